@@ -1,0 +1,151 @@
+#include "core/options.h"
+
+#include "core/database.h"
+#include "core/errorhandler.h"
+#include "core/registry.h"
+#include "core/startup.h"
+
+#include <QDate>
+
+namespace {
+
+// The installation GUID; a missing or damaged one is renewed before an option is written.
+QString installationGuidForWrite()
+{
+    QString guid = GetRegistryValue(QStringLiteral("GUID"));
+    if (guid.size() < 30) {
+        guid = GetGUID();
+        SetRegistryValue(QStringLiteral("GUID"), guid);
+    }
+    return guid;
+}
+
+QString storedKey(const QString &guid, const QString &key, bool perMachine)
+{
+    return perMachine ? guid + key : key;
+}
+
+QString optionText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    default:
+        return value.toString();
+    }
+}
+
+void report(const QString &procedure, const SqlError &e)
+{
+    int number = e.number;
+    HandleError(QStringLiteral("General Function"), procedure, number, e.description);
+}
+
+} // namespace
+
+void SetOption(const QString &key, const QVariant &value, bool perMachine)
+{
+    const QString guid = installationGuidForWrite();
+    const QString stored = storedKey(guid, key, perMachine);
+    // One row per stored key; keys match without regard to case (the column's collation).
+    const QSqlDatabase db = gcnIndicator.db();
+    auto updated = Sql::execute(db,
+                                QStringLiteral("UPDATE tblSysOption SET itemValue = ? WHERE SysOption = ?"),
+                                {optionText(value), stored});
+    if (updated && updated.value() == 0)
+        updated = Sql::execute(db,
+                               QStringLiteral("INSERT INTO tblSysOption (itemValue, SysOption) VALUES (?, ?)"),
+                               {optionText(value), stored});
+    if (!updated)
+        report(QStringLiteral("SetOption - ") + key, updated.error());
+}
+
+QString GetOption(const QString &key, bool perMachine)
+{
+    // Machine-specific values need the installation id; global ones do not depend on it.
+    const QString guid = GetRegistryValue(QStringLiteral("GUID"));
+    if (perMachine && guid.isEmpty())
+        return {};
+    auto r = Sql::selectValue(gcnIndicator.db(),
+                              QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ? "
+                                             "ORDER BY rowid LIMIT 1"),
+                              {storedKey(guid, key, perMachine)});
+    if (!r) {
+        report(QStringLiteral("GetOption"), r.error());
+        return {};
+    }
+    return r.value().toString();
+}
+
+namespace OptionKey {
+QString userDefinedField(int number)
+{
+    return QStringLiteral("UserDefinedField%1").arg(number);
+}
+} // namespace OptionKey
+
+namespace WindowGeometryKey {
+QString left(const QString &window)
+{
+    return window + QStringLiteral("LEFT");
+}
+QString top(const QString &window)
+{
+    return window + QStringLiteral("TOP");
+}
+QString height(const QString &window)
+{
+    return window + QStringLiteral("HEIGHT");
+}
+QString width(const QString &window)
+{
+    return window + QStringLiteral("WIDTH");
+}
+} // namespace WindowGeometryKey
+
+const QList<DefaultWindowGeometry> &defaultWindowGeometries()
+{
+    static const QList<DefaultWindowGeometry> table = {
+        {"frmCostCenter", 4200, 3840, 6945, 3825},
+        {"frmCountReading", 2180, 1450, 3825, 3345},
+        {"frmCrew", 3960, 3855, 7425, 3810},
+        {"frmEmployee", 2180, 1450, 9900, 6840},
+        {"frmEquipment", 2180, 1450, 11430, 7425},
+        {"frmEquipmentReading", 2180, 1450, 8055, 6720},
+        {"frmEquipmentImage", 2180, 1450, 5265, 4875},
+        {"frmFilterScreen", -1, -1, 5940, 4590},
+        {"frmIndicator", 2180, 1450, 9090, 3720},
+        {"frmInventryCheckIn", 2180, 1450, 8280, 5460},
+        {"frmItemList", -1, -1, 8775, 5010},
+        {"frmLocation", 4005, 3615, 7335, 4275},
+        {"frmMainScreen", -1, -1, 15480, 11190},
+        {"frmPartManager", 2180, 1450, 9270, 4965},
+        {"frmQuickFind", 2180, 1450, 9060, 7050},
+        {"frmServicesManager", 2180, 1450, 9720, 5055},
+        {"frmSite", 4080, 3345, 7185, 4830},
+        {"frmSupplier", 2180, 1450, 9990, 6270},
+        {"frmPart", 4275, 3060, 6810, 6735},
+        {"frmSendEmail", -1, -1, 6975, 8805},
+        {"frmServices", 2180, 1450, 10680, 8175},
+        {"frmWorkorder", 2180, 1450, 9735, 8400},
+        {"frmServiceTime", 2180, 1450, 3015, 2940},
+        {"frmServiceDateConfirmation", 2180, 1450, 4035, 3450},
+        {"frmSetup", -1, -1, 7965, 6150},
+    };
+    return table;
+}
+
+void StoreDefaultWindowGeometries()
+{
+    for (const DefaultWindowGeometry &g : defaultWindowGeometries()) {
+        const QString w = QLatin1String(g.window);
+        if (g.left >= 0)
+            SetOption(WindowGeometryKey::left(w), g.left, true);
+        if (g.top >= 0)
+            SetOption(WindowGeometryKey::top(w), g.top, true);
+        SetOption(WindowGeometryKey::width(w), g.width, true);
+        SetOption(WindowGeometryKey::height(w), g.height, true);
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The option store: key/value rows of tblSysOption on gcnIndicator, so an option write is
+// committed at once and survives a rollback of the data transaction. A per-machine key is
+// stored as the installation GUID followed by the key.
+void SetOption(const QString &key, const QVariant &value, bool perMachine);
+QString GetOption(const QString &key, bool perMachine);
+
+// Option keys the program reads and writes.
+namespace OptionKey {
+inline constexpr const char *CompanyName = "GEN_COMPANY_NAME";
+inline constexpr const char *CompanyAddress1 = "GEN_COMPANY_ADDRESS1";
+inline constexpr const char *CompanyAddress2 = "GEN_COMPANY_ADDRESS2";
+inline constexpr const char *CompanyPhone = "GEN_COMPANY_PHONE";
+inline constexpr const char *CompanyWebsite = "GEN_COMPANY_WEBSITE";
+inline constexpr const char *CompanyEmail = "GEN_COMPANY_EMAIL";
+inline constexpr const char *CountReadingDelay = "COUNT_READING_DELAY";
+inline constexpr const char *ServiceLateYellow = "SERVICE_LATE_YELLOW";
+inline constexpr const char *ServiceLateRed = "SERVICE_LATE_RED";
+inline constexpr const char *SecurityOnOff = "SECURITYONOFF";
+inline constexpr const char *DbVersion = "DBVERSION";
+// "UserDefinedField1" .. "UserDefinedField10"
+QString userDefinedField(int number);
+
+// Per machine.
+inline constexpr const char *EqDateFrom = "EqDateFrom";
+inline constexpr const char *EqDateTo = "EqDateTo";
+inline constexpr const char *WoDateFrom = "WoDateFrom";
+inline constexpr const char *WoDateTo = "WoDateTo";
+inline constexpr const char *WoCrewNo = "WoCrewNo";
+inline constexpr const char *WoAssignCrew = "WoAssignCrew";
+inline constexpr const char *WoGroup = "WoGroup";
+inline constexpr const char *InspectionDateFrom = "InspectionDateFrom";
+inline constexpr const char *InspectionDateTo = "InspectionDateTo";
+inline constexpr const char *LicenseDateFrom = "LicenseDateFrom";
+inline constexpr const char *LicenseDateTo = "LicenseDateTo";
+inline constexpr const char *EquipmentInactive = "EQUIPMENTINACTIVE";
+inline constexpr const char *PartInactive = "PARTINACTIVE";
+} // namespace OptionKey
+
+// A window's stored geometry keys: window name followed by LEFT, TOP, HEIGHT or WIDTH.
+namespace WindowGeometryKey {
+QString left(const QString &window);
+QString top(const QString &window);
+QString height(const QString &window);
+QString width(const QString &window);
+} // namespace WindowGeometryKey
+
+// The window sizes (twips) that the Options dialog's default-size command stores; -1 where a
+// window keeps no such value.
+struct DefaultWindowGeometry
+{
+    const char *window;
+    int left;
+    int top;
+    int width;
+    int height;
+};
+const QList<DefaultWindowGeometry> &defaultWindowGeometries();
+// Stores every default geometry as per-machine options.
+void StoreDefaultWindowGeometries();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// The data root: where the databases, backups, scripts, reports, documents and exchange folders
+// of one installation live. Folder names are spelled here once; Linux is case-sensitive.
+namespace DataRoot {
+
+inline constexpr const char *kDataFolder = "Data";
+inline constexpr const char *kBackupFolder = "Data/Backup";
+inline constexpr const char *kScriptFolder = "Script";
+inline constexpr const char *kReportsFolder = "Reports";
+inline constexpr const char *kCustomReportsFolder = "Custom Reports";
+inline constexpr const char *kUserDefinedReportsFolder = "User Defined Reports";
+inline constexpr const char *kDocFolder = "Doc";
+inline constexpr const char *kXmlInFolder = "XML_IN";
+inline constexpr const char *kXmlOutFolder = "XML_OUT";
+inline constexpr const char *kLogFolder = "Log";
+
+inline constexpr const char *kMainDbName = "Harvenlode";
+inline constexpr const char *kIndicatorDbName = "Harvenlode-indicator";
+inline constexpr const char *kDbSuffix = ".db";
+inline constexpr const char *kSettingsFileName = "Harvenlode.ini";
+
+// $HARVENLODE_HOME, else ~/.local/share/Harvenlode.
+QString root();
+QString path(const char *folder);
+QString mainDbPath();
+QString indicatorDbPath();
+QString settingsPath();
+// The per-user scratch folder (created at start-up when missing).
+QString perUserFolder();
+
+// Creates every folder of the data root that is missing. Returns an empty text on success,
+// else a message naming the folder that could not be made.
+QString layOut();
+
+} // namespace DataRoot

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+// Every message box and question of the program goes through the installed prompter.
+// The screens' implementation shows message boxes; tests install a scripted one.
+class Prompter
+{
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~Prompter() = default;
+    virtual Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title) = 0;
+
+    void inform(const QString &text, Icon icon = Icon::Information, const QString &title = {})
+    {
+        ask(text, icon, Buttons::Ok, title);
+    }
+};
+
+// The installed prompter; never null (a fallback writes to the log when nothing is installed).
+Prompter &prompter();
+// Installs a prompter and returns the previous one.
+std::unique_ptr<Prompter> installPrompter(std::unique_ptr<Prompter> prompter);

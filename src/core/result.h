@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <variant>
+
+// A failure of a database or file step: the number shown to the user, the driver's (or our)
+// description, and the statement that failed.
+struct SqlError
+{
+    int number = 0;
+    QString description;
+    QString sql;
+
+    // SQLite's extended result codes for a primary-key and a unique-index conflict.
+    bool isPrimaryKeyConflict() const { return number == 1555; }
+    bool isUniqueConflict() const { return number == 2067; }
+};
+
+// The value of a step that may fail, or the failure.
+template<typename T>
+class Result
+{
+public:
+    Result(T value)
+        : m_data(std::move(value))
+    {}
+    Result(SqlError error)
+        : m_data(std::move(error))
+    {}
+
+    bool ok() const { return std::holds_alternative<T>(m_data); }
+    explicit operator bool() const { return ok(); }
+    const T &value() const { return std::get<T>(m_data); }
+    T &value() { return std::get<T>(m_data); }
+    T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
+    const SqlError &error() const { return std::get<SqlError>(m_data); }
+
+private:
+    std::variant<T, SqlError> m_data;
+};
+
+struct Done
+{};
+using Status = Result<Done>;
+inline Status success()
+{
+    return Status(Done{});
+}

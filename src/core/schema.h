@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/database.h"
+
+#include <QStringList>
+
+// The program's own versioned schema: ordered SQL steps shipped with the program, one list per
+// database file. A step, once shipped, is never edited; PRAGMA user_version holds the number of
+// the last step applied.
+namespace Schema {
+
+int applicationId(DbFile file);
+
+struct Step
+{
+    int version = 0;
+    QString name;
+    QString sql;
+};
+QList<Step> steps(DbFile file);
+int latestVersion(DbFile file);
+
+// Creates a new database file with the whole schema and its seed rows. Refuses to touch a file
+// that already exists.
+Status createDatabase(const QString &path, DbFile file);
+
+// Applies the steps newer than the file's version, each in its own transaction.
+Status migrate(sqlite3 *handle, DbFile file);
+Status migrate(const Connection &connection);
+
+// Creates the handheld import's scratch table in the main file when it is missing.
+Status ensureWotempTable(const QSqlDatabase &db);
+
+// The statement texts of the change-script file's table and the remote error table.
+QString changesTableSql();
+QString remoteErrorTableSql();
+
+} // namespace Schema

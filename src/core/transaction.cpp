@@ -1,0 +1,76 @@
+#include "core/transaction.h"
+
+#include "core/database.h"
+
+bool gblnTransaction = false;
+
+namespace {
+int g_depth = 0;
+
+Status run(const QString &sql)
+{
+    auto r = Sql::execute(gcnMain.db(), sql);
+    if (!r)
+        return r.error();
+    return success();
+}
+} // namespace
+
+TransactionScope::TransactionScope()
+    : m_started(success())
+{
+    if (!gblnTransaction) {
+        m_started = run(QStringLiteral("BEGIN IMMEDIATE"));
+        m_began = m_started.ok();
+        if (m_began) {
+            gblnTransaction = true;
+            g_depth = 0;
+        }
+    } else {
+        m_savepoint = QStringLiteral("scope%1").arg(++g_depth);
+        m_started = run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        if (!m_started.ok())
+            --g_depth;
+    }
+    m_finished = !m_started.ok();
+}
+
+TransactionScope::~TransactionScope()
+{
+    if (!m_finished)
+        rollback();
+}
+
+Status TransactionScope::commit()
+{
+    if (m_finished)
+        return m_started.ok() ? SqlError{-1, QStringLiteral("The transaction has already ended.")}
+                              : m_started;
+    Status s = m_began ? run(QStringLiteral("COMMIT"))
+                       : run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    if (!s.ok()) {
+        rollback();
+        return s;
+    }
+    m_finished = true;
+    if (m_began)
+        gblnTransaction = false;
+    else
+        --g_depth;
+    return s;
+}
+
+void TransactionScope::rollback()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_began) {
+        run(QStringLiteral("ROLLBACK"));
+        gblnTransaction = false;
+    } else {
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        --g_depth;
+    }
+}

@@ -1,0 +1,295 @@
+#include "core/database.h"
+#include "core/paths.h"
+#include "core/schema.h"
+#include "core/setup.h"
+#include "core/transaction.h"
+#include "support/testdataroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList tablesOf(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    QStringList names;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return names;
+}
+
+QVariant scalar(const Connection &c, const QString &sql, const QVariantList &binds = {})
+{
+    auto r = Sql::selectValue(c.db(), sql, binds);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().description.toStdString());
+    return r.ok() ? r.value() : QVariant();
+}
+
+} // namespace
+
+using SchemaTest = DatabaseTest;
+
+TEST_F(SchemaTest, NewInstallationHoldsEveryTableInItsFile)
+{
+    const QStringList indicator = tablesOf(DataRoot::indicatorDbPath());
+    const QStringList main = tablesOf(DataRoot::mainDbPath());
+    EXPECT_EQ(indicator.size(), 8);
+    EXPECT_EQ(main.size(), 25);
+    for (const char *t : {"tblIndicator", "tblSite", "tblLocation", "tblCostCenter", "tblCrew",
+                          "tblSysOption", "tblGridSetting", "tblErrorList"}) {
+        EXPECT_TRUE(indicator.contains(QLatin1String(t))) << t;
+        EXPECT_FALSE(main.contains(QLatin1String(t))) << t;
+    }
+    for (const char *t : {"tblEquipment", "tblServiceUsed", "tblWOServiceUsedHistory", "tblUser",
+                          "tblTableFields"})
+        EXPECT_TRUE(main.contains(QLatin1String(t))) << t;
+    EXPECT_FALSE(main.contains(QStringLiteral("tblWotemp")));
+    EXPECT_EQ(scalar(gcnMain, "PRAGMA user_version").toInt(), Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(scalar(gcnIndicator, "PRAGMA journal_mode").toString(), "wal");
+}
+
+TEST_F(SchemaTest, SeedRowsComeWithANewDatabase)
+{
+    EXPECT_EQ(scalar(gcnIndicator, "SELECT count(*) FROM tblIndicator WHERE ItemID IN "
+                                   "(1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)").toInt(), 16);
+    for (const char *name : {"Equipment Type", "Make Type", "Model Type", "State"})
+        EXPECT_EQ(scalar(gcnIndicator, "SELECT count(*) FROM tblIndicator WHERE ItemName = ?",
+                         {QLatin1String(name)}).toInt(), 1) << name;
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblUser WHERE UserName = 'ADMIN'").toInt(), 1);
+    EXPECT_GT(scalar(gcnMain, "SELECT count(*) FROM tblTableFields").toInt(), 0);
+    EXPECT_EQ(scalar(gcnIndicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'securityonoff'")
+                  .toString(), "0");
+}
+
+TEST_F(SchemaTest, AutoNumberNeverReusesAKeyAndTextComparesWithoutCase)
+{
+    auto first = Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES (?)", {"Roads"});
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "DELETE FROM tblCostCenter").ok());
+    auto second = Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES (?)", {"Parks"});
+    ASSERT_TRUE(second.ok());
+    EXPECT_GT(second.value(), first.value());
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblCostCenter WHERE Description = 'PARKS'").toInt(), 1);
+}
+
+TEST_F(SchemaTest, CreatingOverAnExistingFileIsRefused)
+{
+    const QByteArray before = [] { QFile f(DataRoot::mainDbPath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_FALSE(Schema::createDatabase(DataRoot::mainDbPath(), DbFile::Main).ok());
+    QFile f(DataRoot::mainDbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(SchemaTest, ScratchTableIsCreatedOnDemandOnce)
+{
+    ASSERT_TRUE(Schema::ensureWotempTable(gcnMain.db()).ok());
+    ASSERT_TRUE(Schema::ensureWotempTable(gcnMain.db()).ok());
+    EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblWotemp"));
+}
+
+TEST_F(SchemaTest, SettingUpAgainKeepsTheData)
+{
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'Acme')").ok());
+    gcnMain.close();
+    gcnIndicator.close();
+    EXPECT_TRUE(SetUpInstallation("1.6.0.10").isEmpty());
+    reopenConnections();
+    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 7").toString(), "Acme");
+}
+
+// --- Connections -------------------------------------------------------------------------
+
+using ConnectionTest = DatabaseTest;
+
+TEST_F(ConnectionTest, IndicatorTablesAreReadOnlyThroughTheMainConnection)
+{
+    auto r = Sql::execute(gcnMain.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')");
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().description.contains("readonly")) << r.error().description.toStdString();
+    // ...but readable in joins.
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblIndicator i JOIN tblUser u ON 1=1").toInt(), 16);
+}
+
+TEST_F(ConnectionTest, IndicatorWritesSurviveARollbackOfTheDataTransaction)
+{
+    {
+        TransactionScope edit;
+        ASSERT_TRUE(edit.started().ok());
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'X')").ok());
+        ASSERT_TRUE(Sql::execute(gcnIndicator.db(),
+                                 "INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('K', 'v')").ok());
+        edit.rollback();
+    }
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0);
+    EXPECT_EQ(scalar(gcnIndicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'k'").toString(), "v");
+}
+
+struct BadFileCase
+{
+    const char *name;
+    std::function<void(const QString &path)> prepare;
+    int number;
+};
+
+class BadDatabaseFileTest : public DataRootTest, public ::testing::WithParamInterface<BadFileCase>
+{};
+
+TEST_P(BadDatabaseFileTest, IsRefusedAndLeftAsItWas)
+{
+    if (QByteArray(GetParam().name) == "ReadOnly" && geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    QDir().mkpath(DataRoot::path(DataRoot::kDataFolder));
+    const QString path = DataRoot::mainDbPath();
+    GetParam().prepare(path);
+    const bool existed = QFileInfo::exists(path);
+    QByteArray before;
+    if (existed) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        before = f.readAll();
+    }
+    const Status s = gcnMain.open(path, {});
+    EXPECT_FALSE(s.ok());
+    if (!s.ok())
+        EXPECT_EQ(s.error().number, GetParam().number) << s.error().description.toStdString();
+    EXPECT_FALSE(gcnMain.isOpen());
+    EXPECT_EQ(QFileInfo::exists(path), existed);
+    if (existed) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        EXPECT_EQ(f.readAll(), before);
+    }
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadDatabaseFileTest,
+    ::testing::Values(
+        BadFileCase{"Missing", [](const QString &) {}, 14},
+        BadFileCase{"NotADatabase",
+                    [](const QString &p) {
+                        QFile f(p);
+                        f.open(QIODevice::WriteOnly);
+                        f.write(QByteArray("This is a letter, not a database.\n").repeated(200));
+                    },
+                    26},
+        BadFileCase{"ForeignDatabase",
+                    [](const QString &p) {
+                        sqlite3 *h = nullptr;
+                        sqlite3_open(p.toUtf8().constData(), &h);
+                        sqlite3_exec(h, "CREATE TABLE notes (x)", nullptr, nullptr, nullptr);
+                        sqlite3_close(h);
+                    },
+                    26},
+        BadFileCase{"ReadOnly",
+                    [](const QString &p) {
+                        Schema::createDatabase(p, DbFile::Main);
+                        QFile(p).setPermissions(QFile::ReadOwner);
+                    },
+                    8}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ConnectionTest, ALockedFileIsRefusedWithoutWaitingForever)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    sqlite3 *locker = nullptr;
+    ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &locker), SQLITE_OK);
+    sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+    const Status s = gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().number & 0xFF, SQLITE_BUSY) << s.error().description.toStdString();
+}
+
+TEST_F(ConnectionTest, ValuesAreBoundNeverSpliced)
+{
+    const QString hostile = QStringLiteral("x'); DROP TABLE tblUser; --");
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)",
+                             {3, hostile}).ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 3").toString(), hostile);
+    EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblUser"));
+}
+
+TEST_F(ConnectionTest, DatesTravelAsIsoTextAndNoDateAsNull)
+{
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblEquipment (EquipmentID, UnitNo, InstalledDate, InspectionDate) "
+                             "VALUES (1, 'U1', ?, ?)",
+                             {QDate(2024, 2, 29), QDate()}).ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT InstalledDate FROM tblEquipment").toString(), "2024-02-29");
+    EXPECT_TRUE(scalar(gcnMain, "SELECT InspectionDate FROM tblEquipment").isNull());
+}
+
+// --- Transaction scope -------------------------------------------------------------------
+
+using TransactionTest = DatabaseTest;
+
+namespace {
+int suppliers()
+{
+    return Sql::selectValue(gcnMain.db(), "SELECT count(*) FROM tblSupplier").value().toInt();
+}
+Status addSupplier(int id)
+{
+    auto r = Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id});
+    return r.ok() ? success() : Status(r.error());
+}
+} // namespace
+
+TEST_F(TransactionTest, OnlyTheScopeThatBeganTheTransactionEndsIt)
+{
+    TransactionScope outer;
+    ASSERT_TRUE(outer.beganTransaction());
+    EXPECT_TRUE(gblnTransaction);
+    ASSERT_TRUE(addSupplier(1).ok());
+    {
+        TransactionScope inner;
+        EXPECT_FALSE(inner.beganTransaction());
+        ASSERT_TRUE(addSupplier(2).ok());
+        ASSERT_TRUE(inner.commit().ok());
+    }
+    EXPECT_TRUE(gblnTransaction) << "an inner success must not end the caller's transaction";
+    outer.rollback();
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(suppliers(), 0);
+}
+
+TEST_F(TransactionTest, AnInnerFailureUndoesOnlyItsOwnWork)
+{
+    TransactionScope outer;
+    ASSERT_TRUE(addSupplier(1).ok());
+    {
+        TransactionScope inner;
+        ASSERT_TRUE(addSupplier(2).ok());
+        EXPECT_FALSE(addSupplier(2).ok()); // duplicate key
+        // leaving without commit rolls the inner work back
+    }
+    EXPECT_TRUE(gblnTransaction);
+    ASSERT_TRUE(outer.commit().ok());
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(suppliers(), 1);
+}
+
+TEST_F(TransactionTest, AScopeLeftWithoutCommitRollsBack)
+{
+    {
+        TransactionScope scope;
+        ASSERT_TRUE(addSupplier(5).ok());
+    }
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(suppliers(), 0);
+}

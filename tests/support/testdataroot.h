@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/errorhandler.h"
+#include "support/scriptedprompter.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Each test gets its own data root (HARVENLODE_HOME, HOME and XDG folders in a temporary
+// folder), a scripted prompter and a recorder of error reports. DatabaseTest also sets up a new
+// installation with both databases and opens the two connections.
+class DataRootTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString root() const { return m_dir.path(); }
+    ScriptedPrompter &prompts() { return *m_prompter; }
+    const QList<ErrorReport> &errors() const { return m_errors; }
+    QStringList errorDescriptions() const;
+
+    static constexpr const char *kInstalledVersion = "1.6.0.9";
+
+private:
+    QTemporaryDir m_dir;
+    ScriptedPrompter *m_prompter = nullptr;
+    QList<ErrorReport> m_errors;
+};
+
+class DatabaseTest : public DataRootTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Closes and opens both connections again over the same files.
+    void reopenConnections();
+};
