@@ -1,0 +1,96 @@
+#include "core/database.h"
+#include "core/options.h"
+#include "core/registry.h"
+#include "core/transaction.h"
+#include "support/testdataroot.h"
+
+namespace {
+int optionRows()
+{
+    return Sql::selectValue(gcnIndicator.db(), "SELECT count(*) FROM tblSysOption").value().toInt();
+}
+const QString kGuid = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+} // namespace
+
+class OptionsTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        SetRegistryValue("GUID", kGuid);
+    }
+};
+
+TEST_F(OptionsTest, RoundTripsOneRowPerKeyWithoutRegardToCase)
+{
+    EXPECT_EQ(GetOption("NeverWritten", false), "");
+    const int before = optionRows();
+    SetOption("EqDateTo", "2026-01-01", true);
+    SetOption("EqdateTo", "2026-02-02", true);
+    EXPECT_EQ(optionRows(), before + 1);
+    EXPECT_EQ(GetOption("EqDateTo", true), "2026-02-02");
+
+    SetOption(OptionKey::CompanyName, "O'Brien & Sons", false);
+    EXPECT_EQ(GetOption(OptionKey::CompanyName, false), "O'Brien & Sons");
+}
+
+TEST_F(OptionsTest, GlobalAndPerMachineKeysAreSeparateRows)
+{
+    SetOption("frmSupplierLEFT", 100, false);
+    SetOption("frmSupplierLEFT", 200, true);
+    EXPECT_EQ(GetOption("frmSupplierLEFT", false), "100");
+    EXPECT_EQ(GetOption("frmSupplierLEFT", true), "200");
+    EXPECT_EQ(Sql::selectValue(gcnIndicator.db(), "SELECT itemValue FROM tblSysOption WHERE SysOption = ?",
+                               {kGuid + "frmSupplierLEFT"}).value().toString(), "200");
+}
+
+TEST_F(OptionsTest, GlobalOptionsDoNotDependOnTheInstallationId)
+{
+    SetOption(OptionKey::SecurityOnOff, "1", false);
+    SetOption("frmCrewTOP", 5, true);
+    SetRegistryValue("GUID", "");
+    // A lost id must not switch log-in off; machine values are simply not found.
+    EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1");
+    EXPECT_EQ(GetOption("frmCrewTOP", true), "");
+    EXPECT_EQ(GetRegistryValue("GUID"), "") << "reading never renews the id";
+}
+
+TEST_F(OptionsTest, AShortInstallationIdIsRenewedOnTheNextWrite)
+{
+    SetOption("frmCrewTOP", 5, true);
+    SetRegistryValue("GUID", "0123456789");
+    SetOption(OptionKey::CompanyPhone, "555", false);
+    const QString renewed = GetRegistryValue("GUID");
+    EXPECT_EQ(renewed.size(), 32);
+    EXPECT_NE(renewed, kGuid);
+    EXPECT_EQ(GetOption("frmCrewTOP", true), "") << "values stored under the old id are not found";
+}
+
+TEST_F(OptionsTest, AnOptionWriteSurvivesARollbackOfTheDataTransaction)
+{
+    TransactionScope edit;
+    SetOption(OptionKey::ServiceLateRed, 14, false);
+    edit.rollback();
+    EXPECT_EQ(GetOption(OptionKey::ServiceLateRed, false), "14");
+}
+
+TEST_F(OptionsTest, FailuresAreReportedWithTheirLabels)
+{
+    gcnIndicator.close();
+    SetOption(OptionKey::CompanyName, "X", false);
+    EXPECT_EQ(GetOption(OptionKey::CompanyName, false), "");
+    ASSERT_EQ(errors().size(), 2);
+    EXPECT_EQ(errors()[0].module, "General Function");
+    EXPECT_EQ(errors()[0].procedure, "SetOption - GEN_COMPANY_NAME");
+    EXPECT_EQ(errors()[1].procedure, "GetOption");
+}
+
+TEST_F(OptionsTest, DefaultWindowGeometriesLeaveOutWhatAWindowDoesNotKeep)
+{
+    StoreDefaultWindowGeometries();
+    EXPECT_EQ(GetOption("frmEquipmentWIDTH", true), "11430");
+    EXPECT_EQ(GetOption("frmCostCenterLEFT", true), "4200");
+    EXPECT_EQ(GetOption("frmMainScreenHEIGHT", true), "11190");
+    EXPECT_EQ(GetOption("frmMainScreenLEFT", true), "");
+}

@@ -1,0 +1,191 @@
+#include "core/database.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/registry.h"
+#include "core/setup.h"
+#include "core/startup.h"
+#include "core/userrights.h"
+#include "support/testdataroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+struct HookLog
+{
+    QStringList calls;
+    bool singleInstance = true;
+    bool loginSucceeds = true;
+
+    StartupHooks hooks()
+    {
+        StartupHooks h;
+        h.checkForUpdate = [this] { calls << "update"; return false; };
+        h.acquireSingleInstance = [this] { calls << "instance"; return singleInstance; };
+        h.showLoginForm = [this] { calls << "login"; return loginSucceeds; };
+        h.showMainWindow = [this] { calls << "main"; };
+        return h;
+    }
+};
+
+QString backupPath(const QString &name)
+{
+    return DataRoot::path(DataRoot::kBackupFolder) + "/" + name;
+}
+
+} // namespace
+
+class StartupTest : public DataRootTest
+{
+protected:
+    void SetUp() override
+    {
+        DataRootTest::SetUp();
+        ASSERT_TRUE(SetUpInstallation(kInstalledVersion).isEmpty());
+    }
+    void TearDown() override
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        DataRootTest::TearDown();
+    }
+    HookLog log;
+};
+
+TEST_F(StartupTest, ANormalStartOpensEverythingInOrder)
+{
+    EXPECT_EQ(Main(log.hooks()), StartupOutcome::Running);
+    EXPECT_EQ(log.calls, (QStringList{"update", "instance", "main"}));
+    EXPECT_TRUE(gcnMain.isOpen());
+    EXPECT_TRUE(gcnIndicator.isOpen());
+    EXPECT_EQ(gstrDBPath, DataRoot::mainDbPath());
+    EXPECT_FALSE(gblnDBUpdateFailed);
+    EXPECT_TRUE(gUserRights.EqAdd && gUserRights.InvPartHistory) << "no log-in: every right";
+    EXPECT_TRUE(QFileInfo::exists(backupPath("Harvenlode1609.db")));
+    EXPECT_TRUE(QFileInfo::exists(backupPath("Harvenlode-indicator1609.db")));
+    EXPECT_TRUE(QFileInfo(DataRoot::perUserFolder()).isDir());
+    EXPECT_FALSE(gWindowsVersion.WinVersionNO.isEmpty());
+    EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join("|").toStdString();
+}
+
+TEST_F(StartupTest, ASecondInstanceEndsBeforeTouchingTheDatabase)
+{
+    log.singleInstance = false;
+    EXPECT_EQ(Main(log.hooks()), StartupOutcome::Ended);
+    EXPECT_EQ(log.calls, (QStringList{"update", "instance"}));
+    EXPECT_EQ(prompts().texts(), QStringList{"Harvenlode application is already open."});
+    EXPECT_FALSE(QFileInfo::exists(backupPath("Harvenlode1609.db")));
+    EXPECT_FALSE(gcnMain.isOpen());
+}
+
+TEST_F(StartupTest, TheSingleInstanceLockIsHeldOncePerInstallation)
+{
+    EXPECT_TRUE(acquireSingleInstanceLock());
+    EXPECT_TRUE(acquireSingleInstanceLock()) << "the holder may ask again";
+}
+
+TEST_F(StartupTest, AMissingDatabaseWarnsTwiceThenEndsWithoutCreatingIt)
+{
+    QFile::remove(DataRoot::mainDbPath());
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+    const QStringList texts = prompts().texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].startsWith("Main Funtions(BackupDB) 53 ")) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], "Problem in taking backup of Database.");
+    EXPECT_TRUE(texts[2].startsWith("modData_Conntect (ConnectToDB)\n14\n")) << texts[2].toStdString();
+    EXPECT_EQ(prompts().messages()[2].icon, Prompter::Icon::Critical);
+    EXPECT_FALSE(QFileInfo::exists(DataRoot::mainDbPath()));
+    EXPECT_FALSE(log.calls.contains("main"));
+}
+
+TEST_F(StartupTest, AMissingBackupFolderOnlyWarns)
+{
+    QDir(DataRoot::path(DataRoot::kBackupFolder)).removeRecursively();
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    ASSERT_EQ(prompts().texts().size(), 2);
+    EXPECT_EQ(prompts().texts()[0], "Main Funtions(BackupDB) 76 Path not found");
+    EXPECT_TRUE(gcnMain.isOpen());
+}
+
+TEST_F(StartupTest, TheStartupCopyIsNamedByVersionAndRefreshed)
+{
+    struct Case { QString version; QString file; };
+    const Case cases[] = {{"1.6.0.9", "Harvenlode1609.db"}, {"", "Harvenlode.db"}};
+    for (const Case &c : cases) {
+        SetRegistryValue("VERSION", c.version);
+        ASSERT_TRUE(BackupDB());
+        EXPECT_TRUE(QFileInfo::exists(backupPath(c.file))) << c.file.toStdString();
+    }
+    // The copy is a complete database that can be opened.
+    EXPECT_TRUE(gcnMain.open(backupPath("Harvenlode.db"), {}).ok());
+    EXPECT_TRUE(QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"*.part"}).isEmpty());
+}
+
+TEST_F(StartupTest, TheInstallationIdIsMadeOnlyWhenMissing)
+{
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    const QString made = GetRegistryValue("GUID");
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(made).hasMatch()) << made.toStdString();
+    gcnMain.close();
+    gcnIndicator.close();
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    EXPECT_EQ(GetRegistryValue("GUID"), made);
+}
+
+TEST_F(StartupTest, LogInRunsWhenSwitchedOnAndAFailedLogInEndsTheProgram)
+{
+    ASSERT_TRUE(gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath()).ok());
+    SetOption(OptionKey::SecurityOnOff, "1", false);
+    gcnIndicator.close();
+    log.loginSucceeds = false;
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+    EXPECT_EQ(log.calls, (QStringList{"instance", "login"}));
+}
+
+TEST_F(StartupTest, RightsComeFromTheLoggedInUsersRow)
+{
+    ASSERT_TRUE(gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath()).ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblUser (UserName, EqAdd, EqDel, InvReport) VALUES ('clerk', '1', '0', NULL)")
+                    .ok());
+    gstrUserName = "CLERK";
+    SetUserRole();
+    EXPECT_TRUE(gUserRights.EqAdd);
+    EXPECT_FALSE(gUserRights.EqDel);
+    EXPECT_FALSE(gUserRights.InvReport);
+    EXPECT_FALSE(gUserRights.EqMod);
+}
+
+TEST(StartupFacts, GuidIsThirtyTwoUpperCaseHexDigits)
+{
+    const QString a = GetGUID();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{32}$").match(a).hasMatch()) << a.toStdString();
+    EXPECT_NE(a, GetGUID());
+}
+
+TEST(StartupFacts, WindowsNamesFromPlatformAndVersion)
+{
+    struct Case { qint32 platform, major, minor; const char *name; const char *number; };
+    const Case cases[] = {{0, 3, 1, "Win32s", "3.1"},        {1, 4, 0, "Windows 95", "4.0"},
+                          {1, 4, 90, "Windows ME", "4.90"},  {1, 4, 10, "Windows 98", "4.10"},
+                          {2, 4, 0, "Windows NT", "4.0"},    {2, 5, 0, "Windows 2000", "5.0"},
+                          {2, 5, 1, "Windows XP", "5.1"},    {2, 6, 1, "Windows NT", "6.1"},
+                          {3, 6, 1, "Debian GNU/Linux 12", "6.1"}};
+    for (const Case &c : cases) {
+        WindowsVersion v;
+        SystemVersionFacts f{true, c.platform, c.major, c.minor, 0x1234ABCD, QString("SP2") + QChar(0) + "junk",
+                             "Debian GNU/Linux 12"};
+        GetWindowsVersion(v, f);
+        EXPECT_EQ(v.WindowVersion, c.name);
+        EXPECT_EQ(v.WinVersionNO, c.number);
+        EXPECT_EQ(v.BuildNo, QString::number(0xABCD));
+        EXPECT_EQ(v.ServicePack, "SP2");
+    }
+    WindowsVersion untouched;
+    untouched.WindowVersion = "kept";
+    GetWindowsVersion(untouched, SystemVersionFacts{});
+    EXPECT_EQ(untouched.WindowVersion, "kept");
+}
