@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
+    libcurl4-openssl-dev libsodium-dev
+    python3 python3-aiosmtpd
 )
 
 missing=()
