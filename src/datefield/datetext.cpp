@@ -1,0 +1,175 @@
+#include "datetext.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace datetext {
+
+namespace {
+
+constexpr int MonthsInYear = 12;
+constexpr int LastYear = 9999;
+
+QString zeroPadded(int value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+int sectionWidth(quint8 column)
+{
+    return sectionOf(column).length;
+}
+
+// The highest value of a section; the day's depends on the month in the text.
+int lastValue(quint8 column, quint8 monthDays)
+{
+    switch (column) {
+    case MonthColumn:
+        return MonthsInYear;
+    case DayColumn:
+        return monthDays;
+    default:
+        return LastYear;
+    }
+}
+
+} // namespace
+
+QString mask()
+{
+    return QStringLiteral("  /  /    ");
+}
+
+Section sectionOf(quint8 column)
+{
+    switch (column) {
+    case MonthColumn:
+        return {0, 2};
+    case DayColumn:
+        return {3, 2};
+    default:
+        return {6, 4};
+    }
+}
+
+bool hasShape(const QString &text)
+{
+    return text.size() == TextLength && text.at(2) == u'/' && text.at(5) == u'/';
+}
+
+QString editable(const QString &text)
+{
+    return hasShape(text) ? text : mask();
+}
+
+QString replaceSection(QString text, quint8 column, const QString &sectionText)
+{
+    const Section section = sectionOf(column);
+    return text.replace(section.start, section.length, sectionText);
+}
+
+bool isNumeric(QStringView sectionText)
+{
+    const QStringView digits = sectionText.trimmed();
+    if (digits.isEmpty())
+        return false;
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+}
+
+int numericValue(QStringView sectionText)
+{
+    return sectionText.trimmed().toInt();
+}
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+quint8 daysInMonth(const QString &text)
+{
+    const QStringView month = QStringView(text).left(2);
+    const QStringView year = QStringView(text).right(4);
+    if (!isNumeric(month))
+        return 28;
+    switch (numericValue(month)) {
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
+        return 31;
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        return 30;
+    case 2:
+        return isNumeric(year) && isLeapYear(numericValue(year)) ? 29 : 28;
+    default:
+        return 28;
+    }
+}
+
+QString steppedUp(QStringView sectionText, quint8 column, quint8 monthDays)
+{
+    const int width = sectionWidth(column);
+    if (!isNumeric(sectionText))
+        return zeroPadded(1, width);
+    const int value = numericValue(sectionText) + 1;
+    return zeroPadded(value > lastValue(column, monthDays) ? 1 : value, width);
+}
+
+// Below the first value (a typed "00" or "0000" as well as "01") the section wraps to its last
+// value; a day left above the month's last day counts down one by one.
+QString steppedDown(QStringView sectionText, quint8 column, quint8 monthDays)
+{
+    const int width = sectionWidth(column);
+    if (!isNumeric(sectionText))
+        return zeroPadded(1, width);
+    const int value = numericValue(sectionText) - 1;
+    return zeroPadded(value < 1 ? lastValue(column, monthDays) : value, width);
+}
+
+std::optional<QDate> parseDate(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(\d{1,2})\s*/\s*(\d{1,2})\s*/\s*(\d{4})\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(
+        match.captured(3).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QString formatDate(QDate date)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(zeroPadded(date.month(), 2), zeroPadded(date.day(), 2), zeroPadded(date.year(), 4));
+}
+
+std::optional<QDate> shortcutDate(QChar letter, QDate base, QDate today)
+{
+    switch (letter.toLower().unicode()) {
+    case u't':
+        return today;
+    case u'm':
+        return QDate(base.year(), base.month(), 1);
+    case u'h':
+        return QDate(base.year(), base.month(), base.daysInMonth());
+    case u'y':
+        return QDate(base.year(), 1, 1);
+    case u'r':
+        return QDate(base.year(), MonthsInYear, 31);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace datetext

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Rules of the date text "MM/dd/yyyy": month at 0-1, "/" at 2, day at 3-4, "/" at 5, year at
+// 6-9. Sections are numbered by their selection column: 0 month, 1 day, 2 year.
+namespace datetext {
+
+inline constexpr quint8 MonthColumn = 0;
+inline constexpr quint8 DayColumn = 1;
+inline constexpr quint8 YearColumn = 2;
+inline constexpr int TextLength = 10;
+
+struct Section
+{
+    int start;
+    int length;
+};
+
+// The empty date: two blanks, slash, two blanks, slash, four blanks.
+QString mask();
+
+// The positions of a section; any column above 2 counts as the year.
+Section sectionOf(quint8 column);
+
+// Whether the text has the ten-character shape with slashes at 2 and 5.
+bool hasShape(const QString &text);
+
+// The text to edit: the text itself when it has the shape, the mask otherwise.
+QString editable(const QString &text);
+
+QString replaceSection(QString text, quint8 column, const QString &sectionText);
+
+// A section is numeric when it holds digits, blanks allowed around them but not alone.
+bool isNumeric(QStringView sectionText);
+int numericValue(QStringView sectionText);
+
+bool isLeapYear(int year);
+
+// Days of the month written in the text: month from the first two characters, year from the
+// last four; 28 when the month is not a month, February of a blank year included.
+quint8 daysInMonth(const QString &text);
+
+// The section stepped one up or down, wrapping at its ends and kept at its width with leading
+// zeros; a blank section becomes its first value.
+QString steppedUp(QStringView sectionText, quint8 column, quint8 monthDays);
+QString steppedDown(QStringView sectionText, quint8 column, quint8 monthDays);
+
+// A date written month/day/year with a four-digit year, blanks allowed around the numbers.
+std::optional<QDate> parseDate(const QString &text);
+QString formatDate(QDate date);
+
+// The date a letter shortcut writes from the base date: t today, m first and h last day of the
+// month, y first and r last day of the year, small or capital. Other characters answer nothing.
+std::optional<QDate> shortcutDate(QChar letter, QDate base, QDate today);
+
+} // namespace datetext

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLineEdit>
+
+class KalendoPrivate;
+
+// The text box of the date field. It hands every key, mouse press and focus change to the
+// field's rules and closes the line edit's own ways of changing the text: typing, paste, drag
+// and drop, the context menu, middle-click paste and input methods. Tab, Enter and Escape pass
+// on to the dialog; a context-menu request passes on to the field's parent.
+class DateTextBox : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    DateTextBox(KalendoPrivate &owner, QWidget *parent);
+
+    // Where the caret stands: the start of the selection when there is one.
+    int caretPosition() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
+private:
+    KalendoPrivate &m_owner;
+};

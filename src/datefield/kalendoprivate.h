@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+
+class CalendarPopup;
+class DateTextBox;
+class Kalendo;
+class QKeyEvent;
+class QToolButton;
+
+// The date field's state and rules behind the public class: the current section, the
+// two-keystroke digit entry with its timer, the stored look properties, and the text box and
+// calendar button it lays out.
+class KalendoPrivate
+{
+public:
+    explicit KalendoPrivate(Kalendo &owner);
+
+    // From the text box.
+    void keyPressed(const QKeyEvent &event);
+    void selectByCaret(int position);
+    void textClicked();
+    void focusLeft(Qt::FocusReason reason);
+
+    // Makes the section current and selects it in the text box.
+    void selectSection(quint8 column);
+    void stepSection(quint8 column, bool up);
+    // Puts the text in as it is and selects the current section again.
+    void writeText(const QString &text);
+    bool canEdit() const;
+
+    void layOut();
+    QSize preferredSize() const;
+    void enabledChanged();
+
+    QVariantMap save() const;
+    void load(const QVariantMap &properties);
+
+    Kalendo &m_owner;
+    DateTextBox *m_txtDate;
+    QToolButton *m_cmdCal;
+    CalendarPopup *m_calendarPopup = nullptr;
+    QTimer m_pendingDigitTimer;
+
+    quint8 m_selectionColumn = 0;
+    bool m_pendingDigit = false;
+    quint8 m_yearDigitCount = 0;
+
+    qint32 m_backColor = 0;
+    qint32 m_foreColor = 0;
+    qint16 m_backStyle = 0;
+    qint16 m_borderStyle = 0;
+    bool m_calendarPopupOn = false;
+
+private:
+    void handleKeyCode(const QKeyEvent &event);
+    void handleCharacter(const QKeyEvent &event);
+    void blankCurrentSection();
+    void typeShortcut(QChar letter);
+    void typeDigit(QChar digit);
+    void typeTwoDigitSection(const QString &text, QChar digit, int limit, quint8 nextColumn);
+    void typeYearDigit(const QString &text, QChar digit);
+    void startPendingDigit();
+    void endPendingDigit();
+
+    void calendarButtonClicked();
+    void openCalendar();
+    void calendarPicked(QDate date);
+
+    int twipsToPixelsX(int twips) const;
+    int twipsToPixelsY(int twips) const;
+    QFont ambientFont() const;
+};

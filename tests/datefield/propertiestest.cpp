@@ -1,0 +1,181 @@
+#include "kalendotesting.h"
+
+#include <QMetaObject>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TextCase
+{
+    const char *written;
+    const char *stored;
+};
+
+class TextProperty : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(TextProperty, storesValidDatesAsMonthDayYearAndOtherTextsUnchanged)
+{
+    Kalendo field;
+    field.setText(QString::fromLatin1(GetParam().written));
+    EXPECT_EQ(field.text(), QString::fromLatin1(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         TextProperty,
+                         ::testing::Values(TextCase{"3/5/2012", "03/05/2012"},
+                                           TextCase{" 12/31/9999 ", "12/31/9999"},
+                                           TextCase{"2/29/2012", "02/29/2012"},
+                                           TextCase{"1/1/0012", "01/01/0012"},
+                                           TextCase{"  /  /    ", "  /  /    "},
+                                           TextCase{"", ""},
+                                           TextCase{"02/29/2013", "02/29/2013"},
+                                           TextCase{"03/  /2012", "03/  /2012"},
+                                           TextCase{"3/5/12", "3/5/12"},
+                                           TextCase{"tomorrow", "tomorrow"}));
+
+TEST(NewField, showsTheMaskInArialAndStoresZeros)
+{
+    Kalendo field;
+    EXPECT_EQ(field.text(), Kalendo::mask());
+    EXPECT_EQ(Kalendo::mask(), QStringLiteral("  /  /    "));
+    EXPECT_TRUE(field.isEnabled());
+    EXPECT_FALSE(field.isLocked());
+    EXPECT_EQ(field.font().family(), QStringLiteral("Arial"));
+    EXPECT_DOUBLE_EQ(field.font().pointSizeF(), 8.25);
+    EXPECT_EQ(field.backColor(), 0);
+    EXPECT_EQ(field.foreColor(), 0);
+    EXPECT_EQ(field.backStyle(), 0);
+    EXPECT_EQ(field.borderStyle(), 0);
+    EXPECT_EQ(selectedSection(field), Section::Month);
+}
+
+TEST(SavedProperties, roundTripEveryValueThatDiffersFromItsDefault)
+{
+    QWidget form;
+    Kalendo original(&form);
+    original.setBackColor(0xFF0000);
+    original.setForeColor(-2147483640);
+    original.setBackStyle(1);
+    original.setBorderStyle(1);
+    original.setText(QStringLiteral("3/15/2012"));
+    original.setLocked(true);
+    original.setEnabled(false);
+    QFont font(QStringLiteral("Courier"));
+    font.setPointSize(12);
+    original.setFont(font);
+
+    const QVariantMap saved = original.saveProperties();
+    EXPECT_EQ(saved.keys(),
+              (QStringList{"BackColor",
+                           "BackStyle",
+                           "BorderStyle",
+                           "Enabled",
+                           "Font",
+                           "ForeColor",
+                           "Locked",
+                           "Text"}));
+
+    Kalendo copy(&form);
+    copy.loadProperties(saved);
+    EXPECT_EQ(copy.backColor(), 0xFF0000);
+    EXPECT_EQ(copy.foreColor(), -2147483640);
+    EXPECT_EQ(copy.backStyle(), 1);
+    EXPECT_EQ(copy.borderStyle(), 1);
+    EXPECT_EQ(copy.text(), QStringLiteral("03/15/2012"));
+    EXPECT_TRUE(copy.isLocked());
+    EXPECT_FALSE(copy.isEnabled());
+    EXPECT_EQ(copy.font(), font);
+    EXPECT_EQ(copy.saveProperties(), saved);
+}
+
+TEST(SavedProperties, leaveOutDefaultsAndGiveMissingKeysTheirDefaults)
+{
+    QWidget form;
+    QFont ambient(QStringLiteral("Courier"));
+    ambient.setPointSize(14);
+    form.setFont(ambient);
+    Kalendo field(&form);
+
+    // A new field differs from its defaults only by its Arial font.
+    EXPECT_EQ(field.saveProperties().keys(), QStringList{"Font"});
+
+    field.setText(QStringLiteral("03/15/2012"));
+    field.setLocked(true);
+    field.setBackColor(7);
+    field.loadProperties({});
+
+    EXPECT_EQ(field.text(), Kalendo::mask());
+    EXPECT_FALSE(field.isLocked());
+    EXPECT_EQ(field.backColor(), 0);
+    EXPECT_EQ(field.font(), ambient);
+    EXPECT_TRUE(field.saveProperties().isEmpty());
+}
+
+TEST(SavedProperties, loadTheTextAsStoredAndReportTheChange)
+{
+    Kalendo field;
+    QSignalSpy changes(&field, &Kalendo::Change);
+    field.loadProperties({{QStringLiteral("Text"), QStringLiteral("3/5/2012")}});
+    EXPECT_EQ(field.text(), QStringLiteral("3/5/2012"));
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST(SavedProperties, keepTheFieldsOwnEnabledStateNotItsParents)
+{
+    QWidget form;
+    Kalendo field(&form);
+    form.setEnabled(false);
+    EXPECT_FALSE(field.saveProperties().contains(QStringLiteral("Enabled")));
+}
+
+// The equipment screen binds to the field by name.
+TEST(Binding, reachesPropertiesAndMethodsByName)
+{
+    Kalendo field;
+    for (const char *name : {"BackColor",
+                             "ForeColor",
+                             "Enabled",
+                             "Font",
+                             "BackStyle",
+                             "BorderStyle",
+                             "Text",
+                             "Locked"})
+        EXPECT_GE(field.metaObject()->indexOfProperty(name), 0) << name;
+
+    field.setProperty("Text", QStringLiteral("4/30/2012"));
+    quint8 days = 0;
+    QMetaObject::invokeMethod(&field, "CheckDay", Q_RETURN_ARG(quint8, days));
+    QMetaObject::invokeMethod(&field, "DateIncrement", Q_ARG(quint8, 1));
+    QMetaObject::invokeMethod(&field, "Refresh");
+
+    EXPECT_EQ(days, 30);
+    EXPECT_EQ(field.property("Text").toString(), QStringLiteral("04/01/2012"));
+}
+
+TEST(Layout, putsASquareButtonAtTheRightEndAfterAGap)
+{
+    Kalendo field;
+    const QSize preferred = field.sizeHint();
+    EXPECT_EQ(field.size(), preferred);
+    field.resize(preferred);
+    field.show();
+
+    const QWidget *box = textBox(field);
+    const QWidget *button = field.findChild<QWidget *>(QStringLiteral("cmdCal"));
+    const int gap = 120 * field.logicalDpiX() / 1440;
+    EXPECT_EQ(
+        button->geometry(),
+        QRect(preferred.width() - preferred.height(), 0, preferred.height(), preferred.height()));
+    EXPECT_EQ(box->geometry(),
+              QRect(0, 0, preferred.width() - preferred.height() - gap, preferred.height()));
+
+    field.resize(10, preferred.height());
+    EXPECT_EQ(box->width(), 0);
+    EXPECT_EQ(button->geometry(), QRect(0, 0, 10, preferred.height()));
+}
+
+} // namespace
