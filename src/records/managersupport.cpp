@@ -1,0 +1,84 @@
+#include "records/managersupport.h"
+
+#include "core/errorhandler.h"
+#include "core/tableaccess.h"
+#include "core/transaction.h"
+
+namespace ManagerSupport {
+
+Result<Mode> parseMode(const QString &strMode)
+{
+    if (strMode == QLatin1String("A"))
+        return Mode::Add;
+    if (strMode == QLatin1String("M"))
+        return Mode::Modify;
+    return SqlError{kUnknownMode,
+                    QStringLiteral("Unknown save mode \"%1\": a record is saved with \"A\" or \"M\".")
+                        .arg(strMode)};
+}
+
+void report(const QString &module, const QString &procedure, const SqlError &error)
+{
+    int number = error.number;
+    HandleError(module, procedure, number, error.description, {}, 0);
+}
+
+Status executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    auto r = Sql::execute(db, sql, binds);
+    if (!r)
+        return r.error();
+    if (r.value() != 1)
+        return SqlError{kRecordNotFound,
+                        QStringLiteral("The record no longer exists; it may have been deleted."),
+                        sql};
+    return success();
+}
+
+Status executeAny(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    auto r = Sql::execute(db, sql, binds);
+    if (!r)
+        return r.error();
+    return success();
+}
+
+Status inTransaction(const std::function<Status()> &work)
+{
+    TransactionScope scope;
+    if (!scope.started())
+        return scope.started();
+    Status s = work();
+    if (!s)
+        return s; // the scope rolls its work back as it ends
+    return scope.commit();
+}
+
+Result<qint64> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return SqlError{kTypeMismatch, QStringLiteral("Type mismatch: \"%1\" is not a whole number.").arg(text)};
+    return number;
+}
+
+QString firstUse(std::span<const UseTest> tests, const QString &value, const QString &kind)
+{
+    for (const UseTest &t : tests) {
+        if (IsRecordUsed(QLatin1String(t.table), QLatin1String(t.column), value, kind))
+            return QLatin1String(t.place);
+    }
+    return {};
+}
+
+Status retryOnKeyConflict(const std::function<Status()> &insert, const std::function<void()> &renewKey)
+{
+    Status s = insert();
+    if (s || !s.error().isPrimaryKeyConflict())
+        return s;
+    renewKey();
+    return insert();
+}
+
+} // namespace ManagerSupport

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/database.h"
+#include "core/result.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <span>
+
+// Steps shared by the record managers. A manager turns one record into one statement with bound
+// values, runs it on its connection, and on a failure reports it under its own labels and
+// returns its default result. Writes on gcnMain run inside a TransactionScope, so a manager
+// called inside a screen's edit joins that edit and never ends it.
+namespace ManagerSupport {
+
+// Numbers of the failures the managers find themselves (the database's own failures keep the
+// driver's number).
+inline constexpr int kTypeMismatch = 13;
+inline constexpr int kRecordNotFound = 3021;
+inline constexpr int kUnknownMode = 3709;
+
+// The save modes callers pass: "A" inserts a new row, "M" updates the row the record names.
+enum class Mode { Add, Modify };
+// The mode named by the caller's text, compared exactly; any other text is a failure.
+Result<Mode> parseMode(const QString &strMode);
+
+// Hands a failure to the error handler under a manager's module label and procedure name.
+void report(const QString &module, const QString &procedure, const SqlError &error);
+
+// Runs a statement that must change exactly one row: a row that is no longer there is a
+// failure, not a silent success.
+Status executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// Runs a statement that may change any number of rows.
+Status executeAny(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+
+// Runs `work` inside a TransactionScope on gcnMain and commits the scope when it succeeds; a
+// failure rolls back only what `work` wrote (the whole transaction when the scope began it).
+Status inTransaction(const std::function<Status()> &work);
+
+// A whole number from a text that must hold one (blanks around it are allowed); anything else,
+// an empty text included, is a type mismatch, as storing it in a number column would be.
+Result<qint64> wholeNumber(const QString &text);
+
+// One place that may refer to a row: the table and column to look in, and the name that the
+// delete refusal shows for it.
+struct UseTest
+{
+    const char *table;
+    const char *column;
+    const char *place;
+};
+// The place of the first test, in order, that finds the value (kind "N" compares numbers, "S"
+// texts), or an empty text when none does. A test that cannot be made counts as a use, so a
+// failure refuses the delete instead of allowing it.
+QString firstUse(std::span<const UseTest> tests, const QString &value, const QString &kind);
+
+// Runs an insert under a time-stamp key; when it fails because the key is already taken,
+// `renewKey` takes a new key and the insert runs once more. Any other failure, or a second
+// conflict, is returned as it is.
+Status retryOnKeyConflict(const std::function<Status()> &insert, const std::function<void()> &renewKey);
+
+} // namespace ManagerSupport
