@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -28,6 +29,7 @@ SqlError errorOf(const QSqlError &e, const QString &sql)
     return SqlError{number, text, sql};
 }
 
+// Statements that change rows run through QtSql; each is prepared for its one use.
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (!db.isOpen())
@@ -41,6 +43,150 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
     if (!query.exec())
         return errorOf(query.lastError(), sql);
     return query;
+}
+
+// Reads run on the connection's own SQLite handle: each statement is prepared once per
+// connection, run to its end, reset at once (so none keeps a read open) and finalized when the
+// connection closes.
+struct CachedStatement
+{
+    sqlite3_stmt *stmt = nullptr;
+    QStringList columns;
+};
+
+QHash<QString, CachedStatement> &statementCache()
+{
+    static QHash<QString, CachedStatement> cache;
+    return cache;
+}
+
+constexpr int kStatementCacheLimit = 200;
+
+QString statementKey(const QSqlDatabase &db, const QString &sql)
+{
+    return db.connectionName() + QLatin1Char('\n') + sql;
+}
+
+void forgetStatements(const QString &connectionName)
+{
+    const QString prefix = connectionName + QLatin1Char('\n');
+    statementCache().removeIf([&](const auto &it) {
+        if (!it.key().startsWith(prefix))
+            return false;
+        sqlite3_finalize(it.value().stmt);
+        return true;
+    });
+}
+
+SqlError nativeError(sqlite3 *handle, const QString &sql)
+{
+    return SqlError{sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
+}
+
+Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
+{
+    sqlite3 *handle = db.isOpen() ? Sql::nativeHandle(db) : nullptr;
+    if (!handle)
+        return SqlError{3704, QStringLiteral("The database connection is closed."), sql};
+    const QString key = statementKey(db, sql);
+    if (auto it = statementCache().constFind(key); it != statementCache().constEnd())
+        return *it;
+    CachedStatement s;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
+        return nativeError(handle, sql);
+    for (int c = 0; c < sqlite3_column_count(s.stmt); ++c)
+        s.columns << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+    if (statementCache().size() >= kStatementCacheLimit)
+        forgetStatements(db.connectionName());
+    statementCache().insert(key, s);
+    return s;
+}
+
+bool bindAll(sqlite3_stmt *stmt, const QVariantList &binds)
+{
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant v = Sql::toSqlValue(binds.at(i));
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString text = v.toString();
+                rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int c)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(stmt, c));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, c);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                 sqlite3_column_bytes(stmt, c));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                          sqlite3_column_bytes(stmt, c));
+    default:
+        return QVariant();
+    }
+}
+
+// Runs a read and hands each row to `onRow` until it returns false; the statement is reset
+// before returning.
+template<typename OnRow>
+Status read(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, OnRow onRow)
+{
+    auto p = prepared(db, sql);
+    if (!p)
+        return p.error();
+    sqlite3_stmt *stmt = p.value().stmt;
+    sqlite3_clear_bindings(stmt);
+    if (sqlite3_bind_parameter_count(stmt) != binds.size() || !bindAll(stmt, binds)) {
+        sqlite3_reset(stmt);
+        return SqlError{25, QStringLiteral("Parameter count mismatch"), sql};
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!onRow(stmt, p.value().columns))
+            break;
+    }
+    const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    SqlError error = failed ? nativeError(sqlite3_db_handle(stmt), sql) : SqlError{};
+    sqlite3_reset(stmt);
+    if (failed)
+        return error;
+    return success();
 }
 
 // Names found in the schema, per connection; a name once found stays valid until the
@@ -156,6 +302,7 @@ Status Connection::attach()
 void Connection::close()
 {
     forgetNames(m_name);
+    forgetStatements(m_name);
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -194,38 +341,37 @@ QVariant toSqlValue(const QVariant &value)
 
 Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    auto q = run(db, sql, binds);
-    if (!q)
-        return q.error();
-    QSqlQuery &query = q.value();
-    const QSqlRecord record = query.record();
     QStringList columns;
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
     QList<QVariantList> rows;
-    while (query.next()) {
+    Status s = read(db, sql, binds, [&](sqlite3_stmt *stmt, const QStringList &names) {
+        columns = names;
         QVariantList row;
-        row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i)
-            row << query.value(i);
-        rows << row;
+        row.reserve(names.size());
+        for (int c = 0; c < names.size(); ++c)
+            row << columnValue(stmt, c);
+        rows << std::move(row);
+        return true;
+    });
+    if (!s.ok())
+        return s.error();
+    if (columns.isEmpty()) {
+        auto p = prepared(db, sql);
+        if (p)
+            columns = p.value().columns;
     }
-    if (query.lastError().isValid())
-        return errorOf(query.lastError(), sql);
     return RowSet(columns, rows);
 }
 
 Result<QVariant> selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    auto q = run(db, sql, binds);
-    if (!q)
-        return q.error();
-    QSqlQuery &query = q.value();
-    if (query.next())
-        return query.value(0);
-    if (query.lastError().isValid())
-        return errorOf(query.lastError(), sql);
-    return QVariant();
+    QVariant value;
+    Status s = read(db, sql, binds, [&](sqlite3_stmt *stmt, const QStringList &) {
+        value = columnValue(stmt, 0);
+        return false;
+    });
+    if (!s.ok())
+        return s.error();
+    return value;
 }
 
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)

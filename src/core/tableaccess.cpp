@@ -53,6 +53,9 @@ std::optional<SqlError> checkColumn(const QSqlDatabase &db, const QString &table
 // An order-by text is a comma list of column names, each optionally followed by ASC or DESC.
 std::optional<SqlError> checkOrderBy(const QSqlDatabase &db, const QString &table, const QString &orderBy)
 {
+    // An order-by list made only of columns of the table is remembered like a column name.
+    if (Sql::isColumn(db, table, orderBy))
+        return std::nullopt;
     static const QRegularExpression item(
         QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(\\s+(ASC|DESC))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);

@@ -1,0 +1,323 @@
+#include "fleet.h"
+
+#include "core/paths.h"
+#include "core/setup.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <random>
+#include <sqlite3.h>
+
+namespace {
+
+// Bulk insert through one prepared statement inside one transaction.
+class Inserter
+{
+public:
+    Inserter(sqlite3 *db, const char *sql)
+        : m_db(db)
+    {
+        sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    }
+    ~Inserter() { sqlite3_finalize(m_stmt); }
+
+    Inserter &bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); return *this; }
+    Inserter &bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); return *this; }
+    Inserter &bind(int i, const QByteArray &v)
+    {
+        sqlite3_bind_text(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Inserter &bindNull(int i) { sqlite3_bind_null(m_stmt, i); return *this; }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        return rc == SQLITE_DONE;
+    }
+    bool ok() const { return m_stmt != nullptr; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+QByteArray iso(const QDate &d)
+{
+    return d.toString(Qt::ISODate).toLatin1();
+}
+
+const char *const kCalendarPeriods[] = {"D", "W", "M", "Y"};
+const char *const kMeterPeriods[] = {"C", "H", "K", "I"};
+const char *const kMeterWords[] = {"Counts", "Hours", "Kilometers", "Miles"};
+
+struct Generator
+{
+    FleetSize size;
+    std::mt19937 rng;
+    sqlite3 *main = nullptr;
+    sqlite3 *indicator = nullptr;
+    QString error;
+    const QDate today = QDate(2026, 12, 1);
+
+    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+
+    bool exec(sqlite3 *db, const char *sql)
+    {
+        char *msg = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK)
+            return true;
+        error = QString::fromUtf8(msg);
+        sqlite3_free(msg);
+        return false;
+    }
+
+    bool fail(const Inserter &ins)
+    {
+        error = ins.error();
+        return false;
+    }
+
+    bool crews()
+    {
+        Inserter ins(indicator, "INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)");
+        for (int i = 1; i <= size.crews; ++i)
+            if (!ins.bind(1, qint64(i)).bind(2, QByteArray("Crew ") + QByteArray::number(i)).step())
+                return fail(ins);
+        return true;
+    }
+
+    bool suppliers()
+    {
+        Inserter ins(main, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)");
+        for (int i = 1; i <= size.suppliers; ++i)
+            if (!ins.bind(1, qint64(i)).bind(2, QByteArray("Supplier ") + QByteArray::number(i)).step())
+                return fail(ins);
+        return true;
+    }
+
+    bool parts()
+    {
+        Inserter ins(main, "INSERT INTO tblPart (PartID, Description, Quantity, Price, SupplierID, "
+                           "QtyMin, TrackInventory) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 1; i <= size.parts; ++i) {
+            ins.bind(1, QByteArray("P") + QByteArray::number(100000 + i))
+                .bind(2, QByteArray("Part ") + QByteArray::number(i))
+                .bind(3, double(uniform(0, 200)))
+                .bind(4, uniform(100, 50000) / 100.0)
+                .bind(5, qint64(uniform(1, size.suppliers)))
+                .bind(6, double(uniform(0, 20)))
+                .bind(7, qint64(chance(0.1)));
+            if (!ins.step())
+                return fail(ins);
+        }
+        return true;
+    }
+
+    bool equipment()
+    {
+        Inserter ins(main, "INSERT INTO tblEquipment (EquipmentID, EquipmentName, UnitNo, EquipmentSerialNo, "
+                           "SiteID, CrewID, Inactive, SupplierID, InstalledDate) VALUES (?,?,?,?,?,?,?,?,?)");
+        for (int i = 1; i <= size.units; ++i) {
+            ins.bind(1, qint64(i))
+                .bind(2, QByteArray("Unit ") + QByteArray::number(i))
+                .bind(3, QByteArray("U") + QByteArray::number(i).rightJustified(5, '0'))
+                .bind(4, QByteArray("SN") + QByteArray::number(uniform(1000000, 9999999)))
+                .bind(5, qint64(uniform(1, 20)))
+                .bind(6, qint64(uniform(0, size.crews)))
+                .bind(7, QByteArray(chance(0.05) ? "1" : "0"))
+                .bind(8, qint64(chance(0.3) ? 0 : uniform(1, size.suppliers)))
+                .bind(9, iso(today.addDays(-uniform(30, 3650))));
+            if (!ins.step())
+                return fail(ins);
+        }
+        return true;
+    }
+
+    // One rule: most calendar rules allow every slot, some use days of the month.
+    void bindRule(Inserter &ins, int first, bool meter)
+    {
+        const char *period = meter ? kMeterPeriods[uniform(0, 3)] : kCalendarPeriods[uniform(0, 3)];
+        ins.bind(first, QByteArray(period));
+        ins.bind(first + 1, qint64(meter ? uniform(1, 50) * 100 : uniform(1, 12)));
+        ins.bind(first + 2, QByteArray(chance(0.5) ? "S" : "D"));
+        const bool dom = !meter && chance(0.15);
+        for (int f = 0; f < 12; ++f) // Mon..Sun, FirstW..LastW
+            ins.bind(first + 3 + f, QByteArray(dom ? "0" : (chance(0.9) ? "1" : "0")));
+        ins.bind(first + 15, QByteArray(dom ? "1" : "0"));
+        ins.bind(first + 16, qint64(dom ? uniform(1, 28) : 0));
+        for (int m = 0; m < 12; ++m) // Jan..Dece
+            ins.bind(first + 17 + m, QByteArray(chance(0.95) ? "1" : "0"));
+    }
+
+    static constexpr const char *kRuleColumns =
+        "Period, EInterval, RenewalOn, Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, ThirdW, "
+        "ForthW, LastW, DOM, DOM1, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece";
+
+    bool library()
+    {
+        const QByteArray sql = QByteArray("INSERT INTO tblServices (ServiceID, Name, JobNo, CrewID, ") + kRuleColumns
+                               + ") VALUES (?,?,?,?" + QByteArray(",?").repeated(29) + ")";
+        Inserter ins(main, sql.constData());
+        for (int i = 1; i <= size.libraryServices; ++i) {
+            ins.bind(1, qint64(101000000 + i))
+                .bind(2, QByteArray("Service ") + QByteArray::number(i))
+                .bind(3, qint64(i))
+                .bind(4, qint64(uniform(0, size.crews)));
+            bindRule(ins, 5, i % 5 >= 3);
+            if (!ins.step())
+                return fail(ins);
+        }
+        return true;
+    }
+
+    bool attached()
+    {
+        const QByteArray sql = QByteArray("INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, CrewID, "
+                                          "NextScheduledDate, NextScheduledCount, LastDateScheduled, "
+                                          "LastDatePerformed, Inactive, ")
+                               + kRuleColumns + ") VALUES (?,?,?,?,?,?,?,?,?" + QByteArray(",?").repeated(29) + ")";
+        Inserter ins(main, sql.constData());
+        for (int i = 0; i < size.attachedServices; ++i) {
+            const int service = uniform(1, size.libraryServices);
+            const bool meter = service % 5 >= 3;
+            const QDate last = today.addDays(-uniform(0, 400));
+            ins.bind(1, qint64(uniform(1, size.units)))
+                .bind(2, qint64(101000000 + service))
+                .bind(3, QByteArray("Service ") + QByteArray::number(service))
+                .bind(4, qint64(uniform(0, size.crews)));
+            if (meter)
+                ins.bindNull(5).bind(6, qint64(uniform(1000, 90000)));
+            else
+                ins.bind(5, iso(last.addDays(uniform(7, 365)))).bindNull(6);
+            ins.bind(7, iso(last)).bind(8, iso(last)).bind(9, qint64(chance(0.03)));
+            bindRule(ins, 10, meter);
+            if (!ins.step())
+                return fail(ins);
+        }
+        return true;
+    }
+
+    bool readings()
+    {
+        Inserter ins(main, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                           "VALUES (?,?,?,?)");
+        const int perUnit = qMax(1, size.readings / size.units);
+        int written = 0;
+        for (int unit = 1; unit <= size.units && written < size.readings; ++unit) {
+            const char *word = kMeterWords[unit % 4];
+            qint64 value = uniform(0, 500);
+            const int n = qMin(size.readings - written, unit == size.units ? size.readings - written : perUnit);
+            for (int r = 0; r < n; ++r, ++written) {
+                value += uniform(1, 60);
+                ins.bind(1, qint64(unit))
+                    .bind(2, iso(today.addDays(-(n - r) * 18)))
+                    .bind(3, QByteArray(word))
+                    .bind(4, value);
+                if (!ins.step())
+                    return fail(ins);
+            }
+        }
+        return true;
+    }
+
+    bool history()
+    {
+        Inserter ins(main, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+                           "ServiceID, ServiceName, CrewID, LastDateScheduled, LastDatePerformed, "
+                           "NextScheduleddate, Period, CountValue, Skip, StartDate, CompleteDate) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        for (int i = 1; i <= size.historyLines; ++i) {
+            const int service = uniform(1, size.libraryServices);
+            const QDate done = today.addDays(-uniform(1, 1800));
+            ins.bind(1, qint64(i / 3 + 1))
+                .bind(2, qint64(i))
+                .bind(3, qint64(uniform(1, size.units)))
+                .bind(4, qint64(101000000 + service))
+                .bind(5, QByteArray("Service ") + QByteArray::number(service))
+                .bind(6, qint64(uniform(0, size.crews)))
+                .bind(7, iso(done.addDays(-uniform(0, 10))))
+                .bind(8, iso(done))
+                .bind(9, iso(done.addDays(uniform(7, 365))))
+                .bind(10, QByteArray(service % 5 >= 3 ? kMeterPeriods[service % 4] : kCalendarPeriods[service % 4]))
+                .bind(11, qint64(uniform(0, 90000)))
+                .bind(12, qint64(chance(0.05)))
+                .bind(13, iso(done))
+                .bind(14, iso(done));
+            if (!ins.step())
+                return fail(ins);
+        }
+        return true;
+    }
+
+    bool fill()
+    {
+        if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
+            return false;
+        const bool ok = crews() && suppliers() && parts() && equipment() && library() && attached()
+                        && readings() && history();
+        if (!ok) {
+            exec(main, "ROLLBACK");
+            exec(indicator, "ROLLBACK");
+            return false;
+        }
+        return exec(main, "COMMIT") && exec(indicator, "COMMIT") && exec(main, "ANALYZE")
+               && exec(indicator, "ANALYZE");
+    }
+};
+
+QString stampOf(const FleetSize &s, unsigned seed)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+        .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
+        .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(seed);
+}
+
+} // namespace
+
+FleetSize FleetSize::scaled(double factor) const
+{
+    auto scale = [factor](int n) { return qMax(1, int(n * factor)); };
+    return {scale(units), scale(libraryServices), scale(attachedServices), scale(readings),
+            scale(historyLines), scale(parts), scale(suppliers), scale(crews)};
+}
+
+double fleetScaleFromEnvironment()
+{
+    bool ok = false;
+    const double f = qEnvironmentVariable("HARVENLODE_FLEET_SCALE").toDouble(&ok);
+    return ok && f > 0 ? f : 1.0;
+}
+
+QString generateFleet(const QString &root, const FleetSize &size, unsigned seed)
+{
+    qputenv("HARVENLODE_HOME", QFile::encodeName(root));
+    const QString stampPath = root + QStringLiteral("/fleet.stamp");
+    QFile stamp(stampPath);
+    if (stamp.open(QIODevice::ReadOnly) && QString::fromUtf8(stamp.readAll()) == stampOf(size, seed)
+        && QFileInfo::exists(DataRoot::mainDbPath()))
+        return {};
+    stamp.close();
+
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    if (QString e = SetUpInstallation(QStringLiteral("1.0.0.0")); !e.isEmpty())
+        return e;
+
+    Generator g{size, std::mt19937(seed)};
+    sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &g.main);
+    sqlite3_open(DataRoot::indicatorDbPath().toUtf8().constData(), &g.indicator);
+    const bool ok = g.fill();
+    sqlite3_close(g.main);
+    sqlite3_close(g.indicator);
+    if (!ok)
+        return g.error;
+    if (stamp.open(QIODevice::WriteOnly))
+        stamp.write(stampOf(size, seed).toUtf8());
+    return {};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// A large synthetic fleet for benchmarks: units with attached services, years of meter
+// readings and posted history, spread the way a busy office's data is.
+struct FleetSize
+{
+    int units = 5000;
+    int libraryServices = 200;
+    int attachedServices = 50000;
+    int readings = 500000;
+    int historyLines = 200000;
+    int parts = 2000;
+    int suppliers = 100;
+    int crews = 40;
+
+    // The same fleet shrunk by a factor (for smoke runs); never below one of each.
+    FleetSize scaled(double factor) const;
+};
+
+// Sets HARVENLODE_HOME to `root`, sets up a new installation there and fills it. Reuses a fleet
+// already generated in `root` with the same sizes. Returns an empty text or what went wrong.
+QString generateFleet(const QString &root, const FleetSize &size = {}, unsigned seed = 20261213);
+
+// The scale factor from $HARVENLODE_FLEET_SCALE (default 1).
+double fleetScaleFromEnvironment();
