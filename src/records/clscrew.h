@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// One row of tblCrew.
+class clsCrew
+{
+public:
+    void setCrewID(qint32 value) { m_CrewID = value; }
+    qint32 CrewID() const { return m_CrewID; }
+    // The number users know the crew by, as typed; it must hold a whole number to be saved.
+    void setCrewNumber(const QString &value) { m_CrewNumber = value; }
+    QString CrewNumber() const { return m_CrewNumber; }
+    void setDescription(const QString &value) { m_Description = value; }
+    QString Description() const { return m_Description; }
+
+private:
+    qint32 m_CrewID = 0;
+    QString m_CrewNumber;
+    QString m_Description;
+};

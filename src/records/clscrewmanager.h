@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/rowset.h"
+#include "records/clscrew.h"
+
+#include <QString>
+
+// Lists, saves, deletes and use-tests crews, through gcnIndicator.
+class clsCrewManager
+{
+public:
+    // Every crew in key order; an unopened row set after a reported failure.
+    RowSet GetCrewInfo();
+    // "A" inserts and gives the record its new CrewID; "M" updates the row of CrewID. A crew
+    // number that is not a whole number is refused as a type mismatch.
+    bool SaveRecord(clsCrew &objCrew, const QString &mode);
+    bool DeleteRecord(qint32 lngID);
+    // The first of "Services", "ServiceUsed", "Employee", "Equipment" that names the crew, else
+    // an empty text.
+    QString CanDeleteCrew(qint32 lngValue);
+};

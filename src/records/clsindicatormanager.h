@@ -1,0 +1,22 @@
+#pragma once
+
+#include "records/clsindicator.h"
+
+#include <QString>
+
+// Saves, deletes and use-tests lookup-list items, through gcnIndicator.
+class clsIndicatorManager
+{
+public:
+    // "M" updates the item of ItemID; "A" inserts it and gives the record its new ItemID.
+    bool SaveRecord(clsIndicator &objIndicator, const QString &mode);
+    // Deletes the one item; items under it are not touched (the use test refuses while they exist).
+    bool DeleteRecord(qint32 lngID);
+    // An empty text when the item may be deleted, else the name of the first place that uses it:
+    // "Model/State" for an item with items under it, then the lookup columns of employees, units,
+    // parts, sites and suppliers.
+    QString CanDeleteIndicator(qint32 lngValue);
+    // True when items hang under the value, that is when the item may NOT be deleted; also true
+    // when the test cannot be made.
+    bool CanDeleteParent(qint32 Value);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// One row of tblLocation: a location within a site.
+class clsLocation
+{
+public:
+    qint16 prLocationID() const { return m_LocationID; }
+    void setPrLocationID(qint16 value) { m_LocationID = value; }
+    QString prLocationName() const { return m_LocationName; }
+    void setPrLocationName(const QString &value) { m_LocationName = value; }
+    QString prDescription() const { return m_Description; }
+    void setPrDescription(const QString &value) { m_Description = value; }
+    // The SiteID of the location's site.
+    qint32 prSite() const { return m_Site; }
+    void setPrSite(qint32 value) { m_Site = value; }
+
+private:
+    qint16 m_LocationID = 0;
+    QString m_LocationName;
+    QString m_Description;
+    qint32 m_Site = 0;
+};

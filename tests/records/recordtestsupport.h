@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/database.h"
+#include "core/tableaccess.h"
+#include "support/testdataroot.h"
+
+#include <QSqlDatabase>
+#include <QUuid>
+
+// Small helpers for the manager tests: run fixture statements, read single values, and hold a
+// database file's write lock from a connection of its own, as another program would.
+namespace RecordTest {
+
+inline void exec(const Connection &c, const QString &sql, const QVariantList &binds = {})
+{
+    auto r = Sql::execute(c.db(), sql, binds);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
+}
+
+inline QVariant value(const Connection &c, const QString &sql, const QVariantList &binds = {})
+{
+    auto r = Sql::selectValue(c.db(), sql, binds);
+    EXPECT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
+    return r.valueOr({});
+}
+
+inline qint64 count(const Connection &c, const QString &table, const QString &where = QStringLiteral("1"),
+                    const QVariantList &binds = {})
+{
+    return value(c, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where), binds).toLongLong();
+}
+
+// A failed write must come back at once instead of waiting for the lock.
+inline void failBusyAtOnce(const Connection &c)
+{
+    ASSERT_TRUE(Sql::selectValue(c.db(), QStringLiteral("PRAGMA busy_timeout = 0")).ok());
+}
+
+class FileLock
+{
+public:
+    explicit FileLock(const QString &path)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        EXPECT_TRUE(Sql::execute(db, QStringLiteral("BEGIN IMMEDIATE")).ok());
+    }
+    ~FileLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            Sql::execute(db, QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    QString m_name;
+};
+
+} // namespace RecordTest

@@ -1,0 +1,271 @@
+#include "core/paths.h"
+#include "core/transaction.h"
+#include "records/clscostcentermanager.h"
+#include "records/clscrewmanager.h"
+#include "records/clslocationmanager.h"
+#include "records/clssitemanager.h"
+#include "records/managersupport.h"
+#include "recordtestsupport.h"
+
+#include <functional>
+
+using namespace RecordTest;
+
+using MasterDataTest = DatabaseTest;
+
+TEST_F(MasterDataTest, LocationRoundTrip)
+{
+    clsLocation_Manager manager;
+    clsLocation loc;
+    loc.setPrLocationName("O'Hare yard");
+    loc.setPrDescription("north 'gate'");
+    loc.setPrSite(12);
+    ASSERT_TRUE(manager.SaveRecord(loc, "A"));
+    ASSERT_GT(loc.prLocationID(), 0);
+    const RowSet row = GetTableInfoWithIndicator("tblLocation", {}, "LocationID = ?", {loc.prLocationID()});
+    ASSERT_EQ(row.count(), 1);
+    EXPECT_EQ(row.value("LocationName").toString(), "O'Hare yard");
+    EXPECT_EQ(row.value("Description").toString(), "north 'gate'");
+    EXPECT_EQ(value(gcnIndicator, "SELECT typeof(Site) || Site FROM tblLocation").toString(), "integer12");
+
+    loc.setPrLocationName("Dock");
+    loc.setPrSite(3);
+    ASSERT_TRUE(manager.SaveRecord(loc, "M"));
+    EXPECT_EQ(count(gcnIndicator, "tblLocation", "LocationName = 'Dock' AND Site = 3"), 1);
+
+    ASSERT_TRUE(manager.DeleteRecord(loc.prLocationID()));
+    EXPECT_EQ(count(gcnIndicator, "tblLocation"), 0);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(MasterDataTest, CostCenterRoundTripAndListing)
+{
+    clsCostCenterManager manager;
+    EXPECT_EQ(manager.GenrateID(), 1);
+    clsCostCenter first;
+    first.setDescription("Parks & 'Rec'");
+    first.setBudget(1500.5);
+    ASSERT_TRUE(manager.SaveRecord(first, "A"));
+    clsCostCenter second;
+    second.setDescription("Roads");
+    ASSERT_TRUE(manager.SaveRecord(second, "A"));
+    EXPECT_EQ(second.CostCenterID(), first.CostCenterID() + 1);
+    EXPECT_EQ(manager.GenrateID(), second.CostCenterID() + 1);
+
+    second.setBudget(99.25);
+    ASSERT_TRUE(manager.SaveRecord(second, "M"));
+    RowSet all = manager.GetCostCenterInfo();
+    ASSERT_EQ(all.count(), 2);
+    EXPECT_EQ(all.value("Description").toString(), "Parks & 'Rec'");
+    EXPECT_DOUBLE_EQ(all.value("Budget").toDouble(), 1500.5);
+    all.moveNext();
+    EXPECT_DOUBLE_EQ(all.value("Budget").toDouble(), 99.25);
+
+    ASSERT_TRUE(manager.DeleteRecord(first.CostCenterID()));
+    EXPECT_EQ(manager.GetCostCenterInfo().count(), 1);
+}
+
+TEST_F(MasterDataTest, CostCenterIdBeyondSixteenBitsIsReportedAsZero)
+{
+    exec(gcnIndicator, "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (32766, 'a')");
+    clsCostCenterManager manager;
+    EXPECT_EQ(manager.GenrateID(), 32767);
+    exec(gcnIndicator, "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (32767, 'b')");
+    EXPECT_EQ(manager.GenrateID(), 0);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors()[0].module, "clsCostCenterManager");
+    EXPECT_EQ(errors()[0].procedure, "GenrateID");
+    EXPECT_EQ(errors()[0].number, 6);
+}
+
+TEST_F(MasterDataTest, CrewRoundTripAndNumberMustBeWhole)
+{
+    clsCrewManager manager;
+    clsCrew crew;
+    crew.setCrewNumber(" 7 ");
+    crew.setDescription("Mowers' crew");
+    ASSERT_TRUE(manager.SaveRecord(crew, "A"));
+    EXPECT_EQ(value(gcnIndicator, "SELECT typeof(CrewNumber) || CrewNumber FROM tblCrew").toString(), "integer7");
+    crew.setCrewNumber("8");
+    ASSERT_TRUE(manager.SaveRecord(crew, "M"));
+    EXPECT_EQ(manager.GetCrewInfo().value("CrewNumber").toInt(), 8);
+
+    for (const char *bad : {"7a", "", "1.5"}) {
+        crew.setCrewNumber(bad);
+        EXPECT_FALSE(manager.SaveRecord(crew, "A")) << bad;
+        EXPECT_FALSE(manager.SaveRecord(crew, "M")) << bad;
+    }
+    EXPECT_EQ(count(gcnIndicator, "tblCrew"), 1);
+    EXPECT_EQ(manager.GetCrewInfo().value("CrewNumber").toInt(), 8);
+    ASSERT_EQ(errors().size(), 6);
+    EXPECT_EQ(errors()[0].module, "clsCrewManager");
+    EXPECT_EQ(errors()[0].procedure, "SaveRecord");
+    EXPECT_EQ(errors()[0].number, ManagerSupport::kTypeMismatch);
+
+    ASSERT_TRUE(manager.DeleteRecord(crew.CrewID()));
+    EXPECT_EQ(manager.GetCrewInfo().count(), 0);
+}
+
+TEST_F(MasterDataTest, SiteRoundTripStoresTheStateAsANumber)
+{
+    clsSiteManager manager;
+    clsSite site;
+    site.setSiteName("St. Mary's");
+    site.setAddress("1 'Main' St");
+    site.setCity("Coeur d'Alene");
+    site.setState("12");
+    site.setZip("83814");
+    ASSERT_TRUE(manager.SaveRecord(site, "A"));
+    RowSet all = manager.GetSiteInfo();
+    ASSERT_EQ(all.count(), 1);
+    EXPECT_EQ(all.value("SiteName").toString(), "St. Mary's");
+    EXPECT_EQ(all.value("City").toString(), "Coeur d'Alene");
+    EXPECT_EQ(value(gcnIndicator, "SELECT typeof(StateID) FROM tblSite").toString(), "integer");
+
+    site.setState("x");
+    EXPECT_FALSE(manager.SaveRecord(site, "M"));
+    site.setState("0");
+    site.setZip("00000");
+    ASSERT_TRUE(manager.SaveRecord(site, "M"));
+    EXPECT_EQ(count(gcnIndicator, "tblSite", "StateID = 0 AND Zip = '00000'"), 1);
+    ASSERT_TRUE(manager.DeleteRecord(site.SiteId()));
+    EXPECT_EQ(count(gcnIndicator, "tblSite"), 0);
+    EXPECT_EQ(errors().size(), 1);
+}
+
+// Saving or deleting a row that is not there is a reported failure, never a silent success, and
+// so is a mode other than "A" and "M".
+TEST_F(MasterDataTest, MissingRowsAndUnknownModesFailUnderTheManagersLabels)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> call;
+        const char *module;
+        const char *procedure;
+        int number;
+    };
+    const int notFound = ManagerSupport::kRecordNotFound;
+    const Case cases[] = {
+        {"location update", [] { clsLocation r; r.setPrLocationID(9); return clsLocation_Manager().SaveRecord(r, "M"); },
+         "Class Location manager", "SaveRecord", notFound},
+        {"location delete", [] { return clsLocation_Manager().DeleteRecord(9); }, "Class Location manager",
+         "DeleteRecord", notFound},
+        {"location mode", [] { clsLocation r; return clsLocation_Manager().SaveRecord(r, "a"); },
+         "Class Location manager", "SaveRecord", ManagerSupport::kUnknownMode},
+        {"cost centre update", [] { clsCostCenter r; r.setCostCenterID(9); return clsCostCenterManager().SaveRecord(r, "M"); },
+         "clsCostCenterManager", "SaveRecord", notFound},
+        {"cost centre delete", [] { return clsCostCenterManager().DeleteRecord(9); }, "clsCostCenterManager",
+         "DeleteRecord ", notFound},
+        {"crew update", [] { clsCrew r; r.setCrewNumber("1"); r.setCrewID(9); return clsCrewManager().SaveRecord(r, "M"); },
+         "clsCrewManager", "SaveRecord", notFound},
+        {"crew delete", [] { return clsCrewManager().DeleteRecord(9); }, "clsCrewManager", "DeleteRecord ", notFound},
+        {"site update", [] { clsSite r; r.setState("1"); r.setSiteId(9); return clsSiteManager().SaveRecord(r, "M"); },
+         "clsSiteManager", "SaveRecord", notFound},
+        {"site delete", [] { return clsSiteManager().DeleteRecord(9); }, "clsSiteManager", "DeleteRecord ", notFound},
+        {"site mode", [] { clsSite r; r.setState("1"); return clsSiteManager().SaveRecord(r, ""); }, "clsSiteManager",
+         "SaveRecord", ManagerSupport::kUnknownMode},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = errors().size();
+        EXPECT_FALSE(c.call()) << c.what;
+        ASSERT_EQ(errors().size(), before + 1) << c.what;
+        EXPECT_EQ(errors().last().module, c.module) << c.what;
+        EXPECT_EQ(errors().last().procedure, c.procedure) << c.what;
+        EXPECT_EQ(errors().last().number, c.number) << c.what;
+    }
+    for (const char *table : {"tblLocation", "tblCostCenter", "tblCrew", "tblSite"})
+        EXPECT_EQ(count(gcnIndicator, table), 0) << table;
+}
+
+TEST_F(MasterDataTest, WritesSurviveARollbackOfTheDataTransaction)
+{
+    clsSite site;
+    site.setSiteName("Kept");
+    site.setState("0");
+    clsCrew crew;
+    crew.setCrewNumber("3");
+    {
+        TransactionScope edit;
+        ASSERT_TRUE(edit.started());
+        exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID) VALUES ('E1')");
+        ASSERT_TRUE(clsSiteManager().SaveRecord(site, "A"));
+        ASSERT_TRUE(clsCrewManager().SaveRecord(crew, "A"));
+        edit.rollback();
+    }
+    EXPECT_EQ(count(gcnMain, "tblEmployee"), 0);
+    EXPECT_EQ(count(gcnIndicator, "tblSite"), 1);
+    EXPECT_EQ(count(gcnIndicator, "tblCrew"), 1);
+}
+
+TEST_F(MasterDataTest, ALockedFileFailsTheSaveAndWritesNothing)
+{
+    failBusyAtOnce(gcnIndicator);
+    clsLocation loc;
+    loc.setPrLocationName("Blocked");
+    {
+        FileLock lock(DataRoot::indicatorDbPath());
+        EXPECT_FALSE(clsLocation_Manager().SaveRecord(loc, "A"));
+    }
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors()[0].module, "Class Location manager");
+    EXPECT_EQ(loc.prLocationID(), 0);
+    EXPECT_EQ(count(gcnIndicator, "tblLocation"), 0);
+    EXPECT_TRUE(clsLocation_Manager().SaveRecord(loc, "A"));
+}
+
+// One row per place a use test looks in: the fixture that creates the use, the test, and the
+// place it must name.
+TEST_F(MasterDataTest, UseTestsNameTheFirstPlaceInTheirOrder)
+{
+    struct Case
+    {
+        const char *fixture;
+        std::function<QString()> test;
+        const char *place;
+    };
+    const auto location = [] { return clsLocation_Manager().CanDeleteLocation(5); };
+    const auto costCenter = [] { return clsCostCenterManager().CanDeleteCostCenter(5); };
+    const auto crew = [] { return clsCrewManager().CanDeleteCrew(5); };
+    const auto site = [] { return clsSiteManager().CanDeleteSite(5); };
+    const Case cases[] = {
+        {"", location, ""},
+        {"INSERT INTO tblEquipment (EquipmentID, LocationID) VALUES (1, 5)", location, "Equipment"},
+        {"", costCenter, ""},
+        {"INSERT INTO tblServices (ServiceID, CostCenterID) VALUES (1, 5)", costCenter, "Services"},
+        {"", crew, ""},
+        {"INSERT INTO tblServices (ServiceID, CrewID) VALUES (1, 5)", crew, "Services"},
+        {"INSERT INTO tblServiceUsed (EquipmentID, CrewID) VALUES (1, 5)", crew, "ServiceUsed"},
+        {"INSERT INTO tblEmployee (EmployeeID, Crew) VALUES ('E', 5)", crew, "Employee"},
+        {"INSERT INTO tblEquipment (EquipmentID, CrewID) VALUES (1, 5)", crew, "Equipment"},
+        {"", site, ""},
+        {"INSERT INTO tblEquipment (EquipmentID, SiteID) VALUES (1, 5)", site, "tblEquipment"},
+        {"INSERT INTO tblEmployee (EmployeeID, Site) VALUES ('E', 5)", site, "tblEmployee"},
+    };
+    for (const Case &c : cases) {
+        if (*c.fixture)
+            exec(gcnMain, c.fixture);
+        EXPECT_EQ(c.test(), c.place) << c.fixture;
+        exec(gcnMain, "DELETE FROM tblEquipment");
+        exec(gcnMain, "DELETE FROM tblServices");
+        exec(gcnMain, "DELETE FROM tblServiceUsed");
+        exec(gcnMain, "DELETE FROM tblEmployee");
+    }
+    // A location of the site lives in the other file; the test sees it all the same.
+    exec(gcnIndicator, "INSERT INTO tblLocation (LocationName, Site) VALUES ('L', 5)");
+    EXPECT_EQ(site(), "tblLocation");
+
+    // The first place in the order wins: a crew used by a library service and an employee.
+    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew) VALUES ('E', 5)");
+    exec(gcnMain, "INSERT INTO tblServices (ServiceID, CrewID) VALUES (1, 5)");
+    EXPECT_EQ(crew(), "Services");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(MasterDataTest, AUseTestThatCannotBeMadeRefusesTheDelete)
+{
+    gcnMain.close(); // the use tests read through the data connection
+    EXPECT_FALSE(clsCrewManager().CanDeleteCrew(5).isEmpty());
+    EXPECT_FALSE(clsSiteManager().CanDeleteSite(5).isEmpty());
+    EXPECT_FALSE(errors().isEmpty());
+}
