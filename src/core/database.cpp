@@ -62,14 +62,22 @@ QHash<QString, CachedStatement> &statementCache()
 
 constexpr int kStatementCacheLimit = 200;
 
-QString statementKey(const QSqlDatabase &db, const QString &sql)
+// Keyed by connection name and SQLite handle, so a name opened again never meets statements
+// of its earlier handle.
+QString statementPrefix(const QString &connectionName)
 {
-    return db.connectionName() + QLatin1Char('\n') + sql;
+    return connectionName + QLatin1Char('\n');
+}
+
+QString statementKey(const QSqlDatabase &db, sqlite3 *handle, const QString &sql)
+{
+    return statementPrefix(db.connectionName()) + QString::number(quintptr(handle), 16)
+           + QLatin1Char('\n') + sql;
 }
 
 void forgetStatements(const QString &connectionName)
 {
-    const QString prefix = connectionName + QLatin1Char('\n');
+    const QString prefix = statementPrefix(connectionName);
     statementCache().removeIf([&](const auto &it) {
         if (!it.key().startsWith(prefix))
             return false;
@@ -88,7 +96,7 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
     sqlite3 *handle = db.isOpen() ? Sql::nativeHandle(db) : nullptr;
     if (!handle)
         return SqlError{3704, QStringLiteral("The database connection is closed."), sql};
-    const QString key = statementKey(db, sql);
+    const QString key = statementKey(db, handle, sql);
     if (auto it = statementCache().constFind(key); it != statementCache().constEnd())
         return *it;
     CachedStatement s;
@@ -301,10 +309,9 @@ Status Connection::attach()
 
 void Connection::close()
 {
-    forgetNames(m_name);
-    forgetStatements(m_name);
     if (!QSqlDatabase::contains(m_name))
         return;
+    Sql::release(db());
     {
         QSqlDatabase database = QSqlDatabase::database(m_name, false);
         database.close();
@@ -313,6 +320,12 @@ void Connection::close()
 }
 
 namespace Sql {
+
+void release(const QSqlDatabase &db)
+{
+    forgetNames(db.connectionName());
+    forgetStatements(db.connectionName());
+}
 
 QString fileUri(const QString &path, const char *mode)
 {

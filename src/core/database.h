@@ -70,6 +70,10 @@ Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariant
 bool isTable(const QSqlDatabase &db, const QString &table);
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column);
 
+// Finalizes the reads prepared on a connection; required before a connection other than the
+// two global ones is closed.
+void release(const QSqlDatabase &db);
+
 // The sqlite3 handle under a connection, for the few things QtSql does not offer.
 sqlite3 *nativeHandle(const QSqlDatabase &db);
 

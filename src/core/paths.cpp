@@ -35,6 +35,11 @@ QString settingsPath()
     return root() + QLatin1Char('/') + QLatin1String(kSettingsFileName);
 }
 
+QString changeScriptPath()
+{
+    return path(kScriptFolder) + QLatin1Char('/') + QLatin1String(kChangeScriptFileName);
+}
+
 QString perUserFolder()
 {
     // Organisation "Corvantis", application "Harvenlode": .../Corvantis/Harvenlode.

@@ -21,6 +21,7 @@ inline constexpr const char *kMainDbName = "Harvenlode";
 inline constexpr const char *kIndicatorDbName = "Harvenlode-indicator";
 inline constexpr const char *kDbSuffix = ".db";
 inline constexpr const char *kSettingsFileName = "Harvenlode.ini";
+inline constexpr const char *kChangeScriptFileName = "DBChanges.db";
 
 // $HARVENLODE_HOME, else ~/.local/share/Harvenlode.
 QString root();
@@ -28,6 +29,8 @@ QString path(const char *folder);
 QString mainDbPath();
 QString indicatorDbPath();
 QString settingsPath();
+// The change script a release ships: Script/DBChanges.db.
+QString changeScriptPath();
 // The per-user scratch folder (created at start-up when missing).
 QString perUserFolder();
 

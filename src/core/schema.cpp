@@ -56,6 +56,16 @@ int applicationId(DbFile file)
     return file == DbFile::Main ? 0x484C4D31 : 0x484C4931;
 }
 
+bool isIndicatorTable(const QString &table)
+{
+    static const QStringList tables = {
+        QStringLiteral("tblIndicator"),  QStringLiteral("tblSite"),
+        QStringLiteral("tblLocation"),   QStringLiteral("tblCostCenter"),
+        QStringLiteral("tblCrew"),       QStringLiteral("tblSysOption"),
+        QStringLiteral("tblGridSetting"), QStringLiteral("tblErrorList")};
+    return tables.contains(table, Qt::CaseInsensitive);
+}
+
 QList<Step> steps(DbFile file)
 {
     static const QRegularExpression numbered(QStringLiteral("^(\\d+)_.*\\.sql$"));

@@ -11,6 +11,9 @@ namespace Schema {
 
 int applicationId(DbFile file);
 
+// The tables that live in the indicator file (written only through gcnIndicator).
+bool isIndicatorTable(const QString &table);
+
 struct Step
 {
     int version = 0;

@@ -1,8 +1,176 @@
 #include "core/schemaupdate.h"
 
 #include "core/database.h"
+#include "core/options.h"
+#include "core/paths.h"
 #include "core/prompter.h"
+#include "core/registry.h"
 #include "core/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+
+const QString kScriptConnection = QStringLiteral("changeScript");
+
+QString failedRunMessage()
+{
+    return QStringLiteral("Failed to update the database.\nPlease Choose File->Update Database, "
+                          "to update the Harvenlode database");
+}
+
+// The statement's target is already in place (a release run twice, or a row applied by hand).
+bool alreadyThere(const SqlError &e)
+{
+    return e.description.contains(QLatin1String("already exists"))
+           || e.description.contains(QLatin1String("duplicate column name"))
+           || e.isPrimaryKeyConflict() || e.isUniqueConflict();
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''"))
+           + QLatin1Char('\'');
+}
+
+// What one change row runs: nothing when its guard finds the target already there.
+std::optional<QString> statementFor(const RowSet &row)
+{
+    const QString query = row.value(QStringLiteral("DbQuery")).toString();
+    if (row.value(QStringLiteral("QType")).toString().toUpper() != QLatin1String("INSERT"))
+        return query;
+    const QString table = row.value(QStringLiteral("TableName")).toString();
+    const QString value = row.value(QStringLiteral("Value")).toString();
+    const QString parent = row.value(QStringLiteral("ParentId")).toString();
+    if (table == QLatin1String("tblSysOption")) {
+        if (ChangeTargetExists(table, QStringLiteral("SysOption"), value, {}))
+            return std::nullopt;
+        return query + quoted(parent) + QStringLiteral(", ") + quoted(value)
+               + row.value(QStringLiteral("EndString")).toString();
+    }
+    if (table == QLatin1String("tblTableFields")) {
+        if (ChangeTargetExists(table, QStringLiteral("FieldName"), value, parent))
+            return std::nullopt;
+        return query;
+    }
+    // Other inserts run; a row that is already there is recognised by its key conflict.
+    return query;
+}
+
+struct ScriptRun
+{
+    bool showMessages;
+    bool failed = false;     // some row stays pending
+    bool result = false;     // the update as a whole failed
+
+    void rowFailed()
+    {
+        failed = true;
+        result = true;
+        if (showMessages)
+            prompter().inform(failedRunMessage(), Prompter::Icon::Information);
+    }
+};
+
+bool openScript(QSqlDatabase &script)
+{
+    script = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kScriptConnection);
+    script.setDatabaseName(Sql::fileUri(DataRoot::changeScriptPath(), "rw"));
+    script.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    return script.open();
+}
+
+Result<RowSet> pendingRows(const QSqlDatabase &script)
+{
+    const QString applied = GetOption(QLatin1String(OptionKey::DbVersion), false).trimmed();
+    return Sql::select(script,
+                       QStringLiteral("SELECT * FROM tblChanges WHERE DBversion > ? AND Status = 0 "
+                                      "ORDER BY DBversion, squence"),
+                       {applied.isEmpty() ? 0 : applied.toLongLong()});
+}
+
+// A row runs in the file that holds its table: the indicator file's tables through
+// gcnIndicator, everything else (and rows that name no table) through gcnMain.
+const Connection &connectionFor(const RowSet &row)
+{
+    return Schema::isIndicatorTable(row.value(QStringLiteral("TableName")).toString()) ? gcnIndicator
+                                                                                       : gcnMain;
+}
+
+void applyRow(const QSqlDatabase &script, RowSet &rows, ScriptRun &run)
+{
+    if (const auto statement = statementFor(rows)) {
+        const auto r = Sql::execute(connectionFor(rows).db(), *statement);
+        if (!r && !alreadyThere(r.error())) {
+            run.rowFailed();
+            return;
+        }
+    }
+    const auto marked = Sql::execute(script, QStringLiteral("UPDATE tblChanges SET Status = 1 WHERE Id = ?"),
+                                     {rows.value(QStringLiteral("Id"))});
+    if (!marked)
+        run.rowFailed();
+}
+
+// Runs the change script's pending rows; the file goes once every row has gone through.
+bool applyChangeScript(bool showMessages)
+{
+    if (!QFileInfo::exists(DataRoot::changeScriptPath()))
+        return false;
+    if (GetRegistryValue(QStringLiteral("VERSION")).remove(QLatin1Char('.')).trimmed().isEmpty()) {
+        prompter().inform(QStringLiteral("Failed to update Harvenlode."), Prompter::Icon::Critical);
+        return false;
+    }
+    ScriptRun run{showMessages};
+    {
+        QSqlDatabase script;
+        auto rows = openScript(script) ? pendingRows(script)
+                                       : Result<RowSet>(SqlError{-1, script.lastError().text()});
+        if (!rows) {
+            run.rowFailed();
+        } else {
+            RowSet &pending = rows.value();
+            for (pending.moveFirst(); !pending.eof(); pending.moveNext())
+                applyRow(script, pending, run);
+            if (!run.failed && !pending.isEmpty())
+                SetOption(QLatin1String(OptionKey::DbVersion),
+                          pending.valueAt(pending.count() - 1, QStringLiteral("DBversion")).toString(), false);
+        }
+        Sql::release(script);
+        script.close();
+    }
+    QSqlDatabase::removeDatabase(kScriptConnection);
+    if (!run.failed) {
+        QFile script(DataRoot::changeScriptPath());
+        script.setPermissions(script.permissions() | QFile::WriteOwner);
+        script.remove();
+        QFile::remove(DataRoot::changeScriptPath() + QStringLiteral("-wal"));
+        QFile::remove(DataRoot::changeScriptPath() + QStringLiteral("-shm"));
+    }
+    return run.result;
+}
+
+} // namespace
+
+bool ChangeTargetExists(const QString &table, const QString &field, const QVariant &value, const QString &parent)
+{
+    const QSqlDatabase db = gcnMain.db();
+    if (!Sql::isColumn(db, table, field))
+        return false;
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, field);
+    QVariantList binds{value.toString()};
+    if (table == QLatin1String("tblTableFields")) {
+        sql += QStringLiteral(" AND TableName = ?");
+        binds << parent;
+    } else if (table == QLatin1String("tblSysOption") && !parent.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND ParentId = ?");
+        binds << parent;
+    }
+    const auto r = Sql::selectValue(db, sql + QStringLiteral(" LIMIT 1"), binds);
+    return r.ok() && !r.value().isNull();
+}
 
 bool UpdateDatabase(bool showMessages)
 {
@@ -10,11 +178,10 @@ bool UpdateDatabase(bool showMessages)
         const Status s = Schema::migrate(*c);
         if (!s.ok()) {
             if (showMessages)
-                prompter().inform(QStringLiteral("The database could not be updated.\n%1")
-                                      .arg(s.error().description),
-                                  Prompter::Icon::Critical);
+                prompter().inform(failedRunMessage() + QStringLiteral("\n\n") + s.error().description,
+                                  Prompter::Icon::Information);
             return true;
         }
     }
-    return false;
+    return applyChangeScript(showMessages);
 }

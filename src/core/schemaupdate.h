@@ -1,5 +1,15 @@
 #pragma once
 
-// Brings both database files up to the program's schema. Returns true when the update failed
-// (the main window then offers File > Update Database); with showMessages the failure is told.
+#include <QString>
+#include <QVariant>
+
+// Brings the database up to this release: first the program's own schema steps, then the
+// pending rows of the change script a release may ship (Script/DBChanges.db). Returns true when
+// the update failed (the main window then offers File > Update Database); with showMessages the
+// failure is told.
 bool UpdateDatabase(bool showMessages);
+
+// Whether a row with this value in the field already exists (read through gcnMain); for
+// tblTableFields the parent names the field's table, for tblSysOption a non-blank parent must
+// match ParentId too. Any failure answers false.
+bool ChangeTargetExists(const QString &table, const QString &field, const QVariant &value, const QString &parent);

@@ -1,0 +1,176 @@
+#include "core/database.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/registry.h"
+#include "core/schema.h"
+#include "core/schemaupdate.h"
+#include "support/testdataroot.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+struct Change
+{
+    int id;
+    int version;
+    int sequence;
+    QString type;
+    QString table;
+    QString query;
+    QString parent = {};
+    QString value = {};
+    QString end = {};
+    int status = 0;
+};
+
+// Writes a change-script file as a release would ship it.
+void writeScript(const QList<Change> &changes)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(DataRoot::changeScriptPath().toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, Schema::changesTableSql().toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO tblChanges VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+    for (const Change &c : changes) {
+        sqlite3_bind_int(st, 1, c.id);
+        sqlite3_bind_int(st, 2, c.version);
+        sqlite3_bind_int(st, 3, c.sequence);
+        const QByteArray texts[] = {c.type.toUtf8(), c.table.toUtf8(), c.query.toUtf8(),
+                                    c.parent.toUtf8(), c.value.toUtf8(), c.end.toUtf8()};
+        for (int i = 0; i < 6; ++i)
+            sqlite3_bind_text(st, 4 + i, texts[i].constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 10, c.status);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
+QList<int> pendingIds()
+{
+    QList<int> ids;
+    sqlite3 *h = nullptr;
+    sqlite3_open(DataRoot::changeScriptPath().toUtf8().constData(), &h);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT Id FROM tblChanges WHERE Status = 0 ORDER BY Id", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ids << sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return ids;
+}
+
+QVariant scalar(const QString &sql)
+{
+    return Sql::selectValue(gcnMain.db(), sql).value();
+}
+
+bool scriptExists()
+{
+    return QFileInfo::exists(DataRoot::changeScriptPath());
+}
+
+const QString kOptionHead = QStringLiteral("INSERT INTO tblSysOption (itemValue, SysOption) VALUES (");
+
+} // namespace
+
+using SchemaUpdateTest = DatabaseTest;
+
+TEST_F(SchemaUpdateTest, WithoutAScriptNothingHappens)
+{
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_TRUE(prompts().messages().isEmpty());
+    EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "");
+}
+
+TEST_F(SchemaUpdateTest, AFirstRunAppliesEveryPendingRowInOrderAndRemovesTheScript)
+{
+    writeScript({
+        {1, 1, 1, "", "", "CREATE TABLE tblExtra (x INTEGER)"},
+        {2, 1, 2, "INSERT", "tblSysOption", kOptionHead, "O'Hara's Fleet", "GEN_COMPANY_NAME", ")"},
+        {3, 2, 1, "insert", "tblTableFields",
+         "INSERT INTO tblTableFields (RowID, TableName, FieldName, FieldDesc, FieldType) "
+         "VALUES (900, 'tblPart', 'Bin', 'Bin', 'VARCHAR')", "tblPart", "Bin"},
+        {4, 2, 2, "INSERT", "tblSupplier", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"},
+        {5, 0, 1, "", "", "CREATE TABLE tblNever (x)"},
+        {6, 3, 1, "", "", "CREATE TABLE tblDone (x)", {}, {}, {}, 1},
+    });
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_TRUE(prompts().messages().isEmpty());
+    EXPECT_FALSE(scriptExists());
+    EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "2");
+    EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblExtra"));
+    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblNever"));
+    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblDone"));
+    // The option's key and value are quoted, not spliced.
+    EXPECT_EQ(GetOption(OptionKey::CompanyName, false), "O'Hara's Fleet");
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblTableFields WHERE RowID = 900").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT Name FROM tblSupplier WHERE SupplierID = 90").toString(), "New")
+        << "an insert into another table is not dropped because the administrator exists";
+}
+
+TEST_F(SchemaUpdateTest, RowsWhoseTargetIsAlreadyThereAreMarkedDone)
+{
+    SetOption("EXISTING", "kept", false);
+    writeScript({
+        {1, 5, 1, "INSERT", "tblSysOption", kOptionHead, "new value", "EXISTING", ")"},
+        {2, 5, 2, "", "", "CREATE TABLE tblUser (x)"},
+        {3, 5, 3, "INSERT", "tblUser", "INSERT INTO tblUser (UserName) VALUES ('admin')"},
+        {4, 5, 4, "INSERT", "tblTableFields",
+         "INSERT INTO tblTableFields (RowID, TableName, FieldName) VALUES (901, 'tblEmployee', 'EmployeeID')",
+         "tblEmployee", "EmployeeID"},
+    });
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_FALSE(scriptExists());
+    EXPECT_EQ(GetOption("EXISTING", false), "kept");
+    EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "5");
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblTableFields WHERE RowID = 901").toInt(), 0);
+}
+
+TEST_F(SchemaUpdateTest, AFailingRowStaysPendingAndTheRunReportsFailure)
+{
+    SetOption(OptionKey::DbVersion, "1", false);
+    const QList<Change> changes = {
+        {1, 1, 1, "", "", "CREATE TABLE tblOld (x)"},
+        {2, 2, 1, "", "", "CREATE TABLE tblA (x)"},
+        {3, 2, 2, "", "", "INSERT INTO tblNoSuchTable VALUES (1)"},
+        {4, 2, 3, "", "", "CREATE TABLE tblB (x)"},
+    };
+    for (bool showMessages : {true, false}) {
+        QFile::remove(DataRoot::changeScriptPath());
+        writeScript(changes);
+        prompts().clear();
+        EXPECT_TRUE(UpdateDatabase(showMessages));
+        EXPECT_TRUE(scriptExists());
+        EXPECT_EQ(pendingIds(), (QList<int>{1, 3})) << "rows at or below the applied version stay unselected";
+        EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "1");
+        EXPECT_EQ(prompts().messages().size(), showMessages ? 1 : 0);
+        if (showMessages)
+            EXPECT_TRUE(prompts().texts().value(0).startsWith("Failed to update the database.\n"));
+    }
+    EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblB"));
+}
+
+TEST_F(SchemaUpdateTest, ABlankInstalledVersionStopsWithItsOwnMessage)
+{
+    writeScript({{1, 1, 1, "", "", "CREATE TABLE tblExtra (x)"}});
+    SetRegistryValue("VERSION", " . ");
+    EXPECT_FALSE(UpdateDatabase(false));
+    EXPECT_EQ(prompts().texts(), QStringList{"Failed to update Harvenlode."});
+    EXPECT_TRUE(scriptExists());
+    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblExtra"));
+}
+
+TEST_F(SchemaUpdateTest, ADamagedScriptFailsTheRunAndStays)
+{
+    QFile f(DataRoot::changeScriptPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database at all");
+    f.close();
+    EXPECT_TRUE(UpdateDatabase(true));
+    EXPECT_EQ(prompts().messages().size(), 1);
+    EXPECT_TRUE(scriptExists());
+}
