@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include "core/database.h"
+#include "core/dbfiles.h"
 #include "core/errorhandler.h"
 #include "core/options.h"
 #include "core/paths.h"
@@ -18,9 +19,6 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUuid>
-#include <cstdio>
-#include <optional>
-#include <sqlite3.h>
 
 QString gstrDBPath;
 bool gblnDBUpdateFailed = false;
@@ -92,57 +90,6 @@ void GetWindowsVersion(WindowsVersion &v, const SystemVersionFacts &facts)
 
 namespace {
 
-struct CopyFailure
-{
-    int number;
-    QString description;
-};
-
-// Writes a consistent copy of a database file (its WAL included) and puts it in place of an
-// earlier copy only once it is complete. Returns the failure, or nothing.
-std::optional<CopyFailure> copyDatabase(const QString &source, const QString &target)
-{
-    if (!QFileInfo::exists(source))
-        return CopyFailure{53, QStringLiteral("File not found")};
-    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
-        return CopyFailure{76, QStringLiteral("Path not found")};
-    const QString temp = target + QStringLiteral(".part");
-    QFile::remove(temp);
-    sqlite3 *handle = nullptr;
-    const QByteArray uri = Sql::fileUri(source, "ro").toUtf8();
-    int rc = sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(handle, 2000);
-        sqlite3_stmt *stmt = nullptr;
-        rc = sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) {
-            const QByteArray t = temp.toUtf8();
-            sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-        }
-        sqlite3_finalize(stmt);
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-    const int primary = rc & 0xFF;
-    sqlite3_close(handle);
-    if (rc != SQLITE_OK) {
-        QFile::remove(temp);
-        // Busy on another workstation: the earlier copy stays and start-up goes on.
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            return std::nullopt;
-        if (primary == SQLITE_NOTADB)
-            return CopyFailure{rc, message};
-        return CopyFailure{75, QStringLiteral("Path/File access error (%1)").arg(message)};
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return CopyFailure{75, QStringLiteral("Path/File access error")};
-    }
-    return std::nullopt;
-}
-
 QString startupCopyName(const char *baseName)
 {
     const QString version = GetVersionNo().remove(QLatin1Char('.'));
@@ -177,7 +124,10 @@ bool BackupDB()
     } files[] = {{DataRoot::mainDbPath(), DataRoot::kMainDbName},
                  {DataRoot::indicatorDbPath(), DataRoot::kIndicatorDbName}};
     for (const auto &f : files) {
-        if (auto failure = copyDatabase(f.source, startupCopyName(f.baseName))) {
+        if (auto failure = DbFiles::copyDatabase(f.source, startupCopyName(f.baseName))) {
+            // Busy on another workstation: the earlier copy stays and start-up goes on.
+            if (failure->busy)
+                continue;
             prompter().ask(QStringLiteral("Main Funtions(BackupDB) %1 %2")
                                .arg(failure->number)
                                .arg(failure->description),
