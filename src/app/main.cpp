@@ -1,5 +1,6 @@
 #include "core/prompter.h"
 #include "core/startup.h"
+#include "core/updatecheck.h"
 #include "shell/frmmainscreen.h"
 #include "shell/messageboxprompter.h"
 
@@ -18,13 +19,6 @@ bool ShowLoginForm()
     return false;
 }
 
-// Looking for a newer release in the update folder arrives with the update tools; start-up
-// goes on as after a check that found nothing.
-bool CheckForUpdate()
-{
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -37,7 +31,7 @@ int main(int argc, char **argv)
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;
-    hooks.checkForUpdate = CheckForUpdate;
+    hooks.checkForUpdate = [] { return CheckForUpdate(); };
     hooks.acquireSingleInstance = acquireSingleInstanceLock;
     hooks.showLoginForm = ShowLoginForm;
     hooks.showMainWindow = [&] {
