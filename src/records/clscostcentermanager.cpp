@@ -14,7 +14,8 @@ constexpr int kOverflow = 6;
 
 RowSet clsCostCenterManager::GetCostCenterInfo()
 {
-    auto r = Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblCostCenter ORDER BY CostCenterID"));
+    auto r = Sql::select(gcnIndicator.db(),
+                         QStringLiteral("SELECT * FROM tblCostCenter ORDER BY CostCenterID"));
     if (!r) {
         report(kModule, QStringLiteral("GetCostCenterInfo"), r.error());
         return {};
@@ -35,8 +36,10 @@ bool clsCostCenterManager::SaveRecord(clsCostCenter &objCostCenter, const QStrin
                               QStringLiteral("UPDATE tblCostCenter SET Description = ?, Budget = ? "
                                              "WHERE CostCenterID = ?"),
                               values + QVariantList{objCostCenter.CostCenterID()});
-        auto id = Sql::insert(db, QStringLiteral("INSERT INTO tblCostCenter (Description, Budget) VALUES (?, ?)"),
-                              values);
+        auto id = Sql::insert(
+            db,
+            QStringLiteral("INSERT INTO tblCostCenter (Description, Budget) VALUES (?, ?)"),
+            values);
         if (!id)
             return id.error();
         objCostCenter.setCostCenterID(qint32(id.value()));
@@ -49,7 +52,8 @@ bool clsCostCenterManager::SaveRecord(clsCostCenter &objCostCenter, const QStrin
 
 bool clsCostCenterManager::DeleteRecord(qint32 lngID)
 {
-    Status s = executeOne(gcnIndicator.db(), QStringLiteral("DELETE FROM tblCostCenter WHERE CostCenterID = ?"),
+    Status s = executeOne(gcnIndicator.db(),
+                          QStringLiteral("DELETE FROM tblCostCenter WHERE CostCenterID = ?"),
                           {lngID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());
@@ -58,7 +62,8 @@ bool clsCostCenterManager::DeleteRecord(qint32 lngID)
 
 qint32 clsCostCenterManager::GenrateID()
 {
-    auto r = Sql::selectValue(gcnIndicator.db(), QStringLiteral("SELECT max(CostCenterID) FROM tblCostCenter"));
+    auto r = Sql::selectValue(gcnIndicator.db(),
+                              QStringLiteral("SELECT max(CostCenterID) FROM tblCostCenter"));
     if (!r) {
         report(kModule, QStringLiteral("GenrateID"), r.error());
         return 0;

@@ -10,7 +10,8 @@ const QString kModule = QStringLiteral("clsCrewManager");
 
 RowSet clsCrewManager::GetCrewInfo()
 {
-    auto r = Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblCrew ORDER BY CrewID"));
+    auto r =
+        Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblCrew ORDER BY CrewID"));
     if (!r) {
         report(kModule, QStringLiteral("GetCrewInfo"), r.error());
         return {};
@@ -30,11 +31,15 @@ bool clsCrewManager::SaveRecord(clsCrew &objCrew, const QString &mode)
             return number.error();
         const QVariantList values{number.value(), objCrew.Description()};
         if (m.value() == Mode::Modify)
-            return executeOne(db,
-                              QStringLiteral("UPDATE tblCrew SET CrewNumber = ?, Description = ? WHERE CrewID = ?"),
-                              values + QVariantList{objCrew.CrewID()});
-        auto id = Sql::insert(db, QStringLiteral("INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)"),
-                              values);
+            return executeOne(
+                db,
+                QStringLiteral(
+                    "UPDATE tblCrew SET CrewNumber = ?, Description = ? WHERE CrewID = ?"),
+                values + QVariantList{objCrew.CrewID()});
+        auto id = Sql::insert(
+            db,
+            QStringLiteral("INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)"),
+            values);
         if (!id)
             return id.error();
         objCrew.setCrewID(qint32(id.value()));
@@ -47,7 +52,8 @@ bool clsCrewManager::SaveRecord(clsCrew &objCrew, const QString &mode)
 
 bool clsCrewManager::DeleteRecord(qint32 lngID)
 {
-    Status s = executeOne(gcnIndicator.db(), QStringLiteral("DELETE FROM tblCrew WHERE CrewID = ?"), {lngID});
+    Status s = executeOne(
+        gcnIndicator.db(), QStringLiteral("DELETE FROM tblCrew WHERE CrewID = ?"), {lngID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());
     return s.ok();

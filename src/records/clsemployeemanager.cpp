@@ -9,14 +9,14 @@ const QString kModule = QStringLiteral("Class Employee manager");
 
 // The columns every save writes, in the order of employeeValues(); the key comes last.
 const QStringList kColumns{
-    QStringLiteral("FirstName"), QStringLiteral("Lastname"),  QStringLiteral("InitialName"),
-    QStringLiteral("Gender"),    QStringLiteral("BirthDate"), QStringLiteral("Address"),
-    QStringLiteral("City"),      QStringLiteral("State"),     QStringLiteral("Country"),
-    QStringLiteral("Zip"),       QStringLiteral("Phone"),     QStringLiteral("CellPhone"),
-    QStringLiteral("Email"),     QStringLiteral("Pager"),     QStringLiteral("SS"),
-    QStringLiteral("LicenseNo"), QStringLiteral("Site"),      QStringLiteral("Skills"),
+    QStringLiteral("FirstName"), QStringLiteral("Lastname"),    QStringLiteral("InitialName"),
+    QStringLiteral("Gender"),    QStringLiteral("BirthDate"),   QStringLiteral("Address"),
+    QStringLiteral("City"),      QStringLiteral("State"),       QStringLiteral("Country"),
+    QStringLiteral("Zip"),       QStringLiteral("Phone"),       QStringLiteral("CellPhone"),
+    QStringLiteral("Email"),     QStringLiteral("Pager"),       QStringLiteral("SS"),
+    QStringLiteral("LicenseNo"), QStringLiteral("Site"),        QStringLiteral("Skills"),
     QStringLiteral("Crew"),      QStringLiteral("EmpPosition"), QStringLiteral("LaborCost"),
-    QStringLiteral("LaborRate"), QStringLiteral("Inactive"),  QStringLiteral("IncludeWoList"),
+    QStringLiteral("LaborRate"), QStringLiteral("Inactive"),    QStringLiteral("IncludeWoList"),
     QStringLiteral("EmployeeID")};
 
 Result<QVariantList> employeeValues(const clsEmployee &e)
@@ -30,20 +30,39 @@ Result<QVariantList> employeeValues(const clsEmployee &e)
     auto position = wholeNumber(e.prPosition());
     if (!position)
         return position.error();
-    return QVariantList{e.prFirstName(),   e.prLastName(),      e.prInitialName(), e.prGender(),
-                        e.prBirthDate(),   e.prAddress(),       e.prCity(),        state.value(),
-                        country.value(),   e.prZip(),           e.prPhone(),       e.prCellPhone(),
-                        e.prEmail(),       e.prPager(),         e.prSS(),          e.prLicenseNo(),
-                        e.prSite(),        e.prSkills(),        e.prCrew(),        position.value(),
-                        e.prLaborCost(),   e.prLaborRate(),     e.prInactive(),    e.prIncludeWoList(),
+    return QVariantList{e.prFirstName(),
+                        e.prLastName(),
+                        e.prInitialName(),
+                        e.prGender(),
+                        e.prBirthDate(),
+                        e.prAddress(),
+                        e.prCity(),
+                        state.value(),
+                        country.value(),
+                        e.prZip(),
+                        e.prPhone(),
+                        e.prCellPhone(),
+                        e.prEmail(),
+                        e.prPager(),
+                        e.prSS(),
+                        e.prLicenseNo(),
+                        e.prSite(),
+                        e.prSkills(),
+                        e.prCrew(),
+                        position.value(),
+                        e.prLaborCost(),
+                        e.prLaborRate(),
+                        e.prInactive(),
+                        e.prIncludeWoList(),
                         e.prEmployeeID().trimmed()};
 }
 
 Status insertEmployee(const QVariantList &values)
 {
-    const QString sql = QStringLiteral("INSERT INTO tblEmployee (%1) VALUES (%2)")
-                            .arg(kColumns.join(QStringLiteral(", ")),
-                                 QStringList(kColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("INSERT INTO tblEmployee (%1) VALUES (%2)")
+            .arg(kColumns.join(QStringLiteral(", ")),
+                 QStringList(kColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     return executeOne(gcnMain.db(), sql, values);
 }
 
@@ -60,7 +79,8 @@ Status updateEmployee(const QVariantList &values, const QString &newId, const QS
         return s;
     if (newId == oldId)
         return success();
-    return executeAny(gcnMain.db(), QStringLiteral("UPDATE tblUser SET EmployeeID = ? WHERE EmployeeID = ?"),
+    return executeAny(gcnMain.db(),
+                      QStringLiteral("UPDATE tblUser SET EmployeeID = ? WHERE EmployeeID = ?"),
                       {newId, oldId});
 }
 
@@ -87,7 +107,8 @@ bool clsEmployee_Manager::SaveRecord(const clsEmployee &objEmployee, const QStri
         return inTransaction([&] {
             if (mode.value() == Mode::Add)
                 return insertEmployee(values.value());
-            return updateEmployee(values.value(), objEmployee.prEmployeeID().trimmed(),
+            return updateEmployee(values.value(),
+                                  objEmployee.prEmployeeID().trimmed(),
                                   objEmployee.prEmployeeOldID());
         });
     }();
@@ -98,13 +119,15 @@ bool clsEmployee_Manager::SaveRecord(const clsEmployee &objEmployee, const QStri
 
 RowSet clsEmployee_Manager::getEmployeeInfo()
 {
-    return list(QStringLiteral("SELECT * FROM tblEmployee ORDER BY EmployeeID"), QStringLiteral("GetEmployeeInfo"));
+    return list(QStringLiteral("SELECT * FROM tblEmployee ORDER BY EmployeeID"),
+                QStringLiteral("GetEmployeeInfo"));
 }
 
 bool clsEmployee_Manager::DeleteRecord(const QString &strEmployeeID)
 {
     Status s = inTransaction([&] {
-        return executeOne(gcnMain.db(), QStringLiteral("DELETE FROM tblEmployee WHERE EmployeeID = ?"),
+        return executeOne(gcnMain.db(),
+                          QStringLiteral("DELETE FROM tblEmployee WHERE EmployeeID = ?"),
                           {strEmployeeID});
     });
     if (!s)
@@ -114,10 +137,12 @@ bool clsEmployee_Manager::DeleteRecord(const QString &strEmployeeID)
 
 RowSet clsEmployee_Manager::GetSiteInfo()
 {
-    return list(QStringLiteral("SELECT * FROM tblSite ORDER BY SiteID"), QStringLiteral("GetSiteInfo"));
+    return list(QStringLiteral("SELECT * FROM tblSite ORDER BY SiteID"),
+                QStringLiteral("GetSiteInfo"));
 }
 
 RowSet clsEmployee_Manager::GetCrewInfo()
 {
-    return list(QStringLiteral("SELECT * FROM tblCrew ORDER BY CrewID"), QStringLiteral("GetCrewInfo"));
+    return list(QStringLiteral("SELECT * FROM tblCrew ORDER BY CrewID"),
+                QStringLiteral("GetCrewInfo"));
 }

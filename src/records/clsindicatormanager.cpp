@@ -42,16 +42,23 @@ bool clsIndicatorManager::SaveRecord(clsIndicator &objIndicator, const QString &
         if (!m)
             return m.error();
         if (m.value() == Mode::Modify)
-            return executeOne(db,
-                              QStringLiteral("UPDATE tblIndicator SET ItemName = ?, ParentID = ?, Show = ?, "
-                                             "FSize = ? WHERE ItemID = ?"),
-                              {objIndicator.ItemName(), objIndicator.ParentID(), objIndicator.Show(),
-                               objIndicator.FSize(), objIndicator.ItemID()});
-        auto id = Sql::insert(db,
-                              QStringLiteral("INSERT INTO tblIndicator (ParentID, ItemName, Show, FSize) "
-                                             "VALUES (?, ?, ?, ?)"),
-                              {objIndicator.ParentID(), objIndicator.ItemName(), objIndicator.Show(),
-                               objIndicator.FSize()});
+            return executeOne(
+                db,
+                QStringLiteral("UPDATE tblIndicator SET ItemName = ?, ParentID = ?, Show = ?, "
+                               "FSize = ? WHERE ItemID = ?"),
+                {objIndicator.ItemName(),
+                 objIndicator.ParentID(),
+                 objIndicator.Show(),
+                 objIndicator.FSize(),
+                 objIndicator.ItemID()});
+        auto id =
+            Sql::insert(db,
+                        QStringLiteral("INSERT INTO tblIndicator (ParentID, ItemName, Show, FSize) "
+                                       "VALUES (?, ?, ?, ?)"),
+                        {objIndicator.ParentID(),
+                         objIndicator.ItemName(),
+                         objIndicator.Show(),
+                         objIndicator.FSize()});
         if (!id)
             return id.error();
         objIndicator.setItemID(qint32(id.value()));
@@ -64,7 +71,8 @@ bool clsIndicatorManager::SaveRecord(clsIndicator &objIndicator, const QString &
 
 bool clsIndicatorManager::DeleteRecord(qint32 lngID)
 {
-    Status s = executeOne(gcnIndicator.db(), QStringLiteral("DELETE FROM tblIndicator WHERE ItemID = ?"), {lngID});
+    Status s = executeOne(
+        gcnIndicator.db(), QStringLiteral("DELETE FROM tblIndicator WHERE ItemID = ?"), {lngID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());
     return s.ok();
@@ -79,8 +87,10 @@ QString clsIndicatorManager::CanDeleteIndicator(qint32 lngValue)
 
 bool clsIndicatorManager::CanDeleteParent(qint32 Value)
 {
-    auto r = Sql::selectValue(gcnIndicator.db(),
-                              QStringLiteral("SELECT 1 FROM tblIndicator WHERE ParentID = ? LIMIT 1"), {Value});
+    auto r =
+        Sql::selectValue(gcnIndicator.db(),
+                         QStringLiteral("SELECT 1 FROM tblIndicator WHERE ParentID = ? LIMIT 1"),
+                         {Value});
     if (!r) {
         report(QStringLiteral("clsFuelTypeManager"), QStringLiteral("CanDeleteParent"), r.error());
         return true;

@@ -11,20 +11,23 @@ const QString kModule = QStringLiteral("Class Location manager");
 bool clsLocation_Manager::SaveRecord(clsLocation &objLocation, const QString &strMode)
 {
     const QSqlDatabase db = gcnIndicator.db();
-    const QVariantList values{objLocation.prLocationName(), objLocation.prDescription(), objLocation.prSite()};
+    const QVariantList values{
+        objLocation.prLocationName(), objLocation.prDescription(), objLocation.prSite()};
     Status s = [&]() -> Status {
         auto mode = parseMode(strMode);
         if (!mode)
             return mode.error();
         if (mode.value() == Mode::Modify)
-            return executeOne(db,
-                              QStringLiteral("UPDATE tblLocation SET LocationName = ?, Description = ?, "
-                                             "Site = ? WHERE LocationID = ?"),
-                              values + QVariantList{objLocation.prLocationID()});
-        auto id = Sql::insert(db,
-                              QStringLiteral("INSERT INTO tblLocation (LocationName, Description, Site) "
-                                             "VALUES (?, ?, ?)"),
-                              values);
+            return executeOne(
+                db,
+                QStringLiteral("UPDATE tblLocation SET LocationName = ?, Description = ?, "
+                               "Site = ? WHERE LocationID = ?"),
+                values + QVariantList{objLocation.prLocationID()});
+        auto id =
+            Sql::insert(db,
+                        QStringLiteral("INSERT INTO tblLocation (LocationName, Description, Site) "
+                                       "VALUES (?, ?, ?)"),
+                        values);
         if (!id)
             return id.error();
         objLocation.setPrLocationID(qint16(id.value()));
@@ -37,7 +40,8 @@ bool clsLocation_Manager::SaveRecord(clsLocation &objLocation, const QString &st
 
 bool clsLocation_Manager::DeleteRecord(qint32 lngLocationID)
 {
-    Status s = executeOne(gcnIndicator.db(), QStringLiteral("DELETE FROM tblLocation WHERE LocationID = ?"),
+    Status s = executeOne(gcnIndicator.db(),
+                          QStringLiteral("DELETE FROM tblLocation WHERE LocationID = ?"),
                           {lngLocationID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord"), s.error());

@@ -10,7 +10,8 @@ const QString kModule = QStringLiteral("clsSiteManager");
 
 RowSet clsSiteManager::GetSiteInfo()
 {
-    auto r = Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblSite ORDER BY SiteID"));
+    auto r =
+        Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblSite ORDER BY SiteID"));
     if (!r) {
         report(kModule, QStringLiteral("GetSiteInfo"), r.error());
         return {};
@@ -28,17 +29,19 @@ bool clsSiteManager::SaveRecord(clsSite &objSite, const QString &mode)
         auto state = wholeNumber(objSite.State());
         if (!state)
             return state.error();
-        const QVariantList values{objSite.SiteName(), objSite.Address(), objSite.City(), state.value(),
-                                  objSite.Zip()};
+        const QVariantList values{
+            objSite.SiteName(), objSite.Address(), objSite.City(), state.value(), objSite.Zip()};
         if (m.value() == Mode::Modify)
-            return executeOne(db,
-                              QStringLiteral("UPDATE tblSite SET SiteName = ?, Address = ?, City = ?, "
-                                             "StateID = ?, Zip = ? WHERE SiteID = ?"),
-                              values + QVariantList{objSite.SiteId()});
-        auto id = Sql::insert(db,
-                              QStringLiteral("INSERT INTO tblSite (SiteName, Address, City, StateID, Zip) "
-                                             "VALUES (?, ?, ?, ?, ?)"),
-                              values);
+            return executeOne(
+                db,
+                QStringLiteral("UPDATE tblSite SET SiteName = ?, Address = ?, City = ?, "
+                               "StateID = ?, Zip = ? WHERE SiteID = ?"),
+                values + QVariantList{objSite.SiteId()});
+        auto id = Sql::insert(
+            db,
+            QStringLiteral("INSERT INTO tblSite (SiteName, Address, City, StateID, Zip) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            values);
         if (!id)
             return id.error();
         objSite.setSiteId(qint32(id.value()));
@@ -51,7 +54,8 @@ bool clsSiteManager::SaveRecord(clsSite &objSite, const QString &mode)
 
 bool clsSiteManager::DeleteRecord(qint32 lngID)
 {
-    Status s = executeOne(gcnIndicator.db(), QStringLiteral("DELETE FROM tblSite WHERE SiteID = ?"), {lngID});
+    Status s = executeOne(
+        gcnIndicator.db(), QStringLiteral("DELETE FROM tblSite WHERE SiteID = ?"), {lngID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());
     return s.ok();

@@ -12,9 +12,10 @@ Result<Mode> parseMode(const QString &strMode)
         return Mode::Add;
     if (strMode == QLatin1String("M"))
         return Mode::Modify;
-    return SqlError{kUnknownMode,
-                    QStringLiteral("Unknown save mode \"%1\": a record is saved with \"A\" or \"M\".")
-                        .arg(strMode)};
+    return SqlError{
+        kUnknownMode,
+        QStringLiteral("Unknown save mode \"%1\": a record is saved with \"A\" or \"M\".")
+            .arg(strMode)};
 }
 
 void report(const QString &module, const QString &procedure, const SqlError &error)
@@ -59,7 +60,8 @@ Result<qint64> wholeNumber(const QString &text)
     bool ok = false;
     const qint64 number = text.trimmed().toLongLong(&ok);
     if (!ok)
-        return SqlError{kTypeMismatch, QStringLiteral("Type mismatch: \"%1\" is not a whole number.").arg(text)};
+        return SqlError{kTypeMismatch,
+                        QStringLiteral("Type mismatch: \"%1\" is not a whole number.").arg(text)};
     return number;
 }
 
@@ -72,7 +74,8 @@ QString firstUse(std::span<const UseTest> tests, const QString &value, const QSt
     return {};
 }
 
-Status retryOnKeyConflict(const std::function<Status()> &insert, const std::function<void()> &renewKey)
+Status retryOnKeyConflict(const std::function<Status()> &insert,
+                          const std::function<void()> &renewKey)
 {
     Status s = insert();
     if (s || !s.error().isPrimaryKeyConflict())

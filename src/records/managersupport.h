@@ -58,6 +58,7 @@ QString firstUse(std::span<const UseTest> tests, const QString &value, const QSt
 // Runs an insert under a time-stamp key; when it fails because the key is already taken,
 // `renewKey` takes a new key and the insert runs once more. Any other failure, or a second
 // conflict, is returned as it is.
-Status retryOnKeyConflict(const std::function<Status()> &insert, const std::function<void()> &renewKey);
+Status retryOnKeyConflict(const std::function<Status()> &insert,
+                          const std::function<void()> &renewKey);
 
 } // namespace ManagerSupport

@@ -24,10 +24,13 @@ inline QVariant value(const Connection &c, const QString &sql, const QVariantLis
     return r.valueOr({});
 }
 
-inline qint64 count(const Connection &c, const QString &table, const QString &where = QStringLiteral("1"),
+inline qint64 count(const Connection &c,
+                    const QString &table,
+                    const QString &where = QStringLiteral("1"),
                     const QVariantList &binds = {})
 {
-    return value(c, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where), binds).toLongLong();
+    return value(c, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where), binds)
+        .toLongLong();
 }
 
 // A failed write must come back at once instead of waiting for the lock.

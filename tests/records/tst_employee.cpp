@@ -45,9 +45,12 @@ TEST_F(EmployeeTest, InsertTrimsTheNumberAndStoresEveryColumn)
     EXPECT_DOUBLE_EQ(rows.value("LaborCost").toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(rows.value("LaborRate").toDouble(), 20.25);
     EXPECT_EQ(rows.value("IncludeWoList").toString(), "1");
-    EXPECT_EQ(value(gcnMain, "SELECT typeof(State) || State || typeof(Country) || Country || typeof(EmpPosition) "
-                             "FROM tblEmployee").toString(),
-              "integer12integer5integer");
+    EXPECT_EQ(
+        value(gcnMain,
+              "SELECT typeof(State) || State || typeof(Country) || Country || typeof(EmpPosition) "
+              "FROM tblEmployee")
+            .toString(),
+        "integer12integer5integer");
     EXPECT_EQ(value(gcnMain, "SELECT Site * 10 + Crew FROM tblEmployee").toInt(), 34);
 
     ASSERT_TRUE(m_manager.DeleteRecord("E'7"));
@@ -84,8 +87,10 @@ TEST_F(EmployeeTest, RenumberingMovesTheUsersOfTheEmployeeAlong)
     ASSERT_TRUE(m_manager.SaveRecord(e, "M"));
     EXPECT_EQ(count(gcnMain, "tblEmployee"), 1);
     EXPECT_EQ(count(gcnMain, "tblEmployee", "EmployeeID = 'E2' AND FirstName = 'Patricia'"), 1);
-    EXPECT_EQ(value(gcnMain, "SELECT EmployeeID FROM tblUser WHERE UserName = 'pat'").toString(), "E2");
-    EXPECT_EQ(value(gcnMain, "SELECT EmployeeID FROM tblUser WHERE UserName = 'lee'").toString(), "  ");
+    EXPECT_EQ(value(gcnMain, "SELECT EmployeeID FROM tblUser WHERE UserName = 'pat'").toString(),
+              "E2");
+    EXPECT_EQ(value(gcnMain, "SELECT EmployeeID FROM tblUser WHERE UserName = 'lee'").toString(),
+              "  ");
 }
 
 TEST_F(EmployeeTest, ARenumberingOntoATakenNumberChangesNothing)
@@ -100,7 +105,8 @@ TEST_F(EmployeeTest, ARenumberingOntoATakenNumberChangesNothing)
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors()[0].procedure, "SaveRecord");
     EXPECT_EQ(count(gcnMain, "tblEmployee", "FirstName = 'Changed'"), 0);
-    EXPECT_EQ(value(gcnMain, "SELECT EmployeeID FROM tblUser WHERE UserName = 'pat'").toString(), "E1");
+    EXPECT_EQ(value(gcnMain, "SELECT EmployeeID FROM tblUser WHERE UserName = 'pat'").toString(),
+              "E1");
     EXPECT_FALSE(gblnTransaction);
 }
 

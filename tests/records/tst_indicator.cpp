@@ -42,7 +42,8 @@ TEST_F(IndicatorTest, ItemRoundTrip)
     item.setShow(0);
     ASSERT_TRUE(clsIndicatorManager().SaveRecord(item, "M"));
     EXPECT_EQ(GetIndicatorInfo(kLeaseCompanyList, false, true).count(), 0);
-    EXPECT_EQ(GetIndicatorInfo(kLeaseCompanyList, true, true).value("ItemName").toString(), "Acme 'Lease'");
+    EXPECT_EQ(GetIndicatorInfo(kLeaseCompanyList, true, true).value("ItemName").toString(),
+              "Acme 'Lease'");
 
     ASSERT_TRUE(clsIndicatorManager().DeleteRecord(id));
     EXPECT_EQ(GetIndicatorInfo(kLeaseCompanyList, true, true).count(), 0);
@@ -111,14 +112,17 @@ TEST_F(IndicatorTest, EveryLookupColumnRefusesTheDelete)
     for (const Case &c : cases) {
         const QString table = QLatin1String(c.table);
         const Connection &conn = table == "tblSite" ? gcnIndicator : gcnMain;
-        const QString key = table == "tblEquipment" ? "EquipmentID"
+        const QString key = table == "tblEquipment"  ? "EquipmentID"
                             : table == "tblEmployee" ? "EmployeeID"
                             : table == "tblPart"     ? "PartID"
                             : table == "tblSupplier" ? "SupplierID"
                                                      : "SiteID";
         // StateLicensed is a text column holding the digits of the id.
-        const QVariant held = QLatin1String(c.column) == "StateLicensed" ? QVariant(itemText) : QVariant(item);
-        exec(conn, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, ?)").arg(table, key, c.column), {held});
+        const QVariant held =
+            QLatin1String(c.column) == "StateLicensed" ? QVariant(itemText) : QVariant(item);
+        exec(conn,
+             QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, ?)").arg(table, key, c.column),
+             {held});
         EXPECT_EQ(manager.CanDeleteIndicator(item), c.place) << c.column;
         exec(conn, QStringLiteral("DELETE FROM %1").arg(table));
     }

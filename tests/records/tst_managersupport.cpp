@@ -14,7 +14,8 @@ qint64 count(const QString &sql)
 
 Status insertUnit(qint32 id)
 {
-    return executeOne(gcnMain.db(), "INSERT INTO tblEquipment (EquipmentID, EquipmentName) VALUES (?, 'x')",
+    return executeOne(gcnMain.db(),
+                      "INSERT INTO tblEquipment (EquipmentID, EquipmentName) VALUES (?, 'x')",
                       {id});
 }
 } // namespace
@@ -37,7 +38,8 @@ TEST_F(ManagerSupportTest, ModesAndWholeNumbers)
 TEST_F(ManagerSupportTest, ExecuteOneFailsWhenNoRowChanges)
 {
     ASSERT_TRUE(insertUnit(7));
-    EXPECT_TRUE(executeOne(gcnMain.db(), "UPDATE tblEquipment SET EquipmentName = ? WHERE EquipmentID = 7", {"y"}));
+    EXPECT_TRUE(executeOne(
+        gcnMain.db(), "UPDATE tblEquipment SET EquipmentName = ? WHERE EquipmentID = 7", {"y"}));
     Status missing = executeOne(gcnMain.db(), "DELETE FROM tblEquipment WHERE EquipmentID = 8");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().number, kRecordNotFound);
@@ -73,27 +75,38 @@ TEST_F(ManagerSupportTest, KeyConflictRetriesOnceUnderTheRenewedKey)
     ASSERT_TRUE(insertUnit(5));
     qint32 key = 5;
     int renewals = 0;
-    EXPECT_TRUE(retryOnKeyConflict([&] { return insertUnit(key); }, [&] { key = 6; ++renewals; }));
+    EXPECT_TRUE(retryOnKeyConflict([&] { return insertUnit(key); },
+                                   [&] {
+                                       key = 6;
+                                       ++renewals;
+                                   }));
     EXPECT_EQ(renewals, 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblEquipment WHERE EquipmentID = 6"), 1);
 
     // A second conflict is not retried again.
     key = 5;
-    Status twice = retryOnKeyConflict([&] { return insertUnit(key); }, [&] { key = 6; ++renewals; });
+    Status twice = retryOnKeyConflict([&] { return insertUnit(key); },
+                                      [&] {
+                                          key = 6;
+                                          ++renewals;
+                                      });
     ASSERT_FALSE(twice);
     EXPECT_TRUE(twice.error().isPrimaryKeyConflict());
     EXPECT_EQ(renewals, 2);
 
     // Other failures are never retried.
-    Status other = retryOnKeyConflict([] { return executeOne(gcnMain.db(), "DELETE FROM tblEquipment WHERE 0"); },
-                                      [&] { ++renewals; });
+    Status other = retryOnKeyConflict(
+        [] { return executeOne(gcnMain.db(), "DELETE FROM tblEquipment WHERE 0"); },
+        [&] { ++renewals; });
     EXPECT_EQ(other.error().number, kRecordNotFound);
     EXPECT_EQ(renewals, 2);
 }
 
 TEST_F(ManagerSupportTest, FirstUseNamesTheFirstPlaceInOrderAndAFailedTestRefuses)
 {
-    ASSERT_TRUE(executeAny(gcnMain.db(), "INSERT INTO tblEquipment (EquipmentID, CrewID, SupplierID) VALUES (1, 4, 4)"));
+    ASSERT_TRUE(
+        executeAny(gcnMain.db(),
+                   "INSERT INTO tblEquipment (EquipmentID, CrewID, SupplierID) VALUES (1, 4, 4)"));
     const std::array<UseTest, 3> tests{{{"tblPart", "SupplierID", "Part"},
                                         {"tblEquipment", "SupplierID", "Equipment"},
                                         {"tblEquipment", "CrewID", "Crew"}}};
@@ -101,8 +114,8 @@ TEST_F(ManagerSupportTest, FirstUseNamesTheFirstPlaceInOrderAndAFailedTestRefuse
     EXPECT_EQ(firstUse(tests, "9", "N"), "");
     EXPECT_TRUE(errors().isEmpty());
 
-    const std::array<UseTest, 2> broken{{{"tblNoSuchTable", "SupplierID", "Nowhere"},
-                                         {"tblEquipment", "SupplierID", "Equipment"}}};
+    const std::array<UseTest, 2> broken{
+        {{"tblNoSuchTable", "SupplierID", "Nowhere"}, {"tblEquipment", "SupplierID", "Equipment"}}};
     EXPECT_EQ(firstUse(broken, "9", "N"), "Nowhere");
     EXPECT_EQ(errors().size(), 1);
 }

@@ -22,11 +22,13 @@ TEST_F(MasterDataTest, LocationRoundTrip)
     loc.setPrSite(12);
     ASSERT_TRUE(manager.SaveRecord(loc, "A"));
     ASSERT_GT(loc.prLocationID(), 0);
-    const RowSet row = GetTableInfoWithIndicator("tblLocation", {}, "LocationID = ?", {loc.prLocationID()});
+    const RowSet row =
+        GetTableInfoWithIndicator("tblLocation", {}, "LocationID = ?", {loc.prLocationID()});
     ASSERT_EQ(row.count(), 1);
     EXPECT_EQ(row.value("LocationName").toString(), "O'Hare yard");
     EXPECT_EQ(row.value("Description").toString(), "north 'gate'");
-    EXPECT_EQ(value(gcnIndicator, "SELECT typeof(Site) || Site FROM tblLocation").toString(), "integer12");
+    EXPECT_EQ(value(gcnIndicator, "SELECT typeof(Site) || Site FROM tblLocation").toString(),
+              "integer12");
 
     loc.setPrLocationName("Dock");
     loc.setPrSite(3);
@@ -85,7 +87,9 @@ TEST_F(MasterDataTest, CrewRoundTripAndNumberMustBeWhole)
     crew.setCrewNumber(" 7 ");
     crew.setDescription("Mowers' crew");
     ASSERT_TRUE(manager.SaveRecord(crew, "A"));
-    EXPECT_EQ(value(gcnIndicator, "SELECT typeof(CrewNumber) || CrewNumber FROM tblCrew").toString(), "integer7");
+    EXPECT_EQ(
+        value(gcnIndicator, "SELECT typeof(CrewNumber) || CrewNumber FROM tblCrew").toString(),
+        "integer7");
     crew.setCrewNumber("8");
     ASSERT_TRUE(manager.SaveRecord(crew, "M"));
     EXPECT_EQ(manager.GetCrewInfo().value("CrewNumber").toInt(), 8);
@@ -147,24 +151,81 @@ TEST_F(MasterDataTest, MissingRowsAndUnknownModesFailUnderTheManagersLabels)
     };
     const int notFound = ManagerSupport::kRecordNotFound;
     const Case cases[] = {
-        {"location update", [] { clsLocation r; r.setPrLocationID(9); return clsLocation_Manager().SaveRecord(r, "M"); },
-         "Class Location manager", "SaveRecord", notFound},
-        {"location delete", [] { return clsLocation_Manager().DeleteRecord(9); }, "Class Location manager",
-         "DeleteRecord", notFound},
-        {"location mode", [] { clsLocation r; return clsLocation_Manager().SaveRecord(r, "a"); },
-         "Class Location manager", "SaveRecord", ManagerSupport::kUnknownMode},
-        {"cost centre update", [] { clsCostCenter r; r.setCostCenterID(9); return clsCostCenterManager().SaveRecord(r, "M"); },
-         "clsCostCenterManager", "SaveRecord", notFound},
-        {"cost centre delete", [] { return clsCostCenterManager().DeleteRecord(9); }, "clsCostCenterManager",
-         "DeleteRecord ", notFound},
-        {"crew update", [] { clsCrew r; r.setCrewNumber("1"); r.setCrewID(9); return clsCrewManager().SaveRecord(r, "M"); },
-         "clsCrewManager", "SaveRecord", notFound},
-        {"crew delete", [] { return clsCrewManager().DeleteRecord(9); }, "clsCrewManager", "DeleteRecord ", notFound},
-        {"site update", [] { clsSite r; r.setState("1"); r.setSiteId(9); return clsSiteManager().SaveRecord(r, "M"); },
-         "clsSiteManager", "SaveRecord", notFound},
-        {"site delete", [] { return clsSiteManager().DeleteRecord(9); }, "clsSiteManager", "DeleteRecord ", notFound},
-        {"site mode", [] { clsSite r; r.setState("1"); return clsSiteManager().SaveRecord(r, ""); }, "clsSiteManager",
-         "SaveRecord", ManagerSupport::kUnknownMode},
+        {"location update",
+         [] {
+             clsLocation r;
+             r.setPrLocationID(9);
+             return clsLocation_Manager().SaveRecord(r, "M");
+         },
+         "Class Location manager",
+         "SaveRecord",
+         notFound},
+        {"location delete",
+         [] { return clsLocation_Manager().DeleteRecord(9); },
+         "Class Location manager",
+         "DeleteRecord",
+         notFound},
+        {"location mode",
+         [] {
+             clsLocation r;
+             return clsLocation_Manager().SaveRecord(r, "a");
+         },
+         "Class Location manager",
+         "SaveRecord",
+         ManagerSupport::kUnknownMode},
+        {"cost centre update",
+         [] {
+             clsCostCenter r;
+             r.setCostCenterID(9);
+             return clsCostCenterManager().SaveRecord(r, "M");
+         },
+         "clsCostCenterManager",
+         "SaveRecord",
+         notFound},
+        {"cost centre delete",
+         [] { return clsCostCenterManager().DeleteRecord(9); },
+         "clsCostCenterManager",
+         "DeleteRecord ",
+         notFound},
+        {"crew update",
+         [] {
+             clsCrew r;
+             r.setCrewNumber("1");
+             r.setCrewID(9);
+             return clsCrewManager().SaveRecord(r, "M");
+         },
+         "clsCrewManager",
+         "SaveRecord",
+         notFound},
+        {"crew delete",
+         [] { return clsCrewManager().DeleteRecord(9); },
+         "clsCrewManager",
+         "DeleteRecord ",
+         notFound},
+        {"site update",
+         [] {
+             clsSite r;
+             r.setState("1");
+             r.setSiteId(9);
+             return clsSiteManager().SaveRecord(r, "M");
+         },
+         "clsSiteManager",
+         "SaveRecord",
+         notFound},
+        {"site delete",
+         [] { return clsSiteManager().DeleteRecord(9); },
+         "clsSiteManager",
+         "DeleteRecord ",
+         notFound},
+        {"site mode",
+         [] {
+             clsSite r;
+             r.setState("1");
+             return clsSiteManager().SaveRecord(r, "");
+         },
+         "clsSiteManager",
+         "SaveRecord",
+         ManagerSupport::kUnknownMode},
     };
     for (const Case &c : cases) {
         const qsizetype before = errors().size();
@@ -224,10 +285,18 @@ TEST_F(MasterDataTest, UseTestsNameTheFirstPlaceInTheirOrder)
         std::function<QString()> test;
         const char *place;
     };
-    const auto location = [] { return clsLocation_Manager().CanDeleteLocation(5); };
-    const auto costCenter = [] { return clsCostCenterManager().CanDeleteCostCenter(5); };
-    const auto crew = [] { return clsCrewManager().CanDeleteCrew(5); };
-    const auto site = [] { return clsSiteManager().CanDeleteSite(5); };
+    const auto location = [] {
+        return clsLocation_Manager().CanDeleteLocation(5);
+    };
+    const auto costCenter = [] {
+        return clsCostCenterManager().CanDeleteCostCenter(5);
+    };
+    const auto crew = [] {
+        return clsCrewManager().CanDeleteCrew(5);
+    };
+    const auto site = [] {
+        return clsSiteManager().CanDeleteSite(5);
+    };
     const Case cases[] = {
         {"", location, ""},
         {"INSERT INTO tblEquipment (EquipmentID, LocationID) VALUES (1, 5)", location, "Equipment"},
