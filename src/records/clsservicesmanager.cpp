@@ -1,0 +1,310 @@
+#include "records/clsservicesmanager.h"
+
+#include "core/clock.h"
+#include "core/nextscheduleddate.h"
+#include "core/schedulerule.h"
+#include "core/servicehelpers.h"
+#include "core/tableaccess.h"
+#include "records/managersupport.h"
+
+#include <limits>
+
+using namespace ManagerSupport;
+
+namespace {
+
+const QString kSaveModule = QStringLiteral("clsServicesManager");
+const QString kModule = QStringLiteral("Class service manager");
+const QString kLibraryTable = QStringLiteral("tblServices");
+const QString kCopyTable = QStringLiteral("tblServiceUsed");
+constexpr int kOverflow = 6;
+
+FirstReadingPrompt &firstReadingPrompt()
+{
+    static FirstReadingPrompt prompt;
+    return prompt;
+}
+
+struct Column
+{
+    const char *name;
+    QVariant value;
+};
+
+// The rule, crew, cost and note columns that both tables share. Flags go into their text
+// columns as "0" or "1"; the day numbers stay numbers.
+QList<Column> sharedColumns(const clsServices &s)
+{
+    const auto flag = [](qint16 value) { return QVariant(QString::number(value)); };
+    return {{"Name", s.Name()},
+            {"CrewID", s.Crew()},
+            {"CostCenterID", s.CostCenter()},
+            {"Period", s.RenewalPeriod()},
+            {"EInterval", s.RenewalInterval()},
+            {"RenewalOn", s.RenewalBasedOn()},
+            {"Mon", flag(s.Monday())},
+            {"Tue", flag(s.Tuesday())},
+            {"Wed", flag(s.Wednesday())},
+            {"Thu", flag(s.Thursday())},
+            {"Fri", flag(s.Friday())},
+            {"Sat", flag(s.Saturday())},
+            {"Sun", flag(s.Sunday())},
+            {"FirstW", flag(s.FirstWeek())},
+            {"SecondW", flag(s.SecondWeek())},
+            {"ThirdW", flag(s.ThirdWeek())},
+            {"ForthW", flag(s.FourthWeek())},
+            {"LastW", flag(s.LastWeek())},
+            {"DOM1", s.DOM1()},
+            {"DOM2", s.DOM2()},
+            {"DOM3", s.DOM3()},
+            {"DOM4", s.DOM4()},
+            {"DOM5", s.DOM5()},
+            {"Jan", flag(s.January())},
+            {"Feb", flag(s.February())},
+            {"Mar", flag(s.March())},
+            {"Apr", flag(s.April())},
+            {"May", flag(s.May())},
+            {"Jun", flag(s.June())},
+            {"Jul", flag(s.July())},
+            {"Aug", flag(s.August())},
+            {"Sep", flag(s.September())},
+            {"Oct", flag(s.October())},
+            {"Nov", flag(s.November())},
+            {"Dece", flag(s.December())},
+            {"SeparateWo", s.SeparateWorkOrder()},
+            {"LaborEstimate", s.BudgetedLabor()},
+            {"CostEstimate", s.BudgetedCost()},
+            {"Note", s.Notes()},
+            {"DOM", flag(s.DayOfMonth())}};
+}
+
+Status insertLibraryService(const clsServices &s)
+{
+    QList<Column> columns = sharedColumns(s);
+    columns.prepend({"ServiceID", s.ServiceID()});
+    columns.append({"JobNo", s.JobNo()});
+    QStringList names;
+    QVariantList values;
+    for (const Column &c : columns) {
+        names << QLatin1String(c.name);
+        values << c.value;
+    }
+    return executeAny(gcnMain.db(),
+                      QStringLiteral("INSERT INTO tblServices (%1) VALUES (%2)")
+                          .arg(names.join(QStringLiteral(", ")),
+                               QStringLiteral("?, ").repeated(names.size()).chopped(2)),
+                      values);
+}
+
+// A new library service's time-stamp key or its job number may have been taken meanwhile (by a
+// service stamped in the same second of another year, or saved from another workstation): the
+// service then takes a new stamp and the next free job number, once.
+Status insertWithNewKeysWhenTaken(clsServices &s)
+{
+    Status first = insertLibraryService(s);
+    if (first || !(first.error().isPrimaryKeyConflict() || first.error().isUniqueConflict()))
+        return first;
+    const qint32 jobNo = GenerateID(kLibraryTable, QStringLiteral("JobNO"));
+    if (jobNo == 0)
+        return first;
+    s.setServiceID(GenrateUniqueID());
+    s.setJobNo(jobNo);
+    return insertLibraryService(s);
+}
+
+Status updateService(const clsServices &s,
+                     bool unitsCopy,
+                     const QDate &nextScheduledDate,
+                     qint32 count,
+                     quint8 inactive)
+{
+    QList<Column> columns = sharedColumns(s);
+    if (unitsCopy)
+        columns.append({"NextScheduledDate", nextScheduledDate});
+    columns.append({"JobNo", s.JobNo()});
+    if (unitsCopy) {
+        columns.append({"Inactive", inactive});
+        columns.append({"NextScheduledCount", count});
+    }
+    QStringList assignments;
+    QVariantList values;
+    for (const Column &c : columns) {
+        assignments << QLatin1String(c.name) + QStringLiteral(" = ?");
+        values << c.value;
+    }
+    values << s.ServiceID();
+    return executeOne(gcnMain.db(),
+                      QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                          .arg(unitsCopy ? kCopyTable : kLibraryTable,
+                               assignments.join(QStringLiteral(", ")),
+                               unitsCopy ? QStringLiteral("ServiceUsedID")
+                                         : QStringLiteral("ServiceID")),
+                      values);
+}
+
+// The unit's first reading of the service's meter: asked for, or 0 dated today.
+Status takeFirstReading(const clsServices &s, qint32 equipmentId, QString &meterWord)
+{
+    const FirstReadingPrompt &prompt = firstReadingPrompt();
+    if (prompt && prompt(equipmentId, s.ServiceID(), s.Name(), meterWord))
+        return success();
+    return executeAny(gcnMain.db(),
+                      QStringLiteral("INSERT INTO tblEquipmentCount "
+                                     "(EquipmentID, ChangeDate, CountType, CountValue) "
+                                     "VALUES (?, ?, ?, 0)"),
+                      {equipmentId, Clock::today(), meterWord});
+}
+
+// Completes a unit's meter service: a reading to count from, the next count, and, when the
+// caller gave no next date, the date its rule gives now. A service that was just performed at
+// its first reading is not due at that reading, so the date is the rule's answer for the final
+// count, none included, also where the reading dialog dated it against the count saved before.
+// `reported` tells that the failure has already been reported.
+Status scheduleMeterService(const clsServices &s,
+                            qint32 equipmentId,
+                            const QDate &nextScheduledDate,
+                            bool &reported)
+{
+    QString meterWord = meterWordOfPeriod(s.RenewalPeriod());
+    if (meterWord.isEmpty())
+        return success();
+    const QSqlDatabase db = gcnMain.db();
+    auto latest = LatestMeterReading(equipmentId, meterWord);
+    if (!latest)
+        return latest.error();
+    if (!latest.value()) {
+        if (Status st = takeFirstReading(s, equipmentId, meterWord); !st)
+            return st;
+        latest = LatestMeterReading(equipmentId, meterWord);
+        if (!latest)
+            return latest.error();
+        const qint64 nextCount = qint64(latest.value() ? latest.value()->value : 0)
+                                 + s.RenewalInterval();
+        if (nextCount > std::numeric_limits<qint32>::max()
+            || nextCount < std::numeric_limits<qint32>::min())
+            return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
+        if (Status st = executeOne(db,
+                                   QStringLiteral("UPDATE tblServiceUsed SET NextScheduledCount = ? "
+                                                  "WHERE ServiceUsedID = ?"),
+                                   {qint32(nextCount), s.ServiceID()});
+            !st)
+            return st;
+    }
+    if (nextScheduledDate.isValid())
+        return success();
+    auto due = GetNextScheduledDate(s.ServiceID());
+    if (!due) {
+        reported = true;
+        return due.error();
+    }
+    return executeOne(db,
+                      QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ? "
+                                     "WHERE ServiceUsedID = ?"),
+                      {due.value(), s.ServiceID()});
+}
+
+RowSet selectRows(const QString &procedure, const QString &sql, const QVariantList &binds = {})
+{
+    auto r = Sql::select(gcnMain.db(), sql, binds);
+    if (!r) {
+        report(kModule, procedure, r.error());
+        return {};
+    }
+    return r.value();
+}
+
+} // namespace
+
+void setFirstReadingPrompt(FirstReadingPrompt prompt)
+{
+    firstReadingPrompt() = std::move(prompt);
+}
+
+bool clsServicesManager::SaveRecord(clsServices &objServices,
+                                    const QString &mode,
+                                    const QString &strTableName,
+                                    const QDate &nextScheduledDate,
+                                    qint32 lngEquipmentID,
+                                    qint32 lngCount,
+                                    quint8 bytInactive)
+{
+    bool reported = false;
+    Status s = inTransaction([&]() -> Status {
+        auto m = parseMode(mode);
+        if (!m)
+            return m.error();
+        // A new service is always a library service, whatever table the caller names.
+        if (m.value() == Mode::Add)
+            return insertWithNewKeysWhenTaken(objServices);
+        const bool library = strTableName.compare(kLibraryTable, Qt::CaseInsensitive) == 0;
+        const bool unitsCopy = strTableName.compare(kCopyTable, Qt::CaseInsensitive) == 0;
+        if (!library && !unitsCopy)
+            return SqlError{kUnknownMode,
+                            QStringLiteral("Unknown table \"%1\": a service is saved in "
+                                           "tblServices or tblServiceUsed.")
+                                .arg(strTableName)};
+        Status updated = updateService(objServices, unitsCopy, nextScheduledDate, lngCount,
+                                       bytInactive);
+        if (!updated || library)
+            return updated;
+        return scheduleMeterService(objServices, lngEquipmentID, nextScheduledDate, reported);
+    });
+    if (!s && !reported)
+        report(kSaveModule, QStringLiteral("SaveRecord"), s.error());
+    return s.ok();
+}
+
+RowSet clsServicesManager::GetCostCenterInfo()
+{
+    return selectRows(QStringLiteral("GetCostCenterInfo"),
+                      QStringLiteral("SELECT * FROM tblCostCenter ORDER BY CostCenterID"));
+}
+
+QString clsServicesManager::CanDeleteServices(qint32 lngValue)
+{
+    static constexpr UseTest kUses[] = {{"tblServiceUsed", "ServiceID", "Service Used"}};
+    return firstUse(kUses, QString::number(lngValue), QStringLiteral("N"));
+}
+
+bool clsServicesManager::DeleteRecord(qint32 lngID)
+{
+    Status s = inTransaction([&]() -> Status {
+        const QSqlDatabase db = gcnMain.db();
+        Status st = executeOne(db, QStringLiteral("DELETE FROM tblServices WHERE ServiceID = ?"),
+                               {lngID});
+        if (!st)
+            return st;
+        return executeAny(db, QStringLiteral("DELETE FROM tblServicesPart WHERE ServiceID = ?"),
+                          {lngID});
+    });
+    if (!s)
+        report(kModule, QStringLiteral("DeleteRecord "), s.error());
+    return s.ok();
+}
+
+RowSet clsServicesManager::GetPartUsedInfo(qint32 lngID)
+{
+    return selectRows(QStringLiteral("GetPartUsedInfo"),
+                      QStringLiteral("SELECT PartID, Description FROM tblPart WHERE PartID IN "
+                                     "(SELECT partId FROM tblpartused WHERE serviceid = ?) "
+                                     "ORDER BY PartID"),
+                      {lngID});
+}
+
+bool clsServicesManager::SaveServiceUsedRecord(qint32 lngServiceUsedID,
+                                               const QDate &lastDateScheduled,
+                                               const QDate &lastDatePerformed,
+                                               const QDate &nextScheduledDate)
+{
+    Status s = inTransaction([&] {
+        return executeOne(gcnMain.db(),
+                          QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
+                                         "LastDatePerformed = ?, NextScheduledDate = ? "
+                                         "WHERE ServiceUsedID = ?"),
+                          {lastDateScheduled, lastDatePerformed, nextScheduledDate,
+                           lngServiceUsedID});
+    });
+    if (!s)
+        report(kSaveModule, QStringLiteral("SaveServiceUsedRecord"), s.error());
+    return s.ok();
+}
