@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/rowset.h"
+#include "records/clspart.h"
+
+#include <QString>
+
+// Lists, saves, deletes and use-tests parts, through gcnMain: inside the part screen's edit
+// transaction when it holds one.
+class clsPartManager
+{
+public:
+    // Every part by part number; an unopened row set after a reported failure.
+    RowSet GetPartInfo();
+    // The rows of the superseded category table.
+    RowSet GetPartCategoryInfo();
+    // Every supplier by name.
+    RowSet GetSupplierInfo();
+    // "A" inserts the part under its trimmed number; "M" updates the row of PartOldID and may
+    // renumber it. Inactive and TrackInventory must hold "0" or "1" (any whole number). False
+    // after a reported failure, with nothing written.
+    bool SaveRecord(const clsPart &objPart, const QString &mode);
+    bool DeleteRecord(const QString &lngID);
+    // The first of "Equipment", "Services", "ServiceUsed Part", "WorkOrder" whose part lists
+    // hold the part number, else an empty text. Posted history does not keep a part.
+    QString CanDeletePart(const QString &strValue);
+};

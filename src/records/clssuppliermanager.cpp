@@ -1,0 +1,81 @@
+#include "records/clssuppliermanager.h"
+
+#include "records/managersupport.h"
+
+using namespace ManagerSupport;
+
+namespace {
+const QString kModule = QStringLiteral("Class Supplier manager");
+
+Status saveSupplier(const clsSupplier &s, Mode mode)
+{
+    auto state = wholeNumber(s.prState());
+    if (!state)
+        return state.error();
+    const QVariantList values{s.prName(),
+                              s.prTax(),
+                              s.prTerms(),
+                              s.prCreditLimit(),
+                              s.prEmail(),
+                              s.prWebSite(),
+                              s.prAddress(),
+                              s.prAddress2(),
+                              s.prCity(),
+                              state.value(),
+                              s.prZip(),
+                              s.prPhone(),
+                              s.prFax(),
+                              s.prAtten(),
+                              s.prLicenseNo(),
+                              s.prContactName(),
+                              s.prNotes(),
+                              s.prSupplierID()};
+    if (mode == Mode::Add)
+        return executeOne(
+            gcnMain.db(),
+            QStringLiteral("INSERT INTO tblSupplier (Name, Tax, Terms, CreditLimit, Email, "
+                           "WebSite, Address, Address2, City, State, Zip, Phone, Fax, Atten, "
+                           "LicenseNo, ContactName, Notes, SupplierID) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            values);
+    return executeOne(
+        gcnMain.db(),
+        QStringLiteral("UPDATE tblSupplier SET Name = ?, Tax = ?, Terms = ?, CreditLimit = ?, "
+                       "Email = ?, WebSite = ?, Address = ?, Address2 = ?, City = ?, State = ?, "
+                       "Zip = ?, Phone = ?, Fax = ?, Atten = ?, LicenseNo = ?, ContactName = ?, "
+                       "Notes = ? WHERE SupplierID = ?"),
+        values);
+}
+} // namespace
+
+bool clsSupplier_Manager::SaveRecord(const clsSupplier &objSupplier, const QString &strMode)
+{
+    Status s = [&]() -> Status {
+        auto mode = parseMode(strMode);
+        if (!mode)
+            return mode.error();
+        return inTransaction([&] { return saveSupplier(objSupplier, mode.value()); });
+    }();
+    if (!s)
+        report(kModule, QStringLiteral("SaveRecord"), s.error());
+    return s.ok();
+}
+
+bool clsSupplier_Manager::DeleteRecord(qint32 lngSupplierId)
+{
+    Status s = inTransaction([&] {
+        return executeOne(gcnMain.db(),
+                          QStringLiteral("DELETE FROM tblSupplier WHERE SupplierID = ?"),
+                          {lngSupplierId});
+    });
+    if (!s)
+        report(kModule, QStringLiteral("DeleteRecord"), s.error());
+    return s.ok();
+}
+
+QString clsSupplier_Manager::CanDeleteSupplier(qint32 lngValue)
+{
+    static constexpr UseTest kUses[] = {{"tblEquipment", "SupplierID", "Equipment"},
+                                        {"tblPart", "SupplierID", "Part"}};
+    return firstUse(kUses, QString::number(lngValue), QStringLiteral("N"));
+}

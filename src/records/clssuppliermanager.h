@@ -1,0 +1,20 @@
+#pragma once
+
+#include "records/clssupplier.h"
+
+#include <QString>
+
+// Saves, deletes and use-tests suppliers, through gcnMain: inside the data transaction when one
+// is open.
+class clsSupplier_Manager
+{
+public:
+    // "A" inserts the supplier under the prSupplierID the screen made; "M" updates the row of
+    // prSupplierID, never the key. The state must hold a whole number. False after a reported
+    // failure, with nothing written.
+    bool SaveRecord(const clsSupplier &objSupplier, const QString &strMode);
+    // Deletes the supplier; rows that name it are not touched.
+    bool DeleteRecord(qint32 lngSupplierId);
+    // "Equipment" or "Part" for the first that names the supplier, else an empty text.
+    QString CanDeleteSupplier(qint32 lngValue);
+};

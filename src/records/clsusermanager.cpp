@@ -1,0 +1,82 @@
+#include "records/clsusermanager.h"
+
+#include "records/managersupport.h"
+
+#include <sodium.h>
+
+using namespace ManagerSupport;
+
+namespace {
+const QString kModule = QStringLiteral("Class User manager");
+constexpr int kHashFailed = 7; // out of memory: the only way hashing fails
+
+// The stored form of a password: salted, slow to compute, and never the same twice.
+Result<QString> hashPassword(const QString &password)
+{
+    if (sodium_init() < 0)
+        return SqlError{kHashFailed, QStringLiteral("The password library could not be started.")};
+    QByteArray utf8 = password.toUtf8();
+    char hashed[crypto_pwhash_STRBYTES];
+    const int failed = crypto_pwhash_str(hashed,
+                                         utf8.constData(),
+                                         quint64(utf8.size()),
+                                         crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                         crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    sodium_memzero(utf8.data(), size_t(utf8.size()));
+    if (failed != 0)
+        return SqlError{kHashFailed,
+                        QStringLiteral("Out of memory while protecting the password.")};
+    return QString::fromLatin1(hashed);
+}
+
+// `hash` is empty when an update keeps the stored password.
+Status saveUser(const clsUser &u, Mode mode, const QString &hash)
+{
+    const QSqlDatabase db = gcnMain.db();
+    if (mode == Mode::Add)
+        return executeOne(
+            db,
+            QStringLiteral("INSERT INTO tblUser (UserName, Password, EmployeeID) VALUES (?, ?, ?)"),
+            {u.UserName(), hash, u.EmployeeID()});
+    if (hash.isEmpty())
+        return executeOne(db,
+                          QStringLiteral("UPDATE tblUser SET EmployeeID = ? WHERE UserName = ?"),
+                          {u.EmployeeID(), u.UserName()});
+    return executeOne(
+        db,
+        QStringLiteral("UPDATE tblUser SET Password = ?, EmployeeID = ? WHERE UserName = ?"),
+        {hash, u.EmployeeID(), u.UserName()});
+}
+} // namespace
+
+bool clsUser_Manager::SaveRecord(const clsUser &objUser, const QString &strMode)
+{
+    Status s = [&]() -> Status {
+        auto mode = parseMode(strMode);
+        if (!mode)
+            return mode.error();
+        // Hashed before the transaction: the write lock is not held while the hash is computed.
+        QString hash;
+        if (mode.value() == Mode::Add || !objUser.Password().isEmpty()) {
+            auto hashed = hashPassword(objUser.Password());
+            if (!hashed)
+                return hashed.error();
+            hash = hashed.value();
+        }
+        return inTransaction([&] { return saveUser(objUser, mode.value(), hash); });
+    }();
+    if (!s)
+        report(kModule, QStringLiteral("SaveRecord"), s.error());
+    return s.ok();
+}
+
+bool clsUser_Manager::DeleteRecord(const QString &strUserName)
+{
+    Status s = inTransaction([&] {
+        return executeOne(
+            gcnMain.db(), QStringLiteral("DELETE FROM tblUser WHERE UserName = ?"), {strUserName});
+    });
+    if (!s)
+        report(kModule, QStringLiteral("DeleteRecord"), s.error());
+    return s.ok();
+}

@@ -1,0 +1,113 @@
+#include "core/paths.h"
+#include "records/clsusermanager.h"
+#include "records/managersupport.h"
+#include "recordtestsupport.h"
+
+#include <sodium.h>
+
+using namespace RecordTest;
+
+namespace {
+clsUser user(const QString &name, const QString &password, const QString &employee = "  ")
+{
+    clsUser u;
+    u.setUserName(name);
+    u.setPassword(password);
+    u.setEmployeeID(employee);
+    return u;
+}
+
+QString storedPassword(const QString &name)
+{
+    return value(gcnMain, "SELECT Password FROM tblUser WHERE UserName = ?", {name}).toString();
+}
+
+bool verifies(const QString &stored, const QString &password)
+{
+    const QByteArray hash = stored.toLatin1();
+    const QByteArray typed = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), typed.constData(), quint64(typed.size())) ==
+           0;
+}
+} // namespace
+
+class UserTest : public DatabaseTest
+{
+protected:
+    clsUser_Manager m_manager;
+};
+
+TEST_F(UserTest, PasswordsAreStoredOnlyAsSaltedHashes)
+{
+    ASSERT_TRUE(m_manager.SaveRecord(user("o'neil", "Secret'1"), "A"));
+    ASSERT_TRUE(m_manager.SaveRecord(user("lee", "Secret'1"), "A"));
+    const QString stored = storedPassword("o'neil");
+    EXPECT_FALSE(stored.contains("Secret"));
+    EXPECT_TRUE(stored.startsWith("$argon2id$"));
+    EXPECT_TRUE(verifies(stored, "Secret'1"));
+    EXPECT_FALSE(verifies(stored, "secret'1")); // compared exactly
+    EXPECT_NE(storedPassword("lee"), stored);
+    EXPECT_EQ(
+        value(gcnMain, "SELECT EmployeeID FROM tblUser WHERE UserName = 'o''neil'").toString(),
+        "  ");
+    EXPECT_EQ(count(gcnMain,
+                    "tblUser",
+                    "UserName = 'lee' AND coalesce(EqAdd, EqMod, EqDel, SerAdd, SerMod, "
+                    "SerDel, PaAdd, PaMod, PaDel, EqList, EqDetail, EqCountSheet, ExpOnEq, "
+                    "EqUtilization, EqCrewHistory, EqScanHistory, InspDatReading, "
+                    "LicRenDateReading, WOHistory, SerList, SerEqName, SerHistory, "
+                    "SerHistoryTime, InvReport, InvReorderReport, InvOrUpSer, InvPartUsage, "
+                    "InvPartHistory) IS NULL"),
+              1);
+}
+
+TEST_F(UserTest, AnUpdateChangesThePasswordOnlyWhenOneIsGiven)
+{
+    ASSERT_TRUE(m_manager.SaveRecord(user("pat", "first"), "A"));
+    ASSERT_TRUE(m_manager.SaveRecord(user("PAT", "", "E1"), "M"));
+    EXPECT_TRUE(verifies(storedPassword("pat"), "first"));
+    EXPECT_EQ(
+        value(gcnMain, "SELECT UserName || '/' || EmployeeID FROM tblUser WHERE UserName = 'pat'")
+            .toString(),
+        "pat/E1");
+
+    ASSERT_TRUE(m_manager.SaveRecord(user("pat", "second", "E1"), "M"));
+    EXPECT_TRUE(verifies(storedPassword("pat"), "second"));
+    EXPECT_FALSE(verifies(storedPassword("pat"), "first"));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(UserTest, FailuresAreReportedWithoutThePassword)
+{
+    ASSERT_TRUE(m_manager.SaveRecord(user("pat", "first"), "A"));
+    EXPECT_FALSE(m_manager.SaveRecord(user("PAT", "hunter2"), "A"));
+    EXPECT_FALSE(m_manager.SaveRecord(user("nobody", "hunter2"), "M"));
+    EXPECT_FALSE(m_manager.DeleteRecord("nobody"));
+    ASSERT_EQ(errors().size(), 3);
+    EXPECT_EQ(errors()[0].module, "Class User manager");
+    EXPECT_EQ(errors()[0].procedure, "SaveRecord");
+    EXPECT_EQ(errors()[1].number, ManagerSupport::kRecordNotFound);
+    EXPECT_EQ(errors()[2].procedure, "DeleteRecord");
+    for (const ErrorReport &r : errors())
+        EXPECT_FALSE(r.description.contains("hunter2"));
+    EXPECT_TRUE(verifies(storedPassword("pat"), "first"));
+    EXPECT_EQ(count(gcnMain, "tblUser", "UserName = 'nobody'"), 0);
+}
+
+TEST_F(UserTest, DeleteMatchesTheNameInAnyCase)
+{
+    ASSERT_TRUE(m_manager.SaveRecord(user("o'neil", "x"), "A"));
+    ASSERT_TRUE(m_manager.DeleteRecord("O'NEIL"));
+    EXPECT_EQ(count(gcnMain, "tblUser"), 1); // the administrator stays
+}
+
+TEST_F(UserTest, ALockedFileFailsTheSave)
+{
+    failBusyAtOnce(gcnMain);
+    {
+        FileLock lock(DataRoot::mainDbPath());
+        EXPECT_FALSE(m_manager.SaveRecord(user("pat", "x"), "A"));
+    }
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(count(gcnMain, "tblUser", "UserName = 'pat'"), 0);
+}
