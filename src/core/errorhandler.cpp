@@ -4,8 +4,10 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QTextStream>
 
 namespace {
@@ -13,6 +15,13 @@ ErrorReportWindow &window()
 {
     static ErrorReportWindow w;
     return w;
+}
+
+// True while the report window shows a report.
+bool &reporting()
+{
+    static bool r = false;
+    return r;
 }
 
 QString describe(const ErrorReport &r)
@@ -23,6 +32,14 @@ QString describe(const ErrorReport &r)
         .arg(r.description)
         .arg(r.line ? QStringLiteral(" (line %1)").arg(r.line) : QString());
 }
+
+// One log line per report: line breaks inside the texts would split it.
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String(" | "))
+        .replace(QLatin1Char('\n'), QLatin1String(" | "))
+        .replace(QLatin1Char('\r'), QLatin1String(" | "));
+}
 } // namespace
 
 void setErrorReportWindow(ErrorReportWindow w)
@@ -30,16 +47,23 @@ void setErrorReportWindow(ErrorReportWindow w)
     window() = std::move(w);
 }
 
-void writeErrorLog(const ErrorReport &report)
+void writeErrorLog(const ErrorReport &report, const QString &userEmail, const QString &userMessage)
 {
+    QString entry = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ')
+                    + oneLine(describe(report));
+    if (!userEmail.isEmpty() || !userMessage.isEmpty())
+        entry += QStringLiteral(" | User Email: %1 | User Msg: %2")
+                     .arg(oneLine(userEmail), oneLine(userMessage));
+
     const QString folder = DataRoot::path(DataRoot::kLogFolder);
     QDir().mkpath(folder);
     QFile log(folder + QStringLiteral("/errors.log"));
-    if (!log.open(QIODevice::Append | QIODevice::Text))
+    if (!log.open(QIODevice::Append | QIODevice::Text)) {
+        qWarning().noquote() << "Harvenlode error report:" << entry;
         return;
+    }
     QTextStream out(&log);
-    out << Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << ' '
-        << describe(report).replace(QLatin1Char('\n'), QLatin1String(" | ")) << '\n';
+    out << entry << '\n';
 }
 
 bool HandleError(const QString &module,
@@ -52,7 +76,12 @@ bool HandleError(const QString &module,
     if (errorNumber == 0)
         return false;
     const ErrorReport report{module, procedure, errorNumber, description, line};
+    if (reporting()) {
+        writeErrorLog(report);
+        return true;
+    }
     if (window()) {
+        QScopedValueRollback<bool> guard(reporting(), true);
         window()(report);
     } else {
         writeErrorLog(report);

@@ -14,7 +14,9 @@ struct ErrorReport
 };
 
 // The central error handler. Number 0 is no error: returns false and shows nothing. Any other
-// number is handed to the installed report window and returns true when it closes.
+// number is handed to the installed report window and returns true when it closes. An error
+// raised while the report window is already open (inside the window itself, or by something it
+// calls) is written to the error log instead: a second report window never opens.
 bool HandleError(const QString &module,
                  const QString &procedure,
                  int &errorNumber,
@@ -27,5 +29,9 @@ bool HandleError(const QString &module,
 using ErrorReportWindow = std::function<void(const ErrorReport &)>;
 void setErrorReportWindow(ErrorReportWindow window);
 
-// Appends a report to Log/errors.log of the data root; used wherever no window may be shown.
-void writeErrorLog(const ErrorReport &report);
+// Appends a report, with what the user typed about it, to Log/errors.log of the data root; used
+// wherever no window may be shown and no table can be written. When even the log cannot be
+// written the report goes to the program's standard error.
+void writeErrorLog(const ErrorReport &report,
+                   const QString &userEmail = {},
+                   const QString &userMessage = {});

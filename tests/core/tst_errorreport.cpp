@@ -1,0 +1,269 @@
+#include "core/database.h"
+#include "core/errorreport.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/registry.h"
+#include "core/schema.h"
+#include "core/transaction.h"
+#include "support/testdataroot.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QUrlQuery>
+
+namespace {
+
+ErrorReport sampleReport()
+{
+    return {QStringLiteral("frmSupplier"), QStringLiteral("SaveRecord"), 3021,
+            QStringLiteral("Either BOF or EOF is True <b>&'x'</b>"), 120};
+}
+
+ErrorReportContext sampleContext()
+{
+    ErrorReportContext c;
+    c.appVersion = QStringLiteral("1.6.0.9");
+    c.dbVersion = QStringLiteral(" 42 ");
+    c.mainApp = QStringLiteral("Main");
+    c.clientVersion = QStringLiteral("7");
+    c.computerName = QStringLiteral("OFFICE-PC");
+    c.windowsVersion = QStringLiteral("Debian GNU/Linux 12");
+    c.winVersionNo = QStringLiteral("6.1");
+    c.servicePack = QStringLiteral("");
+    c.time = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));
+    return c;
+}
+
+QString logText()
+{
+    QFile log(DataRoot::path(DataRoot::kLogFolder) + QStringLiteral("/errors.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+void setErrorDatabase(const char *name, const QString &value)
+{
+    clsRegistry registry;
+    registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
+    registry.CreateKey(QLatin1String(ReportSettingKey::ErrorDatabase));
+    registry.SetValue(QLatin1String(ReportSettingKey::ErrorDatabase), QLatin1String(name), value);
+}
+
+// A second database with the remote error table, as the error database holds it.
+QString createErrorDatabase(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make-remote"));
+        db.setDatabaseName(path);
+        db.open();
+        Sql::execute(db, Schema::remoteErrorTableSql().trimmed().remove(QRegularExpression(";$")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make-remote"));
+    return path;
+}
+
+RowSet remoteRows(const QString &path)
+{
+    RowSet rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-remote"));
+        db.setDatabaseName(path);
+        db.open();
+        rows = Sql::select(db, QStringLiteral("SELECT * FROM tblError")).valueOr({});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read-remote"));
+    return rows;
+}
+
+} // namespace
+
+TEST(ValidateEmail, RefusesWithTheFirstFailingReason)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"a@b.com", "Too short"},           {"   a@b.co   ", "Too short"},
+        {"abcdefgh", "Missing the @"},      {"ab@cd@ef.com", "Too many @"},
+        {"abcd@efgh", "Missing the period"}, {"@abcd.com", "Invalid format"},
+        {"abcd.efg@", "Invalid format"},    {".abc@def.com", "Invalid format"},
+        {"abc@defcom.", "Invalid format"},  {"ab cd@ef.com", "Invalid character"},
+        {"jörg@example.com", "Invalid character"}, {"a+b@example.com", "Invalid character"},
+        {"abcd@ef.g", "Suffix too short"},  {"abcd@efg.info", "Suffix too long"},
+        {"abcd@efg.hij.", "Suffix too long"},
+        {"john@doe.com", ""},               {"john@doe.co.uk", ""},
+        {"john_x-y@doe.uk", ""},            {"  john@doe.com  ", ""},
+    };
+    for (const auto &[address, expected] : cases) {
+        QString reason = QStringLiteral("left over");
+        EXPECT_EQ(ValidateEmail(QString::fromUtf8(address), reason), QByteArray(expected).isEmpty()) << address;
+        EXPECT_EQ(reason, QString::fromUtf8(expected)) << address;
+    }
+}
+
+TEST(ErrorReportMail, TheHtmlBodyShowsWhatWasTypedWithoutRunningIt)
+{
+    const QString html = ErrorReportHtml(sampleReport(), QStringLiteral("me@example.com"),
+                                         QStringLiteral("<script>alert(1)</script> \"Tom & Jerry\" ünï"),
+                                         sampleContext());
+    const QString rule(30, QLatin1Char('-'));
+    EXPECT_TRUE(html.startsWith(QStringLiteral(" <Font Color=Red><B>%1Product Information%1</B></Font> ").arg(rule)));
+    EXPECT_TRUE(html.contains(QStringLiteral(" <BR><BR> <B> DBVERSION:- </B>42 <BR><BR> <B> MainApp:- </B>Main")));
+    EXPECT_TRUE(html.contains(QStringLiteral(" <BR><BR> <B> Err No:-  </B>3021 <Br><BR> <B> Description:- </B>"
+                                             "Either BOF or EOF is True &lt;b&gt;&amp;'x'&lt;/b&gt;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt; &quot;Tom &amp; Jerry&quot; ünï")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
+    EXPECT_TRUE(html.endsWith(QStringLiteral(" <BR><BR> <B> Service Pack/misc:- </B>")));
+
+    const QString update = DBUpdateReportHtml(QStringLiteral("a&b@example.com"), sampleContext());
+    EXPECT_TRUE(update.contains(QStringLiteral(" <BR><BR> <B> CLIENTVESION:- </B>7 <BR><BR> <B> User Email:- </B>a&amp;b@example.com")));
+    EXPECT_FALSE(update.contains(QStringLiteral("Module Name")));
+}
+
+TEST(ErrorReportMail, TheMailtoAddressCarriesTheWholeTextEncoded)
+{
+    const QString message = QStringLiteral("Step 1 & step 2 # ? 100% naïve\r\nline two");
+    const QString text = ErrorReportText(sampleReport(), QStringLiteral("me@example.com"), message, sampleContext());
+    EXPECT_TRUE(text.startsWith(QStringLiteral(" App Version:- 1.6.0.9\r\n DBVERSION:- 42\r\n MainApp:-Main Err Date Time:- 3/4/2026 9:05:07 AM\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n Service Pack/misc:- ")));
+
+    const QUrl url = ErrorReportMailto(QStringLiteral("errors@example.org"), text);
+    ASSERT_TRUE(url.isValid());
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(url.path(), QStringLiteral("errors@example.org"));
+    const QString encoded = QString::fromLatin1(url.toEncoded());
+    EXPECT_TRUE(encoded.contains(QStringLiteral("%0A"))) << encoded.toStdString();
+    EXPECT_FALSE(encoded.contains(QStringLiteral("%0D")));
+    EXPECT_FALSE(encoded.contains(QLatin1Char(' ')));
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("Subject"), QUrl::FullyDecoded), QStringLiteral("Error Report"));
+    QString expected = text;
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("Body"), QUrl::FullyDecoded), expected)
+        << "an ampersand or a hash in the text must not cut the body short";
+}
+
+class ErrorReportStoreTest : public DatabaseTest
+{};
+
+TEST_F(ErrorReportStoreTest, AKeptReportIsARowOfTheLocalListThatSurvivesARollback)
+{
+    const QString longMessage = QStringLiteral("It's \"broken\" & ü ") + QString(10000, QLatin1Char('x'));
+    {
+        TransactionScope edit;
+        SaveErrorList(sampleReport(), QStringLiteral("o'neil@example.com"), longMessage);
+        edit.rollback();
+    }
+    const RowSet rows = Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblErrorList")).value();
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.valueAt(0, "ErrNumber").toInt(), 3021);
+    EXPECT_EQ(rows.valueAt(0, "LineNumber").toInt(), 120);
+    EXPECT_EQ(rows.valueAt(0, "ModuleName").toString(), QStringLiteral("frmSupplier"));
+    EXPECT_EQ(rows.valueAt(0, "ProcedureName").toString(), QStringLiteral("SaveRecord"));
+    EXPECT_EQ(rows.valueAt(0, "ErrDescription").toString(), sampleReport().description);
+    EXPECT_EQ(rows.valueAt(0, "UserMsg").toString(), longMessage);
+    EXPECT_EQ(rows.valueAt(0, "UserEmail").toString(), QStringLiteral("o'neil@example.com"));
+    EXPECT_FALSE(rows.valueAt(0, "ErrDateTime").toString().isEmpty());
+}
+
+TEST_F(ErrorReportStoreTest, WithoutTheConnectionAReportGoesToTheLog)
+{
+    gcnIndicator.close();
+    SaveErrorList(sampleReport(), QStringLiteral("me@example.com"), QStringLiteral("first line\nsecond line"));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("frmSupplier (SaveRecord)"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("User Email: me@example.com | User Msg: first line | second line")));
+    EXPECT_EQ(log.count(QLatin1Char('\n')), 1) << "one line per report";
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(ErrorReportStoreTest, TheRemoteTableGetsOneRowThroughTheConfiguredConnection)
+{
+    const QString path = createErrorDatabase(root() + QStringLiteral("/remote-errors.db"));
+    setErrorDatabase("Driver", QStringLiteral("QSQLITE"));
+    setErrorDatabase("Database", path);
+    const RemoteErrorDatabase remote = RemoteErrorDatabaseSettings();
+    ASSERT_TRUE(remote.isConfigured());
+
+    const Status sent = ErrSend(remote, sampleReport(), QStringLiteral("o'neil@example.com"),
+                                QStringLiteral("it's late"), sampleContext());
+    ASSERT_TRUE(sent.ok()) << sent.error().description.toStdString();
+    const RowSet rows = remoteRows(path);
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.valueAt(0, "ErrNumber").toInt(), 3021);
+    EXPECT_EQ(rows.valueAt(0, "UserMsg").toString(), QStringLiteral("it's late"));
+    EXPECT_EQ(rows.valueAt(0, "UserEmail").toString(), QStringLiteral("o'neil@example.com"));
+    EXPECT_EQ(rows.valueAt(0, "Username").toString(), QStringLiteral("OFFICE-PC"));
+    EXPECT_EQ(rows.valueAt(0, "DBversion").toString(), QStringLiteral(" 42 "));
+    EXPECT_EQ(rows.valueAt(0, "Reply").toInt(), 0);
+    EXPECT_EQ(rows.valueAt(0, "ErrdateTime").toString(), QStringLiteral("2026-03-04 09:05:07"));
+}
+
+TEST_F(ErrorReportStoreTest, AnUnreachableErrorDatabaseFailsWithoutCreatingOne)
+{
+    EXPECT_FALSE(RemoteErrorDatabaseSettings().isConfigured()) << "off by default";
+    const QString missing = root() + QStringLiteral("/no-such-folder/errors.db");
+    const RemoteErrorDatabase cases[] = {{QStringLiteral("QSQLITE"), {}, -1, missing, {}, {}, {}},
+                                         {QStringLiteral("QNOSUCHDRIVER"), {}, -1, missing, {}, {}, {}}};
+    for (const RemoteErrorDatabase &remote : cases)
+        EXPECT_FALSE(ErrSend(remote, sampleReport(), {}, {}, sampleContext()).ok()) << remote.driver.toStdString();
+    const QString notThere = root() + QStringLiteral("/not-there.db");
+    EXPECT_FALSE(ErrSend({QStringLiteral("QSQLITE"), {}, -1, notThere, {}, {}, {}}, sampleReport(), {}, {},
+                         sampleContext()).ok());
+    EXPECT_FALSE(QFile::exists(notThere));
+}
+
+TEST_F(ErrorReportStoreTest, TheTypedAddressIsRememberedApartFromTheCompanyAddress)
+{
+    EXPECT_EQ(DefaultReportAddress(), QString());
+    SetOption(OptionKey::CompanyEmail, QStringLiteral("office@fleet.example"), false);
+    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("office@fleet.example"));
+    RememberReportAddress(QStringLiteral("mechanic@fleet.example"));
+    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("mechanic@fleet.example"));
+    EXPECT_EQ(GetOption(OptionKey::CompanyEmail, false), QStringLiteral("office@fleet.example"));
+    RememberReportAddress(QStringLiteral("  "));
+    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("office@fleet.example"));
+}
+
+class ErrorHandlerTest : public DataRootTest
+{};
+
+TEST_F(ErrorHandlerTest, ErrorNumberZeroIsNoError)
+{
+    int number = 0;
+    EXPECT_FALSE(HandleError("Module", "Procedure", number, "nothing", "", 1));
+    EXPECT_TRUE(errors().isEmpty());
+    number = -2147467259;
+    EXPECT_TRUE(HandleError("Module", "Procedure", number, "failed", "", 7));
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors().first().number, -2147467259);
+    EXPECT_EQ(errors().first().line, 7);
+}
+
+TEST_F(ErrorHandlerTest, AnErrorWhileTheReportWindowIsOpenGoesToTheLogNotToASecondWindow)
+{
+    int windows = 0;
+    setErrorReportWindow([&](const ErrorReport &) {
+        ++windows;
+        int inner = 5;
+        EXPECT_TRUE(HandleError("frmSendErrorReport", "VailidateFields", inner, "Invalid procedure call"));
+    });
+    int number = 91;
+    EXPECT_TRUE(HandleError("MainForm", "MDIForm_Load", number, "Object variable not set"));
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("frmSendErrorReport (VailidateFields)")));
+
+    // Once the window has closed, the next error opens it again.
+    number = 11;
+    HandleError("MainForm", "MDIForm_Load", number, "Division by zero");
+    EXPECT_EQ(windows, 2);
+}
+
+TEST_F(ErrorHandlerTest, WithoutAWindowTheReportIsLoggedAndTold)
+{
+    setErrorReportWindow({});
+    int number = 53;
+    EXPECT_TRUE(HandleError("Main", "BackupDB", number, "File not found", "", 3));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Main (BackupDB) | Error 53: File not found (line 3)")));
+    ASSERT_EQ(prompts().messages().size(), 1);
+    EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::Critical);
+}
