@@ -1,5 +1,7 @@
+#include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/startup.h"
+#include "core/ui/frmsendemail.h"
 #include "core/updatecheck.h"
 #include "shell/frmmainscreen.h"
 #include "shell/messageboxprompter.h"
@@ -28,6 +30,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Harvenlode"));
     QApplication::setApplicationVersion(QStringLiteral(HARVENLODE_VERSION));
     installPrompter(std::make_unique<MessageBoxPrompter>());
+    setErrorReportWindow([](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;

@@ -1,10 +1,12 @@
 #include "shell/frmmainscreen.h"
 
 #include "core/options.h"
-#include "core/prompter.h"
 #include "core/registry.h"
 #include "core/schemaupdate.h"
 #include "core/startup.h"
+#include "core/ui/colorscheme.h"
+#include "core/ui/frmsenddbupdate.h"
+#include "core/ui/prepareform.h"
 #include "core/userrights.h"
 #include "shell/frmoverduework.h"
 #include "shell/twips.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +44,12 @@ frmMainScreen::frmMainScreen(QWidget *parent)
     row->addLayout(column, 1);
     setCentralWidget(central);
 
+    // Windows without a stored position open beside the side bar and below the logo bar.
+    setMainWindowBars([window = QPointer<frmMainScreen>(this)]() -> std::optional<MainWindowBars> {
+        if (!window)
+            return std::nullopt;
+        return MainWindowBars{window->sideBarWidthTwips(), window->dashboard()->logoBarHeightTwips()};
+    });
     MDIForm_Load();
 }
 
@@ -50,7 +59,6 @@ QWidget *frmMainScreen::buildSideBar()
     m_picSideMenuBar->setObjectName(QStringLiteral("picSideMenuBar"));
     m_picSideMenuBar->setFixedWidth(150);
     m_picSideMenuBar->setAutoFillBackground(true);
-    m_picSideMenuBar->setStyleSheet(QStringLiteral("background-color: rgb(175,179,186);"));
     auto *layout = new QVBoxLayout(m_picSideMenuBar);
     for (int i = 0; i < kQuickMenuCaptions.size(); ++i) {
         // "&&" is the caption's escaped ampersand; a label shows it as one.
@@ -93,6 +101,7 @@ void frmMainScreen::buildMenus()
 
 void frmMainScreen::MDIForm_Load()
 {
+    ColorMainScreen(this);
     setWindowTitle(QStringLiteral("Harvenlode %1").arg(GetVersionNo()).trimmed());
     m_mnuUpdateDatabase->setEnabled(gblnDBUpdateFailed);
     setMenuStateByUser();
@@ -113,8 +122,7 @@ int frmMainScreen::sideBarWidthTwips() const
 void frmMainScreen::mnuUpdateDatabase_Click()
 {
     if (UpdateDatabase(false))
-        prompter().inform(QStringLiteral("The database could not be updated. Please contact support."),
-                          Prompter::Icon::Critical);
+        frmSendDBUpdate::ShowSendDBUpdateDetails();
     m_mnuUpdateDatabase->setEnabled(false);
 }
 

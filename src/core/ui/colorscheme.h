@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+
+class QWidget;
+
+// The one look of every window: the palette, and the fonts and colours per kind of control.
+
+QColor TextColor();       // labels, lists, check boxes, quick-menu labels
+QColor ButtonColor();     // command buttons
+QColor BackgroundColor(); // windows, frames, panels, check boxes, option buttons
+
+// Further fixed colours of the scheme.
+namespace SchemeColor {
+QColor gridSelection();   // selected grid rows
+QColor gridAlternate();   // alternate grid rows
+QColor sideBar();         // the main window's side bar
+QColor logoBar();         // the dashboard's logo bar
+QColor captionBar();      // the dashboard's list captions
+} // namespace SchemeColor
+
+// Fonts and colours for every control of the window, by kind: labels, command buttons, list
+// boxes, group boxes, plain frames, scroll areas, check boxes, option buttons, text boxes, grids
+// and tab widgets. Other kinds (combo boxes, date and time fields, progress bars, ...) keep their
+// look. A money field (a QLineEdit carrying the property kMoneyFieldProperty) takes at most 14
+// characters.
+void ApplyColorScheme(QWidget *window);
+inline constexpr const char *kMoneyFieldProperty = "moneyField";
+
+// Colours the main window (header bar, side bar, quick-menu labels) and the dashboard (logo
+// bar, list panels, list captions, memorized-report grid); both find their parts by object name.
+void ColorMainScreen(QWidget *mainWindow);
+void ColorOverdueWork(QWidget *dashboard);
+
+// Sets a widget's background colour (filled) and, when valid, its text colour.
+void SetWidgetColors(QWidget *widget, const QColor &back, const QColor &text = {});

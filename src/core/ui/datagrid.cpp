@@ -1,0 +1,586 @@
+#include "core/ui/datagrid.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+struct GridColumn
+{
+    QString caption;
+    DataGrid::Editor editor = DataGrid::Editor::None;
+    DataGrid::SortKind sortKind = DataGrid::SortKind::Text;
+    QList<DataGrid::DropDownItem> items;
+    bool formatted = false;
+    int hiddenWidth = -1; // pixels, while hidden
+};
+
+struct GridRow
+{
+    QVariantList values;
+    QColor back;
+    QColor fore;
+};
+
+bool isText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString;
+}
+
+// Yes/no columns hold 0/1, text flags '0'/'1', added columns Booleans.
+bool isTicked(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString text = v.toString().trimmed();
+    bool ok = false;
+    const double n = text.toDouble(&ok);
+    if (ok)
+        return n != 0;
+    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// A ticked or cleared cell keeps the kind of value its column holds.
+QVariant tickValue(const QVariant &old, bool ticked)
+{
+    if (isText(old))
+        return ticked ? QStringLiteral("1") : QStringLiteral("0");
+    if (old.isNull() || old.typeId() == QMetaType::Bool)
+        return ticked;
+    return ticked ? 1 : 0;
+}
+
+std::optional<double> numberOf(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double n = v.toString().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+std::optional<QDateTime> dateTimeOf(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.typeId() == QMetaType::QTime)
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    const QString text = v.toString().trimmed();
+    static const char *dateTimeFormats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                                            "MM/dd/yyyy hh:mm:ss AP", "M/d/yyyy h:mm:ss AP",
+                                            "MM/dd/yyyy HH:mm:ss"};
+    for (const char *f : dateTimeFormats) {
+        const QDateTime t = QDateTime::fromString(text, QLatin1String(f));
+        if (t.isValid())
+            return t;
+    }
+    static const char *dateFormats[] = {"yyyy-MM-dd", "MM/dd/yyyy", "M/d/yyyy", "MM/dd/yy"};
+    for (const char *f : dateFormats) {
+        const QDate d = QDate::fromString(text, QLatin1String(f));
+        if (d.isValid())
+            return d.startOfDay();
+    }
+    static const char *timeFormats[] = {"h:mm:ss AP", "h:mm AP", "HH:mm:ss", "HH:mm"};
+    for (const char *f : timeFormats) {
+        const QTime t = QTime::fromString(text, QLatin1String(f));
+        if (t.isValid())
+            return QDateTime(QDate(1899, 12, 30), t);
+    }
+    return std::nullopt;
+}
+
+// Three-way comparison; empty and unreadable values come first.
+template<typename T>
+int compareOptional(const std::optional<T> &a, const std::optional<T> &b)
+{
+    if (!a || !b)
+        return int(bool(a)) - int(bool(b));
+    return *a < *b ? -1 : (*b < *a ? 1 : 0);
+}
+
+} // namespace
+
+class GridModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    QList<GridColumn> columns;
+    QList<GridRow> rows;
+    DataGrid::ChangeHandler onChange;
+    DataGrid::FormatHandler onFormat;
+    std::function<void(int, int)> changed;
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(columns.size());
+    }
+
+    QVariant value(int row, int column) const { return rows.at(row).values.value(column); }
+
+    QString text(int row, int column) const
+    {
+        const GridColumn &c = columns.at(column);
+        const QVariant v = value(row, column);
+        QString shown;
+        if (c.editor == DataGrid::Editor::DropDown)
+            shown = caption(column, v);
+        else if (c.editor != DataGrid::Editor::CheckBox)
+            shown = v.toString();
+        if (c.formatted && onFormat)
+            onFormat(row, column, shown);
+        return shown;
+    }
+
+    QString caption(int column, const QVariant &v) const
+    {
+        for (const DataGrid::DropDownItem &item : columns.at(column).items) {
+            if (item.value == v || (!v.isNull() && item.value.toString() == v.toString()))
+                return item.caption;
+        }
+        return {};
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const GridRow &r = rows.at(index.row());
+        const GridColumn &c = columns.at(index.column());
+        switch (role) {
+        case Qt::DisplayRole: return text(index.row(), index.column());
+        case Qt::EditRole: return value(index.row(), index.column());
+        case Qt::CheckStateRole:
+            if (c.editor == DataGrid::Editor::CheckBox)
+                return isTicked(value(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case Qt::BackgroundRole: return r.back.isValid() ? QVariant(r.back) : QVariant();
+        case Qt::ForegroundRole: return r.fore.isValid() ? QVariant(r.fore) : QVariant();
+        default: return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columns.size())
+            return columns.at(section).caption;
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        switch (columns.at(index.column()).editor) {
+        case DataGrid::Editor::None: break;
+        case DataGrid::Editor::CheckBox: f |= Qt::ItemIsUserCheckable; break;
+        case DataGrid::Editor::Text:
+        case DataGrid::Editor::DropDown: f |= Qt::ItemIsEditable; break;
+        }
+        return f;
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &v, int role) override
+    {
+        if (!index.isValid())
+            return false;
+        QVariant newValue = v;
+        if (role == Qt::CheckStateRole)
+            newValue = tickValue(value(index.row(), index.column()),
+                                 v.value<Qt::CheckState>() == Qt::Checked || v.toInt() == Qt::Checked);
+        else if (role != Qt::EditRole)
+            return false;
+        store(index.row(), index.column(), newValue);
+        return true;
+    }
+
+    void store(int row, int column, QVariant newValue)
+    {
+        if (onChange)
+            onChange(row, column, newValue);
+        QVariantList &values = rows[row].values;
+        while (values.size() <= column)
+            values.append(QVariant());
+        values[column] = newValue;
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i);
+        if (changed)
+            changed(row, column);
+    }
+
+    int compare(int column, const GridRow &a, const GridRow &b) const
+    {
+        const QVariant va = a.values.value(column);
+        const QVariant vb = b.values.value(column);
+        switch (columns.at(column).sortKind) {
+        case DataGrid::SortKind::Number: return compareOptional(numberOf(va), numberOf(vb));
+        case DataGrid::SortKind::DateTime: return compareOptional(dateTimeOf(va), dateTimeOf(vb));
+        case DataGrid::SortKind::Text: break;
+        }
+        const bool dropDown = columns.at(column).editor == DataGrid::Editor::DropDown;
+        const QString ta = dropDown ? caption(column, va) : va.toString();
+        const QString tb = dropDown ? caption(column, vb) : vb.toString();
+        return QString::compare(ta, tb, Qt::CaseInsensitive);
+    }
+
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (column < 0 || column >= columns.size())
+            return;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QList<int> order_(rows.size());
+        std::iota(order_.begin(), order_.end(), 0);
+        std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
+            const int c = compare(column, rows.at(x), rows.at(y));
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+        QList<GridRow> sortedRows;
+        QList<int> newRowOf(rows.size());
+        for (int i = 0; i < order_.size(); ++i) {
+            sortedRows.append(rows.at(order_.at(i)));
+            newRowOf[order_.at(i)] = i;
+        }
+        rows = sortedRows;
+        QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        for (const QModelIndex &i : from)
+            to.append(index(newRowOf.at(i.row()), i.column()));
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    void reset(const RowSet &set)
+    {
+        beginResetModel();
+        columns.clear();
+        rows.clear();
+        for (const QString &name : set.columns())
+            columns.append({name});
+        for (const QVariantList &values : set.rows())
+            rows.append({values, {}, {}});
+        endResetModel();
+    }
+
+    void appendColumn(const QString &caption)
+    {
+        const int at = int(columns.size());
+        beginInsertColumns({}, at, at);
+        columns.append({caption});
+        for (GridRow &r : rows)
+            r.values.append(QVariant());
+        endInsertColumns();
+    }
+
+    void columnChanged(int column)
+    {
+        emit dataChanged(index(0, column), index(int(rows.size()) - 1, column));
+    }
+};
+
+// Opens a drop-down list for the cells of drop-down columns and remembers the open editor, so
+// that the grid can close it.
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    GridDelegate(GridModel *model, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_model(model)
+    {}
+
+    QPointer<QWidget> openEditor;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = nullptr;
+        const GridColumn &c = m_model->columns.at(index.column());
+        if (c.editor == DataGrid::Editor::DropDown) {
+            auto *combo = new QComboBox(parent);
+            for (const DataGrid::DropDownItem &item : c.items)
+                combo->addItem(item.caption, item.value);
+            editor = combo;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+        }
+        const_cast<GridDelegate *>(this)->openEditor = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            const QString caption = m_model->caption(index.column(), index.data(Qt::EditRole));
+            combo->setCurrentIndex(combo->findText(caption));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            if (combo->currentIndex() >= 0)
+                model->setData(index, combo->currentData(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    GridModel *m_model;
+};
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new GridModel(this))
+    , m_delegate(new GridDelegate(m_model, this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSortIndicatorClearable(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+
+    m_model->changed = [this](int row, int column) { emit cellChanged(row, column); };
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::columnLayoutChanged);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::columnLayoutChanged);
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &DataGrid::sorted);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { emit focusedRowChanged(current.isValid() ? current.row() : -1); });
+}
+
+void DataGrid::bind(const RowSet &rows)
+{
+    const QSignalBlocker blocker(this);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_model->reset(rows);
+}
+
+int DataGrid::addColumn(const QString &caption, int position)
+{
+    m_model->appendColumn(caption);
+    const int column = columnCount() - 1;
+    if (position >= 0)
+        setColumnPosition(column, position);
+    return column;
+}
+
+int DataGrid::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+int DataGrid::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+int DataGrid::columnIndex(const QString &caption) const
+{
+    for (int i = 0; i < m_model->columns.size(); ++i) {
+        if (m_model->columns.at(i).caption.compare(caption, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString DataGrid::columnCaption(int column) const
+{
+    return m_model->columns.value(column).caption;
+}
+
+void DataGrid::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= columnCount() || visible == isColumnVisible(column))
+        return;
+    GridColumn &c = m_model->columns[column];
+    if (visible) {
+        setColumnHidden(column, false);
+        if (c.hiddenWidth > 0)
+            setColumnWidth(column, c.hiddenWidth);
+        c.hiddenWidth = -1;
+    } else {
+        c.hiddenWidth = columnWidth(column);
+        setColumnHidden(column, true);
+    }
+}
+
+bool DataGrid::isColumnVisible(int column) const
+{
+    return !isColumnHidden(column);
+}
+
+int DataGrid::columnPosition(int column) const
+{
+    return horizontalHeader()->visualIndex(column);
+}
+
+void DataGrid::setColumnPosition(int column, int position)
+{
+    const int from = columnPosition(column);
+    if (from < 0 || position < 0 || position >= columnCount() || from == position)
+        return;
+    horizontalHeader()->moveSection(from, position);
+}
+
+int DataGrid::twipsFromPixels(int pixels) const
+{
+    return int(std::lround(pixels * 1440.0 / logicalDpiX()));
+}
+
+int DataGrid::pixelsFromTwips(int twips) const
+{
+    return int(std::lround(twips * logicalDpiX() / 1440.0));
+}
+
+int DataGrid::columnWidthTwips(int column) const
+{
+    const GridColumn &c = m_model->columns.at(column);
+    if (isColumnVisible(column))
+        return twipsFromPixels(columnWidth(column));
+    return twipsFromPixels(c.hiddenWidth >= 0 ? c.hiddenWidth : horizontalHeader()->defaultSectionSize());
+}
+
+void DataGrid::setColumnWidthTwips(int column, int twips)
+{
+    if (column < 0 || column >= columnCount() || twips < 0)
+        return;
+    if (isColumnVisible(column))
+        setColumnWidth(column, pixelsFromTwips(twips));
+    else
+        m_model->columns[column].hiddenWidth = pixelsFromTwips(twips);
+}
+
+void DataGrid::setColumnEditor(int column, Editor editor)
+{
+    m_model->columns[column].editor = editor;
+    m_model->columnChanged(column);
+}
+
+DataGrid::Editor DataGrid::columnEditor(int column) const
+{
+    return m_model->columns.at(column).editor;
+}
+
+void DataGrid::setDropDownItems(int column, const QList<DropDownItem> &items)
+{
+    m_model->columns[column].items = items;
+    m_model->columnChanged(column);
+}
+
+QString DataGrid::dropDownCaption(int column, const QVariant &value) const
+{
+    return m_model->caption(column, value);
+}
+
+void DataGrid::setColumnSortKind(int column, SortKind kind)
+{
+    m_model->columns[column].sortKind = kind;
+}
+
+void DataGrid::setColumnFormatted(int column, bool formatted)
+{
+    m_model->columns[column].formatted = formatted;
+    m_model->columnChanged(column);
+}
+
+int DataGrid::sortType(int column) const
+{
+    const QHeaderView *h = horizontalHeader();
+    if (column < 0 || h->sortIndicatorSection() != column)
+        return 0;
+    return h->sortIndicatorOrder() == Qt::AscendingOrder ? 1 : 2;
+}
+
+void DataGrid::setSortType(int column, int type)
+{
+    if (type == 1 || type == 2)
+        sortByColumn(column, type == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    else if (sortType(column) != 0)
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+QVariant DataGrid::cellValue(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return m_model->value(row, column);
+}
+
+void DataGrid::setCellValue(int row, int column, const QVariant &value)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    m_model->store(row, column, value);
+}
+
+bool DataGrid::isChecked(int row, int column) const
+{
+    return isTicked(cellValue(row, column));
+}
+
+QString DataGrid::cellText(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return m_model->text(row, column);
+}
+
+void DataGrid::setRowColors(int row, const QColor &back, const QColor &fore)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_model->rows[row].back = back;
+    m_model->rows[row].fore = fore;
+    emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, columnCount() - 1));
+}
+
+int DataGrid::focusedRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+int DataGrid::focusedColumn() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void DataGrid::endEdit()
+{
+    QWidget *editor = m_delegate->openEditor;
+    if (state() != QAbstractItemView::EditingState || !editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DataGrid::setChangeHandler(ChangeHandler handler)
+{
+    m_model->onChange = std::move(handler);
+}
+
+void DataGrid::setFormatHandler(FormatHandler handler)
+{
+    m_model->onFormat = std::move(handler);
+}

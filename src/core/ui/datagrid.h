@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/rowset.h"
+
+#include <QColor>
+#include <QTableView>
+#include <functional>
+
+class GridModel;
+class GridDelegate;
+
+// The list grid of every screen: rows bound from a row set (one column per field, captioned with
+// the field's name) plus columns the screen adds, each column with its own editor (read-only,
+// text, check box, drop-down list of value and caption items), sort kind (text, number, date),
+// visibility and width; rows can carry their own colours. The user sorts by clicking a column
+// header and moves and resizes columns; SaveGridSetting and SetGridSetting keep that layout.
+//
+// Columns are addressed by index (the order in which they were bound or added, which never
+// changes) or found by caption; a column's position is where it is shown. Rows are addressed as
+// shown, so after a sort row 0 is the first row of the sorted list.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    enum class Editor { None, Text, CheckBox, DropDown };
+    enum class SortKind { Text, Number, DateTime };
+    struct DropDownItem
+    {
+        QVariant value;
+        QString caption;
+    };
+    // Runs before a cell takes a new value (typed, ticked, chosen or set by the program) and may
+    // replace the value.
+    using ChangeHandler = std::function<void(int row, int column, QVariant &newValue)>;
+    // Runs for the shown text of the cells of columns marked as formatted.
+    using FormatHandler = std::function<void(int row, int column, QString &text)>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    // Replaces every row and column by the row set's; the sort is cleared, added columns go.
+    void bind(const RowSet &rows);
+    // Adds an unbound column (empty cells) shown at `position`, or at the right end; returns its
+    // index.
+    int addColumn(const QString &caption, int position = -1);
+
+    int columnCount() const;
+    int rowCount() const;
+    // -1 when no column has this caption (compared without regard to case).
+    int columnIndex(const QString &caption) const;
+    QString columnCaption(int column) const;
+
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int column) const;
+    int columnPosition(int column) const;
+    void setColumnPosition(int column, int position);
+    // Width in twips; a hidden column keeps the width it had when shown.
+    int columnWidthTwips(int column) const;
+    void setColumnWidthTwips(int column, int twips);
+    void setColumnEditor(int column, Editor editor);
+    Editor columnEditor(int column) const;
+    void setDropDownItems(int column, const QList<DropDownItem> &items);
+    // The caption of the drop-down item holding the value; empty when there is none.
+    QString dropDownCaption(int column, const QVariant &value) const;
+    void setColumnSortKind(int column, SortKind kind);
+    void setColumnFormatted(int column, bool formatted);
+
+    // 1 ascending, 2 descending, 0 not sorted; one column at a time is sorted.
+    int sortType(int column) const;
+    void setSortType(int column, int type);
+
+    QVariant cellValue(int row, int column) const;
+    // Writes a cell as an edit would: the change handler runs and cellChanged follows.
+    void setCellValue(int row, int column, const QVariant &value);
+    bool isChecked(int row, int column) const;
+    // The text a cell shows.
+    QString cellText(int row, int column) const;
+    // A row keeps its colours when the grid is sorted; an invalid colour is the grid's own.
+    void setRowColors(int row, const QColor &back, const QColor &fore = {});
+
+    // -1 when no row has the focus.
+    int focusedRow() const;
+    int focusedColumn() const;
+    // Closes an open cell editor, keeping what was typed.
+    void endEdit();
+
+    void setChangeHandler(ChangeHandler handler);
+    void setFormatHandler(FormatHandler handler);
+
+signals:
+    void cellChanged(int row, int column);
+    void focusedRowChanged(int row);
+    // A column was moved or resized.
+    void columnLayoutChanged();
+    // The user sorted the grid.
+    void sorted();
+
+private:
+    int twipsFromPixels(int pixels) const;
+    int pixelsFromTwips(int twips) const;
+
+    GridModel *m_model = nullptr;
+    GridDelegate *m_delegate = nullptr;
+};

@@ -1,0 +1,53 @@
+#include "core/ui/gridsetting.h"
+
+#include "core/errorhandler.h"
+#include "core/gridsettings.h"
+#include "core/ui/datagrid.h"
+
+#include <QSignalBlocker>
+
+namespace {
+void report(const char *procedure, const SqlError &e)
+{
+    int number = e.number;
+    HandleError(QStringLiteral("General Function"), QLatin1String(procedure), number, e.description);
+}
+} // namespace
+
+void SaveGridSetting(const QString &tableName, const QString &formName, DataGrid *grid)
+{
+    if (grid->columnCount() == 0)
+        return;
+    QList<GridColumnSetting> columns;
+    for (int i = 0; i < grid->columnCount(); ++i)
+        columns.append({grid->columnCaption(i), grid->columnWidthTwips(i), grid->columnPosition(i),
+                        grid->sortType(i)});
+    const Status stored = StoreGridLayout(formName, tableName, columns);
+    if (!stored)
+        report("SaveGridSetting", stored.error());
+}
+
+void SetGridSetting(const QString &tableName, const QString &formName, DataGrid *grid)
+{
+    const auto layout = ReadGridLayout(formName, tableName);
+    if (!layout) {
+        report("SetGridSetting", layout.error());
+        return;
+    }
+    if (layout.value().isEmpty())
+        return;
+    const QSignalBlocker blocker(grid);
+    grid->setUpdatesEnabled(false);
+    const int count = grid->columnCount();
+    for (int i = 0; i < count && i < layout.value().size(); ++i) {
+        const GridColumnSetting &stored = layout.value().at(i);
+        const int column = grid->columnIndex(stored.fieldName);
+        if (column < 0)
+            continue;
+        grid->setColumnPosition(column, stored.position);
+        grid->setColumnWidthTwips(column, stored.width);
+        if (stored.sortType == 1 || stored.sortType == 2)
+            grid->setSortType(column, stored.sortType);
+    }
+    grid->setUpdatesEnabled(true);
+}

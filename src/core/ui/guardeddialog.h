@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+// A dialog that can be kept from closing: while a record screen adds or modifies a record, the
+// title bar's close button, Alt+F4, Escape and close() all leave it open. The screen closes
+// itself again once EnableCloseButton(true) has been called (after a save or revert).
+class GuardedDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit GuardedDialog(QWidget *parent = nullptr);
+
+    // Allows or refuses closing; 0 when done, also when it already was in that state.
+    short EnableCloseButton(bool enable);
+    bool isCloseEnabled() const { return m_closeEnabled; }
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_closeEnabled = true;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QVariant>
+
+class QKeyEvent;
+class QWidget;
+
+// Qt key events in the key codes of the keystroke filter (core/keyfilter.h).
+
+// The character code of a typed key (letters, digits, punctuation, space, backspace 8, enter
+// 13); -1 for a key that types nothing, and for shortcuts with Ctrl, Alt or Meta.
+int keyPressCode(const QKeyEvent *event);
+// The virtual-key code of a key going down or up (letters 65-90, digits 48-57, numeric pad
+// 96-105, arrows 37-40, F1-F12 112-123, ...); 0 for a key without one.
+int virtualKeyCode(const QKeyEvent *event);
+
+// Makes a text field accept only the typed keys that Type_Check allows for the data type on key
+// press ("STRING", "INT", "DOUBLE" or 0, 1, 2; or a list of them, allowing what one of them
+// allows); with upperCase, typed lower-case letters arrive
+// as upper-case ones (ChangeCase). Keys that type nothing (arrows, Delete, Tab) and shortcuts
+// pass unchanged.
+void InstallKeyFilter(QWidget *field, const QVariant &dataType, bool upperCase = false);
+// Upper-cases typed letters without filtering keys.
+void InstallUpperCaseFilter(QWidget *field);

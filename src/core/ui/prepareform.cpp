@@ -1,0 +1,146 @@
+#include "core/ui/prepareform.h"
+
+#include "core/database.h"
+#include "core/options.h"
+#include "core/ui/colorscheme.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kMin16 = std::numeric_limits<qint16>::min();
+constexpr int kMax16 = std::numeric_limits<qint16>::max();
+
+MainWindowBarsSource &barsSource()
+{
+    static MainWindowBarsSource source;
+    return source;
+}
+
+// A stored geometry value: a whole number that fits 16 bits, or nothing.
+std::optional<int> storedTwips(const QString &key)
+{
+    if (!gcnIndicator.isOpen())
+        return std::nullopt;
+    bool ok = false;
+    const int value = GetOption(key, true).trimmed().toInt(&ok);
+    if (!ok || value < kMin16 || value > kMax16)
+        return std::nullopt;
+    return value;
+}
+
+int clamp16(int value)
+{
+    return std::clamp(value, kMin16, kMax16);
+}
+
+int toPixels(int twips, int dpi)
+{
+    return int(std::lround(twips * dpi / 1440.0));
+}
+
+int toTwips(int pixels, int dpi)
+{
+    return int(std::lround(pixels * 1440.0 / dpi));
+}
+
+QScreen *screenFor(const QRect &rect)
+{
+    if (QScreen *s = QGuiApplication::screenAt(rect.center()))
+        return s;
+    if (QScreen *s = QGuiApplication::screenAt(rect.topLeft()))
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+
+// Moves and shrinks a window's rectangle so that it lies on a screen that exists.
+QRect onScreen(QRect rect)
+{
+    const QScreen *screen = screenFor(rect);
+    if (!screen)
+        return rect;
+    const QRect area = screen->availableGeometry();
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveLeft(qBound(area.left(), rect.left(), area.right() - rect.width() + 1));
+    rect.moveTop(qBound(area.top(), rect.top(), area.bottom() - rect.height() + 1));
+    return rect;
+}
+
+QPoint centred(const QSize &size)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area = screen->availableGeometry();
+    return area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+}
+
+void placeWindow(QWidget *window)
+{
+    const QString name = window->objectName();
+    const int dpiX = window->logicalDpiX();
+    const int dpiY = window->logicalDpiY();
+
+    QSize size = window->size();
+    if (const auto height = storedTwips(WindowGeometryKey::height(name)))
+        size.setHeight(toPixels(*height, dpiY));
+    if (const auto width = storedTwips(WindowGeometryKey::width(name)))
+        size.setWidth(toPixels(*width, dpiX));
+
+    const std::optional<MainWindowBars> bars = barsSource() ? barsSource()() : std::nullopt;
+    const auto top = storedTwips(WindowGeometryKey::top(name));
+    const auto left = storedTwips(WindowGeometryKey::left(name));
+    QPoint position = centred(size);
+    if (top)
+        position.setY(toPixels(*top, dpiY));
+    else if (bars)
+        position.setY(toPixels(clamp16(2 * clamp16(bars->logoBarHeight)), dpiY));
+    if (left)
+        position.setX(toPixels(*left, dpiX));
+    else if (bars)
+        position.setX(toPixels(clamp16(bars->sideBarWidth), dpiX));
+
+    const QRect placed = onScreen(QRect(position, size));
+    window->resize(placed.size());
+    window->move(placed.topLeft());
+}
+
+} // namespace
+
+void setMainWindowBars(MainWindowBarsSource source)
+{
+    barsSource() = std::move(source);
+}
+
+QIcon ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/harvenlode/icon.png"));
+}
+
+void PrepareForm(QWidget *window)
+{
+    window->setWindowIcon(ProgramIcon());
+    placeWindow(window);
+    SetWidgetColors(window, BackgroundColor());
+    ApplyColorScheme(window);
+}
+
+void StoreFormGeometry(QWidget *window, bool withPosition)
+{
+    if (!gcnIndicator.isOpen())
+        return;
+    const QString name = window->objectName();
+    const int dpiX = window->logicalDpiX();
+    const int dpiY = window->logicalDpiY();
+    if (withPosition) {
+        SetOption(WindowGeometryKey::left(name), clamp16(toTwips(window->x(), dpiX)), true);
+        SetOption(WindowGeometryKey::top(name), clamp16(toTwips(window->y(), dpiY)), true);
+    }
+    SetOption(WindowGeometryKey::height(name), clamp16(toTwips(window->height(), dpiY)), true);
+    SetOption(WindowGeometryKey::width(name), clamp16(toTwips(window->width(), dpiX)), true);
+}

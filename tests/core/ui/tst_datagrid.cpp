@@ -1,0 +1,306 @@
+#include "core/database.h"
+#include "core/ui/datagrid.h"
+#include "core/ui/gridsetting.h"
+#include "support/testdataroot.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+RowSet units()
+{
+    return RowSet({"EquipmentID", "UnitNo", "Hours", "Due", "Active", "Owner's Name"},
+                  {{1, "b-20", "10", "2024-02-01", "1", "Ann"},
+                   {2, "A-10", "9", "01/15/2024", "0", "bob"},
+                   {3, "c-30", "100", "2023-12-31", "1", "Cy"},
+                   {4, "a-11", QVariant(), QVariant(), "0", "dee"}});
+}
+
+QStringList column(const DataGrid &grid, const QString &caption)
+{
+    QStringList values;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        values << grid.cellText(r, grid.columnIndex(caption));
+    return values;
+}
+
+QStringList captionsByPosition(const DataGrid &grid)
+{
+    QStringList captions(grid.columnCount());
+    for (int c = 0; c < grid.columnCount(); ++c)
+        captions[grid.columnPosition(c)] = grid.columnCaption(c);
+    return captions;
+}
+
+} // namespace
+
+TEST(DataGrid, BindsTheRowsAndAddsColumnsWherePlaced)
+{
+    DataGrid grid;
+    grid.bind(units());
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.columnCount(), 6);
+    EXPECT_EQ(grid.columnIndex(QStringLiteral("unitno")), 1);
+    EXPECT_EQ(grid.columnIndex(QStringLiteral("Nothing")), -1);
+    EXPECT_EQ(grid.cellValue(1, 0).toInt(), 2);
+    EXPECT_EQ(grid.cellText(3, 2), QString()) << "NULL shows empty";
+
+    const int select = grid.addColumn(QStringLiteral("Select"), 1);
+    EXPECT_EQ(select, 6);
+    EXPECT_EQ(grid.columnPosition(select), 1);
+    EXPECT_TRUE(grid.cellValue(0, select).isNull());
+
+    grid.setColumnVisible(0, false);
+    EXPECT_FALSE(grid.isColumnVisible(0));
+    grid.setColumnWidthTwips(0, 1500);
+    EXPECT_EQ(grid.columnWidthTwips(0), 1500) << "a hidden key column keeps its width";
+    grid.setColumnVisible(0, true);
+    EXPECT_EQ(grid.columnWidthTwips(0), 1500);
+
+    grid.bind(RowSet({"Only"}, {{1}}));
+    EXPECT_EQ(grid.columnCount(), 1) << "a new fill drops added columns";
+    EXPECT_TRUE(grid.isColumnVisible(0));
+}
+
+TEST(DataGrid, SortsEachColumnByItsKindAndRowsKeepTheirColours)
+{
+    DataGrid grid;
+    grid.bind(units());
+    grid.setColumnSortKind(grid.columnIndex("Hours"), DataGrid::SortKind::Number);
+    grid.setColumnSortKind(grid.columnIndex("Due"), DataGrid::SortKind::DateTime);
+    grid.setRowColors(2, Qt::red, Qt::white);
+
+    const struct
+    {
+        const char *column;
+        int type;
+        QStringList expected;
+    } cases[] = {
+        {"Hours", 1, {"", "9", "10", "100"}},
+        {"Hours", 2, {"100", "10", "9", ""}},
+        {"Due", 1, {"", "2023-12-31", "01/15/2024", "2024-02-01"}},
+        {"UnitNo", 1, {"A-10", "a-11", "b-20", "c-30"}},
+        {"UnitNo", 2, {"c-30", "b-20", "a-11", "A-10"}},
+    };
+    for (const auto &c : cases) {
+        const int col = grid.columnIndex(QLatin1String(c.column));
+        grid.setSortType(col, c.type);
+        EXPECT_EQ(column(grid, QLatin1String(c.column)), c.expected) << c.column << c.type;
+        EXPECT_EQ(grid.sortType(col), c.type);
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            const bool coloured = grid.cellText(r, grid.columnIndex("UnitNo")) == QLatin1String("c-30");
+            EXPECT_EQ(grid.model()->index(r, 0).data(Qt::BackgroundRole).value<QColor>() == QColor(Qt::red),
+                      coloured);
+        }
+    }
+    grid.setSortType(grid.columnIndex("UnitNo"), 0);
+    EXPECT_EQ(grid.sortType(grid.columnIndex("UnitNo")), 0);
+}
+
+TEST(DataGrid, ClickingAHeaderSortsAndTellsTheScreen)
+{
+    DataGrid grid;
+    grid.bind(units());
+    grid.show();
+    QSignalSpy sorted(&grid, &DataGrid::sorted);
+    QHeaderView *header = grid.horizontalHeader();
+    const int section = grid.columnIndex("UnitNo");
+    const QPoint centre(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(sorted.count(), 1);
+    EXPECT_NE(grid.sortType(section), 0);
+}
+
+TEST(DataGrid, TickBoxesKeepTheKindOfValueTheirColumnHolds)
+{
+    DataGrid grid;
+    grid.bind(units());
+    const int active = grid.columnIndex("Active");
+    const int id = grid.columnIndex("EquipmentID");
+    const int select = grid.addColumn(QStringLiteral("Select"));
+    for (int c : {active, id, select})
+        grid.setColumnEditor(c, DataGrid::Editor::CheckBox);
+    EXPECT_TRUE(grid.isChecked(0, active));
+    EXPECT_FALSE(grid.isChecked(1, active));
+    EXPECT_EQ(grid.cellText(0, active), QString()) << "a tick box shows no text";
+
+    QSignalSpy changed(&grid, &DataGrid::cellChanged);
+    auto tick = [&](int row, int col, Qt::CheckState state) {
+        return grid.model()->setData(grid.model()->index(row, col), state, Qt::CheckStateRole);
+    };
+    ASSERT_TRUE(tick(1, active, Qt::Checked));
+    EXPECT_EQ(grid.cellValue(1, active), QVariant(QStringLiteral("1"))) << "a text flag stays text";
+    ASSERT_TRUE(tick(0, id, Qt::Unchecked));
+    EXPECT_EQ(grid.cellValue(0, id), QVariant(0));
+    ASSERT_TRUE(tick(2, select, Qt::Checked));
+    EXPECT_EQ(grid.cellValue(2, select), QVariant(true));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.last(), QVariantList({2, select}));
+
+    const Qt::ItemFlags readOnly = grid.model()->flags(grid.model()->index(0, grid.columnIndex("UnitNo")));
+    EXPECT_FALSE(readOnly & Qt::ItemIsEditable) << "columns are read-only until given an editor";
+}
+
+TEST(DataGrid, DropDownCellsShowCaptionsAndStoreValues)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"Line", "CrewID"}, {{1, 7}, {2, 9}, {3, QVariant()}}));
+    const int crew = grid.columnIndex("CrewID");
+    grid.setColumnEditor(crew, DataGrid::Editor::DropDown);
+    grid.setDropDownItems(crew, {{7, QStringLiteral("North")}, {9, QStringLiteral("South")}});
+    EXPECT_EQ(grid.cellText(0, crew), QStringLiteral("North"));
+    EXPECT_EQ(grid.cellText(2, crew), QString());
+    EXPECT_EQ(grid.dropDownCaption(crew, 9), QStringLiteral("South"));
+    EXPECT_EQ(grid.dropDownCaption(crew, 8), QString());
+
+    // The change handler sees the chosen value first and may replace it.
+    QList<QVariant> seen;
+    grid.setChangeHandler([&](int, int, QVariant &value) { seen << value; });
+    grid.show();
+    grid.setCurrentIndex(grid.model()->index(0, crew));
+    grid.edit(grid.model()->index(0, crew));
+    auto *combo = grid.findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("North"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("South")));
+    grid.endEdit();
+    EXPECT_EQ(grid.cellValue(0, crew).toInt(), 9);
+    EXPECT_EQ(seen, QList<QVariant>{QVariant(9)});
+
+    grid.setChangeHandler([](int, int, QVariant &value) { value = 7; });
+    grid.setCellValue(1, crew, 9);
+    EXPECT_EQ(grid.cellText(1, crew), QStringLiteral("North"));
+}
+
+TEST(DataGrid, FormattedColumnsShowTheScreensText)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"Year", "Book Value"}, {{1, 1234.5}, {2, 99.0}}));
+    const int value = grid.columnIndex("Book Value");
+    grid.setFormatHandler([](int, int column, QString &text) {
+        if (column == 1)
+            text = QStringLiteral("$") + QString::number(text.toDouble(), 'f', 2);
+    });
+    EXPECT_EQ(grid.cellText(0, value), QStringLiteral("1234.5"));
+    grid.setColumnFormatted(value, true);
+    EXPECT_EQ(grid.cellText(0, value), QStringLiteral("$1234.50"));
+    EXPECT_EQ(grid.cellValue(0, value).toDouble(), 1234.5);
+}
+
+class GridSettingTest : public DatabaseTest
+{
+protected:
+    static RowSet stored(const QString &form, const QString &table)
+    {
+        return Sql::select(gcnIndicator.db(),
+                           QStringLiteral("SELECT FieldName, Width, FPosition, SortType FROM tblGridSetting "
+                                          "WHERE FormName = ? AND Tablename = ? ORDER BY FPosition"),
+                           {form, table})
+            .value();
+    }
+    static void storeRow(const QString &form, const QString &table, const QString &field, int width,
+                         int position, int sort)
+    {
+        ASSERT_TRUE(Sql::execute(gcnIndicator.db(),
+                                 QStringLiteral("INSERT INTO tblGridSetting (FormName, Tablename, FieldName, "
+                                                "Width, FPosition, SortType) VALUES (?, ?, ?, ?, ?, ?)"),
+                                 {form, table, field, width, position, sort})
+                        .ok());
+    }
+};
+
+TEST_F(GridSettingTest, SavingReplacesTheStoredLayoutWithTheGridsColumns)
+{
+    storeRow("frmPartManager", "tblPart", "Gone", 900, 0, 0);
+    storeRow("frmPartManager", "tblPart", "UnitNo", 900, 1, 0);
+    storeRow("frmQuickFind", "tblPart", "UnitNo", 777, 0, 0);
+    DataGrid grid;
+    grid.bind(units());
+    grid.setColumnPosition(grid.columnIndex("Due"), 0);
+    grid.setColumnWidthTwips(grid.columnIndex("UnitNo"), 2400);
+    grid.setSortType(grid.columnIndex("Hours"), 2);
+    SaveGridSetting("tblPart", "frmPartManager", &grid);
+
+    const RowSet rows = stored("frmPartManager", "tblPart");
+    ASSERT_EQ(rows.count(), 6);
+    QStringList order;
+    for (int r = 0; r < rows.count(); ++r) {
+        order << rows.valueAt(r, "FieldName").toString();
+        EXPECT_EQ(rows.valueAt(r, "FPosition").toInt(), r);
+        EXPECT_EQ(rows.valueAt(r, "SortType").toInt(), order.last() == QLatin1String("Hours") ? 2 : 0);
+    }
+    EXPECT_EQ(order, captionsByPosition(grid));
+    EXPECT_EQ(order.first(), QStringLiteral("Due"));
+    EXPECT_EQ(rows.valueAt(order.indexOf("UnitNo"), "Width").toInt(), 2400);
+    EXPECT_EQ(stored("frmQuickFind", "tblPart").count(), 1) << "other layouts stay";
+
+    DataGrid empty;
+    SaveGridSetting("tblPart", "frmPartManager", &empty);
+    EXPECT_EQ(stored("frmPartManager", "tblPart").count(), 6) << "a grid without columns stores nothing";
+}
+
+TEST_F(GridSettingTest, AStoredLayoutIsAppliedToTheNextFillWithoutLayoutSignals)
+{
+    DataGrid grid;
+    grid.bind(units());
+    const QStringList designed = captionsByPosition(grid);
+    SetGridSetting("tblEquipment", "frmEquipment", &grid);
+    EXPECT_EQ(captionsByPosition(grid), designed) << "nothing stored: unchanged";
+
+    {
+        DataGrid user;
+        user.bind(units());
+        user.setColumnPosition(user.columnIndex("Owner's Name"), 0);
+        user.setColumnWidthTwips(user.columnIndex("Hours"), 1995);
+        user.setSortType(user.columnIndex("Hours"), 2);
+        SaveGridSetting("tblEquipment", "frmEquipment", &user);
+    }
+    grid.bind(units());
+    grid.setColumnSortKind(grid.columnIndex("Hours"), DataGrid::SortKind::Number);
+    QSignalSpy layout(&grid, &DataGrid::columnLayoutChanged);
+    QSignalSpy sorted(&grid, &DataGrid::sorted);
+    SetGridSetting("tblEquipment", "frmEquipment", &grid);
+    EXPECT_EQ(grid.columnPosition(grid.columnIndex("Owner's Name")), 0);
+    EXPECT_EQ(grid.columnWidthTwips(grid.columnIndex("Hours")), 1995);
+    EXPECT_EQ(grid.sortType(grid.columnIndex("Hours")), 2);
+    EXPECT_EQ(column(grid, "Hours"), QStringList({"100", "10", "9", ""}));
+    EXPECT_EQ(layout.count(), 0);
+    EXPECT_EQ(sorted.count(), 0);
+}
+
+TEST_F(GridSettingTest, StaleAndMissingRowsChangeNothingAndTheNextSaveDropsThem)
+{
+    storeRow("frmWorkorder", "grdWo", "Removed Column", 500, 0, 2);
+    storeRow("frmWorkorder", "grdWo", "Hours", 3000, 1, 0);
+    DataGrid grid;
+    grid.bind(units());
+    const int unitWidth = grid.columnWidthTwips(grid.columnIndex("UnitNo"));
+    SetGridSetting("grdWo", "frmWorkorder", &grid);
+    EXPECT_EQ(grid.columnPosition(grid.columnIndex("Hours")), 1);
+    EXPECT_EQ(grid.columnWidthTwips(grid.columnIndex("Hours")), 3000);
+    EXPECT_EQ(grid.columnWidthTwips(grid.columnIndex("UnitNo")), unitWidth) << "no stored row: as it was";
+    for (int c = 0; c < grid.columnCount(); ++c)
+        EXPECT_EQ(grid.sortType(c), 0) << "a stored sort of 0 is not applied";
+
+    SaveGridSetting("grdWo", "frmWorkorder", &grid);
+    RowSet rows = stored("frmWorkorder", "grdWo");
+    EXPECT_EQ(rows.count(), grid.columnCount());
+    EXPECT_FALSE(rows.find("FieldName", "Removed Column"));
+}
+
+TEST_F(GridSettingTest, FailuresAreReportedWithTheirLabels)
+{
+    DataGrid grid;
+    grid.bind(units());
+    gcnIndicator.close();
+    SaveGridSetting("tblPart", "frmPartManager", &grid);
+    SetGridSetting("tblPart", "frmPartManager", &grid);
+    ASSERT_EQ(errors().size(), 2);
+    EXPECT_EQ(errors().at(0).module, QStringLiteral("General Function"));
+    EXPECT_EQ(errors().at(0).procedure, QStringLiteral("SaveGridSetting"));
+    EXPECT_EQ(errors().at(1).procedure, QStringLiteral("SetGridSetting"));
+}

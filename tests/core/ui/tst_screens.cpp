@@ -1,0 +1,376 @@
+#include "core/clock.h"
+#include "core/options.h"
+#include "core/ui/colorscheme.h"
+#include "core/ui/comboloaders.h"
+#include "core/ui/datagrid.h"
+#include "core/ui/flexgrid.h"
+#include "core/ui/frmcalender.h"
+#include "core/ui/frmmessages.h"
+#include "core/ui/guardeddialog.h"
+#include "core/ui/keyevents.h"
+#include "core/ui/prepareform.h"
+#include "support/testdataroot.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+int twips(int pixels, int dpi)
+{
+    return int(std::lround(pixels * 1440.0 / dpi));
+}
+
+// A window as a screen builds it: named, with a few controls of each kind.
+struct TestWindow : QWidget
+{
+    TestWindow()
+    {
+        setObjectName(QStringLiteral("frmSupplier"));
+        resize(400, 300);
+        auto *layout = new QVBoxLayout(this);
+        label = new QLabel(QStringLiteral("Supplier:"), this);
+        button = new QPushButton(QStringLiteral("&Save"), this);
+        money = new QLineEdit(this);
+        money->setProperty(kMoneyFieldProperty, true);
+        money->setMaxLength(30);
+        combo = new QComboBox(this);
+        spin = new QSpinBox(this);
+        check = new QCheckBox(QStringLiteral("Inactive"), this);
+        grid = new DataGrid(this);
+        for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(button),
+                           static_cast<QWidget *>(money), static_cast<QWidget *>(combo),
+                           static_cast<QWidget *>(spin), static_cast<QWidget *>(check),
+                           static_cast<QWidget *>(grid)})
+            layout->addWidget(w);
+    }
+    QLabel *label;
+    QPushButton *button;
+    QLineEdit *money;
+    QComboBox *combo;
+    QSpinBox *spin;
+    QCheckBox *check;
+    DataGrid *grid;
+};
+
+class PrepareFormTest : public DatabaseTest
+{
+protected:
+    void TearDown() override
+    {
+        setMainWindowBars({});
+        DatabaseTest::TearDown();
+    }
+    static void store(const char *suffix, const QString &value)
+    {
+        SetOption(QStringLiteral("frmSupplier") + QLatin1String(suffix), value, true);
+    }
+};
+
+} // namespace
+
+TEST_F(PrepareFormTest, PlacesAWindowByItsStoredValuesOrByTheMainWindowsBars)
+{
+    TestWindow probe;
+    const int dpiX = probe.logicalDpiX();
+    const int dpiY = probe.logicalDpiY();
+    setMainWindowBars([&] { return MainWindowBars{twips(150, dpiX), twips(48, dpiY)}; });
+
+    struct Case
+    {
+        const char *what;
+        QStringList stored; // LEFT, TOP, HEIGHT, WIDTH ("" not stored)
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"first time", {"", "", "", ""}, QRect(150, 96, 400, 300)},
+        {"stored zero is a position", {"0", "0", "", ""}, QRect(0, 0, 400, 300)},
+        {"height without width", {"", "", QString::number(twips(250, dpiY)), ""}, QRect(150, 96, 400, 250)},
+        {"everything stored", {QString::number(twips(20, dpiX)), QString::number(twips(30, dpiY)),
+                               QString::number(twips(200, dpiY)), QString::number(twips(320, dpiX))},
+         QRect(20, 30, 320, 200)},
+        {"not numbers", {"abc", "12.5x", "", "-"}, QRect(150, 96, 400, 300)},
+        {"beyond 16 bits", {"40000", "-40000", "99999", ""}, QRect(150, 96, 400, 300)},
+    };
+    for (const Case &c : cases) {
+        store("LEFT", c.stored.at(0));
+        store("TOP", c.stored.at(1));
+        store("HEIGHT", c.stored.at(2));
+        store("WIDTH", c.stored.at(3));
+        TestWindow window;
+        PrepareForm(&window);
+        EXPECT_EQ(QRect(window.pos(), window.size()), c.expected) << c.what;
+    }
+}
+
+TEST_F(PrepareFormTest, KeepsTheWindowOnTheScreensThatExist)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TestWindow probe;
+    store("LEFT", QString::number(twips(area.right() + 500, probe.logicalDpiX())));
+    store("TOP", QString::number(twips(area.bottom() + 500, probe.logicalDpiY())));
+    store("HEIGHT", QString::number(twips(area.height() * 2, probe.logicalDpiY())));
+    store("WIDTH", "");
+    TestWindow window;
+    PrepareForm(&window);
+    const QRect placed(window.pos(), window.size());
+    EXPECT_TRUE(area.contains(placed)) << "stored on a screen that is gone";
+    EXPECT_EQ(window.height(), area.height());
+    EXPECT_EQ(window.width(), 400);
+}
+
+TEST_F(PrepareFormTest, WithoutTheMainWindowAWindowOpensCentred)
+{
+    TestWindow window;
+    PrepareForm(&window);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(QRect(window.pos(), window.size()).center(), QRect(area.topLeft(), QSize(area.width() - area.width() % 2, area.height() - area.height() % 2)).center());
+}
+
+TEST_F(PrepareFormTest, StoredGeometryComesBackOnTheNextOpening)
+{
+    {
+        TestWindow window;
+        PrepareForm(&window);
+        window.resize(333, 222);
+        window.move(40, 50);
+        StoreFormGeometry(&window);
+    }
+    TestWindow again;
+    PrepareForm(&again);
+    EXPECT_EQ(QRect(again.pos(), again.size()), QRect(40, 50, 333, 222));
+
+    SetOption(QStringLiteral("frmSupplierLEFT"), QString(), true);
+    {
+        TestWindow window;
+        window.resize(300, 200);
+        StoreFormGeometry(&window, false);
+    }
+    EXPECT_EQ(GetOption(QStringLiteral("frmSupplierLEFT"), true), QString()) << "size only";
+}
+
+TEST_F(PrepareFormTest, GivesEveryKindOfControlItsLook)
+{
+    TestWindow window;
+    const QFont comboFont = window.combo->font();
+    const QFont spinEditFont = window.spin->findChild<QLineEdit *>()->font();
+    PrepareForm(&window);
+
+    EXPECT_EQ(window.palette().color(QPalette::Window), BackgroundColor());
+    EXPECT_TRUE(window.autoFillBackground());
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_TRUE(window.label->font().bold());
+    EXPECT_EQ(window.label->font().pointSize(), 9);
+    EXPECT_EQ(window.label->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(window.label->palette().color(QPalette::WindowText), TextColor());
+    EXPECT_EQ(window.button->font().pointSize(), 8);
+    EXPECT_EQ(window.button->palette().color(QPalette::Button), ButtonColor());
+    EXPECT_EQ(window.money->maxLength(), 14);
+    EXPECT_EQ(window.money->font().pointSize(), 8);
+    EXPECT_EQ(window.check->palette().color(QPalette::WindowText), TextColor());
+    EXPECT_EQ(window.combo->font(), comboFont) << "combo boxes keep their look";
+    EXPECT_EQ(window.spin->findChild<QLineEdit *>()->font(), spinEditFont) << "inner parts are not controls";
+    EXPECT_EQ(window.grid->palette().color(QPalette::AlternateBase), QColor(240, 240, 240));
+    EXPECT_EQ(window.grid->palette().color(QPalette::Highlight), QColor(49, 101, 255));
+    EXPECT_EQ(window.grid->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_TRUE(window.grid->alternatingRowColors());
+}
+
+TEST(ColorScheme, ColoursTheMainWindowAndTheDashboardByName)
+{
+    QWidget main;
+    auto *header = new QWidget(&main);
+    header->setObjectName("picHeaderBar");
+    auto *side = new QWidget(&main);
+    side->setObjectName("picSideMenuBar");
+    auto *quick = new QLabel("Equipment", side);
+    quick->setObjectName("lblQuickMenu_1");
+    ColorMainScreen(&main);
+    EXPECT_EQ(header->palette().color(QPalette::Window), BackgroundColor());
+    EXPECT_EQ(side->palette().color(QPalette::Window), QColor(175, 179, 186));
+    EXPECT_EQ(quick->palette().color(QPalette::WindowText), TextColor());
+
+    QWidget dashboard;
+    auto *logo = new QWidget(&dashboard);
+    logo->setObjectName("picLogoBar");
+    auto *caption = new QLabel(" Memorized Report", &dashboard);
+    caption->setObjectName("lblReport");
+    auto *panel = new QWidget(&dashboard);
+    panel->setObjectName("picWorkorder");
+    ColorOverdueWork(&dashboard);
+    EXPECT_EQ(logo->palette().color(QPalette::Window), QColor(138, 161, 199));
+    EXPECT_EQ(caption->palette().color(QPalette::Window), QColor(127, 184, 127));
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(dashboard.palette().color(QPalette::Window), BackgroundColor());
+}
+
+TEST(GuardedDialog, RefusesEveryWayOfClosingWhileEditing)
+{
+    GuardedDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.EnableCloseButton(false), 0);
+    EXPECT_EQ(dialog.EnableCloseButton(false), 0) << "twice is still done";
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.close());
+    dialog.reject();
+    EXPECT_TRUE(dialog.isVisible());
+
+    EXPECT_EQ(dialog.EnableCloseButton(true), 0);
+    EXPECT_TRUE(dialog.close());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(Calendar, StartsAtTheFieldsDateAndReturnsTheClickedDay)
+{
+    Clock::set([] { return QDateTime(QDate(2025, 6, 10), QTime(8, 0)); });
+    const std::pair<QVariant, QDate> starts[] = {
+        {QStringLiteral("02/15/2024"), QDate(2024, 2, 15)}, {QDate(2023, 7, 4), QDate(2023, 7, 4)},
+        {QString(), QDate(2025, 6, 10)}, {QStringLiteral("not a date"), QDate(2025, 6, 10)},
+        {QStringLiteral("13/45/2024"), QDate(2025, 6, 10)}};
+    for (const auto &[start, expected] : starts) {
+        frmCalender calendar;
+        calendar.prepare(1500, 3000, start);
+        EXPECT_EQ(calendar.findChild<QCalendarWidget *>("MonthView1")->selectedDate(), expected);
+        EXPECT_EQ(calendar.result(), QVariant(QString()));
+        EXPECT_EQ(calendar.pos(), QPoint(int(std::lround(3000 * calendar.logicalDpiX() / 1440.0)),
+                                         int(std::lround(1500 * calendar.logicalDpiY() / 1440.0))));
+    }
+
+    frmCalender calendar;
+    calendar.prepare(0, 0, QStringLiteral("01/31/2024"));
+    calendar.show();
+    auto *view = calendar.findChild<QTableView *>("qt_calendar_calendarview");
+    ASSERT_NE(view, nullptr);
+    // Moving into the next month with the keyboard does not end the choice; a click does.
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_TRUE(calendar.isVisible());
+    EXPECT_EQ(calendar.result(), QVariant(QString()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
+    EXPECT_FALSE(calendar.isVisible());
+    EXPECT_EQ(calendar.result(), QVariant(QDate(2024, 2, 2)));
+    Clock::set({});
+}
+
+TEST(ComboLoaders, FillTextsWithTheirIds)
+{
+    QComboBox combo;
+    RowSet empty({"CrewID", "CrewNumber"}, {});
+    IdTextCollection ids = LoadItemWithIdToCombo(&combo, empty, "CrewID", "CrewNumber", true);
+    EXPECT_EQ(combo.count(), 1);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("  "));
+    EXPECT_EQ(combo.itemData(0).toInt(), 0);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(ids, (IdTextCollection{{"0", "  "}}));
+
+    ids = LoadItemWithIdToCombo(&combo, empty, "CrewID", "CrewNumber", false);
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_TRUE(ids.isEmpty());
+
+    RowSet crews({"CrewID", "CrewNumber"}, {{12, "C-1"}, {3000000000LL, QVariant()}, {12, "C-dup"}});
+    ids = LoadItemWithIdToCombo(&combo, crews, "CrewID", "CrewNumber", false);
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(1), QString()) << "NULL as an empty entry";
+    EXPECT_EQ(combo.itemData(1).toLongLong(), 3000000000LL) << "large ids are kept";
+    EXPECT_EQ(ids.value("12"), QStringLiteral("C-1")) << "the first text of an id";
+    EXPECT_EQ(ids.value("3000000000"), QString());
+    EXPECT_TRUE(crews.eof());
+
+    LoadItemOnlyIdToCombo(&combo, crews, "CrewNumber", true);
+    EXPECT_EQ(combo.count(), 4);
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("C-1"));
+    EXPECT_FALSE(combo.itemData(1).isValid());
+    EXPECT_EQ(combo.currentIndex(), 0);
+}
+
+TEST(FlexGrid, FillsHeadersRowsAndTheSelectColumn)
+{
+    QTableWidget grid;
+    RowSet readings({"UnitNo", "Description", "Hours"}, {{"U-1", "Mower", 10}, {"U-2", QVariant(), 12}});
+    int extra = 2;
+    AssignData(&grid, readings, true, extra, {QStringLiteral("Description")});
+    EXPECT_EQ(grid.columnCount(), 4);
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QStringLiteral("UnitNo") + QString(9, ' '));
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("Select   "));
+    EXPECT_EQ(grid.horizontalHeaderItem(2)->text(), QStringLiteral("Description").leftJustified(25));
+    EXPECT_EQ(grid.horizontalHeaderItem(3)->text(), QStringLiteral("Hours") + QString(10, ' '));
+    EXPECT_TRUE(grid.horizontalHeader()->font().bold());
+    EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("U-2"));
+    EXPECT_EQ(grid.item(1, 2)->text(), QString());
+    EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("N"));
+    EXPECT_TRUE(grid.item(0, 1)->font().bold());
+    EXPECT_EQ(grid.item(0, 1)->textAlignment(), int(Qt::AlignLeft | Qt::AlignBottom));
+    EXPECT_EQ(grid.item(0, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignTop));
+    EXPECT_EQ(grid.item(0, 3)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(extra, 2);
+
+    RowSet none({"Description"}, {});
+    int more = 0;
+    AssignData(&grid, none, false, more);
+    EXPECT_EQ(more, 1);
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QStringLiteral("Description     "));
+
+    ColAlign(&grid, 0, 7);
+    EXPECT_EQ(grid.item(0, 0)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+TEST(KeyEvents, FieldsTakeOnlyTheKeysOfTheirType)
+{
+    QLineEdit number, code, unit;
+    InstallKeyFilter(&number, "INT");
+    InstallKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
+    InstallUpperCaseFilter(&unit);
+    QTest::keyClicks(&number, QStringLiteral("a1b2.3 "));
+    QTest::keyClicks(&code, QStringLiteral("ab-12 x"));
+    QTest::keyClicks(&unit, QStringLiteral("ab-1/z"));
+    EXPECT_EQ(number.text(), QStringLiteral("123"));
+    EXPECT_EQ(code.text(), QStringLiteral("AB12 X"));
+    EXPECT_EQ(unit.text(), QStringLiteral("AB-1/Z"));
+    QTest::keyClick(&number, Qt::Key_Left);
+    QTest::keyClick(&number, Qt::Key_Backspace);
+    EXPECT_EQ(number.text(), QStringLiteral("13")) << "editing keys pass";
+
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int virtualKey;
+    } keys[] = {{Qt::Key_A, {}, 65},   {Qt::Key_4, Qt::KeypadModifier, 100}, {Qt::Key_4, {}, 52},
+                {Qt::Key_Tab, {}, 9},  {Qt::Key_F1, {}, 112},                {Qt::Key_Left, {}, 37},
+                {Qt::Key_Delete, {}, 46}, {Qt::Key_Menu, {}, 93},            {Qt::Key_Egrave, {}, 0}};
+    for (const auto &k : keys) {
+        QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers);
+        EXPECT_EQ(virtualKeyCode(&event), k.virtualKey) << k.key;
+    }
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(keyPressCode(&paste), -1) << "shortcuts are not typing";
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, {}, QStringLiteral("\r"));
+    EXPECT_EQ(keyPressCode(&enter), 13);
+}
+
+TEST(UpdateWait, SaysWhatItWaitsFor)
+{
+    frmMessages window;
+    EXPECT_EQ(window.findChild<QLabel *>("lblMsg")->text(),
+              QStringLiteral("Checking for Harvenlode update. Please wait this might take some time."));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+}
