@@ -19,6 +19,12 @@ void report(const QString &module, const QString &procedure, const SqlError &e)
     HandleError(module, procedure, number, e.description, {}, 0);
 }
 
+// A removed crew is recorded with empty texts, not with NULLs.
+QString emptyIfNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // The words of all eight period letters; readings only ever carry the four meter words.
 QString periodWordOf(const QString &period)
 {
@@ -134,7 +140,7 @@ bool ChangeCrew(qint32 equipmentId, const QString &crewNumber, const QString &cr
     auto r = Sql::execute(gcnMain.db(),
                           QStringLiteral("INSERT INTO tblEquipmentCrewHistory "
                                          "(EquipmentID, CrewNumber, CrewDescription) VALUES (?, ?, ?)"),
-                          {equipmentId, crewNumber, crewDescription});
+                          {equipmentId, emptyIfNull(crewNumber), emptyIfNull(crewDescription)});
     if (!r) {
         report(kGeneralFunction, QStringLiteral("ChangeCrew"), r.error());
         return false;

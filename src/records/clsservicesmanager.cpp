@@ -32,16 +32,20 @@ struct Column
 };
 
 // The rule, crew, cost and note columns that both tables share. Flags go into their text
-// columns as "0" or "1"; the day numbers stay numbers.
+// columns as "0" or "1"; the day numbers stay numbers. An empty text is stored as one, never as
+// NULL (which the date computation refuses in a rule column).
 QList<Column> sharedColumns(const clsServices &s)
 {
     const auto flag = [](qint16 value) { return QVariant(QString::number(value)); };
-    return {{"Name", s.Name()},
+    const auto text = [](const QString &value) {
+        return QVariant(value.isNull() ? QStringLiteral("") : value);
+    };
+    return {{"Name", text(s.Name())},
             {"CrewID", s.Crew()},
             {"CostCenterID", s.CostCenter()},
-            {"Period", s.RenewalPeriod()},
+            {"Period", text(s.RenewalPeriod())},
             {"EInterval", s.RenewalInterval()},
-            {"RenewalOn", s.RenewalBasedOn()},
+            {"RenewalOn", text(s.RenewalBasedOn())},
             {"Mon", flag(s.Monday())},
             {"Tue", flag(s.Tuesday())},
             {"Wed", flag(s.Wednesday())},
@@ -71,10 +75,10 @@ QList<Column> sharedColumns(const clsServices &s)
             {"Oct", flag(s.October())},
             {"Nov", flag(s.November())},
             {"Dece", flag(s.December())},
-            {"SeparateWo", s.SeparateWorkOrder()},
+            {"SeparateWo", text(s.SeparateWorkOrder())},
             {"LaborEstimate", s.BudgetedLabor()},
             {"CostEstimate", s.BudgetedCost()},
-            {"Note", s.Notes()},
+            {"Note", text(s.Notes())},
             {"DOM", flag(s.DayOfMonth())}};
 }
 

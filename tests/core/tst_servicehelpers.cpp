@@ -106,7 +106,7 @@ TEST_F(ServiceHelpersTest, CrewLaborCostAveragesItsCountedEmployees)
 TEST_F(ServiceHelpersTest, CrewChangesAppendToTheUnitsHistory)
 {
     EXPECT_TRUE(ChangeCrew(5, "12", "O'Brien's crew"));
-    EXPECT_TRUE(ChangeCrew(5, "", ""));
+    EXPECT_TRUE(ChangeCrew(5, QString(), QString())); // the unit left without a crew
     auto rows = Sql::select(gcnMain.db(),
                             "SELECT CrewNumber, CrewDescription, CrewDate FROM tblEquipmentCrewHistory "
                             "WHERE EquipmentID = 5 ORDER BY rowid");
@@ -115,8 +115,10 @@ TEST_F(ServiceHelpersTest, CrewChangesAppendToTheUnitsHistory)
     EXPECT_EQ(rows.value().valueAt(0, "CrewDescription").toString(), "O'Brien's crew");
     EXPECT_EQ(rows.value().valueAt(0, "CrewNumber").toString(), "12");
     EXPECT_FALSE(rows.value().valueAt(0, "CrewDate").isNull());
-    EXPECT_EQ(rows.value().valueAt(1, "CrewNumber").toString(), "");
-    EXPECT_EQ(rows.value().valueAt(1, "CrewDescription").toString(), "");
+    for (const char *column : {"CrewNumber", "CrewDescription"}) {
+        EXPECT_FALSE(rows.value().valueAt(1, column).isNull()) << column;
+        EXPECT_EQ(rows.value().valueAt(1, column).toString(), "") << column;
+    }
 }
 
 TEST_F(ServiceHelpersTest, LabourEstimatesFollowTheCrewRate)

@@ -192,6 +192,7 @@ TEST_F(ServicesManagerTest, ModifyUpdatesTheNamedTableOnly)
     EXPECT_EQ(copy(id, "EInterval").toInt(), 3);
     EXPECT_EQ(copy(id, "NextScheduledCount").toInt(), 12);
     EXPECT_TRUE(copy(id, "NextScheduledDate").isNull());
+    EXPECT_EQ(copy(id, "Note"), QVariant(QString(""))) << "an empty text, not NULL";
     ASSERT_TRUE(saveCopy(id, "D", 3, QDate(2026, 4, 2)));
     EXPECT_EQ(copy(id, "NextScheduledDate").toString(), "2026-04-02");
     EXPECT_TRUE(readings().isEmpty());

@@ -1,0 +1,73 @@
+#include "services/meterreading.h"
+
+#include "core/database.h"
+#include "core/nextscheduleddate.h"
+#include "core/schedulerule.h"
+#include "core/transaction.h"
+
+namespace {
+
+Status execute(const QString &sql, const QVariantList &binds)
+{
+    auto r = Sql::execute(gcnMain.db(), sql, binds);
+    if (!r)
+        return r.error();
+    return success();
+}
+
+// A service whose date cannot be computed has been reported by the computation and keeps no
+// date; the others are still dated.
+Status dateUndatedMeterServices(qint32 equipmentId)
+{
+    auto services = Sql::select(gcnMain.db(),
+                                QStringLiteral("SELECT ServiceUsedID FROM tblServiceUsed "
+                                               "WHERE EquipmentID = ? AND Period IN ('C', 'H', 'K', 'I') "
+                                               "AND NextScheduledDate IS NULL"),
+                                {equipmentId});
+    if (!services)
+        return services.error();
+    for (const QVariantList &row : services.value().rows()) {
+        const qint32 id = row.at(0).toInt();
+        auto due = GetNextScheduledDate(id);
+        if (!due || !due.value().isValid())
+            continue;
+        Status s = execute(QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ? "
+                                          "WHERE ServiceUsedID = ?"),
+                           {due.value(), id});
+        if (!s)
+            return s;
+    }
+    return success();
+}
+
+} // namespace
+
+Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period)
+{
+    auto r = Sql::selectValue(gcnMain.db(),
+                              QStringLiteral("SELECT 1 FROM tblWoServiceUsed "
+                                             "WHERE Period = ? AND EquipmentID = ? LIMIT 1"),
+                              {period, equipmentId});
+    if (!r)
+        return r.error();
+    return !r.value().isNull();
+}
+
+Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId)
+{
+    TransactionScope scope;
+    if (!scope.started())
+        return scope.started();
+    Status s = execute(QStringLiteral("INSERT INTO tblEquipmentCount "
+                                      "(EquipmentID, ChangeDate, CountType, CountValue) "
+                                      "VALUES (?, ?, ?, ?)"),
+                       {reading.equipmentId, reading.date, reading.countType, reading.value});
+    if (s && serviceUsedId != 0)
+        s = execute(QStringLiteral("UPDATE tblServiceUsed SET Period = ? WHERE ServiceUsedID = ?"),
+                    {periodOfMeterWord(reading.countType), serviceUsedId});
+    if (s)
+        s = dateUndatedMeterServices(reading.equipmentId);
+    if (!s)
+        return s;
+    return scope.commit();
+}

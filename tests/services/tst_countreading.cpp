@@ -1,0 +1,240 @@
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/transaction.h"
+#include "records/clsservicesmanager.h"
+#include "services/frmcountreading.h"
+#include "support/testdataroot.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(9, 0));
+constexpr qint32 kUnit = 5;
+
+class CountReadingTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([] { return kNow; });
+    }
+    void TearDown() override
+    {
+        setFirstReadingPrompt({});
+        DatabaseTest::TearDown();
+    }
+
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
+        auto r = Sql::execute(gcnMain.db(), sql, binds);
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    }
+
+    qint32 attach(const char *period, const QVariant &nextCount, const QVariant &nextDate = {},
+                  qint32 unit = kUnit)
+    {
+        auto id = Sql::insert(gcnMain.db(),
+                              "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, "
+                              "NextScheduledCount, NextScheduledDate) VALUES (?, 'Greasing', ?, 50, ?, ?)",
+                              {unit, period, nextCount, nextDate});
+        EXPECT_TRUE(id.ok());
+        clearRule(qint32(id.valueOr(0)));
+        return qint32(id.valueOr(0));
+    }
+
+    // Every rule column of a saved service holds a value; a daily rule for calendar periods.
+    void clearRule(qint32 id)
+    {
+        QStringList flags;
+        for (const char *flag : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "FirstW",
+                                 "SecondW", "ThirdW", "ForthW", "LastW", "DOM", "Jan", "Feb",
+                                 "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
+                                 "Dece"})
+            flags << QLatin1String(flag) + " = '0'";
+        exec(QStringLiteral("UPDATE tblServiceUsed SET RenewalOn = 'W', DOM1 = 0, DOM2 = 0, "
+                            "DOM3 = 0, DOM4 = 0, DOM5 = 0, %1 WHERE ServiceUsedID = ?")
+                 .arg(flags.join(", ")),
+             {id});
+    }
+
+    QVariant column(qint32 id, const char *name)
+    {
+        return Sql::selectValue(gcnMain.db(),
+                                QStringLiteral("SELECT %1 FROM tblServiceUsed WHERE ServiceUsedID = ?")
+                                    .arg(QLatin1String(name)),
+                                {id})
+            .valueOr({});
+    }
+
+    QStringList readings()
+    {
+        QStringList out;
+        auto r = Sql::select(gcnMain.db(), "SELECT EquipmentID, ChangeDate, CountType, CountValue "
+                                           "FROM tblEquipmentCount ORDER BY rowid");
+        for (const QVariantList &row : r.value().rows()) {
+            QStringList fields;
+            for (const QVariant &v : row)
+                fields << v.toString();
+            out << fields.join(' ');
+        }
+        return out;
+    }
+
+    // Types a value and presses Save, as the user would.
+    static void save(frmCountReading &dialog, const QString &value)
+    {
+        auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
+        edit->clear();
+        QTest::keyClicks(edit, value);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("cmdUpdate"), Qt::LeftButton);
+    }
+
+    // Picks a meter from the list with the keyboard, as the user would.
+    static void pick(frmCountReading &dialog, const QString &word)
+    {
+        auto *box = dialog.findChild<QComboBox *>("cboCountType");
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < box->count() && box->currentText() != word; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentText(), word);
+    }
+};
+
+} // namespace
+
+TEST_F(CountReadingTest, TheDialogNamesTheServiceAndItsMeter)
+{
+    frmCountReading dialog;
+    dialog.prepareForService(kUnit, 1, "Greasing", "Hours");
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Count Reading");
+    EXPECT_EQ(dialog.findChild<QLabel *>("lblmsg")->text(),
+              "Enter the last count that this service was performed.");
+    EXPECT_EQ(dialog.findChild<QLabel *>("lblServiceNameData")->text(), "Greasing");
+    EXPECT_EQ(dialog.findChild<QComboBox *>("cboCountType")->currentText(), "Hours");
+    EXPECT_EQ(dialog.findChild<QDateEdit *>("datCountdate")->date(), kNow.date());
+
+    // Digits only, at most nine of them.
+    auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
+    QTest::keyClicks(edit, "12a-3.4567890123");
+    EXPECT_EQ(edit->text(), "123456789");
+}
+
+TEST_F(CountReadingTest, SavingIsRefusedWhileBlankOrWhileTheMeterIsInWork)
+{
+    exec("INSERT INTO tblWoServiceUsed (EquipmentID, Period) VALUES (?, 'H'), (?, 'C'), (6, 'K')",
+         {kUnit, kUnit});
+    frmCountReading dialog;
+    dialog.prepareForService(kUnit, attach("K", 0), "Greasing", "Hours");
+    dialog.show();
+
+    save(dialog, "   ");
+    save(dialog, "120"); // another service of the unit with the same meter is on a work order
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{"New count value shouldn't be blank.",
+                           "Service is in-proccess for this equipment counts cann't be added till "
+                           "the service over."}));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(readings().isEmpty());
+
+    // Work on another unit's kilometres does not hold this unit's back.
+    pick(dialog, "Kilometers");
+    save(dialog, "120");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.saved());
+    EXPECT_EQ(readings(), QStringList{"5 2026-03-10 Kilometers 120"});
+}
+
+TEST_F(CountReadingTest, AReadingDatesTheUnitsUndatedMeterServices)
+{
+    const qint32 asked = attach("H", 0);
+    const qint32 reached = attach("H", 300);
+    const qint32 notReached = attach("H", 301);
+    const qint32 dated = attach("H", 0, "2026-01-01");
+    const qint32 otherMeter = attach("C", 0);
+    const qint32 calendar = attach("D", 0);
+    const qint32 otherUnit = attach("H", 0, {}, 6);
+
+    frmCountReading dialog;
+    dialog.prepareForService(kUnit, asked, "Greasing", "Hours");
+    dialog.show();
+    dialog.findChild<QDateEdit *>("datCountdate")->setDate(QDate(2026, 3, 2));
+    save(dialog, "300");
+
+    ASSERT_TRUE(dialog.saved());
+    EXPECT_EQ(dialog.countType(), "Hours");
+    EXPECT_EQ(readings(), QStringList{"5 2026-03-02 Hours 300"});
+    EXPECT_EQ(column(asked, "NextScheduledDate").toString(), "2026-03-02");
+    EXPECT_EQ(column(reached, "NextScheduledDate").toString(), "2026-03-02");
+    EXPECT_TRUE(column(notReached, "NextScheduledDate").isNull());
+    EXPECT_EQ(column(dated, "NextScheduledDate").toString(), "2026-01-01");
+    EXPECT_TRUE(column(otherMeter, "NextScheduledDate").isNull());
+    EXPECT_TRUE(column(calendar, "NextScheduledDate").isNull());
+    EXPECT_TRUE(column(otherUnit, "NextScheduledDate").isNull());
+    EXPECT_EQ(column(asked, "Period").toString(), "H");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(CountReadingTest, PickingAnotherMeterSwitchesTheService)
+{
+    const qint32 id = attach("C", 0);
+    frmCountReading dialog;
+    dialog.prepareForService(kUnit, id, "Greasing", "Counts");
+    dialog.show();
+    pick(dialog, "Miles");
+    save(dialog, "41000");
+    ASSERT_TRUE(dialog.saved());
+    EXPECT_EQ(dialog.countType(), "Miles");
+    EXPECT_EQ(column(id, "Period").toString(), "I");
+    EXPECT_EQ(readings(), QStringList{"5 2026-03-10 Miles 41000"});
+
+    // Leaving without saving hands the meter back unchanged.
+    frmCountReading other;
+    other.prepareForService(kUnit, id, "Greasing", "Miles");
+    other.show();
+    pick(other, "Hours");
+    QTest::mouseClick(other.findChild<QPushButton *>("cmdExit"), Qt::LeftButton);
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_FALSE(other.saved());
+    EXPECT_EQ(other.countType(), "Miles");
+    EXPECT_EQ(column(id, "Period").toString(), "I");
+}
+
+TEST_F(CountReadingTest, TheServicesManagerAsksThroughTheDialogInsideTheEdit)
+{
+    exec("INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Period, EInterval) "
+         "VALUES (40, ?, 'H', 100)", {kUnit});
+    clearRule(40);
+    setFirstReadingPrompt([&](qint32 unit, qint32 service, const QString &name, QString &word) {
+        frmCountReading dialog;
+        dialog.prepareForService(unit, service, name, word);
+        dialog.show();
+        save(dialog, "700");
+        word = dialog.countType();
+        return dialog.saved();
+    });
+    clsServices copy;
+    copy.setServiceID(40);
+    copy.setName("Greasing");
+    copy.setRenewalPeriod("H");
+    copy.setRenewalInterval(100);
+    {
+        TransactionScope edit;
+        ASSERT_TRUE(clsServicesManager().SaveRecord(copy, "M", "tblServiceUsed", {}, kUnit))
+            << errorDescriptions().join(';').toStdString();
+        EXPECT_EQ(readings(), QStringList{"5 2026-03-10 Hours 700"});
+        EXPECT_EQ(column(40, "NextScheduledCount").toInt(), 800);
+        EXPECT_TRUE(column(40, "NextScheduledDate").isNull());
+        // The edit is abandoned: the reading goes with it.
+    }
+    EXPECT_TRUE(readings().isEmpty());
+    EXPECT_TRUE(errors().isEmpty());
+}
