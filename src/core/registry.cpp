@@ -93,6 +93,17 @@ std::unique_ptr<QSettings> openSettings()
     return std::make_unique<QSettings>(DataRoot::settingsPath(), QSettings::IniFormat);
 }
 
+// Writes the settings out. The file holds mail and database passwords, so only its owner may
+// read it.
+bool saveSettings(QSettings &settings)
+{
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return false;
+    QFile::setPermissions(DataRoot::settingsPath(), QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
 } // namespace
 
 clsRegistry::clsRegistry() = default;
@@ -194,8 +205,7 @@ bool clsRegistry::CreateKey(const QString &sKey)
         return false;
     auto s = openSettings();
     s->setValue(groupOf(sKey) + QLatin1Char('/') + kKeyMarker, QString());
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return saveSettings(*s);
 }
 
 bool clsRegistry::SetValue(const QString &sKey,
@@ -214,8 +224,7 @@ bool clsRegistry::SetValue(const QString &sKey,
         name = sField;
     auto s = openSettings();
     s->setValue(group + QLatin1Char('/') + name, stored);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return saveSettings(*s);
 }
 
 bool clsRegistry::DeleteKey(const QString &sKey, bool bDeleteSubKeys)
@@ -230,8 +239,7 @@ bool clsRegistry::DeleteKey(const QString &sKey, bool bDeleteSubKeys)
         return false;
     auto s = openSettings();
     s->remove(groupOf(sKey));
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return saveSettings(*s);
 }
 
 bool clsRegistry::DeleteKeyTree(const QString &sKey)
@@ -243,8 +251,7 @@ bool clsRegistry::DeleteKeyTree(const QString &sKey)
                                                                       QLatin1String("\\")));
     auto s = openSettings();
     s->remove(groupOf(sKey));
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return saveSettings(*s);
 }
 
 bool clsRegistry::DeleteValue(const QString &sKey, const QString &sField)
@@ -259,8 +266,7 @@ bool clsRegistry::DeleteValue(const QString &sKey, const QString &sField)
     // Removing the last value must not remove the key itself.
     s->setValue(group + QLatin1Char('/') + kKeyMarker, QString());
     s->remove(group + QLatin1Char('/') + name);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return saveSettings(*s);
 }
 
 QString clsRegistry::GetValueDirect(const QString &sKey, const QString &sField) const

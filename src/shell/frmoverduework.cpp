@@ -1,5 +1,6 @@
 #include "shell/frmoverduework.h"
 
+#include "core/ui/colorscheme.h"
 #include "shell/twips.h"
 
 #include <QHBoxLayout>
@@ -11,16 +12,12 @@ namespace {
 QLabel *headerLabel(const QString &caption, QWidget *parent)
 {
     auto *label = new QLabel(caption, parent);
-    label->setAutoFillBackground(true);
-    label->setStyleSheet(QStringLiteral("background-color: rgb(127,184,127); color: white;"));
     return label;
 }
 
 QWidget *listPanel(QLabel *header, const QString &gridName, QWidget *parent)
 {
     auto *panel = new QWidget(parent);
-    panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("background-color: white;"));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(header);
@@ -38,8 +35,6 @@ frmOverDueWork::frmOverDueWork(QWidget *parent)
     m_picLogoBar = new QWidget(this);
     m_picLogoBar->setObjectName(QStringLiteral("picLogoBar"));
     m_picLogoBar->setFixedHeight(48);
-    m_picLogoBar->setAutoFillBackground(true);
-    m_picLogoBar->setStyleSheet(QStringLiteral("background-color: rgb(138,161,199);"));
 
     m_lblOverDueHeader = headerLabel(QStringLiteral(" Equipment with Services Due"), this);
     m_lblOverDueHeader->setObjectName(QStringLiteral("lblOverDueHeader"));
@@ -58,6 +53,7 @@ frmOverDueWork::frmOverDueWork(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_picLogoBar);
     layout->addLayout(lists, 1);
+    ColorOverdueWork(this);
 }
 
 int frmOverDueWork::logoBarHeightTwips() const

@@ -42,6 +42,9 @@ TEST_F(RegistryTest, TextsReadBackAsStoredAndNamesMatchWithoutCase)
     QString missing = "as passed";
     EXPECT_FALSE(reg.GetValue(kKey, "NoSuchValue", missing));
     EXPECT_EQ(missing, "as passed");
+    // The file holds mail and database passwords: only its owner may read it.
+    EXPECT_EQ(QFile(DataRoot::settingsPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+              QFile::Permissions());
 }
 
 TEST_F(RegistryTest, NumbersAndOtherKinds)
