@@ -20,7 +20,7 @@ constexpr int kTypeMismatch = 13;
 constexpr int kInvalidUseOfNull = 94;
 constexpr int kNoCurrentRecord = 3021;
 
-// The columns of the rule, in the order the reader below takes them.
+// The columns of the rule; the enum below names their places.
 const QString kRowSql = QStringLiteral(
     "SELECT EquipmentID, Period, RenewalOn, EInterval, "
     "Sun, Mon, Tue, Wed, Thu, Fri, Sat, "
@@ -29,6 +29,20 @@ const QString kRowSql = QStringLiteral(
     "DOM, DOM1, DOM2, DOM3, DOM4, DOM5, "
     "NextScheduledCount, LastDatePerformed, LastDateScheduled "
     "FROM tblServiceUsed WHERE ServiceUsedID = ?");
+enum RowColumn {
+    kEquipmentID,
+    kPeriod,
+    kRenewalOn,
+    kEInterval,
+    kFirstWeekday,
+    kFirstWeek = kFirstWeekday + 7,
+    kFirstMonth = kFirstWeek + 5,
+    kDOM = kFirstMonth + 12,
+    kFirstDay,
+    kNextScheduledCount = kFirstDay + 5,
+    kLastDatePerformed,
+    kLastDateScheduled
+};
 
 // Only asked for when an empty pattern set is told to the user. Every attached service has a
 // row here even when its unit is gone.
@@ -50,8 +64,8 @@ SqlError report(const ErrorReport &r)
     return report(r.module, r.procedure, r.number, r.description);
 }
 
-// Takes the rule's columns one after the other; the first unusable value stops the reading and
-// is kept as the error.
+// Reads the rule's columns; the first unusable value of a column the rule needs is kept as the
+// error, and the reading goes on only to find nothing more.
 class RuleReader
 {
 public:
@@ -61,19 +75,15 @@ public:
 
     const std::optional<ErrorReport> &error() const { return m_error; }
 
-    QVariant required()
+    QString text(int column)
     {
-        const int column = m_column++;
-        const QVariant v = m_row.value(column);
-        if (v.isNull())
-            fail(kInvalidUseOfNull, QStringLiteral("Invalid use of Null"), column);
-        return v;
+        const QVariant v = required(column);
+        return v.toString();
     }
 
-    double number()
+    double number(int column)
     {
-        const int column = m_column;
-        const QVariant v = required();
+        const QVariant v = required(column);
         if (v.isNull())
             return 0;
         bool ok = false;
@@ -83,29 +93,23 @@ public:
         return ok ? d : 0;
     }
 
-    QString text() { return required().toString(); }
-    bool flag() { return number() == 1; }
-    template<size_t N>
-    void flags(std::array<bool, N> &set)
+    // A number whose NULL counts as 0.
+    double optionalNumber(int column)
     {
-        for (size_t slot = 1; slot < N; ++slot)
-            set[slot] = flag();
+        return m_row.value(column).isNull() ? 0 : number(column);
     }
 
-    // A number whose NULL counts as 0.
-    double optionalNumber()
+    // A slot is set only by the value 1.
+    template<size_t N>
+    void flags(std::array<bool, N> &set, int firstColumn)
     {
-        if (m_row.value(m_column).isNull()) {
-            ++m_column;
-            return 0;
-        }
-        return number();
+        for (size_t slot = 1; slot < N; ++slot)
+            set[slot] = number(firstColumn + int(slot) - 1) == 1;
     }
 
     // A history date; NULL counts as today, a date-time counts by its date.
-    QDate date(const QDate &today)
+    QDate date(int column, const QDate &today)
     {
-        const int column = m_column++;
         const QVariant v = m_row.value(column);
         if (v.isNull())
             return today;
@@ -116,6 +120,14 @@ public:
     }
 
 private:
+    QVariant required(int column)
+    {
+        const QVariant v = m_row.value(column);
+        if (v.isNull())
+            fail(kInvalidUseOfNull, QStringLiteral("Invalid use of Null"), column);
+        return v;
+    }
+
     void fail(int number, const QString &text, int column)
     {
         if (!m_error)
@@ -126,7 +138,6 @@ private:
     }
 
     const RowSet &m_row;
-    int m_column = 0;
     std::optional<ErrorReport> m_error;
 };
 
@@ -139,23 +150,31 @@ struct ServiceRow
     QDate lastScheduled;
 };
 
+// The columns that the row's kind of rule uses, and only those, must hold values: a meter rule
+// needs no calendar flags, a day-of-month rule no pattern sets, a pattern rule no day list.
 std::variant<ServiceRow, ErrorReport> readServiceRow(const RowSet &row, const QDate &today)
 {
     RuleReader r(row);
     ServiceRow s;
-    s.equipmentId = qint32(r.number());
-    s.rule.period = r.text();
-    s.rule.renewalOn = r.text();
-    s.rule.interval = qint32(r.number());
-    r.flags(s.rule.weekdays);
-    r.flags(s.rule.weeks);
-    r.flags(s.rule.months);
-    s.rule.dayOfMonth = r.number() != 0;
-    for (int slot = 1; slot < int(s.rule.days.size()); ++slot)
-        s.rule.days[slot] = int(r.number());
-    s.nextScheduledCount = qint32(r.optionalNumber());
-    s.lastPerformed = r.date(today);
-    s.lastScheduled = r.date(today);
+    s.rule.period = r.text(kPeriod);
+    if (!r.error() && !isCalendarPeriod(s.rule.period)) {
+        s.equipmentId = qint32(r.number(kEquipmentID));
+        s.nextScheduledCount = qint32(r.optionalNumber(kNextScheduledCount));
+    } else {
+        s.rule.interval = qint32(r.number(kEInterval));
+        s.rule.renewalOn = r.text(kRenewalOn);
+        s.rule.dayOfMonth = r.number(kDOM) != 0;
+        if (s.rule.dayOfMonth) {
+            for (int slot = 1; slot < int(s.rule.days.size()); ++slot)
+                s.rule.days[slot] = int(r.number(kFirstDay + slot - 1));
+        } else {
+            r.flags(s.rule.weekdays, kFirstWeekday);
+            r.flags(s.rule.weeks, kFirstWeek);
+            r.flags(s.rule.months, kFirstMonth);
+        }
+        s.lastPerformed = r.date(kLastDatePerformed, today);
+        s.lastScheduled = r.date(kLastDateScheduled, today);
+    }
     if (r.error())
         return *r.error();
     return s;
@@ -228,6 +247,10 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
     if (auto *bad = std::get_if<ErrorReport>(&read))
         return report(*bad);
     ServiceRow &service = std::get<ServiceRow>(read);
+    if (!isCalendarPeriod(service.rule.period))
+        return CheckMeterLogic(service.equipmentId, meterWordOfPeriod(service.rule.period),
+                               service.nextScheduledCount);
+
     if (useGivenDate) {
         if (!givenDate.isValid())
             return report(kGeneralFunction, kProcedure, kInvalidArgument,
@@ -235,10 +258,6 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
         service.lastPerformed = givenDate;
         service.lastScheduled = givenDate;
     }
-
-    if (!isCalendarPeriod(service.rule.period))
-        return CheckMeterLogic(service.equipmentId, meterWordOfPeriod(service.rule.period),
-                               service.nextScheduledCount);
 
     const CalendarOutcome outcome = NextCalendarDate(service.rule, service.lastPerformed,
                                                      service.lastScheduled);

@@ -201,7 +201,8 @@ TEST_F(NextScheduledDateTest, ARuleThatCannotBeComputedGivesNoDate)
     const Case cases[] = {
         {{{"Wed", QVariant()}}, "General Function", "GetNextScheduledDate"},
         {{{"EInterval", QVariant()}}, "General Function", "GetNextScheduledDate"},
-        {{{"DOM3", QVariant()}}, "General Function", "GetNextScheduledDate"},
+        {{{"DOM", "1"}, {"DOM3", QVariant()}}, "General Function", "GetNextScheduledDate"},
+        {{{"DOM", QVariant()}}, "General Function", "GetNextScheduledDate"},
         {{{"RenewalOn", QVariant()}}, "General Function", "GetNextScheduledDate"},
         {{{"Period", "H"}, {"EquipmentID", QVariant()}}, "General Function", "GetNextScheduledDate"},
         {{{"Jul", "yes"}}, "General Function", "GetNextScheduledDate"},
@@ -218,6 +219,18 @@ TEST_F(NextScheduledDateTest, ARuleThatCannotBeComputedGivesNoDate)
         EXPECT_EQ(errors().last().procedure, c.procedure);
     }
     EXPECT_EQ(errors().size(), int(std::size(cases)));
+
+    // A rule needs only its own columns: a meter rule no calendar flags or dates, a
+    // day-of-month rule no pattern sets, a pattern rule no day list.
+    const int reportedBefore = errors().size();
+    EXPECT_TRUE(GetNextScheduledDate(addService({{"Period", "H"}, {"Jan", QVariant()},
+                                                 {"EInterval", QVariant()},
+                                                 {"LastDatePerformed", "soon"}}))
+                    .ok());
+    EXPECT_TRUE(GetNextScheduledDate(addService({{"DOM", "1"}, {"DOM1", 9}, {"Mon", QVariant()}}))
+                    .ok());
+    EXPECT_TRUE(GetNextScheduledDate(addService({{"DOM4", QVariant()}})).ok());
+    EXPECT_EQ(errors().size(), reportedBefore);
 
     // A meter rule whose reading cannot be read is reported by the meter step.
     const qint32 meter = addService({{"Period", "C"}});

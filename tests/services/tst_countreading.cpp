@@ -45,23 +45,7 @@ protected:
                               "NextScheduledCount, NextScheduledDate) VALUES (?, 'Greasing', ?, 50, ?, ?)",
                               {unit, period, nextCount, nextDate});
         EXPECT_TRUE(id.ok());
-        clearRule(qint32(id.valueOr(0)));
         return qint32(id.valueOr(0));
-    }
-
-    // Every rule column of a saved service holds a value; a daily rule for calendar periods.
-    void clearRule(qint32 id)
-    {
-        QStringList flags;
-        for (const char *flag : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "FirstW",
-                                 "SecondW", "ThirdW", "ForthW", "LastW", "DOM", "Jan", "Feb",
-                                 "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
-                                 "Dece"})
-            flags << QLatin1String(flag) + " = '0'";
-        exec(QStringLiteral("UPDATE tblServiceUsed SET RenewalOn = 'W', DOM1 = 0, DOM2 = 0, "
-                            "DOM3 = 0, DOM4 = 0, DOM5 = 0, %1 WHERE ServiceUsedID = ?")
-                 .arg(flags.join(", ")),
-             {id});
     }
 
     QVariant column(qint32 id, const char *name)
@@ -212,7 +196,6 @@ TEST_F(CountReadingTest, TheServicesManagerAsksThroughTheDialogInsideTheEdit)
 {
     exec("INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Period, EInterval) "
          "VALUES (40, ?, 'H', 100)", {kUnit});
-    clearRule(40);
     setFirstReadingPrompt([&](qint32 unit, qint32 service, const QString &name, QString &word) {
         frmCountReading dialog;
         dialog.prepareForService(unit, service, name, word);
