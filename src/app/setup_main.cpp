@@ -1,16 +1,93 @@
+#include "core/database.h"
 #include "core/paths.h"
 #include "core/setup.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
-// harvenlode-setup: prepares the data root ($HARVENLODE_HOME, else ~/.local/share/Harvenlode)
-// and creates a new database there when none exists. Running it again changes nothing but the
-// recorded version.
+namespace {
+
+// One line typed on the terminal without showing it; no value at the end of input.
+std::optional<QString> readHidden(const char *prompt)
+{
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    termios saved{};
+    const bool hidden = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (hidden) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    if (hidden)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputs("\n", stdout);
+    if (!read)
+        return std::nullopt;
+    return QString::fromStdString(line);
+}
+
+// Asks on the terminal until the password is given twice alike; nobody is asked without one.
+std::optional<QString> askOnTerminal()
+{
+    if (!isatty(STDIN_FILENO))
+        return std::nullopt;
+    std::puts("The administrator (user \"admin\") has no password yet.");
+    for (;;) {
+        const auto first = readHidden("New administrator password: ");
+        if (!first)
+            return std::nullopt;
+        if (first->isEmpty()) {
+            std::puts("The password must not be empty.");
+            continue;
+        }
+        const auto second = readHidden("The same password again: ");
+        if (!second)
+            return std::nullopt;
+        if (*first == *second)
+            return first;
+        std::puts("The two passwords differ; please start again.");
+    }
+}
+
+QString setUpAdministrator()
+{
+    Status opened = gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    if (!opened)
+        return opened.error().description;
+    const auto outcome = SetUpAdministratorPassword(askOnTerminal);
+    gcnMain.close();
+    if (!outcome)
+        return outcome.error().description;
+    if (outcome.value() == AdminPassword::Set)
+        std::puts("The administrator's password is set.");
+    else if (outcome.value() == AdminPassword::NotSet)
+        std::printf("The administrator has no password: nobody can log in as \"admin\" until "
+                    "harvenlode-setup is run in a terminal or with %s set.\n",
+                    kAdminPasswordVariable);
+    return {};
+}
+
+} // namespace
+
+// harvenlode-setup: prepares the data root ($HARVENLODE_HOME, else ~/.local/share/Harvenlode),
+// creates a new database there when none exists, places this release's change script and sets
+// the administrator's first password. Running it again changes nothing but the recorded version
+// and the change script (and the administrator's password when HARVENLODE_ADMIN_PASSWORD is set).
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString error = SetUpInstallation(QStringLiteral(HARVENLODE_VERSION));
+    QString error = SetUpInstallation(QStringLiteral(HARVENLODE_VERSION));
+    if (error.isEmpty())
+        error = InstallChangeScript();
+    if (error.isEmpty())
+        error = setUpAdministrator();
     if (!error.isEmpty()) {
         std::fprintf(stderr, "harvenlode-setup: %s\n", qPrintable(error));
         return 1;

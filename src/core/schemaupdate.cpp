@@ -21,12 +21,18 @@ QString failedRunMessage()
                           "to update the Harvenlode database");
 }
 
-// The statement's target is already in place (a release run twice, or a row applied by hand).
-bool alreadyThere(const SqlError &e)
+bool isInsertRow(const RowSet &row)
+{
+    return row.value(QStringLiteral("QType")).toString().toUpper() == QLatin1String("INSERT");
+}
+
+// The statement's target is already in place (a release run twice, or a row applied by hand):
+// a table, index or column that exists, or for an insert row a row with its key.
+bool alreadyThere(const SqlError &e, bool insertRow)
 {
     return e.description.contains(QLatin1String("already exists"))
            || e.description.contains(QLatin1String("duplicate column name"))
-           || e.isPrimaryKeyConflict() || e.isUniqueConflict();
+           || (insertRow && (e.isPrimaryKeyConflict() || e.isUniqueConflict()));
 }
 
 QString quoted(const QString &text)
@@ -39,7 +45,7 @@ QString quoted(const QString &text)
 std::optional<QString> statementFor(const RowSet &row)
 {
     const QString query = row.value(QStringLiteral("DbQuery")).toString();
-    if (row.value(QStringLiteral("QType")).toString().toUpper() != QLatin1String("INSERT"))
+    if (!isInsertRow(row))
         return query;
     const QString table = row.value(QStringLiteral("TableName")).toString();
     const QString value = row.value(QStringLiteral("Value")).toString();
@@ -88,7 +94,7 @@ Result<RowSet> pendingRows(const QSqlDatabase &script)
     return Sql::select(script,
                        QStringLiteral("SELECT * FROM tblChanges WHERE DBversion > ? AND Status = 0 "
                                       "ORDER BY DBversion, squence"),
-                       {applied.isEmpty() ? 0 : applied.toLongLong()});
+                       {applied.isEmpty() ? 0.0 : applied.toDouble()});
 }
 
 // A row runs in the file that holds its table: the indicator file's tables through
@@ -103,7 +109,7 @@ void applyRow(const QSqlDatabase &script, RowSet &rows, ScriptRun &run)
 {
     if (const auto statement = statementFor(rows)) {
         const auto r = Sql::execute(connectionFor(rows).db(), *statement);
-        if (!r && !alreadyThere(r.error())) {
+        if (!r && !alreadyThere(r.error(), isInsertRow(rows))) {
             run.rowFailed();
             return;
         }

@@ -1,10 +1,15 @@
 #include "core/setup.h"
 
+#include "core/database.h"
+#include "core/dbfiles.h"
+#include "core/login.h"
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace {
 
@@ -52,4 +57,60 @@ QString SetUpInstallation(const QString &installedVersion)
     if (error.isEmpty())
         error = createDatabases();
     return error;
+}
+
+QString WriteChangeScript(const QString &rowsSql, const QString &target)
+{
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    sqlite3 *handle = nullptr;
+    QString error;
+    if (sqlite3_open(QFile::encodeName(part).constData(), &handle) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(handle));
+    } else {
+        const QByteArray sql = (Schema::changesTableSql() + QLatin1Char('\n') + rowsSql).toUtf8();
+        char *message = nullptr;
+        if (sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK)
+            error = QString::fromUtf8(message);
+        sqlite3_free(message);
+    }
+    sqlite3_close(handle);
+    if (error.isEmpty()) {
+        if (auto failure = DbFiles::replaceFile(part, target))
+            error = failure->description;
+    }
+    if (!error.isEmpty()) {
+        QFile::remove(part);
+        return QStringLiteral("The change script \"%1\" could not be written: %2").arg(target, error);
+    }
+    return {};
+}
+
+QString InstallChangeScript()
+{
+    QFile source(QStringLiteral(":/changes/changes.sql"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("This release carries no change script.");
+    return WriteChangeScript(QString::fromUtf8(source.readAll()), DataRoot::changeScriptPath());
+}
+
+Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask)
+{
+    std::optional<QString> password;
+    if (!qEnvironmentVariableIsEmpty(kAdminPasswordVariable)) {
+        password = qEnvironmentVariable(kAdminPasswordVariable);
+    } else {
+        const auto hasOne = administratorHasPassword();
+        if (!hasOne)
+            return hasOne.error();
+        if (hasOne.value())
+            return AdminPassword::AlreadySet;
+        password = ask();
+    }
+    if (!password || password->isEmpty())
+        return AdminPassword::NotSet;
+    const Status stored = SetAdministratorPassword(*password);
+    if (!stored)
+        return stored.error();
+    return AdminPassword::Set;
 }

@@ -1,8 +1,28 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
+#include <functional>
+#include <optional>
 
 // The installation step: lays out the data root, records the installed version in the settings
 // file and creates both database files with the full schema when neither exists. An existing
 // database is never replaced. Returns an empty text on success, else what went wrong.
 QString SetUpInstallation(const QString &installedVersion);
+
+// Writes the change script `rowsSql` (statements filling tblChanges) to `target` as a new
+// change-script file, replacing an earlier one only once the new one is complete. Returns an
+// empty text on success, else what went wrong (nothing is left at `target` then).
+QString WriteChangeScript(const QString &rowsSql, const QString &target);
+// Places this release's change script in the Script folder; the program applies it at its
+// next start.
+QString InstallChangeScript();
+
+// Where the administrator's first password comes from: the environment variable
+// HARVENLODE_ADMIN_PASSWORD when it is set (it also replaces an existing password, which is how
+// a forgotten one is reset), else `ask` when the administrator has none yet. `ask` returns no
+// value when nobody can be asked. Works through gcnMain, which must be open.
+inline constexpr const char *kAdminPasswordVariable = "HARVENLODE_ADMIN_PASSWORD";
+enum class AdminPassword { Set, AlreadySet, NotSet };
+Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask);

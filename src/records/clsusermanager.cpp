@@ -2,32 +2,12 @@
 
 #include "records/managersupport.h"
 
-#include <sodium.h>
+#include "core/passwords.h"
 
 using namespace ManagerSupport;
 
 namespace {
 const QString kModule = QStringLiteral("Class User manager");
-constexpr int kHashFailed = 7; // out of memory: the only way hashing fails
-
-// The stored form of a password: salted, slow to compute, and never the same twice.
-Result<QString> hashPassword(const QString &password)
-{
-    if (sodium_init() < 0)
-        return SqlError{kHashFailed, QStringLiteral("The password library could not be started.")};
-    QByteArray utf8 = password.toUtf8();
-    char hashed[crypto_pwhash_STRBYTES];
-    const int failed = crypto_pwhash_str(hashed,
-                                         utf8.constData(),
-                                         quint64(utf8.size()),
-                                         crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                         crypto_pwhash_MEMLIMIT_INTERACTIVE);
-    sodium_memzero(utf8.data(), size_t(utf8.size()));
-    if (failed != 0)
-        return SqlError{kHashFailed,
-                        QStringLiteral("Out of memory while protecting the password.")};
-    return QString::fromLatin1(hashed);
-}
 
 // `hash` is empty when an update keeps the stored password.
 Status saveUser(const clsUser &u, Mode mode, const QString &hash)
@@ -58,7 +38,7 @@ bool clsUser_Manager::SaveRecord(const clsUser &objUser, const QString &strMode)
         // Hashed before the transaction: the write lock is not held while the hash is computed.
         QString hash;
         if (mode.value() == Mode::Add || !objUser.Password().isEmpty()) {
-            auto hashed = hashPassword(objUser.Password());
+            auto hashed = Passwords::hash(objUser.Password());
             if (!hashed)
                 return hashed.error();
             hash = hashed.value();

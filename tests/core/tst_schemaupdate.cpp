@@ -148,10 +148,24 @@ TEST_F(SchemaUpdateTest, AFailingRowStaysPendingAndTheRunReportsFailure)
         EXPECT_EQ(pendingIds(), (QList<int>{1, 3})) << "rows at or below the applied version stay unselected";
         EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "1");
         EXPECT_EQ(prompts().messages().size(), showMessages ? 1 : 0);
-        if (showMessages)
+        if (showMessages) {
             EXPECT_TRUE(prompts().texts().value(0).startsWith("Failed to update the database.\n"));
+        }
     }
     EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblB"));
+}
+
+TEST_F(SchemaUpdateTest, AKeyConflictMeansAlreadyThereOnlyForAnInsertRow)
+{
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'A'), (2, 'B')").ok());
+    writeScript({
+        {1, 1, 1, "INSERT", "tblSupplier", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'Again')"},
+        {2, 1, 2, "", "tblSupplier", "UPDATE tblSupplier SET SupplierID = 1 WHERE SupplierID = 2"},
+    });
+    EXPECT_TRUE(UpdateDatabase(false));
+    EXPECT_EQ(pendingIds(), QList<int>{2});
+    EXPECT_EQ(scalar("SELECT Name FROM tblSupplier WHERE SupplierID = 1").toString(), "A");
+    EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "");
 }
 
 TEST_F(SchemaUpdateTest, ABlankInstalledVersionStopsWithItsOwnMessage)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+// Log-in at start-up, the change of one's own password, and the administrator. Names compare
+// without regard to letter case; passwords exactly, against their stored hash.
+
+// The administrator's row in tblUser; logged in, gstrUserName holds it in upper case.
+inline constexpr const char *kAdministratorName = "admin";
+
+inline constexpr const char *kInvalidLoginMessage = "Invalid Username or Password!";
+inline constexpr const char *kNoChancesLeftMessage = "you have try all three Chance";
+
+// Whether a user of that name has that password. Fails only when tblUser cannot be read.
+Result<bool> credentialsMatch(const QString &userName, const QString &password);
+
+// The attempts of one log-in window: three chances.
+class LoginAttempts
+{
+public:
+    static constexpr int kChances = 3;
+
+    enum class Outcome {
+        LoggedIn,      // gstrUserName now holds the typed name in upper case
+        TryAgain,      // tell kInvalidLoginMessage; the window stays open
+        NoChancesLeft, // tell kNoChancesLeftMessage; the window closes refused
+        Failed         // the check could not be made (reported); the window stays open
+    };
+
+    // One press of Continue with the name and password as typed.
+    Outcome attempt(const QString &userName, const QString &password);
+    // True unless the last attempt logged in.
+    bool refused() const { return m_refused; }
+
+private:
+    int m_count = 0;
+    bool m_refused = true;
+};
+
+inline constexpr const char *kOldPasswordWrongMessage = "Existing password did not match.";
+inline constexpr const char *kConfirmationDiffersMessage =
+    "New password and Confirm Password are not same.";
+inline constexpr const char *kPasswordChangedMessage = "Your password changed Succesfully.";
+
+enum class PasswordChange { Changed, OldPasswordWrong, ConfirmationDiffers, Failed };
+// Replaces the logged-in user's password when the old one is right and the confirmation equals
+// the new one exactly. An empty new password is allowed. Failures are reported.
+PasswordChange ChangePassword(const QString &oldPassword,
+                              const QString &newPassword,
+                              const QString &confirmation);
+
+// Whether the administrator is the logged-in user.
+bool isAdministrator();
+// Whether log-in may be switched on or off now: by the administrator, or by anyone while
+// log-in is off (nobody is logged in then).
+bool mayChangeLoginSwitch();
+
+// Whether the administrator has a password yet (a new database has none until set-up sets it).
+Result<bool> administratorHasPassword();
+// Sets the administrator's password, through gcnMain.
+Status SetAdministratorPassword(const QString &password);

@@ -1,0 +1,41 @@
+#include "core/usermanagement.h"
+
+#include "core/database.h"
+#include "core/login.h"
+
+namespace UserManagement {
+
+Result<RowSet> GetUserInfo()
+{
+    return Sql::select(gcnMain.db(),
+                       QStringLiteral("SELECT UserName, EmployeeID FROM tblUser "
+                                      "WHERE UserName <> ? ORDER BY UserName"),
+                       {QLatin1String(kAdministratorName)});
+}
+
+Result<bool> IsUserExist(const QString &userName)
+{
+    const auto found = Sql::selectValue(gcnMain.db(),
+                                        QStringLiteral("SELECT 1 FROM tblUser WHERE UserName = ?"),
+                                        {userName});
+    if (!found)
+        return found.error();
+    return !found.value().isNull();
+}
+
+Controls controlsFor(Mode mode, bool listEmpty)
+{
+    switch (mode) {
+    case Mode::Add:
+        return {true, true, true, false, false, !listEmpty, true, false, true};
+    case Mode::Modify:
+        return {false, true, true, false, false, true, true, false, true};
+    case Mode::Browse:
+        break;
+    }
+    if (listEmpty)
+        return {false, false, false, true, false, false, false, true, false};
+    return {false, true, true, true, true, true, false, true, false};
+}
+
+} // namespace UserManagement
