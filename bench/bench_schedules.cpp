@@ -1,0 +1,152 @@
+// The next due date of attached services: the whole computation over every attached service of
+// the fleet against the bare read of its row, and the calendar arithmetic alone.
+
+#include "benchmain.h"
+#include "fleet.h"
+
+#include "core/database.h"
+#include "core/errorhandler.h"
+#include "core/nextscheduleddate.h"
+#include "core/paths.h"
+#include "core/prompter.h"
+#include "core/schedulerule.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <random>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+int g_services = 1;
+int g_messages = 0;
+int g_failures = 0;
+
+// Messages and error reports are counted, never shown.
+class CountingPrompter final : public Prompter
+{
+public:
+    Answer ask(const QString &, Icon, Buttons, const QString &) override
+    {
+        ++g_messages;
+        return Answer::Ok;
+    }
+};
+
+void openConnections()
+{
+    if (!gcnMain.isOpen())
+        gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    if (!gcnIndicator.isOpen())
+        gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
+}
+
+void BM_GetNextScheduledDate(benchmark::State &state)
+{
+    openConnections();
+    g_messages = g_failures = 0;
+    qint64 i = 0, due = 0;
+    for (auto _ : state) {
+        const auto next = GetNextScheduledDate(qint32(i++ % g_services + 1));
+        due += next.ok() && next.value().isValid();
+    }
+    state.counters["due"] = benchmark::Counter(double(due) / double(i));
+    state.counters["messages"] = g_messages;
+    state.counters["failures"] = g_failures;
+}
+BENCHMARK(BM_GetNextScheduledDate)->Unit(benchmark::kMicrosecond);
+
+// The row's read alone: prepared once on a connection of its own, bound, stepped, every column
+// read.
+void BM_ServiceRow_Bare(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM tblServiceUsed WHERE ServiceUsedID = ?", -1, &stmt,
+                       nullptr);
+    qint64 i = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int64(stmt, 1, i++ % g_services + 1);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
+        }
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_ServiceRow_Bare)->Unit(benchmark::kMicrosecond);
+
+// Calendar rules as an office writes them (most pattern slots on, some days of the month), each
+// with its base date, kept only when the rule matches within a year of its candidate date.
+struct TimedRule
+{
+    ScheduleRule rule;
+    QDate base;
+};
+
+std::vector<TimedRule> rulesMatchingWithinAYear()
+{
+    std::mt19937 random(20261213);
+    const auto chance = [&](double p) { return std::uniform_real_distribution<>(0, 1)(random) < p; };
+    const auto between = [&](int low, int high) {
+        return std::uniform_int_distribution<>(low, high)(random);
+    };
+    const char *periods[] = {"D", "W", "M", "Y"};
+    std::vector<TimedRule> rules;
+    while (rules.size() < 10000) {
+        TimedRule t;
+        t.rule.period = QLatin1String(periods[between(0, 3)]);
+        t.rule.interval = between(1, 12);
+        t.rule.renewalOn = QStringLiteral("W");
+        t.rule.dayOfMonth = chance(0.15);
+        if (t.rule.dayOfMonth) {
+            t.rule.days[1] = between(1, 31);
+            t.rule.days[2] = chance(0.3) ? between(1, 31) : 0;
+        }
+        for (size_t s = 1; s < t.rule.weekdays.size(); ++s)
+            t.rule.weekdays[s] = chance(0.7);
+        for (size_t s = 1; s < t.rule.weeks.size(); ++s)
+            t.rule.weeks[s] = chance(0.6);
+        for (size_t s = 1; s < t.rule.months.size(); ++s)
+            t.rule.months[s] = chance(0.8);
+        t.base = QDate(2021, 1, 1).addDays(between(0, 5 * 365));
+        const CalendarOutcome o = NextCalendarDate(t.rule, t.base, t.base);
+        const QDate candidate = Addday(t.rule.period, t.rule.interval, t.base);
+        if (const auto *due = std::get_if<QDate>(&o); due && candidate.daysTo(*due) <= 366)
+            rules.push_back(t);
+    }
+    return rules;
+}
+
+void BM_NextCalendarDate(benchmark::State &state)
+{
+    static const std::vector<TimedRule> rules = rulesMatchingWithinAYear();
+    size_t i = 0;
+    for (auto _ : state) {
+        const TimedRule &t = rules[i++ % rules.size()];
+        benchmark::DoNotOptimize(NextCalendarDate(t.rule, t.base, t.base));
+    }
+    state.SetItemsProcessed(qint64(i));
+}
+BENCHMARK(BM_NextCalendarDate);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    prepareBenchFleet();
+    g_services = FleetSize().scaled(fleetScaleFromEnvironment()).attachedServices;
+    installPrompter(std::make_unique<CountingPrompter>());
+    setErrorReportWindow([](const ErrorReport &) { ++g_failures; });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gcnMain.close();
+    gcnIndicator.close();
+    return 0;
+}
