@@ -63,7 +63,8 @@ void BM_ServiceRow_Bare(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
     sqlite3_prepare_v2(db, "SELECT * FROM tblServiceUsed WHERE ServiceUsedID = ?", -1, &stmt,
                        nullptr);
     qint64 i = 0;
@@ -91,7 +92,9 @@ struct TimedRule
 std::vector<TimedRule> rulesMatchingWithinAYear()
 {
     std::mt19937 random(20261213);
-    const auto chance = [&](double p) { return std::uniform_real_distribution<>(0, 1)(random) < p; };
+    const auto chance = [&](double p) {
+        return std::uniform_real_distribution<>(0, 1)(random) < p;
+    };
     const auto between = [&](int low, int high) {
         return std::uniform_int_distribution<>(low, high)(random);
     };

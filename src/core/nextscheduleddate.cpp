@@ -186,16 +186,17 @@ QString emptySetText(EmptyPatternSet set, const RowSet &details)
     QString what;
     switch (set) {
     case EmptyPatternSet::Months:
-        what = QStringLiteral(" doesn't have any MOY(month of the year) selected in service schedule, ");
+        what = QStringLiteral("MOY(month of the year)");
         break;
     case EmptyPatternSet::Weeks:
-        what = QStringLiteral(" doesn't have any WOM(week of the month) selected in service schedule, ");
+        what = QStringLiteral("WOM(week of the month)");
         break;
     case EmptyPatternSet::Weekdays:
-        what = QStringLiteral(" doesn't have any DOW(day of the week) selected in service schedule, ");
+        what = QStringLiteral("DOW(day of the week)");
         break;
     }
-    return QStringLiteral("Service \"") + jobNo + QLatin1Char('"') + what
+    return QStringLiteral("Service \"") + jobNo + QStringLiteral("\" doesn't have any ") + what
+           + QStringLiteral(" selected in service schedule, ")
            + QStringLiteral("system can not\ncalculate the next schedule date.\n")
            + QStringLiteral("Service detail is given below.\n")
            + QStringLiteral("Unit No : - ") + details.value(QStringLiteral("UnitNo")).toString()
@@ -212,14 +213,17 @@ Result<QDate> tellEmptySet(qint32 serviceUsedId, EmptyPatternSet set)
 {
     auto details = Sql::select(gcnMain.db(), kDetailsSql, {serviceUsedId});
     if (!details)
-        return report(kGeneralFunction, kProcedure, details.error().number, details.error().description);
+        return report(kGeneralFunction, kProcedure, details.error().number,
+                      details.error().description);
     prompter().inform(emptySetText(set, details.value()), Prompter::Icon::Information);
     return Clock::today().addDays(1);
 }
 
 } // namespace
 
-Result<QDate> CheckMeterLogic(qint32 equipmentId, const QString &meterWord, qint32 nextScheduledCount)
+Result<QDate> CheckMeterLogic(qint32 equipmentId,
+                              const QString &meterWord,
+                              qint32 nextScheduledCount)
 {
     const QString module = QStringLiteral("General Module");
     const QString procedure = QStringLiteral("CheckMeterLogic");
@@ -230,7 +234,8 @@ Result<QDate> CheckMeterLogic(qint32 equipmentId, const QString &meterWord, qint
         return QDate();
     if (!latest.value()->date.isValid())
         return report(module, procedure, kTypeMismatch,
-                      QStringLiteral("Type mismatch (the date of the latest %1 reading)").arg(meterWord));
+                      QStringLiteral("Type mismatch (the date of the latest %1 reading)")
+                          .arg(meterWord));
     return latest.value()->date;
 }
 

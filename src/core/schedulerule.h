@@ -63,7 +63,10 @@ QDate CheckWeek(const WeekSet &weeks, const QDate &date, bool &monthChanged);
 // The date itself when its weekday is allowed, else the next allowed weekday; the search stops
 // early at the 1st of the next month (monthChanged) or at the start of the next seven-day block
 // (weekChanged), returning that date.
-QDate CheckDay(const WeekdaySet &weekdays, const QDate &date, bool &monthChanged, bool &weekChanged);
+QDate CheckDay(const WeekdaySet &weekdays,
+               const QDate &date,
+               bool &monthChanged,
+               bool &weekChanged);
 
 // The first date on or after `date` whose month, week of the month and weekday are all
 // allowed. Invalid when a set is empty or the search passes the last date. A rule allowing only

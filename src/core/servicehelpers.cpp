@@ -67,8 +67,9 @@ Result<double> crewLaborCost(qint32 crewId)
 {
     auto r = Sql::selectValue(
         gcnMain.db(),
-        QStringLiteral("SELECT CAST(Sum(tblEmployee.LaborCost) AS REAL) / Count(tblEmployee.EmployeeID) "
-                       "AS Expr1 FROM tblEmployee LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "
+        QStringLiteral("SELECT CAST(Sum(tblEmployee.LaborCost) AS REAL) / "
+                       "Count(tblEmployee.EmployeeID) AS Expr1 "
+                       "FROM tblEmployee LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "
                        "WHERE tblCrew.CrewID = ? AND (Inactive = '0' AND IncludeWoList = '1')"),
         {crewId});
     if (!r)
@@ -100,8 +101,8 @@ bool ServiceInWorkOrder(qint32 serviceUsedId)
 {
     // Every line of the table counts; posted lines have left it for the history.
     auto r = Sql::selectValue(gcnMain.db(),
-                              QStringLiteral("SELECT 1 FROM tblWoServiceUsed WHERE ServiceUsedID = ? "
-                                             "LIMIT 1"),
+                              QStringLiteral("SELECT 1 FROM tblWoServiceUsed "
+                                             "WHERE ServiceUsedID = ? LIMIT 1"),
                               {serviceUsedId});
     if (!r) {
         report(QStringLiteral("Services"), QStringLiteral("ServiceInWorkOrder"), r.error());
@@ -139,7 +140,8 @@ bool ChangeCrew(qint32 equipmentId, const QString &crewNumber, const QString &cr
 {
     auto r = Sql::execute(gcnMain.db(),
                           QStringLiteral("INSERT INTO tblEquipmentCrewHistory "
-                                         "(EquipmentID, CrewNumber, CrewDescription) VALUES (?, ?, ?)"),
+                                         "(EquipmentID, CrewNumber, CrewDescription) "
+                                         "VALUES (?, ?, ?)"),
                           {equipmentId, emptyIfNull(crewNumber), emptyIfNull(crewDescription)});
     if (!r) {
         report(kGeneralFunction, QStringLiteral("ChangeCrew"), r.error());

@@ -20,7 +20,8 @@ struct MeterReading
 // The unit's latest reading of a meter word: the latest date and, of two readings on that date,
 // the higher one. No value when the unit has none. Not reported: for callers that report under
 // their own labels.
-Result<std::optional<MeterReading>> LatestMeterReading(qint32 equipmentId, const QString &meterWord);
+Result<std::optional<MeterReading>> LatestMeterReading(qint32 equipmentId,
+                                                       const QString &meterWord);
 
 // Whether an open work-order line was made from the attached service.
 bool ServiceInWorkOrder(qint32 serviceUsedId);

@@ -187,12 +187,13 @@ Status scheduleMeterService(const clsServices &s,
         if (nextCount > std::numeric_limits<qint32>::max()
             || nextCount < std::numeric_limits<qint32>::min())
             return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
-        if (Status st = executeOne(db,
-                                   QStringLiteral("UPDATE tblServiceUsed SET NextScheduledCount = ? "
-                                                  "WHERE ServiceUsedID = ?"),
-                                   {qint32(nextCount), s.ServiceID()});
-            !st)
-            return st;
+        Status counted = executeOne(db,
+                                    QStringLiteral("UPDATE tblServiceUsed "
+                                                   "SET NextScheduledCount = ? "
+                                                   "WHERE ServiceUsedID = ?"),
+                                    {qint32(nextCount), s.ServiceID()});
+        if (!counted)
+            return counted;
     }
     if (nextScheduledDate.isValid())
         return success();

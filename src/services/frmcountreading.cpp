@@ -44,7 +44,8 @@ void report(const QString &procedure, const SqlError &e)
 
 frmCountReading::frmCountReading(QWidget *parent)
     : QDialog(parent)
-    , m_lblmsg(label("lblmsg", QStringLiteral("Enter the last count that this service was performed.")))
+    , m_lblmsg(label("lblmsg",
+                     QStringLiteral("Enter the last count that this service was performed.")))
     , m_lblServiceNameData(label("lblServiceNameData", {}))
     , m_cboCountType(named(new QComboBox, "cboCountType"))
     , m_datCountdate(named(new QDateEdit, "datCountdate"))
@@ -63,8 +64,8 @@ frmCountReading::frmCountReading(QWidget *parent)
     m_datCountdate->setDate(Clock::today());
     // Readings are whole numbers of at most nine digits.
     m_txtCountValue->setMaxLength(9);
-    m_txtCountValue->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_txtCountValue));
+    m_txtCountValue->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d*")), m_txtCountValue));
 
     auto *fields = new QFormLayout;
     fields->addRow(label("lblServiceName", QStringLiteral("Service Name")), m_lblServiceNameData);
@@ -115,7 +116,8 @@ void frmCountReading::prepareForService(qint32 equipmentId,
 void frmCountReading::cmdUpdate_Click()
 {
     if (isBlank(m_txtCountValue->text())) {
-        prompter().inform(QStringLiteral("New count value shouldn't be blank."), Prompter::Icon::None);
+        prompter().inform(QStringLiteral("New count value shouldn't be blank."),
+                          Prompter::Icon::None);
         return;
     }
     const QString period = periodOfMeterWord(m_cboCountType->currentText());

@@ -21,7 +21,8 @@ Status dateUndatedMeterServices(qint32 equipmentId)
 {
     auto services = Sql::select(gcnMain.db(),
                                 QStringLiteral("SELECT ServiceUsedID FROM tblServiceUsed "
-                                               "WHERE EquipmentID = ? AND Period IN ('C', 'H', 'K', 'I') "
+                                               "WHERE EquipmentID = ? "
+                                               "AND Period IN ('C', 'H', 'K', 'I') "
                                                "AND NextScheduledDate IS NULL"),
                                 {equipmentId});
     if (!services)

@@ -22,7 +22,8 @@ protected:
     {
         DatabaseTest::SetUp();
         Clock::set([] { return kNow; });
-        exec("INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (?, 'T-7', 'Mower')",
+        exec("INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) "
+             "VALUES (?, 'T-7', 'Mower')",
              {kUnit});
     }
 
@@ -45,8 +46,9 @@ protected:
             row[day] = 0;
         row.insert(changes);
         const QStringList columns = row.keys();
+        const QString marks = QString("?,").repeated(columns.size()).chopped(1);
         const QString sql = QStringLiteral("INSERT INTO tblServiceUsed (%1) VALUES (%2)")
-                                .arg(columns.join(','), QString("?,").repeated(columns.size()).chopped(1));
+                                .arg(columns.join(','), marks);
         auto id = Sql::insert(gcnMain.db(), sql, row.values());
         EXPECT_TRUE(id.ok()) << id.error().description.toStdString();
         return qint32(id.valueOr(0));
@@ -90,7 +92,8 @@ TEST_F(NextScheduledDateTest, CalendarRulesCountFromTheRowsHistory)
         const qint32 id = addService({{"RenewalOn", c.renewalOn},
                                       {"LastDatePerformed", c.performed},
                                       {"LastDateScheduled", c.scheduled}});
-        EXPECT_EQ(next(id), c.expected) << c.renewalOn << " " << c.performed.toString().toStdString();
+        EXPECT_EQ(next(id), c.expected)
+            << c.renewalOn << " " << c.performed.toString().toStdString();
         // A given date replaces both history dates, whatever the basis.
         EXPECT_EQ(next(id, true, QDate(2026, 6, 1)), QDate(2026, 6, 2));
     }
@@ -159,7 +162,8 @@ TEST_F(NextScheduledDateTest, AnEmptyPatternSetIsToldAndFallsDueTomorrow)
         const char *phrase;
     };
     const Case cases[] = {
-        {{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dece", "Sun"},
+        {{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dece",
+          "Sun"},
          "MOY(month of the year)"},
         {{"FirstW", "SecondW", "ThirdW", "ForthW", "LastW", "Mon"}, "WOM(week of the month)"},
         {{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}, "DOW(day of the week)"},
@@ -204,7 +208,9 @@ TEST_F(NextScheduledDateTest, ARuleThatCannotBeComputedGivesNoDate)
         {{{"DOM", "1"}, {"DOM3", QVariant()}}, "General Function", "GetNextScheduledDate"},
         {{{"DOM", QVariant()}}, "General Function", "GetNextScheduledDate"},
         {{{"RenewalOn", QVariant()}}, "General Function", "GetNextScheduledDate"},
-        {{{"Period", "H"}, {"EquipmentID", QVariant()}}, "General Function", "GetNextScheduledDate"},
+        {{{"Period", "H"}, {"EquipmentID", QVariant()}},
+         "General Function",
+         "GetNextScheduledDate"},
         {{{"Jul", "yes"}}, "General Function", "GetNextScheduledDate"},
         {{{"LastDatePerformed", "03/01/2026"}}, "General Function", "GetNextScheduledDate"},
         {{{"DOM", "1"}}, "General Function", "CheckDom"},

@@ -64,7 +64,8 @@ ScheduleRule domRule(const std::vector<int> &days)
 QDate dateOf(const CalendarOutcome &o)
 {
     if (const auto *failure = std::get_if<ErrorReport>(&o))
-        ADD_FAILURE() << failure->procedure.toStdString() << ": " << failure->description.toStdString();
+        ADD_FAILURE() << failure->procedure.toStdString() << ": "
+                      << failure->description.toStdString();
     return std::holds_alternative<QDate>(o) ? std::get<QDate>(o) : QDate();
 }
 
@@ -125,7 +126,8 @@ TEST(ScheduleRule, DayOfMonthRulesIgnoreThePatternSets)
     for (const Case &c : cases) {
         ScheduleRule rule = domRule(c.days);
         rule.months = {}; // a day-of-month rule keeps whatever pattern it had
-        EXPECT_EQ(dateOf(NextCalendarDate(rule, c.base, QDate())), c.expected) << c.base.toString().toStdString();
+        EXPECT_EQ(dateOf(NextCalendarDate(rule, c.base, QDate())), c.expected)
+            << c.base.toString().toStdString();
     }
 }
 
@@ -154,7 +156,8 @@ TEST(ScheduleRule, RenewalBasisChoosesTheBaseDate)
     for (const char *basis : {"W", "D", "", "x"}) {
         ScheduleRule rule = patternRule(c);
         rule.renewalOn = QLatin1String(basis);
-        EXPECT_EQ(dateOf(NextCalendarDate(rule, performed, scheduled)), QDate(2026, 3, 11)) << basis;
+        EXPECT_EQ(dateOf(NextCalendarDate(rule, performed, scheduled)), QDate(2026, 3, 11))
+            << basis;
     }
 }
 

@@ -108,7 +108,8 @@ TEST_F(ServiceHelpersTest, CrewChangesAppendToTheUnitsHistory)
     EXPECT_TRUE(ChangeCrew(5, "12", "O'Brien's crew"));
     EXPECT_TRUE(ChangeCrew(5, QString(), QString())); // the unit left without a crew
     auto rows = Sql::select(gcnMain.db(),
-                            "SELECT CrewNumber, CrewDescription, CrewDate FROM tblEquipmentCrewHistory "
+                            "SELECT CrewNumber, CrewDescription, CrewDate "
+                            "FROM tblEquipmentCrewHistory "
                             "WHERE EquipmentID = 5 ORDER BY rowid");
     ASSERT_TRUE(rows.ok());
     ASSERT_EQ(rows.value().count(), 2);
@@ -129,7 +130,8 @@ TEST_F(ServiceHelpersTest, LabourEstimatesFollowTheCrewRate)
     employee("E3", north, QVariant());
     exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
                   "VALUES (1, ?, 2.5, 1), (2, ?, 2.5, 1)", {north, south});
-    exec(gcnMain, "INSERT INTO tblWoServiceUsed (ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
+    exec(gcnMain, "INSERT INTO tblWoServiceUsed "
+                  "(ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
                   "VALUES (1, ?, 4, 1)", {north});
     exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (ServiceUsedID, CrewID, LaborEstimate, "
                   "CostEstimate) VALUES (3, ?, 4, 1)", {north});
@@ -159,7 +161,8 @@ TEST_F(ServiceHelpersTest, AFailedRateOrUpdateLeavesEveryEstimate)
     employee("E1", north, 20.0);
     exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
                   "VALUES (1, ?, 2, 7)", {north});
-    exec(gcnMain, "INSERT INTO tblWoServiceUsed (ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
+    exec(gcnMain, "INSERT INTO tblWoServiceUsed "
+                  "(ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
                   "VALUES (1, ?, 2, 7)", {north});
 
     // The work-order update fails after the service update has run: both stay as they were.

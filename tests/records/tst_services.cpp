@@ -90,9 +90,8 @@ protected:
 
     QVariant copy(qint32 id, const char *column)
     {
-        return value(gcnMain, QStringLiteral("SELECT %1 FROM tblServiceUsed WHERE ServiceUsedID = ?")
-                                  .arg(QLatin1String(column)),
-                     {id});
+        const QString sql = QStringLiteral("SELECT %1 FROM tblServiceUsed WHERE ServiceUsedID = ?");
+        return value(gcnMain, sql.arg(QLatin1String(column)), {id});
     }
 
     QStringList readings()
@@ -183,7 +182,7 @@ TEST_F(ServicesManagerTest, ModifyUpdatesTheNamedTableOnly)
     lib.setJobNo(70);
     ASSERT_TRUE(clsServicesManager().SaveRecord(lib, "M", "TBLSERVICES", QDate(2026, 5, 1), kUnit,
                                                 99, 1));
-    EXPECT_EQ(value(gcnMain, "SELECT Name || '/' || DOM || '/' || JobNo FROM tblServices").toString(),
+    EXPECT_EQ(value(gcnMain, "SELECT Name || '/' || DOM || '/' || JobNo FROM tblServices"),
               "Renamed/0/70");
 
     // A unit's copy also takes its schedule state; a calendar rule computes no date here.
@@ -343,8 +342,8 @@ TEST_F(ServicesManagerTest, LibraryServicesInUseCannotBeDeleted)
     clsServicesManager manager;
     clsServices s = libraryService(1001);
     ASSERT_TRUE(manager.SaveRecord(s, "A", "tblServices"));
-    exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID) VALUES (1001, 'P1'), (1001, 'P2'), "
-                  "(1002, 'P1')");
+    exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID) "
+                  "VALUES (1001, 'P1'), (1001, 'P2'), (1002, 'P1')");
     EXPECT_EQ(manager.CanDeleteServices(1001), "");
     attach("D", 1);
     EXPECT_EQ(manager.CanDeleteServices(1001), "Service Used");
@@ -369,18 +368,21 @@ TEST_F(ServicesManagerTest, ScheduleDatesAndListsOfUnitsCopies)
                              "FROM tblServiceUsed").toString(),
               "2026-01-022026-01-032026-02-04");
     ASSERT_TRUE(manager.SaveServiceUsedRecord(id, {}, {}, {}));
-    EXPECT_EQ(count(gcnMain, "tblServiceUsed", "LastDateScheduled IS NULL AND "
-                                               "LastDatePerformed IS NULL AND NextScheduledDate IS NULL"),
+    EXPECT_EQ(count(gcnMain, "tblServiceUsed",
+                    "LastDateScheduled IS NULL AND LastDatePerformed IS NULL "
+                    "AND NextScheduledDate IS NULL"),
               1);
 
-    exec(gcnIndicator, "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (2, 'B'), (1, 'A')");
+    exec(gcnIndicator,
+         "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (2, 'B'), (1, 'A')");
     const RowSet centres = manager.GetCostCenterInfo();
     ASSERT_EQ(centres.count(), 2);
     EXPECT_EQ(centres.valueAt(0, "Description").toString(), "A");
 
-    exec(gcnMain, "INSERT INTO tblPart (PartID, Description) VALUES ('B2', 'Belt'), ('A1', 'Axle'), "
-                  "('C3', 'Cap')");
-    exec(gcnMain, "INSERT INTO tblpartused (serviceid, partId) VALUES (9, 'B2'), (9, 'A1'), (8, 'C3')");
+    exec(gcnMain, "INSERT INTO tblPart (PartID, Description) "
+                  "VALUES ('B2', 'Belt'), ('A1', 'Axle'), ('C3', 'Cap')");
+    exec(gcnMain, "INSERT INTO tblpartused (serviceid, partId) "
+                  "VALUES (9, 'B2'), (9, 'A1'), (8, 'C3')");
     const RowSet parts = manager.GetPartUsedInfo(9);
     ASSERT_EQ(parts.count(), 2);
     EXPECT_EQ(parts.columns(), (QStringList{"PartID", "Description"}));

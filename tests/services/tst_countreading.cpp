@@ -42,7 +42,8 @@ protected:
     {
         auto id = Sql::insert(gcnMain.db(),
                               "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, "
-                              "NextScheduledCount, NextScheduledDate) VALUES (?, 'Greasing', ?, 50, ?, ?)",
+                              "NextScheduledCount, NextScheduledDate) "
+                              "VALUES (?, 'Greasing', ?, 50, ?, ?)",
                               {unit, period, nextCount, nextDate});
         EXPECT_TRUE(id.ok());
         return qint32(id.valueOr(0));
@@ -50,11 +51,8 @@ protected:
 
     QVariant column(qint32 id, const char *name)
     {
-        return Sql::selectValue(gcnMain.db(),
-                                QStringLiteral("SELECT %1 FROM tblServiceUsed WHERE ServiceUsedID = ?")
-                                    .arg(QLatin1String(name)),
-                                {id})
-            .valueOr({});
+        const QString sql = QStringLiteral("SELECT %1 FROM tblServiceUsed WHERE ServiceUsedID = ?");
+        return Sql::selectValue(gcnMain.db(), sql.arg(QLatin1String(name)), {id}).valueOr({});
     }
 
     QStringList readings()
