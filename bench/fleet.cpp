@@ -153,16 +153,20 @@ struct Generator
         ins.bind(first + 16, qint64(dom ? uniform(1, 28) : 0));
         for (int m = 0; m < 12; ++m) // Jan..Dece
             ins.bind(first + 17 + m, QByteArray(chance(0.95) ? "1" : "0"));
+        for (int d = 0; d < 4; ++d) // DOM2..DOM5
+            ins.bind(first + 29 + d, qint64(0));
     }
 
+    // The unused day-of-month slots hold 0, as the service screen stores them.
     static constexpr const char *kRuleColumns =
         "Period, EInterval, RenewalOn, Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, ThirdW, "
-        "ForthW, LastW, DOM, DOM1, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece";
+        "ForthW, LastW, DOM, DOM1, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, "
+        "DOM2, DOM3, DOM4, DOM5";
 
     bool library()
     {
         const QByteArray sql = QByteArray("INSERT INTO tblServices (ServiceID, Name, JobNo, CrewID, ") + kRuleColumns
-                               + ") VALUES (?,?,?,?" + QByteArray(",?").repeated(29) + ")";
+                               + ") VALUES (?,?,?,?" + QByteArray(",?").repeated(33) + ")";
         Inserter ins(main, sql.constData());
         for (int i = 1; i <= size.libraryServices; ++i) {
             ins.bind(1, qint64(101000000 + i))
@@ -181,7 +185,7 @@ struct Generator
         const QByteArray sql = QByteArray("INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, CrewID, "
                                           "NextScheduledDate, NextScheduledCount, LastDateScheduled, "
                                           "LastDatePerformed, Inactive, ")
-                               + kRuleColumns + ") VALUES (?,?,?,?,?,?,?,?,?" + QByteArray(",?").repeated(29) + ")";
+                               + kRuleColumns + ") VALUES (?,?,?,?,?,?,?,?,?" + QByteArray(",?").repeated(33) + ")";
         Inserter ins(main, sql.constData());
         for (int i = 0; i < size.attachedServices; ++i) {
             const int service = uniform(1, size.libraryServices);
@@ -273,7 +277,8 @@ struct Generator
 
 QString stampOf(const FleetSize &s, unsigned seed)
 {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+    // Bump the format number when the generated rows change, so stored fleets are rebuilt.
+    return QStringLiteral("v2 %1 %2 %3 %4 %5 %6 %7 %8 %9")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
         .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(seed);
 }

@@ -347,6 +347,12 @@ QVariant toSqlValue(const QVariant &value)
     }
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
+    case QMetaType::QString:
+        // A text that was never set is an empty text, as a typed blank field is; only a value
+        // without data (QVariant() or a typed null variant) is NULL.
+        if (!value.isNull() && value.toString().isNull())
+            return QString(QLatin1String(""));
+        return value;
     default:
         return value;
     }

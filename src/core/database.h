@@ -51,7 +51,8 @@ namespace Sql {
 // A file: URI for SQLite with the given open mode ("ro", "rw").
 QString fileUri(const QString &path, const char *mode);
 
-// Converts a value for binding: dates as ISO text, an invalid date as NULL, Booleans as 0/1.
+// Converts a value for binding: dates as ISO text, an invalid date as NULL, Booleans as 0/1,
+// a null QString as an empty text (QVariant() stays NULL).
 QVariant toSqlValue(const QVariant &value);
 
 // Runs a statement with bound values and materialises its rows.

@@ -232,6 +232,12 @@ TEST_F(ConnectionTest, DatesTravelAsIsoTextAndNoDateAsNull)
                              {QDate(2024, 2, 29), QDate()}).ok());
     EXPECT_EQ(scalar(gcnMain, "SELECT InstalledDate FROM tblEquipment").toString(), "2024-02-29");
     EXPECT_TRUE(scalar(gcnMain, "SELECT InspectionDate FROM tblEquipment").isNull());
+
+    // A text that was never set is stored as an empty text, not as NULL.
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblEquipment SET Notes = ?, Capacity = ?",
+                             {QString(), QVariant()}).ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblEquipment WHERE Notes = ''").toInt(), 1);
+    EXPECT_TRUE(scalar(gcnMain, "SELECT Capacity FROM tblEquipment").isNull());
 }
 
 // --- Transaction scope -------------------------------------------------------------------
