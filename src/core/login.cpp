@@ -101,7 +101,7 @@ bool isAdministrator()
     return gstrUserName == QString::fromLatin1(kAdministratorName).toUpper();
 }
 
-bool mayChangeLoginSwitch()
+bool hasAdministratorRights()
 {
     return gstrUserName.isEmpty() || isAdministrator();
 }

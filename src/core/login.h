@@ -51,11 +51,12 @@ PasswordChange ChangePassword(const QString &oldPassword,
                               const QString &newPassword,
                               const QString &confirmation);
 
-// Whether the administrator is the logged-in user.
+// Whether the administrator is the logged-in user (the one who manages users).
 bool isAdministrator();
-// Whether log-in may be switched on or off now: by the administrator, or by anyone while
+// Whether the user may do what changes who may do what: switch log-in on or off, restore the
+// database (which brings back its users and passwords). The administrator may, and anyone while
 // log-in is off (nobody is logged in then).
-bool mayChangeLoginSwitch();
+bool hasAdministratorRights();
 
 // Whether the administrator has a password yet (a new database has none until set-up sets it).
 Result<bool> administratorHasPassword();

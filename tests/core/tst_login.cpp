@@ -126,13 +126,13 @@ TEST_F(LoginTest, ChangingTheOwnPassword)
     EXPECT_TRUE(errors().isEmpty());
 }
 
-TEST_F(LoginTest, OnlyTheAdministratorManagesUsersAndTheLoginSwitch)
+TEST_F(LoginTest, WhoHasTheAdministratorsRights)
 {
-    struct Case { const char *user; bool administrator; bool maySwitch; };
+    struct Case { const char *user; bool administrator; bool administratorRights; };
     const Case cases[] = {{"", false, true}, {"ADMIN", true, true}, {"O'BRIEN", false, false}};
     for (const Case &c : cases) {
         gstrUserName = c.user;
         EXPECT_EQ(isAdministrator(), c.administrator) << c.user;
-        EXPECT_EQ(mayChangeLoginSwitch(), c.maySwitch) << c.user;
+        EXPECT_EQ(hasAdministratorRights(), c.administratorRights) << c.user;
     }
 }

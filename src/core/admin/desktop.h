@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The desktop's own pickers and programs. The pickers can be replaced (tests install answers;
+// the desktop's dialogs wait for a person).
+
+// Opens a document with the desktop's program for it; nothing is told when none takes it.
+void launchIt(const QString &path);
+
+// The folder picker: the chosen folder's full path, "" when cancelled.
+QString BrowseForFolder(const QString &title);
+using FolderPicker = std::function<QString(const QString &title)>;
+void setFolderPicker(FolderPicker picker);
+
+// The file-open picker: the chosen file's full path, "" when cancelled.
+QString BrowseForFile(const QString &title, const QString &filter, const QString &startPath);
+using FilePicker = std::function<QString(const QString &title, const QString &filter, const QString &startPath)>;
+void setFilePicker(FilePicker picker);

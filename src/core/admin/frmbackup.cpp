@@ -1,0 +1,91 @@
+#include "core/admin/frmbackup.h"
+
+#include "core/admin/desktop.h"
+#include "core/clock.h"
+#include "core/errorhandler.h"
+#include "core/maintenance.h"
+#include "core/prompter.h"
+#include "core/ui/prepareform.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmbackup::frmbackup(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmbackup"));
+    setWindowTitle(QStringLiteral("Backup"));
+    buildControls();
+    PrepareForm(this);
+    m_txtFileName->setText(Maintenance::defaultBackupName(Clock::today()));
+}
+
+void frmbackup::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    auto *lblFolder = new QLabel(QStringLiteral("Please choose a destination for the backup"), this);
+    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    m_txtFolderPath = new QLineEdit(this);
+    m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
+    auto *cmdBrowse = new QPushButton(QStringLiteral("Browse"), this);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    auto *lblFile = new QLabel(QStringLiteral("Please choose a name for the backup"), this);
+    lblFile->setObjectName(QStringLiteral("lblFile"));
+    m_txtFileName = new QLineEdit(this);
+    m_txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    grid->addWidget(lblFolder, 0, 0, 1, 2);
+    grid->addWidget(m_txtFolderPath, 1, 0);
+    grid->addWidget(cmdBrowse, 1, 1);
+    grid->addWidget(lblFile, 2, 0, 1, 2);
+    grid->addWidget(m_txtFileName, 3, 0);
+    layout->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cmdBackup = new QPushButton(QStringLiteral("Process"), this);
+    cmdBackup->setObjectName(QStringLiteral("cmdBackup"));
+    auto *cmdExit = new QPushButton(QStringLiteral("&Return"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    buttons->addStretch(1);
+    for (QPushButton *b : {cmdBrowse, cmdBackup, cmdExit}) {
+        b->setAutoDefault(false);
+        if (b != cmdBrowse)
+            buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmbackup::cmdBrowse_Click);
+    connect(cmdBackup, &QPushButton::clicked, this, &frmbackup::cmdBackup_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void frmbackup::cmdBrowse_Click()
+{
+    m_txtFolderPath->setText(BrowseForFolder(QStringLiteral("Please choose a lcoation for the backup")));
+}
+
+void frmbackup::cmdBackup_Click()
+{
+    if (m_txtFolderPath->text().isEmpty() || m_txtFileName->text().isEmpty()) {
+        prompter().inform(QStringLiteral("Folder Path should not be blank."), Prompter::Icon::None);
+        return;
+    }
+    setCursor(Qt::BusyCursor);
+    const Maintenance::Report r = Maintenance::backupDatabase(
+        QDir(m_txtFolderPath->text()).filePath(m_txtFileName->text()));
+    unsetCursor();
+    if (r.outcome != Maintenance::Outcome::Done) {
+        int number = r.failure.number;
+        HandleError(QStringLiteral("backup"), QStringLiteral("cmdBackup_Click"), number,
+                    r.failure.description);
+        return;
+    }
+    prompter().inform(QStringLiteral("Backup taken Succesfully"), Prompter::Icon::None);
+    m_txtFolderPath->clear();
+    m_txtFileName->setText(Maintenance::defaultBackupName(Clock::today()));
+}

@@ -1,0 +1,97 @@
+#include "core/admin/frmrestore.h"
+
+#include "core/admin/desktop.h"
+#include "core/errorhandler.h"
+#include "core/login.h"
+#include "core/maintenance.h"
+#include "core/prompter.h"
+#include "core/ui/prepareform.h"
+#include "core/userrights.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmRestore::frmRestore(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRestore"));
+    setWindowTitle(QStringLiteral("Restore"));
+    buildControls();
+    PrepareForm(this);
+}
+
+void frmRestore::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    auto *lblFolder = new QLabel(QStringLiteral("Please locate the backup file"), this);
+    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    m_txtFolderPath = new QLineEdit(this);
+    m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
+    auto *cmdBrowse = new QPushButton(QStringLiteral("Browse"), this);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    grid->addWidget(lblFolder, 0, 0, 1, 2);
+    grid->addWidget(m_txtFolderPath, 1, 0);
+    grid->addWidget(cmdBrowse, 1, 1);
+    layout->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cmdRestore = new QPushButton(QStringLiteral("Process"), this);
+    cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
+    auto *cmdExit = new QPushButton(QStringLiteral("&Return"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    buttons->addStretch(1);
+    buttons->addWidget(cmdRestore);
+    buttons->addWidget(cmdExit);
+    for (QPushButton *b : {cmdBrowse, cmdRestore, cmdExit})
+        b->setAutoDefault(false);
+    layout->addLayout(buttons);
+
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmRestore::cmdBrowse_Click);
+    connect(cmdRestore, &QPushButton::clicked, this, &frmRestore::cmdRestore_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void frmRestore::cmdBrowse_Click()
+{
+    const QString chosen = BrowseForFile(QStringLiteral("Please Choose a backup file"),
+                                         QStringLiteral("*.*"), m_cdgFileName);
+    if (!chosen.isEmpty())
+        m_cdgFileName = chosen;
+    m_txtFolderPath->setText(m_cdgFileName);
+}
+
+void frmRestore::cmdRestore_Click()
+{
+    // A restore replaces every table, the users and their passwords included.
+    if (!hasAdministratorRights()) {
+        prompter().inform(QLatin1String(kNoActionRightsMessage));
+        return;
+    }
+    setCursor(Qt::BusyCursor);
+    const Maintenance::Report r = Maintenance::restoreDatabase(m_txtFolderPath->text());
+    unsetCursor();
+    switch (r.outcome) {
+    case Maintenance::Outcome::Done:
+        prompter().inform(QStringLiteral("Restore Database Succesfully"), Prompter::Icon::None);
+        m_txtFolderPath->clear();
+        break;
+    case Maintenance::Outcome::InvalidPath:
+        prompter().inform(QStringLiteral("Invalid Path Selected"), Prompter::Icon::None);
+        break;
+    case Maintenance::Outcome::NotABackup:
+        prompter().inform(QStringLiteral("Backup file is corrupt or not valid"), Prompter::Icon::None);
+        break;
+    case Maintenance::Outcome::InUse:
+    case Maintenance::Outcome::Failed: {
+        int number = r.failure.number;
+        HandleError(QStringLiteral("Restore"), QStringLiteral("cmdRestore_Click"), number,
+                    r.failure.description);
+        break;
+    }
+    }
+}

@@ -1,0 +1,348 @@
+#include "core/admin/frmusermanagement.h"
+
+#include "core/admin/frmuserroles.h"
+#include "core/errorhandler.h"
+#include "core/login.h"
+#include "core/prompter.h"
+#include "core/tableaccess.h"
+#include "core/ui/comboloaders.h"
+#include "core/ui/datagrid.h"
+#include "core/ui/prepareform.h"
+#include "core/userrights.h"
+#include "records/clsusermanager.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using UserManagement::Mode;
+
+namespace {
+
+const QString kModule = QStringLiteral("UserManageMent");
+const QString kNoEmployee = QStringLiteral("  ");
+constexpr int kNameLength = 35;
+
+frmUserManageMent::EmployeeScreen &employeeScreen()
+{
+    static frmUserManageMent::EmployeeScreen screen;
+    return screen;
+}
+
+void report(const QString &procedure, const SqlError &error)
+{
+    int number = error.number;
+    HandleError(kModule, procedure, number, error.description);
+}
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void setFieldColor(QWidget *field, const QColor &color)
+{
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Button, color);
+    field->setPalette(p);
+}
+
+} // namespace
+
+frmUserManageMent::frmUserManageMent(QWidget *parent)
+    : GuardedDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUserManageMent"));
+    setWindowTitle(QStringLiteral("User Management"));
+    buildControls();
+    PrepareForm(this);
+    fillEmployeeCombo();
+    m_mode = Mode::Browse;
+    RefreshRecordSet();
+}
+
+void frmUserManageMent::buildControls()
+{
+    auto *layout = new QHBoxLayout(this);
+    m_grdUser = new DataGrid(this);
+    m_grdUser->setObjectName(QStringLiteral("grdUser"));
+    setFieldColor(m_grdUser, Qt::white);
+    layout->addWidget(m_grdUser, 1);
+
+    auto *side = new QVBoxLayout;
+    auto *fields = new QFormLayout;
+    m_txtUserName = new QLineEdit(this);
+    m_txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    m_txtUserName->setMaxLength(kNameLength);
+    m_txtPassword = new QLineEdit(this);
+    m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    m_txtPassword->setMaxLength(kNameLength);
+    m_txtPassword->setEchoMode(QLineEdit::Password);
+    m_cboEmployee = new QComboBox(this);
+    m_cboEmployee->setObjectName(QStringLiteral("cboEmployee"));
+    m_cmdEmployee = button("cmdEmployee", QStringLiteral(". . ."), this);
+    auto *employee = new QHBoxLayout;
+    employee->addWidget(m_cboEmployee, 1);
+    employee->addWidget(m_cmdEmployee);
+    fields->addRow(QStringLiteral("User Name"), m_txtUserName);
+    fields->addRow(QStringLiteral("Password"), m_txtPassword);
+    fields->addRow(QStringLiteral("Employee No"), employee);
+    side->addLayout(fields);
+
+    m_cmdRole = button("cmdRole", QStringLiteral("User Roles"), this);
+    m_cmdAdd = button("cmdAdd", QStringLiteral("&Add "), this);
+    m_cmdDelete = button("cmdDelete", QStringLiteral("&Delete"), this);
+    auto *commands = new QHBoxLayout;
+    for (QPushButton *b : {m_cmdRole, m_cmdAdd, m_cmdDelete})
+        commands->addWidget(b);
+    side->addLayout(commands);
+
+    m_fraSaveCancel = new QFrame(this);
+    m_fraSaveCancel->setObjectName(QStringLiteral("fraSaveCancel"));
+    auto *saveCancel = new QHBoxLayout(m_fraSaveCancel);
+    saveCancel->setContentsMargins(0, 0, 0, 0);
+    QPushButton *update = button("cmdUpdate", QStringLiteral("&Save"), m_fraSaveCancel);
+    QPushButton *cancel = button("cmdCancel", QStringLiteral("Re&vert"), m_fraSaveCancel);
+    saveCancel->addWidget(update);
+    saveCancel->addWidget(cancel);
+    m_fraInitialButton = new QFrame(this);
+    m_fraInitialButton->setObjectName(QStringLiteral("fraInitialButton"));
+    auto *initial = new QHBoxLayout(m_fraInitialButton);
+    initial->setContentsMargins(0, 0, 0, 0);
+    QPushButton *exit = button("cmdExit", QStringLiteral("&Return"), m_fraInitialButton);
+    QPushButton *saveDisabled = button("cmdSaveDisable", QStringLiteral("&Save"), m_fraInitialButton);
+    saveDisabled->setEnabled(false);
+    initial->addWidget(saveDisabled);
+    initial->addWidget(exit);
+    side->addStretch(1);
+    side->addWidget(m_fraSaveCancel);
+    side->addWidget(m_fraInitialButton);
+    layout->addLayout(side);
+
+    connect(m_txtUserName, &QLineEdit::textEdited, this, &frmUserManageMent::field_Change);
+    connect(m_txtPassword, &QLineEdit::textEdited, this, &frmUserManageMent::field_Change);
+    connect(m_cboEmployee, &QComboBox::activated, this, &frmUserManageMent::field_Change);
+    connect(m_cmdEmployee, &QPushButton::clicked, this, &frmUserManageMent::cmdEmployee_Click);
+    connect(m_cmdRole, &QPushButton::clicked, this, &frmUserManageMent::cmdRole_Click);
+    connect(m_cmdAdd, &QPushButton::clicked, this, &frmUserManageMent::cmdAdd_Click);
+    connect(m_cmdDelete, &QPushButton::clicked, this, &frmUserManageMent::cmdDelete_Click);
+    connect(update, &QPushButton::clicked, this, &frmUserManageMent::cmdUpdate_Click);
+    connect(cancel, &QPushButton::clicked, this, &frmUserManageMent::cmdCancel_Click);
+    connect(exit, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_grdUser, &DataGrid::focusedRowChanged, this, &frmUserManageMent::grdUser_RowChosen);
+    connect(m_grdUser, &DataGrid::clicked, this, &frmUserManageMent::grdUser_RowChosen);
+}
+
+void frmUserManageMent::ShowUserDetail()
+{
+    if (!isAdministrator()) {
+        prompter().inform(QLatin1String(kNoActionRightsMessage));
+        return;
+    }
+    frmUserManageMent window(QApplication::activeWindow());
+    window.exec();
+}
+
+void frmUserManageMent::setEmployeeScreen(EmployeeScreen screen)
+{
+    employeeScreen() = std::move(screen);
+}
+
+void frmUserManageMent::fillEmployeeCombo()
+{
+    RowSet employees = GetTableInfoWithIndicator(QStringLiteral("tblEmployee"), QStringLiteral("EmployeeID"));
+    LoadItemOnlyIdToCombo(m_cboEmployee, employees, QStringLiteral("EmployeeID"), true);
+}
+
+bool frmUserManageMent::showEmployee(const QString &employeeId)
+{
+    const int index = m_cboEmployee->findText(employeeId, Qt::MatchExactly);
+    m_cboEmployee->setCurrentIndex(qMax(index, 0));
+    return index >= 0;
+}
+
+void frmUserManageMent::RefreshRecordSet(const QString &userName)
+{
+    auto users = UserManagement::GetUserInfo();
+    if (!users)
+        report(QStringLiteral("RefreshRecordSet"), users.error());
+    RowSet list = users.ok() ? users.value() : RowSet();
+    m_grdUser->bind(list);
+    m_listEmpty = list.isEmpty();
+    if (m_listEmpty) {
+        ClearData();
+        m_mode = Mode::Browse;
+        EnableControls();
+        return;
+    }
+    list.moveFirst();
+    if (!list.find(QStringLiteral("UserName"), userName))
+        list.moveFirst();
+    {
+        const QSignalBlocker quiet(m_grdUser);
+        m_grdUser->setCurrentIndex(m_grdUser->model()->index(list.position(), 0));
+    }
+    DisplayData();
+}
+
+void frmUserManageMent::DisplayData()
+{
+    const int row = qMax(m_grdUser->focusedRow(), 0);
+    const int nameColumn = m_grdUser->columnIndex(QStringLiteral("UserName"));
+    const int employeeColumn = m_grdUser->columnIndex(QStringLiteral("EmployeeID"));
+    m_txtUserName->setText(ReplaceNull(m_grdUser->cellValue(row, nameColumn)).toString());
+    m_txtPassword->clear();
+    const QVariant employee = m_grdUser->cellValue(row, employeeColumn);
+    if (!showEmployee(employee.isNull() ? kNoEmployee : employee.toString()))
+        prompter().inform(QStringLiteral("One of lookup item has been deleted\nmanually from database"),
+                          Prompter::Icon::None);
+    m_mode = Mode::Browse;
+    EnableControls();
+    if (isVisible())
+        m_txtUserName->setFocus();
+}
+
+void frmUserManageMent::ClearData()
+{
+    m_txtUserName->clear();
+    m_txtPassword->clear();
+    showEmployee(kNoEmployee);
+}
+
+void frmUserManageMent::EnableControls()
+{
+    const UserManagement::Controls c = UserManagement::controlsFor(m_mode, m_listEmpty);
+    m_txtUserName->setReadOnly(!c.userNameEditable);
+    m_txtPassword->setReadOnly(!c.fieldsEditable);
+    m_cboEmployee->setEnabled(c.fieldsEditable);
+    m_cmdEmployee->setEnabled(c.employeeButton && employeeScreen());
+    m_cmdAdd->setEnabled(c.add);
+    m_cmdDelete->setEnabled(c.remove);
+    m_cmdRole->setEnabled(c.roles);
+    m_fraSaveCancel->setVisible(c.saveCancelShown);
+    m_fraInitialButton->setVisible(!c.saveCancelShown);
+    EnableCloseButton(c.mayClose);
+    const QColor back = c.whiteFields ? QColor(Qt::white) : palette().color(QPalette::Button);
+    for (QWidget *field : {static_cast<QWidget *>(m_txtUserName), static_cast<QWidget *>(m_txtPassword),
+                           static_cast<QWidget *>(m_cboEmployee)})
+        setFieldColor(field, back);
+}
+
+void frmUserManageMent::field_Change()
+{
+    if (m_mode == Mode::Browse) {
+        m_mode = Mode::Modify;
+        EnableControls();
+    }
+}
+
+void frmUserManageMent::cmdAdd_Click()
+{
+    m_mode = Mode::Add;
+    ClearData();
+    EnableControls();
+    m_txtUserName->setFocus();
+}
+
+bool frmUserManageMent::VailidateFields()
+{
+    if (isBlank(m_txtUserName->text())) {
+        prompter().inform(QStringLiteral("User Name should not be blank."), Prompter::Icon::None);
+        m_txtUserName->setFocus();
+        return false;
+    }
+    if (m_mode != Mode::Add)
+        return true;
+    const auto exists = UserManagement::IsUserExist(m_txtUserName->text().trimmed());
+    if (!exists) {
+        report(QStringLiteral("IsUserExist"), exists.error());
+        return false;
+    }
+    if (exists.value()) {
+        prompter().inform(QStringLiteral("User Name should be unique."), Prompter::Icon::None);
+        m_txtUserName->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmUserManageMent::cmdUpdate_Click()
+{
+    if (!VailidateFields())
+        return;
+    clsUser user;
+    user.setUserName(m_txtUserName->text().trimmed());
+    user.setPassword(m_txtPassword->text().trimmed());
+    user.setEmployeeID(m_cboEmployee->currentText());
+    clsUser_Manager manager;
+    // A save that failed (and was reported) keeps what was typed, so it can be corrected.
+    if (manager.SaveRecord(user, m_mode == Mode::Add ? QStringLiteral("A") : QStringLiteral("M")))
+        RefreshRecordSet(user.UserName());
+}
+
+void frmUserManageMent::cmdCancel_Click()
+{
+    if (!m_listEmpty) {
+        DisplayData();
+        return;
+    }
+    ClearData();
+    m_mode = Mode::Browse;
+    EnableControls();
+}
+
+void frmUserManageMent::cmdDelete_Click()
+{
+    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
+                       Prompter::Icon::Question, Prompter::Buttons::YesNo, {})
+        != Prompter::Answer::Yes)
+        return;
+    clsUser_Manager manager;
+    if (manager.DeleteRecord(m_txtUserName->text()))
+        RefreshRecordSet();
+}
+
+void frmUserManageMent::cmdRole_Click()
+{
+    if (m_mode != Mode::Browse) {
+        prompter().inform(QStringLiteral("Please save this record first then goto next screen"));
+        return;
+    }
+    frmUserRoles::ShowUserRolesDetail(m_txtUserName->text());
+}
+
+void frmUserManageMent::cmdEmployee_Click()
+{
+    QString employeeId = m_cboEmployee->currentText();
+    employeeScreen()(QStringLiteral("B"), employeeId);
+    RefreshCombo();
+}
+
+void frmUserManageMent::RefreshCombo()
+{
+    const QString shown = m_cboEmployee->currentText();
+    fillEmployeeCombo();
+    showEmployee(shown);
+}
+
+void frmUserManageMent::grdUser_RowChosen()
+{
+    if (!m_listEmpty)
+        DisplayData();
+}
+
+void frmUserManageMent::done(int result)
+{
+    StoreFormGeometry(this);
+    GuardedDialog::done(result);
+}

@@ -1,0 +1,150 @@
+#include "core/admin/frmchangepassword.h"
+#include "core/admin/frmlogin.h"
+#include "core/login.h"
+#include "core/registry.h"
+#include "core/userrights.h"
+#include "support/testdataroot.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+template<typename T>
+T *child(QWidget &window, const char *name)
+{
+    T *w = window.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void type(QWidget &window, const char *box, const QString &text)
+{
+    auto *edit = child<QLineEdit>(window, box);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void click(QWidget &window, const char *button)
+{
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+} // namespace
+
+class LoginScreenTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ASSERT_TRUE(SetAdministratorPassword("Secret").ok());
+    }
+
+    // Types the name and password and presses Continue.
+    void attempt(frmLogin &window, const QString &name, const QString &password)
+    {
+        type(window, "txtUserName", name);
+        type(window, "txtPassword", password);
+        click(window, "cmdContinue");
+    }
+};
+
+TEST_F(LoginScreenTest, AWrongAttemptKeepsTheWindowOpenAndALaterRightOneLogsIn)
+{
+    frmLogin window;
+    window.show();
+    EXPECT_EQ(child<QLabel>(window, "lblVersion")->text(), GetVersionNo());
+    EXPECT_EQ(child<QLineEdit>(window, "txtPassword")->echoMode(), QLineEdit::Password);
+
+    attempt(window, "admin", "secret");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(child<QLineEdit>(window, "txtUserName")->text(), "admin") << "what was typed stays";
+    attempt(window, "Admin", "Secret");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.refused());
+    EXPECT_EQ(gstrUserName, "ADMIN");
+    ASSERT_EQ(prompts().messages().size(), 1);
+    EXPECT_EQ(prompts().messages()[0].text, "Invalid Username or Password!");
+    EXPECT_EQ(prompts().messages()[0].icon, Prompter::Icon::None);
+}
+
+TEST_F(LoginScreenTest, TheThirdWrongAttemptClosesTheWindowRefused)
+{
+    frmLogin window;
+    window.show();
+    for (int i = 0; i < 3; ++i)
+        attempt(window, "admin", "guess");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.refused());
+    EXPECT_EQ(prompts().texts(), (QStringList{"Invalid Username or Password!", "Invalid Username or Password!",
+                                              "you have try all three Chance"}));
+    EXPECT_TRUE(gstrUserName.isEmpty());
+}
+
+TEST_F(LoginScreenTest, CancelEscapeAndCloseRefuse)
+{
+    for (int way = 0; way < 3; ++way) {
+        frmLogin window;
+        window.show();
+        attempt(window, "admin", "wrong");
+        if (way == 0)
+            click(window, "cmdCancel");
+        else if (way == 1)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            window.close();
+        EXPECT_FALSE(window.isVisible()) << way;
+        EXPECT_TRUE(window.refused()) << way;
+    }
+}
+
+class ChangePasswordScreenTest : public LoginScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginScreenTest::SetUp();
+        gstrUserName = "ADMIN";
+    }
+
+    void fill(frmChangePassword &window, const QString &old, const QString &next, const QString &confirm)
+    {
+        type(window, "txtPassword", old);
+        type(window, "txtNewPassword", next);
+        type(window, "txtConfirmPassword", confirm);
+    }
+};
+
+TEST_F(ChangePasswordScreenTest, WrongOldPasswordOrConfirmationKeepTheDialogOpen)
+{
+    frmChangePassword window;
+    window.show();
+    fill(window, "secret", "new", "new");
+    click(window, "cmdSave");
+    fill(window, "Secret", "new", "New");
+    click(window, "cmdSave");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(prompts().texts(), (QStringList{"Existing password did not match.",
+                                              "New password and Confirm Password are not same."}));
+    EXPECT_TRUE(credentialsMatch("admin", "Secret").value());
+    click(window, "cmdExit");
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ChangePasswordScreenTest, ALongPasswordCanBeReplacedAndTheNewOneLogsIn)
+{
+    const QString longPassword = QString("a").repeated(frmChangePassword::kPasswordLength);
+    ASSERT_TRUE(SetAdministratorPassword(longPassword).ok());
+    frmChangePassword window;
+    window.show();
+    for (const char *box : {"txtPassword", "txtNewPassword", "txtConfirmPassword"})
+        EXPECT_EQ(child<QLineEdit>(window, box)->echoMode(), QLineEdit::Password) << box;
+    fill(window, longPassword + "more", "Fresh one", "Fresh one");
+    click(window, "cmdSave");
+    EXPECT_EQ(prompts().texts(), QStringList{"Your password changed Succesfully."});
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(credentialsMatch("admin", "Fresh one").value());
+}

@@ -1,0 +1,225 @@
+#include "core/admin/desktop.h"
+#include "core/admin/frmbackup.h"
+#include "core/admin/frmrestore.h"
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/maintenance.h"
+#include "core/paths.h"
+#include "core/ui/urlopener.h"
+#include "core/userrights.h"
+#include "support/testdataroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+template<typename T>
+T *child(QWidget &window, const char *name)
+{
+    T *w = window.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void click(QWidget &window, const char *button)
+{
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+QString text(QWidget &window, const char *box)
+{
+    return child<QLineEdit>(window, box)->text();
+}
+
+void setText(QWidget &window, const char *box, const QString &value)
+{
+    child<QLineEdit>(window, box)->setText(value);
+}
+
+void addSupplier(int id)
+{
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id}).ok());
+}
+
+int suppliers()
+{
+    return Sql::selectValue(gcnMain.db(), "SELECT count(*) FROM tblSupplier").value().toInt();
+}
+
+} // namespace
+
+class MaintenanceScreenTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([] { return QDateTime(QDate(2012, 3, 7), QTime(9, 0)); });
+        folder = root() + "/backups";
+        QDir().mkpath(folder);
+        setFolderPicker([this](const QString &title) {
+            titles << title;
+            return pickedFolder;
+        });
+        setFilePicker([this](const QString &title, const QString &filter, const QString &start) {
+            titles << title + " " + filter + " " + start;
+            return pickedFile;
+        });
+    }
+    void TearDown() override
+    {
+        setFolderPicker({});
+        setFilePicker({});
+        setUrlOpener({});
+        DatabaseTest::TearDown();
+    }
+
+    QString folder;
+    QString pickedFolder;
+    QString pickedFile;
+    QStringList titles;
+};
+
+TEST_F(MaintenanceScreenTest, BackupNeedsAFolderAndANameThenStartsAfresh)
+{
+    frmbackup w;
+    w.show();
+    EXPECT_EQ(text(w, "txtFolderPath"), "");
+    EXPECT_EQ(text(w, "txtFileName"), "Harvenlode3-7-2012");
+    click(w, "cmdBackup");
+    setText(w, "txtFolderPath", folder);
+    setText(w, "txtFileName", "");
+    click(w, "cmdBackup");
+    EXPECT_EQ(prompts().texts(), QStringList(2, "Folder Path should not be blank."));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    click(w, "cmdBrowse"); // cancelled
+    EXPECT_EQ(text(w, "txtFolderPath"), "");
+    pickedFolder = folder;
+    click(w, "cmdBrowse");
+    EXPECT_EQ(titles.last(), "Please choose a lcoation for the backup");
+    setText(w, "txtFileName", "monday");
+    prompts().clear();
+    click(w, "cmdBackup");
+    EXPECT_EQ(prompts().texts(), QStringList{"Backup taken Succesfully"});
+    EXPECT_TRUE(Maintenance::IsValidFile(folder + "/monday"));
+    EXPECT_EQ(text(w, "txtFolderPath"), "");
+    EXPECT_EQ(text(w, "txtFileName"), "Harvenlode3-7-2012");
+    addSupplier(1);
+}
+
+TEST_F(MaintenanceScreenTest, ABackupThatCannotBeWrittenIsReportedAndChangesNothing)
+{
+    // Root may write into any folder it can reach; nobody may create files in /proc.
+    QString locked = "/proc";
+    if (geteuid() != 0) {
+        locked = folder + "/locked";
+        QDir().mkpath(locked);
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    frmbackup w;
+    w.show();
+    setText(w, "txtFolderPath", locked);
+    click(w, "cmdBackup");
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors()[0].module, "backup");
+    EXPECT_EQ(errors()[0].procedure, "cmdBackup_Click");
+    EXPECT_TRUE(prompts().messages().isEmpty());
+    EXPECT_EQ(text(w, "txtFolderPath"), locked) << "what was typed stays";
+    EXPECT_FALSE(QFileInfo::exists(locked + "/Harvenlode3-7-2012"));
+    addSupplier(1);
+    EXPECT_EQ(suppliers(), 1);
+}
+
+TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
+{
+    addSupplier(1);
+    ASSERT_EQ(Maintenance::backupDatabase(folder + "/good").outcome, Maintenance::Outcome::Done);
+    addSupplier(2);
+    QFile foreign(folder + "/notes.db");
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("SQLite format 3\0 but nothing else", 33);
+    foreign.close();
+
+    frmRestore w;
+    w.show();
+    struct Case { QString path; QString message; };
+    const Case cases[] = {{"", "Invalid Path Selected"},
+                          {folder + "/missing", "Invalid Path Selected"},
+                          {foreign.fileName(), "Backup file is corrupt or not valid"},
+                          {DataRoot::mainDbPath(), "Backup file is corrupt or not valid"}};
+    for (const Case &c : cases) {
+        prompts().clear();
+        setText(w, "txtFolderPath", c.path);
+        click(w, "cmdRestore");
+        EXPECT_EQ(prompts().texts(), QStringList{c.message}) << c.path.toStdString();
+        EXPECT_EQ(suppliers(), 2);
+    }
+
+    pickedFile = folder + "/good";
+    click(w, "cmdBrowse");
+    pickedFile.clear();
+    click(w, "cmdBrowse"); // cancelled: the last choice stays
+    EXPECT_EQ(titles.last(), "Please Choose a backup file *.* " + folder + "/good");
+    EXPECT_EQ(text(w, "txtFolderPath"), folder + "/good");
+    prompts().clear();
+    click(w, "cmdRestore");
+    EXPECT_EQ(prompts().texts(), QStringList{"Restore Database Succesfully"});
+    EXPECT_EQ(text(w, "txtFolderPath"), "");
+    EXPECT_EQ(suppliers(), 1);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(MaintenanceScreenTest, OnlyTheAdministratorRestoresWhileLogInIsOn)
+{
+    ASSERT_EQ(Maintenance::backupDatabase(folder + "/good").outcome, Maintenance::Outcome::Done);
+    addSupplier(1);
+    frmRestore w;
+    w.show();
+    setText(w, "txtFolderPath", folder + "/good");
+    gstrUserName = "BOB";
+    click(w, "cmdRestore");
+    EXPECT_EQ(prompts().texts(), QStringList{kNoActionRightsMessage});
+    EXPECT_EQ(suppliers(), 1);
+    gstrUserName = "ADMIN";
+    click(w, "cmdRestore");
+    EXPECT_EQ(suppliers(), 0);
+}
+
+TEST_F(MaintenanceScreenTest, ARestoreWhileAnotherProgramWritesIsReported)
+{
+    ASSERT_EQ(Maintenance::backupDatabase(folder + "/good").outcome, Maintenance::Outcome::Done);
+    addSupplier(1);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    frmRestore w;
+    w.show();
+    setText(w, "txtFolderPath", folder + "/good");
+    click(w, "cmdRestore");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors()[0].module, "Restore");
+    EXPECT_EQ(errors()[0].procedure, "cmdRestore_Click");
+    EXPECT_EQ(suppliers(), 1);
+}
+
+TEST_F(MaintenanceScreenTest, LaunchItHandsTheFileToTheDesktop)
+{
+    QList<QUrl> opened;
+    setUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return false;
+    });
+    launchIt(root() + "/Doc/Quick Start.pdf");
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(root() + "/Doc/Quick Start.pdf")});
+    EXPECT_TRUE(prompts().messages().isEmpty());
+}
