@@ -72,7 +72,7 @@ void SetUserRole()
                          {gstrUserName});
     if (!r) {
         int number = r.error().number;
-        HandleError(QStringLiteral("General Module"), QStringLiteral("SetUserRole"), number,
+        HandleError(QStringLiteral("General Function"), QStringLiteral("SetUserRole"), number,
                     r.error().description);
         return;
     }
