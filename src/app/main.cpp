@@ -1,3 +1,8 @@
+#include "core/admin/frmbackup.h"
+#include "core/admin/frmchangepassword.h"
+#include "core/admin/frmlogin.h"
+#include "core/admin/frmrestore.h"
+#include "core/admin/frmusermanagement.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/startup.h"
@@ -11,14 +16,25 @@
 
 namespace {
 
-// Log-in arrives with the user screens; until then a database that asks for it cannot be
-// opened, rather than opened without it.
-bool ShowLoginForm()
+// A dialog that works on its own, shown modally over the main window.
+template<typename Dialog>
+void showModal()
 {
-    prompter().inform(QStringLiteral("This database requires users to log in, which this version "
-                                     "of Harvenlode cannot do yet."),
-                      Prompter::Icon::Critical);
-    return false;
+    Dialog dialog(QApplication::activeWindow());
+    dialog.exec();
+}
+
+// The main window's commands that open the screens of other modules.
+MainCommandTable mainCommands()
+{
+    MainCommandTable commands;
+    commands.setHandler(QStringLiteral("mnuChangePassword"),
+                        [] { frmChangePassword::ShowChangePassword(); });
+    commands.setHandler(QStringLiteral("mnuusrmanagement"),
+                        [] { frmUserManageMent::ShowUserDetail(); });
+    commands.setHandler(QStringLiteral("mnumakebackup"), showModal<frmbackup>);
+    commands.setHandler(QStringLiteral("mnurestorebackup"), showModal<frmRestore>);
+    return commands;
 }
 
 } // namespace
@@ -36,9 +52,11 @@ int main(int argc, char **argv)
     StartupHooks hooks;
     hooks.checkForUpdate = [] { return CheckForUpdate(); };
     hooks.acquireSingleInstance = acquireSingleInstanceLock;
-    hooks.showLoginForm = ShowLoginForm;
+    hooks.showLoginForm = frmLogin::ShowLoginForm;
     hooks.showMainWindow = [&] {
-        mainWindow = std::make_unique<frmMainScreen>();
+        mainWindow = std::make_unique<frmMainScreen>(mainCommands());
+        QObject::connect(mainWindow.get(), &frmMainScreen::programEndRequested, &app,
+                         [] { QCoreApplication::exit(0); });
         mainWindow->show();
     };
     if (Main(hooks) == StartupOutcome::Ended)

@@ -1,6 +1,8 @@
 #include "shell/frmmainscreen.h"
 
+#include "core/maintenance.h"
 #include "core/options.h"
+#include "core/prompter.h"
 #include "core/registry.h"
 #include "core/schemaupdate.h"
 #include "core/startup.h"
@@ -8,23 +10,89 @@
 #include "core/ui/frmsenddbupdate.h"
 #include "core/ui/prepareform.h"
 #include "core/userrights.h"
+#include "shell/frmabout.h"
 #include "shell/frmoverduework.h"
+#include "shell/partcleanup.h"
 #include "shell/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
+
 const QString kWindowName = QStringLiteral("frmMainScreen");
+
+// Side-bar layout in twips.
+constexpr int kSideBarWidth = 2180;
+constexpr QRect kProductPicture(600, 30, 975, 1005);
+constexpr QRect kQuickMenuPanel(0, 1100, 2175, 4035);
+constexpr int kQuickMenuPitch = 480;
+constexpr QRect kQuickMenuIcon(120, 120, 360, 360);
+constexpr QRect kQuickMenuLabel(720, 240, 1335, 225);
+
+const char *const kCompactNotice =
+    "System will compact the database. It might take a while. Please wait.";
+
+// The report commands each right allows; without the right they are disabled for the run.
+struct RightCommands
+{
+    bool UserRights::*right;
+    std::initializer_list<const char *> commands;
+};
+const RightCommands kRightCommands[] = {
+    {&UserRights::EqList, {"mnuEquipmentList"}},
+    {&UserRights::EqDetail, {"mnuEquipmentDetails"}},
+    {&UserRights::EqCountSheet, {"mnuPrintCount", "mnuRecordCount"}},
+    {&UserRights::ExpOnEq, {"mnuExpensesOnEquip"}},
+    {&UserRights::EqUtilization, {"mnuEquipmentUtilization"}},
+    {&UserRights::EqCrewHistory, {"mnuEquipmentCrewHistory"}},
+    {&UserRights::EqScanHistory, {"mnuEquipmentScanHistory"}},
+    {&UserRights::InspDatReading, {"munInspectiondate", "mnuEquipmentInspectionReport"}},
+    {&UserRights::LicRenDateReading, {"munLicenseDate", "mnuEquipmentLicenseReport"}},
+    {&UserRights::WOHistory, {"mnuWorkorderhistoryReport"}},
+    {&UserRights::SerList, {"mnuServiceList"}},
+    {&UserRights::SerEqName, {"mnuServiceByUnitno"}},
+    {&UserRights::SerHistory, {"mnuServiceHistory"}},
+    {&UserRights::SerHistoryTime, {"mnuServicesHistoryTimes"}},
+    {&UserRights::InvReport, {"mnuInventoryReport"}},
+    {&UserRights::InvReorderReport, {"mnuInventoryReorder"}},
+    {&UserRights::InvOrUpSer, {"mnuInventoryOrderUpcommingServices"}},
+    {&UserRights::InvPartUsage, {"mnuInventoryPartUsage"}},
+    {&UserRights::InvPartHistory, {"mnuInventoryPartHistory"}},
+};
+
+// The quick-menu pictures, one per entry.
+constexpr QStyle::StandardPixmap kQuickMenuIcons[] = {QStyle::SP_FileDialogDetailedView,
+                                                      QStyle::SP_ComputerIcon,
+                                                      QStyle::SP_BrowserReload,
+                                                      QStyle::SP_DriveNetIcon,
+                                                      QStyle::SP_DirHomeIcon,
+                                                      QStyle::SP_DriveHDIcon,
+                                                      QStyle::SP_FileDialogContentsView,
+                                                      QStyle::SP_DialogHelpButton};
+
+QRect toPixels(const QRect &twips, const QWidget *widget)
+{
+    return QRect(Twips::toPixelsX(twips.x(), widget),
+                 Twips::toPixelsY(twips.y(), widget),
+                 Twips::toPixelsX(twips.width(), widget),
+                 Twips::toPixelsY(twips.height(), widget));
 }
 
-frmMainScreen::frmMainScreen(QWidget *parent)
+} // namespace
+
+frmMainScreen::frmMainScreen(MainCommandTable commands, QWidget *parent)
     : QMainWindow(parent)
+    , m_commands(std::move(commands))
 {
     setObjectName(kWindowName);
+    addOwnCommands();
     buildMenus();
 
     auto *central = new QWidget(this);
@@ -32,86 +100,160 @@ frmMainScreen::frmMainScreen(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildSideBar());
-
-    auto *column = new QVBoxLayout;
-    m_picHeaderBar = new QWidget(central);
-    m_picHeaderBar->setObjectName(QStringLiteral("picHeaderBar"));
-    m_picHeaderBar->setFixedHeight(32);
-    m_picHeaderBar->setAutoFillBackground(true);
-    column->addWidget(m_picHeaderBar);
     m_dashboard = new frmOverDueWork(central);
-    column->addWidget(m_dashboard, 1);
-    row->addLayout(column, 1);
+    row->addWidget(m_dashboard, 1);
     setCentralWidget(central);
 
     // Windows without a stored position open beside the side bar and below the logo bar.
     setMainWindowBars([window = QPointer<frmMainScreen>(this)]() -> std::optional<MainWindowBars> {
         if (!window)
             return std::nullopt;
-        return MainWindowBars{window->sideBarWidthTwips(), window->dashboard()->logoBarHeightTwips()};
+        return MainWindowBars{window->sideBarWidthTwips(),
+                              window->dashboard()->logoBarHeightTwips()};
     });
     MDIForm_Load();
+}
+
+void frmMainScreen::addOwnCommands()
+{
+    m_commands.setHandler(QStringLiteral("mnuCompactDB"), [this] { mnuCompactDB_Click(); });
+    m_commands.setHandler(QStringLiteral("mnuUpdateDatabase"),
+                          [this] { mnuUpdateDatabase_Click(); });
+    m_commands.setHandler(QStringLiteral("mnuAboutHarvenlode"),
+                          [this] { mnuAboutHarvenlode_Click(); });
+    // Exit ends the program at once: no closing steps, so the window size is not stored.
+    m_commands.setHandler(QStringLiteral("mnuExit"), [this] { emit programEndRequested(); });
+}
+
+void frmMainScreen::buildMenus()
+{
+    for (const MainCommand &entry : m_commands.entries()) {
+        QMenu *parentMenu = m_menus.value(entry.parent);
+        switch (entry.kind) {
+        case MainCommand::Kind::Menu: {
+            QMenu *menu =
+                parentMenu ? parentMenu->addMenu(entry.caption) : menuBar()->addMenu(entry.caption);
+            menu->setObjectName(entry.objectName);
+            m_menus.insert(entry.objectName, menu);
+            break;
+        }
+        case MainCommand::Kind::Command: {
+            QAction *action = parentMenu->addAction(entry.caption);
+            action->setObjectName(entry.objectName);
+            action->setShortcut(entry.shortcut);
+            action->setVisible(entry.visible);
+            action->setEnabled(bool(entry.handler));
+            if (entry.handler)
+                connect(
+                    action, &QAction::triggered, this, [handler = entry.handler] { handler(); });
+            m_actions.insert(entry.objectName, action);
+            break;
+        }
+        case MainCommand::Kind::Separator:
+            parentMenu->addSeparator()->setObjectName(entry.objectName);
+            break;
+        case MainCommand::Kind::QuickMenu:
+            break;
+        }
+    }
 }
 
 QWidget *frmMainScreen::buildSideBar()
 {
     m_picSideMenuBar = new QWidget(this);
     m_picSideMenuBar->setObjectName(QStringLiteral("picSideMenuBar"));
-    m_picSideMenuBar->setFixedWidth(150);
-    m_picSideMenuBar->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(m_picSideMenuBar);
-    for (int i = 0; i < kQuickMenuCaptions.size(); ++i) {
-        // "&&" is the caption's escaped ampersand; a label shows it as one.
-        auto *label = new QLabel(QString(kQuickMenuCaptions.at(i)).replace(QLatin1String("&&"),
-                                                                          QLatin1String("&")),
-                                 m_picSideMenuBar);
-        label->setObjectName(QStringLiteral("lblQuickMenu_%1").arg(i));
-        // Each entry opens its screen once that screen is part of the program.
-        label->setEnabled(false);
-        m_lblQuickMenu << label;
-        layout->addWidget(label);
-    }
-    layout->addStretch(1);
+    m_picSideMenuBar->setFixedWidth(Twips::toPixelsX(kSideBarWidth, this));
+
+    auto *imgTM = new QLabel(m_picSideMenuBar);
+    imgTM->setObjectName(QStringLiteral("imgTM"));
+    const QRect picture = toPixels(kProductPicture, this);
+    imgTM->setGeometry(picture);
+    imgTM->setAlignment(Qt::AlignCenter);
+    imgTM->setPixmap(ProgramIcon().pixmap(picture.size().boundedTo(QSize(64, 64))));
+
+    m_picHeaderBar = buildQuickMenu(m_picSideMenuBar);
+    m_picHeaderBar->setGeometry(toPixels(kQuickMenuPanel, this));
     return m_picSideMenuBar;
 }
 
-void frmMainScreen::buildMenus()
+QWidget *frmMainScreen::buildQuickMenu(QWidget *sideBar)
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    m_mnuUpdateDatabase = file->addAction(QStringLiteral("&Update Database"));
-    m_mnuUpdateDatabase->setObjectName(QStringLiteral("mnuUpdateDatabase"));
-    m_mnuUpdateDatabase->setEnabled(false);
-    connect(m_mnuUpdateDatabase, &QAction::triggered, this, &frmMainScreen::mnuUpdateDatabase_Click);
-    file->addSeparator();
-    QAction *exit = file->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("mnuExit"));
-    connect(exit, &QAction::triggered, qApp, &QApplication::quit);
+    auto *panel = new QWidget(sideBar);
+    panel->setObjectName(QStringLiteral("picHeaderBar"));
+    int index = 0;
+    for (const MainCommand &entry : m_commands.entries()) {
+        if (entry.kind != MainCommand::Kind::QuickMenu)
+            continue;
+        const int offset = kQuickMenuPitch * index;
+        auto *icon = new QLabel(panel);
+        icon->setObjectName(QStringLiteral("imgQuickMenu_%1").arg(index));
+        icon->setGeometry(toPixels(kQuickMenuIcon.translated(0, offset), this));
+        icon->setPixmap(style()->standardIcon(kQuickMenuIcons[index]).pixmap(icon->size()));
 
-    m_munPasswords = menuBar()->addMenu(QStringLiteral("&Passwords"));
-    m_munPasswords->setObjectName(QStringLiteral("munPasswords"));
-    m_mnuChangePassword = m_munPasswords->addAction(QStringLiteral("Change Password"));
-    m_mnuChangePassword->setObjectName(QStringLiteral("mnuChangePassword"));
-    m_mnuusrmanagement = m_munPasswords->addAction(QStringLiteral("User Management"));
-    m_mnuusrmanagement->setObjectName(QStringLiteral("mnuusrmanagement"));
-    // Both open their screens once log-in and user management are part of the program.
-    m_mnuChangePassword->setEnabled(false);
-    m_mnuusrmanagement->setEnabled(false);
+        // A label shows "&&" literally; the caption's escaped ampersand is one "&".
+        auto *label = new QLabel(
+            QString(entry.caption).replace(QLatin1String("&&"), QLatin1String("&")), panel);
+        label->setObjectName(entry.objectName);
+        // The label reaches to the panel's edge and is tall enough for its font.
+        QRect place = toPixels(kQuickMenuLabel.translated(0, offset), this);
+        place.setRight(Twips::toPixelsX(kQuickMenuPanel.width(), this) - 1);
+        place.setHeight(std::max(place.height(), label->sizeHint().height()));
+        place.moveCenter(QPoint(place.center().x(), icon->geometry().center().y()));
+        label->setGeometry(place);
+
+        for (QLabel *part : {icon, label}) {
+            part->setEnabled(bool(entry.handler));
+            if (entry.handler)
+                part->setCursor(Qt::PointingHandCursor);
+            part->installEventFilter(this);
+        }
+        m_imgQuickMenu << icon;
+        m_lblQuickMenu << label;
+        ++index;
+    }
+    return panel;
 }
 
 void frmMainScreen::MDIForm_Load()
 {
-    ColorMainScreen(this);
     setWindowTitle(QStringLiteral("Harvenlode %1").arg(GetVersionNo()).trimmed());
-    m_mnuUpdateDatabase->setEnabled(gblnDBUpdateFailed);
     setMenuStateByUser();
+    CheckRole();
+    ColorMainScreen(this);
+    greyDisabledQuickMenuEntries();
+    mnuUpdateDatabase()->setEnabled(gblnDBUpdateFailed);
     restoreSize();
+}
+
+void frmMainScreen::greyDisabledQuickMenuEntries()
+{
+    // The colour scheme gives every quick-menu caption its text colour; an entry that cannot
+    // run yet is greyed like a disabled menu item.
+    for (QLabel *label : std::as_const(m_lblQuickMenu)) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Disabled,
+                         QPalette::WindowText,
+                         menuBar()->palette().color(QPalette::Disabled, QPalette::WindowText));
+        label->setPalette(palette);
+    }
 }
 
 void frmMainScreen::setMenuStateByUser()
 {
-    m_munPasswords->menuAction()->setVisible(!gstrUserName.isEmpty());
-    m_mnuusrmanagement->setVisible(gstrUserName == QLatin1String("ADMIN"));
+    // Log-in keeps user names in upper case; only the administrator manages users, and with
+    // log-in off (no user name) there is no password to change.
+    mnuusrmanagement()->setVisible(gstrUserName == QLatin1String("ADMIN"));
+    munPasswords()->menuAction()->setVisible(!gstrUserName.isEmpty());
+}
+
+void frmMainScreen::CheckRole()
+{
+    for (const RightCommands &entry : kRightCommands) {
+        if (gUserRights.*entry.right)
+            continue;
+        for (const char *name : entry.commands)
+            m_actions.value(QLatin1String(name))->setEnabled(false);
+    }
 }
 
 int frmMainScreen::sideBarWidthTwips() const
@@ -119,21 +261,70 @@ int frmMainScreen::sideBarWidthTwips() const
     return Twips::fromPixelsX(m_picSideMenuBar->width(), this);
 }
 
+bool frmMainScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        auto *part = qobject_cast<QLabel *>(watched);
+        const int index = std::max(m_lblQuickMenu.indexOf(part), m_imgQuickMenu.indexOf(part));
+        if (index >= 0) {
+            runQuickMenu(index);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMainScreen::runQuickMenu(int index)
+{
+    if (const MainCommand *entry = m_commands.find(m_lblQuickMenu.at(index)->objectName());
+        entry && entry->handler)
+        entry->handler();
+}
+
+void frmMainScreen::changeEvent(QEvent *event)
+{
+    // Back from a screen over it: the dashboard shows what that screen changed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_dashboard->LoadData();
+    QMainWindow::changeEvent(event);
+}
+
+void frmMainScreen::mnuCompactDB_Click()
+{
+    prompter().inform(QLatin1String(kCompactNotice));
+    if (!CleanUpParts())
+        return;
+    setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    CompactDatabase();
+    unsetCursor();
+    setEnabled(true);
+}
+
 void frmMainScreen::mnuUpdateDatabase_Click()
 {
     if (UpdateDatabase(false))
         frmSendDBUpdate::ShowSendDBUpdateDetails();
-    m_mnuUpdateDatabase->setEnabled(false);
+    mnuUpdateDatabase()->setEnabled(false);
+}
+
+void frmMainScreen::mnuAboutHarvenlode_Click()
+{
+    frmAbout box(this);
+    box.exec();
 }
 
 void frmMainScreen::restoreSize()
 {
     const int width = GetOption(WindowGeometryKey::width(kWindowName), true).toInt();
     const int height = GetOption(WindowGeometryKey::height(kWindowName), true).toInt();
+    QSize size(1024, 720);
     if (width > 0 && height > 0)
-        resize(Twips::toPixelsX(width, this), Twips::toPixelsY(height, this));
-    else
-        resize(1024, 720);
+        size = QSize(Twips::toPixelsX(width, this), Twips::toPixelsY(height, this));
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableSize());
+    resize(size);
 }
 
 void frmMainScreen::storeSize()
@@ -146,4 +337,5 @@ void frmMainScreen::closeEvent(QCloseEvent *event)
 {
     storeSize();
     event->accept();
+    emit programEndRequested();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/maincommands.h"
+
+#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
@@ -8,45 +11,66 @@ class QAction;
 class QMenu;
 class frmOverDueWork;
 
-// The main window: side bar with the quick menu, header bar, menus, and the dashboard as its
-// one child window.
+// The main window: the menu tree, the side bar with the product picture and the quick menu,
+// and the dashboard as its one child window. It is opened once per run; closing it stores its
+// size for this machine and ends the program.
 class frmMainScreen : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit frmMainScreen(QWidget *parent = nullptr);
+    // `commands` carries the handlers of the screens that are part of the program; the window
+    // adds its own (compact, update database, About, Exit).
+    explicit frmMainScreen(MainCommandTable commands = {}, QWidget *parent = nullptr);
 
     frmOverDueWork *dashboard() const { return m_dashboard; }
     // The side bar's width in twips; windows without a stored position open at this left.
     int sideBarWidthTwips() const;
 
-    QAction *mnuUpdateDatabase() const { return m_mnuUpdateDatabase; }
-    QMenu *munPasswords() const { return m_munPasswords; }
-    QAction *mnuusrmanagement() const { return m_mnuusrmanagement; }
+    QAction *mnuUpdateDatabase() const
+    {
+        return m_actions.value(QStringLiteral("mnuUpdateDatabase"));
+    }
+    QMenu *munPasswords() const { return m_menus.value(QStringLiteral("munPasswords")); }
+    QAction *mnuusrmanagement() const
+    {
+        return m_actions.value(QStringLiteral("mnuusrmanagement"));
+    }
 
-    static inline const QStringList kQuickMenuCaptions = {
-        QStringLiteral("Work Orders"), QStringLiteral("Equipment"), QStringLiteral("Services"),
-        QStringLiteral("Suppliers"), QStringLiteral("Employees"), QStringLiteral("Part Inventory"),
-        QStringLiteral("Reports"), QStringLiteral("Help && Support")};
+    // Disables the report commands the logged-in user has no right to.
+    void CheckRole();
+
+signals:
+    // Closing the window (after storing its size) or File > Exit: the program ends at once,
+    // also while independent windows are open.
+    void programEndRequested();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void MDIForm_Load();
+    void addOwnCommands();
     void buildMenus();
     QWidget *buildSideBar();
+    QWidget *buildQuickMenu(QWidget *sideBar);
+    void MDIForm_Load();
     void setMenuStateByUser();
+    void greyDisabledQuickMenuEntries();
+    void runQuickMenu(int index);
     void restoreSize();
     void storeSize();
-    void mnuUpdateDatabase_Click();
 
+    void mnuCompactDB_Click();
+    void mnuUpdateDatabase_Click();
+    void mnuAboutHarvenlode_Click();
+
+    MainCommandTable m_commands;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
     frmOverDueWork *m_dashboard = nullptr;
     QWidget *m_picSideMenuBar = nullptr;
     QWidget *m_picHeaderBar = nullptr;
+    QList<QLabel *> m_imgQuickMenu;
     QList<QLabel *> m_lblQuickMenu;
-    QAction *m_mnuUpdateDatabase = nullptr;
-    QMenu *m_munPasswords = nullptr;
-    QAction *m_mnuChangePassword = nullptr;
-    QAction *m_mnuusrmanagement = nullptr;
 };

@@ -60,3 +60,10 @@ int frmOverDueWork::logoBarHeightTwips() const
 {
     return Twips::fromPixelsY(m_picLogoBar->height(), this);
 }
+
+void frmOverDueWork::LoadData()
+{
+    // The panes' lists are filled here as the work-order and report screens join the program;
+    // listeners learn that the dashboard now shows the database as it is.
+    emit dataLoaded();
+}
