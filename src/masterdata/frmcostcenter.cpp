@@ -1,0 +1,64 @@
+#include "masterdata/frmcostcenter.h"
+
+#include "core/ui/colorscheme.h"
+#include "core/ui/datagrid.h"
+#include "core/ui/prepareform.h"
+#include "masterdata/costcenterrecords.h"
+#include "masterdata/moneytext.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+frmCostCenter::frmCostCenter(QWidget *parent)
+    : RecordScreen(RecordMachine::Variant::Grid,
+                   std::make_unique<CostCenterSource>(),
+                   std::make_unique<CostCenterWriter>(),
+                   parent)
+    , m_grdCostCenter(new DataGrid(this))
+    , m_txtDescription(new QLineEdit(this))
+    , m_txtBudget(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("frmCostCenter"));
+    setWindowTitle(QStringLiteral("Cost Center"));
+    resize(620, 320);
+
+    m_grdCostCenter->setObjectName(QStringLiteral("grdCostCenter"));
+    m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    m_txtDescription->setMaxLength(35);
+    m_txtBudget->setObjectName(QStringLiteral("txtBudget"));
+    m_txtBudget->setProperty(kMoneyFieldProperty, true);
+    m_txtBudget->setAlignment(Qt::AlignRight);
+    m_txtBudget->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(moneyPattern()), m_txtBudget));
+
+    auto *description = new QLabel(QStringLiteral("Description"), this);
+    description->setObjectName(QStringLiteral("lblDescription"));
+    auto *budget = new QLabel(QStringLiteral("Budget"), this);
+    budget->setObjectName(QStringLiteral("lblBudget"));
+
+    auto *fields = new QFormLayout;
+    fields->addRow(description, m_txtDescription);
+    fields->addRow(budget, m_txtBudget);
+    auto *addDelete = new QHBoxLayout;
+    addDelete->addStretch();
+    addDelete->addWidget(addButton());
+    addDelete->addWidget(deleteButton());
+    auto *right = new QVBoxLayout;
+    right->addLayout(fields);
+    right->addLayout(addDelete);
+    right->addStretch();
+    right->addWidget(buttonGroups());
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_grdCostCenter, 1);
+    layout->addLayout(right, 1);
+
+    bindGrid(m_grdCostCenter, {QStringLiteral("Description")});
+    bindField(QStringLiteral("txtDescription"), m_txtDescription);
+    bindField(QStringLiteral("txtBudget"), m_txtBudget);
+    PrepareForm(this);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The entry procedures of the master-data screens. Each builds its screen, shows it modally over
+// the active window and returns when it has closed.
+
+// Cost centres. Mode "A" opens on a new cost centre; any other mode on the cost centre
+// lngCostCenterID, or on the first one when there is no such cost centre (0 opens on the first).
+void ShowCostCenterDetail(const QString &strMode, qint32 lngCostCenterID);

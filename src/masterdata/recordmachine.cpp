@@ -1,0 +1,448 @@
+#include "masterdata/recordmachine.h"
+
+#include "core/clock.h"
+#include "core/tableaccess.h"
+
+#include <utility>
+
+namespace {
+
+const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete this record?");
+const QString kDiscardQuestion =
+    QStringLiteral("The changes to this record have not been saved. Do you want to discard them?");
+const QString kLookupDeleted =
+    QStringLiteral("One of lookup item has been deleted\nmanually from database");
+
+QString today()
+{
+    return Clock::today().toString(Qt::ISODate);
+}
+
+QString text(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+RecordOutcome inform(const QString &message, const QString &focusField = {})
+{
+    RecordOutcome outcome;
+    outcome.messages << RecordMessage{message};
+    outcome.focusField = focusField;
+    return outcome;
+}
+
+} // namespace
+
+QString modeLetter(RecordMode mode)
+{
+    switch (mode) {
+    case RecordMode::Browse:
+        return QStringLiteral("B");
+    case RecordMode::Add:
+        return QStringLiteral("A");
+    case RecordMode::Modify:
+        return QStringLiteral("M");
+    case RecordMode::Closed:
+        break;
+    }
+    return {};
+}
+
+RecordMachine::RecordMachine(Variant variant,
+                             std::unique_ptr<RecordSource> source,
+                             std::unique_ptr<RecordWriter> writer)
+    : m_variant(variant)
+    , m_source(std::move(source))
+    , m_writer(std::move(writer))
+{
+}
+
+RecordOutcome RecordMachine::RefreshRecordSet(const QVariant &key)
+{
+    m_pending = {};
+    m_rows = m_source->readRows(); // a failed read is reported and shows as no rows
+    ++m_rowsVersion;
+    m_empty = m_rows.isEmpty();
+    if (m_empty) {
+        ClearData();
+        m_shown.clear();
+        m_dirty = false;
+        setMode(RecordMode::Browse);
+        return {};
+    }
+    const int row = rowOfKey(key);
+    m_rows.moveTo(row < 0 ? 0 : row);
+    return DisplayData();
+}
+
+RecordOutcome RecordMachine::DisplayData()
+{
+    RecordOutcome outcome;
+    if (currentRow() < 0)
+        return outcome;
+    for (const RecordField &f : fields()) {
+        if (const auto shown = shownValue(f, outcome))
+            fill(f, *shown);
+    }
+    m_shown = m_values;
+    m_dirty = false;
+    setMode(RecordMode::Browse);
+    outcome.focusField = focusFirst().focusField;
+    return outcome;
+}
+
+void RecordMachine::ClearData()
+{
+    for (const RecordField &f : fields())
+        fill(f, emptyValue(f));
+}
+
+void RecordMachine::RefreshCombo(const QString &fieldName, const LookupMap &items)
+{
+    m_lookups[fieldName] = items;
+    if (const auto f = field(fieldName)) {
+        const QString id = m_values.value(fieldName);
+        fill(*f, items.contains(id) ? id : QStringLiteral("0"));
+    }
+}
+
+RecordOutcome RecordMachine::Add()
+{
+    if (!controls().add)
+        return {};
+    m_pending = {};
+    setMode(RecordMode::Add);
+    ClearData();
+    m_shown.clear();
+    m_dirty = false;
+    return focusFirst();
+}
+
+void RecordMachine::FieldEdited(const QString &fieldName, const QString &value)
+{
+    const auto f = field(fieldName);
+    if (!f || !controls().fieldsEditable || m_pending)
+        return;
+    fill(*f, value);
+    m_dirty = true;
+    if (m_mode == RecordMode::Browse)
+        setMode(RecordMode::Modify);
+}
+
+RecordOutcome RecordMachine::Save()
+{
+    if (!isEditing() || !m_writer)
+        return {};
+    m_pending = {};
+    if (auto refusal = ValidateFields())
+        return *refusal;
+    return saveChecked();
+}
+
+std::optional<RecordOutcome> RecordMachine::ValidateFields()
+{
+    for (const RecordField &f : fields()) {
+        if (f.requiredLabel.isEmpty())
+            continue;
+        const QString value = m_values.value(f.name);
+        const bool blank = f.kind == RecordField::Kind::Lookup
+                               ? value == QLatin1String("0") || isBlank(value)
+                               : isBlank(value);
+        if (blank)
+            return inform(f.requiredLabel + QStringLiteral("should not be blank."), f.name);
+    }
+    // Renaming a row that other records use changes what they show: the user confirms it.
+    const QString naming = m_writer->renameField();
+    if (m_variant != Variant::Grid || m_mode != RecordMode::Modify || naming.isEmpty())
+        return std::nullopt;
+    const QString stored = storedText(naming);
+    if (stored.trimmed() == m_values.value(naming).trimmed())
+        return std::nullopt;
+    const QString place = m_writer->CanDelete(currentKey());
+    if (place.trimmed().isEmpty())
+        return std::nullopt;
+    const QString question = QStringLiteral("This will change ") + stored +
+                             QStringLiteral(" for all your ") + place +
+                             QStringLiteral(". Do you want to do this?");
+    return ask(question, [this, naming, stored](bool yes) {
+        if (yes)
+            return saveChecked();
+        fill(*field(naming), stored);
+        RecordOutcome outcome;
+        outcome.focusField = naming;
+        return outcome;
+    });
+}
+
+RecordOutcome RecordMachine::saveChecked()
+{
+    if (auto refusal = m_writer->duplicate(m_values, m_shown))
+        return *refusal;
+    const QVariant key = m_mode == RecordMode::Add ? QVariant() : currentKey();
+    const std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
+    // A failed save has been reported; the screen keeps its mode and what was typed, so that
+    // nothing typed is lost.
+    if (!shownKey)
+        return {};
+    RecordOutcome outcome = RefreshRecordSet(*shownKey);
+    outcome.focusField = focusFirst().focusField;
+    return outcome;
+}
+
+RecordOutcome RecordMachine::Revert()
+{
+    if (!isEditing())
+        return {};
+    m_pending = {};
+    if (!m_empty)
+        return DisplayData();
+    ClearData();
+    m_shown.clear();
+    m_dirty = false;
+    setMode(RecordMode::Browse);
+    return focusFirst();
+}
+
+RecordOutcome RecordMachine::Delete()
+{
+    if (!controls().remove)
+        return {};
+    return ask(kDeleteQuestion,
+               [this](bool yes) { return yes ? deleteConfirmed() : focusFirst(); });
+}
+
+RecordOutcome RecordMachine::deleteConfirmed()
+{
+    const QVariant key = currentKey();
+    const QString place = m_writer->CanDelete(key);
+    if (!place.trimmed().isEmpty())
+        return inform(QStringLiteral("Deletion not allowed.") +
+                      QStringLiteral(" Record is being used in ") + place + QStringLiteral("."));
+    if (!m_writer->DeleteRecord(key))
+        return {};
+    RecordOutcome outcome = RefreshRecordSet(QVariant());
+    outcome.focusField = focusFirst().focusField;
+    return outcome;
+}
+
+RecordOutcome RecordMachine::Navigate(Move move)
+{
+    if (m_mode != RecordMode::Browse || m_empty || m_pending)
+        return {};
+    const int row = currentRow();
+    int target = row;
+    switch (move) {
+    case Move::First:
+        target = 0;
+        break;
+    case Move::Previous:
+        target = row - 1;
+        break;
+    case Move::Next:
+        target = row + 1;
+        break;
+    case Move::Last:
+        target = m_rows.count() - 1;
+        break;
+    }
+    if (target < 0 || target >= m_rows.count())
+        return {};
+    m_rows.moveTo(target);
+    return DisplayData();
+}
+
+RecordOutcome RecordMachine::GridSelect(int row)
+{
+    if (m_variant != Variant::Grid || m_mode == RecordMode::Closed || m_empty || m_pending ||
+        row < 0 || row >= m_rows.count())
+        return {};
+    auto show = [this, row] {
+        m_rows.moveTo(row);
+        return DisplayData();
+    };
+    if (isEditing() && m_dirty)
+        return ask(kDiscardQuestion, [show](bool yes) { return yes ? show() : RecordOutcome{}; });
+    return show();
+}
+
+RecordOutcome RecordMachine::Answer(bool yes)
+{
+    const Continuation next = std::exchange(m_pending, {});
+    return next ? next(yes) : RecordOutcome{};
+}
+
+bool RecordMachine::Close()
+{
+    if (!m_closePermission || m_pending)
+        return false;
+    m_mode = RecordMode::Closed;
+    m_closePermission = false;
+    return true;
+}
+
+void RecordMachine::setLookupItems(const QString &fieldName, const LookupMap &items)
+{
+    m_lookups[fieldName] = items;
+}
+
+void RecordMachine::setDependentLookup(const QString &child,
+                                       const QString &parent,
+                                       std::function<LookupMap(const QString &)> refill)
+{
+    m_dependents[parent] = {child, std::move(refill)};
+}
+
+void RecordMachine::setEmptyValue(const QString &fieldName, const QString &value)
+{
+    m_emptyValues[fieldName] = value;
+}
+
+RecordControls RecordMachine::controls() const
+{
+    RecordControls c;
+    if (m_mode == RecordMode::Closed)
+        return c;
+    const bool editing = isEditing();
+    const bool browsingRows = m_mode == RecordMode::Browse && !m_empty;
+    if (browsingRows) {
+        const int row = currentRow();
+        c.first = c.previous = row > 0;
+        c.next = c.last = row < m_rows.count() - 1;
+    }
+    c.add = m_mode == RecordMode::Browse && m_writer;
+    c.quickFind = m_mode == RecordMode::Browse;
+    c.remove = browsingRows && m_writer;
+    c.browseGroup = !editing;
+    c.editGroup = editing;
+    c.fieldsEditable = m_writer && (editing || browsingRows);
+    c.lookupButtons = editing || browsingRows;
+    c.whiteFields = editing;
+    c.closeAllowed = m_closePermission;
+    return c;
+}
+
+int RecordMachine::currentRow() const
+{
+    if (m_empty || m_rows.bof() || m_rows.eof())
+        return -1;
+    return m_rows.position();
+}
+
+QVariant RecordMachine::currentKey() const
+{
+    return currentRow() < 0 ? QVariant() : m_rows.value(keyColumn());
+}
+
+int RecordMachine::rowOfKey(const QVariant &key) const
+{
+    if (key.isNull())
+        return -1;
+    for (int row = 0; row < m_rows.count(); ++row) {
+        const QVariant rowKey = m_rows.valueAt(row, keyColumn());
+        if (!rowKey.isNull() && rowKey.toString().compare(key.toString(), Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+RecordOutcome RecordMachine::ask(const QString &question, Continuation next)
+{
+    m_pending = std::move(next);
+    RecordOutcome outcome;
+    outcome.question = question;
+    return outcome;
+}
+
+RecordOutcome RecordMachine::focusFirst() const
+{
+    RecordOutcome outcome;
+    const QList<RecordField> all = fields();
+    if (!all.isEmpty())
+        outcome.focusField = all.first().name;
+    return outcome;
+}
+
+void RecordMachine::EnableControls()
+{
+    m_closePermission = !isEditing();
+}
+
+void RecordMachine::setMode(RecordMode mode)
+{
+    m_mode = mode;
+    EnableControls();
+}
+
+// Every value of a field goes through here, the user's and the screen's own, so that a lookup
+// list that depends on the field follows it.
+void RecordMachine::fill(const RecordField &f, const QString &value)
+{
+    m_values[f.name] = value;
+    const auto dependent = m_dependents.constFind(f.name);
+    if (dependent == m_dependents.cend())
+        return;
+    const LookupMap items = dependent->refill(value);
+    m_lookups[dependent->child] = items;
+    if (!items.contains(m_values.value(dependent->child)))
+        m_values[dependent->child] = QStringLiteral("0");
+}
+
+QString RecordMachine::emptyValue(const RecordField &f) const
+{
+    if (const auto set = m_emptyValues.constFind(f.name); set != m_emptyValues.cend())
+        return *set;
+    switch (f.kind) {
+    case RecordField::Kind::Text:
+        return {};
+    case RecordField::Kind::Money:
+        return QStringLiteral("0.00");
+    case RecordField::Kind::Lookup:
+    case RecordField::Kind::Flag:
+        return QStringLiteral("0");
+    case RecordField::Kind::Date:
+        return today();
+    }
+    return {};
+}
+
+// The current row's column as the field shows it; nothing when a lookup id has no item any more
+// (the message is added to the outcome and the field keeps what it showed).
+std::optional<QString> RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) const
+{
+    const QVariant value = m_rows.value(f.column);
+    switch (f.kind) {
+    case RecordField::Kind::Text:
+        return text(value);
+    case RecordField::Kind::Money:
+        return QString::number(value.toDouble(), 'f', 2);
+    case RecordField::Kind::Flag:
+        return value.isNull() ? QStringLiteral("0") : value.toString().trimmed();
+    case RecordField::Kind::Date: {
+        const QDate date = QDate::fromString(text(value).left(10), Qt::ISODate);
+        return date.isValid() ? date.toString(Qt::ISODate) : today();
+    }
+    case RecordField::Kind::Lookup: {
+        const QString id = value.isNull() ? QStringLiteral("0") : value.toString().trimmed();
+        if (m_lookups.value(f.name).contains(id))
+            return id;
+        outcome.messages << RecordMessage{kLookupDeleted, Prompter::Icon::None};
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<RecordField> RecordMachine::field(const QString &name) const
+{
+    for (const RecordField &f : fields()) {
+        if (f.name == name)
+            return f;
+    }
+    return std::nullopt;
+}
+
+QString RecordMachine::storedText(const QString &fieldName) const
+{
+    const auto f = field(fieldName);
+    return f ? text(m_rows.value(f->column)) : QString();
+}

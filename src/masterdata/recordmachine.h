@@ -1,0 +1,241 @@
+#pragma once
+
+#include "core/prompter.h"
+#include "core/rowset.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The record screens of the master data (cost centres, crews, employees, ...) share one machine:
+// the rows of a table, the row shown, the mode, the values of the fields, which controls are
+// available, whether the window may close, and the messages and questions of every action. The
+// machine holds no widgets; a screen binds its controls to it and shows its messages.
+//
+// The values of the fields are held here as texts. The screen's own filling of the fields
+// (display, clearing, a refreshed lookup list) changes only these values and never the mode;
+// only FieldEdited, which a screen calls for what the user typed, chose or ticked, turns browse
+// into modify.
+
+// "B", "A", "M" and, after the window has closed, "".
+enum class RecordMode { Browse, Add, Modify, Closed };
+QString modeLetter(RecordMode mode);
+
+using RecordValues = QMap<QString, QString>;
+// A lookup list's item ids (decimal text) to the texts shown; "0" is the blank entry.
+using LookupMap = QMap<QString, QString>;
+
+struct RecordField
+{
+    enum class Kind {
+        Text,   // the column's text; "" for no value
+        Money,  // the number with two decimals; "0.00" for no value
+        Lookup, // an item id shown through the field's lookup map; "0" (the blank entry) for none
+        Flag,   // a text flag "0" or "1"; "0" for no value
+        Date,   // an ISO date; today for no value
+    };
+    QString name;   // the control's object name
+    QString column; // the column of the rows that the field shows
+    Kind kind = Kind::Text;
+    // The start of the "should not be blank." message of a required field ("Description ");
+    // empty for a field that may stay blank.
+    QString requiredLabel;
+};
+
+struct RecordMessage
+{
+    QString text;
+    Prompter::Icon icon = Prompter::Icon::Information;
+    bool operator==(const RecordMessage &) const = default;
+};
+
+// What an action leaves to the screen: the messages to show, in order; then, when `question` is
+// not empty, a Yes/No question whose answer goes back through RecordMachine::Answer (which gives
+// the next outcome); and the field that takes the focus (empty: the focus stays).
+struct RecordOutcome
+{
+    QList<RecordMessage> messages;
+    QString question;
+    QString focusField;
+};
+
+// Which controls the screen offers in the present state.
+struct RecordControls
+{
+    bool first = false;
+    bool previous = false;
+    bool next = false;
+    bool last = false;
+    bool add = false;
+    bool quickFind = false;
+    bool remove = false;
+    bool browseGroup = false; // Return (and the always disabled Save of the grid screens)
+    bool editGroup = false;   // Save and Revert
+    bool fieldsEditable = false;
+    bool lookupButtons = false;
+    bool whiteFields = false; // grid screens: white fields while adding or modifying
+    bool closeAllowed = false;
+    bool operator==(const RecordControls &) const = default;
+};
+
+// The rows a screen shows and its fields.
+class RecordSource
+{
+public:
+    virtual ~RecordSource() = default;
+    virtual QString keyColumn() const = 0;
+    // In the order of the screen: the first field takes the focus, required fields are tested
+    // in this order.
+    virtual QList<RecordField> fields() const = 0;
+    // The rows in the screen's order; an unopened row set after a reported failure.
+    virtual RowSet readRows() = 0;
+};
+
+// How a screen that edits its table writes it.
+class RecordWriter
+{
+public:
+    virtual ~RecordWriter() = default;
+    // The field whose change on a row in use asks whether to rename it everywhere (grid
+    // screens); empty for none.
+    virtual QString renameField() const { return {}; }
+    // Where the row of the key is used, or an empty text.
+    virtual QString CanDelete(const QVariant &key) = 0;
+    // A refusal of typed values that another row already holds (unique numbers), with its
+    // message and focus; nothing when the values may be saved. `shown` holds the values as the
+    // row was last shown (empty while adding).
+    virtual std::optional<RecordOutcome> duplicate(const RecordValues &typed,
+                                                   const RecordValues &shown)
+    {
+        Q_UNUSED(typed);
+        Q_UNUSED(shown);
+        return std::nullopt;
+    }
+    // Writes the typed values, inserting in Add and updating the row of `key` in Modify. The key
+    // to show afterwards; nothing after a failure, which the writer has reported.
+    virtual std::optional<QVariant>
+    SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) = 0;
+    virtual bool DeleteRecord(const QVariant &key) = 0;
+};
+
+class RecordMachine
+{
+public:
+    // The form variant moves with navigation buttons; the grid variant with a list of every row
+    // beside the fields, and asks before renaming a row in use.
+    enum class Variant { Form, Grid };
+    enum class Move { First, Previous, Next, Last };
+
+    // Without a writer the screen only shows its rows: no add, no delete, no editable fields.
+    RecordMachine(Variant variant,
+                  std::unique_ptr<RecordSource> source,
+                  std::unique_ptr<RecordWriter> writer = {});
+
+    // The procedures of every record screen.
+
+    // Reads the rows anew and shows the row of the key, or the first row when none has it; the
+    // empty state without rows.
+    RecordOutcome RefreshRecordSet(const QVariant &key);
+    // The current row into the fields; browse mode.
+    RecordOutcome DisplayData();
+    // Every field to its empty value.
+    void ClearData();
+    // Takes a refilled lookup list: the field keeps its item when the list still has it, else
+    // shows the blank entry. The mode stays.
+    void RefreshCombo(const QString &field, const LookupMap &items);
+
+    // The actions of the buttons, the fields and the grid.
+    RecordOutcome Add();
+    // The user changed a field: in browse the screen turns to modify. Ignored while the fields
+    // are locked.
+    void FieldEdited(const QString &field, const QString &text);
+    RecordOutcome Save();
+    RecordOutcome Revert();
+    RecordOutcome Delete();
+    RecordOutcome Navigate(Move move);
+    // The user picked a row (an index of rows()) in the grid. While adding or modifying with
+    // unsaved changes, a question comes first; No keeps the edit.
+    RecordOutcome GridSelect(int row);
+    // The answer to the pending question.
+    RecordOutcome Answer(bool yes);
+    // Whether the window may close; when it may, the machine closes (mode Closed).
+    bool Close();
+
+    void setLookupItems(const QString &field, const LookupMap &items);
+    // A lookup list whose items depend on another field's item (states of a country): whenever
+    // the parent field is filled, `refill` gives the child's new list.
+    void setDependentLookup(const QString &child,
+                            const QString &parent,
+                            std::function<LookupMap(const QString &parentId)> refill);
+    // Replaces the empty value of a field's kind.
+    void setEmptyValue(const QString &field, const QString &value);
+
+    RecordMode mode() const { return m_mode; }
+    Variant variant() const { return m_variant; }
+    bool isEmpty() const { return m_empty; }
+    // Whether the user changed a field since the row was shown or the add began.
+    bool isDirty() const { return m_dirty; }
+    bool closePermission() const { return m_closePermission; }
+    bool isAsking() const { return bool(m_pending); }
+    bool isWritable() const { return bool(m_writer); }
+    RecordControls controls() const;
+
+    const RecordValues &values() const { return m_values; }
+    QString value(const QString &field) const { return m_values.value(field); }
+    QList<RecordField> fields() const { return m_source->fields(); }
+    QString keyColumn() const { return m_source->keyColumn(); }
+    const RowSet &rows() const { return m_rows; }
+    // Counts the readings of the rows, so that a bound list knows when to bind again.
+    int rowsVersion() const { return m_rowsVersion; }
+    // The index of the current row; -1 without rows.
+    int currentRow() const;
+    // The key of the current row (also while adding, when it is the row shown before); null
+    // without rows.
+    QVariant currentKey() const;
+    // The index of the row with this key; -1 when none has it.
+    int rowOfKey(const QVariant &key) const;
+
+private:
+    using Continuation = std::function<RecordOutcome(bool yes)>;
+
+    RecordOutcome ask(const QString &question, Continuation next);
+    RecordOutcome focusFirst() const;
+    void EnableControls();
+    void setMode(RecordMode mode);
+    void fill(const RecordField &field, const QString &text);
+    QString emptyValue(const RecordField &field) const;
+    std::optional<QString> shownValue(const RecordField &field, RecordOutcome &outcome) const;
+    std::optional<RecordField> field(const QString &name) const;
+    QString storedText(const QString &field) const;
+    bool isEditing() const { return m_mode == RecordMode::Add || m_mode == RecordMode::Modify; }
+
+    std::optional<RecordOutcome> ValidateFields();
+    RecordOutcome saveChecked();
+    RecordOutcome deleteConfirmed();
+
+    struct Dependent
+    {
+        QString child;
+        std::function<LookupMap(const QString &)> refill;
+    };
+
+    Variant m_variant;
+    std::unique_ptr<RecordSource> m_source;
+    std::unique_ptr<RecordWriter> m_writer;
+    RowSet m_rows;
+    int m_rowsVersion = 0;
+    RecordMode m_mode = RecordMode::Browse;
+    bool m_empty = true;
+    bool m_dirty = false;
+    bool m_closePermission = true;
+    RecordValues m_values;
+    RecordValues m_shown;
+    QMap<QString, LookupMap> m_lookups;
+    QMap<QString, Dependent> m_dependents; // by parent field
+    QMap<QString, QString> m_emptyValues;
+    Continuation m_pending;
+};

@@ -1,0 +1,404 @@
+#include "masterdata/recordscreen.h"
+
+#include "core/prompter.h"
+#include "core/ui/comboloaders.h"
+#include "core/ui/datagrid.h"
+#include "core/ui/prepareform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    // Enter in a field must not press a button of the screen.
+    b->setAutoDefault(false);
+    return b;
+}
+
+QFrame *frame(QWidget *parent, const char *name)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    return f;
+}
+
+int comboIndexOfId(const QComboBox *combo, const QString &id)
+{
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toString() == id)
+            return i;
+    }
+    return -1;
+}
+
+// Keys that would move the grid's current row other than by one row up or down.
+bool movesGridRow(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        break;
+    }
+    // Typed letters search the grid's rows.
+    const bool shortcut =
+        key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !shortcut && !key->text().isEmpty() && key->text().at(0).isPrint();
+}
+
+} // namespace
+
+RecordScreen::RecordScreen(RecordMachine::Variant variant,
+                           std::unique_ptr<RecordSource> source,
+                           std::unique_ptr<RecordWriter> writer,
+                           QWidget *parent)
+    : GuardedDialog(parent)
+    , m_machine(variant, std::move(source), std::move(writer))
+{
+    createButtons();
+}
+
+void RecordScreen::createButtons()
+{
+    const bool grid = m_machine.variant() == RecordMachine::Variant::Grid;
+    const bool writes = m_machine.isWritable();
+
+    if (!grid) {
+        m_navigationPanel = frame(this, "picButtonPanel");
+        auto *panel = new QHBoxLayout(m_navigationPanel);
+        panel->setContentsMargins(0, 0, 0, 0);
+        const struct
+        {
+            QPushButton **button;
+            const char *name;
+            QStyle::StandardPixmap icon;
+            const char *tip;
+            RecordMachine::Move move;
+        } moves[] = {
+            {&m_first,
+             "cmdFirst",
+             QStyle::SP_MediaSkipBackward,
+             "Got to first record",
+             RecordMachine::Move::First},
+            {&m_previous,
+             "cmdPrevious",
+             QStyle::SP_MediaSeekBackward,
+             "Got to previous record",
+             RecordMachine::Move::Previous},
+            {&m_next,
+             "cmdNext",
+             QStyle::SP_MediaSeekForward,
+             "Got to next record",
+             RecordMachine::Move::Next},
+            {&m_last,
+             "cmdLast",
+             QStyle::SP_MediaSkipForward,
+             "Got to last record",
+             RecordMachine::Move::Last},
+        };
+        for (const auto &m : moves) {
+            QPushButton *b = button(m_navigationPanel, m.name, {});
+            b->setIcon(style()->standardIcon(m.icon));
+            b->setToolTip(QLatin1String(m.tip));
+            panel->addWidget(b);
+            const RecordMachine::Move move = m.move;
+            connect(
+                b, &QPushButton::clicked, this, [this, move] { run(m_machine.Navigate(move)); });
+            *m.button = b;
+        }
+        panel->addStretch();
+    }
+
+    if (writes) {
+        m_add = button(this, "cmdAdd", grid ? QStringLiteral("&Add") : QStringLiteral("Add &New"));
+        m_delete = button(this, "cmdDelete", QStringLiteral("&Delete"));
+        if (m_navigationPanel)
+            m_navigationPanel->layout()->addWidget(m_add);
+        connect(m_add, &QPushButton::clicked, this, [this] { run(m_machine.Add()); });
+        connect(m_delete, &QPushButton::clicked, this, [this] { run(m_machine.Delete()); });
+    }
+
+    m_buttonGroups = new QWidget(this);
+    auto *groups = new QHBoxLayout(m_buttonGroups);
+    groups->setContentsMargins(0, 0, 0, 0);
+
+    m_browseGroup = frame(m_buttonGroups, "fraInitialButton");
+    auto *browse = new QHBoxLayout(m_browseGroup);
+    browse->setContentsMargins(0, 0, 0, 0);
+    browse->addStretch();
+    if (grid) {
+        // Saving is only possible while adding or modifying.
+        QPushButton *saveDisabled =
+            button(m_browseGroup, "cmdSaveDisable", QStringLiteral("&Save"));
+        saveDisabled->setEnabled(false);
+        browse->addWidget(saveDisabled);
+    }
+    QPushButton *exit = button(m_browseGroup, "cmdExit", QStringLiteral("&Return"));
+    browse->addWidget(exit);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    groups->addWidget(m_browseGroup);
+
+    if (writes) {
+        m_editGroup = frame(m_buttonGroups, "fraSaveCancel");
+        auto *edit = new QHBoxLayout(m_editGroup);
+        edit->setContentsMargins(0, 0, 0, 0);
+        edit->addStretch();
+        QPushButton *save = button(m_editGroup, "cmdUpdate", QStringLiteral("&Save"));
+        QPushButton *revert = button(m_editGroup, "cmdCancel", QStringLiteral("Re&vert"));
+        edit->addWidget(save);
+        edit->addWidget(revert);
+        connect(save, &QPushButton::clicked, this, [this] { run(m_machine.Save()); });
+        connect(revert, &QPushButton::clicked, this, [this] { run(m_machine.Revert()); });
+        m_editGroup->hide();
+        groups->addWidget(m_editGroup);
+    }
+}
+
+void RecordScreen::Load(const QString &strMode, const QVariant &key)
+{
+    const bool add = strMode == QLatin1String("A");
+    run(m_machine.RefreshRecordSet(add ? QVariant() : key));
+    if (add)
+        run(m_machine.Add());
+}
+
+void RecordScreen::bindField(const QString &name, QWidget *control)
+{
+    m_fields.insert(name, control);
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        connect(edit, &QLineEdit::textChanged, this, [this, name, edit](const QString &text) {
+            userEdited(name, edit, text);
+        });
+    } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, name, combo] {
+            userEdited(name, combo, combo->currentData().toString());
+        });
+    } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
+        connect(check, &QCheckBox::toggled, this, [this, name, check](bool ticked) {
+            userEdited(name, check, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        });
+    } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
+        connect(date, &QDateEdit::dateChanged, this, [this, name, date](const QDate &value) {
+            userEdited(name, date, value.toString(Qt::ISODate));
+        });
+    }
+}
+
+void RecordScreen::bindGrid(DataGrid *grid, const QStringList &shownColumns)
+{
+    m_grid = grid;
+    m_gridColumns = shownColumns;
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setTabKeyNavigation(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    // The grid moves between rows only through the machine, which may first ask about unsaved
+    // changes: clicks and the moving keys are taken here before the grid sees them.
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+}
+
+void RecordScreen::bindLookupButton(QPushButton *button)
+{
+    button->setAutoDefault(false);
+    m_lookupButtons << button;
+}
+
+LookupMap RecordScreen::loadLookup(const QString &field,
+                                   RowSet rows,
+                                   const QString &idColumn,
+                                   const QString &textColumn)
+{
+    auto *combo = qobject_cast<QComboBox *>(m_fields.value(field));
+    if (!combo)
+        return {};
+    const QSignalBlocker block(combo);
+    return LoadItemWithIdToCombo(combo, rows, idColumn, textColumn, true);
+}
+
+void RecordScreen::run(RecordOutcome outcome)
+{
+    for (;;) {
+        for (const RecordMessage &message : outcome.messages)
+            prompter().inform(message.text, message.icon);
+        refresh();
+        if (outcome.question.isEmpty())
+            break;
+        const bool yes =
+            prompter().ask(outcome.question, Prompter::Icon::None, Prompter::Buttons::YesNo, {}) ==
+            Prompter::Answer::Yes;
+        outcome = m_machine.Answer(yes);
+    }
+    if (QWidget *field = m_fields.value(outcome.focusField))
+        field->setFocus();
+}
+
+void RecordScreen::refresh()
+{
+    showFields();
+    EnableControls();
+    syncGrid();
+}
+
+// The one way the screen writes its controls; see the class comment.
+void RecordScreen::showFields(QWidget *except)
+{
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        QWidget *control = it.value();
+        if (control == except)
+            continue;
+        const QSignalBlocker block(control);
+        const QString value = m_machine.value(it.key());
+        if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+            if (edit->text() != value)
+                edit->setText(value);
+        } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            const int index = comboIndexOfId(combo, value);
+            if (index >= 0)
+                combo->setCurrentIndex(index);
+        } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
+            check->setChecked(value == QLatin1String("1"));
+        } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
+            date->setDate(QDate::fromString(value, Qt::ISODate));
+        }
+    }
+    fieldsShown();
+}
+
+void RecordScreen::userEdited(const QString &field, QWidget *control, const QString &value)
+{
+    m_machine.FieldEdited(field, value);
+    // A change the machine did not take (locked fields) is undone in the control as well.
+    showFields(m_machine.value(field) == value ? control : nullptr);
+    EnableControls();
+}
+
+void RecordScreen::EnableControls()
+{
+    const RecordControls c = m_machine.controls();
+    const auto enable = [](QWidget *w, bool on) {
+        if (w)
+            w->setEnabled(on);
+    };
+    enable(m_first, c.first);
+    enable(m_previous, c.previous);
+    enable(m_next, c.next);
+    enable(m_last, c.last);
+    enable(m_add, c.add);
+    enable(m_delete, c.remove);
+    m_browseGroup->setVisible(c.browseGroup);
+    if (m_editGroup)
+        m_editGroup->setVisible(c.editGroup);
+    for (QWidget *control : std::as_const(m_fields)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            edit->setReadOnly(!c.fieldsEditable);
+        else
+            control->setEnabled(c.fieldsEditable);
+    }
+    for (QPushButton *b : std::as_const(m_lookupButtons))
+        b->setEnabled(c.lookupButtons);
+    if (m_machine.variant() == RecordMachine::Variant::Grid)
+        SetBGColor(c.whiteFields);
+    EnableCloseButton(c.closeAllowed);
+}
+
+// Grid screens show the mode in the fields' background: white while adding or modifying.
+void RecordScreen::SetBGColor(bool white)
+{
+    const QColor colour =
+        white ? QColor(Qt::white) : QGuiApplication::palette().color(QPalette::Button);
+    for (QWidget *control : std::as_const(m_fields)) {
+        QPalette p = control->palette();
+        p.setColor(QPalette::Base, colour);
+        control->setPalette(p);
+    }
+}
+
+void RecordScreen::syncGrid()
+{
+    if (!m_grid)
+        return;
+    if (m_boundVersion != m_machine.rowsVersion()) {
+        m_grid->bind(m_machine.rows());
+        for (int column = 0; column < m_grid->columnCount(); ++column)
+            m_grid->setColumnVisible(
+                column, m_gridColumns.contains(m_grid->columnCaption(column), Qt::CaseInsensitive));
+        m_boundVersion = m_machine.rowsVersion();
+    }
+    const int shown = shownRowOfCurrent();
+    if (shown >= 0)
+        m_grid->selectRow(shown);
+    else
+        m_grid->clearSelection();
+}
+
+int RecordScreen::shownRowOfCurrent() const
+{
+    const int keyColumn = m_grid->columnIndex(m_machine.keyColumn());
+    const int current = m_machine.currentRow();
+    if (current < 0 || keyColumn < 0)
+        return -1;
+    for (int shown = 0; shown < m_grid->rowCount(); ++shown) {
+        if (m_machine.rowOfKey(m_grid->cellValue(shown, keyColumn)) == current)
+            return shown;
+    }
+    return -1;
+}
+
+void RecordScreen::gridPick(int shownRow)
+{
+    const int keyColumn = m_grid->columnIndex(m_machine.keyColumn());
+    run(m_machine.GridSelect(m_machine.rowOfKey(m_grid->cellValue(shownRow, keyColumn))));
+}
+
+bool RecordScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_grid)
+        return GuardedDialog::eventFilter(watched, event);
+    if (watched == m_grid->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                          event->type() == QEvent::MouseButtonDblClick)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_grid->setFocus();
+            const int shown = m_grid->indexAt(mouse->position().toPoint()).row();
+            if (shown >= 0)
+                gridPick(shown);
+        }
+        return true;
+    }
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            const int target = shownRowOfCurrent() + (key->key() == Qt::Key_Up ? -1 : 1);
+            if (target >= 0 && target < m_grid->rowCount())
+                gridPick(target);
+            return true;
+        }
+        return movesGridRow(key);
+    }
+    return GuardedDialog::eventFilter(watched, event);
+}
+
+void RecordScreen::done(int result)
+{
+    if (!m_machine.Close())
+        return;
+    StoreFormGeometry(this);
+    GuardedDialog::done(result);
+}

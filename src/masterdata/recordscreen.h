@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/rowset.h"
+#include "core/ui/guardeddialog.h"
+#include "masterdata/recordmachine.h"
+
+#include <QMap>
+#include <QStringList>
+
+class DataGrid;
+class QComboBox;
+class QFrame;
+class QPushButton;
+
+// The window of a record screen over its machine. It creates the buttons every record screen has
+// (placed by the screen), binds the screen's field controls and, on the grid screens, the list
+// of rows, shows the machine's messages and questions through the prompter, and keeps every
+// control in step with the machine's state. The window refuses to close while adding or
+// modifying, and stores its position and size when it closes.
+//
+// The controls are filled only by showFields(), which blocks their signals while it writes
+// them: the change signals that reach the machine as edits are therefore always the user's, and
+// the screen's own filling never turns browse into modify.
+class RecordScreen : public GuardedDialog
+{
+    Q_OBJECT
+
+public:
+    // What the entry procedures do before showing the window: mode "A" starts a new record;
+    // every other mode shows the row of the key, or the first row when no row has it.
+    void Load(const QString &strMode, const QVariant &key);
+
+    RecordMachine &machine() { return m_machine; }
+    const RecordMachine &machine() const { return m_machine; }
+
+protected:
+    RecordScreen(RecordMachine::Variant variant,
+                 std::unique_ptr<RecordSource> source,
+                 std::unique_ptr<RecordWriter> writer,
+                 QWidget *parent);
+
+    // The common buttons, for the screen to place. The navigation panel (picButtonPanel with
+    // cmdFirst, cmdPrevious, cmdNext, cmdLast) exists on the form variant only; Add (cmdAdd),
+    // Delete (cmdDelete) and the edit group only on screens that write their table.
+    QFrame *navigationPanel() const { return m_navigationPanel; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *deleteButton() const { return m_delete; }
+    // The browse group (fraInitialButton: Return, and on the grid variant an always disabled
+    // Save) and the edit group (fraSaveCancel: Save, Revert), one shown at a time in one place.
+    QWidget *buttonGroups() const { return m_buttonGroups; }
+
+    // A field's control (QLineEdit, QComboBox, QCheckBox or QDateEdit) for the machine's field
+    // of the same name. A combo box shows the item whose data is the field's id.
+    void bindField(const QString &name, QWidget *control);
+    // The list of every row; only the named columns are shown.
+    void bindGrid(DataGrid *grid, const QStringList &shownColumns);
+    // A button that opens the editor of a lookup list; available as the machine says.
+    void bindLookupButton(QPushButton *button);
+    // Fills a lookup combo box with the blank entry and the rows' texts and ids; returns the
+    // ids to texts. The combo's signals are blocked while it fills.
+    LookupMap loadLookup(const QString &field,
+                         RowSet rows,
+                         const QString &idColumn,
+                         const QString &textColumn);
+
+    // Shows an outcome: its messages, its questions (answers go back to the machine), then the
+    // state; the focus goes to the outcome's field.
+    void run(RecordOutcome outcome);
+    // Controls, fields and the grid from the machine's state.
+    void refresh();
+    // Runs after the fields have been filled, for what a screen computes from them.
+    virtual void fieldsShown() {}
+
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createButtons();
+    void showFields(QWidget *except = nullptr);
+    void userEdited(const QString &field, QWidget *control, const QString &value);
+    void EnableControls();
+    void SetBGColor(bool white);
+    void syncGrid();
+    void gridPick(int shownRow);
+    int shownRowOfCurrent() const;
+
+    RecordMachine m_machine;
+    QMap<QString, QWidget *> m_fields;
+    QList<QPushButton *> m_lookupButtons;
+    DataGrid *m_grid = nullptr;
+    QStringList m_gridColumns;
+    int m_boundVersion = -1;
+
+    QFrame *m_navigationPanel = nullptr;
+    QPushButton *m_first = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_last = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_delete = nullptr;
+    QWidget *m_buttonGroups = nullptr;
+    QFrame *m_browseGroup = nullptr;
+    QFrame *m_editGroup = nullptr;
+};

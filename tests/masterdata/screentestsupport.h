@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+// Driving record screens as a user would, and reading the database behind them.
+namespace ScreenTest {
+
+template <typename T = QWidget> T *child(QWidget *screen, const char *name)
+{
+    T *w = screen->findChild<T *>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << "no control " << name;
+    return w;
+}
+
+inline QLineEdit *field(QWidget *screen, const char *name)
+{
+    return child<QLineEdit>(screen, name);
+}
+
+// Replaces a field's text by typing, as the user would.
+inline void retype(QWidget *screen, const char *name, const QString &text)
+{
+    QLineEdit *edit = field(screen, name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+inline void press(QWidget *screen, const char *name)
+{
+    QPushButton *b = child<QPushButton>(screen, name);
+    ASSERT_TRUE(b->isEnabled() && b->isVisibleTo(screen)) << name << " is not available";
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+inline bool shown(QWidget *screen, const char *name)
+{
+    return child(screen, name)->isVisibleTo(screen);
+}
+
+inline bool enabled(QWidget *screen, const char *name)
+{
+    return child(screen, name)->isEnabled();
+}
+
+inline void exec(const Connection &c, const QString &sql, const QVariantList &binds = {})
+{
+    auto r = Sql::execute(c.db(), sql, binds);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
+}
+
+inline QStringList rows(const Connection &c, const QString &sql)
+{
+    QStringList out;
+    auto r = Sql::select(c.db(), sql);
+    EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+    const RowSet set = r.valueOr({});
+    for (const QVariantList &row : set.rows()) {
+        QStringList values;
+        for (const QVariant &v : row)
+            values << v.toString();
+        out << values.join('|');
+    }
+    return out;
+}
+
+// Saves a picture of the window when HARVENLODE_SCREENSHOT_DIR names a folder.
+inline void screenshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents(); // lays out what the last action showed or hid
+    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace ScreenTest

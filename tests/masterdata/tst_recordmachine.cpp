@@ -1,0 +1,360 @@
+#include "fakerecords.h"
+#include "masterdata/recordmachine.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Variant = RecordMachine::Variant;
+
+// The enabled controls in a fixed order, so that a table row can name them.
+QString describe(const RecordControls &c)
+{
+    QStringList t;
+    const std::pair<bool, const char *> flags[] = {{c.first, "first"},
+                                                   {c.previous, "prev"},
+                                                   {c.next, "next"},
+                                                   {c.last, "last"},
+                                                   {c.add, "add"},
+                                                   {c.quickFind, "find"},
+                                                   {c.remove, "del"},
+                                                   {c.browseGroup, "browse"},
+                                                   {c.editGroup, "edit"},
+                                                   {c.fieldsEditable, "fields"},
+                                                   {c.lookupButtons, "lookups"},
+                                                   {c.whiteFields, "white"},
+                                                   {c.closeAllowed, "close"}};
+    for (const auto &[on, name] : flags) {
+        if (on)
+            t << name;
+    }
+    return t.join(' ');
+}
+
+// Runs an outcome to its end, answering questions from the list; returns everything said, the
+// questions marked with "? ".
+QString follow(RecordMachine &m, RecordOutcome o, std::vector<bool> answers)
+{
+    QStringList said;
+    for (;;) {
+        for (const RecordMessage &message : o.messages)
+            said << message.text;
+        if (o.question.isEmpty())
+            break;
+        said << "? " + o.question;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unanswered question " << o.question.toStdString();
+            break;
+        }
+        const bool yes = answers.front();
+        answers.erase(answers.begin());
+        o = m.Answer(yes);
+    }
+    EXPECT_TRUE(answers.empty()) << "answers left over";
+    return said.join(" | ");
+}
+
+enum class Start {
+    BrowseMiddle,
+    BrowseFirst,
+    BrowseOnly,
+    BrowseEmpty,
+    AddClean,
+    AddDirty,
+    AddFromEmpty,
+    Modify
+};
+enum class Act { Add, Edit, Save, Revert, Delete, GridFirstRow, Previous, Next, Close };
+
+struct Case
+{
+    const char *name;
+    Start start;
+    Act act;
+    std::vector<bool> answers = {};
+    const char *mode = "B";
+    const char *controls = "";
+    const char *said = "";
+    const char *nameAfter = "";
+    Variant variant = Variant::Grid;
+    bool rowUsed = false; // the row shown first (Beta) is used elsewhere
+    bool failSave = false;
+    bool writable = true;
+};
+
+constexpr const char *kMiddle = "first prev next last add find del browse fields lookups close";
+constexpr const char *kFirstOfMany = "next last add find del browse fields lookups close";
+constexpr const char *kLastOfMany = "first prev add find del browse fields lookups close";
+constexpr const char *kEmpty = "add find browse close";
+constexpr const char *kEditing = "edit fields lookups white";
+constexpr const char *kRename =
+    "? This will change Beta for all your Services. Do you want to do this?";
+constexpr const char *kDelete = "? Are you sure you want to Delete this record?";
+constexpr const char *kDiscard =
+    "? The changes to this record have not been saved. Do you want to discard them?";
+
+class MachineTable : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(MachineTable, ActionLeadsToModeControlsAndMessages)
+{
+    const Case &c = GetParam();
+    auto table = std::make_shared<FakeTable>();
+    const bool empty = c.start == Start::BrowseEmpty || c.start == Start::AddFromEmpty;
+    if (!empty) {
+        table->add("Alpha");
+        if (c.start != Start::BrowseOnly) {
+            table->add("Beta");
+            table->add("Gamma");
+        }
+    }
+    if (c.rowUsed)
+        table->used << 2;
+    table->failSave = c.failSave;
+    RecordMachine m(c.variant,
+                    std::make_unique<FakeSource>(table),
+                    c.writable ? std::make_unique<FakeWriter>(table) : nullptr);
+
+    const bool onFirst = c.start == Start::BrowseFirst || c.start == Start::BrowseOnly;
+    follow(m, m.RefreshRecordSet(onFirst ? 1 : 2), {});
+    switch (c.start) {
+    case Start::AddClean:
+    case Start::AddFromEmpty:
+        m.Add();
+        break;
+    case Start::AddDirty:
+        m.Add();
+        m.FieldEdited("txtName", "Delta");
+        break;
+    case Start::Modify:
+        m.FieldEdited("txtName", "Beta2");
+        break;
+    default:
+        break;
+    }
+
+    RecordOutcome o;
+    switch (c.act) {
+    case Act::Add:
+        o = m.Add();
+        break;
+    case Act::Edit:
+        m.FieldEdited("txtName", "Typed");
+        break;
+    case Act::Save:
+        o = m.Save();
+        break;
+    case Act::Revert:
+        o = m.Revert();
+        break;
+    case Act::Delete:
+        o = m.Delete();
+        break;
+    case Act::GridFirstRow:
+        o = m.GridSelect(0);
+        break;
+    case Act::Previous:
+        o = m.Navigate(RecordMachine::Move::Previous);
+        break;
+    case Act::Next:
+        o = m.Navigate(RecordMachine::Move::Next);
+        break;
+    case Act::Close:
+        m.Close();
+        break;
+    }
+    EXPECT_EQ(follow(m, o, c.answers), c.said);
+    EXPECT_EQ(modeLetter(m.mode()), c.mode);
+    EXPECT_EQ(describe(m.controls()), c.controls);
+    EXPECT_EQ(m.closePermission(), m.mode() == RecordMode::Browse);
+    if (m.mode() != RecordMode::Closed) {
+        EXPECT_EQ(m.value("txtName"), c.nameAfter);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RecordMachine, MachineTable, ::testing::Values(
+    Case{.name = "AddFromBrowse", .start = Start::BrowseMiddle, .act = Act::Add,
+         .mode = "A", .controls = kEditing},
+    Case{.name = "AddOnEmptyTable", .start = Start::BrowseEmpty, .act = Act::Add,
+         .mode = "A", .controls = kEditing},
+    Case{.name = "AddIgnoredWhileModifying", .start = Start::Modify, .act = Act::Add,
+         .mode = "M", .controls = kEditing, .nameAfter = "Beta2"},
+    Case{.name = "TypingInBrowseModifies", .start = Start::BrowseMiddle, .act = Act::Edit,
+         .mode = "M", .controls = kEditing, .nameAfter = "Typed"},
+    Case{.name = "TypingIgnoredOnEmptyTable", .start = Start::BrowseEmpty, .act = Act::Edit,
+         .controls = kEmpty},
+    Case{.name = "SaveModifiedShowsTheRowAgain", .start = Start::Modify, .act = Act::Save,
+         .controls = kMiddle, .nameAfter = "Beta2"},
+    Case{.name = "SaveNewLandsOnFirstRow", .start = Start::AddDirty, .act = Act::Save,
+         .controls = kFirstOfMany, .nameAfter = "Alpha"},
+    Case{.name = "SaveBlankIsRefused", .start = Start::AddClean, .act = Act::Save,
+         .mode = "A", .controls = kEditing, .said = "Name should not be blank."},
+    Case{.name = "FailedSaveKeepsModeAndTypedValues", .start = Start::Modify, .act = Act::Save,
+         .mode = "M", .controls = kEditing, .nameAfter = "Beta2", .failSave = true},
+    Case{.name = "RenameOfUsedRowNoRestoresName", .start = Start::Modify, .act = Act::Save,
+         .answers = {false}, .mode = "M", .controls = kEditing, .said = kRename,
+         .nameAfter = "Beta", .rowUsed = true},
+    Case{.name = "RenameOfUsedRowYesSaves", .start = Start::Modify, .act = Act::Save,
+         .answers = {true}, .controls = kMiddle, .said = kRename, .nameAfter = "Beta2",
+         .rowUsed = true},
+    Case{.name = "FormVariantRenamesWithoutQuestion", .start = Start::Modify, .act = Act::Save,
+         .controls = kMiddle, .nameAfter = "Beta2", .variant = Variant::Form, .rowUsed = true},
+    Case{.name = "RevertAfterAddShowsRowShownBefore", .start = Start::AddDirty,
+         .act = Act::Revert, .controls = kMiddle, .nameAfter = "Beta"},
+    Case{.name = "RevertAfterAddOnEmptyTable", .start = Start::AddFromEmpty, .act = Act::Revert,
+         .controls = kEmpty},
+    Case{.name = "DeleteAnsweredNo", .start = Start::BrowseMiddle, .act = Act::Delete,
+         .answers = {false}, .controls = kMiddle, .said = kDelete, .nameAfter = "Beta"},
+    Case{.name = "DeleteShowsFirstRow", .start = Start::BrowseMiddle, .act = Act::Delete,
+         .answers = {true}, .controls = kFirstOfMany, .said = kDelete, .nameAfter = "Alpha"},
+    Case{.name = "DeleteOfUsedRowRefused", .start = Start::BrowseMiddle, .act = Act::Delete,
+         .answers = {true}, .controls = kMiddle,
+         .said = "? Are you sure you want to Delete this record? | "
+                 "Deletion not allowed. Record is being used in Services.",
+         .nameAfter = "Beta", .rowUsed = true},
+    Case{.name = "DeleteOfOnlyRowLeavesEmptyState", .start = Start::BrowseOnly,
+         .act = Act::Delete, .answers = {true}, .controls = kEmpty, .said = kDelete},
+    Case{.name = "GridWhileModifyingNoKeepsEdit", .start = Start::Modify,
+         .act = Act::GridFirstRow, .answers = {false}, .mode = "M", .controls = kEditing,
+         .said = kDiscard, .nameAfter = "Beta2"},
+    Case{.name = "GridWhileModifyingYesShowsRow", .start = Start::Modify,
+         .act = Act::GridFirstRow, .answers = {true}, .controls = kFirstOfMany,
+         .said = kDiscard, .nameAfter = "Alpha"},
+    Case{.name = "GridWhileAddingUntouchedAsksNothing", .start = Start::AddClean,
+         .act = Act::GridFirstRow, .controls = kFirstOfMany, .nameAfter = "Alpha"},
+    Case{.name = "FormVariantHasNoGrid", .start = Start::Modify, .act = Act::GridFirstRow,
+         .mode = "M", .controls = kEditing, .nameAfter = "Beta2", .variant = Variant::Form},
+    Case{.name = "PreviousOnFirstRowStays", .start = Start::BrowseFirst, .act = Act::Previous,
+         .controls = kFirstOfMany, .nameAfter = "Alpha"},
+    Case{.name = "NextReachesLastRow", .start = Start::BrowseMiddle, .act = Act::Next,
+         .controls = kLastOfMany, .nameAfter = "Gamma", .variant = Variant::Form},
+    Case{.name = "OneRowNarrowsEveryMove", .start = Start::BrowseOnly, .act = Act::Next,
+         .controls = "add find del browse fields lookups close", .nameAfter = "Alpha",
+         .variant = Variant::Form},
+    Case{.name = "CloseInBrowse", .start = Start::BrowseMiddle, .act = Act::Close,
+         .mode = "", .controls = ""},
+    Case{.name = "CloseRefusedWhileModifying", .start = Start::Modify, .act = Act::Close,
+         .mode = "M", .controls = kEditing, .nameAfter = "Beta2"},
+    Case{.name = "CloseRefusedWhileAdding", .start = Start::AddClean, .act = Act::Close,
+         .mode = "A", .controls = kEditing},
+    Case{.name = "ReadOnlyScreenNeitherAddsNorEdits", .start = Start::BrowseMiddle,
+         .act = Act::Edit, .controls = "first prev next last find browse lookups close",
+         .nameAfter = "Beta", .variant = Variant::Form, .writable = false}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+// clang-format on
+
+// A form with lookup lists: a country and the states of the chosen country.
+class LookupMachine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        table = std::make_shared<FakeTable>();
+        table->rows = {{1, "Ann", 0, 10, 101}, {2, "Bob", 0, 20, 202}};
+        const QList<RecordField> fields = {{"txtName", "Name", RecordField::Kind::Text, "Name "},
+                                           {"cboCountry", "Country", RecordField::Kind::Lookup, {}},
+                                           {"cboState", "State", RecordField::Kind::Lookup, {}}};
+        machine = std::make_unique<RecordMachine>(
+            RecordMachine::Variant::Form,
+            std::make_unique<FakeSource>(
+                table, fields, QStringList{"ID", "Name", "Amount", "Country", "State"}),
+            std::make_unique<FakeWriter>(table));
+        machine->setLookupItems("cboCountry", {{"0", "  "}, {"10", "Here"}, {"20", "There"}});
+        machine->setDependentLookup("cboState", "cboCountry", [this](const QString &country) {
+            refills << country;
+            return states.value(country, {{"0", "  "}});
+        });
+    }
+
+    std::shared_ptr<FakeTable> table;
+    std::unique_ptr<RecordMachine> machine;
+    QMap<QString, LookupMap> states{{"10", {{"0", "  "}, {"101", "North"}}},
+                                    {"20", {{"0", "  "}, {"202", "South"}}}};
+    QStringList refills;
+};
+
+TEST_F(LookupMachine, TheScreensOwnFillingNeverModifies)
+{
+    EXPECT_TRUE(machine->RefreshRecordSet(2).messages.isEmpty());
+    EXPECT_EQ(machine->values(),
+              (RecordValues{{"txtName", "Bob"}, {"cboCountry", "20"}, {"cboState", "202"}}));
+    machine->Navigate(RecordMachine::Move::First);
+    machine->RefreshCombo("cboCountry", {{"0", "  "}, {"10", "Here again"}});
+    machine->ClearData();
+    machine->DisplayData();
+    EXPECT_EQ(machine->mode(), RecordMode::Browse);
+    EXPECT_FALSE(machine->isDirty());
+    EXPECT_EQ(machine->value("cboState"), "101");
+
+    // What the user chooses does.
+    machine->FieldEdited("cboCountry", "20");
+    EXPECT_EQ(machine->mode(), RecordMode::Modify);
+    EXPECT_TRUE(machine->isDirty());
+    EXPECT_EQ(machine->value("cboState"), "0") << "a state of another country is not kept";
+    EXPECT_EQ(refills.last(), "20");
+}
+
+TEST_F(LookupMachine, AnItemDeletedBehindTheScreensBackIsToldOncePerDisplay)
+{
+    machine->RefreshRecordSet(1);
+    table->rows[1][3] = 30; // Bob's country no longer exists
+    const RecordOutcome first = machine->RefreshRecordSet(2);
+    ASSERT_EQ(first.messages.size(), 2) << "the country, then the state among Here's states";
+    EXPECT_EQ(first.messages.first(),
+              (RecordMessage{"One of lookup item has been deleted\nmanually from database",
+                             Prompter::Icon::None}));
+    // Those lists keep what they showed; every other field shows Bob.
+    EXPECT_EQ(machine->value("cboCountry"), "10");
+    EXPECT_EQ(machine->value("cboState"), "101");
+    EXPECT_EQ(machine->value("txtName"), "Bob");
+
+    table->rows[1][3] = 20;
+    table->rows[1][4] = 203; // now only his state is gone
+    machine->RefreshRecordSet(2);
+    EXPECT_EQ(machine->DisplayData().messages.size(), 1);
+    EXPECT_EQ(machine->value("cboCountry"), "20");
+    EXPECT_EQ(machine->value("cboState"), "0") << "the refilled list has only the blank entry left";
+}
+
+TEST_F(LookupMachine, ARefreshedListKeepsItsItemOrFallsBackToTheBlankEntry)
+{
+    machine->RefreshRecordSet(1);
+    machine->FieldEdited("txtName", "Anne");
+    machine->RefreshCombo("cboCountry", {{"0", "  "}, {"10", "Here"}});
+    EXPECT_EQ(machine->value("cboCountry"), "10");
+    EXPECT_EQ(machine->value("cboState"), "101");
+    states["10"].remove("101");
+    machine->RefreshCombo("cboCountry", {{"0", "  "}, {"10", "Here"}});
+    EXPECT_EQ(machine->value("cboState"), "0");
+    machine->RefreshCombo("cboCountry", {{"0", "  "}});
+    EXPECT_EQ(machine->value("cboCountry"), "0");
+    EXPECT_EQ(machine->mode(), RecordMode::Modify) << "a refresh leaves the mode as it was";
+    EXPECT_EQ(machine->value("txtName"), "Anne");
+}
+
+TEST(RecordMachineEmptyValues, KindsAndOverrides)
+{
+    auto table = std::make_shared<FakeTable>();
+    RecordMachine m(RecordMachine::Variant::Form,
+                    std::make_unique<FakeSource>(
+                        table,
+                        QList<RecordField>{{"a", "Name", RecordField::Kind::Text, {}},
+                                           {"b", "Amount", RecordField::Kind::Money, {}},
+                                           {"c", "Item", RecordField::Kind::Lookup, {}},
+                                           {"d", "Item", RecordField::Kind::Flag, {}},
+                                           {"e", "Item", RecordField::Kind::Date, {}}}));
+    m.setEmptyValue("d", "1");
+    m.RefreshRecordSet(0);
+    EXPECT_TRUE(m.isEmpty());
+    EXPECT_EQ(m.values(),
+              (RecordValues{{"a", ""},
+                            {"b", "0.00"},
+                            {"c", "0"},
+                            {"d", "1"},
+                            {"e", QDate::currentDate().toString(Qt::ISODate)}}));
+}
+
+} // namespace
