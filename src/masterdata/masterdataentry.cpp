@@ -1,6 +1,7 @@
 #include "masterdata/masterdataentry.h"
 
 #include "masterdata/frmcostcenter.h"
+#include "masterdata/frmcrew.h"
 
 #include <QApplication>
 
@@ -8,5 +9,12 @@ void ShowCostCenterDetail(const QString &strMode, qint32 lngCostCenterID)
 {
     frmCostCenter form(QApplication::activeWindow());
     form.Load(strMode, lngCostCenterID);
+    form.exec();
+}
+
+void ShowCrewDetail(const QString &strMode, qint32 lngCrewID)
+{
+    frmCrew form(QApplication::activeWindow());
+    form.Load(strMode, lngCrewID);
     form.exec();
 }

@@ -8,3 +8,7 @@
 // Cost centres. Mode "A" opens on a new cost centre; any other mode on the cost centre
 // lngCostCenterID, or on the first one when there is no such cost centre (0 opens on the first).
 void ShowCostCenterDetail(const QString &strMode, qint32 lngCostCenterID);
+
+// Crews. Mode "A" opens on a new crew; any other mode on the crew lngCrewID, or on the first one
+// when there is no such crew (0 opens on the first).
+void ShowCrewDetail(const QString &strMode, qint32 lngCrewID);

@@ -1,0 +1,64 @@
+#include "masterdata/frmcrew.h"
+
+#include "core/ui/datagrid.h"
+#include "core/ui/keyevents.h"
+#include "core/ui/prepareform.h"
+#include "masterdata/crewrecords.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+frmCrew::frmCrew(QWidget *parent)
+    : RecordScreen(RecordMachine::Variant::Grid,
+                   std::make_unique<CrewSource>(),
+                   std::make_unique<CrewWriter>(),
+                   parent)
+    , m_grdcrew(new DataGrid(this))
+    , m_txtCrewNumber(new QLineEdit(this))
+    , m_txtDescription(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("frmCrew"));
+    setWindowTitle(QStringLiteral("Crew"));
+    resize(620, 320);
+
+    m_grdcrew->setObjectName(QStringLiteral("grdcrew"));
+    m_txtCrewNumber->setObjectName(QStringLiteral("txtCrewNumber"));
+    m_txtCrewNumber->setMaxLength(9);
+    // Typed keys other than digits are dropped; pasted text must be digits as well.
+    InstallKeyFilter(m_txtCrewNumber, QStringLiteral("INT"));
+    m_txtCrewNumber->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d*")), m_txtCrewNumber));
+    m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    m_txtDescription->setMaxLength(35);
+
+    auto *number = new QLabel(QStringLiteral("Crew Number"), this);
+    number->setObjectName(QStringLiteral("lblCrewNumber"));
+    auto *description = new QLabel(QStringLiteral("Description"), this);
+    description->setObjectName(QStringLiteral("lblDescription"));
+
+    auto *fields = new QFormLayout;
+    fields->addRow(number, m_txtCrewNumber);
+    fields->addRow(description, m_txtDescription);
+    auto *addDelete = new QHBoxLayout;
+    addDelete->addStretch();
+    addDelete->addWidget(addButton());
+    addDelete->addWidget(deleteButton());
+    auto *right = new QVBoxLayout;
+    right->addLayout(fields);
+    right->addLayout(addDelete);
+    right->addStretch();
+    right->addWidget(buttonGroups());
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_grdcrew, 1);
+    layout->addLayout(right, 1);
+
+    bindGrid(m_grdcrew, {QStringLiteral("CrewNumber"), QStringLiteral("Description")});
+    bindField(QStringLiteral("txtCrewNumber"), m_txtCrewNumber);
+    bindField(QStringLiteral("txtDescription"), m_txtDescription);
+    PrepareForm(this);
+}

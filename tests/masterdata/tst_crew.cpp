@@ -1,0 +1,157 @@
+#include "core/tableaccess.h"
+#include "core/transaction.h"
+#include "core/ui/datagrid.h"
+#include "masterdata/frmcrew.h"
+#include "screentestsupport.h"
+#include "support/testdataroot.h"
+
+using namespace ScreenTest;
+
+namespace {
+
+class CrewScreen : public DatabaseTest
+{
+protected:
+    qint64 crew(int number, const QString &description)
+    {
+        auto id = Sql::insert(gcnIndicator.db(),
+                              "INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)",
+                              {number, description});
+        EXPECT_TRUE(id.ok());
+        return id.valueOr(0);
+    }
+    QStringList stored() { return rows(gcnIndicator, "SELECT * FROM tblCrew ORDER BY 1"); }
+    std::unique_ptr<frmCrew> open(const QString &mode, qint64 id)
+    {
+        auto form = std::make_unique<frmCrew>();
+        form->Load(mode, id);
+        form->show();
+        return form;
+    }
+    void addCrew(frmCrew *form, const QString &number, const QString &description)
+    {
+        press(form, "cmdAdd");
+        retype(form, "txtCrewNumber", number);
+        retype(form, "txtDescription", description);
+        press(form, "cmdUpdate");
+    }
+};
+
+TEST_F(CrewScreen, TheCrewNumberTakesDigitsOnly)
+{
+    auto form = open("A", 0);
+    EXPECT_EQ(form->windowTitle(), "Crew");
+    QLineEdit *number = field(form.get(), "txtCrewNumber");
+    QTest::keyClicks(number, "1a2- b.3");
+    EXPECT_EQ(number->text(), "123");
+    QTest::keyClick(number, Qt::Key_Backspace);
+    EXPECT_EQ(number->text(), "12");
+    number->selectAll();
+    number->insert("x9"); // pasted text
+    EXPECT_EQ(number->text(), "12");
+}
+
+TEST_F(CrewScreen, AddSavesTrimmedAndRefusesATakenNumber)
+{
+    crew(7, "Day shift");
+    auto form = open("", 0);
+    addCrew(form.get(), "12", " Night 'owls' ");
+    EXPECT_EQ(stored(), QStringList({"1|7|Day shift", "2|12|Night 'owls'"}));
+    EXPECT_EQ(field(form.get(), "txtCrewNumber")->text(), "7") << "back on the first crew";
+    DataGrid *grid = child<DataGrid>(form.get(), "grdcrew");
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_FALSE(grid->isColumnVisible(grid->columnIndex("CrewID")));
+    EXPECT_TRUE(grid->isColumnVisible(grid->columnIndex("CrewNumber")));
+    screenshot(form.get(), "frmCrew-browse");
+
+    addCrew(form.get(), "007", "Again");
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Crew Number you specified already exists. Please enter a different "
+                          "Crew Number."});
+    EXPECT_EQ(form->machine().mode(), RecordMode::Add);
+    EXPECT_EQ(field(form.get(), "txtCrewNumber")->text(), "007");
+    EXPECT_EQ(field(form.get(), "txtDescription")->text(), "Again");
+    EXPECT_EQ(form->focusWidget(), field(form.get(), "txtCrewNumber"));
+    EXPECT_EQ(stored().size(), 2);
+    screenshot(form.get(), "frmCrew-add");
+}
+
+TEST_F(CrewScreen, ACrewKeepsItsOwnNumberAndAsksBeforeRenumberingOneInUse)
+{
+    const qint64 day = crew(7, "Day shift");
+    crew(8, "Late shift");
+    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew) VALUES ('E1', ?)", {day});
+    auto form = open("B", day);
+
+    // Its own number, and a new description alone: no duplicate, no question.
+    retype(form.get(), "txtDescription", "Early shift");
+    press(form.get(), "cmdUpdate");
+    EXPECT_TRUE(prompts().messages().isEmpty());
+    EXPECT_EQ(stored().first(), "1|7|Early shift");
+
+    retype(form.get(), "txtCrewNumber", "9");
+    prompts().queueAnswer(Prompter::Answer::No);
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"This will change 7 for all your Employee. Do you want to do this?"});
+    EXPECT_EQ(field(form.get(), "txtCrewNumber")->text(), "7");
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+
+    // Asked first, then refused as taken.
+    prompts().clear();
+    retype(form.get(), "txtCrewNumber", "8");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts().size(), 2);
+    EXPECT_TRUE(prompts().texts().last().startsWith("Crew Number you specified already exists."));
+
+    retype(form.get(), "txtCrewNumber", "9");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(stored(), QStringList({"1|9|Early shift", "2|8|Late shift"}));
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+}
+
+TEST_F(CrewScreen, DeleteIsRefusedWhileTheCrewIsUsedAndEndsInTheEmptyState)
+{
+    const qint64 day = crew(7, "Day shift");
+    exec(gcnMain, "INSERT INTO tblServices (ServiceID, Name, CrewID) VALUES (1, 'Oil', ?)", {day});
+    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew) VALUES ('E1', ?)", {day});
+    auto form = open("", 0);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdDelete");
+    EXPECT_EQ(prompts().texts().last(), "Deletion not allowed. Record is being used in Services.");
+
+    exec(gcnMain, "DELETE FROM tblServices");
+    exec(gcnMain, "DELETE FROM tblEmployee");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdDelete");
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(form->machine().isEmpty());
+    EXPECT_TRUE(field(form.get(), "txtCrewNumber")->isReadOnly());
+    EXPECT_FALSE(enabled(form.get(), "cmdDelete"));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// A screen opened from another that holds the data transaction (the equipment screen's crew
+// button) still finds the crews added meanwhile.
+TEST_F(CrewScreen, TheNumberTestSeesCrewsAddedDuringADataTransaction)
+{
+    TransactionScope edit;
+    ASSERT_TRUE(edit.started().ok());
+    EXPECT_EQ(GetRecordCount("tblCrew"), 0); // the data connection's view of the crews begins
+
+    auto form = open("", 0);
+    addCrew(form.get(), "5", "Day shift");
+    EXPECT_EQ(stored().size(), 1);
+    EXPECT_FALSE(IsDuplicate("tblCrew", "CrewNumber", "", "5", true))
+        << "the data connection still sees the crews as they were";
+
+    addCrew(form.get(), "5", "Again");
+    EXPECT_EQ(prompts().texts().size(), 1);
+    EXPECT_EQ(stored().size(), 1);
+    edit.rollback();
+    EXPECT_EQ(stored().size(), 1) << "crews are not part of the data transaction";
+}
+
+} // namespace
