@@ -2,6 +2,7 @@
 
 #include "masterdata/frmcostcenter.h"
 #include "masterdata/frmcrew.h"
+#include "masterdata/frmemployee.h"
 
 #include <QApplication>
 
@@ -17,4 +18,12 @@ void ShowCrewDetail(const QString &strMode, qint32 lngCrewID)
     frmCrew form(QApplication::activeWindow());
     form.Load(strMode, lngCrewID);
     form.exec();
+}
+
+QString ShowEmployeeDetail(const QString &strMode, const QString &lngEmployeeID)
+{
+    frmEmployee form(QApplication::activeWindow());
+    form.Load(strMode, lngEmployeeID);
+    form.exec();
+    return form.machine().value(QStringLiteral("txtEmployeeId"));
 }

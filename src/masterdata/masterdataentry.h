@@ -12,3 +12,8 @@ void ShowCostCenterDetail(const QString &strMode, qint32 lngCostCenterID);
 // Crews. Mode "A" opens on a new crew; any other mode on the crew lngCrewID, or on the first one
 // when there is no such crew (0 opens on the first).
 void ShowCrewDetail(const QString &strMode, qint32 lngCrewID);
+
+// Employees, shown in browse mode on the employee lngEmployeeID, or on the first employee when
+// there is no such employee. Adding employees is not offered yet, so mode "A" opens in browse as
+// well. Returns the number of the employee shown when the screen closed ("" without employees).
+QString ShowEmployeeDetail(const QString &strMode, const QString &lngEmployeeID = {});

@@ -1,0 +1,239 @@
+#include "masterdata/frmemployee.h"
+
+#include "core/tableaccess.h"
+#include "core/ui/colorscheme.h"
+#include "core/ui/prepareform.h"
+#include "masterdata/employeerecords.h"
+#include "masterdata/masterdataentry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCountryList = 1;
+constexpr int kPositionList = 3;
+// The lookup query of "no parent" returns no items.
+constexpr int kNoParent = -1;
+
+// The lists the screen fills from the database, by the names RefreshCombo takes.
+struct Lookup
+{
+    const char *name;
+    const char *field;
+    RowSet (*rows)();
+    const char *idColumn;
+    const char *textColumn;
+};
+
+const Lookup kLookups[] = {
+    {"SITE",
+     "cboSite",
+     [] { return GetTableInfoWithIndicator("tblSite", "SiteName"); },
+     "SiteID",
+     "SiteName"},
+    {"CREW", "cboCrew", [] { return GetCrewInfo(); }, "CrewID", "CrewNumber"},
+    {"COUNTRY",
+     "cboCountry",
+     [] { return GetIndicatorInfo(kCountryList, false, true); },
+     "ItemID",
+     "ItemName"},
+    {"POSITION",
+     "cboPosition",
+     [] { return GetIndicatorInfo(kPositionList, false, true); },
+     "ItemID",
+     "ItemName"},
+};
+
+QLabel *label(QWidget *parent, const char *field, const char *text)
+{
+    auto *l = new QLabel(QLatin1String(text), parent);
+    l->setObjectName(QStringLiteral("lbl") + QLatin1String(field).mid(3));
+    return l;
+}
+
+} // namespace
+
+frmEmployee::frmEmployee(QWidget *parent)
+    : RecordScreen(
+          RecordMachine::Variant::Form, std::make_unique<EmployeeSource>(), nullptr, parent)
+    , m_txtFullName(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("frmEmployee"));
+    setWindowTitle(QStringLiteral("Employee"));
+    resize(720, 470);
+
+    const auto text = [this](const char *name, int maxLength) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setMaxLength(maxLength);
+        bindField(QLatin1String(name), edit);
+        return edit;
+    };
+    const auto combo = [this](const char *name) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        bindField(QLatin1String(name), box);
+        return box;
+    };
+    const auto money = [this](const char *name) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setProperty(kMoneyFieldProperty, true);
+        edit->setAlignment(Qt::AlignRight);
+        bindField(QLatin1String(name), edit);
+        return edit;
+    };
+    const auto check = [this](const char *name, const char *caption) {
+        auto *box = new QCheckBox(QLatin1String(caption), this);
+        box->setObjectName(QLatin1String(name));
+        bindField(QLatin1String(name), box);
+        return box;
+    };
+
+    m_txtFullName->setObjectName(QStringLiteral("txtFullName"));
+    m_txtFullName->setReadOnly(true);
+    m_txtFullName->setFocusPolicy(Qt::NoFocus);
+
+    auto *birthDate = new QDateEdit(this);
+    birthDate->setObjectName(QStringLiteral("datBirthDate"));
+    birthDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    bindField(QStringLiteral("datBirthDate"), birthDate);
+
+    QComboBox *gender = combo("cboGender");
+    gender->addItem(QStringLiteral("  "), 0);
+    gender->addItem(QStringLiteral("Male"), 1);
+    gender->addItem(QStringLiteral("Female"), 2);
+
+    auto *crewButton = new QPushButton(QStringLiteral(". . ."), this);
+    crewButton->setObjectName(QStringLiteral("cmdCrew"));
+    crewButton->setFixedWidth(crewButton->fontMetrics().horizontalAdvance(crewButton->text()) + 16);
+    bindLookupButton(crewButton);
+    connect(crewButton, &QPushButton::clicked, this, &frmEmployee::cmdCrew_Click);
+
+    auto *left = new QFormLayout;
+    left->addRow(label(this, "txtEmployeeId", "Employee Number"), text("txtEmployeeId", 30));
+    left->addRow(label(this, "txtFirstName", "First Name"), text("txtFirstName", 20));
+    left->addRow(label(this, "txtInitialName", "Initial"), text("txtInitialName", 1));
+    left->addRow(label(this, "txtLastName", "Last Name"), text("txtLastName", 20));
+    left->addRow(label(this, "txtFullName", "Full Name"), m_txtFullName);
+    left->addRow(label(this, "datBirthDate", "Birth Date"), birthDate);
+    left->addRow(label(this, "cboGender", "Gender"), gender);
+    left->addRow(label(this, "txtAddress", "Address"), text("txtAddress", 60));
+    left->addRow(label(this, "txtCity", "City"), text("txtCity", 25));
+    left->addRow(label(this, "cboState", "State"), combo("cboState"));
+    left->addRow(label(this, "txtZip", "Zip"), text("txtZip", 9));
+    left->addRow(label(this, "cboCountry", "Country"), combo("cboCountry"));
+
+    auto *crewRow = new QHBoxLayout;
+    crewRow->addWidget(combo("cboCrew"), 1);
+    crewRow->addWidget(crewButton);
+    auto *right = new QFormLayout;
+    right->addRow(label(this, "txtPhone", "Phone"), text("txtPhone", 22));
+    right->addRow(label(this, "txtCellPhone", "Cell Phone"), text("txtCellPhone", 22));
+    right->addRow(label(this, "txtEmail", "Email"), text("txtEmail", 60));
+    right->addRow(label(this, "txtPager", "Pager"), text("txtPager", 22));
+    right->addRow(label(this, "txtSS", "S.S #"), text("txtSS", 11));
+    right->addRow(label(this, "txtLicenseNo", "License No"), text("txtLicenseNo", 50));
+    right->addRow(label(this, "cboSite", "Site"), combo("cboSite"));
+    right->addRow(label(this, "txtSkills", "Skills"), text("txtSkills", 50));
+    right->addRow(label(this, "cboCrew", "Crew"), crewRow);
+    right->addRow(label(this, "cboPosition", "Position"), combo("cboPosition"));
+    right->addRow(label(this, "txtLaborCost", "Labor Cost"), money("txtLaborCost"));
+    right->addRow(label(this, "txtLaborRate", "Labor Rate"), money("txtLaborRate"));
+    right->addRow(check("chkInactive", "Inactive"));
+    right->addRow(check("chkIncludeWoList", "Include in WO List"));
+
+    auto *fields = new QHBoxLayout;
+    fields->addLayout(left, 1);
+    fields->addSpacing(16);
+    fields->addLayout(right, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(navigationPanel());
+    bottom->addWidget(buttonGroups(), 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addStretch();
+    layout->addLayout(bottom);
+
+    loadLookups();
+    PrepareForm(this);
+}
+
+void frmEmployee::loadLookups()
+{
+    machine().setLookupItems(QStringLiteral("cboGender"),
+                             {{"0", "  "}, {"1", "Male"}, {"2", "Female"}});
+    for (const Lookup &lookup : kLookups) {
+        const QString field = QLatin1String(lookup.field);
+        const LookupMap items = loadLookup(
+            field, lookup.rows(), QLatin1String(lookup.idColumn), QLatin1String(lookup.textColumn));
+        machine().setLookupItems(field, items);
+        // A new employee lives in the United States, where that country is listed.
+        if (field == QLatin1String("cboCountry"))
+            machine().setEmptyValue(
+                field, items.key(QStringLiteral("United States"), QStringLiteral("0")));
+    }
+    machine().setDependentLookup(QStringLiteral("cboState"),
+                                 QStringLiteral("cboCountry"),
+                                 [this](const QString &country) { return loadStates(country); });
+    // A new employee counts in the work-order lists.
+    machine().setEmptyValue(QStringLiteral("chkIncludeWoList"), QStringLiteral("1"));
+}
+
+LookupMap frmEmployee::loadStates(const QString &countryId)
+{
+    const int country = countryId == QLatin1String("0") ? kNoParent : countryId.toInt();
+    return loadLookup(QStringLiteral("cboState"),
+                      GetIndicatorInfo(country, false, true),
+                      QStringLiteral("ItemID"),
+                      QStringLiteral("ItemName"));
+}
+
+void frmEmployee::RefreshCombo(const QString &strLookupName)
+{
+    const QString name = strLookupName.toUpper();
+    if (name == QLatin1String("STATE")) {
+        machine().RefreshCombo(QStringLiteral("cboState"),
+                               loadStates(machine().value(QStringLiteral("cboCountry"))));
+    } else {
+        for (const Lookup &lookup : kLookups) {
+            if (name != QLatin1String(lookup.name))
+                continue;
+            machine().RefreshCombo(QLatin1String(lookup.field),
+                                   loadLookup(QLatin1String(lookup.field),
+                                              lookup.rows(),
+                                              QLatin1String(lookup.idColumn),
+                                              QLatin1String(lookup.textColumn)));
+        }
+    }
+    refresh();
+}
+
+// The full name is the three names with a blank after each one that is not blank.
+void frmEmployee::fieldsShown()
+{
+    QString full;
+    for (const char *part : {"txtFirstName", "txtInitialName"}) {
+        const QString value = machine().value(QLatin1String(part));
+        if (!isBlank(value))
+            full += value + QLatin1Char(' ');
+    }
+    const QString last = machine().value(QStringLiteral("txtLastName"));
+    if (!isBlank(last))
+        full += last;
+    m_txtFullName->setText(full);
+}
+
+void frmEmployee::cmdCrew_Click()
+{
+    ShowCrewDetail(QStringLiteral("B"), machine().value(QStringLiteral("cboCrew")).toInt());
+    RefreshCombo(QStringLiteral("Crew"));
+}
