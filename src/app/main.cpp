@@ -8,6 +8,7 @@
 #include "core/startup.h"
 #include "core/ui/frmsendemail.h"
 #include "core/updatecheck.h"
+#include "masterdata/masterdataentry.h"
 #include "shell/frmmainscreen.h"
 #include "shell/messageboxprompter.h"
 
@@ -34,6 +35,9 @@ MainCommandTable mainCommands()
                         [] { frmUserManageMent::ShowUserDetail(); });
     commands.setHandler(QStringLiteral("mnumakebackup"), showModal<frmbackup>);
     commands.setHandler(QStringLiteral("mnurestorebackup"), showModal<frmRestore>);
+    // Browsing, on the first row, as from the Options dialog's buttons.
+    commands.setHandler(QStringLiteral("mnuCostCenter"), [] { ShowCostCenterDetail({}, 0); });
+    commands.setHandler(QStringLiteral("mnuCrew"), [] { ShowCrewDetail({}, 0); });
     return commands;
 }
 
@@ -47,6 +51,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(HARVENLODE_VERSION));
     installPrompter(std::make_unique<MessageBoxPrompter>());
     setErrorReportWindow([](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
+
+    frmUserManageMent::setEmployeeScreen([](const QString &mode, QString &employeeId) {
+        return ShowEmployeeDetail(mode, employeeId);
+    });
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;
