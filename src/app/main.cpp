@@ -9,6 +9,8 @@
 #include "core/ui/frmsendemail.h"
 #include "core/updatecheck.h"
 #include "masterdata/masterdataentry.h"
+#include "records/clsservicesmanager.h"
+#include "services/frmcountreading.h"
 #include "shell/frmmainscreen.h"
 #include "shell/messageboxprompter.h"
 
@@ -52,6 +54,8 @@ int main(int argc, char **argv)
     installPrompter(std::make_unique<MessageBoxPrompter>());
     setErrorReportWindow([](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
 
+    // Saving a unit's meter service asks for its first reading in this dialog.
+    setFirstReadingPrompt(&frmCountReading::ShowCountReadingForService);
     frmUserManageMent::setEmployeeScreen([](const QString &mode, QString &employeeId) {
         return ShowEmployeeDetail(mode, employeeId);
     });
