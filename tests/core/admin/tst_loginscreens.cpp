@@ -3,6 +3,7 @@
 #include "core/login.h"
 #include "core/registry.h"
 #include "core/userrights.h"
+#include "screendriving.h"
 #include "support/testdataroot.h"
 
 #include <QLabel>
@@ -12,24 +13,11 @@
 
 namespace {
 
-template<typename T>
-T *child(QWidget &window, const char *name)
+// Replaces the box's text by typing.
+void retype(QWidget &window, const char *box, const QString &text)
 {
-    T *w = window.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void type(QWidget &window, const char *box, const QString &text)
-{
-    auto *edit = child<QLineEdit>(window, box);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
-void click(QWidget &window, const char *button)
-{
-    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+    child<QLineEdit>(window, box)->clear();
+    type(window, box, text);
 }
 
 } // namespace
@@ -46,8 +34,8 @@ protected:
     // Types the name and password and presses Continue.
     void attempt(frmLogin &window, const QString &name, const QString &password)
     {
-        type(window, "txtUserName", name);
-        type(window, "txtPassword", password);
+        retype(window, "txtUserName", name);
+        retype(window, "txtPassword", password);
         click(window, "cmdContinue");
     }
 };
@@ -112,9 +100,9 @@ protected:
 
     void fill(frmChangePassword &window, const QString &old, const QString &next, const QString &confirm)
     {
-        type(window, "txtPassword", old);
-        type(window, "txtNewPassword", next);
-        type(window, "txtConfirmPassword", confirm);
+        retype(window, "txtPassword", old);
+        retype(window, "txtNewPassword", next);
+        retype(window, "txtConfirmPassword", confirm);
     }
 };
 

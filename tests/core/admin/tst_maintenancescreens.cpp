@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/ui/urlopener.h"
 #include "core/userrights.h"
+#include "screendriving.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
@@ -19,19 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-template<typename T>
-T *child(QWidget &window, const char *name)
-{
-    T *w = window.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void click(QWidget &window, const char *button)
-{
-    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
-}
 
 QString text(QWidget &window, const char *box)
 {

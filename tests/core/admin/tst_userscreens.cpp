@@ -6,6 +6,7 @@
 #include "core/userroles.h"
 #include "core/ui/datagrid.h"
 #include "records/clsusermanager.h"
+#include "screendriving.h"
 #include "support/testdataroot.h"
 
 #include <QCheckBox>
@@ -19,24 +20,6 @@
 using UserManagement::Mode;
 
 namespace {
-
-template<typename T>
-T *child(QWidget &window, const char *name)
-{
-    T *w = window.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void click(QWidget &window, const char *button)
-{
-    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
-}
-
-void type(QWidget &window, const char *box, const QString &text)
-{
-    QTest::keyClicks(child<QLineEdit>(window, box), text);
-}
 
 void addUser(const QString &name, const QString &password, const QString &employee = "  ")
 {
