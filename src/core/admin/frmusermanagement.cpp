@@ -7,6 +7,7 @@
 #include "core/tableaccess.h"
 #include "core/ui/comboloaders.h"
 #include "core/ui/datagrid.h"
+#include "core/ui/namedcontrols.h"
 #include "core/ui/prepareform.h"
 #include "core/userrights.h"
 #include "records/clsusermanager.h"
@@ -39,14 +40,6 @@ void report(const QString &procedure, const SqlError &error)
 {
     int number = error.number;
     HandleError(kModule, procedure, number, error.description);
-}
-
-QPushButton *button(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 void setFieldColor(QWidget *field, const QColor &color)
@@ -90,7 +83,7 @@ void frmUserManageMent::buildControls()
     m_txtPassword->setEchoMode(QLineEdit::Password);
     m_cboEmployee = new QComboBox(this);
     m_cboEmployee->setObjectName(QStringLiteral("cboEmployee"));
-    m_cmdEmployee = button("cmdEmployee", QStringLiteral(". . ."), this);
+    m_cmdEmployee = commandButton("cmdEmployee", QStringLiteral(". . ."), this);
     auto *employee = new QHBoxLayout;
     employee->addWidget(m_cboEmployee, 1);
     employee->addWidget(m_cmdEmployee);
@@ -99,9 +92,9 @@ void frmUserManageMent::buildControls()
     fields->addRow(QStringLiteral("Employee No"), employee);
     side->addLayout(fields);
 
-    m_cmdRole = button("cmdRole", QStringLiteral("User Roles"), this);
-    m_cmdAdd = button("cmdAdd", QStringLiteral("&Add "), this);
-    m_cmdDelete = button("cmdDelete", QStringLiteral("&Delete"), this);
+    m_cmdRole = commandButton("cmdRole", QStringLiteral("User Roles"), this);
+    m_cmdAdd = commandButton("cmdAdd", QStringLiteral("&Add "), this);
+    m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), this);
     auto *commands = new QHBoxLayout;
     for (QPushButton *b : {m_cmdRole, m_cmdAdd, m_cmdDelete})
         commands->addWidget(b);
@@ -111,16 +104,17 @@ void frmUserManageMent::buildControls()
     m_fraSaveCancel->setObjectName(QStringLiteral("fraSaveCancel"));
     auto *saveCancel = new QHBoxLayout(m_fraSaveCancel);
     saveCancel->setContentsMargins(0, 0, 0, 0);
-    QPushButton *update = button("cmdUpdate", QStringLiteral("&Save"), m_fraSaveCancel);
-    QPushButton *cancel = button("cmdCancel", QStringLiteral("Re&vert"), m_fraSaveCancel);
+    QPushButton *update = commandButton("cmdUpdate", QStringLiteral("&Save"), m_fraSaveCancel);
+    QPushButton *cancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), m_fraSaveCancel);
     saveCancel->addWidget(update);
     saveCancel->addWidget(cancel);
     m_fraInitialButton = new QFrame(this);
     m_fraInitialButton->setObjectName(QStringLiteral("fraInitialButton"));
     auto *initial = new QHBoxLayout(m_fraInitialButton);
     initial->setContentsMargins(0, 0, 0, 0);
-    QPushButton *exit = button("cmdExit", QStringLiteral("&Return"), m_fraInitialButton);
-    QPushButton *saveDisabled = button("cmdSaveDisable", QStringLiteral("&Save"), m_fraInitialButton);
+    QPushButton *exit = commandButton("cmdExit", QStringLiteral("&Return"), m_fraInitialButton);
+    QPushButton *saveDisabled =
+        commandButton("cmdSaveDisable", QStringLiteral("&Save"), m_fraInitialButton);
     saveDisabled->setEnabled(false);
     initial->addWidget(saveDisabled);
     initial->addWidget(exit);

@@ -3,6 +3,7 @@
 #include "core/errorhandler.h"
 #include "core/login.h"
 #include "core/prompter.h"
+#include "core/ui/namedcontrols.h"
 #include "core/ui/prepareform.h"
 
 #include <QApplication>
@@ -38,14 +39,6 @@ void report(const QString &procedure, const SqlError &error)
     HandleError(kModule, procedure, number, error.description);
 }
 
-QPushButton *button(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 frmUserRoles::frmUserRoles(const QString &userName, QWidget *parent)
@@ -68,17 +61,18 @@ void frmUserRoles::buildControls()
     m_fraInitialButton->setObjectName(QStringLiteral("fraInitialButton"));
     auto *initial = new QHBoxLayout(m_fraInitialButton);
     initial->setContentsMargins(0, 0, 0, 0);
-    QPushButton *saveDisabled = button("cmdSaveDisable", QStringLiteral("&Save"), m_fraInitialButton);
+    QPushButton *saveDisabled =
+        commandButton("cmdSaveDisable", QStringLiteral("&Save"), m_fraInitialButton);
     saveDisabled->setEnabled(false);
-    QPushButton *exit = button("cmdExit", QStringLiteral("&Return"), m_fraInitialButton);
+    QPushButton *exit = commandButton("cmdExit", QStringLiteral("&Return"), m_fraInitialButton);
     initial->addWidget(saveDisabled);
     initial->addWidget(exit);
     m_fraSaveCancel = new QFrame(this);
     m_fraSaveCancel->setObjectName(QStringLiteral("fraSaveCancel"));
     auto *saveCancel = new QHBoxLayout(m_fraSaveCancel);
     saveCancel->setContentsMargins(0, 0, 0, 0);
-    QPushButton *update = button("cmdUpdate", QStringLiteral("&Save"), m_fraSaveCancel);
-    QPushButton *cancel = button("cmdCancel", QStringLiteral("Re&vert"), m_fraSaveCancel);
+    QPushButton *update = commandButton("cmdUpdate", QStringLiteral("&Save"), m_fraSaveCancel);
+    QPushButton *cancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), m_fraSaveCancel);
     saveCancel->addWidget(update);
     saveCancel->addWidget(cancel);
     buttons->addWidget(m_fraInitialButton);

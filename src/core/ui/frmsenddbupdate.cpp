@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/ui/frmsendemail.h"
+#include "core/ui/namedcontrols.h"
 #include "core/ui/prepareform.h"
 
 #include <QApplication>
@@ -17,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *label(const char *name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
 
 QLabel *picture(const char *name, const QPixmap &pixmap, QWidget *parent)
 {
@@ -59,9 +53,15 @@ void frmSendDBUpdate::buildControls()
     auto *heading = new QHBoxLayout;
     heading->addWidget(picture("Image4", ProgramIcon().pixmap(48, 48), this));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(label("lblErrorLable", QStringLiteral("An error has occurred while  updating the database."), this));
-    texts->addWidget(label("lblDescription2", QStringLiteral("Please send us the Script Database and Report. "), this));
-    texts->addWidget(label("Label1", QStringLiteral("Simply by clicking on the Send button."), this));
+    texts->addWidget(
+        namedLabel("lblErrorLable",
+                   QStringLiteral("An error has occurred while  updating the database."),
+                   this));
+    texts->addWidget(namedLabel("lblDescription2",
+                                QStringLiteral("Please send us the Script Database and Report. "),
+                                this));
+    texts->addWidget(
+        namedLabel("Label1", QStringLiteral("Simply by clicking on the Send button."), this));
     heading->addLayout(texts, 1);
     layout->addLayout(heading);
 
@@ -74,19 +74,21 @@ void frmSendDBUpdate::buildControls()
     auto *address = new QHBoxLayout;
     m_txtEmail = new QLineEdit(this);
     m_txtEmail->setObjectName(QStringLiteral("txtEmail"));
-    address->addWidget(label("lblSenderEmail", QStringLiteral("Sender Email:"), this));
+    address->addWidget(namedLabel("lblSenderEmail", QStringLiteral("Sender Email:"), this));
     address->addWidget(m_txtEmail, 1);
     layout->addLayout(address);
 
     // The steps shown while sending, in the order they appear, and the mark of a sent request.
     auto *steps = new QGridLayout;
-    QLabel *lblCheckData = label("lblCheckData", QStringLiteral("Genrating DBUpdate Report"), this);
+    QLabel *lblCheckData =
+        namedLabel("lblCheckData", QStringLiteral("Genrating DBUpdate Report"), this);
     QLabel *image1 = picture("Image1", tick, this);
-    QLabel *lblGenerating = label("lblGenerating_XML", QStringLiteral("Attaching Script Database"), this);
+    QLabel *lblGenerating =
+        namedLabel("lblGenerating_XML", QStringLiteral("Attaching Script Database"), this);
     QLabel *image2 = picture("Image2", tick, this);
-    QLabel *lblExporting = label("lblExporting", QStringLiteral("Sending Report"), this);
+    QLabel *lblExporting = namedLabel("lblExporting", QStringLiteral("Sending Report"), this);
     QLabel *image3 = picture("Image3", tick, this);
-    QLabel *lblDone = label("lblDone", QStringLiteral("Done"), this);
+    QLabel *lblDone = namedLabel("lblDone", QStringLiteral("Done"), this);
     steps->addWidget(image1, 0, 0);
     steps->addWidget(lblCheckData, 0, 1);
     steps->addWidget(image2, 1, 0);
@@ -103,12 +105,8 @@ void frmSendDBUpdate::buildControls()
     layout->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
-    m_cmdSend = new QPushButton(QStringLiteral("&Send"), this);
-    m_cmdSend->setObjectName(QStringLiteral("cmdSend"));
-    m_cmdSend->setAutoDefault(false);
-    m_cmdExit = new QPushButton(QStringLiteral("&Return"), this);
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    m_cmdExit->setAutoDefault(false);
+    m_cmdSend = commandButton("cmdSend", QStringLiteral("&Send"), this);
+    m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     buttons->addStretch(1);
     buttons->addWidget(m_cmdSend);
     buttons->addWidget(m_cmdExit);

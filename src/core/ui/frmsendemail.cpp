@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "core/ui/colorscheme.h"
+#include "core/ui/namedcontrols.h"
 #include "core/ui/prepareform.h"
 #include "core/ui/urlopener.h"
 
@@ -19,13 +20,6 @@
 namespace {
 
 const QString kWindowName = QStringLiteral("frmSendEmail");
-
-QLabel *label(const char *name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
 
 QLineEdit *readOnlyBox(const char *name, QWidget *parent)
 {
@@ -96,10 +90,12 @@ frmSendEmail::~frmSendEmail()
 void frmSendEmail::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(label("lblErrorLable", QStringLiteral("An error has occurred during the process."), this));
-    layout->addWidget(label("lblDescription2",
-                            QStringLiteral("Please send us the error report simply by clicking on the Send button."),
-                            this));
+    layout->addWidget(namedLabel(
+        "lblErrorLable", QStringLiteral("An error has occurred during the process."), this));
+    layout->addWidget(namedLabel(
+        "lblDescription2",
+        QStringLiteral("Please send us the error report simply by clicking on the Send button."),
+        this));
     layout->addWidget(separator("lblLine1", this));
 
     auto *details = new QGridLayout;
@@ -108,38 +104,43 @@ void frmSendEmail::buildControls()
     m_txtErrorNo = readOnlyBox("txtErrorNo", this);
     m_txtErrorDescription = multiLineBox("txtErrorDescription", true, this);
     m_txtLineNo = readOnlyBox("txtLineNo", this);
-    details->addWidget(label("lblModuleName", QStringLiteral("Module:"), this), 0, 0);
+    details->addWidget(namedLabel("lblModuleName", QStringLiteral("Module:"), this), 0, 0);
     details->addWidget(m_txtModuleName, 0, 1);
-    details->addWidget(label("lblProcedure", QStringLiteral("Procedure:"), this), 1, 0);
+    details->addWidget(namedLabel("lblProcedure", QStringLiteral("Procedure:"), this), 1, 0);
     details->addWidget(m_txtProcedure, 1, 1);
-    details->addWidget(label("lblErrorNumber", QStringLiteral("Error Number:"), this), 2, 0);
+    details->addWidget(namedLabel("lblErrorNumber", QStringLiteral("Error Number:"), this), 2, 0);
     details->addWidget(m_txtErrorNo, 2, 1);
-    details->addWidget(label("lblErrorDescription", QStringLiteral("Error Description:"), this), 3, 0,
-                       Qt::AlignTop);
+    details->addWidget(
+        namedLabel("lblErrorDescription", QStringLiteral("Error Description:"), this),
+        3,
+        0,
+        Qt::AlignTop);
     details->addWidget(m_txtErrorDescription, 3, 1);
-    details->addWidget(label("lblLineNumber", QStringLiteral("Line Number:"), this), 4, 0);
+    details->addWidget(namedLabel("lblLineNumber", QStringLiteral("Line Number:"), this), 4, 0);
     details->addWidget(m_txtLineNo, 4, 1);
     layout->addLayout(details);
     layout->addWidget(separator("lblLine2", this));
 
     auto *user = new QGridLayout;
     auto *prompt = new QVBoxLayout;
-    prompt->addWidget(label("lblPlease_enter_a", QStringLiteral("Please enter a"), this));
-    prompt->addWidget(label("lbldescription_of_that", QStringLiteral("description of that"), this));
-    prompt->addWidget(label("lblStepsThat", QStringLiteral("steps that"), this));
-    prompt->addWidget(label("lblproduced_the_error", QStringLiteral("produced the error."), this));
+    prompt->addWidget(namedLabel("lblPlease_enter_a", QStringLiteral("Please enter a"), this));
+    prompt->addWidget(
+        namedLabel("lbldescription_of_that", QStringLiteral("description of that"), this));
+    prompt->addWidget(namedLabel("lblStepsThat", QStringLiteral("steps that"), this));
+    prompt->addWidget(
+        namedLabel("lblproduced_the_error", QStringLiteral("produced the error."), this));
     prompt->addStretch(1);
     m_txtUserMsg = multiLineBox("txtUserMsg", false, this);
     m_txtEmail = new QLineEdit(this);
     m_txtEmail->setObjectName(QStringLiteral("txtEmail"));
     user->addLayout(prompt, 0, 0);
     user->addWidget(m_txtUserMsg, 0, 1);
-    user->addWidget(label("lblSenderEmail", QStringLiteral("Sender Email:"), this), 1, 0);
+    user->addWidget(namedLabel("lblSenderEmail", QStringLiteral("Sender Email:"), this), 1, 0);
     user->addWidget(m_txtEmail, 1, 1);
     layout->addLayout(user, 1);
     layout->addWidget(separator("lblLine3", this));
 
-    m_lblProgress = label("lblProgress", QStringLiteral("Sending Error Report....."), this);
+    m_lblProgress = namedLabel("lblProgress", QStringLiteral("Sending Error Report....."), this);
     m_lblProgress->hide();
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
@@ -149,12 +150,8 @@ void frmSendEmail::buildControls()
     layout->addWidget(m_progressBar);
 
     auto *buttons = new QHBoxLayout;
-    m_cmdSend = new QPushButton(QStringLiteral("&Send"), this);
-    m_cmdSend->setObjectName(QStringLiteral("cmdSend"));
-    m_cmdSend->setAutoDefault(false);
-    m_cmdExit = new QPushButton(QStringLiteral("&Return"), this);
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    m_cmdExit->setAutoDefault(false);
+    m_cmdSend = commandButton("cmdSend", QStringLiteral("&Send"), this);
+    m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     buttons->addStretch(1);
     buttons->addWidget(m_cmdSend);
     buttons->addWidget(m_cmdExit);

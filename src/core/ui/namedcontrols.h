@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Controls made with their object names, by which tests and stored window settings find them.
+
+QLabel *namedLabel(const char *name, const QString &text, QWidget *parent);
+
+// A button that Enter in a field never presses.
+QPushButton *commandButton(const char *name, const QString &caption, QWidget *parent);
