@@ -2,19 +2,14 @@
 // the fleet against the bare read of its row, and the calendar arithmetic alone.
 
 #include "benchmain.h"
-#include "fleet.h"
 
-#include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/nextscheduleddate.h"
-#include "core/paths.h"
 #include "core/prompter.h"
 #include "core/schedulerule.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <random>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -34,17 +29,9 @@ public:
     }
 };
 
-void openConnections()
-{
-    if (!gcnMain.isOpen())
-        gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
-    if (!gcnIndicator.isOpen())
-        gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
-}
-
 void BM_GetNextScheduledDate(benchmark::State &state)
 {
-    openConnections();
+    openBenchConnections();
     g_messages = g_failures = 0;
     qint64 i = 0, due = 0;
     for (auto _ : state) {
@@ -61,23 +48,10 @@ BENCHMARK(BM_GetNextScheduledDate)->Unit(benchmark::kMicrosecond);
 // read.
 void BM_ServiceRow_Bare(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                    nullptr);
-    sqlite3_prepare_v2(db, "SELECT * FROM tblServiceUsed WHERE ServiceUsedID = ?", -1, &stmt,
-                       nullptr);
+    BareStatement s("SELECT * FROM tblServiceUsed WHERE ServiceUsedID = ?");
     qint64 i = 0;
-    for (auto _ : state) {
-        sqlite3_bind_int64(stmt, 1, i++ % g_services + 1);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_value(stmt, c));
-        }
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.run(i++ % g_services + 1));
 }
 BENCHMARK(BM_ServiceRow_Bare)->Unit(benchmark::kMicrosecond);
 
@@ -141,15 +115,9 @@ BENCHMARK(BM_NextCalendarDate);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    prepareBenchFleet();
-    g_services = FleetSize().scaled(fleetScaleFromEnvironment()).attachedServices;
-    installPrompter(std::make_unique<CountingPrompter>());
-    setErrorReportWindow([](const ErrorReport &) { ++g_failures; });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gcnMain.close();
-    gcnIndicator.close();
-    return 0;
+    return runBenchmarks(argc, argv, [](const FleetSize &fleet) {
+        g_services = fleet.attachedServices;
+        installPrompter(std::make_unique<CountingPrompter>());
+        setErrorReportWindow([](const ErrorReport &) { ++g_failures; });
+    });
 }
