@@ -32,20 +32,17 @@ struct Column
 };
 
 // The rule, crew, cost and note columns that both tables share. Flags go into their text
-// columns as "0" or "1"; the day numbers stay numbers. An empty text is stored as one, never as
-// NULL (which the date computation refuses in a rule column).
+// columns as "0" or "1"; the day numbers stay numbers. A text never set is bound as an empty
+// text, never as NULL (which the date computation refuses in a rule column).
 QList<Column> sharedColumns(const clsServices &s)
 {
     const auto flag = [](qint16 value) { return QVariant(QString::number(value)); };
-    const auto text = [](const QString &value) {
-        return QVariant(value.isNull() ? QStringLiteral("") : value);
-    };
-    return {{"Name", text(s.Name())},
+    return {{"Name", s.Name()},
             {"CrewID", s.Crew()},
             {"CostCenterID", s.CostCenter()},
-            {"Period", text(s.RenewalPeriod())},
+            {"Period", s.RenewalPeriod()},
             {"EInterval", s.RenewalInterval()},
-            {"RenewalOn", text(s.RenewalBasedOn())},
+            {"RenewalOn", s.RenewalBasedOn()},
             {"Mon", flag(s.Monday())},
             {"Tue", flag(s.Tuesday())},
             {"Wed", flag(s.Wednesday())},
@@ -75,10 +72,10 @@ QList<Column> sharedColumns(const clsServices &s)
             {"Oct", flag(s.October())},
             {"Nov", flag(s.November())},
             {"Dece", flag(s.December())},
-            {"SeparateWo", text(s.SeparateWorkOrder())},
+            {"SeparateWo", s.SeparateWorkOrder()},
             {"LaborEstimate", s.BudgetedLabor()},
             {"CostEstimate", s.BudgetedCost()},
-            {"Note", text(s.Notes())},
+            {"Note", s.Notes()},
             {"DOM", flag(s.DayOfMonth())}};
 }
 
