@@ -7,12 +7,9 @@
 #include "masterdata/moneytext.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 frmCostCenter::frmCostCenter(QWidget *parent)
     : RecordScreen(RecordMachine::Variant::Grid,
@@ -44,18 +41,7 @@ frmCostCenter::frmCostCenter(QWidget *parent)
     auto *fields = new QFormLayout;
     fields->addRow(description, m_txtDescription);
     fields->addRow(budget, m_txtBudget);
-    auto *addDelete = new QHBoxLayout;
-    addDelete->addStretch();
-    addDelete->addWidget(addButton());
-    addDelete->addWidget(deleteButton());
-    auto *right = new QVBoxLayout;
-    right->addLayout(fields);
-    right->addLayout(addDelete);
-    right->addStretch();
-    right->addWidget(buttonGroups());
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_grdCostCenter, 1);
-    layout->addLayout(right, 1);
+    layOutGridScreen(m_grdCostCenter, fields);
 
     bindGrid(m_grdCostCenter, {QStringLiteral("Description")});
     bindField(QStringLiteral("txtDescription"), m_txtDescription);

@@ -6,12 +6,9 @@
 #include "masterdata/crewrecords.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 frmCrew::frmCrew(QWidget *parent)
     : RecordScreen(RecordMachine::Variant::Grid,
@@ -44,18 +41,7 @@ frmCrew::frmCrew(QWidget *parent)
     auto *fields = new QFormLayout;
     fields->addRow(number, m_txtCrewNumber);
     fields->addRow(description, m_txtDescription);
-    auto *addDelete = new QHBoxLayout;
-    addDelete->addStretch();
-    addDelete->addWidget(addButton());
-    addDelete->addWidget(deleteButton());
-    auto *right = new QVBoxLayout;
-    right->addLayout(fields);
-    right->addLayout(addDelete);
-    right->addStretch();
-    right->addWidget(buttonGroups());
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(m_grdcrew, 1);
-    layout->addLayout(right, 1);
+    layOutGridScreen(m_grdcrew, fields);
 
     bindGrid(m_grdcrew, {QStringLiteral("CrewNumber"), QStringLiteral("Description")});
     bindField(QStringLiteral("txtCrewNumber"), m_txtCrewNumber);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -169,6 +171,22 @@ void RecordScreen::createButtons()
         m_editGroup->hide();
         groups->addWidget(m_editGroup);
     }
+}
+
+void RecordScreen::layOutGridScreen(DataGrid *grid, QFormLayout *fields)
+{
+    auto *addDelete = new QHBoxLayout;
+    addDelete->addStretch();
+    addDelete->addWidget(m_add);
+    addDelete->addWidget(m_delete);
+    auto *right = new QVBoxLayout;
+    right->addLayout(fields);
+    right->addLayout(addDelete);
+    right->addStretch();
+    right->addWidget(m_buttonGroups);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(grid, 1);
+    layout->addLayout(right, 1);
 }
 
 void RecordScreen::Load(const QString &strMode, const QVariant &key)

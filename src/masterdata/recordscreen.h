@@ -9,6 +9,7 @@
 
 class DataGrid;
 class QComboBox;
+class QFormLayout;
 class QFrame;
 class QPushButton;
 
@@ -41,13 +42,16 @@ protected:
 
     // The common buttons, for the screen to place. The navigation panel (picButtonPanel with
     // cmdFirst, cmdPrevious, cmdNext, cmdLast) exists on the form variant only; Add (cmdAdd),
-    // Delete (cmdDelete) and the edit group only on screens that write their table.
+    // Delete (cmdDelete) and the edit group only on screens that write their table. Add sits in
+    // the navigation panel of a form screen; a grid screen's layout below places Add and Delete.
     QFrame *navigationPanel() const { return m_navigationPanel; }
-    QPushButton *addButton() const { return m_add; }
     QPushButton *deleteButton() const { return m_delete; }
     // The browse group (fraInitialButton: Return, and on the grid variant an always disabled
     // Save) and the edit group (fraSaveCancel: Save, Revert), one shown at a time in one place.
     QWidget *buttonGroups() const { return m_buttonGroups; }
+    // The layout of the grid screens: the list of rows on the left; on the right the fields,
+    // Add and Delete under them and the button groups at the bottom.
+    void layOutGridScreen(DataGrid *grid, QFormLayout *fields);
 
     // A field's control (QLineEdit, QComboBox, QCheckBox or QDateEdit) for the machine's field
     // of the same name. A combo box shows the item whose data is the field's id.
