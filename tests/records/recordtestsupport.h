@@ -1,14 +1,17 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/database.h"
 #include "core/tableaccess.h"
+#include "records/clsservicesmanager.h"
 #include "support/testdataroot.h"
 
 #include <QSqlDatabase>
 #include <QUuid>
 
-// Small helpers for the manager tests: run fixture statements, read single values, and hold a
-// database file's write lock from a connection of its own, as another program would.
+// Small helpers for the manager tests: run fixture statements, read single values, hold a
+// database file's write lock from a connection of its own, as another program would, and set up
+// the tests of services and meter readings.
 namespace RecordTest {
 
 inline void exec(const Connection &c, const QString &sql, const QVariantList &binds = {})
@@ -64,6 +67,30 @@ public:
 
 private:
     QString m_name;
+};
+
+// A fresh installation at a fixed moment. A first-reading dialog that a test installs in the
+// services manager is taken away again after it.
+class ServicesTest : public DatabaseTest
+{
+protected:
+    explicit ServicesTest(const QDateTime &now)
+        : m_now(now)
+    {
+    }
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([now = m_now] { return now; });
+    }
+    void TearDown() override
+    {
+        setFirstReadingPrompt({});
+        DatabaseTest::TearDown();
+    }
+
+private:
+    QDateTime m_now;
 };
 
 } // namespace RecordTest

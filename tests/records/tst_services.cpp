@@ -41,18 +41,12 @@ clsServices libraryService(qint32 id = 1001, qint32 jobNo = 7)
     return s;
 }
 
-class ServicesManagerTest : public DatabaseTest
+class ServicesManagerTest : public ServicesTest
 {
 protected:
-    void SetUp() override
+    ServicesManagerTest()
+        : ServicesTest(kNow)
     {
-        DatabaseTest::SetUp();
-        Clock::set([] { return kNow; });
-    }
-    void TearDown() override
-    {
-        setFirstReadingPrompt({});
-        DatabaseTest::TearDown();
     }
 
     // A unit's copy of a meter rule, with no next date or count yet.

@@ -1,9 +1,6 @@
-#include "core/clock.h"
-#include "core/database.h"
 #include "core/transaction.h"
-#include "records/clsservicesmanager.h"
+#include "records/recordtestsupport.h"
 #include "services/frmcountreading.h"
-#include "support/testdataroot.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -17,24 +14,12 @@ namespace {
 const QDateTime kNow(QDate(2026, 3, 10), QTime(9, 0));
 constexpr qint32 kUnit = 5;
 
-class CountReadingTest : public DatabaseTest
+class CountReadingTest : public RecordTest::ServicesTest
 {
 protected:
-    void SetUp() override
+    CountReadingTest()
+        : ServicesTest(kNow)
     {
-        DatabaseTest::SetUp();
-        Clock::set([] { return kNow; });
-    }
-    void TearDown() override
-    {
-        setFirstReadingPrompt({});
-        DatabaseTest::TearDown();
-    }
-
-    void exec(const QString &sql, const QVariantList &binds = {})
-    {
-        auto r = Sql::execute(gcnMain.db(), sql, binds);
-        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     }
 
     qint32 attach(const char *period, const QVariant &nextCount, const QVariant &nextDate = {},
@@ -112,8 +97,10 @@ TEST_F(CountReadingTest, TheDialogNamesTheServiceAndItsMeter)
 
 TEST_F(CountReadingTest, SavingIsRefusedWhileBlankOrWhileTheMeterIsInWork)
 {
-    exec("INSERT INTO tblWoServiceUsed (EquipmentID, Period) VALUES (?, 'H'), (?, 'C'), (6, 'K')",
-         {kUnit, kUnit});
+    RecordTest::exec(gcnMain,
+                     "INSERT INTO tblWoServiceUsed (EquipmentID, Period) "
+                     "VALUES (?, 'H'), (?, 'C'), (6, 'K')",
+                     {kUnit, kUnit});
     frmCountReading dialog;
     dialog.prepareForService(kUnit, attach("K", 0), "Greasing", "Hours");
     dialog.show();
@@ -192,8 +179,10 @@ TEST_F(CountReadingTest, PickingAnotherMeterSwitchesTheService)
 
 TEST_F(CountReadingTest, TheServicesManagerAsksThroughTheDialogInsideTheEdit)
 {
-    exec("INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Period, EInterval) "
-         "VALUES (40, ?, 'H', 100)", {kUnit});
+    RecordTest::exec(gcnMain,
+                     "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Period, EInterval) "
+                     "VALUES (40, ?, 'H', 100)",
+                     {kUnit});
     setFirstReadingPrompt([&](qint32 unit, qint32 service, const QString &name, QString &word) {
         frmCountReading dialog;
         dialog.prepareForService(unit, service, name, word);
