@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database.h"
+#include "records/recordtestsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,11 +54,7 @@ inline bool enabled(QWidget *screen, const char *name)
     return child(screen, name)->isEnabled();
 }
 
-inline void exec(const Connection &c, const QString &sql, const QVariantList &binds = {})
-{
-    auto r = Sql::execute(c.db(), sql, binds);
-    ASSERT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
-}
+using RecordTest::exec;
 
 inline QStringList rows(const Connection &c, const QString &sql)
 {
