@@ -6,7 +6,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -98,6 +97,6 @@ void DemoDialog::validate(Kalendo *field, bool &cancel)
     log(field->objectName() + QStringLiteral(": Validate"));
     if (isEmptyOrDate(field->text()))
         return;
-    QMessageBox::information(this, windowTitle(), tr("Please enter a valid date."));
+    log(field->objectName() + QStringLiteral(": ") + tr("Please enter a valid date."));
     cancel = true;
 }
