@@ -19,12 +19,6 @@ void report(const QString &module, const QString &procedure, const SqlError &e)
     HandleError(module, procedure, number, e.description, {}, 0);
 }
 
-// A removed crew is recorded with empty texts, not with NULLs.
-QString emptyIfNull(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 // The words of all eight period letters; readings only ever carry the four meter words.
 QString periodWordOf(const QString &period)
 {
@@ -138,11 +132,12 @@ double SetLaborCost(qint32 crewId)
 
 bool ChangeCrew(qint32 equipmentId, const QString &crewNumber, const QString &crewDescription)
 {
+    // A removed crew (null texts) is recorded with empty texts: Sql binds a null text as "".
     auto r = Sql::execute(gcnMain.db(),
                           QStringLiteral("INSERT INTO tblEquipmentCrewHistory "
                                          "(EquipmentID, CrewNumber, CrewDescription) "
                                          "VALUES (?, ?, ?)"),
-                          {equipmentId, emptyIfNull(crewNumber), emptyIfNull(crewDescription)});
+                          {equipmentId, crewNumber, crewDescription});
     if (!r) {
         report(kGeneralFunction, QStringLiteral("ChangeCrew"), r.error());
         return false;
