@@ -1,6 +1,7 @@
 #include "core/admin/frmusermanagement.h"
 
 #include "core/admin/frmuserroles.h"
+#include "core/admin/savecancelbuttons.h"
 #include "core/errorhandler.h"
 #include "core/login.h"
 #include "core/prompter.h"
@@ -100,24 +101,9 @@ void frmUserManageMent::buildControls()
         commands->addWidget(b);
     side->addLayout(commands);
 
-    m_fraSaveCancel = new QFrame(this);
-    m_fraSaveCancel->setObjectName(QStringLiteral("fraSaveCancel"));
-    auto *saveCancel = new QHBoxLayout(m_fraSaveCancel);
-    saveCancel->setContentsMargins(0, 0, 0, 0);
-    QPushButton *update = commandButton("cmdUpdate", QStringLiteral("&Save"), m_fraSaveCancel);
-    QPushButton *cancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), m_fraSaveCancel);
-    saveCancel->addWidget(update);
-    saveCancel->addWidget(cancel);
-    m_fraInitialButton = new QFrame(this);
-    m_fraInitialButton->setObjectName(QStringLiteral("fraInitialButton"));
-    auto *initial = new QHBoxLayout(m_fraInitialButton);
-    initial->setContentsMargins(0, 0, 0, 0);
-    QPushButton *exit = commandButton("cmdExit", QStringLiteral("&Return"), m_fraInitialButton);
-    QPushButton *saveDisabled =
-        commandButton("cmdSaveDisable", QStringLiteral("&Save"), m_fraInitialButton);
-    saveDisabled->setEnabled(false);
-    initial->addWidget(saveDisabled);
-    initial->addWidget(exit);
+    const SaveCancelButtons saveCancel = makeSaveCancelButtons(this);
+    m_fraSaveCancel = saveCancel.fraSaveCancel;
+    m_fraInitialButton = saveCancel.fraInitialButton;
     side->addStretch(1);
     side->addWidget(m_fraSaveCancel);
     side->addWidget(m_fraInitialButton);
@@ -130,9 +116,9 @@ void frmUserManageMent::buildControls()
     connect(m_cmdRole, &QPushButton::clicked, this, &frmUserManageMent::cmdRole_Click);
     connect(m_cmdAdd, &QPushButton::clicked, this, &frmUserManageMent::cmdAdd_Click);
     connect(m_cmdDelete, &QPushButton::clicked, this, &frmUserManageMent::cmdDelete_Click);
-    connect(update, &QPushButton::clicked, this, &frmUserManageMent::cmdUpdate_Click);
-    connect(cancel, &QPushButton::clicked, this, &frmUserManageMent::cmdCancel_Click);
-    connect(exit, &QPushButton::clicked, this, &QDialog::close);
+    connect(saveCancel.cmdUpdate, &QPushButton::clicked, this, &frmUserManageMent::cmdUpdate_Click);
+    connect(saveCancel.cmdCancel, &QPushButton::clicked, this, &frmUserManageMent::cmdCancel_Click);
+    connect(saveCancel.cmdExit, &QPushButton::clicked, this, &QDialog::close);
     connect(m_grdUser, &DataGrid::focusedRowChanged, this, &frmUserManageMent::grdUser_RowChosen);
     connect(m_grdUser, &DataGrid::clicked, this, &frmUserManageMent::grdUser_RowChosen);
 }

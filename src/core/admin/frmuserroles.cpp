@@ -1,9 +1,9 @@
 #include "core/admin/frmuserroles.h"
 
+#include "core/admin/savecancelbuttons.h"
 #include "core/errorhandler.h"
 #include "core/login.h"
 #include "core/prompter.h"
-#include "core/ui/namedcontrols.h"
 #include "core/ui/prepareform.h"
 
 #include <QApplication>
@@ -57,24 +57,9 @@ void frmUserRoles::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
     auto *buttons = new QHBoxLayout;
-    m_fraInitialButton = new QFrame(this);
-    m_fraInitialButton->setObjectName(QStringLiteral("fraInitialButton"));
-    auto *initial = new QHBoxLayout(m_fraInitialButton);
-    initial->setContentsMargins(0, 0, 0, 0);
-    QPushButton *saveDisabled =
-        commandButton("cmdSaveDisable", QStringLiteral("&Save"), m_fraInitialButton);
-    saveDisabled->setEnabled(false);
-    QPushButton *exit = commandButton("cmdExit", QStringLiteral("&Return"), m_fraInitialButton);
-    initial->addWidget(saveDisabled);
-    initial->addWidget(exit);
-    m_fraSaveCancel = new QFrame(this);
-    m_fraSaveCancel->setObjectName(QStringLiteral("fraSaveCancel"));
-    auto *saveCancel = new QHBoxLayout(m_fraSaveCancel);
-    saveCancel->setContentsMargins(0, 0, 0, 0);
-    QPushButton *update = commandButton("cmdUpdate", QStringLiteral("&Save"), m_fraSaveCancel);
-    QPushButton *cancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), m_fraSaveCancel);
-    saveCancel->addWidget(update);
-    saveCancel->addWidget(cancel);
+    const SaveCancelButtons saveCancel = makeSaveCancelButtons(this);
+    m_fraInitialButton = saveCancel.fraInitialButton;
+    m_fraSaveCancel = saveCancel.fraSaveCancel;
     buttons->addWidget(m_fraInitialButton);
     buttons->addWidget(m_fraSaveCancel);
     buttons->addStretch(1);
@@ -97,9 +82,9 @@ void frmUserRoles::buildControls()
         m_tabs->addTab(buildTab(tab), tab);
     layout->addWidget(m_tabs, 1);
 
-    connect(exit, &QPushButton::clicked, this, &QDialog::close);
-    connect(update, &QPushButton::clicked, this, &frmUserRoles::cmdUpdate_Click);
-    connect(cancel, &QPushButton::clicked, this, &frmUserRoles::DisplayData);
+    connect(saveCancel.cmdExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(saveCancel.cmdUpdate, &QPushButton::clicked, this, &frmUserRoles::cmdUpdate_Click);
+    connect(saveCancel.cmdCancel, &QPushButton::clicked, this, &frmUserRoles::DisplayData);
 }
 
 QWidget *frmUserRoles::buildTab(const QString &tab)
