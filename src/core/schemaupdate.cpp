@@ -35,34 +35,35 @@ bool alreadyThere(const SqlError &e, bool insertRow)
            || (insertRow && (e.isPrimaryKeyConflict() || e.isUniqueConflict()));
 }
 
-QString quoted(const QString &text)
+struct Statement
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''"))
-           + QLatin1Char('\'');
-}
+    QString sql;
+    QVariantList binds;
+};
 
 // What one change row runs: nothing when its guard finds the target already there.
-std::optional<QString> statementFor(const RowSet &row)
+std::optional<Statement> statementFor(const RowSet &row)
 {
     const QString query = row.value(QStringLiteral("DbQuery")).toString();
     if (!isInsertRow(row))
-        return query;
+        return Statement{query, {}};
     const QString table = row.value(QStringLiteral("TableName")).toString();
     const QString value = row.value(QStringLiteral("Value")).toString();
     const QString parent = row.value(QStringLiteral("ParentId")).toString();
     if (table == QLatin1String("tblSysOption")) {
         if (ChangeTargetExists(table, QStringLiteral("SysOption"), value, {}))
             return std::nullopt;
-        return query + quoted(parent) + QStringLiteral(", ") + quoted(value)
-               + row.value(QStringLiteral("EndString")).toString();
+        // The row's text ends where its two values go; they are bound, never spliced in.
+        const QString end = row.value(QStringLiteral("EndString")).toString();
+        return Statement{query + QStringLiteral("?, ?") + end, {parent, value}};
     }
     if (table == QLatin1String("tblTableFields")) {
         if (ChangeTargetExists(table, QStringLiteral("FieldName"), value, parent))
             return std::nullopt;
-        return query;
+        return Statement{query, {}};
     }
     // Other inserts run; a row that is already there is recognised by its key conflict.
-    return query;
+    return Statement{query, {}};
 }
 
 struct ScriptRun
@@ -108,7 +109,7 @@ const Connection &connectionFor(const RowSet &row)
 void applyRow(const QSqlDatabase &script, RowSet &rows, ScriptRun &run)
 {
     if (const auto statement = statementFor(rows)) {
-        const auto r = Sql::execute(connectionFor(rows).db(), *statement);
+        const auto r = Sql::execute(connectionFor(rows).db(), statement->sql, statement->binds);
         if (!r && !alreadyThere(r.error(), isInsertRow(rows))) {
             run.rowFailed();
             return;
