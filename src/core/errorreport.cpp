@@ -75,11 +75,6 @@ QString generalDateTime(const QDateTime &t)
     return t.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
 }
 
-QString isoDateTime(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 QString setting(const char *key, const char *name)
 {
     clsRegistry registry;
@@ -237,7 +232,7 @@ void SaveErrorList(const ErrorReport &r, const QString &userEmail, const QString
                            "ModuleName, ProcedureName, ErrDateTime, UserEmail) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
             {r.number, r.description, r.line, userMessage, r.module, r.procedure,
-             isoDateTime(Clock::now()), userEmail});
+             Clock::now(), userEmail});
         if (kept.ok())
             return;
         writeErrorLog({QStringLiteral("frmSendEmail"), QStringLiteral("SaveErrorList"),
@@ -298,7 +293,7 @@ Status ErrSend(const RemoteErrorDatabase &remote,
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                 {r.number, r.description, r.line, userMessage, r.module, r.procedure, userEmail,
                  c.computerName, c.appVersion, c.dbVersion, c.windowsVersion, c.winVersionNo,
-                 c.servicePack, isoDateTime(c.time)});
+                 c.servicePack, c.time});
             if (!inserted)
                 result = inserted.error();
             db.close();
