@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/result.h"
 
 #include <QDebug>
 #include <QDir>
@@ -88,4 +89,10 @@ bool HandleError(const QString &module,
         prompter().inform(describe(report), Prompter::Icon::Critical);
     }
     return true;
+}
+
+bool HandleError(const QString &module, const QString &procedure, const SqlError &error)
+{
+    int number = error.number;
+    return HandleError(module, procedure, number, error.description);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+struct SqlError;
+
 // One trapped error, as the error report shows it.
 struct ErrorReport
 {
@@ -23,6 +25,9 @@ bool HandleError(const QString &module,
                  const QString &description,
                  const QString &unused = {},
                  int line = 0);
+
+// Hands a failed database or file step to HandleError under its own number and description.
+bool HandleError(const QString &module, const QString &procedure, const SqlError &error);
 
 // The report window (or, in tests, a recorder). Without one, the report is written to the log
 // file of the data root and told through the prompter.

@@ -18,12 +18,6 @@ Result<QVariant> storedPassword(const QString &userName)
                             {userName});
 }
 
-void report(const QString &module, const QString &procedure, const SqlError &error)
-{
-    int number = error.number;
-    HandleError(module, procedure, number, error.description);
-}
-
 // Writes a new password hash into the row of one user.
 Status storePassword(const QString &userName, const QString &password)
 {
@@ -61,7 +55,7 @@ LoginAttempts::Outcome LoginAttempts::attempt(const QString &userName, const QSt
     m_refused = true;
     const auto match = credentialsMatch(userName, password);
     if (!match) {
-        report(QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), match.error());
+        HandleError(QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), match.error());
         return Outcome::Failed;
     }
     if (match.value()) {
@@ -81,7 +75,7 @@ PasswordChange ChangePassword(const QString &oldPassword,
     const QString procedure = QStringLiteral("cmdSave_Click");
     const auto match = credentialsMatch(gstrUserName, oldPassword);
     if (!match) {
-        report(module, procedure, match.error());
+        HandleError(module, procedure, match.error());
         return PasswordChange::Failed;
     }
     if (!match.value())
@@ -90,7 +84,7 @@ PasswordChange ChangePassword(const QString &oldPassword,
         return PasswordChange::ConfirmationDiffers;
     const Status stored = storePassword(gstrUserName, newPassword);
     if (!stored) {
-        report(module, procedure, stored.error());
+        HandleError(module, procedure, stored.error());
         return PasswordChange::Failed;
     }
     return PasswordChange::Changed;

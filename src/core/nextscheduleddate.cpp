@@ -54,9 +54,9 @@ const QString kDetailsSql = QStringLiteral(
 
 SqlError report(const QString &module, const QString &procedure, int number, const QString &text)
 {
-    int n = number;
-    HandleError(module, procedure, n, text, {}, 0);
-    return SqlError{number, text, {}};
+    const SqlError error{number, text, {}};
+    HandleError(module, procedure, error);
+    return error;
 }
 
 SqlError report(const ErrorReport &r)

@@ -37,11 +37,7 @@ QString optionText(const QVariant &value)
     }
 }
 
-void report(const QString &procedure, const SqlError &e)
-{
-    int number = e.number;
-    HandleError(QStringLiteral("General Function"), procedure, number, e.description);
-}
+const QString kGeneralFunction = QStringLiteral("General Function");
 
 } // namespace
 
@@ -59,7 +55,7 @@ void SetOption(const QString &key, const QVariant &value, bool perMachine)
                                QStringLiteral("INSERT INTO tblSysOption (itemValue, SysOption) VALUES (?, ?)"),
                                {optionText(value), stored});
     if (!updated)
-        report(QStringLiteral("SetOption - ") + key, updated.error());
+        HandleError(kGeneralFunction, QStringLiteral("SetOption - ") + key, updated.error());
 }
 
 QString GetOption(const QString &key, bool perMachine)
@@ -73,7 +69,7 @@ QString GetOption(const QString &key, bool perMachine)
                                              "ORDER BY rowid LIMIT 1"),
                               {storedKey(guid, key, perMachine)});
     if (!r) {
-        report(QStringLiteral("GetOption"), r.error());
+        HandleError(kGeneralFunction, QStringLiteral("GetOption"), r.error());
         return {};
     }
     return r.value().toString();

@@ -13,12 +13,6 @@ namespace {
 
 const QString kGeneralFunction = QStringLiteral("General Function");
 
-void report(const QString &module, const QString &procedure, const SqlError &e)
-{
-    int number = e.number;
-    HandleError(module, procedure, number, e.description, {}, 0);
-}
-
 // The words of all eight period letters; readings only ever carry the four meter words.
 QString periodWordOf(const QString &period)
 {
@@ -99,7 +93,7 @@ bool ServiceInWorkOrder(qint32 serviceUsedId)
                                              "WHERE ServiceUsedID = ? LIMIT 1"),
                               {serviceUsedId});
     if (!r) {
-        report(QStringLiteral("Services"), QStringLiteral("ServiceInWorkOrder"), r.error());
+        HandleError(QStringLiteral("Services"), QStringLiteral("ServiceInWorkOrder"), r.error());
         return false;
     }
     return !r.value().isNull();
@@ -109,7 +103,7 @@ qint32 GetEquipmentCount(qint32 equipmentId, const QString &meterWord)
 {
     auto latest = LatestMeterReading(equipmentId, meterWord);
     if (!latest) {
-        report(kGeneralFunction, QStringLiteral("GetEquipmentCount"), latest.error());
+        HandleError(kGeneralFunction, QStringLiteral("GetEquipmentCount"), latest.error());
         return 0;
     }
     return latest.value() ? latest.value()->value : 0;
@@ -124,7 +118,7 @@ double SetLaborCost(qint32 crewId)
 {
     auto cost = crewLaborCost(crewId);
     if (!cost) {
-        report(kGeneralFunction, QStringLiteral("SetLaborCost"), cost.error());
+        HandleError(kGeneralFunction, QStringLiteral("SetLaborCost"), cost.error());
         return 0;
     }
     return cost.value();
@@ -139,7 +133,7 @@ bool ChangeCrew(qint32 equipmentId, const QString &crewNumber, const QString &cr
                                          "VALUES (?, ?, ?)"),
                           {equipmentId, crewNumber, crewDescription});
     if (!r) {
-        report(kGeneralFunction, QStringLiteral("ChangeCrew"), r.error());
+        HandleError(kGeneralFunction, QStringLiteral("ChangeCrew"), r.error());
         return false;
     }
     return true;
@@ -151,7 +145,7 @@ bool ChangeServiceLabourEstimate(qint32 crewId)
     // A rate that cannot be read must not turn every estimate of the crew into 0.
     auto rate = crewLaborCost(crewId);
     if (!rate) {
-        report(kGeneralFunction, procedure, rate.error());
+        HandleError(kGeneralFunction, procedure, rate.error());
         return false;
     }
     TransactionScope scope;
@@ -170,7 +164,7 @@ bool ChangeServiceLabourEstimate(qint32 crewId)
     if (s.ok())
         s = scope.commit();
     if (!s.ok()) {
-        report(kGeneralFunction, procedure, s.error());
+        HandleError(kGeneralFunction, procedure, s.error());
         return false;
     }
     return true;

@@ -15,12 +15,6 @@ const QString kGeneralModule = QStringLiteral("Genral Module");
 constexpr int kInvalidTableNumber = -2147217865;
 constexpr int kInvalidColumnNumber = -2147217900;
 
-void report(const QString &module, const QString &procedure, const SqlError &e)
-{
-    int number = e.number;
-    HandleError(module, procedure, number, e.description, {}, 0);
-}
-
 SqlError invalidTable(const QString &table)
 {
     return SqlError{kInvalidTableNumber, QStringLiteral("Invalid Table Name"), table};
@@ -71,17 +65,17 @@ qint32 largestPlusOne(const QSqlDatabase &db, const QString &table, const QStrin
                       const QString &procedure)
 {
     if (auto bad = checkColumn(db, table, column)) {
-        report(kGeneralFunction, procedure, *bad);
+        HandleError(kGeneralFunction, procedure, *bad);
         return 0;
     }
     auto r = Sql::selectValue(db, QStringLiteral("SELECT max(%1) FROM %2").arg(column, table));
     if (!r) {
-        report(kGeneralFunction, procedure, r.error());
+        HandleError(kGeneralFunction, procedure, r.error());
         return 0;
     }
     const qint64 largest = ReplaceNull(r.value(), 0).toLongLong();
     if (largest >= std::numeric_limits<qint32>::max()) {
-        report(kGeneralFunction, procedure, {6, QStringLiteral("Overflow"), table});
+        HandleError(kGeneralFunction, procedure, {6, QStringLiteral("Overflow"), table});
         return 0;
     }
     return qint32(largest + 1);
@@ -96,7 +90,7 @@ RowSet tableInfo(const QSqlDatabase &db, const QString &table, const QString &or
     else if (!orderBy.isEmpty())
         bad = checkOrderBy(db, table, orderBy);
     if (bad) {
-        report(kGeneralFunction, procedure, *bad);
+        HandleError(kGeneralFunction, procedure, *bad);
         return {};
     }
     QString sql = QStringLiteral("SELECT * FROM ") + table;
@@ -106,7 +100,7 @@ RowSet tableInfo(const QSqlDatabase &db, const QString &table, const QString &or
         sql += QStringLiteral(" ORDER BY ") + orderBy;
     auto r = Sql::select(db, sql, binds);
     if (!r) {
-        report(kGeneralFunction, procedure, lookupError(r.error()));
+        HandleError(kGeneralFunction, procedure, lookupError(r.error()));
         return {};
     }
     return r.value();
@@ -154,7 +148,7 @@ RowSet GetCrewInfo()
                          QStringLiteral("SELECT CrewID, CAST(CrewNumber AS TEXT) || '   ' || Description "
                                         "AS CrewNumber FROM tblCrew ORDER BY tblCrew.CrewNumber"));
     if (!r) {
-        report(kGeneralFunction, QStringLiteral("GetCrewInfo"), lookupError(r.error()));
+        HandleError(kGeneralFunction, QStringLiteral("GetCrewInfo"), lookupError(r.error()));
         return {};
     }
     return r.value();
@@ -167,14 +161,14 @@ qint32 GetCrewIDByService(qint32 serviceLineId, const QString &table)
                                : QStringLiteral("ServiceUsedID");
     const QSqlDatabase db = gcnMain.db();
     if (auto bad = checkColumn(db, table, column)) {
-        report(kGeneralFunction, QStringLiteral("GetCrewIDByService"), *bad);
+        HandleError(kGeneralFunction, QStringLiteral("GetCrewIDByService"), *bad);
         return 0;
     }
     auto r = Sql::selectValue(db,
                               QStringLiteral("SELECT CrewID FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column),
                               {serviceLineId});
     if (!r) {
-        report(kGeneralFunction, QStringLiteral("GetCrewIDByService"), r.error());
+        HandleError(kGeneralFunction, QStringLiteral("GetCrewIDByService"), r.error());
         return 0;
     }
     return r.value().toInt();
@@ -188,7 +182,7 @@ RowSet GetIndicatorInfo(qint32 listId, bool allItems, bool orderByName)
     sql += orderByName ? QStringLiteral(" ORDER BY ItemName") : QStringLiteral(" ORDER BY ItemID");
     auto r = Sql::select(gcnIndicator.db(), sql, {listId});
     if (!r) {
-        report(kGeneralFunction, QStringLiteral("GetIndicatorInfo"), lookupError(r.error()));
+        HandleError(kGeneralFunction, QStringLiteral("GetIndicatorInfo"), lookupError(r.error()));
         return {};
     }
     return r.value();
@@ -199,7 +193,7 @@ bool IsRecordUsed(const QString &table, const QString &column, const QString &va
     const QString procedure = QStringLiteral("IsRecordUsed");
     const QSqlDatabase db = gcnMain.db();
     if (auto bad = checkColumn(db, table, column)) {
-        report(kGeneralModule, procedure, *bad);
+        HandleError(kGeneralModule, procedure, *bad);
         return true;
     }
     QVariant bound;
@@ -209,18 +203,19 @@ bool IsRecordUsed(const QString &table, const QString &column, const QString &va
         bool ok = false;
         const double number = value.toDouble(&ok);
         if (!ok) {
-            report(kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), value});
+            HandleError(kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), value});
             return true;
         }
         bound = number == qint64(number) ? QVariant(qint64(number)) : QVariant(number);
     } else {
-        report(kGeneralModule, procedure, {3709, QStringLiteral("Unknown kind of value: ") + kind, {}});
+        HandleError(kGeneralModule, procedure,
+                    {3709, QStringLiteral("Unknown kind of value: ") + kind, {}});
         return true;
     }
     auto r = Sql::selectValue(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column),
                               {bound});
     if (!r) {
-        report(kGeneralModule, procedure, r.error());
+        HandleError(kGeneralModule, procedure, r.error());
         return true;
     }
     return !r.value().isNull();
@@ -235,7 +230,7 @@ bool IsDuplicate(const QString &table, const QString &column, const QVariant &ol
         return false;
     const QSqlDatabase db = gcnMain.db();
     if (auto bad = checkColumn(db, table, column)) {
-        report(kGeneralModule, procedure, *bad);
+        HandleError(kGeneralModule, procedure, *bad);
         return false;
     }
     QVariant bound = trimmedNew;
@@ -243,7 +238,7 @@ bool IsDuplicate(const QString &table, const QString &column, const QVariant &ol
         bool ok = false;
         const qint64 number = newValue.trimmed().toLongLong(&ok);
         if (!ok) {
-            report(kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), newValue});
+            HandleError(kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), newValue});
             return false;
         }
         bound = number;
@@ -251,7 +246,7 @@ bool IsDuplicate(const QString &table, const QString &column, const QVariant &ol
     auto r = Sql::selectValue(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column),
                               {bound});
     if (!r) {
-        report(kGeneralModule, procedure, r.error());
+        HandleError(kGeneralModule, procedure, r.error());
         return false;
     }
     return !r.value().isNull();
@@ -261,7 +256,7 @@ qint32 GetRecordCount(const QString &table, const QString &where, const QVariant
 {
     const QSqlDatabase db = gcnMain.db();
     if (!Sql::isTable(db, table)) {
-        report(kGeneralFunction, QStringLiteral("GetRecordCount"), invalidTable(table));
+        HandleError(kGeneralFunction, QStringLiteral("GetRecordCount"), invalidTable(table));
         return 0;
     }
     QString sql = QStringLiteral("SELECT count(*) AS RecCount FROM ") + table;
@@ -269,7 +264,7 @@ qint32 GetRecordCount(const QString &table, const QString &where, const QVariant
         sql += QStringLiteral(" WHERE ") + where;
     auto r = Sql::selectValue(db, sql, binds);
     if (!r) {
-        report(kGeneralFunction, QStringLiteral("GetRecordCount"), lookupError(r.error()));
+        HandleError(kGeneralFunction, QStringLiteral("GetRecordCount"), lookupError(r.error()));
         return 0;
     }
     return r.value().toInt();
@@ -282,7 +277,7 @@ bool ChkCountryExist(const QString &name)
                                              "AND ItemName = ? ORDER BY ItemID LIMIT 1"),
                               {name});
     if (!r) {
-        report(kGeneralFunction, QStringLiteral("ChkCountryExist"), r.error());
+        HandleError(kGeneralFunction, QStringLiteral("ChkCountryExist"), r.error());
         return false;
     }
     return !r.value().isNull() && r.value().toString() == name;

@@ -71,9 +71,7 @@ void SetUserRole()
     auto r = Sql::select(gcnMain.db(), QStringLiteral("SELECT * FROM tblUser WHERE UserName = ?"),
                          {gstrUserName});
     if (!r) {
-        int number = r.error().number;
-        HandleError(QStringLiteral("General Function"), QStringLiteral("SetUserRole"), number,
-                    r.error().description);
+        HandleError(QStringLiteral("General Function"), QStringLiteral("SetUserRole"), r.error());
         return;
     }
     const RowSet &user = r.value();
