@@ -162,8 +162,9 @@ TEST_P(BadDatabaseFileTest, IsRefusedAndLeftAsItWas)
     }
     const Status s = gcnMain.open(path, {});
     EXPECT_FALSE(s.ok());
-    if (!s.ok())
+    if (!s.ok()) {
         EXPECT_EQ(s.error().number, GetParam().number) << s.error().description.toStdString();
+    }
     EXPECT_FALSE(gcnMain.isOpen());
     EXPECT_EQ(QFileInfo::exists(path), existed);
     if (existed) {
