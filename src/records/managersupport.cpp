@@ -20,8 +20,7 @@ Result<Mode> parseMode(const QString &strMode)
 
 void report(const QString &module, const QString &procedure, const SqlError &error)
 {
-    int number = error.number;
-    HandleError(module, procedure, number, error.description, {}, 0);
+    HandleError(module, procedure, error);
 }
 
 Status executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)

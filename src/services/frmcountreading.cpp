@@ -34,12 +34,6 @@ QLabel *label(const char *name, const QString &text)
     return named(new QLabel(text), name);
 }
 
-void report(const QString &procedure, const SqlError &e)
-{
-    int number = e.number;
-    HandleError(kModule, procedure, number, e.description, {}, 0);
-}
-
 } // namespace
 
 frmCountReading::frmCountReading(QWidget *parent)
@@ -123,7 +117,7 @@ void frmCountReading::cmdUpdate_Click()
     const QString period = periodOfMeterWord(m_cboCountType->currentText());
     auto inWork = MeterServiceInWork(m_equipmentId, period);
     if (!inWork) {
-        report(QStringLiteral("cmdUpdate_Click"), inWork.error());
+        HandleError(kModule, QStringLiteral("cmdUpdate_Click"), inWork.error());
         return;
     }
     if (inWork.value()) {
@@ -146,7 +140,7 @@ bool frmCountReading::AddCount()
     const bool switchMeter = m_typeChanged && m_serviceUsedId != 0;
     Status s = StoreCountReading(reading, switchMeter ? m_serviceUsedId : 0);
     if (!s) {
-        report(QStringLiteral("AddCount"), s.error());
+        HandleError(kModule, QStringLiteral("AddCount"), s.error());
         return false;
     }
     if (switchMeter)

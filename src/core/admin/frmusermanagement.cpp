@@ -37,12 +37,6 @@ frmUserManageMent::EmployeeScreen &employeeScreen()
     return screen;
 }
 
-void report(const QString &procedure, const SqlError &error)
-{
-    int number = error.number;
-    HandleError(kModule, procedure, number, error.description);
-}
-
 void setFieldColor(QWidget *field, const QColor &color)
 {
     QPalette p = field->palette();
@@ -155,7 +149,7 @@ void frmUserManageMent::RefreshRecordSet(const QString &userName)
 {
     auto users = UserManagement::GetUserInfo();
     if (!users)
-        report(QStringLiteral("RefreshRecordSet"), users.error());
+        HandleError(kModule, QStringLiteral("RefreshRecordSet"), users.error());
     RowSet list = users.ok() ? users.value() : RowSet();
     m_grdUser->bind(list);
     m_listEmpty = list.isEmpty();
@@ -245,7 +239,7 @@ bool frmUserManageMent::VailidateFields()
         return true;
     const auto exists = UserManagement::IsUserExist(m_txtUserName->text().trimmed());
     if (!exists) {
-        report(QStringLiteral("IsUserExist"), exists.error());
+        HandleError(kModule, QStringLiteral("IsUserExist"), exists.error());
         return false;
     }
     if (exists.value()) {

@@ -33,12 +33,6 @@ QList<int> displayOrder()
 // A tab's boxes fill columns of this many from top to bottom.
 constexpr int kBoxesPerColumn = 10;
 
-void report(const QString &procedure, const SqlError &error)
-{
-    int number = error.number;
-    HandleError(kModule, procedure, number, error.description);
-}
-
 } // namespace
 
 frmUserRoles::frmUserRoles(const QString &userName, QWidget *parent)
@@ -119,7 +113,7 @@ void frmUserRoles::RefreshRecordSet()
     m_stored = rights.ok() ? rights.value() : UserRoles::Rights{};
     DisplayData();
     if (!rights)
-        report(QStringLiteral("DisplayData"), rights.error());
+        HandleError(kModule, QStringLiteral("DisplayData"), rights.error());
 }
 
 void frmUserRoles::DisplayData()
@@ -153,7 +147,7 @@ void frmUserRoles::cmdUpdate_Click()
         rights[i] = m_boxes[i]->isChecked();
     const Status saved = UserRoles::saveRights(m_userName, rights);
     if (!saved) {
-        report(QStringLiteral("cmdUpdate_Click"), saved.error());
+        HandleError(kModule, QStringLiteral("cmdUpdate_Click"), saved.error());
         return;
     }
     RefreshRecordSet();

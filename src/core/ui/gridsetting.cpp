@@ -6,32 +6,28 @@
 
 #include <QSignalBlocker>
 
-namespace {
-void report(const char *procedure, const SqlError &e)
-{
-    int number = e.number;
-    HandleError(QStringLiteral("General Function"), QLatin1String(procedure), number, e.description);
-}
-} // namespace
-
 void SaveGridSetting(const QString &tableName, const QString &formName, DataGrid *grid)
 {
     if (grid->columnCount() == 0)
         return;
     QList<GridColumnSetting> columns;
     for (int i = 0; i < grid->columnCount(); ++i)
-        columns.append({grid->columnCaption(i), grid->columnWidthTwips(i), grid->columnPosition(i),
+        columns.append({grid->columnCaption(i),
+                        grid->columnWidthTwips(i),
+                        grid->columnPosition(i),
                         grid->sortType(i)});
     const Status stored = StoreGridLayout(formName, tableName, columns);
     if (!stored)
-        report("SaveGridSetting", stored.error());
+        HandleError(
+            QStringLiteral("General Function"), QStringLiteral("SaveGridSetting"), stored.error());
 }
 
 void SetGridSetting(const QString &tableName, const QString &formName, DataGrid *grid)
 {
     const auto layout = ReadGridLayout(formName, tableName);
     if (!layout) {
-        report("SetGridSetting", layout.error());
+        HandleError(
+            QStringLiteral("General Function"), QStringLiteral("SetGridSetting"), layout.error());
         return;
     }
     if (layout.value().isEmpty())
