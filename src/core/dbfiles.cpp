@@ -39,14 +39,19 @@ QVariant firstValue(sqlite3 *handle, const char *sql)
     return value;
 }
 
-void removeWithCompanions(const QString &path)
+} // namespace
+
+void removeCompanions(const QString &path)
 {
-    QFile::remove(path);
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
 }
 
-} // namespace
+void removeWithCompanions(const QString &path)
+{
+    QFile::remove(path);
+    removeCompanions(path);
+}
 
 std::optional<Failure> copyDatabase(const QString &source, const QString &target)
 {
@@ -92,8 +97,7 @@ std::optional<Failure> replaceFile(const QString &replacement, const QString &ta
         return Failure{75, QStringLiteral("Path/File access error")};
     }
     // A WAL left beside the old file must not be applied to the new one.
-    QFile::remove(target + QStringLiteral("-wal"));
-    QFile::remove(target + QStringLiteral("-shm"));
+    removeCompanions(target);
     return std::nullopt;
 }
 

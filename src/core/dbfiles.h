@@ -27,6 +27,11 @@ std::optional<Failure> replaceFile(const QString &replacement, const QString &ta
 // readable in it. Opens it read-only and never changes it.
 bool isValidDatabase(const QString &path, DbFile kind, const QString &table);
 
+// Removes the WAL and shared-memory files SQLite keeps beside a database file; with the file
+// itself in removeWithCompanions.
+void removeCompanions(const QString &path);
+void removeWithCompanions(const QString &path);
+
 // Whether nobody else has the file open: takes and releases an exclusive lock.
 bool isFree(const QString &path);
 

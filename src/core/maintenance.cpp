@@ -173,8 +173,7 @@ std::optional<DbFiles::Failure> swapInRestoredFiles(const QString &newMain, cons
     }
     for (const Swap &s : swaps) {
         QFile::remove(s.old);
-        QFile::remove(s.live + QStringLiteral("-wal"));
-        QFile::remove(s.live + QStringLiteral("-shm"));
+        DbFiles::removeCompanions(s.live);
     }
     return std::nullopt;
 }

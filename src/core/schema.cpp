@@ -1,5 +1,7 @@
 #include "core/schema.h"
 
+#include "core/dbfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,11 +140,8 @@ Status createDatabase(const QString &path, DbFile file)
     // The new file takes its final name only when it is complete.
     if (s.ok() && !QFile::rename(temp, path))
         s = SqlError{75, QStringLiteral("The file \"%1\" could not be written.").arg(path)};
-    if (!s.ok()) {
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-wal"));
-        QFile::remove(temp + QStringLiteral("-shm"));
-    }
+    if (!s.ok())
+        DbFiles::removeWithCompanions(temp);
     return s;
 }
 

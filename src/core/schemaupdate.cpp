@@ -1,6 +1,7 @@
 #include "core/schemaupdate.h"
 
 #include "core/database.h"
+#include "core/dbfiles.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -153,8 +154,7 @@ bool applyChangeScript(bool showMessages)
         QFile script(DataRoot::changeScriptPath());
         script.setPermissions(script.permissions() | QFile::WriteOwner);
         script.remove();
-        QFile::remove(DataRoot::changeScriptPath() + QStringLiteral("-wal"));
-        QFile::remove(DataRoot::changeScriptPath() + QStringLiteral("-shm"));
+        DbFiles::removeCompanions(DataRoot::changeScriptPath());
     }
     return run.result;
 }
