@@ -5,6 +5,7 @@
 #include "core/errorhandler.h"
 #include "core/maintenance.h"
 #include "core/prompter.h"
+#include "core/ui/namedcontrols.h"
 #include "core/ui/prepareform.h"
 
 #include <QDir>
@@ -29,14 +30,11 @@ void frmbackup::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
-    auto *lblFolder = new QLabel(QStringLiteral("Please choose a destination for the backup"), this);
-    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    auto *lblFolder = namedLabel("lblFolder", QStringLiteral("Please choose a destination for the backup"), this);
     m_txtFolderPath = new QLineEdit(this);
     m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
-    auto *cmdBrowse = new QPushButton(QStringLiteral("Browse"), this);
-    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
-    auto *lblFile = new QLabel(QStringLiteral("Please choose a name for the backup"), this);
-    lblFile->setObjectName(QStringLiteral("lblFile"));
+    auto *cmdBrowse = commandButton("cmdBrowse", QStringLiteral("Browse"), this);
+    auto *lblFile = namedLabel("lblFile", QStringLiteral("Please choose a name for the backup"), this);
     m_txtFileName = new QLineEdit(this);
     m_txtFileName->setObjectName(QStringLiteral("txtFileName"));
     grid->addWidget(lblFolder, 0, 0, 1, 2);
@@ -46,18 +44,9 @@ void frmbackup::buildControls()
     grid->addWidget(m_txtFileName, 3, 0);
     layout->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout;
-    auto *cmdBackup = new QPushButton(QStringLiteral("Process"), this);
-    cmdBackup->setObjectName(QStringLiteral("cmdBackup"));
-    auto *cmdExit = new QPushButton(QStringLiteral("&Return"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    buttons->addStretch(1);
-    for (QPushButton *b : {cmdBrowse, cmdBackup, cmdExit}) {
-        b->setAutoDefault(false);
-        if (b != cmdBrowse)
-            buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    auto *cmdBackup = commandButton("cmdBackup", QStringLiteral("Process"), this);
+    auto *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
+    layout->addLayout(rightAlignedRow({cmdBackup, cmdExit}));
 
     connect(cmdBrowse, &QPushButton::clicked, this, &frmbackup::cmdBrowse_Click);
     connect(cmdBackup, &QPushButton::clicked, this, &frmbackup::cmdBackup_Click);

@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 #include "core/registry.h"
 #include "core/ui/colorscheme.h"
+#include "core/ui/namedcontrols.h"
 #include "core/ui/prepareform.h"
 
 #include <QFormLayout>
@@ -54,17 +55,11 @@ void frmLogin::buildControls()
     fields->addRow(QStringLiteral("Password"), m_txtPassword);
     layout->addLayout(fields);
 
-    auto *buttons = new QHBoxLayout;
     m_cmdContinue = new QPushButton(QStringLiteral("Continue"), this);
     m_cmdContinue->setObjectName(QStringLiteral("cmdContinue"));
     m_cmdContinue->setDefault(true);
-    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_cmdCancel->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cmdContinue);
-    buttons->addWidget(m_cmdCancel);
-    layout->addLayout(buttons);
+    m_cmdCancel = commandButton("cmdCancel", QStringLiteral("Cancel"), this);
+    layout->addLayout(rightAlignedRow({m_cmdContinue, m_cmdCancel}));
 
     connect(m_cmdContinue, &QPushButton::clicked, this, &frmLogin::cmdContinue_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

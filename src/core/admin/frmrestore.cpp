@@ -5,6 +5,7 @@
 #include "core/login.h"
 #include "core/maintenance.h"
 #include "core/prompter.h"
+#include "core/ui/namedcontrols.h"
 #include "core/ui/prepareform.h"
 #include "core/userrights.h"
 
@@ -28,28 +29,18 @@ void frmRestore::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
-    auto *lblFolder = new QLabel(QStringLiteral("Please locate the backup file"), this);
-    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    auto *lblFolder = namedLabel("lblFolder", QStringLiteral("Please locate the backup file"), this);
     m_txtFolderPath = new QLineEdit(this);
     m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
-    auto *cmdBrowse = new QPushButton(QStringLiteral("Browse"), this);
-    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    auto *cmdBrowse = commandButton("cmdBrowse", QStringLiteral("Browse"), this);
     grid->addWidget(lblFolder, 0, 0, 1, 2);
     grid->addWidget(m_txtFolderPath, 1, 0);
     grid->addWidget(cmdBrowse, 1, 1);
     layout->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout;
-    auto *cmdRestore = new QPushButton(QStringLiteral("Process"), this);
-    cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
-    auto *cmdExit = new QPushButton(QStringLiteral("&Return"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    buttons->addStretch(1);
-    buttons->addWidget(cmdRestore);
-    buttons->addWidget(cmdExit);
-    for (QPushButton *b : {cmdBrowse, cmdRestore, cmdExit})
-        b->setAutoDefault(false);
-    layout->addLayout(buttons);
+    auto *cmdRestore = commandButton("cmdRestore", QStringLiteral("Process"), this);
+    auto *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
+    layout->addLayout(rightAlignedRow({cmdRestore, cmdExit}));
 
     connect(cmdBrowse, &QPushButton::clicked, this, &frmRestore::cmdBrowse_Click);
     connect(cmdRestore, &QPushButton::clicked, this, &frmRestore::cmdRestore_Click);

@@ -104,13 +104,9 @@ void frmSendDBUpdate::buildControls()
         w->hide();
     layout->addStretch(1);
 
-    auto *buttons = new QHBoxLayout;
     m_cmdSend = commandButton("cmdSend", QStringLiteral("&Send"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cmdSend);
-    buttons->addWidget(m_cmdExit);
-    layout->addLayout(buttons);
+    layout->addLayout(rightAlignedRow({m_cmdSend, m_cmdExit}));
 
     connect(m_cmdSend, &QPushButton::clicked, this, &frmSendDBUpdate::cmdSend_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::close);

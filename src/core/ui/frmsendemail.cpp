@@ -149,13 +149,9 @@ void frmSendEmail::buildControls()
     layout->addWidget(m_lblProgress);
     layout->addWidget(m_progressBar);
 
-    auto *buttons = new QHBoxLayout;
     m_cmdSend = commandButton("cmdSend", QStringLiteral("&Send"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cmdSend);
-    buttons->addWidget(m_cmdExit);
-    layout->addLayout(buttons);
+    layout->addLayout(rightAlignedRow({m_cmdSend, m_cmdExit}));
 
     setTabOrder(m_txtEmail, m_txtUserMsg);
     setTabOrder(m_txtUserMsg, m_cmdSend);

@@ -1,5 +1,6 @@
 #include "core/ui/namedcontrols.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -16,4 +17,13 @@ QPushButton *commandButton(const char *name, const QString &caption, QWidget *pa
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
+}
+
+QHBoxLayout *rightAlignedRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    return row;
 }

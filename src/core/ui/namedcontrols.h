@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -12,3 +15,6 @@ QLabel *namedLabel(const char *name, const QString &text, QWidget *parent);
 
 // A button that Enter in a field never presses.
 QPushButton *commandButton(const char *name, const QString &caption, QWidget *parent);
+
+// A row of buttons kept to the right edge, in the given order.
+QHBoxLayout *rightAlignedRow(std::initializer_list<QWidget *> buttons);
