@@ -4,9 +4,9 @@
 #include "benchmain.h"
 
 #include "core/errorhandler.h"
-#include "core/nextscheduleddate.h"
 #include "core/prompter.h"
-#include "core/schedulerule.h"
+#include "schedules/nextscheduleddate.h"
+#include "schedules/schedulerule.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

@@ -1,7 +1,7 @@
 #include "fleet.h"
 
+#include "admin/setup.h"
 #include "core/paths.h"
-#include "core/setup.h"
 
 #include <QDate>
 #include <QDir>

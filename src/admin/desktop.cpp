@@ -1,6 +1,6 @@
-#include "core/admin/desktop.h"
+#include "admin/desktop.h"
 
-#include "core/ui/urlopener.h"
+#include "kit/urlopener.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,12 +1,12 @@
-#include "core/admin/frmbackup.h"
+#include "admin/frmbackup.h"
 
-#include "core/admin/desktop.h"
+#include "admin/desktop.h"
+#include "admin/maintenance.h"
 #include "core/clock.h"
 #include "core/errorhandler.h"
-#include "core/maintenance.h"
 #include "core/prompter.h"
-#include "core/ui/namedcontrols.h"
-#include "core/ui/prepareform.h"
+#include "kit/namedcontrols.h"
+#include "kit/prepareform.h"
 
 #include <QDir>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
-#include "core/admin/frmchangepassword.h"
+#include "admin/frmchangepassword.h"
 
-#include "core/login.h"
+#include "admin/login.h"
 #include "core/prompter.h"
-#include "core/ui/prepareform.h"
+#include "kit/prepareform.h"
 
 #include <QApplication>
 #include <QFormLayout>

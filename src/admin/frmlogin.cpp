@@ -1,10 +1,10 @@
-#include "core/admin/frmlogin.h"
+#include "admin/frmlogin.h"
 
 #include "core/prompter.h"
 #include "core/registry.h"
-#include "core/ui/colorscheme.h"
-#include "core/ui/namedcontrols.h"
-#include "core/ui/prepareform.h"
+#include "kit/colorscheme.h"
+#include "kit/namedcontrols.h"
+#include "kit/prepareform.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

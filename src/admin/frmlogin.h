@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/login.h"
+#include "admin/login.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
-#include "core/admin/frmrestore.h"
+#include "admin/frmrestore.h"
 
-#include "core/admin/desktop.h"
+#include "admin/desktop.h"
+#include "admin/login.h"
+#include "admin/maintenance.h"
+#include "admin/userrights.h"
 #include "core/errorhandler.h"
-#include "core/login.h"
-#include "core/maintenance.h"
 #include "core/prompter.h"
-#include "core/ui/namedcontrols.h"
-#include "core/ui/prepareform.h"
-#include "core/userrights.h"
+#include "kit/namedcontrols.h"
+#include "kit/prepareform.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

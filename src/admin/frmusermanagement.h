@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/guardeddialog.h"
-#include "core/usermanagement.h"
+#include "admin/usermanagement.h"
+#include "kit/guardeddialog.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
-#include "core/admin/frmuserroles.h"
+#include "admin/frmuserroles.h"
 
-#include "core/admin/savecancelbuttons.h"
+#include "admin/login.h"
+#include "admin/savecancelbuttons.h"
 #include "core/errorhandler.h"
-#include "core/login.h"
 #include "core/prompter.h"
-#include "core/ui/prepareform.h"
+#include "kit/prepareform.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/guardeddialog.h"
-#include "core/userroles.h"
+#include "admin/userroles.h"
+#include "kit/guardeddialog.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
-#include "core/login.h"
+#include "admin/login.h"
 
+#include "admin/userrights.h"
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/passwords.h"
 #include "core/transaction.h"
-#include "core/userrights.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/maintenance.h"
+#include "admin/maintenance.h"
 
 #include "core/clock.h"
 #include "core/errorhandler.h"

@@ -1,6 +1,6 @@
-#include "core/admin/savecancelbuttons.h"
+#include "admin/savecancelbuttons.h"
 
-#include "core/ui/namedcontrols.h"
+#include "kit/namedcontrols.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "core/setup.h"
+#include "admin/setup.h"
 
+#include "admin/login.h"
 #include "core/database.h"
 #include "core/dbfiles.h"
-#include "core/login.h"
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"

@@ -1,4 +1,4 @@
-#include "core/updatecheck.h"
+#include "admin/updatecheck.h"
 
 #include "core/errorhandler.h"
 #include "core/prompter.h"

@@ -1,7 +1,7 @@
-#include "core/usermanagement.h"
+#include "admin/usermanagement.h"
 
+#include "admin/login.h"
 #include "core/database.h"
-#include "core/login.h"
 
 namespace UserManagement {
 

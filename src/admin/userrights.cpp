@@ -1,4 +1,4 @@
-#include "core/userrights.h"
+#include "admin/userrights.h"
 
 #include "core/database.h"
 #include "core/errorhandler.h"

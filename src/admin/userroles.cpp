@@ -1,4 +1,4 @@
-#include "core/userroles.h"
+#include "admin/userroles.h"
 
 #include "core/database.h"
 #include "core/transaction.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "admin/userrights.h"
 #include "core/result.h"
-#include "core/userrights.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
+#include "admin/setup.h"
 #include "core/database.h"
 #include "core/paths.h"
-#include "core/setup.h"
 
 #include <QCoreApplication>
 #include <cstdio>

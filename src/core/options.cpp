@@ -2,8 +2,8 @@
 
 #include "core/database.h"
 #include "core/errorhandler.h"
+#include "core/guid.h"
 #include "core/registry.h"
-#include "core/startup.h"
 
 #include <QDate>
 

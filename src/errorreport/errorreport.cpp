@@ -1,11 +1,11 @@
-#include "core/errorreport.h"
+#include "errorreport/errorreport.h"
 
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/registry.h"
-#include "core/startup.h"
+#include "errorreport/systemversion.h"
 
 #include <QAtomicInt>
 #include <algorithm>

@@ -2,14 +2,14 @@
 
 #include "core/errorhandler.h"
 #include "core/result.h"
-#include "core/smtpmailer.h"
+#include "errorreport/smtpmailer.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
 
 // The error report and the database-update request: what they carry, how they are written, where
-// they go. The windows (core/ui) only bind their fields to these.
+// they go. The windows (errorreport_ui) only bind their fields to these.
 
 // The address check of the report windows. On refusal `reason` says why ("Too short", "Missing
 // the @", "Too many @", "Missing the period", "Invalid format", "Invalid character", "Suffix too

@@ -1,6 +1,6 @@
-#include "core/ui/frmmessages.h"
+#include "errorreport/frmmessages.h"
 
-#include "core/ui/prepareform.h"
+#include "kit/prepareform.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

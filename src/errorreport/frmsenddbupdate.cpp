@@ -1,10 +1,10 @@
-#include "core/ui/frmsenddbupdate.h"
+#include "errorreport/frmsenddbupdate.h"
 
 #include "core/paths.h"
 #include "core/prompter.h"
-#include "core/ui/frmsendemail.h"
-#include "core/ui/namedcontrols.h"
-#include "core/ui/prepareform.h"
+#include "errorreport/frmsendemail.h"
+#include "kit/namedcontrols.h"
+#include "kit/prepareform.h"
 
 #include <QApplication>
 #include <QFileInfo>

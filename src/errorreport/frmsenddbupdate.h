@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/errorreport.h"
+#include "errorreport/errorreport.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "core/ui/frmsendemail.h"
+#include "errorreport/frmsendemail.h"
 
 #include "core/prompter.h"
-#include "core/ui/colorscheme.h"
-#include "core/ui/namedcontrols.h"
-#include "core/ui/prepareform.h"
-#include "core/ui/urlopener.h"
+#include "kit/colorscheme.h"
+#include "kit/namedcontrols.h"
+#include "kit/prepareform.h"
+#include "kit/urlopener.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errorhandler.h"
-#include "core/errorreport.h"
+#include "errorreport/errorreport.h"
 
 #include <QDialog>
 #include <memory>

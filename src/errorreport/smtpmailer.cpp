@@ -1,4 +1,4 @@
-#include "core/smtpmailer.h"
+#include "errorreport/smtpmailer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

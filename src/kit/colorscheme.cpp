@@ -1,7 +1,7 @@
-#include "core/ui/colorscheme.h"
+#include "kit/colorscheme.h"
 
-#include "core/ui/datagrid.h"
-#include "core/ui/prepareform.h"
+#include "kit/datagrid.h"
+#include "kit/prepareform.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "core/ui/comboloaders.h"
+#include "kit/comboloaders.h"
 
 #include "core/tableaccess.h"
 

@@ -1,4 +1,4 @@
-#include "core/ui/datagrid.h"
+#include "kit/datagrid.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>

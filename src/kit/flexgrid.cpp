@@ -1,4 +1,4 @@
-#include "core/ui/flexgrid.h"
+#include "kit/flexgrid.h"
 
 #include "core/tableaccess.h"
 

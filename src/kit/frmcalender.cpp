@@ -1,4 +1,4 @@
-#include "core/ui/frmcalender.h"
+#include "kit/frmcalender.h"
 
 #include "core/clock.h"
 

@@ -1,8 +1,8 @@
-#include "core/ui/gridsetting.h"
+#include "kit/gridsetting.h"
 
 #include "core/errorhandler.h"
 #include "core/gridsettings.h"
-#include "core/ui/datagrid.h"
+#include "kit/datagrid.h"
 
 #include <QSignalBlocker>
 

@@ -1,4 +1,4 @@
-#include "core/ui/guardeddialog.h"
+#include "kit/guardeddialog.h"
 
 #include <QCloseEvent>
 

@@ -1,4 +1,4 @@
-#include "core/ui/keyevents.h"
+#include "kit/keyevents.h"
 
 #include "core/keyfilter.h"
 

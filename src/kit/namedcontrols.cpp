@@ -1,4 +1,4 @@
-#include "core/ui/namedcontrols.h"
+#include "kit/namedcontrols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

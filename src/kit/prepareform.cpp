@@ -1,8 +1,8 @@
-#include "core/ui/prepareform.h"
+#include "kit/prepareform.h"
 
 #include "core/database.h"
 #include "core/options.h"
-#include "core/ui/colorscheme.h"
+#include "kit/colorscheme.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "core/ui/urlopener.h"
+#include "kit/urlopener.h"
 
 #include <QDesktopServices>
 

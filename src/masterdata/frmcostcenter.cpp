@@ -1,8 +1,8 @@
 #include "masterdata/frmcostcenter.h"
 
-#include "core/ui/colorscheme.h"
-#include "core/ui/datagrid.h"
-#include "core/ui/prepareform.h"
+#include "kit/colorscheme.h"
+#include "kit/datagrid.h"
+#include "kit/prepareform.h"
 #include "masterdata/costcenterrecords.h"
 #include "masterdata/moneytext.h"
 

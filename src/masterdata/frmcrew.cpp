@@ -1,8 +1,8 @@
 #include "masterdata/frmcrew.h"
 
-#include "core/ui/datagrid.h"
-#include "core/ui/keyevents.h"
-#include "core/ui/prepareform.h"
+#include "kit/datagrid.h"
+#include "kit/keyevents.h"
+#include "kit/prepareform.h"
 #include "masterdata/crewrecords.h"
 
 #include <QFormLayout>

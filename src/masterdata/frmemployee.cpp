@@ -1,8 +1,8 @@
 #include "masterdata/frmemployee.h"
 
 #include "core/tableaccess.h"
-#include "core/ui/colorscheme.h"
-#include "core/ui/prepareform.h"
+#include "kit/colorscheme.h"
+#include "kit/prepareform.h"
 #include "masterdata/employeerecords.h"
 #include "masterdata/masterdataentry.h"
 

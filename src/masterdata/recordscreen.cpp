@@ -1,9 +1,9 @@
 #include "masterdata/recordscreen.h"
 
 #include "core/prompter.h"
-#include "core/ui/comboloaders.h"
-#include "core/ui/datagrid.h"
-#include "core/ui/prepareform.h"
+#include "kit/comboloaders.h"
+#include "kit/datagrid.h"
+#include "kit/prepareform.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/rowset.h"
-#include "core/ui/guardeddialog.h"
+#include "kit/guardeddialog.h"
 #include "masterdata/recordmachine.h"
 
 #include <QMap>

@@ -1,11 +1,11 @@
 #include "records/clsservicesmanager.h"
 
 #include "core/clock.h"
-#include "core/nextscheduleddate.h"
-#include "core/schedulerule.h"
-#include "core/servicehelpers.h"
 #include "core/tableaccess.h"
 #include "records/managersupport.h"
+#include "schedules/nextscheduleddate.h"
+#include "schedules/schedulerule.h"
+#include "schedules/servicehelpers.h"
 
 #include <limits>
 

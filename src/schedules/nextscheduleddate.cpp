@@ -1,11 +1,11 @@
-#include "core/nextscheduleddate.h"
+#include "schedules/nextscheduleddate.h"
 
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
-#include "core/schedulerule.h"
-#include "core/servicehelpers.h"
+#include "schedules/schedulerule.h"
+#include "schedules/servicehelpers.h"
 
 #include <optional>
 

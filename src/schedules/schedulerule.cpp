@@ -1,4 +1,4 @@
-#include "core/schedulerule.h"
+#include "schedules/schedulerule.h"
 
 namespace {
 

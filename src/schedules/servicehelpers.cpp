@@ -1,9 +1,9 @@
-#include "core/servicehelpers.h"
+#include "schedules/servicehelpers.h"
 
 #include "core/database.h"
 #include "core/errorhandler.h"
-#include "core/schedulerule.h"
 #include "core/transaction.h"
+#include "schedules/schedulerule.h"
 
 #include <charconv>
 #include <cmath>

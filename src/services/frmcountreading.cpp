@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
-#include "core/schedulerule.h"
 #include "core/tableaccess.h"
+#include "schedules/schedulerule.h"
 #include "services/meterreading.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "services/meterreading.h"
 
 #include "core/database.h"
-#include "core/nextscheduleddate.h"
-#include "core/schedulerule.h"
 #include "core/transaction.h"
+#include "schedules/nextscheduleddate.h"
+#include "schedules/schedulerule.h"
 
 namespace {
 

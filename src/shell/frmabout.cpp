@@ -3,9 +3,9 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/registry.h"
-#include "core/ui/colorscheme.h"
-#include "core/ui/prepareform.h"
-#include "core/ui/urlopener.h"
+#include "kit/colorscheme.h"
+#include "kit/prepareform.h"
+#include "kit/urlopener.h"
 #include "shell/twips.h"
 
 #include <QFileInfo>

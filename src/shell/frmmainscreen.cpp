@@ -1,19 +1,19 @@
 #include "shell/frmmainscreen.h"
 
-#include "core/maintenance.h"
+#include "admin/maintenance.h"
+#include "admin/userrights.h"
 #include "core/options.h"
 #include "core/prompter.h"
 #include "core/registry.h"
 #include "core/schemaupdate.h"
-#include "core/startup.h"
-#include "core/ui/colorscheme.h"
-#include "core/ui/frmsenddbupdate.h"
-#include "core/ui/prepareform.h"
-#include "core/userrights.h"
+#include "errorreport/frmsenddbupdate.h"
+#include "kit/colorscheme.h"
+#include "kit/prepareform.h"
 #include "shell/frmabout.h"
 #include "shell/frmoverduework.h"
 #include "shell/partcleanup.h"
 #include "shell/twips.h"
+#include "startup/startup.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "shell/frmoverduework.h"
 
-#include "core/ui/colorscheme.h"
+#include "kit/colorscheme.h"
 #include "shell/twips.h"
 
 #include <QHBoxLayout>

@@ -3,37 +3,8 @@
 #include <QString>
 #include <functional>
 
-// Operating-system facts shown in error reports.
-struct WindowsVersion
-{
-    qint32 PlatformID = 0;
-    QString WindowVersion;
-    QString WinVersionNO;
-    QString ServicePack;
-    QString BuildNo;
-};
-
-// What the system reports of itself. Platform ids 0-2 are the Windows families; on other
-// systems the product name stands for the Windows name.
-struct SystemVersionFacts
-{
-    bool ok = false;
-    qint32 platformId = 0;
-    qint32 major = 0;
-    qint32 minor = 0;
-    qint32 build = 0;
-    QString servicePack;
-    QString productName;
-};
-SystemVersionFacts currentSystemVersionFacts();
-void GetWindowsVersion(WindowsVersion &version, const SystemVersionFacts &facts = currentSystemVersionFacts());
-
 extern QString gstrDBPath;
 extern bool gblnDBUpdateFailed;
-extern WindowsVersion gWindowsVersion;
-
-// A new GUID as 32 upper-case hexadecimal digits, or "" when none can be made.
-QString GetGUID();
 
 // The start-up copy of both database files into Data/Backup, named by the installed version.
 // True when the copy was made or the database was busy on another workstation.

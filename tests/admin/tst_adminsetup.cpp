@@ -1,9 +1,9 @@
+#include "admin/login.h"
+#include "admin/setup.h"
 #include "core/database.h"
-#include "core/login.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/schemaupdate.h"
-#include "core/setup.h"
 #include "support/testdataroot.h"
 
 #include <QFileInfo>

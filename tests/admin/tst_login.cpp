@@ -1,7 +1,7 @@
+#include "admin/login.h"
+#include "admin/userrights.h"
 #include "core/database.h"
-#include "core/login.h"
 #include "core/passwords.h"
-#include "core/userrights.h"
 #include "support/testdataroot.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "core/admin/frmchangepassword.h"
-#include "core/admin/frmlogin.h"
-#include "core/login.h"
+#include "admin/frmchangepassword.h"
+#include "admin/frmlogin.h"
+#include "admin/login.h"
+#include "admin/userrights.h"
 #include "core/registry.h"
-#include "core/userrights.h"
 #include "screendriving.h"
 #include "support/testdataroot.h"
 

@@ -1,6 +1,6 @@
+#include "admin/maintenance.h"
 #include "core/clock.h"
 #include "core/database.h"
-#include "core/maintenance.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "support/testdataroot.h"

@@ -1,6 +1,6 @@
+#include "admin/updatecheck.h"
 #include "core/paths.h"
 #include "core/registry.h"
-#include "core/updatecheck.h"
 #include "support/testdataroot.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
+#include "admin/usermanagement.h"
+#include "admin/userroles.h"
 #include "core/database.h"
-#include "core/usermanagement.h"
-#include "core/userroles.h"
 #include "support/testdataroot.h"
 
 namespace {

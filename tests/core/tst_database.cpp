@@ -1,7 +1,7 @@
+#include "admin/setup.h"
 #include "core/database.h"
 #include "core/paths.h"
 #include "core/schema.h"
-#include "core/setup.h"
 #include "core/transaction.h"
 #include "support/testdataroot.h"
 

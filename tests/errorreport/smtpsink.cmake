@@ -24,5 +24,5 @@ set(HARVENLODE_SMTP_SINK_SOURCES
 function(harvenlode_use_smtp_sink target)
     target_compile_definitions(${target} PRIVATE
         HARVENLODE_TEST_PYTHON="${HARVENLODE_TEST_PYTHON}"
-        HARVENLODE_KIT_TEST_DIR="${PROJECT_SOURCE_DIR}/tests/core/ui")
+        HARVENLODE_ERRORREPORT_TEST_DIR="${PROJECT_SOURCE_DIR}/tests/errorreport")
 endfunction()

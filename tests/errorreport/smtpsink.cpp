@@ -1,7 +1,7 @@
 #include "smtpsink.h"
 
-#include "core/errorreport.h"
 #include "core/registry.h"
+#include "errorreport/errorreport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,7 +25,7 @@ const char *modeName(SmtpSink::Mode mode)
 
 QString testFile(const char *name)
 {
-    return QStringLiteral(HARVENLODE_KIT_TEST_DIR "/") + QLatin1String(name);
+    return QStringLiteral(HARVENLODE_ERRORREPORT_TEST_DIR "/") + QLatin1String(name);
 }
 
 void setMailValue(const char *name, const QString &value)

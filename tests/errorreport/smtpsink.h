@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/smtpmailer.h"
+#include "errorreport/smtpmailer.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
 
-// A real SMTP server on the loopback interface (tests/core/ui/smtpsink.py), started per test.
+// A real SMTP server on the loopback interface (tests/errorreport/smtpsink.py), started per test.
 class SmtpSink
 {
 public:

@@ -1,10 +1,10 @@
 #include "core/database.h"
-#include "core/errorreport.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"
 #include "core/transaction.h"
+#include "errorreport/errorreport.h"
 #include "support/testdataroot.h"
 
 #include <QFile>

@@ -3,9 +3,10 @@
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"
-#include "core/ui/frmsenddbupdate.h"
-#include "core/ui/frmsendemail.h"
-#include "core/ui/urlopener.h"
+#include "errorreport/frmmessages.h"
+#include "errorreport/frmsenddbupdate.h"
+#include "errorreport/frmsendemail.h"
+#include "kit/urlopener.h"
 #include "smtpsink.h"
 #include "support/testdataroot.h"
 
@@ -356,4 +357,12 @@ TEST_F(ReportWindowTest, AFailedUpdateRequestLetsTheUserSendAgain)
     EXPECT_FALSE(control<QLabel>(&window, "lblDone")->isVisible());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(keptRows(), 0) << "an update request is never kept";
+}
+
+TEST(UpdateWait, SaysWhatItWaitsFor)
+{
+    frmMessages window;
+    EXPECT_EQ(window.findChild<QLabel *>("lblMsg")->text(),
+              QStringLiteral("Checking for Harvenlode update. Please wait this might take some time."));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
 }

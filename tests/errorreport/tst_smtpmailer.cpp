@@ -1,5 +1,5 @@
-#include "core/smtpmailer.h"
-#include "ui/smtpsink.h"
+#include "errorreport/smtpmailer.h"
+#include "smtpsink.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "core/database.h"
-#include "core/ui/datagrid.h"
-#include "core/ui/gridsetting.h"
+#include "kit/datagrid.h"
+#include "kit/gridsetting.h"
 #include "support/testdataroot.h"
 
 #include <QComboBox>

@@ -1,14 +1,13 @@
 #include "core/clock.h"
 #include "core/options.h"
-#include "core/ui/colorscheme.h"
-#include "core/ui/comboloaders.h"
-#include "core/ui/datagrid.h"
-#include "core/ui/flexgrid.h"
-#include "core/ui/frmcalender.h"
-#include "core/ui/frmmessages.h"
-#include "core/ui/guardeddialog.h"
-#include "core/ui/keyevents.h"
-#include "core/ui/prepareform.h"
+#include "kit/colorscheme.h"
+#include "kit/comboloaders.h"
+#include "kit/datagrid.h"
+#include "kit/flexgrid.h"
+#include "kit/frmcalender.h"
+#include "kit/guardeddialog.h"
+#include "kit/keyevents.h"
+#include "kit/prepareform.h"
 #include "support/testdataroot.h"
 
 #include <QCalendarWidget>
@@ -365,12 +364,4 @@ TEST(KeyEvents, FieldsTakeOnlyTheKeysOfTheirType)
     EXPECT_EQ(keyPressCode(&paste), -1) << "shortcuts are not typing";
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, {}, QStringLiteral("\r"));
     EXPECT_EQ(keyPressCode(&enter), 13);
-}
-
-TEST(UpdateWait, SaysWhatItWaitsFor)
-{
-    frmMessages window;
-    EXPECT_EQ(window.findChild<QLabel *>("lblMsg")->text(),
-              QStringLiteral("Checking for Harvenlode update. Please wait this might take some time."));
-    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
 }

@@ -1,5 +1,5 @@
 #include "core/options.h"
-#include "core/ui/datagrid.h"
+#include "kit/datagrid.h"
 #include "masterdata/frmcostcenter.h"
 #include "screentestsupport.h"
 #include "support/testdataroot.h"

@@ -1,6 +1,6 @@
 #include "core/tableaccess.h"
 #include "core/transaction.h"
-#include "core/ui/datagrid.h"
+#include "kit/datagrid.h"
 #include "masterdata/frmcrew.h"
 #include "screentestsupport.h"
 #include "support/testdataroot.h"

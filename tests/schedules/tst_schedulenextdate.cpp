@@ -1,6 +1,6 @@
 #include "core/clock.h"
 #include "core/database.h"
-#include "core/nextscheduleddate.h"
+#include "schedules/nextscheduleddate.h"
 #include "support/testdataroot.h"
 
 #include <QVariantMap>

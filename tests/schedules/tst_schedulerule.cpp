@@ -1,4 +1,4 @@
-#include "core/schedulerule.h"
+#include "schedules/schedulerule.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "core/database.h"
-#include "core/servicehelpers.h"
 #include "core/transaction.h"
+#include "schedules/servicehelpers.h"
 #include "support/testdataroot.h"
 
 namespace {

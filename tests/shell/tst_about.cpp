@@ -1,5 +1,5 @@
 #include "core/registry.h"
-#include "core/ui/urlopener.h"
+#include "kit/urlopener.h"
 #include "shell/frmabout.h"
 #include "support/testdataroot.h"
 

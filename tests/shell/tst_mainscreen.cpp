@@ -1,11 +1,11 @@
+#include "admin/userrights.h"
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
-#include "core/startup.h"
-#include "core/userrights.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmoverduework.h"
 #include "shell/maincommands.h"
+#include "startup/startup.h"
 #include "support/testdataroot.h"
 
 #include <QAction>

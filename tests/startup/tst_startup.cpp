@@ -1,10 +1,12 @@
+#include "admin/setup.h"
+#include "admin/userrights.h"
 #include "core/database.h"
+#include "core/guid.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/registry.h"
-#include "core/setup.h"
-#include "core/startup.h"
-#include "core/userrights.h"
+#include "errorreport/systemversion.h"
+#include "startup/startup.h"
 #include "support/testdataroot.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "support/testdataroot.h"
 
+#include "admin/setup.h"
+#include "admin/userrights.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/paths.h"
-#include "core/setup.h"
-#include "core/startup.h"
 #include "core/transaction.h"
-#include "core/userrights.h"
+#include "startup/startup.h"
 
 #include <QDir>
 
