@@ -1,6 +1,7 @@
 #include "admin/maintenance.h"
 
 #include "core/clock.h"
+#include "core/datarootlock.h"
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -119,8 +120,13 @@ QByteArray readFile(const QString &path)
 // One backup file of both databases at `target`, made while the connections are closed.
 std::optional<DbFiles::Failure> writeBackup(const QString &target)
 {
-    const QString mainPart = target + QStringLiteral(".main.part");
-    const QString indicatorPart = target + QStringLiteral(".indicator.part");
+    // The live files themselves hold every change too, for whoever copies them by hand; a file
+    // another program is reading just keeps its WAL (the copy below reads it either way).
+    DbFiles::checkpoint(DataRoot::indicatorDbPath());
+    DbFiles::checkpoint(DataRoot::mainDbPath());
+    DbFiles::removeStaleTemporaries(target);
+    const QString mainPart = DbFiles::temporaryBeside(target, "main");
+    const QString indicatorPart = DbFiles::temporaryBeside(target, "indicator");
     auto failure = DbFiles::copyDatabase(DataRoot::indicatorDbPath(), indicatorPart);
     if (!failure)
         failure = DbFiles::copyDatabase(DataRoot::mainDbPath(), mainPart);
@@ -138,44 +144,15 @@ bool bothFree()
     return DbFiles::isFree(DataRoot::mainDbPath()) && DbFiles::isFree(DataRoot::indicatorDbPath());
 }
 
-std::optional<DbFiles::Failure> compactFile(const QString &live)
+const Report kInUse{Outcome::InUse, {70, QStringLiteral("Permission denied"), true}};
+
+// A compacted copy of a live file beside it, ready to be moved in.
+std::optional<DbFiles::Failure> compactInto(const QString &live, const QString &compacted)
 {
-    const QString compacted = live + QStringLiteral(".compact");
     auto failure = DbFiles::copyDatabase(live, compacted);
     if (!failure)
-        failure = DbFiles::replaceFile(compacted, live);
+        failure = DbFiles::prepareForUse(compacted);
     return failure;
-}
-
-// Puts the prepared files in place of the live ones; on a failure the live files are put back.
-std::optional<DbFiles::Failure> swapInRestoredFiles(const QString &newMain, const QString &newIndicator)
-{
-    struct Swap
-    {
-        QString live, replacement, old;
-    };
-    const Swap swaps[] = {
-        {DataRoot::indicatorDbPath(), newIndicator, DataRoot::indicatorDbPath() + QStringLiteral(".old")},
-        {DataRoot::mainDbPath(), newMain, DataRoot::mainDbPath() + QStringLiteral(".old")}};
-    QList<const Swap *> done;
-    for (const Swap &s : swaps) {
-        QFile::remove(s.old);
-        if (!QFile::rename(s.live, s.old) || !QFile::rename(s.replacement, s.live)) {
-            if (QFileInfo::exists(s.old) && !QFileInfo::exists(s.live))
-                QFile::rename(s.old, s.live);
-            for (const Swap *d : done) {
-                QFile::remove(d->live);
-                QFile::rename(d->old, d->live);
-            }
-            return DbFiles::Failure{75, QStringLiteral("Path/File access error")};
-        }
-        done << &s;
-    }
-    for (const Swap &s : swaps) {
-        QFile::remove(s.old);
-        DbFiles::removeCompanions(s.live);
-    }
-    return std::nullopt;
 }
 
 // The backup's main file without the carried indicator image.
@@ -213,19 +190,28 @@ Report compactDatabase()
 {
     closeConnections();
     Report result;
-    if (!bothFree()) {
-        result = {Outcome::InUse, {70, QStringLiteral("Permission denied"), true}};
+    DataRootLock::ExclusiveUse lock;
+    if (!lock.acquired() || !bothFree()) {
+        result = kInUse;
     } else {
+        DbFiles::removeLeftovers();
         // The dated copy is the way back should a later step fail.
         const QString copy = DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/')
                              + compactionCopyName(Clock::today());
+        const QString main = DataRoot::mainDbPath() + QStringLiteral(".compact");
+        const QString indicator = DataRoot::indicatorDbPath() + QStringLiteral(".compact");
         auto failure = writeBackup(copy);
         if (!failure)
-            failure = compactFile(DataRoot::mainDbPath());
+            failure = compactInto(DataRoot::mainDbPath(), main);
         if (!failure)
-            failure = compactFile(DataRoot::indicatorDbPath());
+            failure = compactInto(DataRoot::indicatorDbPath(), indicator);
+        if (!failure)
+            failure = DbFiles::replaceTogether(
+                {{main, DataRoot::mainDbPath()}, {indicator, DataRoot::indicatorDbPath()}});
         if (failure)
             result = failed(*failure);
+        DbFiles::removeWithCompanions(main);
+        DbFiles::removeWithCompanions(indicator);
     }
     return reopenConnections(result);
 }
@@ -269,21 +255,30 @@ Report restoreDatabase(const QString &backupPath)
 
     const QString newMain = DataRoot::mainDbPath() + QStringLiteral(".restore");
     const QString newIndicator = DataRoot::indicatorDbPath() + QStringLiteral(".restore");
+    closeConnections();
+    Report result;
+    DataRootLock::ExclusiveUse lock;
+    if (!lock.acquired() || !bothFree()) {
+        QFile::remove(temp);
+        return reopenConnections(kInUse);
+    }
+    DbFiles::removeWithCompanions(newMain);
+    DbFiles::removeWithCompanions(newIndicator);
     auto failure = writeFile(newIndicator, embeddedIndicator(temp));
     if (!failure)
         failure = extractMain(temp, newMain);
     QFile::remove(temp);
-
-    closeConnections();
-    Report result;
+    if (!failure)
+        failure = DbFiles::prepareForUse(newIndicator);
+    if (!failure)
+        failure = DbFiles::prepareForUse(newMain);
+    if (!failure)
+        failure = DbFiles::replaceTogether(
+            {{newMain, DataRoot::mainDbPath()}, {newIndicator, DataRoot::indicatorDbPath()}});
     if (failure)
         result = failed(*failure);
-    else if (!bothFree())
-        result = {Outcome::InUse, {70, QStringLiteral("Permission denied"), true}};
-    else if (auto swapFailure = swapInRestoredFiles(newMain, newIndicator))
-        result = failed(*swapFailure);
-    QFile::remove(newMain);
-    QFile::remove(newIndicator);
+    DbFiles::removeWithCompanions(newMain);
+    DbFiles::removeWithCompanions(newIndicator);
     return reopenConnections(result);
 }
 

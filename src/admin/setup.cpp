@@ -2,11 +2,13 @@
 
 #include "admin/login.h"
 #include "core/database.h"
+#include "core/datarootlock.h"
 #include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -37,13 +39,34 @@ QString createDatabases()
         return QStringLiteral("Only one of the database files \"%1\" and \"%2\" exists; restore the "
                               "missing one from a backup. Nothing was changed.")
             .arg(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
-    Status s = Schema::createDatabase(DataRoot::indicatorDbPath(), DbFile::Indicator);
-    if (s.ok())
-        s = Schema::createDatabase(DataRoot::mainDbPath(), DbFile::Main);
-    if (!s.ok()) {
-        QFile::remove(DataRoot::indicatorDbPath());
-        return QStringLiteral("The new database could not be created: %1").arg(s.error().description);
+    // Both files are made in a folder of their own and moved in together, so that a set-up
+    // stopped at any point leaves both of them or neither.
+    const QString folder = DataRoot::path(DataRoot::kDataFolder) + QStringLiteral("/setup.tmp");
+    const QString main = folder + QLatin1Char('/') + QFileInfo(DataRoot::mainDbPath()).fileName();
+    const QString indicator = folder + QLatin1Char('/') + QFileInfo(DataRoot::indicatorDbPath()).fileName();
+    QString error;
+    DbFiles::fileStep();
+    if (!QDir().mkpath(folder))
+        error = QStringLiteral("The folder \"%1\" could not be created.").arg(folder);
+    Status s = success();
+    if (error.isEmpty()) {
+        s = Schema::createDatabase(indicator, DbFile::Indicator);
+        if (s.ok())
+            s = Schema::createDatabase(main, DbFile::Main);
+        if (!s.ok())
+            error = s.error().description;
     }
+    std::optional<DbFiles::Failure> failure;
+    for (const QString &path : {indicator, main}) {
+        if (error.isEmpty() && (failure = DbFiles::prepareForUse(path)))
+            error = failure->description;
+    }
+    if (error.isEmpty() && (failure = DbFiles::replaceTogether({{main, DataRoot::mainDbPath()},
+                                                                {indicator, DataRoot::indicatorDbPath()}})))
+        error = failure->description;
+    QDir(folder).removeRecursively();
+    if (!error.isEmpty())
+        return QStringLiteral("The new database could not be created: %1").arg(error);
     return {};
 }
 
@@ -52,8 +75,19 @@ QString createDatabases()
 QString SetUpInstallation(const QString &installedVersion)
 {
     QString error = DataRoot::layOut();
-    if (error.isEmpty())
-        error = recordInstallation(installedVersion);
+    if (!error.isEmpty())
+        return error;
+    // Set-up changes the data root only while no program uses it.
+    DataRootLock::ExclusiveUse lock;
+    if (!lock.acquired() || !DbFiles::isFree(DataRoot::mainDbPath())
+        || !DbFiles::isFree(DataRoot::indicatorDbPath()))
+        return QLatin1String(kDataRootInUseMessage);
+    // Work a stopped set-up, compaction or restore left half done is completed, and what it
+    // left behind removed, before anything else.
+    if (auto failure = DbFiles::finishInterruptedReplace())
+        return failure->description;
+    DbFiles::removeLeftovers();
+    error = recordInstallation(installedVersion);
     if (error.isEmpty())
         error = createDatabases();
     return error;

@@ -9,7 +9,10 @@
 // The installation step: lays out the data root, records the installed version in the settings
 // file and creates both database files with the full schema when neither exists. An existing
 // database is never replaced. Returns an empty text on success, else what went wrong.
+// Set-up refuses while any program has the data root or its database files open.
 QString SetUpInstallation(const QString &installedVersion);
+inline constexpr const char *kDataRootInUseMessage =
+    "Database is in use. System cannot perform this task now.";
 
 // Writes the change script `rowsSql` (statements filling tblChanges) to `target` as a new
 // change-script file, replacing an earlier one only once the new one is complete. Returns an

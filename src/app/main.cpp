@@ -73,5 +73,8 @@ int main(int argc, char **argv)
     };
     if (Main(hooks) == StartupOutcome::Ended)
         return 1;
-    return app.exec();
+    const int code = app.exec();
+    mainWindow.reset();
+    CloseDatabase();
+    return code;
 }

@@ -1,5 +1,6 @@
 #include "admin/setup.h"
 #include "core/database.h"
+#include "core/datarootlock.h"
 #include "core/paths.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,12 @@ QString setUpAdministrator()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString error = SetUpInstallation(QStringLiteral(HARVENLODE_VERSION));
+    // Held for the whole run: no program starts on the data root while set-up works on it.
+    QString error = DataRoot::layOut();
+    if (error.isEmpty() && !DataRootLock::tryExclusive())
+        error = QLatin1String(kDataRootInUseMessage);
+    if (error.isEmpty())
+        error = SetUpInstallation(QStringLiteral(HARVENLODE_VERSION));
     if (error.isEmpty())
         error = InstallChangeScript();
     if (error.isEmpty())

@@ -1,11 +1,19 @@
 #include "core/dbfiles.h"
 
+#include "core/paths.h"
 #include "core/schema.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace DbFiles {
 namespace {
@@ -39,6 +47,106 @@ QVariant firstValue(sqlite3 *handle, const char *sql)
     return value;
 }
 
+sqlite3 *openReadWrite(const QString &path)
+{
+    sqlite3 *handle = nullptr;
+    const QByteArray uri = Sql::fileUri(path, "rw").toUtf8();
+    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(handle, 2000);
+    return handle;
+}
+
+// Runs statements on a file through a read-write connection of its own; the connection is
+// closed afterwards (the last one to close writes the WAL into the file and removes it).
+std::optional<Failure> execOn(const QString &path, const char *sql)
+{
+    if (!QFileInfo(path).isFile())
+        return Failure{53, QStringLiteral("File not found: \"%1\"").arg(path)};
+    sqlite3 *handle = openReadWrite(path);
+    if (!handle)
+        return Failure{75, QStringLiteral("Path/File access error: \"%1\"").arg(path)};
+    std::optional<Failure> failure;
+    const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int primary = rc & 0xFF;
+        failure = Failure{75, QString::fromUtf8(sqlite3_errmsg(handle)),
+                          primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
+    }
+    sqlite3_close(handle);
+    return failure;
+}
+
+bool renameSynced(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    syncFolder(QFileInfo(to).absolutePath());
+    if (QFileInfo(from).absolutePath() != QFileInfo(to).absolutePath())
+        syncFolder(QFileInfo(from).absolutePath());
+    return true;
+}
+
+QString dataFolder()
+{
+    return DataRoot::path(DataRoot::kDataFolder);
+}
+
+QString oldPath(const QString &live)
+{
+    return live + QStringLiteral(".old");
+}
+
+// The intent record: one line per pair, "replacement<TAB>live", relative to the Data folder.
+bool writeIntent(const QList<Replacement> &files)
+{
+    const QDir data(dataFolder());
+    QByteArray text;
+    for (const Replacement &r : files)
+        text += QFile::encodeName(data.relativeFilePath(r.replacement)) + '\t'
+                + QFile::encodeName(data.relativeFilePath(r.live)) + '\n';
+    const QString part = replaceIntentPath() + QStringLiteral(".part");
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+        return false;
+    f.close();
+    syncFile(part);
+    return renameSynced(part, replaceIntentPath());
+}
+
+std::optional<QList<Replacement>> readIntent()
+{
+    QFile f(replaceIntentPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QDir data(dataFolder());
+    QList<Replacement> files;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() != 2)
+            continue;
+        files << Replacement{QDir::cleanPath(data.absoluteFilePath(QFile::decodeName(parts[0]))),
+                             QDir::cleanPath(data.absoluteFilePath(QFile::decodeName(parts[1])))};
+    }
+    return files;
+}
+
+void removeIntent()
+{
+    fileStep();
+    QFile::remove(replaceIntentPath());
+    syncFolder(dataFolder());
+}
+
+std::function<void()> &stepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
 
 void removeCompanions(const QString &path)
@@ -59,12 +167,15 @@ std::optional<Failure> copyDatabase(const QString &source, const QString &target
         return Failure{53, QStringLiteral("File not found")};
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         return Failure{76, QStringLiteral("Path not found")};
-    const QString temp = target + QStringLiteral(".part");
+    const QString temp = temporaryBeside(target, "part");
+    fileStep();
+    removeStaleTemporaries(target);
     removeWithCompanions(temp);
     sqlite3 *handle = openReadOnly(source);
     int rc = handle ? SQLITE_OK : SQLITE_CANTOPEN;
     if (handle) {
         sqlite3_stmt *stmt = nullptr;
+        fileStep();
         rc = sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &stmt, nullptr);
         if (rc == SQLITE_OK) {
             const QByteArray t = temp.toUtf8();
@@ -91,14 +202,223 @@ std::optional<Failure> copyDatabase(const QString &source, const QString &target
 
 std::optional<Failure> replaceFile(const QString &replacement, const QString &target)
 {
-    if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData())
-        != 0) {
+    syncFile(replacement);
+    // A WAL left beside the old file must never be applied to the new one, not even after a
+    // crash right after the rename.
+    fileStep();
+    removeCompanions(target);
+    fileStep();
+    if (!renameSynced(replacement, target)) {
         removeWithCompanions(replacement);
         return Failure{75, QStringLiteral("Path/File access error")};
     }
-    // A WAL left beside the old file must not be applied to the new one.
-    removeCompanions(target);
     return std::nullopt;
+}
+
+QString temporaryBeside(const QString &target, const char *what)
+{
+    return target + QStringLiteral(".%1.").arg(QCoreApplication::applicationPid()) + QLatin1String(what);
+}
+
+void removeStaleTemporaries(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    for (const QFileInfo &f : QDir(info.absolutePath()).entryInfoList({prefix + QStringLiteral("*")}, QDir::Files)) {
+        bool isPid = false;
+        const qint64 pid = f.fileName().mid(prefix.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&isPid);
+        if (isPid && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
+QString replaceIntentPath()
+{
+    return dataFolder() + QStringLiteral("/Harvenlode.replace");
+}
+
+std::optional<Failure> replaceTogether(const QList<Replacement> &files)
+{
+    for (const Replacement &r : files) {
+        if (!QFileInfo(r.replacement).isFile())
+            return Failure{53, QStringLiteral("File not found: \"%1\"").arg(r.replacement)};
+        syncFile(r.replacement);
+    }
+    // Each live file at rest: its WAL written into it and removed, so no WAL of an old file is
+    // left to be applied to its replacement.
+    for (const Replacement &r : files) {
+        if (!QFileInfo::exists(r.live))
+            continue;
+        fileStep();
+        // A damaged live file is replaced all the same; only a file in use stops the change.
+        if (auto failure = execOn(r.live, "PRAGMA wal_checkpoint(TRUNCATE)"); failure && failure->busy)
+            return failure;
+        removeCompanions(r.live);
+        QFile::remove(oldPath(r.live));
+    }
+    fileStep();
+    if (!writeIntent(files))
+        return Failure{75, QStringLiteral("Path/File access error: \"%1\"").arg(replaceIntentPath())};
+
+    QList<const Replacement *> setAside;
+    QList<const Replacement *> movedIn;
+    bool ok = true;
+    for (const Replacement &r : files) {
+        if (!QFileInfo::exists(r.live))
+            continue;
+        fileStep();
+        if (!(ok = renameSynced(r.live, oldPath(r.live))))
+            break;
+        setAside << &r;
+    }
+    for (const Replacement &r : files) {
+        if (!ok)
+            break;
+        fileStep();
+        if (!(ok = renameSynced(r.replacement, r.live)))
+            break;
+        movedIn << &r;
+    }
+    if (!ok) {
+        // Everything back as it was: replacements out, the old files in.
+        for (const Replacement *r : movedIn)
+            renameSynced(r->live, r->replacement);
+        for (const Replacement *r : setAside)
+            renameSynced(oldPath(r->live), r->live);
+        removeIntent();
+        return Failure{75, QStringLiteral("Path/File access error")};
+    }
+    removeIntent();
+    for (const Replacement *r : setAside) {
+        fileStep();
+        QFile::remove(oldPath(r->live));
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> finishInterruptedReplace()
+{
+    QFile::remove(replaceIntentPath() + QStringLiteral(".part"));
+    const auto files = readIntent();
+    if (!files)
+        return std::nullopt;
+    // A replacement still there was not renamed in yet; its live file is then the old one (or
+    // already set aside). A missing replacement was renamed in.
+    for (const Replacement &r : *files) {
+        if (!QFileInfo::exists(r.replacement))
+            continue;
+        if (QFileInfo::exists(r.live)) {
+            fileStep();
+            QFile::remove(oldPath(r.live));
+            if (!renameSynced(r.live, oldPath(r.live)))
+                return Failure{75, QStringLiteral("Path/File access error: \"%1\"").arg(r.live)};
+        }
+        fileStep();
+        removeCompanions(r.live);
+        if (!renameSynced(r.replacement, r.live))
+            return Failure{75, QStringLiteral("Path/File access error: \"%1\"").arg(r.live)};
+    }
+    for (const Replacement &r : *files) {
+        if (!QFileInfo::exists(r.live))
+            return Failure{53,
+                           QStringLiteral("The database file \"%1\" is missing and its "
+                                          "replacement was not found.")
+                               .arg(r.live)};
+    }
+    removeIntent();
+    for (const Replacement &r : *files)
+        QFile::remove(oldPath(r.live));
+    return std::nullopt;
+}
+
+std::optional<Failure> prepareForUse(const QString &path)
+{
+    fileStep();
+    auto failure = execOn(path, "PRAGMA journal_mode=WAL");
+    if (!failure && QFileInfo::exists(path + QStringLiteral("-wal")))
+        failure = Failure{75, QStringLiteral("The file \"%1\" is still in use.").arg(path)};
+    if (!failure) {
+        removeCompanions(path);
+        syncFile(path);
+    }
+    return failure;
+}
+
+std::optional<Failure> settle(const QString &path)
+{
+    fileStep();
+    return execOn(path, "SELECT count(*) FROM sqlite_master");
+}
+
+std::optional<Failure> checkpoint(const QString &path)
+{
+    fileStep();
+    return execOn(path, "PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+void removeLeftovers()
+{
+    if (QFileInfo::exists(replaceIntentPath()))
+        return;
+    struct Place
+    {
+        QString folder;
+        QStringList patterns;
+    };
+    const Place places[] = {
+        {dataFolder(),
+         {"*.old", "*.restore", "*.compact", "*.part", "*.new", "*.indicator-check", "*.replace.part",
+          "*-wal", "*-shm", "*-journal"}},
+        {DataRoot::path(DataRoot::kBackupFolder),
+         {"*.part", "*.main", "*.indicator", "*-wal", "*-shm", "*-journal"}},
+        {DataRoot::perUserFolder(), {"temp.db", "*.indicator-check"}},
+    };
+    const QStringList live{QFileInfo(DataRoot::mainDbPath()).fileName(),
+                           QFileInfo(DataRoot::indicatorDbPath()).fileName()};
+    for (const Place &p : places) {
+        const QDir dir(p.folder);
+        for (const QFileInfo &f : dir.entryInfoList(p.patterns, QDir::Files | QDir::Hidden)) {
+            // The companions of the live files belong to SQLite.
+            const QString name = f.fileName();
+            const QString owner = name.section(QLatin1Char('-'), 0, -2);
+            if (name.contains(QLatin1Char('-')) && live.contains(owner)
+                && QStringList{"wal", "shm", "journal"}.contains(name.section(QLatin1Char('-'), -1)))
+                continue;
+            QFile::remove(f.absoluteFilePath());
+        }
+    }
+    QDir(dataFolder() + QStringLiteral("/setup.tmp")).removeRecursively();
+}
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void setFileStepHook(std::function<void()> hook)
+{
+    stepHook() = std::move(hook);
+}
+
+void fileStep()
+{
+    if (stepHook())
+        stepHook()();
 }
 
 bool isValidDatabase(const QString &path, DbFile kind, const QString &table)
@@ -121,14 +441,19 @@ bool isValidDatabase(const QString &path, DbFile kind, const QString &table)
 
 bool isFree(const QString &path)
 {
-    sqlite3 *handle = nullptr;
-    const QByteArray uri = Sql::fileUri(path, "rw").toUtf8();
-    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(handle);
+    if (!QFileInfo::exists(path))
+        return true;
+    sqlite3 *handle = openReadWrite(path);
+    if (!handle)
         return false;
-    }
-    const bool free = sqlite3_exec(handle, "BEGIN EXCLUSIVE; ROLLBACK;", nullptr, nullptr, nullptr)
+    sqlite3_busy_timeout(handle, 0);
+    // In WAL mode every connection that has read the file keeps a shared lock on it while it is
+    // open, idle or not; a connection in exclusive locking mode needs the exclusive lock to
+    // read at all, so it gets one only when nobody else has the file open.
+    const bool free = sqlite3_exec(handle,
+                                   "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                   "SELECT count(*) FROM sqlite_master; COMMIT;",
+                                   nullptr, nullptr, nullptr)
                       == SQLITE_OK;
     sqlite3_close(handle);
     return free;

@@ -2,7 +2,9 @@
 
 #include "core/database.h"
 
+#include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Whole-file work on database files: consistent copies, checks of a file, and replacing a live
@@ -20,8 +22,64 @@ struct Failure
 // in place only once complete.
 std::optional<Failure> copyDatabase(const QString &source, const QString &target);
 
-// Replaces `target` by `replacement` in one rename (the replacement then no longer exists).
+// A temporary file beside `target` named for this process ("<target>.<pid>.<what>"), so that
+// two programs at work at once never share one; removeStaleTemporaries(target) removes those of
+// processes that no longer run (killed runs).
+QString temporaryBeside(const QString &target, const char *what);
+void removeStaleTemporaries(const QString &target);
+
+// Replaces `target` by `replacement` in one rename (the replacement then no longer exists). The
+// replacement is flushed to disk first, the companions of the old target are removed before the
+// rename and the folder is flushed after it. For files no program has open (copies, scripts);
+// live database files are replaced with replaceTogether.
 std::optional<Failure> replaceFile(const QString &replacement, const QString &target);
+
+// Puts complete replacement files in place of live database files as one change that a crash
+// cannot leave half done. Before the first rename an intent record (replaceIntentPath()) lists
+// the pairs; finishInterruptedReplace() completes a change it finds. Each live file is first
+// brought to rest (its WAL written into it, its companions gone), set aside as "<live>.old",
+// the replacement renamed in, the intent removed and the old files deleted; every rename is
+// flushed to disk. A live file that does not exist yet (set-up) is simply created. A failed
+// rename puts every file back. Every path lies in the data root's Data folder (subfolders
+// allowed) on one file system. The caller holds the data root exclusively
+// (DataRootLock::ExclusiveUse) and has checked that no program has the files open (isFree); the
+// replacements are complete, checked database files in WAL mode without companions
+// (prepareForUse).
+struct Replacement
+{
+    QString replacement;
+    QString live;
+};
+std::optional<Failure> replaceTogether(const QList<Replacement> &files);
+// Completes a replaceTogether that a crash interrupted: every replacement still waiting is
+// renamed in (they were complete before the intent was written). Nothing to do without an
+// intent record. Call while holding the data root exclusively, before any database file opens.
+std::optional<Failure> finishInterruptedReplace();
+QString replaceIntentPath();
+
+// Makes a new database file ready to be moved in: finishes its switch to WAL, leaves no
+// companion files and flushes it to disk.
+std::optional<Failure> prepareForUse(const QString &path);
+// Opens a database file read-write once and closes it, so that SQLite rolls back a journal an
+// interrupted writer left (a file attached read-only could not) and writes its WAL into it.
+std::optional<Failure> settle(const QString &path);
+// Writes the file's WAL into the database file and empties it (checkpoint TRUNCATE), through a
+// connection of its own; other connections may stay open.
+std::optional<Failure> checkpoint(const QString &path);
+
+// Removes what killed runs of set-up, compaction, backup and restore leave behind in Data/,
+// Data/Backup and the per-user folder (never a live file, never a file of a pending intent).
+// Call while holding the data root exclusively.
+void removeLeftovers();
+
+// Flushes a file, or a folder's entries (after a rename), to disk.
+bool syncFile(const QString &path);
+bool syncFolder(const QString &folder);
+
+// A test seam: every step that changes a file of the data root calls fileStep() first; a hook
+// installed by a test may end the process there to show that a crash at that step is survived.
+void setFileStepHook(std::function<void()> hook);
+void fileStep();
 
 // Whether the file is a complete, undamaged database of the given kind; `table` must be
 // readable in it. Opens it read-only and never changes it.
@@ -32,7 +90,9 @@ bool isValidDatabase(const QString &path, DbFile kind, const QString &table);
 void removeCompanions(const QString &path);
 void removeWithCompanions(const QString &path);
 
-// Whether nobody else has the file open: takes and releases an exclusive lock.
+// Whether no other connection has the file open, an idle reader in WAL mode included: takes and
+// releases SQLite's exclusive lock through a connection in exclusive locking mode. A missing
+// file is free.
 bool isFree(const QString &path);
 
 } // namespace DbFiles

@@ -2,6 +2,7 @@
 
 #include "admin/userrights.h"
 #include "core/database.h"
+#include "core/datarootlock.h"
 #include "core/dbfiles.h"
 #include "core/errorhandler.h"
 #include "core/guid.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QThread>
 
 QString gstrDBPath;
 bool gblnDBUpdateFailed = false;
@@ -38,6 +40,64 @@ void showConnectFailure(const QString &procedure, int number, const QString &des
         Prompter::Icon::Critical, buttons, {});
     if (answer)
         *answer = a;
+}
+
+// A live file that exists but cannot be written is refused before anything opens it: SQLite
+// would create its WAL and shared-memory files as read-only as the file, and they would refuse
+// every write even after the file itself is made writable again.
+Status checkWritable()
+{
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        if (!info.isWritable())
+            return SqlError{8, QStringLiteral("The database file \"%1\" is read-only.").arg(path)};
+        if (!QFileInfo(info.absolutePath()).isWritable())
+            return SqlError{8, QStringLiteral("The folder \"%1\" cannot be written.").arg(info.absolutePath())};
+    }
+    return success();
+}
+
+// The shared lock of the data root, waiting a moment for a program that is just starting (and
+// finishing its own checks) or for set-up.
+bool holdDataRootShared()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (DataRootLock::acquireShared())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// Before any database file is opened: as the only program on the data root, complete a replace
+// of the files that a crash interrupted and remove what killed runs left behind; then open each
+// file read-write once, so that a journal an interrupted writer left is rolled back before the
+// indicator file is attached read-only. The shared lock is held from here on.
+Status prepareDataRoot()
+{
+    if (DataRootLock::mode() == DataRootLock::Mode::None && DataRootLock::tryExclusive()) {
+        if (auto failure = DbFiles::finishInterruptedReplace()) {
+            DataRootLock::release();
+            return SqlError{failure->number, failure->description};
+        }
+        DbFiles::removeLeftovers();
+    }
+    if (Status s = checkWritable(); !s.ok()) {
+        DataRootLock::release();
+        return s;
+    }
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        if (QFileInfo::exists(path))
+            DbFiles::settle(path);
+    }
+    if (DataRootLock::mode() == DataRootLock::Mode::Exclusive)
+        DataRootLock::downgrade(DataRootLock::Mode::Shared);
+    if (!holdDataRootShared())
+        return SqlError{70,
+                        QStringLiteral("Database is in use. System cannot perform this task now.")};
+    return success();
 }
 
 void ensureInstallationGuid()
@@ -87,6 +147,11 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         prompter().inform(QStringLiteral("Harvenlode application is already open."));
         return StartupOutcome::Ended;
     }
+    if (Status prepared = prepareDataRoot(); !prepared.ok()) {
+        showConnectFailure(QStringLiteral("ConnectToDB"), prepared.error().number,
+                           prepared.error().description, Prompter::Buttons::Ok);
+        return StartupOutcome::Ended;
+    }
     if (!BackupDB())
         prompter().inform(QStringLiteral("Problem in taking backup of Database."));
 
@@ -114,6 +179,18 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     SetUserRole();
     hooks.showMainWindow();
     return StartupOutcome::Running;
+}
+
+void CloseDatabase()
+{
+    // Every change into the database files themselves, so that they alone hold the data.
+    for (const Connection *c : {&gcnMain, &gcnIndicator}) {
+        if (c->isOpen())
+            Sql::select(c->db(), QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+    }
+    gcnMain.close();
+    gcnIndicator.close();
+    DataRootLock::release();
 }
 
 StartupOutcome Main(const StartupHooks &hooks)

@@ -24,6 +24,9 @@ enum class StartupOutcome { Running, Ended };
 // Single-instance test, start-up copy, installation GUID, connections, schema update, log-in,
 // rights, main window.
 StartupOutcome ConnectToDB(const StartupHooks &hooks);
+// At the normal end of the program: writes each file's WAL into it, closes both connections and
+// gives up the data root's lock.
+void CloseDatabase();
 // The whole start-up: update check, ConnectToDB, system version, per-user folder.
 StartupOutcome Main(const StartupHooks &hooks);
 

@@ -1,0 +1,335 @@
+// Several programs on one data root, and a crash at every step that changes its files.
+#include "admin/maintenance.h"
+#include "admin/setup.h"
+#include "core/database.h"
+#include "core/datarootlock.h"
+#include "core/dbfiles.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "startup/startup.h"
+#include "support/testdataroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Maintenance;
+
+namespace {
+
+constexpr int kCrashed = 86;
+
+// Runs `body` in a child process and returns its exit code; a step hook installed there may end
+// it like a kill -9 (no clean-up of any kind).
+int inChild(const std::function<void()> &body)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ends the process at the n-th step that changes a file of the data root.
+void crashAtStep(int n)
+{
+    auto counter = std::make_shared<int>(0);
+    DbFiles::setFileStepHook([counter, n] {
+        if (++*counter == n)
+            _exit(kCrashed);
+    });
+}
+
+// Another process on the data root: a second program (the data root's shared lock and a
+// connection that has read and written), or a plain SQLite connection that has read once and
+// sits idle. It writes a row whenever it is told to.
+class OtherProcess
+{
+public:
+    enum class Kind { SecondProgram, IdleSqliteReader };
+
+    // SQLite's state must not cross a fork: the caller has no connection open.
+    explicit OtherProcess(Kind kind)
+    {
+        int toChild[2], toParent[2];
+        if (pipe(toChild) != 0 || pipe(toParent) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            ::close(toChild[1]);
+            ::close(toParent[0]);
+            run(kind, toChild[0], toParent[1]);
+            _exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(toParent[1]);
+        m_to = toChild[1];
+        m_from = toParent[0];
+        char ready = 0;
+        m_ready = ::read(m_from, &ready, 1) == 1 && ready == 'r';
+    }
+    ~OtherProcess()
+    {
+        ::close(m_to);
+        ::close(m_from);
+        waitpid(m_pid, nullptr, 0);
+    }
+    bool ready() const { return m_ready; }
+    // Tells the process to add a supplier; true once it says the row is saved.
+    bool save()
+    {
+        char answer = 0;
+        return ::write(m_to, "w", 1) == 1 && ::read(m_from, &answer, 1) == 1 && answer == 'd';
+    }
+
+private:
+    static void run(Kind kind, int in, int out)
+    {
+        DataRootLock::release(); // the parent's lock is not this process's
+        if (kind == Kind::SecondProgram && !DataRootLock::acquireShared())
+            return;
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(db, "SELECT count(*) FROM tblSupplier", nullptr, nullptr, nullptr);
+        if (::write(out, "r", 1) != 1)
+            return;
+        char command = 0;
+        const char *insert = "INSERT INTO tblSupplier (SupplierID, Name) "
+                             "SELECT max(SupplierID) + 1, 'other' FROM tblSupplier";
+        while (::read(in, &command, 1) == 1) {
+            const char *answer = sqlite3_exec(db, insert, nullptr, nullptr, nullptr) == SQLITE_OK ? "d" : "f";
+            if (::write(out, answer, 1) != 1)
+                break;
+        }
+        sqlite3_close(db);
+    }
+
+    pid_t m_pid = -1;
+    int m_to = -1;
+    int m_from = -1;
+    bool m_ready = false;
+};
+
+int count(const QString &sql)
+{
+    return Sql::selectValue(gcnMain.db(), sql).value().toInt();
+}
+
+void exec(const QString &sql)
+{
+    auto r = Sql::execute(gcnMain.db(), sql);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+}
+
+QStringList leftovers()
+{
+    QStringList found = QDir(DataRoot::path(DataRoot::kDataFolder))
+                            .entryList({"*.old", "*.restore", "*.part", "*.compact", "*.new", "*.replace",
+                                        "setup.tmp"},
+                                       QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    found += QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"*.part"}, QDir::Files);
+    found += QDir(DataRoot::perUserFolder()).entryList({"temp.db", "*.indicator-check"}, QDir::Files);
+    return found;
+}
+
+StartupHooks quietHooks()
+{
+    StartupHooks h;
+    h.checkForUpdate = [] { return false; };
+    h.acquireSingleInstance = [] { return true; };
+    h.showLoginForm = [] { return true; };
+    h.showMainWindow = [] {};
+    return h;
+}
+
+bool intact(const QSqlDatabase &db, const char *schema)
+{
+    return Sql::selectValue(db, QStringLiteral("PRAGMA %1.integrity_check").arg(QLatin1String(schema))).value().toString()
+           == "ok";
+}
+
+} // namespace
+
+class DataSafetyTest : public DatabaseTest
+{
+protected:
+    void TearDown() override
+    {
+        DbFiles::setFileStepHook({});
+        DataRootLock::release();
+        DatabaseTest::TearDown();
+    }
+
+    // What the next start does: it must open both files, intact; the messages it gave are in
+    // prompts().
+    void startAgain()
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        DataRootLock::release();
+        prompts().clear();
+        ASSERT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Running) << prompts().texts().join("|").toStdString();
+        ASSERT_TRUE(intact(gcnMain.db(), "main") && intact(gcnMain.db(), "indicator"));
+    }
+
+    QString backupOfOneSupplier()
+    {
+        exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'first')");
+        SetOption(OptionKey::CompanyName, "one supplier", false);
+        const QString backup = DataRoot::root() + "/backup";
+        EXPECT_EQ(backupDatabase(backup).outcome, Outcome::Done);
+        exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (2, 'second')");
+        SetOption(OptionKey::CompanyName, "two suppliers", false);
+        return backup;
+    }
+};
+
+TEST_F(DataSafetyTest, NothingIsReplacedWhileAnotherProcessHasTheFilesOpen)
+{
+    const QString backup = backupOfOneSupplier();
+    using Kind = OtherProcess::Kind;
+    for (Kind kind : {Kind::SecondProgram, Kind::IdleSqliteReader}) {
+        gcnMain.close();
+        gcnIndicator.close();
+        OtherProcess other(kind);
+        reopenConnections();
+        ASSERT_TRUE(other.ready());
+        const std::function<Outcome()> operations[] = {
+            [] { return compactDatabase().outcome; },
+            [&] { return restoreDatabase(backup).outcome; },
+            [this] {
+                gcnMain.close();
+                gcnIndicator.close();
+                const QString error = SetUpInstallation("1.6.0.9");
+                reopenConnections();
+                return error == kDataRootInUseMessage ? Outcome::InUse : Outcome::Done;
+            },
+        };
+        for (const auto &operation : operations) {
+            const int before = count("SELECT count(*) FROM tblSupplier");
+            EXPECT_EQ(operation(), Outcome::InUse) << int(kind);
+            ASSERT_TRUE(other.save());
+            EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), before + 1) << "the other's save is kept";
+        }
+    }
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+}
+
+TEST_F(DataSafetyTest, ACrashAtAnyStepOfCompactionRestoreBackupOrStartLeavesTheOldOrTheNewDatabase)
+{
+    const QString backup = backupOfOneSupplier();
+    struct Operation { const char *name; std::function<void()> run; bool changesData; };
+    const Operation operations[] = {
+        {"compaction", [] { compactDatabase(); }, false},
+        {"restore", [&] { restoreDatabase(backup); }, true},
+        {"backup", [&] { backupDatabase(backup + "2"); }, false},
+        {"start", [] { ConnectToDB(quietHooks()); }, false},
+    };
+    for (const Operation &op : operations) {
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE(std::string(op.name) + " step " + std::to_string(step));
+            // Each run starts from the state of two suppliers.
+            if (count("SELECT count(*) FROM tblSupplier") == 1) {
+                exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (2, 'second')");
+                SetOption(OptionKey::CompanyName, "two suppliers", false);
+            }
+            gcnMain.close();
+            gcnIndicator.close();
+            DataRootLock::release();
+            const int code = inChild([&] {
+                crashAtStep(step);
+                DatabaseTest::reopenConnections();
+                op.run();
+            });
+            ASSERT_TRUE(code == 0 || code == kCrashed) << code;
+            startAgain();
+            const int suppliers = count("SELECT count(*) FROM tblSupplier");
+            const QString company = GetOption(OptionKey::CompanyName, false);
+            // Both files are of one state: never one file restored and the other not.
+            if (suppliers == 1)
+                EXPECT_EQ(company, "one supplier");
+            else
+                EXPECT_EQ(company, "two suppliers");
+            EXPECT_TRUE(suppliers == 2 || (op.changesData && suppliers == 1)) << suppliers;
+            EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+            if (code == 0) {
+                EXPECT_EQ(suppliers, op.changesData ? 1 : 2) << "the completed run is kept";
+                break;
+            }
+        }
+    }
+    // The completed backup removed what the killed ones left beside its target.
+    EXPECT_EQ(QDir(DataRoot::root()).entryList({"backup2*"}, QDir::Files), QStringList{"backup2"});
+}
+
+TEST_F(DataSafetyTest, ACrashAtAnyStepOfSetUpLeavesBothFilesOrNeitherAndSetUpFinishes)
+{
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE("set-up step " + std::to_string(step));
+        gcnMain.close();
+        gcnIndicator.close();
+        DbFiles::removeWithCompanions(DataRoot::mainDbPath());
+        DbFiles::removeWithCompanions(DataRoot::indicatorDbPath());
+        DataRootLock::release();
+        const int code = inChild([&] {
+            crashAtStep(step);
+            SetUpInstallation("1.6.0.9");
+        });
+        ASSERT_TRUE(code == 0 || code == kCrashed) << code;
+        const QString again = SetUpInstallation("1.6.0.9");
+        EXPECT_TRUE(again.isEmpty()) << again.toStdString();
+        startAgain();
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+        if (code == 0)
+            break;
+    }
+}
+
+TEST_F(DataSafetyTest, AJournalLeftByAnInterruptedWriterIsRolledBackAtTheNextStart)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    // A writer of the indicator file in rollback-journal mode dies after its changes reached the
+    // file: the journal is hot, and the main connection attaches the file read-only.
+    const int code = inChild([] {
+        sqlite3 *db = nullptr;
+        sqlite3_open(DataRoot::indicatorDbPath().toUtf8().constData(), &db);
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; "
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                     "INSERT INTO tblSysOption (SysOption, itemValue) SELECT 'x' || i, hex(randomblob(200)) FROM n;",
+                     nullptr, nullptr, nullptr);
+        _exit(kCrashed);
+    });
+    ASSERT_EQ(code, kCrashed);
+    ASSERT_TRUE(QFileInfo::exists(DataRoot::indicatorDbPath() + "-journal"));
+    startAgain();
+    EXPECT_EQ(count("SELECT count(*) FROM tblSysOption WHERE SysOption LIKE 'x%'"), 0);
+}
+
+TEST_F(DataSafetyTest, TheDatabaseFilesHoldEveryChangeAfterANormalClose)
+{
+    exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'kept')");
+    SetOption(OptionKey::CompanyName, "kept", false);
+    // Another reader keeps SQLite from writing the WAL into the file on its own at close.
+    gcnMain.close();
+    OtherProcess reader(OtherProcess::Kind::IdleSqliteReader);
+    ASSERT_TRUE(reader.ready());
+    ASSERT_TRUE(gcnMain.reopen().ok());
+    CloseDatabase();
+    const QString copy = DataRoot::root() + "/copy";
+    QDir().mkpath(copy);
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()})
+        ASSERT_TRUE(QFile::copy(path, copy + "/" + QFileInfo(path).fileName()));
+    ASSERT_TRUE(gcnMain.open(copy + "/Harvenlode.db", copy + "/Harvenlode-indicator.db").ok());
+    EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblSysOption WHERE itemValue = 'kept'"), 1);
+}
