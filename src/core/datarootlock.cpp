@@ -64,30 +64,28 @@ QString lockPath()
     return DataRoot::path(DataRoot::kDataFolder) + QStringLiteral("/Harvenlode.lock");
 }
 
-bool acquireShared()
+// Takes the lock in `wanted` mode (Shared or Exclusive) without waiting.
+static bool take(Mode wanted)
 {
     if (!ensureOpen())
         return false;
     State &s = state();
-    if (s.mode == Mode::Shared)
+    if (s.mode == wanted || s.mode == Mode::Exclusive)
         return true;
-    if (!setLock(s.fd, F_RDLCK))
+    if (!setLock(s.fd, wanted == Mode::Exclusive ? F_WRLCK : F_RDLCK))
         return false;
-    s.mode = Mode::Shared;
+    s.mode = wanted;
     return true;
+}
+
+bool acquireShared()
+{
+    return take(Mode::Shared);
 }
 
 bool tryExclusive()
 {
-    if (!ensureOpen())
-        return false;
-    State &s = state();
-    if (s.mode == Mode::Exclusive)
-        return true;
-    if (!setLock(s.fd, F_WRLCK))
-        return false;
-    s.mode = Mode::Exclusive;
-    return true;
+    return take(Mode::Exclusive);
 }
 
 void downgrade(Mode mode)

@@ -18,17 +18,28 @@
 namespace DbFiles {
 namespace {
 
-sqlite3 *openReadOnly(const QString &path)
+// A connection of its own to an existing file, read-only or read-write; never creates a file.
+sqlite3 *openExisting(const QString &path, bool writable)
 {
     sqlite3 *handle = nullptr;
-    const QByteArray uri = Sql::fileUri(path, "ro").toUtf8();
-    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-        != SQLITE_OK) {
+    const QByteArray uri = Sql::fileUri(path, writable ? "rw" : "ro").toUtf8();
+    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI;
+    if (sqlite3_open_v2(uri.constData(), &handle, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         return nullptr;
     }
     sqlite3_busy_timeout(handle, 2000);
     return handle;
+}
+
+sqlite3 *openReadOnly(const QString &path)
+{
+    return openExisting(path, false);
+}
+
+sqlite3 *openReadWrite(const QString &path)
+{
+    return openExisting(path, true);
 }
 
 // The first column of the first row of a statement; empty on failure.
@@ -45,19 +56,6 @@ QVariant firstValue(sqlite3 *handle, const char *sql)
     }
     sqlite3_finalize(stmt);
     return value;
-}
-
-sqlite3 *openReadWrite(const QString &path)
-{
-    sqlite3 *handle = nullptr;
-    const QByteArray uri = Sql::fileUri(path, "rw").toUtf8();
-    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(handle);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(handle, 2000);
-    return handle;
 }
 
 // Runs statements on a file through a read-write connection of its own; the connection is
