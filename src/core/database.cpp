@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -51,7 +52,6 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
 struct CachedStatement
 {
     sqlite3_stmt *stmt = nullptr;
-    QStringList columns;
 };
 
 QHash<QString, CachedStatement> &statementCache()
@@ -103,8 +103,6 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
         return nativeError(handle, sql);
-    for (int c = 0; c < sqlite3_column_count(s.stmt); ++c)
-        s.columns << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
     if (statementCache().size() >= kStatementCacheLimit)
         forgetStatements(db.connectionName());
     statementCache().insert(key, s);
@@ -170,10 +168,21 @@ QVariant columnValue(sqlite3_stmt *stmt, int c)
     }
 }
 
+// The statement's column names, read after its first step: SQLite prepares a statement again
+// after a change of the schema, and then "*" may stand for other columns.
+QStringList columnNames(sqlite3_stmt *stmt)
+{
+    QStringList names;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    return names;
+}
+
 // Runs a read and hands each row to `onRow` until it returns false; the statement is reset
-// before returning.
+// before returning. `columns` receives the column names.
 template<typename OnRow>
-Status read(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, OnRow onRow)
+Status read(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, OnRow onRow,
+            QStringList *columns = nullptr)
 {
     auto p = prepared(db, sql);
     if (!p)
@@ -184,10 +193,14 @@ Status read(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
         sqlite3_reset(stmt);
         return SqlError{25, QStringLiteral("Parameter count mismatch"), sql};
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (!onRow(stmt, p.value().columns))
+    int rc = sqlite3_step(stmt);
+    const QStringList names = columnNames(stmt);
+    if (columns)
+        *columns = names;
+    while (rc == SQLITE_ROW) {
+        if (!onRow(stmt, names))
             break;
+        rc = sqlite3_step(stmt);
     }
     const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
     SqlError error = failed ? nativeError(sqlite3_db_handle(stmt), sql) : SqlError{};
@@ -363,21 +376,15 @@ Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariant
     QStringList columns;
     QList<QVariantList> rows;
     Status s = read(db, sql, binds, [&](sqlite3_stmt *stmt, const QStringList &names) {
-        columns = names;
         QVariantList row;
         row.reserve(names.size());
         for (int c = 0; c < names.size(); ++c)
             row << columnValue(stmt, c);
         rows << std::move(row);
         return true;
-    });
+    }, &columns);
     if (!s.ok())
         return s.error();
-    if (columns.isEmpty()) {
-        auto p = prepared(db, sql);
-        if (p)
-            columns = p.value().columns;
-    }
     return RowSet(columns, rows);
 }
 
@@ -398,7 +405,17 @@ Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantLi
     auto q = run(db, sql, binds);
     if (!q)
         return q.error();
+    static const QRegularExpression kChangesSchema(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    if (kChangesSchema.match(sql).hasMatch())
+        schemaChanged();
     return q.value().numRowsAffected();
+}
+
+void schemaChanged()
+{
+    // Both connections see both files, so a change through one concerns the other as well.
+    knownNames().clear();
 }
 
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)

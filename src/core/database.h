@@ -71,6 +71,11 @@ Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariant
 bool isTable(const QSqlDatabase &db, const QString &table);
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column);
 
+// Forgets the names found in the schema, on every connection. Sql::execute calls it after a
+// CREATE, ALTER or DROP statement, the schema steps after they ran; any other change of the
+// schema must call it too. (Prepared reads follow a changed schema by themselves.)
+void schemaChanged();
+
 // Finalizes the reads prepared on a connection; required before a connection other than the
 // two global ones is closed.
 void release(const QSqlDatabase &db);

@@ -3,6 +3,8 @@
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/guid.h"
+#include "core/paths.h"
+#include "core/prompter.h"
 #include "core/registry.h"
 
 #include <QDate>
@@ -10,14 +12,28 @@
 namespace {
 
 // The installation GUID; a missing or damaged one is renewed before an option is written.
+// Empty when the new one could not be stored in the settings file.
 QString installationGuidForWrite()
 {
     QString guid = GetRegistryValue(QStringLiteral("GUID"));
     if (guid.size() < 30) {
-        guid = GetGUID();
-        SetRegistryValue(QStringLiteral("GUID"), guid);
+        SetRegistryValue(QStringLiteral("GUID"), GetGUID());
+        guid = GetRegistryValue(QStringLiteral("GUID"));
     }
-    return guid;
+    return guid.size() >= 30 ? guid : QString();
+}
+
+// Without a stored id every per-machine write would add a row under another id that no read
+// finds, so none is written; the user is told once.
+void tellMachineOptionsNotSaved()
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    prompter().inform(QStringLiteral("The settings file \"%1\" cannot be written, so the settings of "
+                                     "this workstation (window positions and the like) are not saved.")
+                          .arg(DataRoot::settingsPath()));
 }
 
 QString storedKey(const QString &guid, const QString &key, bool perMachine)
@@ -44,6 +60,10 @@ const QString kGeneralFunction = QStringLiteral("General Function");
 void SetOption(const QString &key, const QVariant &value, bool perMachine)
 {
     const QString guid = installationGuidForWrite();
+    if (perMachine && guid.isEmpty()) {
+        tellMachineOptionsNotSaved();
+        return;
+    }
     const QString stored = storedKey(guid, key, perMachine);
     // One row per stored key; keys match without regard to case (the column's collation).
     const QSqlDatabase db = gcnIndicator.db();

@@ -99,6 +99,7 @@ Status migrate(sqlite3 *handle, DbFile file)
                                    .arg(step.sql)
                                    .arg(step.version);
         Status s = execScript(handle, script);
+        Sql::schemaChanged();
         if (!s.ok()) {
             execScript(handle, QStringLiteral("ROLLBACK"));
             SqlError e = s.error();

@@ -92,6 +92,28 @@ TEST_F(SchemaTest, CreatingOverAnExistingFileIsRefused)
     EXPECT_EQ(f.readAll(), before);
 }
 
+TEST_F(SchemaTest, ReadsAndNameChecksFollowAChangeOfTheSchema)
+{
+    auto run = [](const QString &sql) {
+        auto r = Sql::execute(gcnMain.db(), sql);
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    };
+    run("CREATE TABLE tblShape (Id INTEGER, Tax TEXT, Terms TEXT)");
+    run("INSERT INTO tblShape VALUES (1, 'tax', 'terms')");
+    const QString all = "SELECT * FROM tblShape";
+    ASSERT_EQ(Sql::select(gcnMain.db(), all).value().columns(), (QStringList{"Id", "Tax", "Terms"}));
+    ASSERT_TRUE(Sql::isColumn(gcnMain.db(), "tblShape", "Tax"));
+    ASSERT_TRUE(Sql::isColumn(gcnIndicator.db(), "tblShape", "Tax"));
+
+    run("ALTER TABLE tblShape DROP COLUMN Tax");
+    RowSet rows = Sql::select(gcnMain.db(), all).value();
+    EXPECT_EQ(rows.columns(), (QStringList{"Id", "Terms"}));
+    EXPECT_FALSE(Sql::isColumn(gcnMain.db(), "tblShape", "Tax"));
+    EXPECT_FALSE(Sql::isColumn(gcnIndicator.db(), "tblShape", "Tax")) << "the other connection too";
+    run("DROP TABLE tblShape");
+    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblShape"));
+}
+
 TEST_F(SchemaTest, ScratchTableIsCreatedOnDemandOnce)
 {
     ASSERT_TRUE(Schema::ensureWotempTable(gcnMain.db()).ok());

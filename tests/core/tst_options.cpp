@@ -1,4 +1,7 @@
 #include "core/database.h"
+#include "core/paths.h"
+
+#include <QFile>
 #include "core/options.h"
 #include "core/registry.h"
 #include "core/transaction.h"
@@ -65,6 +68,26 @@ TEST_F(OptionsTest, AShortInstallationIdIsRenewedOnTheNextWrite)
     EXPECT_EQ(renewed.size(), 32);
     EXPECT_NE(renewed, kGuid);
     EXPECT_EQ(GetOption("frmCrewTOP", true), "") << "values stored under the old id are not found";
+}
+
+TEST_F(OptionsTest, MachineOptionsAreNotWrittenWhileNoInstallationIdCanBeStored)
+{
+    SetRegistryValue("GUID", "");
+    // A settings file that is not INI text is never rewritten, so no id can be stored.
+    QFile settings(DataRoot::settingsPath());
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QByteArray("\x00\x01binary", 8));
+    settings.close();
+    const int before = optionRows();
+    for (int close = 0; close < 3; ++close) {
+        SetOption("frmCrewTOP", 5, true);
+        SetOption("frmCrewLEFT", 6, true);
+    }
+    EXPECT_EQ(optionRows(), before);
+    ASSERT_EQ(prompts().texts().size(), 1) << "said once";
+    EXPECT_TRUE(prompts().texts()[0].contains("cannot be written")) << prompts().texts()[0].toStdString();
+    SetOption(OptionKey::CompanyName, "global options are still saved", false);
+    EXPECT_EQ(optionRows(), before + 1);
 }
 
 TEST_F(OptionsTest, AnOptionWriteSurvivesARollbackOfTheDataTransaction)

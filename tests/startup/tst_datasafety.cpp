@@ -333,3 +333,22 @@ TEST_F(DataSafetyTest, TheDatabaseFilesHoldEveryChangeAfterANormalClose)
     EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblSysOption WHERE itemValue = 'kept'"), 1);
 }
+
+TEST_F(DataSafetyTest, AReadOnlyFileIsRefusedBeforeAnythingOpensItAndWorksOnceWritableAgain)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file modes do not bind the superuser";
+    gcnMain.close();
+    gcnIndicator.close();
+    DbFiles::checkpoint(DataRoot::mainDbPath());
+    const QString main = DataRoot::mainDbPath();
+    ASSERT_TRUE(QFile::setPermissions(main, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    EXPECT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Ended);
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts()[0].contains("read-only")) << prompts().texts()[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(main + "-wal") || QFileInfo::exists(main + "-shm"));
+
+    ASSERT_TRUE(QFile::setPermissions(main, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    startAgain();
+    exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'saved')");
+}
