@@ -7,6 +7,7 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
+#include "core/usernames.h"
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
 #include "kit/namedcontrols.h"
@@ -114,7 +115,12 @@ void frmUserManageMent::buildControls()
     connect(saveCancel.cmdCancel, &QPushButton::clicked, this, &frmUserManageMent::cmdCancel_Click);
     connect(saveCancel.cmdExit, &QPushButton::clicked, this, &QDialog::close);
     connect(m_grdUser, &DataGrid::focusedRowChanged, this, &frmUserManageMent::grdUser_RowChosen);
-    connect(m_grdUser, &DataGrid::clicked, this, &frmUserManageMent::grdUser_RowChosen);
+    // A click on the row already current shows it again; a click that moved the row has been
+    // answered by the move (and, when the edit was kept, the row has moved back).
+    connect(m_grdUser, &DataGrid::clicked, this, [this](const QModelIndex &index) {
+        if (index.row() == m_grdUser->focusedRow())
+            grdUser_RowChosen();
+    });
 }
 
 void frmUserManageMent::ShowUserDetail()
@@ -181,6 +187,8 @@ void frmUserManageMent::DisplayData()
         prompter().inform(QStringLiteral("One of lookup item has been deleted\nmanually from database"),
                           Prompter::Icon::None);
     m_mode = Mode::Browse;
+    m_dirty = false;
+    m_shownRow = row;
     EnableControls();
     if (isVisible())
         m_txtUserName->setFocus();
@@ -214,6 +222,7 @@ void frmUserManageMent::EnableControls()
 
 void frmUserManageMent::field_Change()
 {
+    m_dirty = true;
     if (m_mode == Mode::Browse) {
         m_mode = Mode::Modify;
         EnableControls();
@@ -223,6 +232,7 @@ void frmUserManageMent::field_Change()
 void frmUserManageMent::cmdAdd_Click()
 {
     m_mode = Mode::Add;
+    m_dirty = false;
     ClearData();
     EnableControls();
     m_txtUserName->setFocus();
@@ -237,6 +247,11 @@ bool frmUserManageMent::VailidateFields()
     }
     if (m_mode != Mode::Add)
         return true;
+    if (isBlank(m_txtPassword->text())) {
+        prompter().inform(QStringLiteral("Password should not be blank."), Prompter::Icon::None);
+        m_txtPassword->setFocus();
+        return false;
+    }
     const auto exists = UserManagement::IsUserExist(m_txtUserName->text().trimmed());
     if (!exists) {
         HandleError(kModule, QStringLiteral("IsUserExist"), exists.error());
@@ -255,8 +270,11 @@ void frmUserManageMent::cmdUpdate_Click()
     if (!VailidateFields())
         return;
     clsUser user;
-    user.setUserName(m_txtUserName->text().trimmed());
-    user.setPassword(m_txtPassword->text().trimmed());
+    user.setUserName(UserNames::stored(m_txtUserName->text()));
+    // A password is taken exactly as typed, as log-in and Change Password take it; a box left
+    // blank while modifying keeps the stored password.
+    const QString password = m_txtPassword->text();
+    user.setPassword(isBlank(password) ? QString() : password);
     user.setEmployeeID(m_cboEmployee->currentText());
     clsUser_Manager manager;
     // A save that failed (and was reported) keeps what was typed, so it can be corrected.
@@ -311,8 +329,18 @@ void frmUserManageMent::RefreshCombo()
 
 void frmUserManageMent::grdUser_RowChosen()
 {
-    if (!m_listEmpty)
-        DisplayData();
+    if (m_listEmpty)
+        return;
+    if (UserManagement::asksBeforeLeaving(m_mode, m_dirty)
+        && prompter().ask(QLatin1String(UserManagement::kDiscardQuestion), Prompter::Icon::None,
+                          Prompter::Buttons::YesNo, {})
+               != Prompter::Answer::Yes) {
+        // The edit stays; so does the row the list shows as current.
+        const QSignalBlocker quiet(m_grdUser);
+        m_grdUser->setCurrentIndex(m_grdUser->model()->index(m_shownRow, 0));
+        return;
+    }
+    DisplayData();
 }
 
 void frmUserManageMent::done(int result)

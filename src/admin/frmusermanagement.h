@@ -57,6 +57,8 @@ private:
 
     UserManagement::Mode m_mode = UserManagement::Mode::Browse;
     bool m_listEmpty = true;
+    bool m_dirty = false;  // something was typed or chosen since the user was shown or Add began
+    int m_shownRow = 0;    // the list's row of the user shown
 
     DataGrid *m_grdUser = nullptr;
     QLineEdit *m_txtUserName = nullptr;

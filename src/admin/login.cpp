@@ -5,12 +5,14 @@
 #include "core/errorhandler.h"
 #include "core/passwords.h"
 #include "core/transaction.h"
+#include "core/usernames.h"
 
 namespace {
 
 constexpr int kNoCurrentRecord = 3021;
 
-// The stored password of a user; a null value when there is no such user or no password.
+// The stored password of a user, found by its stored name; a null value when there is no such
+// user or no password.
 Result<QVariant> storedPassword(const QString &userName)
 {
     return Sql::selectValue(gcnMain.db(),
@@ -18,7 +20,7 @@ Result<QVariant> storedPassword(const QString &userName)
                             {userName});
 }
 
-// Writes a new password hash into the row of one user.
+// Writes a new password hash into the row of one user, found by its stored name.
 Status storePassword(const QString &userName, const QString &password)
 {
     const auto hashed = Passwords::hash(password);
@@ -41,26 +43,44 @@ Status storePassword(const QString &userName, const QString &password)
 
 } // namespace
 
+Result<QString> authenticate(const QString &userName, const QString &password)
+{
+    const auto names = UserNames::readStoredNames();
+    if (!names)
+        return names.error();
+    const std::optional<QString> user = UserNames::pick(names.value(), userName);
+    QString stored; // an unknown user is checked against no hash, which takes as long
+    if (user) {
+        const auto found = storedPassword(*user);
+        if (!found)
+            return found.error();
+        stored = found.value().toString();
+    }
+    if (!Passwords::verify(password, stored))
+        return QString();
+    return *user;
+}
+
 Result<bool> credentialsMatch(const QString &userName, const QString &password)
 {
-    const auto stored = storedPassword(userName);
-    if (!stored)
-        return stored.error();
-    return Passwords::verify(password, stored.value().toString());
+    const auto user = authenticate(userName, password);
+    if (!user)
+        return user.error();
+    return !user.value().isEmpty();
 }
 
 LoginAttempts::Outcome LoginAttempts::attempt(const QString &userName, const QString &password)
 {
     ++m_count;
     m_refused = true;
-    const auto match = credentialsMatch(userName, password);
-    if (!match) {
-        HandleError(QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), match.error());
+    const auto user = authenticate(userName, password);
+    if (!user) {
+        HandleError(QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), user.error());
         return Outcome::Failed;
     }
-    if (match.value()) {
+    if (!user.value().isEmpty()) {
         m_refused = false;
-        gstrUserName = userName.toUpper();
+        gstrUserName = user.value();
         return Outcome::LoggedIn;
     }
     // An attempt whose check failed still counts, so the chances end also after a failure.
@@ -92,7 +112,7 @@ PasswordChange ChangePassword(const QString &oldPassword,
 
 bool isAdministrator()
 {
-    return gstrUserName == QString::fromLatin1(kAdministratorName).toUpper();
+    return gstrUserName == QLatin1String(kAdministratorName);
 }
 
 bool hasAdministratorRights()

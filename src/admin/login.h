@@ -4,16 +4,23 @@
 
 #include <QString>
 
-// Log-in at start-up, the change of one's own password, and the administrator. Names compare
-// without regard to letter case; passwords exactly, against their stored hash.
+// Log-in at start-up, the change of one's own password, and the administrator. Names follow the
+// one rule of core/usernames.h; passwords compare exactly, blanks and letter case included,
+// against their stored hash.
 
-// The administrator's row in tblUser; logged in, gstrUserName holds it in upper case.
+// The administrator's row in tblUser. The administrator is the user whose stored name is exactly
+// this text; a typed name is never compared with it.
 inline constexpr const char *kAdministratorName = "admin";
 
 inline constexpr const char *kInvalidLoginMessage = "Invalid Username or Password!";
 inline constexpr const char *kNoChancesLeftMessage = "you have try all three Chance";
 
-// Whether a user of that name has that password. Fails only when tblUser cannot be read.
+// The stored name of the user whom the typed name and password log in; an empty text when they
+// do not. Every call makes one password check, also for a name that is unknown or has no
+// password, so the time it takes never tells which names exist. Fails only when tblUser cannot
+// be read.
+Result<QString> authenticate(const QString &userName, const QString &password);
+// Whether the typed name and password log a user in.
 Result<bool> credentialsMatch(const QString &userName, const QString &password);
 
 // The attempts of one log-in window: three chances.
@@ -23,7 +30,7 @@ public:
     static constexpr int kChances = 3;
 
     enum class Outcome {
-        LoggedIn,      // gstrUserName now holds the typed name in upper case
+        LoggedIn,      // gstrUserName now holds the user's stored name
         TryAgain,      // tell kInvalidLoginMessage; the window stays open
         NoChancesLeft, // tell kNoChancesLeftMessage; the window closes refused
         Failed         // the check could not be made (reported); the window stays open

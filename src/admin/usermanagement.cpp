@@ -2,6 +2,7 @@
 
 #include "admin/login.h"
 #include "core/database.h"
+#include "core/usernames.h"
 
 namespace UserManagement {
 
@@ -15,12 +16,15 @@ Result<RowSet> GetUserInfo()
 
 Result<bool> IsUserExist(const QString &userName)
 {
-    const auto found = Sql::selectValue(gcnMain.db(),
-                                        QStringLiteral("SELECT 1 FROM tblUser WHERE UserName = ?"),
-                                        {userName});
-    if (!found)
-        return found.error();
-    return !found.value().isNull();
+    const auto names = UserNames::readStoredNames();
+    if (!names)
+        return names.error();
+    return UserNames::collides(names.value(), userName);
+}
+
+bool asksBeforeLeaving(Mode mode, bool changed)
+{
+    return mode != Mode::Browse && changed;
 }
 
 Controls controlsFor(Mode mode, bool listEmpty)

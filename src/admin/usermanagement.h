@@ -14,8 +14,16 @@ enum class Mode { Browse, Add, Modify };
 // are never read for display.
 Result<RowSet> GetUserInfo();
 
-// Whether a user of that name exists, in any letter case; the administrator counts.
+// Whether a stored name folds onto this one (core/usernames.h), so that it may not be added; the
+// administrator counts.
 Result<bool> IsUserExist(const QString &userName);
+
+// Asked before the list shows another user while an add or a change is not saved.
+inline constexpr const char *kDiscardQuestion =
+    "The changes to this record have not been saved. Do you want to discard them?";
+// Whether choosing another user in the list asks kDiscardQuestion first: while adding or
+// modifying with something typed or chosen.
+bool asksBeforeLeaving(Mode mode, bool changed);
 
 // The state of the screen's controls in one mode.
 struct Controls

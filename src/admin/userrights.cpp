@@ -64,10 +64,9 @@ void UserRights::setAll(bool value)
 
 void SetUserRole()
 {
-    if (gstrUserName.isEmpty()) {
-        gUserRights.setAll(true);
+    gUserRights.setAll(gstrUserName.isEmpty());
+    if (gstrUserName.isEmpty())
         return;
-    }
     auto r = Sql::select(gcnMain.db(), QStringLiteral("SELECT * FROM tblUser WHERE UserName = ?"),
                          {gstrUserName});
     if (!r) {

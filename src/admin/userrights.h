@@ -33,12 +33,12 @@ public:
     void setAll(bool value);
 };
 
-// The logged-in user's name in upper case; empty when log-in is off.
+// The logged-in user's stored name (the key of the user's row); empty when log-in is off.
 extern QString gstrUserName;
 extern UserRights gUserRights;
 
 // Fills gUserRights for gstrUserName: every right when nobody logged in, else the rights whose
-// column holds "1".
+// column holds "1". Rights that cannot be read are none.
 void SetUserRole();
 
 // The refusal texts of the screens that test a right.

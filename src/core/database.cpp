@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <cmath>
 #include <sqlite3.h>
 
 Connection gcnMain(QStringLiteral("gcnMain"), DbFile::Main);
@@ -30,11 +31,66 @@ SqlError errorOf(const QSqlError &e, const QString &sql)
     return SqlError{number, text, sql};
 }
 
+constexpr int kOverflow = 6;
+constexpr int kTypeMismatch = 13;
+
+bool outsideStoredYears(int year)
+{
+    return year < 1 || year > 9999;
+}
+
+// A value that would be stored as something else than it is: a date outside the years 1 to
+// 9999 (the stored text has four digits for the year, and an invalid one would become no date),
+// a NaN (SQLite stores it as NULL), a text with a lone UTF-16 surrogate (the conversion to the
+// stored form takes the next character with it). Such a value is refused, never changed.
+std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        if (value.toDate().isValid() && outsideStoredYears(value.toDate().year()))
+            return SqlError{kOverflow,
+                            QStringLiteral("The date %1 cannot be stored: dates lie in the years "
+                                           "1 to 9999.")
+                                .arg(value.toDate().toString()),
+                            sql};
+        break;
+    case QMetaType::QDateTime:
+        if (value.toDateTime().isValid() && outsideStoredYears(value.toDateTime().date().year()))
+            return SqlError{kOverflow,
+                            QStringLiteral("The time %1 cannot be stored: dates lie in the years "
+                                           "1 to 9999.")
+                                .arg(value.toDateTime().toString()),
+                            sql};
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (std::isnan(value.toDouble()))
+            return SqlError{kTypeMismatch,
+                            QStringLiteral("A value that is not a number cannot be stored."), sql};
+        break;
+    case QMetaType::QString:
+        if (!value.toString().isValidUtf16())
+            // The text itself is left out: the report would carry the same broken character.
+            return SqlError{kTypeMismatch,
+                            QStringLiteral("A text holds a broken character (a lone half of a "
+                                           "surrogate pair) and cannot be stored."),
+                            sql};
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
 // Statements that change rows run through QtSql; each is prepared for its one use.
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (!db.isOpen())
         return SqlError{3704, QStringLiteral("The database connection is closed."), sql};
+    for (const QVariant &v : binds) {
+        if (auto refused = unstorable(v, sql))
+            return *refused;
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))

@@ -78,21 +78,29 @@ void SetOption(const QString &key, const QVariant &value, bool perMachine)
         HandleError(kGeneralFunction, QStringLiteral("SetOption - ") + key, updated.error());
 }
 
-QString GetOption(const QString &key, bool perMachine)
+Result<QString> ReadOption(const QString &key, bool perMachine)
 {
     // Machine-specific values need the installation id; global ones do not depend on it.
     const QString guid = GetRegistryValue(QStringLiteral("GUID"));
     if (perMachine && guid.isEmpty())
-        return {};
+        return QString();
     auto r = Sql::selectValue(gcnIndicator.db(),
                               QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ? "
                                              "ORDER BY rowid LIMIT 1"),
                               {storedKey(guid, key, perMachine)});
+    if (!r)
+        return r.error();
+    return r.value().isNull() ? QString() : r.value().toString();
+}
+
+QString GetOption(const QString &key, bool perMachine)
+{
+    auto r = ReadOption(key, perMachine);
     if (!r) {
         HandleError(kGeneralFunction, QStringLiteral("GetOption"), r.error());
         return {};
     }
-    return r.value().toString();
+    return r.value();
 }
 
 namespace OptionKey {

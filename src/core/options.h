@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -8,6 +10,9 @@
 // stored as the installation GUID followed by the key.
 void SetOption(const QString &key, const QVariant &value, bool perMachine);
 QString GetOption(const QString &key, bool perMachine);
+// The option's stored text, a null text when it has no row or no value; fails (without a report)
+// when the store cannot be read. GetOption reports the failure and reads it as an empty text.
+Result<QString> ReadOption(const QString &key, bool perMachine);
 
 // Option keys the program reads and writes.
 namespace OptionKey {

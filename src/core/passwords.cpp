@@ -2,10 +2,29 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 namespace Passwords {
 namespace {
 
 constexpr int kOutOfMemory = 7;
+
+// The hash of a random text nobody knows, made with the same limits as every stored password.
+// Checked in place of a missing hash so that the check costs the same; its result is ignored.
+constexpr const char *kStandInHash =
+    "$argon2id$v=19$m=65536,t=2,p=1$ZyyyHojznfshvbvLsrSysg$Hs0JliVuJpLrQBSiOa0SOlHCQLih+xceLMqFV9eKvA8";
+
+std::atomic<quint64> g_verifications{0};
+
+// Whether a stored value is a hash this library can check (a malformed one would be refused at
+// once, faster than a real check).
+bool isHash(const QByteArray &stored)
+{
+    return !stored.isEmpty() && stored.size() < crypto_pwhash_STRBYTES
+           && crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                             crypto_pwhash_MEMLIMIT_INTERACTIVE)
+                  != -1;
+}
 
 bool libraryReady()
 {
@@ -31,15 +50,22 @@ Result<QString> hash(const QString &password)
 
 bool verify(const QString &typed, const QString &stored)
 {
-    const QByteArray storedHash = stored.toLatin1();
-    if (storedHash.isEmpty() || storedHash.size() >= crypto_pwhash_STRBYTES || !libraryReady())
+    if (!libraryReady())
         return false;
+    const QByteArray storedHash = stored.toLatin1();
+    const bool real = isHash(storedHash);
     QByteArray utf8 = typed.toUtf8();
-    const bool match = crypto_pwhash_str_verify(storedHash.constData(), utf8.constData(),
-                                                quint64(utf8.size()))
+    const bool match = crypto_pwhash_str_verify(real ? storedHash.constData() : kStandInHash,
+                                                utf8.constData(), quint64(utf8.size()))
                        == 0;
     sodium_memzero(utf8.data(), size_t(utf8.size()));
-    return match;
+    ++g_verifications;
+    return real && match;
+}
+
+quint64 verificationCount()
+{
+    return g_verifications.load();
 }
 
 } // namespace Passwords

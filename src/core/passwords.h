@@ -11,9 +11,14 @@ namespace Passwords {
 // The stored form of a password. Fails only when the memory for the hash cannot be had.
 Result<QString> hash(const QString &password);
 
-// Whether the typed password is exactly (letter case included) the one the stored form was
-// made from. A stored value that is no such hash (NULL, empty: no password set yet) matches
-// nothing.
+// Whether the typed password is exactly (letter case and blanks included) the one the stored
+// form was made from. A stored value that is no such hash (NULL, empty: no password set yet;
+// pass an empty text for a user that does not exist) matches nothing, but is checked against a
+// fixed stand-in hash of the same cost all the same: every call takes as long, so the time of a
+// log-in never tells whether a name exists or has a password.
 bool verify(const QString &typed, const QString &stored);
+
+// How many password checks this process has made (each costs one hash computation).
+quint64 verificationCount();
 
 } // namespace Passwords

@@ -2,10 +2,17 @@
 
 #include "core/errorhandler.h"
 #include "core/paths.h"
+#include "core/result.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,21 +95,289 @@ bool looksLikeIni(const QByteArray &bytes)
     return true;
 }
 
-std::unique_ptr<QSettings> openSettings()
+// No settings file is anywhere near this size; a larger one is refused rather than read.
+constexpr qint64 kLargestSettingsFile = 1 << 20;
+
+// The settings file's bytes, read only from a regular file of sensible size: a link is not
+// followed (a write would replace its target), a device or pipe is never opened for long (one
+// can feed bytes forever or block the program). A missing file reads as empty.
+Result<QByteArray> readSettingsBytes(const QString &path)
 {
-    return std::make_unique<QSettings>(DataRoot::settingsPath(), QSettings::IniFormat);
+    const auto refuse = [&path](const QString &why) {
+        return SqlError{75, QStringLiteral("The settings file \"%1\" %2; it is left unchanged.").arg(path, why)};
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return QByteArray();
+        if (errno == ELOOP)
+            return refuse(QStringLiteral("is a link, not a file"));
+        return refuse(QStringLiteral("cannot be read"));
+    }
+    struct stat facts {};
+    QByteArray bytes;
+    std::optional<SqlError> refused;
+    if (::fstat(fd, &facts) != 0)
+        refused = refuse(QStringLiteral("cannot be read"));
+    else if (!S_ISREG(facts.st_mode))
+        refused = refuse(QStringLiteral("is not a regular file"));
+    else if (facts.st_size > kLargestSettingsFile)
+        refused = refuse(QStringLiteral("is too large (%1 bytes)").arg(qint64(facts.st_size)));
+    else {
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly))
+            refused = refuse(QStringLiteral("cannot be read"));
+        else
+            bytes = file.read(kLargestSettingsFile + 1);
+        if (bytes.size() > kLargestSettingsFile)
+            refused = refuse(QStringLiteral("is too large"));
+    }
+    ::close(fd);
+    if (refused)
+        return *refused;
+    return bytes;
 }
 
-// Writes the settings out. The file holds mail and database passwords, so only its owner may
-// read it.
-bool saveSettings(QSettings &settings)
+// Key names in the file: a "/" of a key path is written "\", and a character that would break
+// the line ("=", "%", "[" and the like) as %XX or %UXXXX, as earlier versions wrote them.
+bool plainKeyCharacter(QChar c)
 {
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return false;
-    QFile::setPermissions(DataRoot::settingsPath(), QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')
+           || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(' ');
 }
+
+QString encodeKey(const QString &path)
+{
+    QString out;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('/'))
+            out += QLatin1Char('\\');
+        else if (plainKeyCharacter(c))
+            out += c;
+        else if (c.unicode() <= 0xff)
+            out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += QStringLiteral("%U%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+QString decodeKey(const QString &stored)
+{
+    QString out;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QChar c = stored.at(i);
+        if (c == QLatin1Char('\\')) {
+            out += QLatin1Char('/');
+            continue;
+        }
+        bool ok = false;
+        if (c == QLatin1Char('%') && stored.mid(i + 1, 1) == QLatin1String("U")) {
+            const ushort code = stored.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 5;
+                continue;
+            }
+        } else if (c == QLatin1Char('%')) {
+            const ushort code = stored.mid(i + 1, 2).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A value is the exact text after "=" (the blanks around it aside, as in any INI file). A value
+// that would not survive that (blanks around it, a leading quote, a line break or another
+// control character) is written in double quotes with \\, \", \n, \r, \t and \xHH escapes.
+bool needsQuotes(const QString &value)
+{
+    if (value != value.trimmed() || value.startsWith(QLatin1Char('"')))
+        return true;
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+QString encodeValue(const QString &value)
+{
+    if (!needsQuotes(value))
+        return value;
+    QString out = QStringLiteral("\"");
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+QString decodeValue(const QString &stored)
+{
+    const QString text = stored.trimmed();
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('"')) || !text.endsWith(QLatin1Char('"')))
+        return text;
+    QString out;
+    const QString inner = text.mid(1, text.size() - 2);
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == inner.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = inner.at(++i);
+        bool ok = false;
+        switch (next.unicode()) {
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'x': {
+            const ushort code = inner.mid(i + 1, 2).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 2;
+            } else {
+                out += QLatin1String("\\x");
+            }
+            break;
+        }
+        default: out += next; // \\ and \" and any other escaped character
+        }
+    }
+    return out;
+}
+
+// The settings file in memory: its values by key path ("HKEY_LOCAL_MACHINE/Software/Harvenlode/
+// VERSION": the section, then the key), in file order. Values are read and written as exact
+// text; nothing is taken as a list, a number or an escape sequence outside double quotes.
+class SettingsFile
+{
+public:
+    static Result<SettingsFile> read()
+    {
+        const auto bytes = readSettingsBytes(DataRoot::settingsPath());
+        if (!bytes)
+            return bytes.error();
+        if (!looksLikeIni(bytes.value()))
+            return SqlError{75, QStringLiteral("The settings file \"%1\" is damaged; it is left unchanged.")
+                                    .arg(DataRoot::settingsPath())};
+        SettingsFile file;
+        QString section;
+        for (const QString &raw : QString::fromUtf8(bytes.value()).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                section = decodeKey(line.mid(1, line.size() - 2).trimmed());
+                continue;
+            }
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            const QString key = decodeKey(line.left(equals).trimmed());
+            if (!key.isEmpty())
+                file.setValue(section + QLatin1Char('/') + key, decodeValue(line.mid(equals + 1)));
+        }
+        return file;
+    }
+
+    // Writes the file whole (beside it, then renamed over it). The file holds mail and database
+    // passwords, so only its owner may read it, from the first byte on.
+    bool write() const
+    {
+        QByteArray text;
+        for (const QString &section : sections()) {
+            if (!text.isEmpty())
+                text += '\n';
+            text += '[' + encodeKey(section).toUtf8() + "]\n";
+            for (const auto &[path, value] : m_values) {
+                if (sectionOf(path) == section)
+                    text += encodeKey(path.mid(section.size() + 1)).toUtf8() + '='
+                            + encodeValue(value).toUtf8() + '\n';
+            }
+        }
+        QSaveFile file(DataRoot::settingsPath());
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        file.write(text);
+        return file.commit();
+    }
+
+    std::optional<QString> value(const QString &path) const
+    {
+        for (const auto &[key, value] : m_values) {
+            if (key == path)
+                return value;
+        }
+        return std::nullopt;
+    }
+    void setValue(const QString &path, const QString &value)
+    {
+        for (auto &entry : m_values) {
+            if (entry.first == path) {
+                entry.second = value;
+                return;
+            }
+        }
+        m_values.append({path, value});
+    }
+    // Removes the value of the path and everything below it.
+    void remove(const QString &path)
+    {
+        m_values.removeIf([&path](const std::pair<QString, QString> &entry) {
+            return entry.first == path || entry.first.startsWith(path + QLatin1Char('/'));
+        });
+    }
+    QStringList childKeys(const QString &group) const { return children(group, false); }
+    QStringList childGroups(const QString &group) const { return children(group, true); }
+
+private:
+    static QString sectionOf(const QString &path) { return path.section(QLatin1Char('/'), 0, 0); }
+
+    QStringList sections() const
+    {
+        QStringList all;
+        for (const auto &entry : m_values) {
+            if (!all.contains(sectionOf(entry.first)))
+                all << sectionOf(entry.first);
+        }
+        return all;
+    }
+
+    QStringList children(const QString &group, bool groups) const
+    {
+        QStringList found;
+        const QString prefix = group + QLatin1Char('/');
+        for (const auto &entry : m_values) {
+            if (!entry.first.startsWith(prefix))
+                continue;
+            const QString rest = entry.first.mid(prefix.size());
+            const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+            const QString name = groups ? rest.left(slash) : rest;
+            if ((slash >= 0) == groups && !found.contains(name))
+                found << name;
+        }
+        return found;
+    }
+
+    QList<std::pair<QString, QString>> m_values;
+};
 
 } // namespace
 
@@ -110,22 +385,10 @@ clsRegistry::clsRegistry() = default;
 
 bool clsRegistry::fileIsUsable(QString *why)
 {
-    const QString path = DataRoot::settingsPath();
-    QFile f(path);
-    if (!f.exists())
-        return true;
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (why)
-            *why = QStringLiteral("The settings file \"%1\" cannot be read.").arg(path);
-        return false;
-    }
-    if (!looksLikeIni(f.readAll())) {
-        if (why)
-            *why = QStringLiteral("The settings file \"%1\" is damaged; it is left unchanged.")
-                       .arg(path);
-        return false;
-    }
-    return true;
+    const auto file = SettingsFile::read();
+    if (!file && why)
+        *why = file.error().description;
+    return file.ok();
 }
 
 QString clsRegistry::groupOf(const QString &sKey) const
@@ -141,49 +404,53 @@ QString clsRegistry::groupOf(const QString &sKey) const
     return parts.join(QLatin1Char('/'));
 }
 
-QString clsRegistry::storedName(const QString &group, const QString &field) const
+namespace {
+
+// The stored spelling of a value name (names match without regard to case); empty when none.
+QString storedName(const SettingsFile &file, const QString &group, const QString &field)
 {
-    auto s = openSettings();
-    s->beginGroup(group);
-    const QStringList names = s->childKeys();
-    for (const QString &name : names) {
+    for (const QString &name : file.childKeys(group)) {
         if (name.compare(field, Qt::CaseInsensitive) == 0)
             return name;
     }
     return {};
 }
 
+bool keyExists(const SettingsFile &file, const QString &group)
+{
+    return !file.childKeys(group).isEmpty() || !file.childGroups(group).isEmpty();
+}
+
+} // namespace
+
 bool clsRegistry::ExistKey(const QString &sKey) const
 {
-    if (!fileIsUsable())
-        return false;
-    auto s = openSettings();
-    s->beginGroup(groupOf(sKey));
-    return !s->childKeys().isEmpty() || !s->childGroups().isEmpty();
+    const auto file = SettingsFile::read();
+    return file && keyExists(file.value(), groupOf(sKey));
 }
 
 qint32 clsRegistry::GetValueType(const QString &sKey, const QString &sField) const
 {
-    if (!fileIsUsable())
+    const auto file = SettingsFile::read();
+    if (!file)
         return REG_NONE;
     const QString group = groupOf(sKey);
-    const QString name = storedName(group, sField);
+    const QString name = storedName(file.value(), group, sField);
     if (name.isEmpty() || name == kKeyMarker)
         return REG_NONE;
-    auto s = openSettings();
-    return decode(s->value(group + QLatin1Char('/') + name).toString()).type;
+    return decode(file.value().value(group + QLatin1Char('/') + name).value_or(QString())).type;
 }
 
 bool clsRegistry::GetValue(const QString &sKey, const QString &sField, QString &sValue) const
 {
-    if (!fileIsUsable())
+    const auto file = SettingsFile::read();
+    if (!file)
         return false;
     const QString group = groupOf(sKey);
-    const QString name = storedName(group, sField);
+    const QString name = storedName(file.value(), group, sField);
     if (name.isEmpty() || (name == kKeyMarker && !sField.isEmpty()))
         return false;
-    auto s = openSettings();
-    const TypedText v = decode(s->value(group + QLatin1Char('/') + name).toString());
+    const TypedText v = decode(file.value().value(group + QLatin1Char('/') + name).value_or(QString()));
     switch (v.type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
@@ -201,11 +468,12 @@ bool clsRegistry::GetValue(const QString &sKey, const QString &sField, QString &
 
 bool clsRegistry::CreateKey(const QString &sKey)
 {
-    if (!fileIsUsable() || ExistKey(sKey))
+    auto file = SettingsFile::read();
+    const QString group = groupOf(sKey);
+    if (!file || keyExists(file.value(), group))
         return false;
-    auto s = openSettings();
-    s->setValue(groupOf(sKey) + QLatin1Char('/') + kKeyMarker, QString());
-    return saveSettings(*s);
+    file.value().setValue(group + QLatin1Char('/') + kKeyMarker, QString());
+    return file.value().write();
 }
 
 bool clsRegistry::SetValue(const QString &sKey,
@@ -213,23 +481,23 @@ bool clsRegistry::SetValue(const QString &sKey,
                            const QVariant &Value,
                            qint32 RegValueType)
 {
-    if (!fileIsUsable() || !ExistKey(sKey))
+    auto file = SettingsFile::read();
+    const QString group = groupOf(sKey);
+    if (!file || !keyExists(file.value(), group))
         return false;
     const QString stored = encode(RegValueType, Value);
     if (stored.isEmpty() && RegValueType != REG_SZ)
         return true; // a kind this store does not write: nothing to do
-    const QString group = groupOf(sKey);
-    QString name = storedName(group, sField);
+    QString name = storedName(file.value(), group, sField);
     if (name.isEmpty())
         name = sField;
-    auto s = openSettings();
-    s->setValue(group + QLatin1Char('/') + name, stored);
-    return saveSettings(*s);
+    file.value().setValue(group + QLatin1Char('/') + name, stored);
+    return file.value().write();
 }
 
 bool clsRegistry::DeleteKey(const QString &sKey, bool bDeleteSubKeys)
 {
-    if (sKey.isEmpty() || !fileIsUsable() || !ExistKey(sKey))
+    if (sKey.isEmpty() || !ExistKey(sKey))
         return false;
     if (bDeleteSubKeys)
         return DeleteKeyTree(sKey);
@@ -237,9 +505,11 @@ bool clsRegistry::DeleteKey(const QString &sKey, bool bDeleteSubKeys)
     ListSubKeys(sKey, subKeys);
     if (!subKeys.isEmpty())
         return false;
-    auto s = openSettings();
-    s->remove(groupOf(sKey));
-    return saveSettings(*s);
+    auto file = SettingsFile::read();
+    if (!file)
+        return false;
+    file.value().remove(groupOf(sKey));
+    return file.value().write();
 }
 
 bool clsRegistry::DeleteKeyTree(const QString &sKey)
@@ -249,24 +519,26 @@ bool clsRegistry::DeleteKeyTree(const QString &sKey)
     for (const QString &sub : subKeys)
         DeleteKeyTree(QString(sKey + QLatin1Char('\\') + sub).replace(QLatin1String("\\\\"),
                                                                       QLatin1String("\\")));
-    auto s = openSettings();
-    s->remove(groupOf(sKey));
-    return saveSettings(*s);
+    auto file = SettingsFile::read();
+    if (!file)
+        return false;
+    file.value().remove(groupOf(sKey));
+    return file.value().write();
 }
 
 bool clsRegistry::DeleteValue(const QString &sKey, const QString &sField)
 {
-    if (!fileIsUsable())
+    auto file = SettingsFile::read();
+    if (!file)
         return false;
     const QString group = groupOf(sKey);
-    const QString name = storedName(group, sField);
+    const QString name = storedName(file.value(), group, sField);
     if (name.isEmpty() || name == kKeyMarker)
         return false;
-    auto s = openSettings();
     // Removing the last value must not remove the key itself.
-    s->setValue(group + QLatin1Char('/') + kKeyMarker, QString());
-    s->remove(group + QLatin1Char('/') + name);
-    return saveSettings(*s);
+    file.value().setValue(group + QLatin1Char('/') + kKeyMarker, QString());
+    file.value().remove(group + QLatin1Char('/') + name);
+    return file.value().write();
 }
 
 QString clsRegistry::GetValueDirect(const QString &sKey, const QString &sField) const
@@ -277,21 +549,21 @@ QString clsRegistry::GetValueDirect(const QString &sKey, const QString &sField) 
 
 bool clsRegistry::ListSubKeys(const QString &sKey, QStringList &cSubKeys) const
 {
-    if (!ExistKey(sKey))
+    const auto file = SettingsFile::read();
+    const QString group = groupOf(sKey);
+    if (!file || !keyExists(file.value(), group))
         return false;
-    auto s = openSettings();
-    s->beginGroup(groupOf(sKey));
-    cSubKeys = s->childGroups();
+    cSubKeys = file.value().childGroups(group);
     return true;
 }
 
 bool clsRegistry::ListValues(const QString &sKey, QStringList &cValues) const
 {
-    if (!ExistKey(sKey))
+    const auto file = SettingsFile::read();
+    const QString group = groupOf(sKey);
+    if (!file || !keyExists(file.value(), group))
         return false;
-    auto s = openSettings();
-    s->beginGroup(groupOf(sKey));
-    cValues = s->childKeys();
+    cValues = file.value().childKeys(group);
     cValues.removeAll(kKeyMarker);
     return true;
 }

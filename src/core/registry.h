@@ -6,7 +6,8 @@
 
 // The installation's settings file (an INI file in the data root) in the shape of a registry:
 // keys are backslash paths below a root key, values are named and typed, and value names are
-// matched without regard to case. Values are stored as text; a prefix keeps the type of the
+// matched without regard to case. Values are stored as text and read back exactly (a comma, a
+// backslash or a quote in a hand-typed value is part of it); a prefix keeps the type of the
 // non-text kinds ("dword:ffffffff", "hex:0a0b", "expand:...", "multi:...").
 class clsRegistry
 {
@@ -42,14 +43,14 @@ public:
     qint32 RootKey() const { return m_rootKey; }
     void RootKey(qint32 key) { m_rootKey = key; }
 
-    // Whether the settings file can be read and written safely; a damaged or unreadable file is
-    // never rewritten.
+    // Whether the settings file can be read and written safely: a regular file (not a link, a
+    // device or a pipe) of at most 1 MiB holding INI text. Any other file is never read on and
+    // never rewritten; `why` says what is wrong with it.
     static bool fileIsUsable(QString *why = nullptr);
 
 private:
     bool DeleteKeyTree(const QString &sKey);
     QString groupOf(const QString &sKey) const;
-    QString storedName(const QString &group, const QString &field) const;
 
     qint32 m_rootKey = HKEY_CURRENT_USER;
 };

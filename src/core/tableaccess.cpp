@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
+#include "core/schema.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -106,6 +107,14 @@ RowSet tableInfo(const QSqlDatabase &db, const QString &table, const QString &or
     return r.value();
 }
 
+// The connection a use or duplicate test reads a table through: the one that writes it. A table
+// of the indicator file read through gcnMain inside an open data transaction shows the rows as
+// they were when the transaction first read that file, and misses rows added since.
+QSqlDatabase writerOf(const QString &table)
+{
+    return Schema::isIndicatorTable(table) ? gcnIndicator.db() : gcnMain.db();
+}
+
 } // namespace
 
 QVariant ReplaceNull(const QVariant &value, const QVariant &valueIfNull)
@@ -191,7 +200,7 @@ RowSet GetIndicatorInfo(qint32 listId, bool allItems, bool orderByName)
 bool IsRecordUsed(const QString &table, const QString &column, const QString &value, const QString &kind)
 {
     const QString procedure = QStringLiteral("IsRecordUsed");
-    const QSqlDatabase db = gcnMain.db();
+    const QSqlDatabase db = writerOf(table);
     if (auto bad = checkColumn(db, table, column)) {
         HandleError(kGeneralModule, procedure, *bad);
         return true;
@@ -228,10 +237,12 @@ bool IsDuplicate(const QString &table, const QString &column, const QVariant &ol
     const QString trimmedNew = newValue.trimmed();
     if (oldValue.toString().trimmed().compare(trimmedNew, Qt::CaseInsensitive) == 0)
         return false;
-    const QSqlDatabase db = gcnMain.db();
+    // A test that cannot be made reads as a duplicate: the save is refused rather than letting
+    // in a second row with the same key (not every such key has a unique index).
+    const QSqlDatabase db = writerOf(table);
     if (auto bad = checkColumn(db, table, column)) {
         HandleError(kGeneralModule, procedure, *bad);
-        return false;
+        return true;
     }
     QVariant bound = trimmedNew;
     if (numeric) {
@@ -239,7 +250,7 @@ bool IsDuplicate(const QString &table, const QString &column, const QVariant &ol
         const qint64 number = newValue.trimmed().toLongLong(&ok);
         if (!ok) {
             HandleError(kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), newValue});
-            return false;
+            return true;
         }
         bound = number;
     }
@@ -247,7 +258,7 @@ bool IsDuplicate(const QString &table, const QString &column, const QVariant &ol
                               {bound});
     if (!r) {
         HandleError(kGeneralModule, procedure, r.error());
-        return false;
+        return true;
     }
     return !r.value().isNull();
 }

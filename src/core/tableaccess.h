@@ -33,12 +33,16 @@ qint32 GetCrewIDByService(qint32 serviceLineId, const QString &table);
 // The items of one lookup list: only the shown ones unless allItems, by name or by id.
 RowSet GetIndicatorInfo(qint32 listId, bool allItems, bool orderByName);
 
+// Use and duplicate tests read a table through the connection that writes it (gcnIndicator for
+// the tables of the indicator file), so they see rows added while a data transaction is open.
+
 // Whether a row of the table holds the value in the column; kind "S" compares text, "N" a
 // number. A test that cannot be made reads as "used", so a delete is refused rather than
 // allowed on a failure.
 bool IsRecordUsed(const QString &table, const QString &column, const QString &value, const QString &kind);
 // Whether another row already holds the new key; an unchanged key (ignoring case and outer
-// blanks) is never a duplicate.
+// blanks) is never a duplicate. A test that cannot be made (a failed read, a numeric key that
+// is no whole number) is reported and reads as a duplicate, so the save is refused.
 bool IsDuplicate(const QString &table,
                  const QString &column,
                  const QVariant &oldValue,

@@ -17,7 +17,7 @@ QList<RecordField> EmployeeSource::fields() const
         {"txtLastName", "LastName", Kind::Text, {}},
         {"txtInitialName", "InitialName", Kind::Text, {}},
         {"cboGender", "Gender", Kind::Lookup, {}},
-        {"datBirthDate", "BirthDate", Kind::Date, {}},
+        {"datBirthDate", "BirthDate", Kind::OptionalDate, {}},
         {"txtAddress", "Address", Kind::Text, {}},
         {"cboCountry", "Country", Kind::Lookup, {}},
         {"cboState", "State", Kind::Lookup, {}},

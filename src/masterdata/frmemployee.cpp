@@ -2,13 +2,13 @@
 
 #include "core/tableaccess.h"
 #include "kit/colorscheme.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 #include "masterdata/employeerecords.h"
 #include "masterdata/masterdataentry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,7 +102,8 @@ frmEmployee::frmEmployee(QWidget *parent)
     m_txtFullName->setReadOnly(true);
     m_txtFullName->setFocusPolicy(Qt::NoFocus);
 
-    auto *birthDate = new QDateEdit(this);
+    // Many employees have no birth date on file: the control that can be empty.
+    auto *birthDate = new OptionalDateEdit(this);
     birthDate->setObjectName(QStringLiteral("datBirthDate"));
     birthDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     bindField(QStringLiteral("datBirthDate"), birthDate);

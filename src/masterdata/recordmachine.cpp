@@ -80,10 +80,8 @@ RecordOutcome RecordMachine::DisplayData()
     RecordOutcome outcome;
     if (currentRow() < 0)
         return outcome;
-    for (const RecordField &f : fields()) {
-        if (const auto shown = shownValue(f, outcome))
-            fill(f, *shown);
-    }
+    for (const RecordField &f : fields())
+        fill(f, shownValue(f, outcome));
     m_shown = m_values;
     m_dirty = false;
     setMode(RecordMode::Browse);
@@ -102,7 +100,7 @@ void RecordMachine::RefreshCombo(const QString &fieldName, const LookupMap &item
     m_lookups[fieldName] = items;
     if (const auto f = field(fieldName)) {
         const QString id = m_values.value(fieldName);
-        fill(*f, items.contains(id) ? id : QStringLiteral("0"));
+        fill(*f, items.contains(id) || holdsStoredId(fieldName) ? id : QStringLiteral("0"));
     }
 }
 
@@ -136,7 +134,7 @@ RecordOutcome RecordMachine::Save()
     m_pending = {};
     if (auto refusal = ValidateFields())
         return *refusal;
-    return saveChecked();
+    return validateWithWriter({});
 }
 
 std::optional<RecordOutcome> RecordMachine::ValidateFields()
@@ -151,16 +149,46 @@ std::optional<RecordOutcome> RecordMachine::ValidateFields()
         if (blank)
             return inform(f.requiredLabel + QStringLiteral("should not be blank."), f.name);
     }
-    // Renaming a row that other records use changes what they show: the user confirms it.
+    return std::nullopt;
+}
+
+// The writer's own checks; a question answered Yes runs them again, so that each is asked once.
+RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed)
+{
+    const std::optional<RecordCheck> check = m_writer->validate(m_mode, m_values, confirmed);
+    if (!check)
+        return confirmRename();
+    if (!check->question) {
+        RecordOutcome refusal;
+        refusal.messages << check->message;
+        refusal.focusField = check->focusField;
+        return refusal;
+    }
+    RecordOutcome outcome = ask(check->message.text, [this, confirmed, check](bool yes) mutable {
+        if (!yes) {
+            RecordOutcome stay;
+            stay.focusField = check->focusField;
+            return stay;
+        }
+        confirmed << check->message.text;
+        return validateWithWriter(confirmed);
+    });
+    outcome.questionIcon = check->message.icon;
+    return outcome;
+}
+
+// Renaming a row that other records use changes what they show: the user confirms it.
+RecordOutcome RecordMachine::confirmRename()
+{
     const QString naming = m_writer->renameField();
     if (m_variant != Variant::Grid || m_mode != RecordMode::Modify || naming.isEmpty())
-        return std::nullopt;
+        return saveChecked();
     const QString stored = storedText(naming);
     if (stored.trimmed() == m_values.value(naming).trimmed())
-        return std::nullopt;
+        return saveChecked();
     const QString place = m_writer->CanDelete(currentKey());
     if (place.trimmed().isEmpty())
-        return std::nullopt;
+        return saveChecked();
     const QString question = QStringLiteral("This will change ") + stored +
                              QStringLiteral(" for all your ") + place +
                              QStringLiteral(". Do you want to do this?");
@@ -383,8 +411,19 @@ void RecordMachine::fill(const RecordField &f, const QString &value)
         return;
     const LookupMap items = dependent->refill(value);
     m_lookups[dependent->child] = items;
-    if (!items.contains(m_values.value(dependent->child)))
+    // An item of another parent is not kept; the row's own stored one under its own parent is.
+    const bool stored = holdsStoredId(dependent->child) && holdsStoredId(f.name);
+    if (!items.contains(m_values.value(dependent->child)) && !stored)
         m_values[dependent->child] = QStringLiteral("0");
+}
+
+// Whether the field holds the value the row shown has stored. A lookup field keeps such an id
+// even when its list lacks the item (deleted behind the screen's back), so that a save writes
+// back what was there instead of another item or none.
+bool RecordMachine::holdsStoredId(const QString &fieldName) const
+{
+    const auto shown = m_shown.constFind(fieldName);
+    return shown != m_shown.cend() && *shown == m_values.value(fieldName);
 }
 
 QString RecordMachine::emptyValue(const RecordField &f) const
@@ -401,13 +440,15 @@ QString RecordMachine::emptyValue(const RecordField &f) const
         return QStringLiteral("0");
     case RecordField::Kind::Date:
         return today();
+    case RecordField::Kind::OptionalDate:
+        return {};
     }
     return {};
 }
 
-// The current row's column as the field shows it; nothing when a lookup id has no item any more
-// (the message is added to the outcome and the field keeps what it showed).
-std::optional<QString> RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) const
+// The current row's column as the field shows it. A lookup id without an item in its list is
+// shown all the same; the message is added to the outcome once per display.
+QString RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) const
 {
     const QVariant value = m_rows.value(f.column);
     switch (f.kind) {
@@ -417,19 +458,24 @@ std::optional<QString> RecordMachine::shownValue(const RecordField &f, RecordOut
         return QString::number(value.toDouble(), 'f', 2);
     case RecordField::Kind::Flag:
         return value.isNull() ? QStringLiteral("0") : value.toString().trimmed();
-    case RecordField::Kind::Date: {
+    case RecordField::Kind::Date:
+    case RecordField::Kind::OptionalDate: {
         const QDate date = QDate::fromString(text(value).left(10), Qt::ISODate);
-        return date.isValid() ? date.toString(Qt::ISODate) : today();
+        if (date.isValid())
+            return date.toString(Qt::ISODate);
+        return f.kind == RecordField::Kind::Date ? today() : QString();
     }
     case RecordField::Kind::Lookup: {
         const QString id = value.isNull() ? QStringLiteral("0") : value.toString().trimmed();
-        if (m_lookups.value(f.name).contains(id))
-            return id;
-        outcome.messages << RecordMessage{kLookupDeleted, Prompter::Icon::None};
-        return std::nullopt;
+        // An id whose item is gone is still the row's: the field keeps it (a save writes it back
+        // unless the user picks another item), and the display tells it once.
+        const RecordMessage deleted{kLookupDeleted, Prompter::Icon::None};
+        if (!m_lookups.value(f.name).contains(id) && !outcome.messages.contains(deleted))
+            outcome.messages << deleted;
+        return id;
     }
     }
-    return std::nullopt;
+    return {};
 }
 
 std::optional<RecordField> RecordMachine::field(const QString &name) const

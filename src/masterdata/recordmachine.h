@@ -36,7 +36,10 @@ struct RecordField
         Money,  // the number with two decimals; "0.00" for no value
         Lookup, // an item id shown through the field's lookup map; "0" (the blank entry) for none
         Flag,   // a text flag "0" or "1"; "0" for no value
-        Date,   // an ISO date; today for no value
+        Date,   // an ISO date; today for no value (a date that must be given)
+        // An ISO date of a column that may hold none: "" for no value, which saves as NULL.
+        // Bind it to the kit's OptionalDateEdit, the date control that can be empty.
+        OptionalDate,
     };
     QString name;   // the control's object name
     QString column; // the column of the rows that the field shows
@@ -60,6 +63,18 @@ struct RecordOutcome
 {
     QList<RecordMessage> messages;
     QString question;
+    Prompter::Icon questionIcon = Prompter::Icon::None;
+    QString focusField;
+};
+
+// What a writer's own check says about typed values it may not save as they are: a refusal
+// (`message`, with the icon the screen asks for or none), or, when `question` is set, a Yes/No
+// question (`message.text`) whose Yes lets the save go on. `focusField` takes the focus after a
+// refusal or a No.
+struct RecordCheck
+{
+    RecordMessage message;
+    bool question = false;
     QString focusField;
 };
 
@@ -105,6 +120,17 @@ public:
     virtual QString renameField() const { return {}; }
     // Where the row of the key is used, or an empty text.
     virtual QString CanDelete(const QVariant &key) = 0;
+    // The screen's own checks of the typed values, after the required fields: nothing when the
+    // values may be saved. `confirmed` holds the questions the user has already answered Yes in
+    // this save, so that a writer with several questions asks each once.
+    virtual std::optional<RecordCheck>
+    validate(RecordMode mode, const RecordValues &typed, const QStringList &confirmed)
+    {
+        Q_UNUSED(mode);
+        Q_UNUSED(typed);
+        Q_UNUSED(confirmed);
+        return std::nullopt;
+    }
     // A refusal of typed values that another row already holds (unique numbers), with its
     // message and focus; nothing when the values may be saved. `shown` holds the values as the
     // row was last shown (empty while adding).
@@ -144,8 +170,8 @@ public:
     RecordOutcome DisplayData();
     // Every field to its empty value.
     void ClearData();
-    // Takes a refilled lookup list: the field keeps its item when the list still has it, else
-    // shows the blank entry. The mode stays.
+    // Takes a refilled lookup list: the field keeps its item when the list still has it or when
+    // it is the row's own stored id, else shows the blank entry. The mode stays.
     void RefreshCombo(const QString &field, const LookupMap &items);
 
     // The actions of the buttons, the fields and the grid.
@@ -208,13 +234,16 @@ private:
     void setMode(RecordMode mode);
     void fill(const RecordField &field, const QString &text);
     QString emptyValue(const RecordField &field) const;
-    std::optional<QString> shownValue(const RecordField &field, RecordOutcome &outcome) const;
+    QString shownValue(const RecordField &field, RecordOutcome &outcome) const;
     std::optional<RecordField> field(const QString &name) const;
     QString storedText(const QString &field) const;
     bool isEditing() const { return m_mode == RecordMode::Add || m_mode == RecordMode::Modify; }
 
     std::optional<RecordOutcome> ValidateFields();
+    RecordOutcome validateWithWriter(QStringList confirmed);
+    RecordOutcome confirmRename();
     RecordOutcome saveChecked();
+    bool holdsStoredId(const QString &field) const;
     RecordOutcome deleteConfirmed();
 
     struct Dependent

@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 
 #include <QCheckBox>
@@ -212,6 +213,11 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
         connect(check, &QCheckBox::toggled, this, [this, name, check](bool ticked) {
             userEdited(name, check, ticked ? QStringLiteral("1") : QStringLiteral("0"));
         });
+    } else if (auto *optional = qobject_cast<OptionalDateEdit *>(control)) {
+        connect(optional, &OptionalDateEdit::optionalDateChanged, this,
+                [this, name, optional](const QDate &value) {
+                    userEdited(name, optional, value.isValid() ? value.toString(Qt::ISODate) : QString());
+                });
     } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
         connect(date, &QDateEdit::dateChanged, this, [this, name, date](const QDate &value) {
             userEdited(name, date, value.toString(Qt::ISODate));
@@ -259,7 +265,7 @@ void RecordScreen::run(RecordOutcome outcome)
         if (outcome.question.isEmpty())
             break;
         const bool yes =
-            prompter().ask(outcome.question, Prompter::Icon::None, Prompter::Buttons::YesNo, {}) ==
+            prompter().ask(outcome.question, outcome.questionIcon, Prompter::Buttons::YesNo, {}) ==
             Prompter::Answer::Yes;
         outcome = m_machine.Answer(yes);
     }
@@ -287,11 +293,12 @@ void RecordScreen::showFields(QWidget *except)
             if (edit->text() != value)
                 edit->setText(value);
         } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
-            const int index = comboIndexOfId(combo, value);
-            if (index >= 0)
-                combo->setCurrentIndex(index);
+            // An id whose item is gone shows no item; the machine keeps the id.
+            combo->setCurrentIndex(comboIndexOfId(combo, value));
         } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
             check->setChecked(value == QLatin1String("1"));
+        } else if (auto *optional = qobject_cast<OptionalDateEdit *>(control)) {
+            optional->setOptionalDate(QDate::fromString(value, Qt::ISODate));
         } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
             date->setDate(QDate::fromString(value, Qt::ISODate));
         }

@@ -53,8 +53,9 @@ protected:
     // Add and Delete under them and the button groups at the bottom.
     void layOutGridScreen(DataGrid *grid, QFormLayout *fields);
 
-    // A field's control (QLineEdit, QComboBox, QCheckBox or QDateEdit) for the machine's field
-    // of the same name. A combo box shows the item whose data is the field's id.
+    // A field's control (QLineEdit, QComboBox, QCheckBox, QDateEdit or, for an OptionalDate
+    // field, OptionalDateEdit) for the machine's field of the same name. A combo box shows the
+    // item whose data is the field's id, and no item for an id its list lacks.
     void bindField(const QString &name, QWidget *control);
     // The list of every row; only the named columns are shown.
     void bindGrid(DataGrid *grid, const QStringList &shownColumns);

@@ -78,6 +78,10 @@ qint32 clsCostCenterManager::GenrateID()
 
 QString clsCostCenterManager::CanDeleteCostCenter(qint32 lngValue)
 {
-    static constexpr UseTest kUses[] = {{"tblServices", "CostCenterID", "Services"}};
+    // Attached services and open work-order lines carry the cost centre into posted history,
+    // which keeps its name: a cost centre they use must stay.
+    static constexpr UseTest kUses[] = {{"tblServices", "CostCenterID", "Services"},
+                                        {"tblServiceUsed", "CostCenterID", "ServiceUsed"},
+                                        {"tblWoServiceUsed", "CostCenterID", "WorkOrder"}};
     return firstUse(kUses, QString::number(lngValue), QStringLiteral("N"));
 }

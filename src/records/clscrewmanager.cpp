@@ -64,6 +64,7 @@ QString clsCrewManager::CanDeleteCrew(qint32 lngValue)
     static constexpr UseTest kUses[] = {{"tblServices", "CrewID", "Services"},
                                         {"tblServiceUsed", "CrewID", "ServiceUsed"},
                                         {"tblEmployee", "Crew", "Employee"},
-                                        {"tblEquipment", "CrewID", "Equipment"}};
+                                        {"tblEquipment", "CrewID", "Equipment"},
+                                        {"tblWoServiceUsed", "CrewID", "WorkOrder"}};
     return firstUse(kUses, QString::number(lngValue), QStringLiteral("N"));
 }

@@ -6,8 +6,8 @@
 class clsLocation
 {
 public:
-    qint16 prLocationID() const { return m_LocationID; }
-    void setPrLocationID(qint16 value) { m_LocationID = value; }
+    qint32 prLocationID() const { return m_LocationID; }
+    void setPrLocationID(qint32 value) { m_LocationID = value; }
     QString prLocationName() const { return m_LocationName; }
     void setPrLocationName(const QString &value) { m_LocationName = value; }
     QString prDescription() const { return m_Description; }
@@ -17,7 +17,7 @@ public:
     void setPrSite(qint32 value) { m_Site = value; }
 
 private:
-    qint16 m_LocationID = 0;
+    qint32 m_LocationID = 0;
     QString m_LocationName;
     QString m_Description;
     qint32 m_Site = 0;

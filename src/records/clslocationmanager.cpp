@@ -30,7 +30,7 @@ bool clsLocation_Manager::SaveRecord(clsLocation &objLocation, const QString &st
                         values);
         if (!id)
             return id.error();
-        objLocation.setPrLocationID(qint16(id.value()));
+        objLocation.setPrLocationID(qint32(id.value()));
         return success();
     }();
     if (!s)

@@ -3,11 +3,27 @@
 #include "records/managersupport.h"
 
 #include "core/passwords.h"
+#include "core/usernames.h"
 
 using namespace ManagerSupport;
 
 namespace {
 const QString kModule = QStringLiteral("Class User manager");
+constexpr int kDuplicateKey = 3022;
+
+// A new user's name must be one that no stored name folds onto (core/usernames.h). Read inside
+// the write transaction, so no other insert comes between the test and this one.
+Status nameIsFree(const clsUser &u)
+{
+    const auto names = UserNames::readStoredNames();
+    if (!names)
+        return names.error();
+    if (UserNames::collides(names.value(), u.UserName()))
+        return SqlError{kDuplicateKey,
+                        QStringLiteral("The user name \"%1\" is taken, or too like one that is.")
+                            .arg(u.UserName())};
+    return success();
+}
 
 // `hash` is empty when an update keeps the stored password.
 Status saveUser(const clsUser &u, Mode mode, const QString &hash)
@@ -36,6 +52,8 @@ bool clsUser_Manager::SaveRecord(const clsUser &objUser, const QString &strMode)
         if (!mode)
             return mode.error();
         // Hashed before the transaction: the write lock is not held while the hash is computed.
+        if (mode.value() == Mode::Add && objUser.Password().trimmed().isEmpty())
+            return SqlError{kTypeMismatch, QStringLiteral("A new user needs a password.")};
         QString hash;
         if (mode.value() == Mode::Add || !objUser.Password().isEmpty()) {
             auto hashed = Passwords::hash(objUser.Password());
@@ -43,7 +61,13 @@ bool clsUser_Manager::SaveRecord(const clsUser &objUser, const QString &strMode)
                 return hashed.error();
             hash = hashed.value();
         }
-        return inTransaction([&] { return saveUser(objUser, mode.value(), hash); });
+        return inTransaction([&] {
+            if (mode.value() == Mode::Add) {
+                if (Status free = nameIsFree(objUser); !free)
+                    return free;
+            }
+            return saveUser(objUser, mode.value(), hash);
+        });
     }();
     if (!s)
         report(kModule, QStringLiteral("SaveRecord"), s.error());

@@ -11,9 +11,11 @@ class clsUser_Manager
 {
 public:
     // "A" inserts the user with the hash of Password; the 28 rights stay empty until the roles
-    // screen saves them. "M" updates the user of UserName (it never renames one): EmployeeID,
-    // and the password when Password is not empty (an empty one keeps the stored password).
-    // False after a reported failure (an existing name, a user that is not there).
+    // screen saves them. A new user needs a password that is not blank and a name that no
+    // stored name folds onto (core/usernames.h). "M" updates the user of UserName (the stored
+    // name; it never renames one): EmployeeID, and the password when Password is not empty (an
+    // empty one keeps the stored password). Passwords are taken as given, blanks included.
+    // False after a reported failure (a taken name, a user that is not there).
     bool SaveRecord(const clsUser &objUser, const QString &strMode);
     bool DeleteRecord(const QString &strUserName);
 };

@@ -1,5 +1,6 @@
 #include "shell/frmmainscreen.h"
 
+#include "admin/login.h"
 #include "admin/maintenance.h"
 #include "admin/userrights.h"
 #include "core/options.h"
@@ -242,7 +243,7 @@ void frmMainScreen::setMenuStateByUser()
 {
     // Log-in keeps user names in upper case; only the administrator manages users, and with
     // log-in off (no user name) there is no password to change.
-    mnuusrmanagement()->setVisible(gstrUserName == QLatin1String("ADMIN"));
+    mnuusrmanagement()->setVisible(isAdministrator());
     munPasswords()->menuAction()->setVisible(!gstrUserName.isEmpty());
 }
 

@@ -106,6 +106,19 @@ void ensureInstallationGuid()
         SetRegistryValue(QStringLiteral("GUID"), GetGUID());
 }
 
+// Log-in is off only when its switch reads "0". A switch that cannot be read (reported), has no
+// row or holds anything else asks for a log-in: a damaged store must not open the program to
+// everybody with every right.
+bool loginSwitchedOn()
+{
+    const auto value = ReadOption(QLatin1String(OptionKey::SecurityOnOff), false);
+    if (!value) {
+        HandleError(QStringLiteral("modData_Conntect"), QStringLiteral("ConnectToDB"), value.error());
+        return true;
+    }
+    return value.value() != QLatin1String("0");
+}
+
 } // namespace
 
 bool BackupDB()
@@ -172,10 +185,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     if (UpdateDatabase(true))
         gblnDBUpdateFailed = true;
 
-    if (GetOption(QLatin1String(OptionKey::SecurityOnOff), false) == QLatin1String("1")) {
-        if (!hooks.showLoginForm())
-            return StartupOutcome::Ended;
-    }
+    if (loginSwitchedOn() && !hooks.showLoginForm())
+        return StartupOutcome::Ended;
     SetUserRole();
     hooks.showMainWindow();
     return StartupOutcome::Running;

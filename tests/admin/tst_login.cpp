@@ -1,7 +1,10 @@
 #include "admin/login.h"
+#include "admin/usermanagement.h"
 #include "admin/userrights.h"
 #include "core/database.h"
 #include "core/passwords.h"
+#include "core/usernames.h"
+#include "records/clsusermanager.h"
 #include "support/testdataroot.h"
 
 namespace {
@@ -51,18 +54,20 @@ protected:
 
 TEST_F(LoginTest, TheNameMatchesInAnyCaseAndThePasswordExactly)
 {
-    struct Case { const char *name, *password; bool matches; };
-    const Case cases[] = {{"admin", "Secret", true},     {"Admin", "Secret", true},
-                          {"ADMIN", "Secret", true},     {"admin", "secret", false},
-                          {"admin ", "Secret", false},   {"o'brien", "it's me", true},
-                          {"O'Brien' OR '1'='1", "x", false}, {"nobody", "", false}};
+    struct Case { const char *name, *password; const char *user; };
+    const Case cases[] = {{"admin", "Secret", "admin"},     {"Admin", "Secret", "admin"},
+                          {"ADMIN", "Secret", "admin"},     {"admin", "secret", ""},
+                          {" admin ", "Secret", "admin"},   {"admin", "Secret ", ""},
+                          {"o'brien", "it's me", "O'Brien"}, {"O'Brien' OR '1'='1", "x", ""},
+                          {"nobody", "", ""},               {"", "", ""}};
     for (const Case &c : cases) {
         gstrUserName.clear();
         LoginAttempts window;
+        const bool matches = *c.user;
         const auto outcome = window.attempt(c.name, c.password);
-        EXPECT_EQ(outcome == LoginAttempts::Outcome::LoggedIn, c.matches) << c.name << "/" << c.password;
-        EXPECT_EQ(window.refused(), !c.matches);
-        EXPECT_EQ(gstrUserName, c.matches ? QString(c.name).toUpper() : QString());
+        EXPECT_EQ(outcome == LoginAttempts::Outcome::LoggedIn, matches) << c.name << "/" << c.password;
+        EXPECT_EQ(window.refused(), !matches);
+        EXPECT_EQ(gstrUserName, c.user) << "the stored name, never the text as typed";
     }
 }
 
@@ -71,7 +76,7 @@ TEST_F(LoginTest, ThreeAttemptsThenTheWindowRefuses)
     LoginAttempts window;
     EXPECT_EQ(window.attempt("admin", "guess"), LoginAttempts::Outcome::TryAgain);
     EXPECT_EQ(window.attempt("admin", "Secret"), LoginAttempts::Outcome::LoggedIn);
-    EXPECT_EQ(gstrUserName, "ADMIN");
+    EXPECT_EQ(gstrUserName, "admin");
 
     gstrUserName.clear();
     LoginAttempts other;
@@ -109,7 +114,7 @@ TEST_F(LoginTest, ACheckThatCannotBeMadeIsReportedAndStillCountsAsAnAttempt)
 
 TEST_F(LoginTest, ChangingTheOwnPassword)
 {
-    gstrUserName = "O'BRIEN";
+    gstrUserName = "O'Brien";
     const QString before = storedPassword("O'Brien");
     EXPECT_EQ(ChangePassword("IT'S ME", "new", "new"), PasswordChange::OldPasswordWrong);
     EXPECT_EQ(ChangePassword("it's me", "New", "new"), PasswordChange::ConfirmationDiffers);
@@ -129,10 +134,121 @@ TEST_F(LoginTest, ChangingTheOwnPassword)
 TEST_F(LoginTest, WhoHasTheAdministratorsRights)
 {
     struct Case { const char *user; bool administrator; bool administratorRights; };
-    const Case cases[] = {{"", false, true}, {"ADMIN", true, true}, {"O'BRIEN", false, false}};
+    // The administrator is the stored name "admin" exactly; nothing typed is compared with it.
+    const Case cases[] = {{"", false, true},
+                          {"admin", true, true},
+                          {"ADMIN", false, false},
+                          {"adm\u0131n", false, false},
+                          {"O'Brien", false, false}};
     for (const Case &c : cases) {
         gstrUserName = c.user;
         EXPECT_EQ(isAdministrator(), c.administrator) << c.user;
         EXPECT_EQ(hasAdministratorRights(), c.administratorRights) << c.user;
     }
+}
+
+// Log-in takes as long for a name that is unknown or has no password as for a real one: each
+// attempt makes exactly one password check.
+TEST_F(LoginTest, EveryAttemptMakesOnePasswordCheck)
+{
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblUser (UserName, Password) VALUES ('nopass', NULL), "
+                             "('plain', 'not a hash')")
+                    .ok());
+    for (const char *name : {"admin", "nobody", "nopass", "plain", ""}) {
+        const quint64 before = Passwords::verificationCount();
+        EXPECT_FALSE(credentialsMatch(name, "guess").value()) << name;
+        EXPECT_EQ(Passwords::verificationCount(), before + 1) << name;
+    }
+}
+
+// One rule for user names: the names a table of users is added with, then logged in with, and
+// the user, administrator test and rights each log-in gives.
+class UserNameRuleTest : public LoginTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginTest::SetUp();
+        for (const char *name : {"j\u00fcrgen", "Stra\u00dfe", "Bob Lee", "Jos\u00e9"})
+            ASSERT_TRUE(add(QString::fromUtf8(name), "pw"));
+        ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                                 "UPDATE tblUser SET EqAdd = '1', InvPartHistory = '1' "
+                                 "WHERE UserName = ?",
+                                 {QString::fromUtf8("j\u00fcrgen")})
+                        .ok());
+    }
+    static bool add(const QString &name, const QString &password)
+    {
+        clsUser user;
+        user.setUserName(UserNames::stored(name));
+        user.setPassword(password);
+        user.setEmployeeID("  ");
+        return clsUser_Manager().SaveRecord(user, "A");
+    }
+};
+
+TEST_F(UserNameRuleTest, NamesThatFoldOntoAnotherAreRefused)
+{
+    struct Case { const char *name; bool added; };
+    const Case cases[] = {
+        {"adm\u0131n", false},            // dotless i: its upper case is ADMIN
+        {"ADMIN", false},
+        {" admin ", false},
+        {"J\u00dcRGEN", false},           // accented, another case
+        {"STRASSE", false},               // the sharp s upper-cased
+        {"strasse", false},
+        {"bob  lee", false},              // case and a run of blanks
+        {"\uff22\uff4f\uff42 Lee", false}, // full-width letters
+        {"Jose", true},                   // a letter without its accent is another letter
+        {"J\u00fcrgen2", true},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(UserManagement::IsUserExist(name).value(), !c.added) << c.name;
+        EXPECT_EQ(add(name, "pw"), c.added) << c.name;
+    }
+}
+
+TEST_F(UserNameRuleTest, LogInRightsAndTheAdministratorTestUseTheStoredName)
+{
+    // A user stored before names were tested on adding; it is a user of its own.
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblUser (UserName, Password) VALUES (?, ?)",
+                             {QString::fromUtf8("adm\u0131n"), Passwords::hash("own").value()})
+                    .ok());
+    struct Case { const char *typed; const char *password; const char *user; bool administrator; bool rights; };
+    const Case cases[] = {
+        {"admin", "Secret", "admin", true, true},
+        {"ADMIN", "Secret", "admin", true, true},
+        {"adm\u0131n", "own", "adm\u0131n", false, false},
+        {"adm\u0131n", "Secret", "", false, false},
+        {"j\u00fcrgen", "pw", "j\u00fcrgen", false, true},
+        {"J\u00dcRGEN", "pw", "j\u00fcrgen", false, true},
+        {"STRASSE", "pw", "Stra\u00dfe", false, false},
+        {" bob   LEE ", "pw", "Bob Lee", false, false},
+        {"Jose", "pw", "", false, false},
+    };
+    for (const Case &c : cases) {
+        gstrUserName.clear();
+        LoginAttempts window;
+        const QString user = QString::fromUtf8(c.user);
+        EXPECT_EQ(window.attempt(QString::fromUtf8(c.typed), c.password) == LoginAttempts::Outcome::LoggedIn,
+                  !user.isEmpty())
+            << c.typed;
+        EXPECT_EQ(gstrUserName, user) << c.typed;
+        if (user.isEmpty())
+            continue;
+        EXPECT_EQ(isAdministrator(), c.administrator) << c.typed;
+        SetUserRole();
+        EXPECT_EQ(gUserRights.EqAdd, c.rights) << c.typed;
+        EXPECT_EQ(gUserRights.InvPartHistory, c.rights) << c.typed;
+    }
+
+    // The user found by a name typed in another case changes the own password.
+    gstrUserName.clear();
+    LoginAttempts window;
+    ASSERT_EQ(window.attempt(QString::fromUtf8("J\u00dcRGEN"), "pw"), LoginAttempts::Outcome::LoggedIn);
+    EXPECT_EQ(ChangePassword("pw", "new", "new"), PasswordChange::Changed);
+    EXPECT_TRUE(credentialsMatch(QString::fromUtf8("j\u00fcrgen"), "new").value());
+    EXPECT_TRUE(errors().isEmpty());
 }

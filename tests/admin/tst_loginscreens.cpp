@@ -53,7 +53,7 @@ TEST_F(LoginScreenTest, AWrongAttemptKeepsTheWindowOpenAndALaterRightOneLogsIn)
     attempt(window, "Admin", "Secret");
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.refused());
-    EXPECT_EQ(gstrUserName, "ADMIN");
+    EXPECT_EQ(gstrUserName, "admin");
     ASSERT_EQ(prompts().messages().size(), 1);
     EXPECT_EQ(prompts().messages()[0].text, "Invalid Username or Password!");
     EXPECT_EQ(prompts().messages()[0].icon, Prompter::Icon::None);
@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         LoginScreenTest::SetUp();
-        gstrUserName = "ADMIN";
+        gstrUserName = "admin";
     }
 
     void fill(frmChangePassword &window, const QString &old, const QString &next, const QString &confirm)

@@ -176,7 +176,7 @@ TEST_F(MaintenanceScreenTest, OnlyTheAdministratorRestoresWhileLogInIsOn)
     click(w, "cmdRestore");
     EXPECT_EQ(prompts().texts(), QStringList{kNoActionRightsMessage});
     EXPECT_EQ(suppliers(), 1);
-    gstrUserName = "ADMIN";
+    gstrUserName = "admin";
     click(w, "cmdRestore");
     EXPECT_EQ(suppliers(), 0);
 }

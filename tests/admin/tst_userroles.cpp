@@ -73,5 +73,6 @@ TEST_F(UserRolesTest, TheUserListLeavesOutTheAdministratorAndEveryPassword)
     EXPECT_EQ(list.valueAt(1, "UserName").toString(), "zed");
     for (const char *name : {"ADMIN", "Admin", "ann", "Zed"})
         EXPECT_TRUE(UserManagement::IsUserExist(name).value()) << name;
-    EXPECT_FALSE(UserManagement::IsUserExist("Ann ").value());
+    EXPECT_TRUE(UserManagement::IsUserExist("Ann ").value()) << "blanks around a name do not count";
+    EXPECT_FALSE(UserManagement::IsUserExist("Anne").value());
 }

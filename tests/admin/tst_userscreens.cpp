@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        gstrUserName = "ADMIN";
+        gstrUserName = "admin";
     }
     void TearDown() override
     {
@@ -94,7 +94,7 @@ TEST_F(UserScreenTest, WithOnlyTheAdministratorTheListIsEmptyAndOnlyAddActs)
     EXPECT_TRUE(w.close());
 }
 
-TEST_F(UserScreenTest, AddingAUserStoresItTrimmedWithAHashedPassword)
+TEST_F(UserScreenTest, AddingAUserStoresTheNameTrimmedAndThePasswordAsTypedAndHashed)
 {
     addEmployee("E7");
     addUser("Ann", "a");
@@ -115,7 +115,9 @@ TEST_F(UserScreenTest, AddingAUserStoresItTrimmedWithAHashedPassword)
     EXPECT_EQ(shown(w), "O'Brien");
     EXPECT_EQ(child<QLineEdit>(w, "txtPassword")->text(), "") << "a stored password is never shown";
     EXPECT_EQ(child<QComboBox>(w, "cboEmployee")->currentText(), "E7");
-    EXPECT_TRUE(credentialsMatch("O'Brien", "pass word").value());
+    EXPECT_TRUE(credentialsMatch("O'Brien", " pass word ").value())
+        << "the password as typed, as log-in takes it";
+    EXPECT_FALSE(credentialsMatch("O'Brien", "pass word").value());
     EXPECT_EQ(employeeOf("O'Brien"), "E7");
     EXPECT_EQ(UserRoles::readRights("O'Brien").value(), UserRoles::Rights{}) << "a new user has no rights";
     EXPECT_TRUE(w.close());
@@ -134,6 +136,7 @@ TEST_F(UserScreenTest, ANewNameMustBeGivenAndUnique)
         prompts().clear();
         click(w, "cmdAdd");
         type(w, "txtUserName", c.name);
+        type(w, "txtPassword", "pw");
         click(w, "cmdUpdate");
         EXPECT_EQ(prompts().texts(), QStringList{c.message}) << c.name;
         EXPECT_EQ(w.mode(), Mode::Add);
@@ -142,6 +145,30 @@ TEST_F(UserScreenTest, ANewNameMustBeGivenAndUnique)
     EXPECT_EQ(w.mode(), Mode::Browse);
     EXPECT_EQ(shown(w), "Bob") << "revert shows the user shown before";
     EXPECT_EQ(Sql::selectValue(gcnMain.db(), "SELECT count(*) FROM tblUser").value().toInt(), 2);
+}
+
+// A new user without a password could never log in; a blank one is no password either.
+TEST_F(UserScreenTest, ANewUserNeedsAPassword)
+{
+    frmUserManageMent w;
+    w.show();
+    for (const char *password : {"", "   "}) {
+        prompts().clear();
+        click(w, "cmdAdd");
+        type(w, "txtUserName", "Ann");
+        type(w, "txtPassword", password);
+        click(w, "cmdUpdate");
+        EXPECT_EQ(prompts().texts(), QStringList{"Password should not be blank."}) << password;
+        EXPECT_EQ(w.mode(), Mode::Add);
+        click(w, "cmdCancel");
+    }
+    EXPECT_FALSE(UserManagement::IsUserExist("Ann").value());
+    EXPECT_FALSE(clsUser_Manager().SaveRecord([] {
+        clsUser u;
+        u.setUserName("Ann");
+        u.setEmployeeID("  ");
+        return u;
+    }(), "A")) << "the manager refuses it too";
 }
 
 TEST_F(UserScreenTest, ChangingAListedUsersPasswordOrEmployee)
@@ -169,13 +196,35 @@ TEST_F(UserScreenTest, ChangingAListedUsersPasswordOrEmployee)
     EXPECT_EQ(employeeOf("Ann"), "E2");
     EXPECT_TRUE(credentialsMatch("Ann", "second").value());
 
-    // Choosing another user drops an unsaved change.
+    // Choosing another user asks before an unsaved change is dropped; No keeps it.
     type(w, "txtPassword", "dropped");
+    prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::No);
+    selectRow(w, 1);
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The changes to this record have not been saved. Do you want to discard them?"});
+    EXPECT_EQ(shown(w), "Ann");
+    EXPECT_EQ(w.mode(), Mode::Modify);
+    EXPECT_EQ(child<QLineEdit>(w, "txtPassword")->text(), "dropped");
+    EXPECT_EQ(child<DataGrid>(w, "grdUser")->focusedRow(), 0) << "the list stays on the user shown";
+    prompts().queueAnswer(Prompter::Answer::Yes);
     selectRow(w, 1);
     EXPECT_EQ(shown(w), "Bob");
     EXPECT_EQ(w.mode(), Mode::Browse);
     EXPECT_TRUE(credentialsMatch("Bob", "bobs").value());
     EXPECT_TRUE(credentialsMatch("Ann", "second").value());
+
+    // An add with something typed asks as well; one with nothing typed is left at once.
+    click(w, "cmdAdd");
+    selectRow(w, 0);
+    EXPECT_EQ(shown(w), "Ann");
+    click(w, "cmdAdd");
+    type(w, "txtUserName", "Cy");
+    prompts().queueAnswer(Prompter::Answer::No);
+    QTest::keyClick(child<DataGrid>(w, "grdUser"), Qt::Key_Down);
+    EXPECT_EQ(w.mode(), Mode::Add);
+    EXPECT_EQ(shown(w), "Cy");
+    EXPECT_EQ(prompts().texts().size(), 3);
 }
 
 TEST_F(UserScreenTest, DeletingAsksFirstAndThenShowsTheFirstUser)

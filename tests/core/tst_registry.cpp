@@ -3,6 +3,8 @@
 #include "support/testdataroot.h"
 
 #include <QFile>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 const QString kKey = QString::fromLatin1(kProgramKey);
@@ -122,4 +124,86 @@ TEST_F(RegistryTest, ADamagedSettingsFileIsReportedOnceAndNeverRewritten)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), damaged);
     EXPECT_LE(errors().size(), 1);
+}
+
+namespace {
+void writeSettings(const QByteArray &text)
+{
+    QFile f(DataRoot::settingsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+} // namespace
+
+// Values typed into the file by hand are read exactly as they stand after "=": a comma, a
+// backslash or a quote inside is part of the value (a mail password "abc,def" stays that).
+TEST_F(RegistryTest, HandTypedValuesReadAsExactText)
+{
+    writeSettings("; typed by hand\n"
+                  "[HKEY_LOCAL_MACHINE]\n"
+                  "Software\\Harvenlode\\%40=\n"
+                  "Software\\Harvenlode\\PATH = C:\\Updates\\\n"
+                  "Software\\Harvenlode\\Mail\\Password=abc,def\n"
+                  "Software\\Harvenlode\\Mail\\User=o'neil \"the\" admin; ok\n"
+                  "Software\\Harvenlode\\VERSION=\"  1.6.0.9 \"\n");
+    EXPECT_EQ(reg.GetValueDirect(kKey + "\\Mail", "Password"), "abc,def");
+    EXPECT_EQ(reg.GetValueDirect(kKey + "\\Mail", "User"), "o'neil \"the\" admin; ok");
+    EXPECT_EQ(GetRegistryValue("Path"), "C:\\Updates\\");
+    EXPECT_EQ(GetVersionNo(), "  1.6.0.9 ") << "quotes keep the blanks around a value";
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(RegistryTest, EveryTextWrittenReadsBackExactly)
+{
+    const QStringList texts = {"abc,def", "a\\b\\", "\"quoted\"", "say \"hi\"", " lead", "trail ",
+                               "line\nbreak\ttab", "semi;colon # hash", "=equals=", "@at", "%41",
+                               QStringLiteral("Größe ✓"), ""};
+    for (int i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(reg.SetValue(kKey, QStringLiteral("V%1").arg(i), texts[i]));
+    ASSERT_TRUE(reg.CreateKey(kKey + "\\Odd=Key;[x]"));
+    ASSERT_TRUE(reg.SetValue(kKey + "\\Odd=Key;[x]", "Name With%", "kept"));
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(reg.GetValueDirect(kKey, QStringLiteral("v%1").arg(i)), texts[i]) << i;
+    EXPECT_EQ(reg.GetValueDirect(kKey + "\\Odd=Key;[x]", "name with%"), "kept");
+}
+
+// A settings file that is no regular file of sensible size is refused with a clear message and
+// never followed, opened for long or rewritten.
+TEST_F(RegistryTest, ASettingsFileThatIsNoRegularFileIsRefused)
+{
+    const QString path = DataRoot::settingsPath();
+    const QString target = root() + "/elsewhere.ini";
+    QFile::copy(path, target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const QByteArray targetText = [&] {
+        QFile f(target);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&] { QFile::link(target, path); }, "is a link"},
+        {"a link to a device", [&] { QFile::link("/dev/zero", path); }, "is a link"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "is not a regular file"},
+        {"a huge file", [&] { writeSettings(QByteArray(2 << 20, '\n')); }, "is too large"},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(path);
+        c.make();
+        QString why;
+        EXPECT_FALSE(clsRegistry::fileIsUsable(&why)) << c.what;
+        EXPECT_TRUE(why.contains(c.why)) << c.what << ": " << why.toStdString();
+        EXPECT_EQ(GetVersionNo(), "") << c.what;
+        EXPECT_FALSE(reg.SetValue(kKey, "GUID", "NEW")) << c.what;
+    }
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), targetText) << "the link's target is never rewritten";
+    EXPECT_TRUE(QFile::permissions(target) & QFile::ReadOther) << "nor its permissions changed";
 }

@@ -134,6 +134,19 @@ TEST_F(TableAccessTest, DuplicateKeys)
     EXPECT_FALSE(IsDuplicate("tblSupplier", "SupplierID", 1, "5", true));
 }
 
+// Unit, serial and crew numbers have no unique index: a test that cannot be made must refuse the
+// save, or a second row with the same number gets in.
+TEST_F(TableAccessTest, ADuplicateTestThatCannotBeMadeRefusesTheSave)
+{
+    EXPECT_TRUE(IsDuplicate("tblEquipment", "NoSuchColumn", "", "U1", false));
+    EXPECT_TRUE(IsDuplicate("tblCrew", "CrewNumber", "", "five", true)) << "no whole number";
+    gcnMain.close();
+    EXPECT_TRUE(IsDuplicate("tblEquipment", "UnitNo", "", "U1", false));
+    EXPECT_EQ(errors().size(), 3);
+    for (const ErrorReport &r : errors())
+        EXPECT_EQ(r.procedure, "IsDuplicate");
+}
+
 TEST_F(TableAccessTest, RecordCountsAndCountries)
 {
     run(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'a'), (2, 'b')");

@@ -7,6 +7,7 @@
 #include "kit/frmcalender.h"
 #include "kit/guardeddialog.h"
 #include "kit/keyevents.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 #include "support/testdataroot.h"
 
@@ -233,6 +234,36 @@ TEST(GuardedDialog, RefusesEveryWayOfClosingWhileEditing)
     EXPECT_EQ(dialog.EnableCloseButton(true), 0);
     EXPECT_TRUE(dialog.close());
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The date control that can be empty: blank without a date, filled from today by an arrow key,
+// emptied again by Delete with the whole text selected.
+TEST(OptionalDateEdit, ShowsNoDateAsBlankAndCanBeEmptiedAgain)
+{
+    Clock::set([] { return QDateTime(QDate(2025, 6, 10), QTime(8, 0)); });
+    OptionalDateEdit edit;
+    edit.setDisplayFormat("MM/dd/yyyy");
+    edit.show();
+    QList<QDate> told;
+    QObject::connect(&edit, &OptionalDateEdit::optionalDateChanged, [&told](const QDate &d) { told << d; });
+    EXPECT_TRUE(edit.isEmpty());
+    EXPECT_FALSE(edit.optionalDate().isValid());
+    EXPECT_EQ(edit.text().trimmed(), "");
+
+    QTest::keyClick(&edit, Qt::Key_Up);
+    EXPECT_EQ(edit.optionalDate(), QDate(2025, 6, 10));
+    EXPECT_EQ(edit.text(), "06/10/2025");
+
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_TRUE(edit.isEmpty());
+    EXPECT_EQ(told, (QList<QDate>{QDate(2025, 6, 10), QDate()}));
+
+    edit.setOptionalDate(QDate(1980, 2, 29));
+    EXPECT_EQ(edit.optionalDate(), QDate(1980, 2, 29));
+    edit.setOptionalDate(QDate());
+    EXPECT_TRUE(edit.isEmpty());
+    Clock::set({});
 }
 
 TEST(Calendar, StartsAtTheFieldsDateAndReturnsTheClickedDay)

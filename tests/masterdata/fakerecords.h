@@ -3,6 +3,7 @@
 #include "masterdata/recordmachine.h"
 
 #include <QSet>
+#include <functional>
 #include <memory>
 
 // An in-memory table for the record machine: rows of ID, Name, Amount and Item, written by the
@@ -13,6 +14,10 @@ struct FakeTable
     qint64 nextId = 1;
     QSet<qint64> used; // ids that other records use ("Services")
     bool failSave = false;
+    QList<RecordValues> saved; // the typed values of every save, in order
+    // The writer's own check before a save; none when empty.
+    std::function<std::optional<RecordCheck>(RecordMode, const RecordValues &, const QStringList &)>
+        check;
 
     void add(const QString &name, double amount = 0, const QVariant &item = 0)
     {
@@ -66,11 +71,17 @@ public:
     {
         return m_table->used.contains(key.toLongLong()) ? "Services" : "";
     }
+    std::optional<RecordCheck>
+    validate(RecordMode mode, const RecordValues &typed, const QStringList &confirmed) override
+    {
+        return m_table->check ? m_table->check(mode, typed, confirmed) : std::nullopt;
+    }
     std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override
     {
         if (m_table->failSave)
             return std::nullopt;
+        m_table->saved << typed;
         const QString name = typed.value("txtName").trimmed();
         const double amount = typed.value("txtAmount").toDouble();
         if (mode == RecordMode::Add) {

@@ -144,8 +144,9 @@ TEST_F(CrewScreen, TheNumberTestSeesCrewsAddedDuringADataTransaction)
     auto form = open("", 0);
     addCrew(form.get(), "5", "Day shift");
     EXPECT_EQ(stored().size(), 1);
-    EXPECT_FALSE(IsDuplicate("tblCrew", "CrewNumber", "", "5", true))
-        << "the data connection still sees the crews as they were";
+    EXPECT_EQ(GetRecordCount("tblCrew"), 0) << "the data connection still sees the crews as they were";
+    EXPECT_TRUE(IsDuplicate("tblCrew", "CrewNumber", "", "5", true))
+        << "the duplicate test reads the crews where they are written";
 
     addCrew(form.get(), "5", "Again");
     EXPECT_EQ(prompts().texts().size(), 1);

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "kit/optionaldateedit.h"
 #include "masterdata/frmemployee.h"
 #include "screentestsupport.h"
 #include "support/testdataroot.h"
@@ -122,7 +123,7 @@ TEST_F(EmployeeScreen, ShowsTheStoredValuesThroughTheLookupLists)
 
     EXPECT_EQ(field(form.get(), "txtFullName")->text(), "Ann Q Lee");
     EXPECT_EQ(combo(form.get(), "cboGender"), "Female");
-    EXPECT_EQ(child<QDateEdit>(form.get(), "datBirthDate")->date(), QDate(1980, 2, 29));
+    EXPECT_EQ(child<OptionalDateEdit>(form.get(), "datBirthDate")->optionalDate(), QDate(1980, 2, 29));
     EXPECT_EQ(combo(form.get(), "cboCountry"), "United States");
     EXPECT_EQ(combo(form.get(), "cboState"), "OH");
     EXPECT_EQ(combo(form.get(), "cboSite"), "North yard");
@@ -138,7 +139,9 @@ TEST_F(EmployeeScreen, ShowsTheStoredValuesThroughTheLookupLists)
     press(form.get(), "cmdNext");
     EXPECT_EQ(field(form.get(), "txtFullName")->text(), "Bo ");
     EXPECT_EQ(combo(form.get(), "cboGender"), "  ");
-    EXPECT_EQ(child<QDateEdit>(form.get(), "datBirthDate")->date(), kToday);
+    EXPECT_TRUE(child<OptionalDateEdit>(form.get(), "datBirthDate")->isEmpty())
+        << "no birth date on file shows none, never today";
+    EXPECT_EQ(form->machine().value("datBirthDate"), "");
     EXPECT_EQ(combo(form.get(), "cboCountry"), "  ");
     EXPECT_EQ(combo(form.get(), "cboState"), "  ");
     EXPECT_EQ(child<QComboBox>(form.get(), "cboState")->count(), 1);
@@ -156,7 +159,8 @@ TEST_F(EmployeeScreen, AnItemDeletedOutsideTheProgramIsToldAndTheRestIsShown)
               QStringList{"One of lookup item has been deleted\nmanually from database"});
     EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::None);
     EXPECT_EQ(field(form.get(), "txtLastName")->text(), "Bay");
-    EXPECT_EQ(combo(form.get(), "cboPosition"), "  ");
+    EXPECT_EQ(combo(form.get(), "cboPosition"), "") << "no item, not the one shown before";
+    EXPECT_EQ(form->machine().value("cboPosition"), "999") << "the row keeps its own id";
     EXPECT_EQ(combo(form.get(), "cboGender"), "Male");
 }
 
@@ -171,7 +175,7 @@ TEST_F(EmployeeScreen, WithoutEmployeesTheScreenShowsANewEmployeesValues)
     EXPECT_EQ(form->machine().value("cboCountry"), QString::number(us));
     EXPECT_EQ(combo(form.get(), "cboCountry"), "United States");
     EXPECT_TRUE(child<QCheckBox>(form.get(), "chkIncludeWoList")->isChecked());
-    EXPECT_EQ(child<QDateEdit>(form.get(), "datBirthDate")->date(), kToday);
+    EXPECT_TRUE(child<OptionalDateEdit>(form.get(), "datBirthDate")->isEmpty());
     for (const char *move : {"cmdFirst", "cmdPrevious", "cmdNext", "cmdLast", "cmdCrew"})
         EXPECT_FALSE(enabled(form.get(), move)) << move;
     press(form.get(), "cmdExit");
@@ -192,7 +196,8 @@ TEST_F(EmployeeScreen, TheCrewListFollowsWhatTheCrewScreenChanged)
 
     exec(gcnIndicator, "DELETE FROM tblCrew");
     form->RefreshCombo("Crew");
-    EXPECT_EQ(combo(form.get(), "cboCrew"), "  ");
+    EXPECT_EQ(combo(form.get(), "cboCrew"), "") << "the employee's crew is gone from the list";
+    EXPECT_EQ(form->machine().value("cboCrew"), QString::number(crew)) << "but is still the row's";
     EXPECT_EQ(child<QComboBox>(form.get(), "cboCrew")->count(), 1);
     EXPECT_TRUE(prompts().messages().isEmpty());
     EXPECT_EQ(form->machine().mode(), RecordMode::Browse);

@@ -300,23 +300,35 @@ TEST_F(LookupMachine, TheScreensOwnFillingNeverModifies)
 TEST_F(LookupMachine, AnItemDeletedBehindTheScreensBackIsToldOncePerDisplay)
 {
     machine->RefreshRecordSet(1);
-    table->rows[1][3] = 30; // Bob's country no longer exists
+    table->rows[1][3] = 30; // Bob's country no longer exists, and so no state list holds his
     const RecordOutcome first = machine->RefreshRecordSet(2);
-    ASSERT_EQ(first.messages.size(), 2) << "the country, then the state among Here's states";
+    ASSERT_EQ(first.messages.size(), 1) << "told once, though two lists lack Bob's items";
     EXPECT_EQ(first.messages.first(),
               (RecordMessage{"One of lookup item has been deleted\nmanually from database",
                              Prompter::Icon::None}));
-    // Those lists keep what they showed; every other field shows Bob.
-    EXPECT_EQ(machine->value("cboCountry"), "10");
-    EXPECT_EQ(machine->value("cboState"), "101");
+    // The fields keep Bob's own ids, never the items of the row shown before.
+    EXPECT_EQ(machine->value("cboCountry"), "30");
+    EXPECT_EQ(machine->value("cboState"), "202");
     EXPECT_EQ(machine->value("txtName"), "Bob");
+
+    // A save writes them back as they were, unless the user picks another item.
+    machine->FieldEdited("txtName", "Bobby");
+    machine->Save();
+    ASSERT_EQ(table->saved.size(), 1);
+    EXPECT_EQ(table->saved.last().value("cboCountry"), "30");
+    EXPECT_EQ(table->saved.last().value("cboState"), "202");
+    machine->FieldEdited("cboCountry", "10");
+    EXPECT_EQ(machine->value("cboState"), "0") << "a state of another country is not kept";
+    machine->Save();
+    EXPECT_EQ(table->saved.last().value("cboCountry"), "10");
+    EXPECT_EQ(table->saved.last().value("cboState"), "0");
 
     table->rows[1][3] = 20;
     table->rows[1][4] = 203; // now only his state is gone
     machine->RefreshRecordSet(2);
     EXPECT_EQ(machine->DisplayData().messages.size(), 1);
     EXPECT_EQ(machine->value("cboCountry"), "20");
-    EXPECT_EQ(machine->value("cboState"), "0") << "the refilled list has only the blank entry left";
+    EXPECT_EQ(machine->value("cboState"), "203");
 }
 
 TEST_F(LookupMachine, ARefreshedListKeepsItsItemOrFallsBackToTheBlankEntry)
@@ -326,13 +338,96 @@ TEST_F(LookupMachine, ARefreshedListKeepsItsItemOrFallsBackToTheBlankEntry)
     machine->RefreshCombo("cboCountry", {{"0", "  "}, {"10", "Here"}});
     EXPECT_EQ(machine->value("cboCountry"), "10");
     EXPECT_EQ(machine->value("cboState"), "101");
+    // Items the row has stored stay, also when their lists lost them meanwhile.
     states["10"].remove("101");
-    machine->RefreshCombo("cboCountry", {{"0", "  "}, {"10", "Here"}});
-    EXPECT_EQ(machine->value("cboState"), "0");
     machine->RefreshCombo("cboCountry", {{"0", "  "}});
+    EXPECT_EQ(machine->value("cboCountry"), "10");
+    EXPECT_EQ(machine->value("cboState"), "101");
+    // An item the user chose falls back to the blank entry when its list loses it.
+    machine->FieldEdited("cboCountry", "20");
+    machine->RefreshCombo("cboCountry", {{"0", "  "}, {"10", "Here"}});
     EXPECT_EQ(machine->value("cboCountry"), "0");
     EXPECT_EQ(machine->mode(), RecordMode::Modify) << "a refresh leaves the mode as it was";
     EXPECT_EQ(machine->value("txtName"), "Anne");
+}
+
+// A date column that may hold no date shows empty and saves empty (which the writer stores as
+// NULL); a date that must be given shows today.
+TEST(RecordMachineDates, AnOptionalDateShowsAndSavesNoDate)
+{
+    auto table = std::make_shared<FakeTable>();
+    table->rows = {{1, "Ann", 0, QVariant()}, {2, "Bob", 0, "1980-02-29"}};
+    RecordMachine m(RecordMachine::Variant::Form,
+                    std::make_unique<FakeSource>(
+                        table,
+                        QList<RecordField>{{"txtName", "Name", RecordField::Kind::Text, {}},
+                                           {"datBorn", "Item", RecordField::Kind::OptionalDate, {}},
+                                           {"datDue", "Item", RecordField::Kind::Date, {}}}),
+                    std::make_unique<FakeWriter>(table));
+    m.RefreshRecordSet(1);
+    EXPECT_EQ(m.value("datBorn"), "");
+    EXPECT_EQ(m.value("datDue"), QDate::currentDate().toString(Qt::ISODate));
+    m.FieldEdited("txtName", "Anne");
+    m.Save();
+    ASSERT_EQ(table->saved.size(), 1);
+    EXPECT_EQ(table->saved.last().value("datBorn"), "") << "no date stays no date";
+
+    m.RefreshRecordSet(2);
+    EXPECT_EQ(m.value("datBorn"), "1980-02-29");
+    m.FieldEdited("datBorn", "");
+    m.Save();
+    EXPECT_EQ(table->saved.last().value("datBorn"), "") << "a cleared date saves as none";
+    m.Add();
+    EXPECT_EQ(m.value("datBorn"), "");
+}
+
+// The writer's own checks: a refusal with the screen's icon (or none), or a question whose Yes
+// lets the save go on; each question is asked once per save.
+TEST(RecordMachineChecks, TheWritersCheckRefusesOrAsks)
+{
+    auto table = std::make_shared<FakeTable>();
+    table->add("Alpha");
+    RecordMachine m(RecordMachine::Variant::Form, std::make_unique<FakeSource>(table),
+                    std::make_unique<FakeWriter>(table));
+    QStringList asked;
+    table->check = [&asked](RecordMode mode, const RecordValues &typed, const QStringList &confirmed)
+        -> std::optional<RecordCheck> {
+        EXPECT_EQ(mode, RecordMode::Modify);
+        const double amount = typed.value("txtAmount").toDouble();
+        if (amount < 0)
+            return RecordCheck{{"Amount may not be negative.", Prompter::Icon::None}, false, "txtAmount"};
+        for (const char *question : {"Is it over 100?", "Really over 100?"}) {
+            if (amount > 100 && !confirmed.contains(question)) {
+                asked << question;
+                return RecordCheck{{question, Prompter::Icon::Question}, true, "txtAmount"};
+            }
+        }
+        return std::nullopt;
+    };
+    m.RefreshRecordSet(1);
+
+    m.FieldEdited("txtAmount", "-1");
+    RecordOutcome refused = m.Save();
+    ASSERT_EQ(refused.messages.size(), 1);
+    EXPECT_EQ(refused.messages[0], (RecordMessage{"Amount may not be negative.", Prompter::Icon::None}));
+    EXPECT_EQ(refused.focusField, "txtAmount");
+    EXPECT_EQ(m.mode(), RecordMode::Modify);
+    EXPECT_TRUE(table->saved.isEmpty());
+
+    m.FieldEdited("txtAmount", "500");
+    RecordOutcome question = m.Save();
+    EXPECT_EQ(question.question, "Is it over 100?");
+    EXPECT_EQ(question.questionIcon, Prompter::Icon::Question);
+    EXPECT_EQ(m.Answer(false).focusField, "txtAmount");
+    EXPECT_EQ(m.mode(), RecordMode::Modify);
+    EXPECT_TRUE(table->saved.isEmpty());
+
+    asked.clear();
+    EXPECT_EQ(follow(m, m.Save(), {true, true}), "? Is it over 100? | ? Really over 100?");
+    EXPECT_EQ(asked, (QStringList{"Is it over 100?", "Really over 100?"}));
+    EXPECT_EQ(m.mode(), RecordMode::Browse);
+    ASSERT_EQ(table->saved.size(), 1);
+    EXPECT_EQ(table->rows[0][2].toDouble(), 500);
 }
 
 TEST(RecordMachineEmptyValues, KindsAndOverrides)
@@ -345,7 +440,8 @@ TEST(RecordMachineEmptyValues, KindsAndOverrides)
                                            {"b", "Amount", RecordField::Kind::Money, {}},
                                            {"c", "Item", RecordField::Kind::Lookup, {}},
                                            {"d", "Item", RecordField::Kind::Flag, {}},
-                                           {"e", "Item", RecordField::Kind::Date, {}}}));
+                                           {"e", "Item", RecordField::Kind::Date, {}},
+                                           {"f", "Item", RecordField::Kind::OptionalDate, {}}}));
     m.setEmptyValue("d", "1");
     m.RefreshRecordSet(0);
     EXPECT_TRUE(m.isEmpty());
@@ -354,7 +450,8 @@ TEST(RecordMachineEmptyValues, KindsAndOverrides)
                             {"b", "0.00"},
                             {"c", "0"},
                             {"d", "1"},
-                            {"e", QDate::currentDate().toString(Qt::ISODate)}}));
+                            {"e", QDate::currentDate().toString(Qt::ISODate)},
+                            {"f", ""}}));
 }
 
 } // namespace

@@ -47,6 +47,7 @@ public:
                        "ItemID",
                        "ItemName"));
     }
+    using RecordScreen::loadLookup;
     using RecordScreen::refresh;
 };
 
@@ -81,9 +82,13 @@ TEST_F(ScreenEdits, FillingTheControlsNeverTurnsBrowseIntoModify)
     press(screen.get(), "cmdNext");
     EXPECT_EQ(child<QComboBox>(screen.get(), "cboItem")->currentText(), "Twenty");
     EXPECT_FALSE(child<QCheckBox>(screen.get(), "chkFlag")->isChecked());
-    screen->machine().RefreshCombo("cboItem", {{"0", "  "}, {"10", "Ten"}});
+    screen->machine().RefreshCombo(
+        "cboItem",
+        screen->loadLookup("cboItem", RowSet({"ItemID", "ItemName"}, {{10, "Ten"}}), "ItemID", "ItemName"));
     screen->refresh();
-    EXPECT_EQ(child<QComboBox>(screen.get(), "cboItem")->currentText(), "  ");
+    EXPECT_EQ(child<QComboBox>(screen.get(), "cboItem")->currentIndex(), -1)
+        << "an item gone from the list shows as none";
+    EXPECT_EQ(screen->machine().value("cboItem"), "20") << "and the row keeps its own id";
     press(screen.get(), "cmdAdd");
     press(screen.get(), "cmdCancel");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);

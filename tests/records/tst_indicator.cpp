@@ -155,3 +155,16 @@ TEST_F(IndicatorTest, AFailedTestRefusesTheDelete)
     gcnMain.close();
     EXPECT_FALSE(clsIndicatorManager().CanDeleteIndicator(item).isEmpty());
 }
+
+// A state added to a site from a screen opened over the data transaction is a use the delete
+// must see.
+TEST_F(IndicatorTest, TheSiteTestSeesSitesAddedDuringADataTransaction)
+{
+    const qint32 state = addItem(kLeaseCompanyList, "State");
+    TransactionScope edit;
+    ASSERT_TRUE(edit.started().ok());
+    EXPECT_EQ(GetRecordCount("tblSite"), 0); // the data connection's view begins here
+    exec(gcnIndicator, "INSERT INTO tblSite (SiteName, StateID) VALUES ('North', ?)", {state});
+    EXPECT_EQ(clsIndicatorManager().CanDeleteIndicator(state), "Site");
+    EXPECT_TRUE(errors().isEmpty());
+}

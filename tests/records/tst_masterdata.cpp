@@ -2,12 +2,14 @@
 #include "core/transaction.h"
 #include "records/clscostcentermanager.h"
 #include "records/clscrewmanager.h"
+#include "records/clsemployeemanager.h"
 #include "records/clslocationmanager.h"
 #include "records/clssitemanager.h"
 #include "records/managersupport.h"
 #include "recordtestsupport.h"
 
 #include <functional>
+#include <limits>
 
 using namespace RecordTest;
 
@@ -37,6 +39,21 @@ TEST_F(MasterDataTest, LocationRoundTrip)
 
     ASSERT_TRUE(manager.DeleteRecord(loc.prLocationID()));
     EXPECT_EQ(count(gcnIndicator, "tblLocation"), 0);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// Location ids are numbered by the database and pass 32767 in a long-lived installation.
+TEST_F(MasterDataTest, LocationIdsBeyondSixteenBitsAreKept)
+{
+    exec(gcnIndicator, "INSERT INTO tblLocation (LocationID, LocationName) VALUES (40000, 'Old')");
+    clsLocation_Manager manager;
+    clsLocation loc;
+    loc.setPrLocationName("New");
+    ASSERT_TRUE(manager.SaveRecord(loc, "A"));
+    EXPECT_EQ(loc.prLocationID(), 40001);
+    loc.setPrLocationName("Renamed");
+    EXPECT_TRUE(manager.SaveRecord(loc, "M"));
+    EXPECT_EQ(count(gcnIndicator, "tblLocation", "LocationID = 40001 AND LocationName = 'Renamed'"), 1);
     EXPECT_TRUE(errors().isEmpty());
 }
 
@@ -302,11 +319,16 @@ TEST_F(MasterDataTest, UseTestsNameTheFirstPlaceInTheirOrder)
         {"INSERT INTO tblEquipment (EquipmentID, LocationID) VALUES (1, 5)", location, "Equipment"},
         {"", costCenter, ""},
         {"INSERT INTO tblServices (ServiceID, CostCenterID) VALUES (1, 5)", costCenter, "Services"},
+        {"INSERT INTO tblServiceUsed (EquipmentID, CostCenterID) VALUES (1, 5)", costCenter,
+         "ServiceUsed"},
+        {"INSERT INTO tblWoServiceUsed (WorkOrderNo, CostCenterID) VALUES (1, 5)", costCenter,
+         "WorkOrder"},
         {"", crew, ""},
         {"INSERT INTO tblServices (ServiceID, CrewID) VALUES (1, 5)", crew, "Services"},
         {"INSERT INTO tblServiceUsed (EquipmentID, CrewID) VALUES (1, 5)", crew, "ServiceUsed"},
         {"INSERT INTO tblEmployee (EmployeeID, Crew) VALUES ('E', 5)", crew, "Employee"},
         {"INSERT INTO tblEquipment (EquipmentID, CrewID) VALUES (1, 5)", crew, "Equipment"},
+        {"INSERT INTO tblWoServiceUsed (WorkOrderNo, CrewID) VALUES (1, 5)", crew, "WorkOrder"},
         {"", site, ""},
         {"INSERT INTO tblEquipment (EquipmentID, SiteID) VALUES (1, 5)", site, "tblEquipment"},
         {"INSERT INTO tblEmployee (EmployeeID, Site) VALUES ('E', 5)", site, "tblEmployee"},
@@ -319,6 +341,7 @@ TEST_F(MasterDataTest, UseTestsNameTheFirstPlaceInTheirOrder)
         exec(gcnMain, "DELETE FROM tblServices");
         exec(gcnMain, "DELETE FROM tblServiceUsed");
         exec(gcnMain, "DELETE FROM tblEmployee");
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
     }
     // A location of the site lives in the other file; the test sees it all the same.
     exec(gcnIndicator, "INSERT INTO tblLocation (LocationName, Site) VALUES ('L', 5)");
@@ -331,10 +354,92 @@ TEST_F(MasterDataTest, UseTestsNameTheFirstPlaceInTheirOrder)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// A screen opened from one that holds the data transaction (a lookup button of the equipment
+// screen) adds a location; the site's use test must see it, not the transaction's older view.
+TEST_F(MasterDataTest, TheSiteTestSeesLocationsAddedDuringADataTransaction)
+{
+    TransactionScope edit;
+    ASSERT_TRUE(edit.started().ok());
+    EXPECT_EQ(GetRecordCount("tblLocation"), 0); // the data connection's view begins here
+    clsLocation loc;
+    loc.setPrLocationName("Yard");
+    loc.setPrSite(5);
+    ASSERT_TRUE(clsLocation_Manager().SaveRecord(loc, "A"));
+    EXPECT_EQ(GetRecordCount("tblLocation"), 0) << "the data connection still sees the old view";
+    EXPECT_EQ(clsSiteManager().CanDeleteSite(5), "tblLocation");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 TEST_F(MasterDataTest, AUseTestThatCannotBeMadeRefusesTheDelete)
 {
     gcnMain.close(); // the use tests read through the data connection
     EXPECT_FALSE(clsCrewManager().CanDeleteCrew(5).isEmpty());
     EXPECT_FALSE(clsSiteManager().CanDeleteSite(5).isEmpty());
     EXPECT_FALSE(errors().isEmpty());
+}
+
+// Values that the database would keep as something else (no date, NULL, a text missing a
+// character) are refused with a report, and nothing is written.
+TEST_F(MasterDataTest, ValuesThatWouldBeStoredAsSomethingElseAreRefused)
+{
+    const auto employeeBorn = [](QDate born) {
+        return [born] {
+            clsEmployee e;
+            e.setPrEmployeeID("E1");
+            e.setPrState("0");
+            e.setPrCountry("0");
+            e.setPrPosition("0");
+            e.setPrGender("0");
+            e.setPrInactive("0");
+            e.setPrIncludeWoList("0");
+            e.setPrBirthDate(born);
+            return clsEmployee_Manager().SaveRecord(e, "A");
+        };
+    };
+    const auto budget = [](double value) {
+        return [value] {
+            clsCostCenter c;
+            c.setDescription("Roads");
+            c.setBudget(value);
+            return clsCostCenterManager().SaveRecord(c, "A");
+        };
+    };
+    const auto crewDescribed = [](QString description) {
+        return [description] {
+            clsCrew c;
+            c.setCrewNumber("1");
+            c.setDescription(description);
+            return clsCrewManager().SaveRecord(c, "A");
+        };
+    };
+    const QString loneSurrogate = QString(QChar(0xD800)) + "x";
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> save;
+        const char *module;
+    };
+    const Case cases[] = {
+        {"year 10000", employeeBorn(QDate(10000, 1, 1)), "Class Employee manager"},
+        {"before year 1", employeeBorn(QDate(-1, 12, 31)), "Class Employee manager"},
+        {"NaN", budget(std::numeric_limits<double>::quiet_NaN()), "clsCostCenterManager"},
+        {"lone surrogate", crewDescribed(loneSurrogate), "clsCrewManager"},
+    };
+    for (const Case &c : cases) {
+        const qsizetype reported = errors().size();
+        EXPECT_FALSE(c.save()) << c.what;
+        ASSERT_EQ(errors().size(), reported + 1) << c.what;
+        EXPECT_EQ(errors().last().module, c.module) << c.what;
+    }
+    EXPECT_EQ(count(gcnMain, "tblEmployee"), 0);
+    EXPECT_EQ(count(gcnIndicator, "tblCostCenter"), 0);
+    EXPECT_EQ(count(gcnIndicator, "tblCrew"), 0);
+
+    // The edges of the stored years are kept as they are.
+    for (const QDate &edge : {QDate(1, 1, 1), QDate(9999, 12, 31)}) {
+        ASSERT_TRUE(employeeBorn(edge)());
+        EXPECT_EQ(value(gcnMain, "SELECT BirthDate FROM tblEmployee").toString(),
+                  edge.toString(Qt::ISODate));
+        exec(gcnMain, "DELETE FROM tblEmployee");
+    }
 }

@@ -67,7 +67,7 @@ TEST_F(MainScreenTest, MenuStateFollowsTheLoggedInUser)
         bool passwords;
         bool management;
     };
-    const Case cases[] = {{"", false, false}, {"CLERK", true, false}, {"ADMIN", true, true}};
+    const Case cases[] = {{"", false, false}, {"clerk", true, false}, {"ADMIN", true, false}, {"admin", true, true}};
     for (const Case &c : cases) {
         gstrUserName = QLatin1String(c.user);
         frmMainScreen window;
@@ -130,7 +130,7 @@ TEST_F(MainScreenTest, ExitEndsTheProgramWithoutStoringTheSize)
 
 TEST_F(MainScreenTest, CommandsWithoutAHandlerAreDisabledAndOthersRunTheirOwnHandler)
 {
-    gstrUserName = QStringLiteral("ADMIN");
+    gstrUserName = QStringLiteral("admin");
     gUserRights.setAll(true);
 
     // Without screens only the window's own commands are offered.

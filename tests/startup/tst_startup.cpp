@@ -147,13 +147,48 @@ TEST_F(StartupTest, LogInRunsWhenSwitchedOnAndAFailedLogInEndsTheProgram)
     EXPECT_EQ(log.calls, (QStringList{"instance", "login"}));
 }
 
+// Log-in is off only when its switch reads "0"; a damaged option store must not open the
+// program to everybody with every right.
+TEST_F(StartupTest, ASwitchThatCannotBeReadAsksForALogIn)
+{
+    const auto onIndicator = [](const char *sql) {
+        ASSERT_TRUE(gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath()).ok());
+        ASSERT_TRUE(Sql::execute(gcnIndicator.db(), sql).ok()) << sql;
+        gcnIndicator.close();
+    };
+    struct Case { const char *damage; bool reported; };
+    const Case cases[] = {{"DELETE FROM tblSysOption WHERE SysOption = 'SECURITYONOFF'", false},
+                          {"INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', NULL)", false},
+                          {"ALTER TABLE tblSysOption RENAME TO tblSysOptionGone", true}};
+    for (const Case &c : cases) {
+        onIndicator(c.damage);
+        log.calls.clear();
+        log.loginSucceeds = false;
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended) << c.damage;
+        EXPECT_EQ(log.calls, (QStringList{"instance", "login"})) << c.damage;
+        EXPECT_EQ(!errors().isEmpty(), c.reported) << c.damage;
+        gcnMain.close();
+        gcnIndicator.close();
+    }
+}
+
+TEST_F(StartupTest, RightsThatCannotBeReadAreNone)
+{
+    gUserRights.setAll(true);
+    gstrUserName = "clerk";
+    SetUserRole(); // no connection is open
+    for (int i = 0; i < kUserRightCount; ++i)
+        EXPECT_FALSE(gUserRights.flag(i)) << userRightCatalogue()[i].column;
+    gstrUserName.clear();
+}
+
 TEST_F(StartupTest, RightsComeFromTheLoggedInUsersRow)
 {
     ASSERT_TRUE(gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath()).ok());
     ASSERT_TRUE(Sql::execute(gcnMain.db(),
                              "INSERT INTO tblUser (UserName, EqAdd, EqDel, InvReport) VALUES ('clerk', '1', '0', NULL)")
                     .ok());
-    gstrUserName = "CLERK";
+    gstrUserName = "clerk";
     SetUserRole();
     EXPECT_TRUE(gUserRights.EqAdd);
     EXPECT_FALSE(gUserRights.EqDel);
