@@ -47,21 +47,17 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
 {
     switch (value.typeId()) {
     case QMetaType::QDate:
-        if (value.toDate().isValid() && outsideStoredYears(value.toDate().year()))
+    case QMetaType::QDateTime: {
+        const QDate day = value.typeId() == QMetaType::QDate ? value.toDate()
+                                                             : value.toDateTime().date();
+        if (day.isValid() && outsideStoredYears(day.year()))
             return SqlError{kOverflow,
                             QStringLiteral("The date %1 cannot be stored: dates lie in the years "
                                            "1 to 9999.")
-                                .arg(value.toDate().toString()),
+                                .arg(day.toString()),
                             sql};
         break;
-    case QMetaType::QDateTime:
-        if (value.toDateTime().isValid() && outsideStoredYears(value.toDateTime().date().year()))
-            return SqlError{kOverflow,
-                            QStringLiteral("The time %1 cannot be stored: dates lie in the years "
-                                           "1 to 9999.")
-                                .arg(value.toDateTime().toString()),
-                            sql};
-        break;
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         if (std::isnan(value.toDouble()))
