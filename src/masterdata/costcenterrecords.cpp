@@ -49,6 +49,7 @@ std::optional<QVariant>
 CostCenterWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key)
 {
     clsCostCenter record = SetObjectValues(typed, key);
+    record.setRowVersion(loadedVersion());
     if (!m_manager.SaveRecord(record, modeLetter(mode)))
         return std::nullopt;
     // After an insert the screen goes back to its first row; the new cost centre is listed last.

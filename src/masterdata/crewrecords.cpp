@@ -78,6 +78,7 @@ std::optional<QVariant>
 CrewWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key)
 {
     clsCrew record = SetObjectValues(typed, key);
+    record.setRowVersion(loadedVersion());
     if (!m_manager.SaveRecord(record, modeLetter(mode)))
         return std::nullopt;
     // After an insert the screen goes back to its first row; the new crew is listed last.

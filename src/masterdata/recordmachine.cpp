@@ -8,6 +8,8 @@
 namespace {
 
 const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete this record?");
+const QString kReloadQuestion =
+    QStringLiteral("Do you want to see this record as it is saved now? What you typed is lost.");
 const QString kDiscardQuestion =
     QStringLiteral("The changes to this record have not been saved. Do you want to discard them?");
 const QString kLookupDeleted =
@@ -207,14 +209,48 @@ RecordOutcome RecordMachine::saveChecked()
     if (auto refusal = m_writer->duplicate(m_values, m_shown))
         return *refusal;
     const QVariant key = m_mode == RecordMode::Add ? QVariant() : currentKey();
+    const std::optional<qint64> loaded =
+        m_mode == RecordMode::Add ? std::nullopt : rowVersion(m_rows, key);
+    m_writer->setLoadedVersion(loaded);
     const std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
     // A failed save has been reported; the screen keeps its mode and what was typed, so that
-    // nothing typed is lost.
+    // nothing typed is lost. When another user changed the row meanwhile, showing it as saved
+    // now is offered.
     if (!shownKey)
-        return {};
+        return offerReload(key, loaded).value_or(RecordOutcome{});
     RecordOutcome outcome = RefreshRecordSet(*shownKey);
     outcome.focusField = focusFirst().focusField;
     return outcome;
+}
+
+std::optional<qint64> RecordMachine::rowVersion(const RowSet &rows, const QVariant &key) const
+{
+    const QString version = QStringLiteral("RowVersion");
+    if (rows.columnIndex(version) < 0)
+        return std::nullopt;
+    for (int row = 0; row < rows.count(); ++row) {
+        if (rows.valueAt(row, keyColumn()) == key)
+            return rows.valueAt(row, version).toLongLong();
+    }
+    return std::nullopt;
+}
+
+std::optional<RecordOutcome> RecordMachine::offerReload(const QVariant &key,
+                                                        std::optional<qint64> loaded)
+{
+    if (!loaded)
+        return std::nullopt;
+    // A row deleted meanwhile has been reported as such; there is nothing to show.
+    const std::optional<qint64> current = rowVersion(m_source->readRows(), key);
+    if (!current || current == loaded)
+        return std::nullopt;
+    return ask(kReloadQuestion, [this, key](bool yes) {
+        if (!yes)
+            return RecordOutcome{};
+        RecordOutcome outcome = RefreshRecordSet(key);
+        outcome.focusField = focusFirst().focusField;
+        return outcome;
+    });
 }
 
 RecordOutcome RecordMachine::Revert()

@@ -146,6 +146,16 @@ public:
     virtual std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) = 0;
     virtual bool DeleteRecord(const QVariant &key) = 0;
+
+    // The version of the row being modified as it was read (its RowVersion column), which the
+    // machine sets before SaveRecord; a writer hands it to its manager, whose update then
+    // refuses a row that another user changed since. None while adding and for rows without a
+    // version.
+    void setLoadedVersion(std::optional<qint64> version) { m_loadedVersion = version; }
+    std::optional<qint64> loadedVersion() const { return m_loadedVersion; }
+
+private:
+    std::optional<qint64> m_loadedVersion;
 };
 
 class RecordMachine
@@ -244,6 +254,8 @@ private:
     RecordOutcome confirmRename();
     RecordOutcome saveChecked();
     bool holdsStoredId(const QString &field) const;
+    std::optional<qint64> rowVersion(const RowSet &rows, const QVariant &key) const;
+    std::optional<RecordOutcome> offerReload(const QVariant &key, std::optional<qint64> loaded);
     RecordOutcome deleteConfirmed();
 
     struct Dependent

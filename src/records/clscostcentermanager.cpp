@@ -32,10 +32,10 @@ bool clsCostCenterManager::SaveRecord(clsCostCenter &objCostCenter, const QStrin
         if (!m)
             return m.error();
         if (m.value() == Mode::Modify)
-            return executeOne(db,
-                              QStringLiteral("UPDATE tblCostCenter SET Description = ?, Budget = ? "
-                                             "WHERE CostCenterID = ?"),
-                              values + QVariantList{objCostCenter.CostCenterID()});
+            return updateLoaded(db, QStringLiteral("tblCostCenter"), QStringLiteral("CostCenterID"),
+                                objCostCenter.CostCenterID(),
+                                QStringLiteral("Description = ?, Budget = ?"), values,
+                                objCostCenter.RowVersion());
         auto id = Sql::insert(
             db,
             QStringLiteral("INSERT INTO tblCostCenter (Description, Budget) VALUES (?, ?)"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // One row of tblCrew.
 class clsCrew
@@ -14,8 +15,14 @@ public:
     void setDescription(const QString &value) { m_Description = value; }
     QString Description() const { return m_Description; }
 
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another user changed since. None for a record not read from its row.
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
+
 private:
     qint32 m_CrewID = 0;
     QString m_CrewNumber;
     QString m_Description;
+    std::optional<qint64> m_RowVersion;
 };

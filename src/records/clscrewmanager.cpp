@@ -31,11 +31,9 @@ bool clsCrewManager::SaveRecord(clsCrew &objCrew, const QString &mode)
             return number.error();
         const QVariantList values{number.value(), objCrew.Description()};
         if (m.value() == Mode::Modify)
-            return executeOne(
-                db,
-                QStringLiteral(
-                    "UPDATE tblCrew SET CrewNumber = ?, Description = ? WHERE CrewID = ?"),
-                values + QVariantList{objCrew.CrewID()});
+            return updateLoaded(db, QStringLiteral("tblCrew"), QStringLiteral("CrewID"),
+                                objCrew.CrewID(), QStringLiteral("CrewNumber = ?, Description = ?"),
+                                values, objCrew.RowVersion());
         auto id = Sql::insert(
             db,
             QStringLiteral("INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)"),

@@ -1,6 +1,7 @@
 #include "records/managersupport.h"
 
 #include "core/errorhandler.h"
+#include "core/prompter.h"
 #include "core/tableaccess.h"
 #include "core/transaction.h"
 
@@ -20,7 +21,41 @@ Result<Mode> parseMode(const QString &strMode)
 
 void report(const QString &module, const QString &procedure, const SqlError &error)
 {
+    if (error.number == kRecordChanged) {
+        prompter().inform(error.description, Prompter::Icon::Warning);
+        return;
+    }
     HandleError(module, procedure, error);
+}
+
+Status updateLoaded(const QSqlDatabase &db,
+                    const QString &table,
+                    const QString &keyColumn,
+                    const QVariant &key,
+                    const QString &assignments,
+                    const QVariantList &binds,
+                    LoadedVersion loaded)
+{
+    const QString version = QLatin1String(kRowVersionColumn);
+    QString sql = QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = ?")
+                      .arg(table, assignments, version, keyColumn);
+    QVariantList all = binds;
+    all << key;
+    if (loaded) {
+        sql += QStringLiteral(" AND %1 = ?").arg(version);
+        all << *loaded;
+    }
+    auto r = Sql::execute(db, sql, all);
+    if (!r)
+        return r.error();
+    if (r.value() == 1)
+        return success();
+    auto exists = Sql::selectValue(db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, keyColumn),
+                                   {key});
+    if (exists && exists.value().toInt() > 0)
+        return SqlError{kRecordChanged, QLatin1String(kRecordChangedMessage), sql};
+    return SqlError{kRecordNotFound, QStringLiteral("The record no longer exists; it may have been deleted."),
+                    sql};
 }
 
 Status executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <span>
 
 // Steps shared by the record managers. A manager turns one record into one statement with bound
@@ -19,18 +20,40 @@ namespace ManagerSupport {
 inline constexpr int kTypeMismatch = 13;
 inline constexpr int kRecordNotFound = 3021;
 inline constexpr int kUnknownMode = 3709;
+// A row that another user (another program) saved since it was read.
+inline constexpr int kRecordChanged = 3197;
+inline constexpr const char *kRecordChangedMessage =
+    "Another user has changed this record since it was shown; your changes were not saved.";
 
 // The save modes callers pass: "A" inserts a new row, "M" updates the row the record names.
 enum class Mode { Add, Modify };
 // The mode named by the caller's text, compared exactly; any other text is a failure.
 Result<Mode> parseMode(const QString &strMode);
 
-// Hands a failure to the error handler under a manager's module label and procedure name.
+// Hands a failure to the error handler under a manager's module label and procedure name; a row
+// changed by another user is not a fault of the program and is told as such instead.
 void report(const QString &module, const QString &procedure, const SqlError &error);
 
 // Runs a statement that must change exactly one row: a row that is no longer there is a
 // failure, not a silent success.
 Status executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// The version a row had when it was read (its RowVersion column); none when the caller did not
+// read the row.
+using LoadedVersion = std::optional<qint64>;
+// The name of the column that counts the updates of a row.
+inline constexpr const char *kRowVersionColumn = "RowVersion";
+// Updates the one row of `key` in `table`: `assignments` ("A = ?, B = ?") with `binds`, and
+// counts the update in its RowVersion. With a loaded version the row must still hold it, so a
+// save never silently overwrites what another program saved since the row was read: that is a
+// failure kRecordChanged (and a row no longer there kRecordNotFound). `table`, `keyColumn` and
+// `assignments` are the manager's own texts; values are bound.
+Status updateLoaded(const QSqlDatabase &db,
+                    const QString &table,
+                    const QString &keyColumn,
+                    const QVariant &key,
+                    const QString &assignments,
+                    const QVariantList &binds,
+                    LoadedVersion loaded);
 // Runs a statement that may change any number of rows.
 Status executeAny(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 

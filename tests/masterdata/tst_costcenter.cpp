@@ -27,7 +27,7 @@ protected:
              "INSERT INTO tblServices (ServiceID, Name, CostCenterID) VALUES (1, 'Oil', ?)",
              {costCenterId});
     }
-    QStringList stored() { return rows(gcnIndicator, "SELECT * FROM tblCostCenter ORDER BY 1"); }
+    QStringList stored() { return rows(gcnIndicator, "SELECT CostCenterID, Description, Budget FROM tblCostCenter ORDER BY 1"); }
 
     // The screen as the entry procedure opens it, shown.
     std::unique_ptr<frmCostCenter> open(const QString &mode, qint64 id)

@@ -2,6 +2,7 @@
 #include "core/transaction.h"
 #include "kit/datagrid.h"
 #include "masterdata/frmcrew.h"
+#include "records/managersupport.h"
 #include "screentestsupport.h"
 #include "support/testdataroot.h"
 
@@ -20,7 +21,7 @@ protected:
         EXPECT_TRUE(id.ok());
         return id.valueOr(0);
     }
-    QStringList stored() { return rows(gcnIndicator, "SELECT * FROM tblCrew ORDER BY 1"); }
+    QStringList stored() { return rows(gcnIndicator, "SELECT CrewID, CrewNumber, Description FROM tblCrew ORDER BY 1"); }
     std::unique_ptr<frmCrew> open(const QString &mode, qint64 id)
     {
         auto form = std::make_unique<frmCrew>();
@@ -110,6 +111,38 @@ TEST_F(CrewScreen, ACrewKeepsItsOwnNumberAndAsksBeforeRenumberingOneInUse)
     press(form.get(), "cmdUpdate");
     EXPECT_EQ(stored(), QStringList({"1|9|Early shift", "2|8|Late shift"}));
     EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+}
+
+// Another program saves the crew while this screen edits it: the save says so and offers the
+// crew as saved now; No keeps what was typed.
+TEST_F(CrewScreen, ASaveOverAnotherUsersChangeIsRefusedAndTheSavedRowOffered)
+{
+    const qint64 day = crew(7, "Day shift");
+    auto form = open("B", day);
+    for (Prompter::Answer answer : {Prompter::Answer::No, Prompter::Answer::Yes}) {
+        retype(form.get(), "txtDescription", "typed here");
+        exec(gcnIndicator, "UPDATE tblCrew SET Description = 'saved elsewhere', RowVersion = RowVersion + 1");
+        prompts().clear();
+        prompts().queueAnswer(Prompter::Answer::Ok); // the message
+        prompts().queueAnswer(answer);
+        press(form.get(), "cmdUpdate");
+        ASSERT_EQ(prompts().texts().size(), 2);
+        EXPECT_EQ(prompts().texts()[0], ManagerSupport::kRecordChangedMessage);
+        EXPECT_TRUE(prompts().texts()[1].startsWith("Do you want to see this record as it is saved now?"));
+        EXPECT_EQ(stored(), QStringList{"1|7|saved elsewhere"});
+        const bool reloaded = answer == Prompter::Answer::Yes;
+        EXPECT_EQ(field(form.get(), "txtDescription")->text(), reloaded ? "saved elsewhere" : "typed here");
+        EXPECT_EQ(form->machine().mode(), reloaded ? RecordMode::Browse : RecordMode::Modify);
+        if (!reloaded)
+            press(form.get(), "cmdCancel");
+    }
+    // Read again, the same screen saves.
+    prompts().clear();
+    retype(form.get(), "txtDescription", "typed again");
+    press(form.get(), "cmdUpdate");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(stored(), QStringList{"1|7|typed again"});
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(CrewScreen, DeleteIsRefusedWhileTheCrewIsUsedAndEndsInTheEmptyState)

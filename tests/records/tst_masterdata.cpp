@@ -256,6 +256,57 @@ TEST_F(MasterDataTest, MissingRowsAndUnknownModesFailUnderTheManagersLabels)
         EXPECT_EQ(count(gcnIndicator, table), 0) << table;
 }
 
+// Two users load the same row, edit and save: the second save is refused instead of silently
+// overwriting the first, for each manager whose rows carry a version.
+TEST_F(MasterDataTest, ASaveOfARowChangedSinceItWasReadIsRefused)
+{
+    clsCostCenter center;
+    center.setDescription("Roads");
+    ASSERT_TRUE(clsCostCenterManager().SaveRecord(center, "A"));
+    clsCrew crew;
+    crew.setCrewNumber("7");
+    crew.setDescription("Day");
+    ASSERT_TRUE(clsCrewManager().SaveRecord(crew, "A"));
+
+    struct Case
+    {
+        const char *table;
+        std::function<bool(std::optional<qint64> loaded, const QString &text)> save;
+    };
+    const Case cases[] = {
+        {"tblCostCenter",
+         [&](std::optional<qint64> loaded, const QString &text) {
+             clsCostCenter c = center;
+             c.setDescription(text);
+             c.setRowVersion(loaded);
+             return clsCostCenterManager().SaveRecord(c, "M");
+         }},
+        {"tblCrew",
+         [&](std::optional<qint64> loaded, const QString &text) {
+             clsCrew c = crew;
+             c.setDescription(text);
+             c.setRowVersion(loaded);
+             return clsCrewManager().SaveRecord(c, "M");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        prompts().clear();
+        auto stored = [&](const char *column) {
+            return Sql::selectValue(gcnIndicator.db(), QString("SELECT %1 FROM %2").arg(column, c.table)).value();
+        };
+        const qint64 loaded = stored("RowVersion").toLongLong();
+        EXPECT_TRUE(c.save(loaded, "first user"));
+        EXPECT_FALSE(c.save(loaded, "second user")) << "read before the first save";
+        EXPECT_EQ(stored("Description").toString(), "first user");
+        EXPECT_EQ(prompts().texts(), QStringList{ManagerSupport::kRecordChangedMessage});
+        EXPECT_TRUE(c.save(loaded + 1, "second user, read again"));
+        EXPECT_TRUE(c.save(std::nullopt, "not read: no test"));
+        EXPECT_EQ(stored("RowVersion").toLongLong(), loaded + 3);
+    }
+    EXPECT_TRUE(errors().isEmpty()) << "not a fault of the program";
+}
+
 TEST_F(MasterDataTest, WritesSurviveARollbackOfTheDataTransaction)
 {
     clsSite site;
