@@ -352,3 +352,18 @@ TEST_F(DataSafetyTest, AReadOnlyFileIsRefusedBeforeAnythingOpensItAndWorksOnceWr
     startAgain();
     exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'saved')");
 }
+
+TEST_F(DataSafetyTest, TheRunningProgramsOwnSharedLockBecomesExclusiveForCompactionAndComesBack)
+{
+    ASSERT_TRUE(DataRootLock::acquireShared());
+    EXPECT_EQ(compactDatabase().outcome, Outcome::Done);
+    EXPECT_EQ(DataRootLock::mode(), DataRootLock::Mode::Shared);
+    // Still held: set-up, in another process, refuses.
+    gcnMain.close();
+    gcnIndicator.close();
+    const int code = inChild([] {
+        DataRootLock::release();
+        _exit(SetUpInstallation("1.6.0.9") == kDataRootInUseMessage ? 0 : 1);
+    });
+    EXPECT_EQ(code, 0);
+}
