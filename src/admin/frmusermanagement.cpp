@@ -13,6 +13,7 @@
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 #include "records/clsusermanager.h"
+#include "records/managersupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -182,6 +183,8 @@ void frmUserManageMent::DisplayData()
     const int employeeColumn = m_grdUser->columnIndex(QStringLiteral("EmployeeID"));
     m_txtUserName->setText(ReplaceNull(m_grdUser->cellValue(row, nameColumn)).toString());
     m_txtPassword->clear();
+    const auto version = UserManagement::GetUserVersion(m_txtUserName->text());
+    m_loadedVersion = version.ok() ? version.value() : std::nullopt;
     const QVariant employee = m_grdUser->cellValue(row, employeeColumn);
     if (!showEmployee(employee.isNull() ? kNoEmployee : employee.toString()))
         prompter().inform(QStringLiteral("One of lookup item has been deleted\nmanually from database"),
@@ -276,10 +279,24 @@ void frmUserManageMent::cmdUpdate_Click()
     const QString password = m_txtPassword->text();
     user.setPassword(isBlank(password) ? QString() : password);
     user.setEmployeeID(m_cboEmployee->currentText());
+    if (m_mode == Mode::Modify)
+        user.setRowVersion(m_loadedVersion);
     clsUser_Manager manager;
-    // A save that failed (and was reported) keeps what was typed, so it can be corrected.
+    // A save that failed (and was reported) keeps what was typed, so it can be corrected; when
+    // another user changed the row meanwhile, showing it as saved now is offered.
     if (manager.SaveRecord(user, m_mode == Mode::Add ? QStringLiteral("A") : QStringLiteral("M")))
         RefreshRecordSet(user.UserName());
+    else if (m_mode == Mode::Modify && changedSinceShown(user.UserName())
+             && prompter().ask(QLatin1String(ManagerSupport::kShowSavedRecordQuestion),
+                               Prompter::Icon::Question, Prompter::Buttons::YesNo, {})
+                    == Prompter::Answer::Yes)
+        RefreshRecordSet(user.UserName());
+}
+
+bool frmUserManageMent::changedSinceShown(const QString &userName) const
+{
+    const auto now = UserManagement::GetUserVersion(userName);
+    return m_loadedVersion && now.ok() && now.value() && now.value() != m_loadedVersion;
 }
 
 void frmUserManageMent::cmdCancel_Click()

@@ -49,6 +49,7 @@ private:
     void field_Change();
     void cmdAdd_Click();
     void cmdUpdate_Click();
+    bool changedSinceShown(const QString &userName) const;
     void cmdCancel_Click();
     void cmdDelete_Click();
     void cmdRole_Click();
@@ -59,6 +60,7 @@ private:
     bool m_listEmpty = true;
     bool m_dirty = false;  // something was typed or chosen since the user was shown or Add began
     int m_shownRow = 0;    // the list's row of the user shown
+    std::optional<qint64> m_loadedVersion; // the shown user's row version as read
 
     DataGrid *m_grdUser = nullptr;
     QLineEdit *m_txtUserName = nullptr;

@@ -14,6 +14,15 @@ Result<RowSet> GetUserInfo()
                        {QLatin1String(kAdministratorName)});
 }
 
+Result<std::optional<qint64>> GetUserVersion(const QString &userName)
+{
+    auto r = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT RowVersion FROM tblUser WHERE UserName = ?"),
+                              {userName});
+    if (!r)
+        return r.error();
+    return r.value().isNull() ? std::nullopt : std::optional<qint64>(r.value().toLongLong());
+}
+
 Result<bool> IsUserExist(const QString &userName)
 {
     const auto names = UserNames::readStoredNames();

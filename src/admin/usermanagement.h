@@ -4,6 +4,7 @@
 #include "core/rowset.h"
 
 #include <QString>
+#include <optional>
 
 // What the user-management screen reads and how its controls follow its mode.
 namespace UserManagement {
@@ -13,6 +14,10 @@ enum class Mode { Browse, Add, Modify };
 // Every user but the administrator, by name: the columns UserName and EmployeeID. Passwords
 // are never read for display.
 Result<RowSet> GetUserInfo();
+
+// The version of a user's row as it is stored now (column RowVersion); none when there is no
+// such user.
+Result<std::optional<qint64>> GetUserVersion(const QString &userName);
 
 // Whether a stored name folds onto this one (core/usernames.h), so that it may not be added; the
 // administrator counts.

@@ -2,14 +2,13 @@
 
 #include "core/clock.h"
 #include "core/tableaccess.h"
+#include "records/managersupport.h"
 
 #include <utility>
 
 namespace {
 
 const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete this record?");
-const QString kReloadQuestion =
-    QStringLiteral("Do you want to see this record as it is saved now? What you typed is lost.");
 const QString kDiscardQuestion =
     QStringLiteral("The changes to this record have not been saved. Do you want to discard them?");
 const QString kLookupDeleted =
@@ -244,7 +243,7 @@ std::optional<RecordOutcome> RecordMachine::offerReload(const QVariant &key,
     const std::optional<qint64> current = rowVersion(m_source->readRows(), key);
     if (!current || current == loaded)
         return std::nullopt;
-    return ask(kReloadQuestion, [this, key](bool yes) {
+    return ask(QLatin1String(ManagerSupport::kShowSavedRecordQuestion), [this, key](bool yes) {
         if (!yes)
             return RecordOutcome{};
         RecordOutcome outcome = RefreshRecordSet(key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // One user's name, password and employee (the rights are kept by the roles screen).
 class clsUser
@@ -15,9 +16,14 @@ public:
     // An employee's EmployeeID, or two blanks for none.
     QString EmployeeID() const { return m_EmployeeID; }
     void setEmployeeID(const QString &value) { m_EmployeeID = value; }
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another user changed since. None for a record not read from its row.
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
 
 private:
     QString m_UserName;
     QString m_Password;
     QString m_EmployeeID;
+    std::optional<qint64> m_RowVersion;
 };

@@ -34,14 +34,13 @@ Status saveUser(const clsUser &u, Mode mode, const QString &hash)
             db,
             QStringLiteral("INSERT INTO tblUser (UserName, Password, EmployeeID) VALUES (?, ?, ?)"),
             {u.UserName(), hash, u.EmployeeID()});
+    const QString table = QStringLiteral("tblUser");
+    const QString key = QStringLiteral("UserName");
     if (hash.isEmpty())
-        return executeOne(db,
-                          QStringLiteral("UPDATE tblUser SET EmployeeID = ? WHERE UserName = ?"),
-                          {u.EmployeeID(), u.UserName()});
-    return executeOne(
-        db,
-        QStringLiteral("UPDATE tblUser SET Password = ?, EmployeeID = ? WHERE UserName = ?"),
-        {hash, u.EmployeeID(), u.UserName()});
+        return updateLoaded(db, table, key, u.UserName(), QStringLiteral("EmployeeID = ?"),
+                            {u.EmployeeID()}, u.RowVersion());
+    return updateLoaded(db, table, key, u.UserName(), QStringLiteral("Password = ?, EmployeeID = ?"),
+                        {hash, u.EmployeeID()}, u.RowVersion());
 }
 } // namespace
 

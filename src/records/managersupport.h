@@ -24,6 +24,9 @@ inline constexpr int kUnknownMode = 3709;
 inline constexpr int kRecordChanged = 3197;
 inline constexpr const char *kRecordChangedMessage =
     "Another user has changed this record since it was shown; your changes were not saved.";
+// What a screen asks after such a refusal.
+inline constexpr const char *kShowSavedRecordQuestion =
+    "Do you want to see this record as it is saved now? What you typed is lost.";
 
 // The save modes callers pass: "A" inserts a new row, "M" updates the row the record names.
 enum class Mode { Add, Modify };

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "kit/datagrid.h"
 #include "records/clsusermanager.h"
+#include "records/managersupport.h"
 #include "screendriving.h"
 #include "support/testdataroot.h"
 
@@ -225,6 +226,35 @@ TEST_F(UserScreenTest, ChangingAListedUsersPasswordOrEmployee)
     EXPECT_EQ(w.mode(), Mode::Add);
     EXPECT_EQ(shown(w), "Cy");
     EXPECT_EQ(prompts().texts().size(), 3);
+}
+
+// Another program changes the user while this screen edits it: the save says so and offers the
+// user as saved now.
+TEST_F(UserScreenTest, ASaveOverAnotherUsersChangeIsRefusedAndTheSavedRowOffered)
+{
+    addEmployee("E1");
+    addEmployee("E2");
+    addUser("Ann", "first", "E1");
+    frmUserManageMent w;
+    w.show();
+    choose(child<QComboBox>(w, "cboEmployee"), "E2");
+    clsUser elsewhere;
+    elsewhere.setUserName("Ann");
+    elsewhere.setEmployeeID("  ");
+    ASSERT_TRUE(clsUser_Manager().SaveRecord(elsewhere, "M"));
+    prompts().queueAnswer(Prompter::Answer::Ok);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    click(w, "cmdUpdate");
+    EXPECT_EQ(prompts().texts(), (QStringList{ManagerSupport::kRecordChangedMessage,
+                                              ManagerSupport::kShowSavedRecordQuestion}));
+    EXPECT_EQ(employeeOf("Ann"), "  ");
+    EXPECT_EQ(w.mode(), Mode::Browse);
+    EXPECT_EQ(child<QComboBox>(w, "cboEmployee")->currentText(), "  ");
+
+    choose(child<QComboBox>(w, "cboEmployee"), "E2");
+    click(w, "cmdUpdate");
+    EXPECT_EQ(employeeOf("Ann"), "E2") << "read again, the save goes through";
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(UserScreenTest, DeletingAsksFirstAndThenShowsTheFirstUser)

@@ -2,6 +2,7 @@
 #include "core/transaction.h"
 #include "records/clscostcentermanager.h"
 #include "records/clscrewmanager.h"
+#include "records/clsusermanager.h"
 #include "records/clsemployeemanager.h"
 #include "records/clslocationmanager.h"
 #include "records/clssitemanager.h"
@@ -268,20 +269,34 @@ TEST_F(MasterDataTest, ASaveOfARowChangedSinceItWasReadIsRefused)
     crew.setDescription("Day");
     ASSERT_TRUE(clsCrewManager().SaveRecord(crew, "A"));
 
+    clsUser user;
+    user.setUserName("Ann");
+    user.setPassword("secret");
+    ASSERT_TRUE(clsUser_Manager().SaveRecord(user, "A"));
+
     struct Case
     {
         const char *table;
+        const char *column; // the column the save writes
         std::function<bool(std::optional<qint64> loaded, const QString &text)> save;
     };
     const Case cases[] = {
-        {"tblCostCenter",
+        {"tblUser", "EmployeeID",
+         [&](std::optional<qint64> loaded, const QString &text) {
+             clsUser u = user;
+             u.setPassword({});
+             u.setEmployeeID(text);
+             u.setRowVersion(loaded);
+             return clsUser_Manager().SaveRecord(u, "M");
+         }},
+        {"tblCostCenter", "Description",
          [&](std::optional<qint64> loaded, const QString &text) {
              clsCostCenter c = center;
              c.setDescription(text);
              c.setRowVersion(loaded);
              return clsCostCenterManager().SaveRecord(c, "M");
          }},
-        {"tblCrew",
+        {"tblCrew", "Description",
          [&](std::optional<qint64> loaded, const QString &text) {
              clsCrew c = crew;
              c.setDescription(text);
@@ -293,12 +308,17 @@ TEST_F(MasterDataTest, ASaveOfARowChangedSinceItWasReadIsRefused)
         SCOPED_TRACE(c.table);
         prompts().clear();
         auto stored = [&](const char *column) {
-            return Sql::selectValue(gcnIndicator.db(), QString("SELECT %1 FROM %2").arg(column, c.table)).value();
+            return Sql::selectValue(gcnIndicator.db(), QString("SELECT %1 FROM %2 WHERE %3")
+                                                           .arg(column, c.table,
+                                                                c.table == QLatin1String("tblUser")
+                                                                    ? "UserName = 'Ann'"
+                                                                    : "1 = 1"))
+                .value();
         };
         const qint64 loaded = stored("RowVersion").toLongLong();
         EXPECT_TRUE(c.save(loaded, "first user"));
         EXPECT_FALSE(c.save(loaded, "second user")) << "read before the first save";
-        EXPECT_EQ(stored("Description").toString(), "first user");
+        EXPECT_EQ(stored(c.column).toString(), "first user");
         EXPECT_EQ(prompts().texts(), QStringList{ManagerSupport::kRecordChangedMessage});
         EXPECT_TRUE(c.save(loaded + 1, "second user, read again"));
         EXPECT_TRUE(c.save(std::nullopt, "not read: no test"));
