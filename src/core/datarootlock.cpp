@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace DataRootLock {
@@ -38,6 +39,14 @@ bool setLock(int fd, short type)
     do {
         rc = fcntl(fd, F_OFD_SETLK, &lock);
     } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && (errno == EINVAL || errno == EOPNOTSUPP)) {
+        // A file system without these locks: whole-file locks of the descriptor, whose change of
+        // kind may let another process in between (then the change is refused).
+        const int operation = (type == F_RDLCK ? LOCK_SH : type == F_WRLCK ? LOCK_EX : LOCK_UN) | LOCK_NB;
+        do {
+            rc = flock(fd, operation);
+        } while (rc != 0 && errno == EINTR);
+    }
     return rc == 0;
 }
 
