@@ -7,6 +7,7 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "errorreport/frmsendemail.h"
+#include "finders/frmquickfind.h"
 #include "masterdata/masterdataentry.h"
 #include "records/clsservicesmanager.h"
 #include "services/frmcountreading.h"
@@ -40,6 +41,15 @@ MainCommandTable mainCommands()
     // Browsing, on the first row, as from the Options dialog's buttons.
     commands.setHandler(QStringLiteral("mnuCostCenter"), [] { ShowCostCenterDetail({}, 0); });
     commands.setHandler(QStringLiteral("mnuCrew"), [] { ShowCrewDetail({}, 0); });
+    commands.setHandler(QStringLiteral("lblQuickMenu_4"),
+                        FindAndOpenLoop(
+                            [](const QString &key) {
+                                return frmQuickFind::ShowQuickFind({QStringLiteral("tblEmployee"),
+                                                                    QStringLiteral("Employee Number"),
+                                                                    QStringLiteral("EmployeeID"),
+                                                                    {}, false, key});
+                            },
+                            [](const QString &key) { return ShowEmployeeDetail(QStringLiteral("B"), key); }));
     return commands;
 }
 

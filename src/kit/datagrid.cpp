@@ -114,6 +114,11 @@ int compareOptional(const std::optional<T> &a, const std::optional<T> &b)
 
 } // namespace
 
+static bool showsTick(DataGrid::Editor editor)
+{
+    return editor == DataGrid::Editor::CheckBox || editor == DataGrid::Editor::CheckDisplay;
+}
+
 class GridModel : public QAbstractTableModel
 {
 public:
@@ -143,7 +148,7 @@ public:
         QString shown;
         if (c.editor == DataGrid::Editor::DropDown)
             shown = caption(column, v);
-        else if (c.editor != DataGrid::Editor::CheckBox)
+        else if (!showsTick(c.editor))
             shown = v.toString();
         if (c.formatted && onFormat)
             onFormat(row, column, shown);
@@ -169,7 +174,7 @@ public:
         case Qt::DisplayRole: return text(index.row(), index.column());
         case Qt::EditRole: return value(index.row(), index.column());
         case Qt::CheckStateRole:
-            if (c.editor == DataGrid::Editor::CheckBox)
+            if (showsTick(c.editor))
                 return isTicked(value(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
             return {};
         case Qt::BackgroundRole: return r.back.isValid() ? QVariant(r.back) : QVariant();
@@ -189,7 +194,8 @@ public:
     {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         switch (columns.at(index.column()).editor) {
-        case DataGrid::Editor::None: break;
+        case DataGrid::Editor::None:
+        case DataGrid::Editor::CheckDisplay: break;
         case DataGrid::Editor::CheckBox: f |= Qt::ItemIsUserCheckable; break;
         case DataGrid::Editor::Text:
         case DataGrid::Editor::DropDown: f |= Qt::ItemIsEditable; break;

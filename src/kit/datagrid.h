@@ -22,7 +22,8 @@ class DataGrid : public QTableView
 {
     Q_OBJECT
 public:
-    enum class Editor { None, Text, CheckBox, DropDown };
+    // CheckDisplay shows a yes/no value as a tick the user cannot change.
+    enum class Editor { None, Text, CheckBox, CheckDisplay, DropDown };
     enum class SortKind { Text, Number, DateTime };
     struct DropDownItem
     {

@@ -145,6 +145,21 @@ TEST(DataGrid, TickBoxesKeepTheKindOfValueTheirColumnHolds)
     EXPECT_FALSE(readOnly & Qt::ItemIsEditable) << "columns are read-only until given an editor";
 }
 
+TEST(DataGrid, ADisplayedTickCannotBeChangedByTheUser)
+{
+    DataGrid grid;
+    grid.bind(units());
+    const int active = grid.columnIndex("Active");
+    grid.setColumnEditor(active, DataGrid::Editor::CheckDisplay);
+    const QModelIndex cell = grid.model()->index(0, active);
+    EXPECT_EQ(grid.model()->data(cell, Qt::CheckStateRole), QVariant(Qt::Checked));
+    EXPECT_EQ(grid.cellText(0, active), QString());
+    EXPECT_FALSE(grid.model()->flags(cell) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable));
+    grid.show();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+    EXPECT_TRUE(grid.isChecked(0, active)) << "a click leaves the value alone";
+}
+
 TEST(DataGrid, DropDownCellsShowCaptionsAndStoreValues)
 {
     DataGrid grid;

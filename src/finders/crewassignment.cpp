@@ -1,0 +1,88 @@
+#include "finders/crewassignment.h"
+
+#include "core/database.h"
+#include "core/errorhandler.h"
+#include "core/transaction.h"
+#include "schedules/servicehelpers.h"
+
+QString CrewText(const QVariant &crewNumber, const QVariant &description)
+{
+    if (crewNumber.isNull())
+        return QStringLiteral("  ");
+    return crewNumber.toString() + QStringLiteral("   ") + description.toString();
+}
+
+Result<UnitCrew> LoadUnitCrew(qint32 equipmentId)
+{
+    auto r = Sql::select(gcnMain.db(),
+                         QStringLiteral("SELECT tblEquipment.UnitNo, tblEquipment.EquipmentName, "
+                                        "tblCrew.CrewID, tblCrew.CrewNumber, tblCrew.Description "
+                                        "FROM tblEquipment LEFT JOIN tblCrew "
+                                        "ON tblEquipment.CrewID = tblCrew.CrewID AND tblCrew.CrewID <> 0 "
+                                        "WHERE tblEquipment.EquipmentID = ?"),
+                         {equipmentId});
+    if (!r)
+        return r.error();
+    const RowSet &rows = r.value();
+    if (rows.isEmpty())
+        return SqlError{3021, QStringLiteral("No unit has the id %1.").arg(equipmentId)};
+    return UnitCrew{rows.valueAt(0, QStringLiteral("UnitNo")).toString(),
+                    rows.valueAt(0, QStringLiteral("EquipmentName")).toString(),
+                    CrewText(rows.valueAt(0, QStringLiteral("CrewNumber")),
+                             rows.valueAt(0, QStringLiteral("Description"))),
+                    rows.valueAt(0, QStringLiteral("CrewID")).toLongLong()};
+}
+
+Result<RowSet> CrewChoices()
+{
+    auto r = Sql::select(gcnIndicator.db(),
+                         QStringLiteral("SELECT CrewID, CrewNumber, Description FROM tblCrew "
+                                        "ORDER BY CrewNumber, CrewID"));
+    if (!r)
+        return r.error();
+    QList<QVariantList> rows;
+    for (const QVariantList &row : r.value().rows())
+        rows << QVariantList{row.value(0), CrewText(row.value(1), row.value(2))};
+    return RowSet({QStringLiteral("CrewID"), QStringLiteral("CrewText")}, rows);
+}
+
+static Status writeCrew(qint32 equipmentId, qint64 crewId, bool &historyFailed)
+{
+    QString number, description;
+    if (crewId != 0) {
+        auto crew = Sql::select(gcnMain.db(),
+                                QStringLiteral("SELECT CrewNumber, Description FROM tblCrew "
+                                               "WHERE CrewID = ?"),
+                                {crewId});
+        if (!crew)
+            return crew.error();
+        if (crew.value().isEmpty())
+            return SqlError{3021, QStringLiteral("No crew has the id %1.").arg(crewId)};
+        number = crew.value().valueAt(0, QStringLiteral("CrewNumber")).toString();
+        description = crew.value().valueAt(0, QStringLiteral("Description")).toString();
+    }
+    TransactionScope scope;
+    if (!scope.started().ok())
+        return scope.started();
+    if (!ChangeCrew(equipmentId, number, description)) {
+        historyFailed = true; // ChangeCrew has reported it
+        return SqlError{-1, QStringLiteral("The crew history could not be written.")};
+    }
+    auto updated = Sql::execute(gcnMain.db(),
+                                QStringLiteral("UPDATE tblEquipment SET CrewID = ? WHERE EquipmentID = ?"),
+                                {crewId, equipmentId});
+    if (!updated)
+        return updated.error();
+    if (updated.value() != 1)
+        return SqlError{3021, QStringLiteral("No unit has the id %1.").arg(equipmentId)};
+    return scope.commit();
+}
+
+bool AssignCrew(qint32 equipmentId, qint64 crewId)
+{
+    bool historyFailed = false;
+    const Status s = writeCrew(equipmentId, crewId, historyFailed);
+    if (!s.ok() && !historyFailed)
+        HandleError(QStringLiteral("Assign Crew"), QStringLiteral("cmdUpdate_Click"), s.error());
+    return s.ok();
+}

@@ -1,0 +1,117 @@
+#include "finders/frmassigncrew.h"
+
+#include "core/errorhandler.h"
+#include "finders/crewassignment.h"
+#include "kit/comboloaders.h"
+#include "kit/prepareform.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("Assign Crew");
+
+QLabel *label(QWidget *parent, const char *name, const QString &text = {})
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+frmAssignCrew::frmAssignCrew(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAssignCrew"));
+    setWindowTitle(QStringLiteral("Assign Crew"));
+    auto *cmdUpdate = new QPushButton(QStringLiteral("&Save"), this);
+    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+    auto *cmdExit = new QPushButton(QStringLiteral("&Return"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    for (QPushButton *b : {cmdUpdate, cmdExit})
+        b->setAutoDefault(false);
+    m_lblUnitNoData = label(this, "lblUnitNoData");
+    m_lblEquipmentNameData = label(this, "lblEquipmentNameData");
+    m_lblOldCrewData = label(this, "lblOldCrewData");
+    m_cboCrew = new QComboBox(this);
+    m_cboCrew->setObjectName(QStringLiteral("cboCrew"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    buttons->addWidget(cmdExit);
+    auto *fields = new QGridLayout;
+    fields->addWidget(label(this, "lblUnitNo", QStringLiteral("Unit No")), 0, 0);
+    fields->addWidget(m_lblUnitNoData, 0, 1);
+    fields->addWidget(label(this, "lblEquipmentName", QStringLiteral("Name")), 1, 0);
+    fields->addWidget(m_lblEquipmentNameData, 1, 1);
+    fields->addWidget(label(this, "lblOldCrew", QStringLiteral("Assigned Crew")), 2, 0);
+    fields->addWidget(m_lblOldCrewData, 2, 1);
+    fields->addWidget(label(this, "lblNewCrew", QStringLiteral("New assigned crew")), 3, 0);
+    fields->addWidget(m_cboCrew, 3, 1);
+    fields->setColumnStretch(1, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addLayout(fields);
+    layout->addStretch();
+    resize(320, 200);
+
+    auto crews = CrewChoices();
+    if (crews) {
+        LoadItemWithIdToCombo(m_cboCrew, crews.value(), QStringLiteral("CrewID"),
+                              QStringLiteral("CrewText"), true);
+    } else {
+        HandleError(kModule, QStringLiteral("Form_Load"), crews.error());
+    }
+    m_cboCrew->setCurrentIndex(-1);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { save(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
+    PrepareForm(this);
+}
+
+bool frmAssignCrew::Load(qint32 equipmentId)
+{
+    auto unit = LoadUnitCrew(equipmentId);
+    if (!unit) {
+        HandleError(kModule, QStringLiteral("ShowAssignCrewForm"), unit.error());
+        return false;
+    }
+    m_equipmentId = equipmentId;
+    m_lblUnitNoData->setText(unit.value().unitNo);
+    m_lblEquipmentNameData->setText(unit.value().name);
+    m_lblOldCrewData->setText(unit.value().crewText);
+    m_crewId = unit.value().crewId;
+    return true;
+}
+
+void frmAssignCrew::save()
+{
+    if (m_cboCrew->currentIndex() < 0)
+        return; // nothing chosen: nothing to write
+    const qint64 chosen = m_cboCrew->currentData().toLongLong();
+    if (chosen == m_crewId) {
+        accept(); // the unit keeps its crew
+        return;
+    }
+    if (AssignCrew(m_equipmentId, chosen))
+        accept();
+}
+
+void frmAssignCrew::done(int result)
+{
+    StoreFormGeometry(this);
+    QDialog::done(result);
+}
+
+void frmAssignCrew::ShowAssignCrewForm(qint32 equipmentId)
+{
+    frmAssignCrew window(QApplication::activeWindow());
+    if (window.Load(equipmentId))
+        window.exec();
+}
