@@ -3,6 +3,7 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "kit/datagrid.h"
+#include "kit/keyevents.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
@@ -139,15 +140,8 @@ void frmItemList::processSingle()
 bool frmItemList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_txtSearchText && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        int code = 0;
-        if (key->key() == Qt::Key_Backspace)
-            code = 8;
-        else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            code = 13;
-        else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-            code = key->text().at(0).unicode();
-        if (code != 0 && !AcceptPickKey(code, m_request))
+        const int code = keyPressCode(static_cast<QKeyEvent *>(event));
+        if (code > 0 && !AcceptPickKey(code, m_request))
             return true;
     }
     return QDialog::eventFilter(watched, event);

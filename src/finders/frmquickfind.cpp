@@ -7,6 +7,7 @@
 #include "core/prompter.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
+#include "kit/keyevents.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
@@ -429,17 +430,12 @@ bool frmQuickFind::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    const int code = keyPressCode(static_cast<QKeyEvent *>(event));
+    if (code == 13) {
         select();
         return true;
     }
-    int code = 0;
-    if (key->key() == Qt::Key_Backspace)
-        code = 8;
-    else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-        code = key->text().at(0).unicode();
-    if (code != 0 && !keyAccepted(watched, code))
+    if (code > 0 && !keyAccepted(watched, code))
         return true;
     return QDialog::eventFilter(watched, event);
 }
