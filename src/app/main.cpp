@@ -7,6 +7,8 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "errorreport/frmsendemail.h"
+#include "dashboard/entries.h"
+#include "finders/frmassigncrew.h"
 #include "finders/frmquickfind.h"
 #include "masterdata/masterdataentry.h"
 #include "records/clsservicesmanager.h"
@@ -53,6 +55,15 @@ MainCommandTable mainCommands()
     return commands;
 }
 
+// The dashboard's crew re-assignment: a unit from the quick find, then the dialog for it.
+void reassignCrew()
+{
+    const QString unit = frmQuickFind::ShowQuickFind(
+        {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"), QStringLiteral("UnitNo"), {}, false, {}});
+    if (!unit.trimmed().isEmpty())
+        frmAssignCrew::ShowAssignCrewForm(unit.trimmed().toInt());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,6 +80,8 @@ int main(int argc, char **argv)
     frmUserManageMent::setEmployeeScreen([](const QString &mode, QString &employeeId) {
         return ShowEmployeeDetail(mode, employeeId);
     });
+
+    SetDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;

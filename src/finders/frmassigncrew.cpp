@@ -3,6 +3,7 @@
 #include "core/errorhandler.h"
 #include "finders/crewassignment.h"
 #include "kit/comboloaders.h"
+#include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
@@ -17,28 +18,17 @@ namespace {
 
 const QString kModule = QStringLiteral("Assign Crew");
 
-QLabel *label(QWidget *parent, const char *name, const QString &text = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 } // namespace
 
 frmAssignCrew::frmAssignCrew(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAssignCrew"));
     setWindowTitle(QStringLiteral("Assign Crew"));
-    auto *cmdUpdate = new QPushButton(QStringLiteral("&Save"), this);
-    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
-    auto *cmdExit = new QPushButton(QStringLiteral("&Return"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    for (QPushButton *b : {cmdUpdate, cmdExit})
-        b->setAutoDefault(false);
-    m_lblUnitNoData = label(this, "lblUnitNoData");
-    m_lblEquipmentNameData = label(this, "lblEquipmentNameData");
-    m_lblOldCrewData = label(this, "lblOldCrewData");
+    QPushButton *cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
+    QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
+    m_lblUnitNoData = namedLabel("lblUnitNoData", {}, this);
+    m_lblEquipmentNameData = namedLabel("lblEquipmentNameData", {}, this);
+    m_lblOldCrewData = namedLabel("lblOldCrewData", {}, this);
     m_cboCrew = new QComboBox(this);
     m_cboCrew->setObjectName(QStringLiteral("cboCrew"));
 
@@ -47,13 +37,13 @@ frmAssignCrew::frmAssignCrew(QWidget *parent) : QDialog(parent)
     buttons->addWidget(cmdUpdate);
     buttons->addWidget(cmdExit);
     auto *fields = new QGridLayout;
-    fields->addWidget(label(this, "lblUnitNo", QStringLiteral("Unit No")), 0, 0);
+    fields->addWidget(namedLabel("lblUnitNo", QStringLiteral("Unit No"), this), 0, 0);
     fields->addWidget(m_lblUnitNoData, 0, 1);
-    fields->addWidget(label(this, "lblEquipmentName", QStringLiteral("Name")), 1, 0);
+    fields->addWidget(namedLabel("lblEquipmentName", QStringLiteral("Name"), this), 1, 0);
     fields->addWidget(m_lblEquipmentNameData, 1, 1);
-    fields->addWidget(label(this, "lblOldCrew", QStringLiteral("Assigned Crew")), 2, 0);
+    fields->addWidget(namedLabel("lblOldCrew", QStringLiteral("Assigned Crew"), this), 2, 0);
     fields->addWidget(m_lblOldCrewData, 2, 1);
-    fields->addWidget(label(this, "lblNewCrew", QStringLiteral("New assigned crew")), 3, 0);
+    fields->addWidget(namedLabel("lblNewCrew", QStringLiteral("New assigned crew"), this), 3, 0);
     fields->addWidget(m_cboCrew, 3, 1);
     fields->setColumnStretch(1, 1);
     auto *layout = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "kit/datagrid.h"
 #include "kit/keyevents.h"
+#include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
@@ -16,14 +17,6 @@
 namespace {
 
 const QString kModule = QStringLiteral("frmItemList");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -42,9 +35,9 @@ frmItemList::frmItemList(const PickListRequest &request, bool singleChoice, QWid
     m_grid->setObjectName(QStringLiteral("grdlist"));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    QPushButton *cmdSelect = button(this, "cmdSelect", QStringLiteral("&Process"));
-    QPushButton *cmdSelectForEqpUti = button(this, "cmdSelectForEqpUti", QStringLiteral("&Process"));
-    QPushButton *cmdExit = button(this, "cmdExit", QStringLiteral("&Return"));
+    QPushButton *cmdSelect = commandButton("cmdSelect", QStringLiteral("&Process"), this);
+    QPushButton *cmdSelectForEqpUti = commandButton("cmdSelectForEqpUti", QStringLiteral("&Process"), this);
+    QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(lblSearch, 0, 0);

@@ -8,6 +8,7 @@
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
 #include "kit/keyevents.h"
+#include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
@@ -45,14 +46,6 @@ int maxLengthOf(const QString &fieldType)
                                             {QStringLiteral("DATETIME"), 8},
                                             {QStringLiteral("BIT"), 1}};
     return lengths.value(fieldType.toUpper(), 0);
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -101,9 +94,9 @@ void frmQuickFind::createControls()
     m_chkInactive->setObjectName(QStringLiteral("chkInactive"));
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("grdDisplay"));
-    m_cmdSelect = button(this, "cmdSelect", QStringLiteral("Select"));
-    m_cmdAdd = button(this, "cmdAdd", QStringLiteral("Add &New"));
-    m_cmdExit = button(this, "cmdExit", QStringLiteral("&Return"));
+    m_cmdSelect = commandButton("cmdSelect", QStringLiteral("Select"), this);
+    m_cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
+    m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(lblQuickFind);

@@ -7,6 +7,7 @@
 #include "core/prompter.h"
 #include "core/registry.h"
 #include "core/schemaupdate.h"
+#include "dashboard/reports.h"
 #include "errorreport/frmsenddbupdate.h"
 #include "kit/colorscheme.h"
 #include "kit/prepareform.h"
@@ -41,32 +42,6 @@ const char *const kCompactNotice =
     "System will compact the database. It might take a while. Please wait.";
 
 // The report commands each right allows; without the right they are disabled for the run.
-struct RightCommands
-{
-    bool UserRights::*right;
-    std::initializer_list<const char *> commands;
-};
-const RightCommands kRightCommands[] = {
-    {&UserRights::EqList, {"mnuEquipmentList"}},
-    {&UserRights::EqDetail, {"mnuEquipmentDetails"}},
-    {&UserRights::EqCountSheet, {"mnuPrintCount", "mnuRecordCount"}},
-    {&UserRights::ExpOnEq, {"mnuExpensesOnEquip"}},
-    {&UserRights::EqUtilization, {"mnuEquipmentUtilization"}},
-    {&UserRights::EqCrewHistory, {"mnuEquipmentCrewHistory"}},
-    {&UserRights::EqScanHistory, {"mnuEquipmentScanHistory"}},
-    {&UserRights::InspDatReading, {"munInspectiondate", "mnuEquipmentInspectionReport"}},
-    {&UserRights::LicRenDateReading, {"munLicenseDate", "mnuEquipmentLicenseReport"}},
-    {&UserRights::WOHistory, {"mnuWorkorderhistoryReport"}},
-    {&UserRights::SerList, {"mnuServiceList"}},
-    {&UserRights::SerEqName, {"mnuServiceByUnitno"}},
-    {&UserRights::SerHistory, {"mnuServiceHistory"}},
-    {&UserRights::SerHistoryTime, {"mnuServicesHistoryTimes"}},
-    {&UserRights::InvReport, {"mnuInventoryReport"}},
-    {&UserRights::InvReorderReport, {"mnuInventoryReorder"}},
-    {&UserRights::InvOrUpSer, {"mnuInventoryOrderUpcommingServices"}},
-    {&UserRights::InvPartUsage, {"mnuInventoryPartUsage"}},
-    {&UserRights::InvPartHistory, {"mnuInventoryPartHistory"}},
-};
 
 // The quick-menu pictures, one per entry.
 constexpr QStyle::StandardPixmap kQuickMenuIcons[] = {QStyle::SP_FileDialogDetailedView,
@@ -124,6 +99,9 @@ void frmMainScreen::addOwnCommands()
                           [this] { mnuAboutHarvenlode_Click(); });
     // Exit ends the program at once: no closing steps, so the window size is not stored.
     m_commands.setHandler(QStringLiteral("mnuExit"), [this] { emit programEndRequested(); });
+    m_commands.setHandler(QStringLiteral("lblQuickMenu_6"), [this] {
+        m_dashboard->LoadUnloadReportsNavigator(!m_dashboard->reportsShown());
+    });
 }
 
 void frmMainScreen::buildMenus()
@@ -249,10 +227,10 @@ void frmMainScreen::setMenuStateByUser()
 
 void frmMainScreen::CheckRole()
 {
-    for (const RightCommands &entry : kRightCommands) {
-        if (gUserRights.*entry.right)
+    for (const Report &report : reportTable()) {
+        if (gUserRights.*report.right)
             continue;
-        for (const char *name : entry.commands)
+        for (const char *name : report.menuCommands)
             m_actions.value(QLatin1String(name))->setEnabled(false);
     }
 }

@@ -2,10 +2,13 @@
 
 #include <QWidget>
 
+class LinkTree;
 class QLabel;
+class QToolButton;
+class QTreeWidgetItem;
 
-// The dashboard: the main window's one child window, with the logo bar, the pane of equipment
-// with services due and the pane of memorized reports.
+// The dashboard: the main window's one child window, with the logo bar and its task bar, the
+// work tree (units with services due, open work orders) and the report navigator.
 class frmOverDueWork : public QWidget
 {
     Q_OBJECT
@@ -15,15 +18,34 @@ public:
     // The logo bar's height in twips; windows without a stored position open at twice it.
     int logoBarHeightTwips() const;
 
-    // Rebuilds the dashboard's lists from the database. The main window runs it each time it
-    // becomes active again, so work done in a screen over it shows at once.
+    // Rebuilds the work tree from the database. The main window runs it each time it becomes
+    // active again, so work done in a screen over it shows at once.
     void LoadData();
+    // Builds the report navigator (once, when the dashboard is made).
+    void ShowReports();
+    // Shows or hides the report pane; the work pane keeps its half of the window.
+    void LoadUnloadReportsNavigator(bool blnShowHide);
+    bool reportsShown() const;
 
 signals:
     void dataLoaded();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void createTaskBar();
+    void updateTaskBar();
+    void runTask(int index);
+    void workLinkClicked(QTreeWidgetItem *row);
+    void reportLinkClicked(QTreeWidgetItem *row);
+
     QWidget *m_picLogoBar = nullptr;
+    QWidget *m_picReports = nullptr;
     QLabel *m_lblOverDueHeader = nullptr;
     QLabel *m_lblReport = nullptr;
+    QLabel *m_imgClose = nullptr;
+    LinkTree *m_grdEquipWithSer = nullptr;
+    LinkTree *m_grdReport = nullptr;
+    QList<QToolButton *> m_cmdToolbar;
 };

@@ -23,7 +23,7 @@ namespace {
 
 // The commands the window carries out itself; their handlers come from the window.
 const QStringList kOwnCommands = {
-    "mnuCompactDB", "mnuUpdateDatabase", "mnuAboutHarvenlode", "mnuExit"};
+    "mnuCompactDB", "mnuUpdateDatabase", "mnuAboutHarvenlode", "mnuExit", "lblQuickMenu_6"};
 
 // A table whose every other command and quick-menu entry records its name when it runs.
 MainCommandTable recordingTable(QStringList &ran)
@@ -145,9 +145,16 @@ TEST_F(MainScreenTest, CommandsWithoutAHandlerAreDisabledAndOthersRunTheirOwnHan
         for (int i = 0; i < 8; ++i) {
             auto *label = window.findChild<QLabel *>(QStringLiteral("lblQuickMenu_%1").arg(i));
             ASSERT_TRUE(label);
-            EXPECT_FALSE(label->isEnabled());
-            QTest::mouseClick(label, Qt::LeftButton); // nothing to run, nothing happens
+            EXPECT_EQ(label->isEnabled(), kOwnCommands.contains(label->objectName()));
+            if (!label->isEnabled())
+                QTest::mouseClick(label, Qt::LeftButton); // nothing to run, nothing happens
         }
+        // Reports shows and hides the dashboard's report pane.
+        auto *reports = window.findChild<QLabel *>(QStringLiteral("lblQuickMenu_6"));
+        QTest::mouseClick(reports, Qt::LeftButton);
+        EXPECT_FALSE(window.dashboard()->reportsShown());
+        QTest::mouseClick(reports, Qt::LeftButton);
+        EXPECT_TRUE(window.dashboard()->reportsShown());
     }
 
     // With a handler each command is enabled and runs its own handler, and only that one.
@@ -165,6 +172,8 @@ TEST_F(MainScreenTest, CommandsWithoutAHandlerAreDisabledAndOthersRunTheirOwnHan
     // A quick-menu entry runs from its picture and from its caption alike.
     for (int i = 0; i < 8; ++i) {
         const QString name = QStringLiteral("lblQuickMenu_%1").arg(i);
+        if (kOwnCommands.contains(name))
+            continue;
         ran.clear();
         QTest::mouseClick(window.findChild<QLabel *>(name), Qt::LeftButton);
         QTest::mouseClick(window.findChild<QLabel *>(QStringLiteral("imgQuickMenu_%1").arg(i)),

@@ -1,0 +1,56 @@
+#include "dashboard/worktree.h"
+
+#include "core/database.h"
+#include "core/options.h"
+#include "dashboard/entries.h"
+
+namespace {
+
+// A service on a work-order line is left out; a line without a service (NULL) leaves out none.
+const QString kWorkTreeQuery = QStringLiteral(
+    "SELECT DISTINCT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName AS \"Unit No\", "
+    "NULL AS \"WorkOrderNo\", tblEquipment.UnitNo AS \"UnitNo\" "
+    "FROM tblEquipment JOIN tblServiceUsed ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
+    "WHERE tblServiceUsed.NextScheduledDate >= ? AND tblServiceUsed.NextScheduledDate <= ? "
+    "AND tblServiceUsed.Inactive = 0 "
+    "AND tblServiceUsed.ServiceUsedID NOT IN "
+    "(SELECT ServiceUsedID FROM tblWoServiceUsed WHERE ServiceUsedID IS NOT NULL) "
+    "UNION "
+    "SELECT DISTINCT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName, "
+    "tblWorkorder.WorkorderNo, tblEquipment.UnitNo "
+    "FROM tblWorkorder LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID "
+    "WHERE tblWorkorder.CompletedDate IS NULL");
+
+} // namespace
+
+Result<QList<WorkTreeLine>> LoadWorkTree(const QDateTime &now)
+{
+    auto rows = Sql::select(gcnMain.db(), kWorkTreeQuery, {now.addDays(-30), now});
+    if (!rows)
+        return rows.error();
+    QList<WorkTreeLine> lines;
+    for (const QVariantList &row : rows.value().rows())
+        lines << WorkTreeLine{row.value(0), row.value(1), row.value(2).toString()};
+    return lines;
+}
+
+bool WorkTreeLineOpens(const WorkTreeLine &line)
+{
+    const WorkOrderEntries &e = workOrderEntries();
+    return line.workOrderNo.isNull() ? bool(e.showPrintWorkorder) : bool(e.showCompleteWorkorder);
+}
+
+bool OpenWorkTreeLine(const WorkTreeLine &line, const QDate &today)
+{
+    if (!WorkTreeLineOpens(line))
+        return false;
+    const WorkOrderEntries &e = workOrderEntries();
+    if (line.workOrderNo.isNull()) {
+        SetOption(QLatin1String(OptionKey::WoDateFrom), today.addDays(-30), true);
+        SetOption(QLatin1String(OptionKey::WoDateTo), today, true);
+        e.showPrintWorkorder(line.unitNo);
+    } else {
+        e.showCompleteWorkorder(line.workOrderNo.toInt());
+    }
+    return true;
+}

@@ -1,0 +1,132 @@
+#include "kit/linktree.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kValueRole = Qt::UserRole;
+constexpr int kLinkRole = Qt::UserRole + 1;
+constexpr int kPictureRole = Qt::UserRole + 2;
+
+// A small boxed plus or minus, drawn rather than read from a file.
+QIcon boxIcon(bool plus)
+{
+    QPixmap pixmap(11, 11);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setPen(Qt::darkGray);
+    p.drawRect(0, 0, 10, 10);
+    p.setPen(Qt::black);
+    p.drawLine(2, 5, 8, 5);
+    if (plus)
+        p.drawLine(5, 2, 5, 8);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+LinkTree::LinkTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setExpandsOnDoubleClick(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(true);
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row) { rowClicked(row); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *row) { showPicture(row); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *row) { showPicture(row); });
+}
+
+void LinkTree::setColumns(const QStringList &captions)
+{
+    clear();
+    setColumnCount(int(captions.size()));
+    setHeaderLabels(captions);
+}
+
+void LinkTree::setColumnWidthPixels(int column, int pixels)
+{
+    setColumnWidth(column, pixels);
+}
+
+int LinkTree::columnIndex(const QString &caption) const
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        if (headerItem()->text(c).compare(caption, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+int LinkTree::addGroup(const QString &caption)
+{
+    auto *row = new QTreeWidgetItem(this);
+    row->setText(0, caption);
+    row->setData(0, kValueRole, caption);
+    QFont bold = font();
+    bold.setBold(true);
+    row->setFont(0, bold);
+    showPicture(row);
+    return indexOfTopLevelItem(row);
+}
+
+QTreeWidgetItem *LinkTree::addRow(int groupIndex, const QVariantList &values, bool link)
+{
+    QTreeWidgetItem *parentRow = group(groupIndex);
+    if (!parentRow)
+        return nullptr;
+    auto *row = new QTreeWidgetItem(parentRow);
+    for (int c = 0; c < values.size() && c < columnCount(); ++c) {
+        row->setData(c, kValueRole, values.at(c));
+        row->setText(c, values.at(c).toString());
+    }
+    const bool isLinkRow = link && !values.value(0).isNull() && !values.value(0).toString().isEmpty();
+    row->setData(0, kLinkRole, isLinkRow);
+    if (isLinkRow) {
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        row->setFont(0, underlined);
+        row->setForeground(0, palette().color(QPalette::Link));
+        row->setToolTip(0, row->text(0));
+    }
+    showPicture(parentRow);
+    return row;
+}
+
+QVariant LinkTree::value(const QTreeWidgetItem *row, int column) const
+{
+    return row ? row->data(column, kValueRole) : QVariant();
+}
+
+bool LinkTree::isLink(const QTreeWidgetItem *row) const
+{
+    return row && row->data(0, kLinkRole).toBool();
+}
+
+LinkTree::Picture LinkTree::picture(const QTreeWidgetItem *row) const
+{
+    return row ? Picture(row->data(0, kPictureRole).toInt()) : Picture::None;
+}
+
+void LinkTree::showPicture(QTreeWidgetItem *groupRow)
+{
+    if (!groupRow || groupRow->parent())
+        return;
+    const bool plus = groupRow->childCount() > 0 && !groupRow->isExpanded();
+    groupRow->setData(0, kPictureRole, int(plus ? Picture::Plus : Picture::Minus));
+    groupRow->setIcon(0, boxIcon(plus));
+}
+
+void LinkTree::rowClicked(QTreeWidgetItem *row)
+{
+    if (!row)
+        return;
+    if (!row->parent()) {
+        row->setExpanded(!row->isExpanded());
+        return;
+    }
+    if (isLink(row))
+        emit linkClicked(row);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <QVariantList>
+
+// A tree of group rows with link rows under them, for the dashboard's work tree and report
+// navigator. A group row shows a plus picture while it is collapsed and has rows under it, a
+// minus picture while it is expanded or empty; a click on a group row opens or closes it. A row
+// added as a link shows its first cell as a link, unless that cell is empty (Null); a click on a
+// link raises linkClicked. Cells keep their values, Null included.
+class LinkTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    enum class Picture { None, Plus, Minus };
+
+    explicit LinkTree(QWidget *parent = nullptr);
+
+    // Replaces every column and row.
+    void setColumns(const QStringList &captions);
+    void setColumnWidthPixels(int column, int pixels);
+    int columnIndex(const QString &caption) const;
+
+    // Adds a group row at the end of the top level; returns its index.
+    int addGroup(const QString &caption);
+    // Adds a row with one value per column under the group.
+    QTreeWidgetItem *addRow(int group, const QVariantList &values, bool link);
+
+    QTreeWidgetItem *group(int index) const { return topLevelItem(index); }
+    QVariant value(const QTreeWidgetItem *row, int column) const;
+    bool isLink(const QTreeWidgetItem *row) const;
+    Picture picture(const QTreeWidgetItem *row) const;
+
+signals:
+    void linkClicked(QTreeWidgetItem *row);
+
+private:
+    void showPicture(QTreeWidgetItem *group);
+    void rowClicked(QTreeWidgetItem *row);
+};
