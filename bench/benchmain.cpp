@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -32,7 +33,9 @@ void prepareBenchFleet(const FleetSize &size, double scale)
 
 int runBenchmarks(int argc, char **argv, const std::function<void(const FleetSize &)> &setUp)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
     const double scale = fleetScaleFromEnvironment();
     const FleetSize size = FleetSize().scaled(scale);
     prepareBenchFleet(size, scale);
@@ -57,7 +60,14 @@ BareStatement::BareStatement(const char *sql)
 {
     sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY,
                     nullptr);
-    sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr);
+    // The indicator file's tables, as the program's main connection sees them.
+    const QByteArray attach = "ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8().replace('\'', "''")
+                              + "' AS indicator";
+    sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr);
+    if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bare statement refused: %s\n", sqlite3_errmsg(m_db));
+        std::exit(2);
+    }
 }
 
 BareStatement::~BareStatement()
@@ -69,6 +79,18 @@ BareStatement::~BareStatement()
 int BareStatement::run(qint64 value)
 {
     sqlite3_bind_int64(m_stmt, 1, value);
+    return stepAll();
+}
+
+int BareStatement::run(const QList<QByteArray> &texts)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(m_stmt, i + 1, texts.at(i).constData(), int(texts.at(i).size()), SQLITE_TRANSIENT);
+    return stepAll();
+}
+
+int BareStatement::stepAll()
+{
     int rows = 0;
     while (sqlite3_step(m_stmt) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(m_stmt); ++c)

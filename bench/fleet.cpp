@@ -197,6 +197,8 @@ struct Generator
                 .bind(4, qint64(uniform(0, size.crews)));
             if (meter)
                 ins.bindNull(5).bind(6, qint64(uniform(1000, 90000)));
+            else if (chance(0.05)) // due in the last 30 days
+                ins.bind(5, iso(today.addDays(-uniform(0, 30)))).bindNull(6);
             else
                 ins.bind(5, iso(last.addDays(uniform(7, 365)))).bindNull(6);
             ins.bind(7, iso(last)).bind(8, iso(last)).bind(9, qint64(chance(0.03)));
@@ -259,12 +261,36 @@ struct Generator
         return true;
     }
 
+    // Open work orders, each with lines made from some of its unit's attached services.
+    bool workOrders()
+    {
+        Inserter order(main, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, CompletedDate) VALUES (?,?,?)");
+        Inserter line(main, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, EquipmentID) "
+                            "SELECT ?, ServiceUsedID, EquipmentID FROM tblServiceUsed "
+                            "WHERE EquipmentID = ? LIMIT 3");
+        const int first = size.historyLines / 3 + 2; // after the numbers the posted history uses
+        for (int i = 0; i < size.openWorkOrders * 2; ++i) {
+            const qint64 number = first + i;
+            const qint64 unit = uniform(1, size.units);
+            order.bind(1, number).bind(2, unit);
+            if (i % 2) // as many completed ones
+                order.bind(3, iso(today.addDays(-uniform(1, 300))));
+            else
+                order.bindNull(3);
+            if (!order.step())
+                return fail(order);
+            if (!line.bind(1, number).bind(2, unit).step())
+                return fail(line);
+        }
+        return true;
+    }
+
     bool fill()
     {
         if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
             return false;
         const bool ok = crews() && suppliers() && parts() && equipment() && library() && attached()
-                        && readings() && history();
+                        && readings() && history() && workOrders();
         if (!ok) {
             exec(main, "ROLLBACK");
             exec(indicator, "ROLLBACK");
@@ -278,9 +304,9 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v2 %1 %2 %3 %4 %5 %6 %7 %8 %9")
+    return QStringLiteral("v3 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
-        .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(seed);
+        .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders).arg(seed);
 }
 
 } // namespace
@@ -289,7 +315,7 @@ FleetSize FleetSize::scaled(double factor) const
 {
     auto scale = [factor](int n) { return qMax(1, int(n * factor)); };
     return {scale(units), scale(libraryServices), scale(attachedServices), scale(readings),
-            scale(historyLines), scale(parts), scale(suppliers), scale(crews)};
+            scale(historyLines), scale(parts), scale(suppliers), scale(crews), scale(openWorkOrders)};
 }
 
 double fleetScaleFromEnvironment()

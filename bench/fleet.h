@@ -14,6 +14,7 @@ struct FleetSize
     int parts = 2000;
     int suppliers = 100;
     int crews = 40;
+    int openWorkOrders = 300;
 
     // The same fleet shrunk by a factor (for smoke runs); never below one of each.
     FleetSize scaled(double factor) const;

@@ -23,6 +23,11 @@ const QString kWorkTreeQuery = QStringLiteral(
 
 } // namespace
 
+const QString &WorkTreeQuery()
+{
+    return kWorkTreeQuery;
+}
+
 Result<QList<WorkTreeLine>> LoadWorkTree(const QDateTime &now)
 {
     auto rows = Sql::select(gcnMain.db(), kWorkTreeQuery, {now.addDays(-30), now});

@@ -18,6 +18,8 @@ struct WorkTreeLine
 // The lines as of `now`: services whose next date lies from 30 days before now up to now, both
 // inclusive, active and on no work-order line; work orders without a completion date.
 Result<QList<WorkTreeLine>> LoadWorkTree(const QDateTime &now);
+// Its statement, bound with now less 30 days and now (for its benchmark).
+const QString &WorkTreeQuery();
 
 // A click on a line's link: for a unit with services due the per-machine date range of the
 // work-order print page becomes the last 30 days up to `today` and the print page opens on the

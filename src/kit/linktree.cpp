@@ -72,12 +72,9 @@ int LinkTree::addGroup(const QString &caption)
     return indexOfTopLevelItem(row);
 }
 
-QTreeWidgetItem *LinkTree::addRow(int groupIndex, const QVariantList &values, bool link)
+QTreeWidgetItem *LinkTree::makeRow(const QVariantList &values, bool link) const
 {
-    QTreeWidgetItem *parentRow = group(groupIndex);
-    if (!parentRow)
-        return nullptr;
-    auto *row = new QTreeWidgetItem(parentRow);
+    auto *row = new QTreeWidgetItem;
     for (int c = 0; c < values.size() && c < columnCount(); ++c) {
         row->setData(c, kValueRole, values.at(c));
         row->setText(c, values.at(c).toString());
@@ -89,10 +86,32 @@ QTreeWidgetItem *LinkTree::addRow(int groupIndex, const QVariantList &values, bo
         underlined.setUnderline(true);
         row->setFont(0, underlined);
         row->setForeground(0, palette().color(QPalette::Link));
-        row->setToolTip(0, row->text(0));
     }
+    return row;
+}
+
+QTreeWidgetItem *LinkTree::addRow(int groupIndex, const QVariantList &values, bool link)
+{
+    QTreeWidgetItem *parentRow = group(groupIndex);
+    if (!parentRow)
+        return nullptr;
+    QTreeWidgetItem *row = makeRow(values, link);
+    parentRow->addChild(row);
     showPicture(parentRow);
     return row;
+}
+
+void LinkTree::addRows(int groupIndex, const QList<QVariantList> &rows, const QList<bool> &links)
+{
+    QTreeWidgetItem *parentRow = group(groupIndex);
+    if (!parentRow)
+        return;
+    QList<QTreeWidgetItem *> made;
+    made.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        made << makeRow(rows.at(i), links.value(i));
+    parentRow->addChildren(made);
+    showPicture(parentRow);
 }
 
 QVariant LinkTree::value(const QTreeWidgetItem *row, int column) const

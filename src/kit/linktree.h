@@ -25,6 +25,8 @@ public:
     int addGroup(const QString &caption);
     // Adds a row with one value per column under the group.
     QTreeWidgetItem *addRow(int group, const QVariantList &values, bool link);
+    // Adds many rows under the group at once; `links` holds each row's link flag.
+    void addRows(int group, const QList<QVariantList> &rows, const QList<bool> &links);
 
     QTreeWidgetItem *group(int index) const { return topLevelItem(index); }
     QVariant value(const QTreeWidgetItem *row, int column) const;
@@ -35,6 +37,7 @@ signals:
     void linkClicked(QTreeWidgetItem *row);
 
 private:
+    QTreeWidgetItem *makeRow(const QVariantList &values, bool link) const;
     void showPicture(QTreeWidgetItem *group);
     void rowClicked(QTreeWidgetItem *row);
 };

@@ -226,11 +226,15 @@ void frmOverDueWork::LoadData()
     if (!lines) {
         HandleError(QStringLiteral("frmOverDue"), QStringLiteral("LoadData"), lines.error());
     } else {
+        QList<QVariantList> rows[2];
+        QList<bool> links[2];
         for (const WorkTreeLine &line : lines.value()) {
-            m_grdEquipWithSer->addRow(line.workOrderNo.isNull() ? overDue : openWork,
-                                      {line.text, line.workOrderNo, line.unitNo},
-                                      WorkTreeLineOpens(line));
+            const int root = line.workOrderNo.isNull() ? overDue : openWork;
+            rows[root] << QVariantList{line.text, line.workOrderNo, line.unitNo};
+            links[root] << WorkTreeLineOpens(line);
         }
+        for (int root : {openWork, overDue})
+            m_grdEquipWithSer->addRows(root, rows[root], links[root]);
     }
     m_grdEquipWithSer->setUpdatesEnabled(true);
     emit dataLoaded();
