@@ -134,6 +134,23 @@ TEST_F(FinderScreens, AddNewNeedsItsEntryAndTheRight)
     EXPECT_EQ(form->chosenKey(), "");
 }
 
+TEST_F(FinderScreens, MissingFieldRowsAndAnEmptyListFindNothingQuietly)
+{
+    RecordTest::exec(gcnMain, "DELETE FROM tblTableFields WHERE TableName = 'tblSupplier'");
+    frmQuickFind form;
+    form.ShowQuickFindMain({"tblSupplier", "Supplier Name", "Name", {}, false, "7"});
+    form.show();
+    EXPECT_EQ(prompts().texts(), QStringList({"One of lookup item has been deleted\nmanually from database"}));
+    EXPECT_FALSE(enabled(&form, "cmdSelect")) << "no suppliers";
+    for (const char *typed : {"O'Brien", "12", "x%_*"}) {
+        retype(&form, "txtSearchText", typed);
+        QTest::keyClick(field(&form, "txtSearchText"), Qt::Key_Return);
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.chosenKey(), "");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 TEST_F(FinderScreens, PartFinderFiltersByCategoryAndShowInactive)
 {
     const qint64 filters = category("Filters");
@@ -155,6 +172,14 @@ TEST_F(FinderScreens, PartFinderFiltersByCategoryAndShowInactive)
     EXPECT_EQ(listed(&form, "grdDisplay", "Part Number"), QStringList({"P1", "P2"}));
     screenshot(&form, "partquickfind");
     EXPECT_EQ(GetOption(OptionKey::PartInactive, true), "1");
+    int added = 0;
+    SetQuickFindAddEntry("tblPart", [&] { ++added; });
+    gUserRights.PaAdd = true;
+    form.ShowQuickFindMain({"tblPart", "Part Number", "PartID", {}, false, {}});
+    press(&form, "cmdAdd");
+    SetQuickFindAddEntry("tblPart", {});
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(form.isVisible()) << "the part finder stays open behind the part screen";
     retype(&form, "txtSearchText", "old");
     QTest::keyClick(field(&form, "txtSearchText"), Qt::Key_Return);
     EXPECT_EQ(form.chosenKey(), "P2") << "falls back to the description";
@@ -173,7 +198,8 @@ TEST_F(FinderScreens, PickListReturnsTickedRowsInListOrder)
     ASSERT_EQ(listed(&list, "grdlist", "Crew"), QStringList({"1", "3", "7"}));
     screenshot(&list, "picklist");
     grid->setCellValue(2, select, true);
-    grid->setCellValue(0, select, true);
+    emit grid->doubleClicked(grid->model()->index(0, 0));
+    EXPECT_TRUE(grid->isChecked(0, select)) << "a double-click ticks the row";
     QTest::keyClicks(field(&list, "txtSearchText"), "3x");
     EXPECT_EQ(field(&list, "txtSearchText")->text(), "3") << "letters refused beside an Int field";
     EXPECT_EQ(grid->focusedRow(), 1);
