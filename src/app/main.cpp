@@ -11,6 +11,7 @@
 #include "finders/frmassigncrew.h"
 #include "finders/frmquickfind.h"
 #include "masterdata/masterdataentry.h"
+#include "masterdata/recordscreen.h"
 #include "records/clsservicesmanager.h"
 #include "services/frmcountreading.h"
 #include "shell/frmmainscreen.h"
@@ -30,6 +31,31 @@ void showModal()
     dialog.exec();
 }
 
+QString findSupplier(const QString &key)
+{
+    return frmQuickFind::ShowQuickFind(
+        {QStringLiteral("tblSupplier"), QStringLiteral("Supplier Name"), QStringLiteral("Name"), {}, false, key});
+}
+
+QString findEmployee(const QString &key)
+{
+    return frmQuickFind::ShowQuickFind({QStringLiteral("tblEmployee"),
+                                        QStringLiteral("Employee Number"),
+                                        QStringLiteral("EmployeeID"),
+                                        {}, false, key});
+}
+
+// The record screens' Q-Find buttons and the quick find's Add New.
+void installRecordFinders()
+{
+    const auto keyText = [](const QVariant &key) { return key.isNull() ? QString() : key.toString(); };
+    installRecordQuickFind(QStringLiteral("frmSupplier"),
+                           [keyText](const QVariant &key) { return findSupplier(keyText(key)); });
+    installRecordQuickFind(QStringLiteral("frmEmployee"),
+                           [keyText](const QVariant &key) { return findEmployee(keyText(key)); });
+    SetQuickFindAddEntry(QStringLiteral("tblSupplier"), [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
+}
+
 // The main window's commands that open the screens of other modules.
 MainCommandTable mainCommands()
 {
@@ -44,14 +70,18 @@ MainCommandTable mainCommands()
     commands.setHandler(QStringLiteral("mnuCostCenter"), [] { ShowCostCenterDetail({}, 0); });
     commands.setHandler(QStringLiteral("mnuCrew"), [] { ShowCrewDetail({}, 0); });
     commands.setHandler(QStringLiteral("lblQuickMenu_4"),
-                        FindAndOpenLoop(
-                            [](const QString &key) {
-                                return frmQuickFind::ShowQuickFind({QStringLiteral("tblEmployee"),
-                                                                    QStringLiteral("Employee Number"),
-                                                                    QStringLiteral("EmployeeID"),
-                                                                    {}, false, key});
-                            },
-                            [](const QString &key) { return ShowEmployeeDetail(QStringLiteral("B"), key); }));
+                        FindAndOpenLoop(findEmployee, [](const QString &key) {
+                            return ShowEmployeeDetail(QStringLiteral("B"), key);
+                        }));
+    commands.setHandler(QStringLiteral("lblQuickMenu_3"),
+                        FindAndOpenLoop(findSupplier, [](const QString &key) {
+                            return QString::number(
+                                ShowSupplierDetail(QStringLiteral("B"), key.toInt()));
+                        }));
+    commands.setHandler(QStringLiteral("mnuViewSupplier"), [] { ShowSupplierDetail({}, 0); });
+    commands.setHandler(QStringLiteral("mnuAddSupplier"),
+                        [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
+    commands.setHandler(QStringLiteral("mnuViewEmployee"), [] { ShowEmployeeDetail({}); });
     return commands;
 }
 
@@ -77,6 +107,7 @@ int main(int argc, char **argv)
 
     // Saving a unit's meter service asks for its first reading in this dialog.
     setFirstReadingPrompt(&frmCountReading::ShowCountReadingForService);
+    installRecordFinders();
     frmUserManageMent::setEmployeeScreen([](const QString &mode, QString &employeeId) {
         return ShowEmployeeDetail(mode, employeeId);
     });

@@ -1,9 +1,13 @@
 #include "kit/keyevents.h"
 
+#include "core/clock.h"
 #include "core/keyfilter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QObject>
 #include <QWidget>
 #include <algorithm>
@@ -118,4 +122,47 @@ void InstallKeyFilter(QWidget *field, const QVariant &dataType, bool upperCase)
 void InstallUpperCaseFilter(QWidget *field)
 {
     field->installEventFilter(new KeyFilter(field, {}, false, true));
+}
+
+namespace {
+
+class TimeStampKey : public QObject
+{
+public:
+    explicit TimeStampKey(QPlainTextEdit *notes)
+        : QObject(notes)
+        , m_notes(notes)
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_notes || event->type() != QEvent::KeyPress || m_notes->isReadOnly())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_D || key->modifiers() != Qt::ControlModifier)
+            return false;
+        QTextCursor cursor = m_notes->textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        cursor.insertText(timeStampText(Clock::now()));
+        m_notes->setTextCursor(cursor);
+        return true;
+    }
+
+private:
+    QPlainTextEdit *m_notes;
+};
+
+} // namespace
+
+void InstallTimeStampKey(QPlainTextEdit *notes)
+{
+    notes->installEventFilter(new TimeStampKey(notes));
+}
+
+QString timeStampText(const QDateTime &moment)
+{
+    const QLocale locale;
+    return locale.toString(moment.time(), QStringLiteral("h:m AP")) + QLatin1Char(' ') +
+           locale.toString(moment.date(), QLocale::ShortFormat);
 }

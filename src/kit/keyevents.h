@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QVariant>
 
 class QKeyEvent;
+class QPlainTextEdit;
 class QWidget;
 
 // Qt key events in the key codes of the keystroke filter (core/keyfilter.h).
@@ -22,3 +24,9 @@ int virtualKeyCode(const QKeyEvent *event);
 void InstallKeyFilter(QWidget *field, const QVariant &dataType, bool upperCase = false);
 // Upper-cases typed letters without filtering keys.
 void InstallUpperCaseFilter(QWidget *field);
+
+// Ctrl+D (Ctrl alone) in the notes puts the time stamp of Clock::now() in at the caret (at the
+// start of a selection, which stays as it was): the time "h:m AP", a blank and the short date.
+void InstallTimeStampKey(QPlainTextEdit *notes);
+// The stamp that Ctrl+D writes for this moment.
+QString timeStampText(const QDateTime &moment);

@@ -3,6 +3,7 @@
 #include "masterdata/frmcostcenter.h"
 #include "masterdata/frmcrew.h"
 #include "masterdata/frmemployee.h"
+#include "masterdata/frmsupplier.h"
 
 #include <QApplication>
 
@@ -26,4 +27,15 @@ QString ShowEmployeeDetail(const QString &strMode, const QString &lngEmployeeID)
     form.Load(strMode, lngEmployeeID);
     form.exec();
     return form.machine().value(QStringLiteral("txtEmployeeId"));
+}
+
+qint32 ShowSupplierDetail(const QString &strMode, qint32 lngSupplierId)
+{
+    frmSupplier form(QApplication::activeWindow());
+    form.Load(strMode, lngSupplierId);
+    form.exec();
+    const QVariant shown = form.machine().currentKey();
+    if (shown.isNull())
+        return strMode == QLatin1String("A") ? 0 : lngSupplierId;
+    return shown.toInt();
 }

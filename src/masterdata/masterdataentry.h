@@ -17,3 +17,8 @@ void ShowCrewDetail(const QString &strMode, qint32 lngCrewID);
 // there is no such employee. Adding employees is not offered yet, so mode "A" opens in browse as
 // well. Returns the number of the employee shown when the screen closed ("" without employees).
 QString ShowEmployeeDetail(const QString &strMode, const QString &lngEmployeeID = {});
+
+// Suppliers. Mode "A" opens on a new supplier; any other mode on the supplier lngSupplierId, or
+// on the first one when there is no such supplier. Returns the key of the supplier shown when the
+// screen closed; without suppliers, lngSupplierId as passed (0 when the screen opened to add).
+qint32 ShowSupplierDetail(const QString &strMode, qint32 lngSupplierId = 0);

@@ -1,6 +1,7 @@
 #include "masterdata/recordmachine.h"
 
 #include "core/clock.h"
+#include "core/phonenumber.h"
 #include "core/tableaccess.h"
 #include "records/managersupport.h"
 
@@ -149,6 +150,10 @@ std::optional<RecordOutcome> RecordMachine::ValidateFields()
                                : isBlank(value);
         if (blank)
             return inform(f.requiredLabel + QStringLiteral("should not be blank."), f.name);
+    }
+    for (const RecordField &f : fields()) {
+        if (f.kind == RecordField::Kind::Phone && !isPhoneNumberComplete(m_values.value(f.name)))
+            return inform(f.invalidMessage, f.name);
     }
     return std::nullopt;
 }
@@ -477,6 +482,8 @@ QString RecordMachine::emptyValue(const RecordField &f) const
         return today();
     case RecordField::Kind::OptionalDate:
         return {};
+    case RecordField::Kind::Phone:
+        return emptyPhoneNumber();
     }
     return {};
 }
@@ -489,6 +496,8 @@ QString RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) 
     switch (f.kind) {
     case RecordField::Kind::Text:
         return text(value);
+    case RecordField::Kind::Phone:
+        return text(value).isEmpty() ? emptyPhoneNumber() : text(value);
     case RecordField::Kind::Money:
         return QString::number(value.toDouble(), 'f', 2);
     case RecordField::Kind::Flag:

@@ -40,6 +40,9 @@ struct RecordField
         // An ISO date of a column that may hold none: "" for no value, which saves as NULL.
         // Bind it to the kit's OptionalDateEdit, the date control that can be empty.
         OptionalDate,
+        // The 22-character text of a masked phone box (core/phonenumber.h); the empty number for
+        // no value. A save refuses a number whose ten digits are incomplete with `invalidMessage`.
+        Phone,
     };
     QString name;   // the control's object name
     QString column; // the column of the rows that the field shows
@@ -47,6 +50,8 @@ struct RecordField
     // The start of the "should not be blank." message of a required field ("Description ");
     // empty for a field that may stay blank.
     QString requiredLabel;
+    // Phone fields: the message that refuses an incomplete number ("Invalid phone No").
+    QString invalidMessage;
 };
 
 struct RecordMessage

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -66,7 +67,44 @@ bool movesGridRow(const QKeyEvent *key)
     return !shortcut && !key->text().isEmpty() && key->text().at(0).isPrint();
 }
 
+QMap<QString, RecordReport> &reports()
+{
+    static QMap<QString, RecordReport> installed;
+    return installed;
+}
+
+QMap<QString, RecordQuickFind> &quickFinds()
+{
+    static QMap<QString, RecordQuickFind> installed;
+    return installed;
+}
+
+template <typename Entry>
+void install(QMap<QString, Entry> &entries, const QString &screenName, Entry entry)
+{
+    if (entry)
+        entries.insert(screenName, std::move(entry));
+    else
+        entries.remove(screenName);
+}
+
+// What a line edit holds: a masked box (a phone box) its whole text with literals and blanks.
+QString lineText(const QLineEdit *edit)
+{
+    return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
+}
+
 } // namespace
+
+void installRecordReport(const QString &screenName, RecordReport report)
+{
+    install(reports(), screenName, std::move(report));
+}
+
+void installRecordQuickFind(const QString &screenName, RecordQuickFind find)
+{
+    install(quickFinds(), screenName, std::move(find));
+}
 
 RecordScreen::RecordScreen(RecordMachine::Variant variant,
                            std::unique_ptr<RecordSource> source,
@@ -126,6 +164,9 @@ void RecordScreen::createButtons()
                 b, &QPushButton::clicked, this, [this, move] { run(m_machine.Navigate(move)); });
             *m.button = b;
         }
+        m_quickFind = button(m_navigationPanel, "cmdQFind", QStringLiteral("Q-&Find"));
+        panel->addWidget(m_quickFind);
+        connect(m_quickFind, &QPushButton::clicked, this, &RecordScreen::cmdQFind_Click);
         panel->addStretch();
     }
 
@@ -152,6 +193,15 @@ void RecordScreen::createButtons()
             button(m_browseGroup, "cmdSaveDisable", QStringLiteral("&Save"));
         saveDisabled->setEnabled(false);
         browse->addWidget(saveDisabled);
+    }
+    if (!grid) {
+        m_print = button(m_browseGroup, "cmdPrint", QStringLiteral("&Print"));
+        browse->addWidget(m_print);
+        connect(m_print, &QPushButton::clicked, this, [this] {
+            const RecordReport report = reports().value(objectName());
+            if (report && !m_machine.isEmpty())
+                report(m_machine.currentKey());
+        });
     }
     QPushButton *exit = button(m_browseGroup, "cmdExit", QStringLiteral("&Return"));
     browse->addWidget(exit);
@@ -202,9 +252,11 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
 {
     m_fields.insert(name, control);
     if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        connect(edit, &QLineEdit::textChanged, this, [this, name, edit](const QString &text) {
-            userEdited(name, edit, text);
-        });
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, name, edit] { userEdited(name, edit, lineText(edit)); });
+    } else if (auto *notes = qobject_cast<QPlainTextEdit *>(control)) {
+        connect(notes, &QPlainTextEdit::textChanged, this,
+                [this, name, notes] { userEdited(name, notes, notes->toPlainText()); });
     } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, name, combo] {
             userEdited(name, combo, combo->currentData().toString());
@@ -290,8 +342,11 @@ void RecordScreen::showFields(QWidget *except)
         const QSignalBlocker block(control);
         const QString value = m_machine.value(it.key());
         if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-            if (edit->text() != value)
+            if (lineText(edit) != value)
                 edit->setText(value);
+        } else if (auto *notes = qobject_cast<QPlainTextEdit *>(control)) {
+            if (notes->toPlainText() != value)
+                notes->setPlainText(value);
         } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
             // An id whose item is gone shows no item; the machine keeps the id.
             combo->setCurrentIndex(comboIndexOfId(combo, value));
@@ -326,6 +381,8 @@ void RecordScreen::EnableControls()
     enable(m_next, c.next);
     enable(m_last, c.last);
     enable(m_add, c.add);
+    enable(m_quickFind, c.quickFind && quickFinds().contains(objectName()));
+    enable(m_print, c.browseGroup && !m_machine.isEmpty() && reports().contains(objectName()));
     enable(m_delete, c.remove);
     m_browseGroup->setVisible(c.browseGroup);
     if (m_editGroup)
@@ -333,6 +390,8 @@ void RecordScreen::EnableControls()
     for (QWidget *control : std::as_const(m_fields)) {
         if (auto *edit = qobject_cast<QLineEdit *>(control))
             edit->setReadOnly(!c.fieldsEditable);
+        else if (auto *notes = qobject_cast<QPlainTextEdit *>(control))
+            notes->setReadOnly(!c.fieldsEditable);
         else
             control->setEnabled(c.fieldsEditable);
     }
@@ -418,6 +477,17 @@ bool RecordScreen::eventFilter(QObject *watched, QEvent *event)
         return movesGridRow(key);
     }
     return GuardedDialog::eventFilter(watched, event);
+}
+
+// The quick find opens on the row shown; the row chosen there is shown.
+void RecordScreen::cmdQFind_Click()
+{
+    const RecordQuickFind find = quickFinds().value(objectName());
+    if (!find)
+        return;
+    const QString chosen = find(m_machine.currentKey()).trimmed();
+    if (!chosen.isEmpty())
+        run(m_machine.RefreshRecordSet(chosen));
 }
 
 void RecordScreen::done(int result)

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QStringList>
+#include <functional>
 
 class DataGrid;
 class QComboBox;
@@ -22,6 +23,18 @@ class QPushButton;
 // The controls are filled only by showFields(), which blocks their signals while it writes
 // them: the change signals that reach the machine as edits are therefore always the user's, and
 // the screen's own filling never turns browse into modify.
+// The report of one row that a form screen's Print button shows, given the row's key as a value.
+using RecordReport = std::function<void(const QVariant &key)>;
+// Installs the report of the form screen with this object name ("frmSupplier"); an empty
+// function removes it. Print stays disabled on a screen without a report.
+void installRecordReport(const QString &screenName, RecordReport report);
+// The quick find of a form screen's Q-Find button: given the key of the row shown (null without
+// rows), the key the user chose as text, empty for no choice.
+using RecordQuickFind = std::function<QString(const QVariant &shownKey)>;
+// Installs the quick find of the form screen with this object name; an empty function removes
+// it. Q-Find stays disabled on a screen without one.
+void installRecordQuickFind(const QString &screenName, RecordQuickFind find);
+
 class RecordScreen : public GuardedDialog
 {
     Q_OBJECT
@@ -41,7 +54,9 @@ protected:
                  QWidget *parent);
 
     // The common buttons, for the screen to place. The navigation panel (picButtonPanel with
-    // cmdFirst, cmdPrevious, cmdNext, cmdLast) exists on the form variant only; Add (cmdAdd),
+    // cmdFirst, cmdPrevious, cmdNext, cmdLast and the quick find cmdQFind, enabled in browse
+    // when the screen's quick find is installed) exists on the form variant only, as does Print
+    // (cmdPrint, in the browse group; enabled on a row when the screen's report is installed); Add (cmdAdd),
     // Delete (cmdDelete) and the edit group only on screens that write their table. Add sits in
     // the navigation panel of a form screen; a grid screen's layout below places Add and Delete.
     QFrame *navigationPanel() const { return m_navigationPanel; }
@@ -53,8 +68,9 @@ protected:
     // Add and Delete under them and the button groups at the bottom.
     void layOutGridScreen(DataGrid *grid, QFormLayout *fields);
 
-    // A field's control (QLineEdit, QComboBox, QCheckBox, QDateEdit or, for an OptionalDate
-    // field, OptionalDateEdit) for the machine's field of the same name. A combo box shows the
+    // A field's control (QLineEdit, QPlainTextEdit, QComboBox, QCheckBox, QDateEdit or, for an
+    // OptionalDate field, OptionalDateEdit) for the machine's field of the same name. A masked
+    // QLineEdit (a phone box) gives its whole displayText(), blanks and literals included. A combo box shows the
     // item whose data is the field's id, and no item for an id its list lacks.
     void bindField(const QString &name, QWidget *control);
     // The list of every row; only the named columns are shown.
@@ -81,6 +97,7 @@ protected:
 
 private:
     void createButtons();
+    void cmdQFind_Click();
     void showFields(QWidget *except = nullptr);
     void userEdited(const QString &field, QWidget *control, const QString &value);
     void EnableControls();
@@ -101,6 +118,8 @@ private:
     QPushButton *m_previous = nullptr;
     QPushButton *m_next = nullptr;
     QPushButton *m_last = nullptr;
+    QPushButton *m_quickFind = nullptr;
+    QPushButton *m_print = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_delete = nullptr;
     QWidget *m_buttonGroups = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // A supplier of parts and units: a row of tblSupplier.
 class clsSupplier
@@ -45,6 +46,10 @@ public:
     void setPrContactName(const QString &value) { m_ContactName = value; }
     QString prNotes() const { return m_Notes; }
     void setPrNotes(const QString &value) { m_Notes = value; }
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another user changed since. None for a row not read (an insert).
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
 
 private:
     qint32 m_SupplierID = 0;
@@ -65,4 +70,5 @@ private:
     QString m_LicenseNo;
     QString m_ContactName;
     QString m_Notes;
+    std::optional<qint64> m_RowVersion;
 };

@@ -38,14 +38,17 @@ Status saveSupplier(const clsSupplier &s, Mode mode)
                            "LicenseNo, ContactName, Notes, SupplierID) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             values);
-    return executeOne(
-        gcnMain.db(),
-        QStringLiteral("UPDATE tblSupplier SET Name = ?, Tax = ?, Terms = ?, CreditLimit = ?, "
-                       "Email = ?, WebSite = ?, Address = ?, Address2 = ?, City = ?, State = ?, "
-                       "Zip = ?, Phone = ?, Fax = ?, Atten = ?, LicenseNo = ?, ContactName = ?, "
-                       "Notes = ? WHERE SupplierID = ?"),
-        values);
+    QVariantList assigned = values;
+    assigned.removeLast(); // the key
+    return updateLoaded(gcnMain.db(), QStringLiteral("tblSupplier"), QStringLiteral("SupplierID"),
+                        s.prSupplierID(),
+                        QStringLiteral("Name = ?, Tax = ?, Terms = ?, CreditLimit = ?, Email = ?, "
+                                       "WebSite = ?, Address = ?, Address2 = ?, City = ?, "
+                                       "State = ?, Zip = ?, Phone = ?, Fax = ?, Atten = ?, "
+                                       "LicenseNo = ?, ContactName = ?, Notes = ?"),
+                        assigned, s.RowVersion());
 }
+
 } // namespace
 
 bool clsSupplier_Manager::SaveRecord(const clsSupplier &objSupplier, const QString &strMode)

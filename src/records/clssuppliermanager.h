@@ -10,7 +10,8 @@ class clsSupplier_Manager
 {
 public:
     // "A" inserts the supplier under the prSupplierID the screen made; "M" updates the row of
-    // prSupplierID, never the key. The state must hold a whole number. False after a reported
+    // prSupplierID, never the key, and only while the row still has the RowVersion the record
+    // carries (when it carries one). The state must hold a whole number. False after a reported
     // failure, with nothing written.
     bool SaveRecord(const clsSupplier &objSupplier, const QString &strMode);
     // Deletes the supplier; rows that name it are not touched.

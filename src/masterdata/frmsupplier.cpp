@@ -1,0 +1,129 @@
+#include "masterdata/frmsupplier.h"
+
+#include "core/tableaccess.h"
+#include "kit/colorscheme.h"
+#include "kit/keyevents.h"
+#include "kit/namedcontrols.h"
+#include "kit/phonebox.h"
+#include "kit/prepareform.h"
+#include "masterdata/moneytext.h"
+#include "masterdata/supplierrecords.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCountryList = 1;
+
+// The states of every country, by name.
+RowSet allStates()
+{
+    return GetTableInfo(QStringLiteral("tblIndicator"),
+                        QStringLiteral("ItemName"),
+                        QStringLiteral("ParentID IN (SELECT ItemID FROM tblIndicator "
+                                       "WHERE ParentID = ?)"),
+                        {kCountryList});
+}
+
+} // namespace
+
+frmSupplier::frmSupplier(QWidget *parent)
+    : RecordScreen(RecordMachine::Variant::Form,
+                   std::make_unique<SupplierSource>(),
+                   std::make_unique<SupplierWriter>(),
+                   parent)
+{
+    setObjectName(QStringLiteral("frmSupplier"));
+    setWindowTitle(QStringLiteral("Supplier"));
+    resize(760, 480);
+
+    const auto labelFor = [this](const char *control, const char *caption) {
+        const QByteArray name = "lbl" + QByteArray(control).mid(3);
+        return namedLabel(name.constData(), QLatin1String(caption), this);
+    };
+    const auto text = [this](const char *name, int maxLength) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setMaxLength(maxLength);
+        bindField(QLatin1String(name), edit);
+        return edit;
+    };
+    const auto phone = [this](const char *name, const char *invalid) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        InstallPhoneBox(edit, QLatin1String(invalid));
+        bindField(QLatin1String(name), edit);
+        return edit;
+    };
+
+    QLineEdit *tax = text("txtTax", 20);
+    InstallKeyFilter(tax, QStringLiteral("INT"));
+    tax->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), tax));
+
+    auto *creditLimit = new QLineEdit(this);
+    creditLimit->setObjectName(QStringLiteral("txtCreditLimit"));
+    creditLimit->setProperty(kMoneyFieldProperty, true);
+    creditLimit->setAlignment(Qt::AlignRight);
+    creditLimit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(moneyPattern()), creditLimit));
+    bindField(QStringLiteral("txtCreditLimit"), creditLimit);
+
+    auto *state = new QComboBox(this);
+    state->setObjectName(QStringLiteral("cboState"));
+    bindField(QStringLiteral("cboState"), state);
+
+    auto *notes = new QPlainTextEdit(this);
+    notes->setObjectName(QStringLiteral("txtNotes"));
+    notes->setTabChangesFocus(true);
+    InstallTimeStampKey(notes);
+    bindField(QStringLiteral("txtNotes"), notes);
+
+    auto *left = new QFormLayout;
+    left->addRow(labelFor("txtName", "Name"), text("txtName", 50));
+    left->addRow(labelFor("txtTax", "Tax ID #"), tax);
+    left->addRow(labelFor("txtTerms", "Terms"), text("txtTerms", 20));
+    left->addRow(labelFor("txtCreditLimit", "Credit Limit"), creditLimit);
+    left->addRow(labelFor("txtLicenseNo", "License No"), text("txtLicenseNo", 15));
+    left->addRow(labelFor("txtContactName", "Contact Name"), text("txtContactName", 50));
+    left->addRow(labelFor("txtWebSite", "WebSite"), text("txtWebSite", 50));
+    left->addRow(labelFor("txtEmail", "Email"), text("txtEmail", 50));
+
+    auto *right = new QFormLayout;
+    right->addRow(labelFor("txtAddress", "Address"), text("txtAddress", 35));
+    right->addRow(labelFor("txtAddress2", "Address2"), text("txtAddress2", 35));
+    right->addRow(labelFor("txtCity", "City"), text("txtCity", 25));
+    right->addRow(labelFor("cboState", "State"), state);
+    right->addRow(labelFor("txtZip", "Zip"), text("txtZip", 10));
+    right->addRow(labelFor("txtPhone", "Phone"), phone("txtPhone", "Invalid phone No"));
+    right->addRow(labelFor("txtFax", "Fax"), phone("txtFax", "Invalid fax No"));
+    right->addRow(labelFor("txtAtten", "Atten"), text("txtAtten", 50));
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addSpacing(16);
+    columns->addLayout(right, 1);
+    auto *notesRow = new QFormLayout;
+    notesRow->addRow(labelFor("txtNotes", "Notes"), notes);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(navigationPanel());
+    bottom->addWidget(deleteButton());
+    bottom->addWidget(buttonGroups(), 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(notesRow, 1);
+    layout->addLayout(bottom);
+
+    machine().setLookupItems(
+        QStringLiteral("cboState"),
+        loadLookup(QStringLiteral("cboState"), allStates(), QStringLiteral("ItemID"),
+                   QStringLiteral("ItemName")));
+    PrepareForm(this);
+}
