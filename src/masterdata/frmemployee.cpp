@@ -70,13 +70,7 @@ frmEmployee::frmEmployee(QWidget *parent)
     setWindowTitle(QStringLiteral("Employee"));
     resize(720, 470);
 
-    const auto text = [this](const char *name, int maxLength) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setMaxLength(maxLength);
-        bindField(QLatin1String(name), edit);
-        return edit;
-    };
+    const auto text = [this](const char *name, int maxLength) { return textField(name, maxLength); };
     const auto combo = [this](const char *name) {
         auto *box = new QComboBox(this);
         box->setObjectName(QLatin1String(name));

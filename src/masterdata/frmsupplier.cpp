@@ -49,13 +49,7 @@ frmSupplier::frmSupplier(QWidget *parent)
         const QByteArray name = "lbl" + QByteArray(control).mid(3);
         return namedLabel(name.constData(), QLatin1String(caption), this);
     };
-    const auto text = [this](const char *name, int maxLength) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setMaxLength(maxLength);
-        bindField(QLatin1String(name), edit);
-        return edit;
-    };
+    const auto text = [this](const char *name, int maxLength) { return textField(name, maxLength); };
     const auto phone = [this](const char *name, const char *invalid) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));

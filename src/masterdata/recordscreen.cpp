@@ -277,6 +277,15 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
     }
 }
 
+QLineEdit *RecordScreen::textField(const char *name, int maxLength)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    bindField(QLatin1String(name), edit);
+    return edit;
+}
+
 void RecordScreen::bindGrid(DataGrid *grid, const QStringList &shownColumns)
 {
     m_grid = grid;

@@ -12,6 +12,7 @@ class DataGrid;
 class QComboBox;
 class QFormLayout;
 class QFrame;
+class QLineEdit;
 class QPushButton;
 
 // The window of a record screen over its machine. It creates the buttons every record screen has
@@ -73,6 +74,8 @@ protected:
     // QLineEdit (a phone box) gives its whole displayText(), blanks and literals included. A combo box shows the
     // item whose data is the field's id, and no item for an id its list lacks.
     void bindField(const QString &name, QWidget *control);
+    // A text box of at most `maxLength` characters, named and bound to the field `name`.
+    QLineEdit *textField(const char *name, int maxLength);
     // The list of every row; only the named columns are shown.
     void bindGrid(DataGrid *grid, const QStringList &shownColumns);
     // A button that opens the editor of a lookup list; available as the machine says.

@@ -8,38 +8,36 @@ namespace {
 const QString kTable = QStringLiteral("tblSupplier");
 const QString kKey = QStringLiteral("SupplierID");
 
-// The screen's fields in its order: control, column, and what the control is.
+// The screen's fields in its order: control, column, what the control is, and the record's
+// setter of a text (the credit limit, a number, is set apart).
 struct SupplierField
 {
     const char *control;
     const char *column;
-    RecordField::Kind kind = RecordField::Kind::Text;
+    RecordField::Kind kind;
+    void (clsSupplier::*set)(const QString &);
 };
 
+using Kind = RecordField::Kind;
 const SupplierField kFields[] = {
-    {"txtName", "Name"},
-    {"txtTax", "Tax"},
-    {"txtTerms", "Terms"},
-    {"txtCreditLimit", "CreditLimit", RecordField::Kind::Money},
-    {"txtLicenseNo", "LicenseNo"},
-    {"txtContactName", "ContactName"},
-    {"txtWebSite", "WebSite"},
-    {"txtEmail", "Email"},
-    {"txtAddress", "Address"},
-    {"txtAddress2", "Address2"},
-    {"txtCity", "City"},
-    {"cboState", "State", RecordField::Kind::Lookup},
-    {"txtZip", "Zip"},
-    {"txtPhone", "Phone", RecordField::Kind::Phone},
-    {"txtFax", "Fax", RecordField::Kind::Phone},
-    {"txtAtten", "Atten"},
-    {"txtNotes", "Notes"},
+    {"txtName", "Name", Kind::Text, &clsSupplier::setPrName},
+    {"txtTax", "Tax", Kind::Text, &clsSupplier::setPrTax},
+    {"txtTerms", "Terms", Kind::Text, &clsSupplier::setPrTerms},
+    {"txtCreditLimit", "CreditLimit", Kind::Money, nullptr},
+    {"txtLicenseNo", "LicenseNo", Kind::Text, &clsSupplier::setPrLicenseNo},
+    {"txtContactName", "ContactName", Kind::Text, &clsSupplier::setPrContactName},
+    {"txtWebSite", "WebSite", Kind::Text, &clsSupplier::setPrWebSite},
+    {"txtEmail", "Email", Kind::Text, &clsSupplier::setPrEmail},
+    {"txtAddress", "Address", Kind::Text, &clsSupplier::setPrAddress},
+    {"txtAddress2", "Address2", Kind::Text, &clsSupplier::setPrAddress2},
+    {"txtCity", "City", Kind::Text, &clsSupplier::setPrCity},
+    {"cboState", "State", Kind::Lookup, &clsSupplier::setPrState},
+    {"txtZip", "Zip", Kind::Text, &clsSupplier::setPrZip},
+    {"txtPhone", "Phone", Kind::Phone, &clsSupplier::setPrPhone},
+    {"txtFax", "Fax", Kind::Phone, &clsSupplier::setPrFax},
+    {"txtAtten", "Atten", Kind::Text, &clsSupplier::setPrAtten},
+    {"txtNotes", "Notes", Kind::Text, &clsSupplier::setPrNotes},
 };
-
-QString typedText(const RecordValues &typed, const char *control)
-{
-    return typed.value(QLatin1String(control));
-}
 
 } // namespace
 
@@ -77,23 +75,11 @@ clsSupplier SupplierWriter::SetObjectValues(const RecordValues &typed, qint32 id
 {
     clsSupplier s;
     s.setPrSupplierID(id);
-    s.setPrName(typedText(typed, "txtName"));
-    s.setPrTax(typedText(typed, "txtTax"));
-    s.setPrTerms(typedText(typed, "txtTerms"));
-    s.setPrCreditLimit(moneyValue(typedText(typed, "txtCreditLimit")));
-    s.setPrLicenseNo(typedText(typed, "txtLicenseNo"));
-    s.setPrContactName(typedText(typed, "txtContactName"));
-    s.setPrWebSite(typedText(typed, "txtWebSite"));
-    s.setPrEmail(typedText(typed, "txtEmail"));
-    s.setPrAddress(typedText(typed, "txtAddress"));
-    s.setPrAddress2(typedText(typed, "txtAddress2"));
-    s.setPrCity(typedText(typed, "txtCity"));
-    s.setPrState(typedText(typed, "cboState"));
-    s.setPrZip(typedText(typed, "txtZip"));
-    s.setPrPhone(typedText(typed, "txtPhone"));
-    s.setPrFax(typedText(typed, "txtFax"));
-    s.setPrAtten(typedText(typed, "txtAtten"));
-    s.setPrNotes(typedText(typed, "txtNotes"));
+    for (const SupplierField &f : kFields) {
+        if (f.set)
+            (s.*f.set)(typed.value(QLatin1String(f.control)));
+    }
+    s.setPrCreditLimit(moneyValue(typed.value(QStringLiteral("txtCreditLimit"))));
     return s;
 }
 
