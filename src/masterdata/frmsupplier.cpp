@@ -1,12 +1,12 @@
 #include "masterdata/frmsupplier.h"
 
-#include "core/tableaccess.h"
 #include "kit/colorscheme.h"
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/phonebox.h"
 #include "kit/prepareform.h"
 #include "masterdata/moneytext.h"
+#include "masterdata/siterecords.h"
 #include "masterdata/supplierrecords.h"
 
 #include <QComboBox>
@@ -18,22 +18,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int kCountryList = 1;
-
-// The states of every country, by name.
-RowSet allStates()
-{
-    return GetTableInfo(QStringLiteral("tblIndicator"),
-                        QStringLiteral("ItemName"),
-                        QStringLiteral("ParentID IN (SELECT ItemID FROM tblIndicator "
-                                       "WHERE ParentID = ?)"),
-                        {kCountryList});
-}
-
-} // namespace
 
 frmSupplier::frmSupplier(QWidget *parent)
     : RecordScreen(RecordMachine::Variant::Form,
@@ -117,7 +101,7 @@ frmSupplier::frmSupplier(QWidget *parent)
 
     machine().setLookupItems(
         QStringLiteral("cboState"),
-        loadLookup(QStringLiteral("cboState"), allStates(), QStringLiteral("ItemID"),
+        loadLookup(QStringLiteral("cboState"), statesOfEveryCountry(), QStringLiteral("ItemID"),
                    QStringLiteral("ItemName")));
     PrepareForm(this);
 }

@@ -3,6 +3,7 @@
 #include "masterdata/frmcostcenter.h"
 #include "masterdata/frmcrew.h"
 #include "masterdata/frmemployee.h"
+#include "masterdata/frmsite.h"
 #include "masterdata/frmsupplier.h"
 
 #include <QApplication>
@@ -18,6 +19,20 @@ void ShowCrewDetail(const QString &strMode, qint32 lngCrewID)
 {
     frmCrew form(QApplication::activeWindow());
     form.Load(strMode, lngCrewID);
+    form.exec();
+}
+
+void ShowSiteDetail(const QString &strMode, qint32 lngSiteId)
+{
+    frmSite form(QApplication::activeWindow());
+    form.Load(strMode, lngSiteId);
+    form.exec();
+}
+
+void ShowLocationDetail(const QString &strMode, qint32 lngLocationID)
+{
+    frmLocation form(QApplication::activeWindow());
+    form.Load(strMode, lngLocationID);
     form.exec();
 }
 

@@ -13,6 +13,14 @@ void ShowCostCenterDetail(const QString &strMode, qint32 lngCostCenterID);
 // when there is no such crew (0 opens on the first).
 void ShowCrewDetail(const QString &strMode, qint32 lngCrewID);
 
+// Sites. Mode "A" opens on a new site; any other mode on the site lngSiteId, or on the first one
+// when there is no such site (0 opens on the first).
+void ShowSiteDetail(const QString &strMode, qint32 lngSiteId);
+
+// Locations. Mode "A" opens on a new location; any other mode on the location lngLocationID, or
+// on the first one when there is no such location (0 opens on the first).
+void ShowLocationDetail(const QString &strMode, qint32 lngLocationID);
+
 // Employees, shown in browse mode on the employee lngEmployeeID, or on the first employee when
 // there is no such employee. Adding employees is not offered yet, so mode "A" opens in browse as
 // well. Returns the number of the employee shown when the screen closed ("" without employees).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // One row of tblLocation: a location within a site.
 class clsLocation
@@ -15,10 +16,15 @@ public:
     // The SiteID of the location's site.
     qint32 prSite() const { return m_Site; }
     void setPrSite(qint32 value) { m_Site = value; }
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another user changed since. None for a row not read (an insert).
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
 
 private:
     qint32 m_LocationID = 0;
     QString m_LocationName;
     QString m_Description;
     qint32 m_Site = 0;
+    std::optional<qint64> m_RowVersion;
 };

@@ -18,11 +18,10 @@ bool clsLocation_Manager::SaveRecord(clsLocation &objLocation, const QString &st
         if (!mode)
             return mode.error();
         if (mode.value() == Mode::Modify)
-            return executeOne(
-                db,
-                QStringLiteral("UPDATE tblLocation SET LocationName = ?, Description = ?, "
-                               "Site = ? WHERE LocationID = ?"),
-                values + QVariantList{objLocation.prLocationID()});
+            return updateLoaded(db, QStringLiteral("tblLocation"), QStringLiteral("LocationID"),
+                                objLocation.prLocationID(),
+                                QStringLiteral("LocationName = ?, Description = ?, Site = ?"),
+                                values, objLocation.RowVersion());
         auto id =
             Sql::insert(db,
                         QStringLiteral("INSERT INTO tblLocation (LocationName, Description, Site) "

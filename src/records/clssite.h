@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // One row of tblSite.
 class clsSite
@@ -19,6 +20,10 @@ public:
     QString State() const { return m_State; }
     void setZip(const QString &value) { m_Zip = value; }
     QString Zip() const { return m_Zip; }
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another user changed since. None for a row not read (an insert).
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
 
 private:
     qint32 m_SiteId = 0;
@@ -27,4 +32,5 @@ private:
     QString m_City;
     QString m_State;
     QString m_Zip;
+    std::optional<qint64> m_RowVersion;
 };

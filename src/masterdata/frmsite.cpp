@@ -1,0 +1,125 @@
+#include "masterdata/frmsite.h"
+
+#include "core/tableaccess.h"
+#include "kit/datagrid.h"
+#include "kit/keyevents.h"
+#include "kit/namedcontrols.h"
+#include "kit/prepareform.h"
+#include "masterdata/masterdataentry.h"
+#include "masterdata/siterecords.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+QComboBox *namedCombo(const char *name, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    return combo;
+}
+
+QLabel *labelFor(const char *control, const char *caption, QWidget *parent)
+{
+    const QByteArray name = "lbl" + QByteArray(control).mid(3);
+    return namedLabel(name.constData(), QLatin1String(caption), parent);
+}
+
+} // namespace
+
+frmSite::frmSite(QWidget *parent)
+    : RecordScreen(RecordMachine::Variant::Grid,
+                   std::make_unique<SiteSource>(),
+                   std::make_unique<SiteWriter>(),
+                   parent)
+{
+    setObjectName(QStringLiteral("frmSite"));
+    setWindowTitle(QStringLiteral("Site"));
+    resize(640, 340);
+
+    auto *grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("grdSite"));
+    QLineEdit *zip = textField("txtZip", 9);
+    // Letters, digits and blanks only, typed or pasted.
+    InstallKeyFilter(zip, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")});
+    zip->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9 ]*")), zip));
+    QComboBox *state = namedCombo("cboState", this);
+    bindField(QStringLiteral("cboState"), state);
+
+    auto *fields = new QFormLayout;
+    fields->addRow(labelFor("txtSiteName", "Site Name", this), textField("txtSiteName", 35));
+    fields->addRow(labelFor("txtAddress", "Address", this), textField("txtAddress", 35));
+    fields->addRow(labelFor("txtCity", "City", this), textField("txtCity", 25));
+    fields->addRow(labelFor("cboState", "State", this), state);
+    fields->addRow(labelFor("txtZip", "Zip", this), zip);
+    layOutGridScreen(grid, fields);
+    bindGrid(grid, {QStringLiteral("SiteName")});
+
+    machine().setLookupItems(QStringLiteral("cboState"),
+                             loadLookup(QStringLiteral("cboState"), statesOfEveryCountry(),
+                                        QStringLiteral("ItemID"), QStringLiteral("ItemName")));
+    PrepareForm(this);
+}
+
+frmLocation::frmLocation(QWidget *parent)
+    : RecordScreen(RecordMachine::Variant::Grid,
+                   std::make_unique<LocationSource>(),
+                   std::make_unique<LocationWriter>(),
+                   parent)
+{
+    setObjectName(QStringLiteral("frmLocation"));
+    setWindowTitle(QStringLiteral("Location"));
+    resize(640, 300);
+
+    auto *grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("grdLocation"));
+    QComboBox *site = namedCombo("cboSite", this);
+    bindField(QStringLiteral("cboSite"), site);
+    QPushButton *siteButton = commandButton("cmdSite", QStringLiteral(". . ."), this);
+    siteButton->setFixedWidth(siteButton->fontMetrics().horizontalAdvance(siteButton->text()) + 16);
+    bindLookupButton(siteButton);
+    connect(siteButton, &QPushButton::clicked, this, &frmLocation::cmdSite_Click);
+
+    auto *siteRow = new QHBoxLayout;
+    siteRow->addWidget(site, 1);
+    siteRow->addWidget(siteButton);
+    auto *fields = new QFormLayout;
+    fields->addRow(labelFor("txtLocationName", "Location Name", this),
+                   textField("txtLocationName", 35));
+    fields->addRow(labelFor("txtDescription", "Description", this),
+                   textField("txtDescription", 35));
+    fields->addRow(labelFor("cboSite", "Site", this), siteRow);
+    layOutGridScreen(grid, fields);
+    bindGrid(grid, {QStringLiteral("LocationName")});
+
+    machine().setLookupItems(QStringLiteral("cboSite"), loadSites());
+    PrepareForm(this);
+}
+
+LookupMap frmLocation::loadSites()
+{
+    return loadLookup(QStringLiteral("cboSite"),
+                      GetTableInfoWithIndicator(QStringLiteral("tblSite"), QStringLiteral("SiteID")),
+                      QStringLiteral("SiteID"), QStringLiteral("SiteName"));
+}
+
+void frmLocation::RefreshCombo(const QString &strLookupName)
+{
+    if (strLookupName.toUpper() != QLatin1String("SITE"))
+        return;
+    machine().RefreshCombo(QStringLiteral("cboSite"), loadSites());
+    refresh();
+}
+
+void frmLocation::cmdSite_Click()
+{
+    ShowSiteDetail(QStringLiteral("B"), machine().value(QStringLiteral("cboSite")).toInt());
+    RefreshCombo(QStringLiteral("Site"));
+}
