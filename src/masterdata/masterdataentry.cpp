@@ -7,49 +7,59 @@
 #include "masterdata/frmsupplier.h"
 
 #include <QApplication>
+#include <type_traits>
+
+namespace {
+
+// Builds the screen over the active window, loads it in the mode on the key, shows it modally
+// and hands the closed screen to `result`.
+template <typename Screen, typename Result = void>
+Result showRecordScreen(const QString &strMode,
+                        const QVariant &key,
+                        Result (*result)(Screen &) = nullptr)
+{
+    Screen form(QApplication::activeWindow());
+    form.Load(strMode, key);
+    form.exec();
+    if constexpr (!std::is_void_v<Result>)
+        return result(form);
+}
+
+} // namespace
 
 void ShowCostCenterDetail(const QString &strMode, qint32 lngCostCenterID)
 {
-    frmCostCenter form(QApplication::activeWindow());
-    form.Load(strMode, lngCostCenterID);
-    form.exec();
+    showRecordScreen<frmCostCenter>(strMode, lngCostCenterID);
 }
 
 void ShowCrewDetail(const QString &strMode, qint32 lngCrewID)
 {
-    frmCrew form(QApplication::activeWindow());
-    form.Load(strMode, lngCrewID);
-    form.exec();
+    showRecordScreen<frmCrew>(strMode, lngCrewID);
 }
 
 void ShowSiteDetail(const QString &strMode, qint32 lngSiteId)
 {
-    frmSite form(QApplication::activeWindow());
-    form.Load(strMode, lngSiteId);
-    form.exec();
+    showRecordScreen<frmSite>(strMode, lngSiteId);
 }
 
 void ShowLocationDetail(const QString &strMode, qint32 lngLocationID)
 {
-    frmLocation form(QApplication::activeWindow());
-    form.Load(strMode, lngLocationID);
-    form.exec();
+    showRecordScreen<frmLocation>(strMode, lngLocationID);
 }
 
 QString ShowEmployeeDetail(const QString &strMode, const QString &lngEmployeeID)
 {
-    frmEmployee form(QApplication::activeWindow());
-    form.Load(strMode, lngEmployeeID);
-    form.exec();
-    return form.machine().value(QStringLiteral("txtEmployeeId"));
+    return showRecordScreen<frmEmployee, QString>(
+        strMode, lngEmployeeID, [](frmEmployee &form) {
+            return form.machine().value(QStringLiteral("txtEmployeeId"));
+        });
 }
 
 qint32 ShowSupplierDetail(const QString &strMode, qint32 lngSupplierId)
 {
-    frmSupplier form(QApplication::activeWindow());
-    form.Load(strMode, lngSupplierId);
-    form.exec();
-    const QVariant shown = form.machine().currentKey();
+    const QVariant shown = showRecordScreen<frmSupplier, QVariant>(
+        strMode, lngSupplierId,
+        [](frmSupplier &form) { return form.machine().currentKey(); });
     if (shown.isNull())
         return strMode == QLatin1String("A") ? 0 : lngSupplierId;
     return shown.toInt();
