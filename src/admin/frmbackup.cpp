@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "kit/busystate.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 frmbackup::frmbackup(QWidget *parent)
@@ -53,6 +55,11 @@ void frmbackup::buildControls()
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
 }
 
+QList<QWidget *> frmbackup::commands() const
+{
+    return findChildren<QWidget *>(QRegularExpression(QStringLiteral("^(cmd|txt)")));
+}
+
 void frmbackup::cmdBrowse_Click()
 {
     m_txtFolderPath->setText(BrowseForFolder(QStringLiteral("Please choose a lcoation for the backup")));
@@ -64,10 +71,23 @@ void frmbackup::cmdBackup_Click()
         prompter().inform(QStringLiteral("Folder Path should not be blank."), Prompter::Icon::None);
         return;
     }
-    setCursor(Qt::BusyCursor);
-    const Maintenance::Report r = Maintenance::backupDatabase(
-        QDir(m_txtFolderPath->text()).filePath(m_txtFileName->text()));
-    unsetCursor();
+    const QString target = QDir(m_txtFolderPath->text()).filePath(m_txtFileName->text());
+    Maintenance::Report r;
+    {
+        const BusyState busy(this, QStringLiteral("Taking the backup..."), commands());
+        r = Maintenance::backupDatabase(target);
+    }
+    if (r.outcome == Maintenance::Outcome::LiveTarget) {
+        prompter().inform(QStringLiteral("\"%1\" is a file of the database itself; a backup cannot "
+                                         "be written over it. Please choose another folder or name.")
+                              .arg(QDir::toNativeSeparators(target)),
+                          Prompter::Icon::Warning);
+        return;
+    }
+    if (r.outcome == Maintenance::Outcome::Damaged) {
+        prompter().inform(r.failure.description, Prompter::Icon::Critical);
+        return;
+    }
     if (r.outcome != Maintenance::Outcome::Done) {
         int number = r.failure.number;
         HandleError(QStringLiteral("backup"), QStringLiteral("cmdBackup_Click"), number,

@@ -15,6 +15,8 @@ private:
     void buildControls();
     void cmdBrowse_Click();
     void cmdBackup_Click();
+    // The buttons and boxes, disabled while the backup runs.
+    QList<QWidget *> commands() const;
 
     QLineEdit *m_txtFolderPath = nullptr;
     QLineEdit *m_txtFileName = nullptr;

@@ -6,14 +6,18 @@
 #include "admin/userrights.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "kit/busystate.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 frmRestore::frmRestore(QWidget *parent)
@@ -56,6 +60,21 @@ void frmRestore::cmdBrowse_Click()
     m_txtFolderPath->setText(m_cdgFileName);
 }
 
+QList<QWidget *> frmRestore::commands() const
+{
+    return findChildren<QWidget *>(QRegularExpression(QStringLiteral("^(cmd|txt)")));
+}
+
+bool frmRestore::confirmRestore(const QString &path)
+{
+    const QString made = QFileInfo(path).lastModified().toString(QStringLiteral("d MMMM yyyy HH:mm"));
+    return prompter().ask(QStringLiteral("Restoring replaces all data entered since this backup was "
+                                         "made (the file is dated %1).\nContinue?")
+                              .arg(made),
+                          Prompter::Icon::Question, Prompter::Buttons::YesNoDefaultNo, {})
+           == Prompter::Answer::Yes;
+}
+
 void frmRestore::cmdRestore_Click()
 {
     // A restore replaces every table, the users and their passwords included.
@@ -63,12 +82,24 @@ void frmRestore::cmdRestore_Click()
         prompter().inform(QLatin1String(kNoActionRightsMessage));
         return;
     }
-    setCursor(Qt::BusyCursor);
-    const Maintenance::Report r = Maintenance::restoreDatabase(m_txtFolderPath->text());
-    unsetCursor();
+    const QString path = m_txtFolderPath->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        prompter().inform(QStringLiteral("Invalid Path Selected"), Prompter::Icon::None);
+        return;
+    }
+    if (!confirmRestore(path))
+        return;
+    Maintenance::Report r;
+    {
+        const BusyState busy(this, QStringLiteral("Restoring the backup..."), commands());
+        r = Maintenance::restoreDatabase(path);
+    }
     switch (r.outcome) {
     case Maintenance::Outcome::Done:
-        prompter().inform(QStringLiteral("Restore Database Succesfully"), Prompter::Icon::None);
+        prompter().inform(QStringLiteral("Restore Database Succesfully\n\nThe database as it was before "
+                                         "the restore is kept in \"%1\".")
+                              .arg(QDir::toNativeSeparators(r.keptCopy)),
+                          Prompter::Icon::None);
         m_txtFolderPath->clear();
         break;
     case Maintenance::Outcome::InvalidPath:
@@ -77,6 +108,15 @@ void frmRestore::cmdRestore_Click()
     case Maintenance::Outcome::NotABackup:
         prompter().inform(QStringLiteral("Backup file is corrupt or not valid"), Prompter::Icon::None);
         break;
+    case Maintenance::Outcome::NewerBackup:
+        prompter().inform(QStringLiteral("This backup was made by a newer release of Harvenlode; this "
+                                         "release cannot restore it. Nothing was changed."),
+                          Prompter::Icon::Warning);
+        break;
+    case Maintenance::Outcome::Damaged:
+        prompter().inform(r.failure.description, Prompter::Icon::Critical);
+        break;
+    case Maintenance::Outcome::LiveTarget:
     case Maintenance::Outcome::InUse:
     case Maintenance::Outcome::Failed: {
         int number = r.failure.number;

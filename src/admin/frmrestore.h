@@ -15,6 +15,10 @@ private:
     void buildControls();
     void cmdBrowse_Click();
     void cmdRestore_Click();
+    // Asks before anything is replaced; No is the default answer.
+    bool confirmRestore(const QString &path);
+    // The buttons and boxes, disabled while the restore runs.
+    QList<QWidget *> commands() const;
 
     QLineEdit *m_txtFolderPath = nullptr;
     QString m_cdgFileName; // the file picker's last choice

@@ -1,22 +1,24 @@
 #include "admin/maintenance.h"
 
+#include "admin/backupimport.h"
 #include "core/clock.h"
 #include "core/datarootlock.h"
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/schema.h"
+#include "core/worktick.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace Maintenance {
 namespace {
 
-// The table of a backup file that carries the indicator file's bytes.
-constexpr const char *kIndicatorImageTable = "HarvenlodeIndicatorImage";
+using BackupImport::kIndicatorImageTable;
 
 Report failed(const DbFiles::Failure &f)
 {
@@ -81,36 +83,6 @@ std::optional<DbFiles::Failure> embedIndicator(const QString &path, const QByteA
     return failure;
 }
 
-// The indicator file carried by a backup; empty when there is none (or more than one).
-QByteArray embeddedIndicator(const QString &path)
-{
-    sqlite3 *handle = nullptr;
-    QByteArray image;
-    const QByteArray uri = Sql::fileUri(path, "ro").toUtf8();
-    if (sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT image FROM %1 LIMIT 2").arg(kIndicatorImageTable).toUtf8();
-        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW) {
-            image = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, 0)),
-                               sqlite3_column_bytes(stmt, 0));
-            if (sqlite3_step(stmt) == SQLITE_ROW)
-                image.clear();
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(handle);
-    return image;
-}
-
-std::optional<DbFiles::Failure> writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        return DbFiles::Failure{75, f.errorString()};
-    return std::nullopt;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -127,9 +99,9 @@ std::optional<DbFiles::Failure> writeBackup(const QString &target)
     DbFiles::removeStaleTemporaries(target);
     const QString mainPart = DbFiles::temporaryBeside(target, "main");
     const QString indicatorPart = DbFiles::temporaryBeside(target, "indicator");
-    auto failure = DbFiles::copyDatabase(DataRoot::indicatorDbPath(), indicatorPart);
+    auto failure = DbFiles::copyDatabase(DataRoot::indicatorDbPath(), indicatorPart, DbFile::Indicator);
     if (!failure)
-        failure = DbFiles::copyDatabase(DataRoot::mainDbPath(), mainPart);
+        failure = DbFiles::copyDatabase(DataRoot::mainDbPath(), mainPart, DbFile::Main);
     if (!failure)
         failure = embedIndicator(mainPart, readFile(indicatorPart));
     QFile::remove(indicatorPart);
@@ -155,23 +127,101 @@ std::optional<DbFiles::Failure> compactInto(const QString &live, const QString &
     return failure;
 }
 
-// The backup's main file without the carried indicator image.
-std::optional<DbFiles::Failure> extractMain(const QString &backup, const QString &target)
-{
-    auto failure = DbFiles::copyDatabase(backup, target);
-    if (failure)
-        return failure;
-    sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(target.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || !exec(handle, QStringLiteral("DROP TABLE %1").arg(kIndicatorImageTable)) || !exec(handle, "VACUUM"))
-        failure = DbFiles::Failure{75, sqliteMessage(handle)};
-    sqlite3_close(handle);
-    return failure;
-}
-
 QString scratchPath(const char *name)
 {
     return DataRoot::perUserFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Files of the restore's own making, removed whatever the outcome (with SQLite's companions).
+class TemporaryFiles
+{
+public:
+    explicit TemporaryFiles(QStringList paths)
+        : m_paths(std::move(paths))
+    {
+        removeAll();
+    }
+    ~TemporaryFiles() { removeAll(); }
+    TemporaryFiles(const TemporaryFiles &) = delete;
+    TemporaryFiles &operator=(const TemporaryFiles &) = delete;
+
+private:
+    void removeAll()
+    {
+        for (const QString &p : std::as_const(m_paths))
+            DbFiles::removeWithCompanions(p);
+    }
+    QStringList m_paths;
+};
+
+// A byte copy that ticks as it goes (a backup may be hundreds of megabytes).
+std::optional<DbFiles::Failure> copyFile(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return DbFiles::Failure{75, QStringLiteral("Path/File access error")};
+    QByteArray chunk;
+    while (!(chunk = in.read(4 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            return DbFiles::Failure{75, out.errorString()};
+        WorkTick::tick();
+    }
+    if (in.error() != QFileDevice::NoError)
+        return DbFiles::Failure{75, in.errorString()};
+    return std::nullopt;
+}
+
+// The path with its links followed and its folder made canonical; a file that does not exist
+// yet keeps its name.
+QString resolved(QString path)
+{
+    for (int hops = 0; hops < 32 && QFileInfo(path).isSymLink(); ++hops)
+        path = QFileInfo(path).symLinkTarget();
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether two existing paths are one file (hard links included).
+bool sameInode(const QString &a, const QString &b)
+{
+    struct stat sa{}, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+Report damaged(const QString &path)
+{
+    Report r{Outcome::Damaged, {SQLITE_CORRUPT, DbFiles::damagedMessage(path)}};
+    r.damagedFile = path;
+    return r;
+}
+
+Report refusal(BackupImport::Verdict verdict)
+{
+    return {verdict == BackupImport::Verdict::Newer ? Outcome::NewerBackup : Outcome::NotABackup, {0, {}}};
+}
+
+// With the connections closed and the data root held alone: keeps the database as it is in a
+// dated backup file, then puts the new files in its place as one change.
+Report replaceLiveFiles(const QString &newMain, const QString &newIndicator)
+{
+    const QString kept = DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(Clock::now());
+    auto failure = writeBackup(kept);
+    WorkTick::tick();
+    if (!failure)
+        failure = DbFiles::prepareForUse(newIndicator);
+    if (!failure)
+        failure = DbFiles::prepareForUse(newMain);
+    if (!failure)
+        failure = DbFiles::replaceTogether(
+            {{newMain, DataRoot::mainDbPath()}, {newIndicator, DataRoot::indicatorDbPath()}});
+    if (failure)
+        return failed(*failure);
+    Report done;
+    done.keptCopy = kept;
+    return done;
 }
 
 } // namespace
@@ -186,6 +236,24 @@ QString defaultBackupName(const QDate &day)
     return QStringLiteral("Harvenlode%1-%2-%3").arg(day.month()).arg(day.day()).arg(day.year());
 }
 
+QString restoreKeepName(const QDateTime &when)
+{
+    return QStringLiteral("BeforeRestore_%1.db").arg(when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+}
+
+bool isLiveDatabaseFile(const QString &path)
+{
+    const QString target = resolved(path);
+    for (const QString &live : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        for (const char *companion : {"", "-wal", "-shm", "-journal"}) {
+            const QString file = live + QLatin1String(companion);
+            if (resolved(file) == target || sameInode(path, file))
+                return true;
+        }
+    }
+    return false;
+}
+
 Report compactDatabase()
 {
     closeConnections();
@@ -193,6 +261,8 @@ Report compactDatabase()
     DataRootLock::ExclusiveUse lock;
     if (!lock.acquired() || !bothFree()) {
         result = kInUse;
+    } else if (const auto bad = DbFiles::damagedLiveFile()) {
+        result = damaged(*bad);
     } else {
         DbFiles::removeLeftovers();
         // The dated copy is the way back should a later step fail.
@@ -218,75 +288,61 @@ Report compactDatabase()
 
 Report backupDatabase(const QString &targetPath)
 {
+    if (isLiveDatabaseFile(targetPath))
+        return {Outcome::LiveTarget, {75, QStringLiteral("Path/File access error")}};
     closeConnections();
     Report result;
-    if (auto failure = writeBackup(targetPath))
+    if (const auto bad = DbFiles::damagedLiveFile())
+        result = damaged(*bad);
+    else if (auto failure = writeBackup(targetPath))
         result = failed(*failure);
     return reopenConnections(result);
 }
 
 bool IsValidFile(const QString &path)
 {
-    if (!DbFiles::isValidDatabase(path, DbFile::Main, QStringLiteral("tblEquipment")))
-        return false;
-    const QByteArray image = embeddedIndicator(path);
-    if (image.isEmpty())
-        return false;
-    const QString indicator = path + QStringLiteral(".indicator-check");
-    const bool valid = !writeFile(indicator, image)
-                       && DbFiles::isValidDatabase(indicator, DbFile::Indicator, QStringLiteral("tblSysOption"));
-    QFile::remove(indicator);
-    return valid;
+    QDir().mkpath(DataRoot::perUserFolder());
+    const QString indicator = scratchPath("check.indicator-check");
+    const TemporaryFiles scratch({indicator});
+    return BackupImport::check(path, indicator) == BackupImport::Verdict::Imported;
 }
 
 Report restoreDatabase(const QString &backupPath)
 {
     if (backupPath.isEmpty() || !QFileInfo(backupPath).isFile())
         return {Outcome::InvalidPath, {53, QStringLiteral("File not found")}};
-    // The chosen file is checked on a copy, so neither it nor the live files are opened by the
-    // check.
+    // The chosen file is checked and read on a private copy: neither it nor the live files are
+    // opened by the check, and the copy goes whatever the outcome.
     QDir().mkpath(DataRoot::perUserFolder());
-    const QString temp = scratchPath("temp.db");
-    QFile::remove(temp);
-    if (!QFile::copy(backupPath, temp))
-        return failed(75, QStringLiteral("Path/File access error"));
-    if (!IsValidFile(temp))
-        return {Outcome::NotABackup, {0, {}}};
-
+    const QString copy = scratchPath("temp.db");
+    const QString indicator = scratchPath("temp.db.indicator-check");
     const QString newMain = DataRoot::mainDbPath() + QStringLiteral(".restore");
     const QString newIndicator = DataRoot::indicatorDbPath() + QStringLiteral(".restore");
+    const TemporaryFiles temporary({copy, indicator, newMain, newIndicator});
+    if (auto failure = copyFile(backupPath, copy))
+        return failed(*failure);
+    const auto imported = BackupImport::import(copy, indicator, newMain, newIndicator);
+    if (imported.verdict == BackupImport::Verdict::Failed)
+        return failed(imported.failure);
+    if (imported.verdict != BackupImport::Verdict::Imported)
+        return refusal(imported.verdict);
+
     closeConnections();
-    Report result;
     DataRootLock::ExclusiveUse lock;
-    if (!lock.acquired() || !bothFree()) {
-        QFile::remove(temp);
+    if (!lock.acquired() || !bothFree())
         return reopenConnections(kInUse);
-    }
-    DbFiles::removeWithCompanions(newMain);
-    DbFiles::removeWithCompanions(newIndicator);
-    auto failure = writeFile(newIndicator, embeddedIndicator(temp));
-    if (!failure)
-        failure = extractMain(temp, newMain);
-    QFile::remove(temp);
-    if (!failure)
-        failure = DbFiles::prepareForUse(newIndicator);
-    if (!failure)
-        failure = DbFiles::prepareForUse(newMain);
-    if (!failure)
-        failure = DbFiles::replaceTogether(
-            {{newMain, DataRoot::mainDbPath()}, {newIndicator, DataRoot::indicatorDbPath()}});
-    if (failure)
-        result = failed(*failure);
-    DbFiles::removeWithCompanions(newMain);
-    DbFiles::removeWithCompanions(newIndicator);
-    return reopenConnections(result);
+    return reopenConnections(replaceLiveFiles(newMain, newIndicator));
 }
 
 } // namespace Maintenance
 
 void CompactDatabase()
 {
-    const Maintenance::Report r = Maintenance::compactDatabase();
+    TellCompactionOutcome(Maintenance::compactDatabase());
+}
+
+void TellCompactionOutcome(const Maintenance::Report &r)
+{
     switch (r.outcome) {
     case Maintenance::Outcome::Done:
         prompter().inform(QStringLiteral("System has finished compacting the database."));
@@ -294,6 +350,9 @@ void CompactDatabase()
     case Maintenance::Outcome::InUse:
         prompter().inform(QStringLiteral("Database is in use. System cannot perform this task now."),
                           Prompter::Icon::None);
+        break;
+    case Maintenance::Outcome::Damaged:
+        prompter().inform(r.failure.description, Prompter::Icon::Critical);
         break;
     default: {
         int number = r.failure.number;

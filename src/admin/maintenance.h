@@ -3,11 +3,13 @@
 #include "core/dbfiles.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // Compaction, backup and restore of the database. Each closes both connections, works on the
 // files and opens the connections again, also after a failure. The two database files travel
 // as one backup file: a copy of the main file that carries the indicator file inside it.
+// Long steps call WorkTick::tick() often, so a screen can keep painting while they run.
 namespace Maintenance {
 
 enum class Outcome {
@@ -15,6 +17,9 @@ enum class Outcome {
     InUse,        // another program or workstation has the database open
     InvalidPath,  // no backup file at the given path
     NotABackup,   // the file is not a complete, undamaged backup of this program
+    NewerBackup,  // a backup made by a newer release
+    LiveTarget,   // the backup would be written over a file of the live database
+    Damaged,      // SQLite's quick check finds a live file damaged; `damagedFile` names it
     Failed        // see `failure`
 };
 
@@ -22,16 +27,25 @@ struct Report
 {
     Outcome outcome = Outcome::Done;
     DbFiles::Failure failure{0, {}};
+    QString damagedFile;
+    QString keptCopy; // restore: the backup of the database as it was before
 };
 
 // "Backup_3_7_2012.db": the copy made before the compaction of 7 March 2012.
 QString compactionCopyName(const QDate &day);
 // "Harvenlode3-7-2012": the name the backup dialog offers on 7 March 2012.
 QString defaultBackupName(const QDate &day);
+// "BeforeRestore_2012-03-07_10-00-00.db": the backup of the database that a restore at that
+// time replaced, kept in Data/Backup.
+QString restoreKeepName(const QDateTime &when);
+
+// Whether `path` is, or resolves to (links, ".."), a live database file or one of its companions.
+bool isLiveDatabaseFile(const QString &path);
 
 Report compactDatabase();
 Report backupDatabase(const QString &targetPath);
-// Checks the chosen file completely on a copy before the live files are touched.
+// Checks the chosen file completely on a private copy, builds new files from its rows and only
+// then puts them in place of the live files; the database as it was is kept as a backup file.
 Report restoreDatabase(const QString &backupPath);
 // Whether the file is a backup that restoreDatabase would accept.
 bool IsValidFile(const QString &path);
@@ -40,3 +54,5 @@ bool IsValidFile(const QString &path);
 
 // The main window's compact command: compacts, then tells how it went.
 void CompactDatabase();
+// Tells how a compaction went.
+void TellCompactionOutcome(const Maintenance::Report &r);

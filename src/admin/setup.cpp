@@ -128,19 +128,19 @@ QString InstallChangeScript()
     return WriteChangeScript(QString::fromUtf8(source.readAll()), DataRoot::changeScriptPath());
 }
 
-Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask)
+Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
+                                                 AdminPasswordMode mode)
 {
-    std::optional<QString> password;
-    if (!qEnvironmentVariableIsEmpty(kAdminPasswordVariable)) {
-        password = qEnvironmentVariable(kAdminPasswordVariable);
-    } else {
+    if (mode == AdminPasswordMode::FirstOnly) {
         const auto hasOne = administratorHasPassword();
         if (!hasOne)
             return hasOne.error();
         if (hasOne.value())
             return AdminPassword::AlreadySet;
-        password = ask();
     }
+    const std::optional<QString> password = qEnvironmentVariableIsEmpty(kAdminPasswordVariable)
+                                                ? ask()
+                                                : std::optional<QString>(qEnvironmentVariable(kAdminPasswordVariable));
     if (!password || password->isEmpty())
         return AdminPassword::NotSet;
     const Status stored = SetAdministratorPassword(*password);

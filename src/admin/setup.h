@@ -22,10 +22,15 @@ QString WriteChangeScript(const QString &rowsSql, const QString &target);
 // next start.
 QString InstallChangeScript();
 
-// Where the administrator's first password comes from: the environment variable
-// HARVENLODE_ADMIN_PASSWORD when it is set (it also replaces an existing password, which is how
-// a forgotten one is reset), else `ask` when the administrator has none yet. `ask` returns no
-// value when nobody can be asked. Works through gcnMain, which must be open.
+// Sets the administrator's password. Without `reset` only an administrator who has no password
+// yet gets one: from the environment variable HARVENLODE_ADMIN_PASSWORD when it is set, else
+// from `ask`; an existing password is kept (a password changed in the program survives every
+// later set-up run). With `reset` (harvenlode-setup --reset-admin-password: a forgotten password)
+// the existing one is replaced the same way. `ask` returns no value when nobody can be asked.
+// Works through gcnMain, which must be open.
 inline constexpr const char *kAdminPasswordVariable = "HARVENLODE_ADMIN_PASSWORD";
+inline constexpr const char *kResetAdminPasswordOption = "--reset-admin-password";
 enum class AdminPassword { Set, AlreadySet, NotSet };
-Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask);
+enum class AdminPasswordMode { FirstOnly, Reset };
+Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
+                                                 AdminPasswordMode mode = AdminPasswordMode::FirstOnly);

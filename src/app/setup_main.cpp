@@ -39,7 +39,7 @@ std::optional<QString> askOnTerminal()
 {
     if (!isatty(STDIN_FILENO))
         return std::nullopt;
-    std::puts("The administrator (user \"admin\") has no password yet.");
+    std::puts("Setting the password of the administrator (user \"admin\").");
     for (;;) {
         const auto first = readHidden("New administrator password: ");
         if (!first)
@@ -57,12 +57,12 @@ std::optional<QString> askOnTerminal()
     }
 }
 
-QString setUpAdministrator()
+QString setUpAdministrator(AdminPasswordMode mode)
 {
     Status opened = gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
     if (!opened)
         return opened.error().description;
-    const auto outcome = SetUpAdministratorPassword(askOnTerminal);
+    const auto outcome = SetUpAdministratorPassword(askOnTerminal, mode);
     gcnMain.close();
     if (!outcome)
         return outcome.error().description;
@@ -77,13 +77,20 @@ QString setUpAdministrator()
 
 } // namespace
 
-// harvenlode-setup: prepares the data root ($HARVENLODE_HOME, else ~/.local/share/Harvenlode),
-// creates a new database there when none exists, places this release's change script and sets
-// the administrator's first password. Running it again changes nothing but the recorded version
-// and the change script (and the administrator's password when HARVENLODE_ADMIN_PASSWORD is set).
+// harvenlode-setup [--reset-admin-password]: prepares the data root ($HARVENLODE_HOME, else
+// ~/.local/share/Harvenlode), creates a new database there when none exists, places this
+// release's change script and sets the administrator's first password. Running it again changes
+// nothing but the recorded version and the change script; the administrator's password is
+// replaced only with --reset-admin-password.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    const bool reset = arguments.contains(QLatin1String(kResetAdminPasswordOption));
+    if (arguments.size() > (reset ? 1 : 0)) {
+        std::fprintf(stderr, "usage: harvenlode-setup [%s]\n", kResetAdminPasswordOption);
+        return 2;
+    }
     // Held for the whole run: no program starts on the data root while set-up works on it.
     QString error = DataRoot::layOut();
     if (error.isEmpty() && !DataRootLock::tryExclusive())
@@ -93,7 +100,7 @@ int main(int argc, char **argv)
     if (error.isEmpty())
         error = InstallChangeScript();
     if (error.isEmpty())
-        error = setUpAdministrator();
+        error = setUpAdministrator(reset ? AdminPasswordMode::Reset : AdminPasswordMode::FirstOnly);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "harvenlode-setup: %s\n", qPrintable(error));
         return 1;

@@ -1,7 +1,9 @@
 #include "core/dbfiles.h"
 
 #include "core/paths.h"
+#include "core/registry.h"
 #include "core/schema.h"
+#include "core/worktick.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +31,7 @@ sqlite3 *openExisting(const QString &path, bool writable)
         return nullptr;
     }
     sqlite3_busy_timeout(handle, 2000);
+    WorkTick::watch(handle);
     return handle;
 }
 
@@ -159,12 +162,80 @@ void removeWithCompanions(const QString &path)
     removeCompanions(path);
 }
 
-std::optional<Failure> copyDatabase(const QString &source, const QString &target)
+FileState inspect(const QString &path, DbFile kind)
+{
+    if (!QFileInfo(path).isFile())
+        return FileState::Missing;
+    sqlite3 *handle = openReadOnly(path);
+    if (!handle)
+        return FileState::Damaged;
+    FileState state = FileState::Damaged;
+    if (firstValue(handle, "PRAGMA quick_check").toString() == QLatin1String("ok"))
+        state = firstValue(handle, "PRAGMA application_id").toString().toInt() == Schema::applicationId(kind)
+                    ? FileState::Sound
+                    : FileState::NotOurs;
+    sqlite3_close(handle);
+    return state;
+}
+
+std::optional<QString> damagedLiveFile()
+{
+    for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
+                                     std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
+        if (inspect(path, kind) == FileState::Damaged)
+            return path;
+    }
+    return std::nullopt;
+}
+
+Failure failureOf(FileState state, const QString &path)
+{
+    switch (state) {
+    case FileState::Missing:
+        return Failure{53, QStringLiteral("File not found")};
+    case FileState::Damaged:
+        return Failure{SQLITE_CORRUPT, QStringLiteral("The database file \"%1\" is damaged.").arg(path)};
+    case FileState::NotOurs:
+        return Failure{SQLITE_NOTADB, QStringLiteral("The file \"%1\" is not a Harvenlode database.").arg(path)};
+    case FileState::Sound:
+        break;
+    }
+    return Failure{0, {}};
+}
+
+QString startupCopyPath(DbFile kind)
+{
+    const QString version = GetVersionNo().remove(QLatin1Char('.'));
+    const char *base = kind == DbFile::Main ? DataRoot::kMainDbName : DataRoot::kIndicatorDbName;
+    return DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + QLatin1String(base) + version
+           + QLatin1String(DataRoot::kDbSuffix);
+}
+
+QString damagedMessage(const QString &path)
+{
+    const auto native = [](const QString &p) { return QDir::toNativeSeparators(p); };
+    return QStringLiteral("The database file \"%1\" is damaged. Harvenlode does not open it, so "
+                          "that nothing more is written into it.\n\nThe way out is to restore a "
+                          "backup. The copies made at the last start that found the database sound "
+                          "are \"%2\" and \"%3\": close Harvenlode and copy them over \"%4\" and "
+                          "\"%5\". A backup of your own is restored with Restore a BackUp once the "
+                          "program starts again.")
+        .arg(native(path), native(startupCopyPath(DbFile::Main)), native(startupCopyPath(DbFile::Indicator)),
+             native(DataRoot::mainDbPath()), native(DataRoot::indicatorDbPath()));
+}
+
+std::optional<Failure> copyDatabase(const QString &source, const QString &target,
+                                    std::optional<DbFile> checkAs)
 {
     if (!QFileInfo::exists(source))
         return Failure{53, QStringLiteral("File not found")};
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         return Failure{76, QStringLiteral("Path not found")};
+    if (checkAs) {
+        const FileState state = inspect(source, *checkAs);
+        if (state != FileState::Sound)
+            return failureOf(state, source);
+    }
     const QString temp = temporaryBeside(target, "part");
     fileStep();
     removeStaleTemporaries(target);
@@ -186,14 +257,22 @@ std::optional<Failure> copyDatabase(const QString &source, const QString &target
     }
     const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
     sqlite3_close(handle);
+    WorkTick::tick();
     if (rc != SQLITE_OK) {
         removeWithCompanions(temp);
         const int primary = rc & 0xFF;
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
             return Failure{70, QStringLiteral("Permission denied"), true};
-        if (primary == SQLITE_NOTADB)
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
             return Failure{rc, message};
         return Failure{75, QStringLiteral("Path/File access error (%1)").arg(message)};
+    }
+    if (checkAs) {
+        const FileState copied = inspect(temp, *checkAs);
+        if (copied != FileState::Sound) {
+            removeWithCompanions(temp);
+            return failureOf(copied, temp);
+        }
     }
     return replaceFile(temp, target);
 }
@@ -417,24 +496,6 @@ void fileStep()
 {
     if (stepHook())
         stepHook()();
-}
-
-bool isValidDatabase(const QString &path, DbFile kind, const QString &table)
-{
-    if (!QFileInfo(path).isFile())
-        return false;
-    sqlite3 *handle = openReadOnly(path);
-    if (!handle)
-        return false;
-    bool valid = firstValue(handle, "PRAGMA integrity_check").toString() == QLatin1String("ok")
-                 && firstValue(handle, "PRAGMA application_id").toString().toInt()
-                        == Schema::applicationId(kind);
-    if (valid) {
-        const QByteArray probe = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table).toUtf8();
-        valid = firstValue(handle, probe.constData()).isValid();
-    }
-    sqlite3_close(handle);
-    return valid;
 }
 
 bool isFree(const QString &path)

@@ -18,9 +18,29 @@ struct Failure
     bool busy = false; // the file is in use (another workstation, or a lock)
 };
 
+// What a database file is, found read-only (nothing is written into it): SQLite's quick check
+// and our application id.
+enum class FileState { Sound, Missing, Damaged, NotOurs };
+FileState inspect(const QString &path, DbFile kind);
+// The first of the two live files that the quick check finds damaged.
+std::optional<QString> damagedLiveFile();
+// The failure that stands for a state other than Sound.
+Failure failureOf(FileState state, const QString &path);
+
+// The copy of a live file that start-up makes in Data/Backup, named by the installed version
+// ("Harvenlode1609.db" for 1.6.0.9).
+QString startupCopyPath(DbFile kind);
+
+// What the user is told about a damaged database file: which one, and that restoring a backup
+// is the way out.
+QString damagedMessage(const QString &path);
+
 // A consistent copy of a database file (its WAL included), written beside the target and put
-// in place only once complete.
-std::optional<Failure> copyDatabase(const QString &source, const QString &target);
+// in place only once complete. With `checkAs`, the source must be a sound database of that kind
+// before it is copied and the copy must be one too before it replaces the target: a bad file
+// never takes the place of a good copy.
+std::optional<Failure> copyDatabase(const QString &source, const QString &target,
+                                    std::optional<DbFile> checkAs = std::nullopt);
 
 // A temporary file beside `target` named for this process ("<target>.<pid>.<what>"), so that
 // two programs at work at once never share one; removeStaleTemporaries(target) removes those of
@@ -80,10 +100,6 @@ bool syncFolder(const QString &folder);
 // installed by a test may end the process there to show that a crash at that step is survived.
 void setFileStepHook(std::function<void()> hook);
 void fileStep();
-
-// Whether the file is a complete, undamaged database of the given kind; `table` must be
-// readable in it. Opens it read-only and never changes it.
-bool isValidDatabase(const QString &path, DbFile kind, const QString &table);
 
 // Removes the WAL and shared-memory files SQLite keeps beside a database file; with the file
 // itself in removeWithCompanions.

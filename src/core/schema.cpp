@@ -87,7 +87,7 @@ int latestVersion(DbFile file)
     return all.isEmpty() ? 0 : all.last().version;
 }
 
-Status migrate(sqlite3 *handle, DbFile file)
+Status migrate(sqlite3 *handle, DbFile file, int upToVersion)
 {
     const int current = userVersion(handle);
     if (current < 0)
@@ -95,6 +95,8 @@ Status migrate(sqlite3 *handle, DbFile file)
     for (const Step &step : steps(file)) {
         if (step.version <= current)
             continue;
+        if (step.version > upToVersion)
+            break;
         const QString script = QStringLiteral("BEGIN IMMEDIATE;\n%1\nPRAGMA user_version = %2;\nCOMMIT;")
                                    .arg(step.sql)
                                    .arg(step.version);

@@ -3,6 +3,7 @@
 #include "core/database.h"
 
 #include <QStringList>
+#include <limits>
 
 // The program's own versioned schema: ordered SQL steps shipped with the program, one list per
 // database file. A step, once shipped, is never edited; PRAGMA user_version holds the number of
@@ -27,8 +28,9 @@ int latestVersion(DbFile file);
 // that already exists.
 Status createDatabase(const QString &path, DbFile file);
 
-// Applies the steps newer than the file's version, each in its own transaction.
-Status migrate(sqlite3 *handle, DbFile file);
+// Applies the steps newer than the file's version (and not above `upToVersion`), each in its
+// own transaction.
+Status migrate(sqlite3 *handle, DbFile file, int upToVersion = std::numeric_limits<int>::max());
 Status migrate(const Connection &connection);
 
 // Creates the handheld import's scratch table in the main file when it is missing.

@@ -1,5 +1,7 @@
 #include "core/schemaupdate.h"
 
+#include "core/changeguard.h"
+#include "core/clock.h"
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/options.h"
@@ -7,10 +9,13 @@
 #include "core/prompter.h"
 #include "core/registry.h"
 #include "core/schema.h"
+#include "core/transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
+#include <cmath>
 
 namespace {
 
@@ -70,6 +75,7 @@ std::optional<Statement> statementFor(const RowSet &row)
 struct ScriptRun
 {
     bool showMessages;
+    double installedVersion;
     bool failed = false;     // some row stays pending
     bool result = false;     // the update as a whole failed
 
@@ -107,11 +113,81 @@ const Connection &connectionFor(const RowSet &row)
                                                                                        : gcnMain;
 }
 
-void applyRow(const QSqlDatabase &script, RowSet &rows, ScriptRun &run)
+// The installed version as one number ("1.6.0.9" is 1609); blank when none is recorded.
+QString installedVersionNumber()
 {
-    if (const auto statement = statementFor(rows)) {
-        const auto r = Sql::execute(connectionFor(rows).db(), statement->sql, statement->binds);
-        if (!r && !alreadyThere(r.error(), isInsertRow(rows))) {
+    return GetRegistryValue(QStringLiteral("VERSION")).remove(QLatin1Char('.')).trimmed();
+}
+
+// A version this release can have written: a finite number no greater than its own.
+bool isKnownVersion(const QVariant &version, double installed)
+{
+    bool ok = false;
+    const double v = version.toDouble(&ok);
+    return ok && std::isfinite(v) && v <= installed;
+}
+
+// The rows this database has received; they never run again.
+Result<QSet<qint64>> appliedRows()
+{
+    auto rows = Sql::select(gcnMain.db(), QStringLiteral("SELECT Id FROM tblAppliedChange"));
+    if (!rows)
+        return rows.error();
+    QSet<qint64> ids;
+    for (int i = 0; i < rows.value().count(); ++i)
+        ids.insert(rows.value().valueAt(i, QStringLiteral("Id")).toLongLong());
+    return ids;
+}
+
+// Records the row in the same transaction as its statement (the indicator connection reaches
+// the main file through its attachment).
+Status recordApplied(const Connection &c, const RowSet &row)
+{
+    const QString table = &c == &gcnMain ? QStringLiteral("main.tblAppliedChange")
+                                         : QStringLiteral("maindata.tblAppliedChange");
+    const auto r = Sql::execute(c.db(),
+                                QStringLiteral("INSERT INTO %1 (Id, DBversion, AppliedOn) VALUES (?, ?, ?)").arg(table),
+                                {row.value(QStringLiteral("Id")), row.value(QStringLiteral("DBversion")).toDouble(),
+                                 Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    if (!r)
+        return r.error();
+    return success();
+}
+
+// Runs the row's statement under the guard; a target already there counts as applied.
+Status runStatement(const Connection &c, const Statement &statement, bool insertRow)
+{
+    return ChangeGuard::run(Sql::nativeHandle(c.db()), [&]() -> Status {
+        const auto r = Sql::execute(c.db(), statement.sql, statement.binds);
+        if (!r && !alreadyThere(r.error(), insertRow))
+            return r.error();
+        return success();
+    });
+}
+
+// The row's statement and its record in tblAppliedChange, both or neither.
+Status applyRowToDatabase(const RowSet &row)
+{
+    const Connection &c = connectionFor(row);
+    TransactionScope scope(c);
+    if (!scope.started())
+        return scope.started();
+    if (const auto statement = statementFor(row)) {
+        const Status s = runStatement(c, *statement, isInsertRow(row));
+        if (!s)
+            return s;
+    }
+    const Status recorded = recordApplied(c, row);
+    if (!recorded)
+        return recorded;
+    return scope.commit();
+}
+
+void applyRow(const QSqlDatabase &script, RowSet &rows, const QSet<qint64> &applied, ScriptRun &run)
+{
+    if (!applied.contains(rows.value(QStringLiteral("Id")).toLongLong())) {
+        if (!isKnownVersion(rows.value(QStringLiteral("DBversion")), run.installedVersion)
+            || !applyRowToDatabase(rows)) {
             run.rowFailed();
             return;
         }
@@ -127,21 +203,23 @@ bool applyChangeScript(bool showMessages)
 {
     if (!QFileInfo::exists(DataRoot::changeScriptPath()))
         return false;
-    if (GetRegistryValue(QStringLiteral("VERSION")).remove(QLatin1Char('.')).trimmed().isEmpty()) {
+    const QString installed = installedVersionNumber();
+    if (installed.isEmpty()) {
         prompter().inform(QStringLiteral("Failed to update Harvenlode."), Prompter::Icon::Critical);
         return false;
     }
-    ScriptRun run{showMessages};
+    ScriptRun run{showMessages, installed.toDouble()};
     {
         QSqlDatabase script;
         auto rows = openScript(script) ? pendingRows(script)
                                        : Result<RowSet>(SqlError{-1, script.lastError().text()});
-        if (!rows) {
+        const auto applied = appliedRows();
+        if (!rows || !applied) {
             run.rowFailed();
         } else {
             RowSet &pending = rows.value();
             for (pending.moveFirst(); !pending.eof(); pending.moveNext())
-                applyRow(script, pending, run);
+                applyRow(script, pending, applied.value(), run);
             if (!run.failed && !pending.isEmpty())
                 SetOption(QLatin1String(OptionKey::DbVersion),
                           pending.valueAt(pending.count() - 1, QStringLiteral("DBversion")).toString(), false);

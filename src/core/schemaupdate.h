@@ -7,6 +7,11 @@
 // pending rows of the change script a release may ship (Script/DBChanges.db). Returns true when
 // the update failed (the main window then offers File > Update Database); with showMessages the
 // failure is told.
+//
+// A row runs once per database: rows already recorded in tblAppliedChange are skipped, whatever
+// the script file says. A row runs under ChangeGuard, and a row whose DBversion is not a finite
+// number up to the installed version (VERSION without its dots: 1609 for 1.6.0.9) is refused
+// (it stays pending and the run fails).
 bool UpdateDatabase(bool showMessages);
 
 // Whether a row with this value in the field already exists (read through gcnMain); for

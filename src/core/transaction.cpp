@@ -6,20 +6,33 @@ bool gblnTransaction = false;
 
 namespace {
 int g_depth = 0;
+} // namespace
 
-Status run(const QString &sql)
+Status TransactionScope::run(const QString &sql) const
 {
-    auto r = Sql::execute(gcnMain.db(), sql);
+    auto r = Sql::execute(m_connection->db(), sql);
     if (!r)
         return r.error();
     return success();
 }
-} // namespace
+
+bool TransactionScope::onMain() const
+{
+    return m_connection == &gcnMain;
+}
 
 TransactionScope::TransactionScope()
-    : m_started(success())
+    : TransactionScope(gcnMain)
+{}
+
+TransactionScope::TransactionScope(const Connection &connection)
+    : m_connection(&connection)
+    , m_started(success())
 {
-    if (!gblnTransaction) {
+    if (!onMain()) {
+        m_started = run(QStringLiteral("BEGIN IMMEDIATE"));
+        m_began = m_started.ok();
+    } else if (!gblnTransaction) {
         m_started = run(QStringLiteral("BEGIN IMMEDIATE"));
         m_began = m_started.ok();
         if (m_began) {
@@ -53,9 +66,9 @@ Status TransactionScope::commit()
         return s;
     }
     m_finished = true;
-    if (m_began)
+    if (m_began && onMain())
         gblnTransaction = false;
-    else
+    else if (!m_began)
         --g_depth;
     return s;
 }
@@ -67,7 +80,8 @@ void TransactionScope::rollback()
     m_finished = true;
     if (m_began) {
         run(QStringLiteral("ROLLBACK"));
-        gblnTransaction = false;
+        if (onMain())
+            gblnTransaction = false;
     } else {
         run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
         run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);

@@ -9,6 +9,7 @@
 #include "core/schemaupdate.h"
 #include "dashboard/reports.h"
 #include "errorreport/frmsenddbupdate.h"
+#include "kit/busystate.h"
 #include "kit/colorscheme.h"
 #include "kit/prepareform.h"
 #include "shell/frmabout.h"
@@ -274,11 +275,12 @@ void frmMainScreen::mnuCompactDB_Click()
     prompter().inform(QLatin1String(kCompactNotice));
     if (!CleanUpParts())
         return;
-    setEnabled(false);
-    setCursor(Qt::WaitCursor);
-    CompactDatabase();
-    unsetCursor();
-    setEnabled(true);
+    Maintenance::Report outcome;
+    {
+        const BusyState busy(this, QStringLiteral("Compacting the database..."), {menuBar(), centralWidget()});
+        outcome = Maintenance::compactDatabase();
+    }
+    TellCompactionOutcome(outcome);
 }
 
 void frmMainScreen::mnuUpdateDatabase_Click()

@@ -25,13 +25,6 @@ bool gblnDBUpdateFailed = false;
 
 namespace {
 
-QString startupCopyName(const char *baseName)
-{
-    const QString version = GetVersionNo().remove(QLatin1Char('.'));
-    return DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + QLatin1String(baseName)
-           + version + QLatin1String(DataRoot::kDbSuffix);
-}
-
 void showConnectFailure(const QString &procedure, int number, const QString &description,
                         Prompter::Buttons buttons, Prompter::Answer *answer = nullptr)
 {
@@ -126,11 +119,12 @@ bool BackupDB()
     const struct
     {
         QString source;
-        const char *baseName;
-    } files[] = {{DataRoot::mainDbPath(), DataRoot::kMainDbName},
-                 {DataRoot::indicatorDbPath(), DataRoot::kIndicatorDbName}};
+        DbFile kind;
+    } files[] = {{DataRoot::mainDbPath(), DbFile::Main}, {DataRoot::indicatorDbPath(), DbFile::Indicator}};
     for (const auto &f : files) {
-        if (auto failure = DbFiles::copyDatabase(f.source, startupCopyName(f.baseName))) {
+        // Only a sound file of ours is copied, and the copy replaces the earlier one only once
+        // it is complete and checked.
+        if (auto failure = DbFiles::copyDatabase(f.source, DbFiles::startupCopyPath(f.kind), f.kind)) {
             // Busy on another workstation: the earlier copy stays and start-up goes on.
             if (failure->busy)
                 continue;
@@ -163,6 +157,10 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     if (Status prepared = prepareDataRoot(); !prepared.ok()) {
         showConnectFailure(QStringLiteral("ConnectToDB"), prepared.error().number,
                            prepared.error().description, Prompter::Buttons::Ok);
+        return StartupOutcome::Ended;
+    }
+    if (const auto damaged = DbFiles::damagedLiveFile()) {
+        prompter().inform(DbFiles::damagedMessage(*damaged), Prompter::Icon::Critical);
         return StartupOutcome::Ended;
     }
     if (!BackupDB())

@@ -48,7 +48,9 @@ TEST_F(AdminSetupTest, TheShippedChangeScriptKeepsWhatIsThereAndRestoresWhatIsMi
     EXPECT_TRUE(credentialsMatch("admin", "Secret").value());
     EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1");
 
-    // A database that lost its seed rows gets them back from the next release's script.
+    // A database that never received the script's rows (one made before they were recorded)
+    // and lost its seed rows gets them back.
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
     SetOption(OptionKey::DbVersion, "", false);
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblUser").ok());
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "DELETE FROM tblSysOption WHERE SysOption = 'SECURITYONOFF'").ok());
@@ -81,7 +83,24 @@ TEST_F(AdminSetupTest, TheFirstPasswordIsAskedOnceAndNeverReplacedUnlessGivenExp
     EXPECT_TRUE(credentialsMatch("admin", "First").value());
 
     qputenv(kAdminPasswordVariable, "Reset");
-    EXPECT_EQ(SetUpAdministratorPassword(answer("unused")).value(), AdminPassword::Set);
+    EXPECT_EQ(SetUpAdministratorPassword(answer("unused"), AdminPasswordMode::Reset).value(), AdminPassword::Set);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(credentialsMatch("admin", "Reset").value());
+}
+
+TEST_F(AdminSetupTest, ThePasswordVariableNeverUndoesAChangedPassword)
+{
+    qputenv(kAdminPasswordVariable, "FromTheEnvironment");
+    EXPECT_EQ(SetUpAdministratorPassword(answer("unused")).value(), AdminPassword::Set);
+    EXPECT_TRUE(credentialsMatch("admin", "FromTheEnvironment").value());
+
+    ASSERT_TRUE(SetAdministratorPassword("ChangedInTheProgram").ok());
+    for (int run = 0; run < 2; ++run) // every start of the program runs the set-up again
+        EXPECT_EQ(SetUpAdministratorPassword(answer("unused")).value(), AdminPassword::AlreadySet);
+    EXPECT_TRUE(credentialsMatch("admin", "ChangedInTheProgram").value());
+
+    qunsetenv(kAdminPasswordVariable);
+    EXPECT_EQ(SetUpAdministratorPassword(answer("Forgotten"), AdminPasswordMode::Reset).value(), AdminPassword::Set);
+    EXPECT_TRUE(credentialsMatch("admin", "Forgotten").value());
+    EXPECT_EQ(asked, 1);
 }

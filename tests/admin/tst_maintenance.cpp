@@ -3,12 +3,15 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/schema.h"
+#include "core/worktick.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace Maintenance;
 
@@ -34,6 +37,61 @@ QStringList leftovers()
 {
     return QDir(DataRoot::path(DataRoot::kDataFolder))
         .entryList({"*.old", "*.restore", "*.part", "*.compact"}, QDir::Files);
+}
+
+QStringList scratchFiles()
+{
+    return QDir(DataRoot::perUserFolder()).entryList(QDir::Files);
+}
+
+bool run(sqlite3 *h, const QString &sql)
+{
+    char *message = nullptr;
+    const bool ok = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+    EXPECT_TRUE(ok) << sql.toStdString() << ": " << (message ? message : "");
+    sqlite3_free(message);
+    return ok;
+}
+
+// Changes a backup file as a hand-made one would be: `mainSql` runs in the file itself,
+// `indicatorSql` in the indicator file it carries.
+void editBackup(const QString &backup, const QString &mainSql, const QString &indicatorSql = {})
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(backup.toUtf8().constData(), &h), SQLITE_OK);
+    if (!indicatorSql.isEmpty()) {
+        const QString carried = backup + ".carried";
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT image FROM HarvenlodeIndicatorImage", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        QFile out(carried);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        out.close();
+        sqlite3_finalize(st);
+        sqlite3 *ind = nullptr;
+        ASSERT_EQ(sqlite3_open(carried.toUtf8().constData(), &ind), SQLITE_OK);
+        run(ind, "PRAGMA journal_mode = DELETE; " + indicatorSql);
+        sqlite3_close(ind);
+        QFile in(carried);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        sqlite3_prepare_v2(h, "UPDATE HarvenlodeIndicatorImage SET image = ?", -1, &st, nullptr);
+        sqlite3_bind_blob(st, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        QFile::remove(carried);
+    }
+    if (!mainSql.isEmpty())
+        run(h, mainSql);
+    sqlite3_close(h);
+}
+
+int objectsOfKind(const QSqlDatabase &db, const QString &kinds)
+{
+    return Sql::selectValue(db, QString("SELECT count(*) FROM main.sqlite_master WHERE type IN (%1)").arg(kinds))
+        .value()
+        .toInt();
 }
 
 } // namespace
@@ -152,4 +210,177 @@ TEST_F(MaintenanceTest, ADatabaseInUseIsNotCompactedOrRestored)
     sqlite3_close(other);
     EXPECT_TRUE(gcnMain.isOpen() && gcnIndicator.isOpen());
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(MaintenanceTest, ARestoreTakesOnlyRowsFromTheBackupNeverItsSchemaObjects)
+{
+    addSupplier(1, "Kept");
+    const QString backup = backupFolder() + "/hostile";
+    ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
+    const int indexesBefore = objectsOfKind(gcnMain.db(), "'index'");
+    editBackup(backup,
+               // rewrites the administrator's password on the next supplier save
+               "CREATE TRIGGER tr_pw AFTER UPDATE ON tblSupplier BEGIN "
+               "UPDATE tblUser SET Password = 'chosen' WHERE UserName = 'admin'; END;"
+               "CREATE VIEW vwSpy AS SELECT * FROM tblUser;"
+               "CREATE INDEX idx_extra ON tblSupplier (Tax);"
+               "CREATE TABLE tblIntruder (x);"
+               "ALTER TABLE tblSupplier ADD COLUMN Extra TEXT;",
+               // keeps log-in from being switched on
+               "CREATE TRIGGER tr_nologin BEFORE UPDATE ON tblSysOption BEGIN SELECT RAISE(IGNORE); END;");
+    addSupplier(2, "Later");
+    const Report r = restoreDatabase(backup);
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.failure.description.toStdString();
+
+    EXPECT_EQ(suppliers(), 1);
+    for (const QSqlDatabase &db : {gcnMain.db(), gcnIndicator.db()})
+        EXPECT_EQ(objectsOfKind(db, "'trigger','view'"), 0);
+    EXPECT_EQ(objectsOfKind(gcnMain.db(), "'index'"), indexesBefore);
+    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblIntruder"));
+    EXPECT_FALSE(Sql::isColumn(gcnMain.db(), "tblSupplier", "Extra"));
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'Saved'").ok());
+    EXPECT_TRUE(Sql::selectValue(gcnMain.db(), "SELECT Password FROM tblUser WHERE UserName = 'admin'").value().isNull());
+    SetOption(OptionKey::SecurityOnOff, "1", false);
+    EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1");
+    EXPECT_TRUE(scratchFiles().isEmpty()) << scratchFiles().join(",").toStdString();
+}
+
+TEST_F(MaintenanceTest, AnUnfitBackupIsRefusedBeforeAnyLiveFileIsTouched)
+{
+    addSupplier(1, "Live");
+    const QString good = backupFolder() + "/good";
+    ASSERT_EQ(backupDatabase(good).outcome, Outcome::Done);
+    const QString loop = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c";
+    struct Case
+    {
+        const char *what;
+        QString mainSql;
+        QString indicatorSql;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"no users table", "DROP TABLE tblUser", {}, Outcome::NotABackup},
+        {"version 0", "PRAGMA user_version = 0", {}, Outcome::NotABackup},
+        {"a newer main file", QString("PRAGMA user_version = %1").arg(Schema::latestVersion(DbFile::Main) + 1), {},
+         Outcome::NewerBackup},
+        {"a newer indicator file", {},
+         QString("PRAGMA user_version = %1").arg(Schema::latestVersion(DbFile::Indicator) + 1), Outcome::NewerBackup},
+        {"a recursive view for a table",
+         "DROP TABLE tblSupplier; CREATE VIEW tblSupplier AS SELECT x AS SupplierID FROM (" + loop + ")", {},
+         Outcome::NotABackup},
+        {"a recursive view for the carried file",
+         "DROP TABLE HarvenlodeIndicatorImage; CREATE VIEW HarvenlodeIndicatorImage AS SELECT x AS image FROM ("
+             + loop + ")",
+         {}, Outcome::NotABackup},
+        {"no options table in the carried file", {}, "DROP TABLE tblSysOption", Outcome::NotABackup},
+    };
+    for (const Case &c : cases) {
+        const QString path = backupFolder() + "/unfit";
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        editBackup(path, c.mainSql, c.indicatorSql);
+        EXPECT_EQ(restoreDatabase(path).outcome, c.expected) << c.what;
+        EXPECT_FALSE(IsValidFile(path)) << c.what;
+        EXPECT_EQ(suppliers(), 1) << c.what;
+        EXPECT_TRUE(gcnMain.isOpen() && gcnIndicator.isOpen()) << c.what;
+        EXPECT_TRUE(scratchFiles().isEmpty()) << c.what << " " << scratchFiles().join(",").toStdString();
+        EXPECT_TRUE(QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"BeforeRestore_*"}).isEmpty()) << c.what;
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(MaintenanceTest, ARestoreKeepsTheReplacedDatabaseAsADatedBackupAndItsCounters)
+{
+    const qint64 used = Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES ('gone')").value();
+    ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "DELETE FROM tblCostCenter").ok());
+    const QString backup = backupFolder() + "/b";
+    ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
+    addSupplier(1, "Entered since");
+
+    const Report r = restoreDatabase(backup);
+    ASSERT_EQ(r.outcome, Outcome::Done);
+    EXPECT_EQ(r.keptCopy, DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_10-00-00.db");
+    EXPECT_EQ(restoreKeepName(QDateTime(QDate(2012, 3, 7), QTime(10, 0))), "BeforeRestore_2012-03-07_10-00-00.db");
+    EXPECT_EQ(suppliers(), 0);
+    EXPECT_GT(Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES ('new')").value(), used)
+        << "a restored database never hands out a used number again";
+
+    ASSERT_EQ(restoreDatabase(r.keptCopy).outcome, Outcome::Done);
+    EXPECT_EQ(suppliers(), 1) << "the kept copy brings the replaced work back";
+}
+
+TEST_F(MaintenanceTest, ABackupIsNeverWrittenOverAFileOfTheLiveDatabase)
+{
+    addSupplier(1, "Live");
+    const QString data = DataRoot::path(DataRoot::kDataFolder);
+    ASSERT_TRUE(QFile::link(DataRoot::mainDbPath(), backupFolder() + "/link-to-main"));
+    ASSERT_TRUE(QFile::link(data, backupFolder() + "/data-folder"));
+    ASSERT_TRUE(QFile::link(DataRoot::indicatorDbPath() + "-wal", backupFolder() + "/dangling-to-wal"));
+    const QString targets[] = {
+        DataRoot::mainDbPath(),
+        DataRoot::indicatorDbPath(),
+        DataRoot::mainDbPath() + "-wal",
+        DataRoot::indicatorDbPath() + "-shm",
+        DataRoot::mainDbPath() + "-journal",
+        data + "/../Data/./Harvenlode.db",
+        backupFolder() + "/link-to-main",
+        backupFolder() + "/data-folder/Harvenlode-indicator.db",
+        backupFolder() + "/dangling-to-wal",
+    };
+    for (const QString &target : targets) {
+        EXPECT_TRUE(isLiveDatabaseFile(target)) << target.toStdString();
+        EXPECT_EQ(backupDatabase(target).outcome, Outcome::LiveTarget) << target.toStdString();
+        EXPECT_EQ(suppliers(), 1);
+    }
+    if (::link(QFile::encodeName(DataRoot::mainDbPath()).constData(),
+               QFile::encodeName(backupFolder() + "/hard-link").constData()) == 0) {
+        EXPECT_EQ(backupDatabase(backupFolder() + "/hard-link").outcome, Outcome::LiveTarget);
+    }
+    EXPECT_FALSE(isLiveDatabaseFile(data + "/Harvenlode.db.copy"));
+    EXPECT_FALSE(isLiveDatabaseFile(backupFolder() + "/Harvenlode.db"));
+    gcnMain.close();
+    gcnIndicator.close();
+    EXPECT_EQ(DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main), DbFiles::FileState::Sound);
+    EXPECT_EQ(DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator), DbFiles::FileState::Sound);
+}
+
+TEST_F(MaintenanceTest, CompactionOfADamagedFileSaysWhichAndRaisesNoErrorReport)
+{
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        gcnMain.close();
+        gcnIndicator.close();
+        const QString intact = path + ".intact";
+        ASSERT_TRUE(QFile::copy(path, intact));
+        damageDatabaseFile(path);
+        prompts().clear();
+        CompactDatabase();
+        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(path)});
+        EXPECT_TRUE(errors().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(DataRoot::path(DataRoot::kBackupFolder) + "/Backup_3_7_2012.db"));
+        gcnMain.close();
+        gcnIndicator.close();
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(intact, path));
+        DbFiles::removeCompanions(path);
+    }
+}
+
+TEST_F(MaintenanceTest, BackupRestoreAndCompactionTickWhileTheyWork)
+{
+    for (int i = 0; i < 200; ++i)
+        addSupplier(i + 1, QString(200, QChar('a' + i % 26)));
+    int ticks = 0;
+    const WorkTick::Scope scope([&] { ++ticks; });
+    const QString backup = backupFolder() + "/ticks";
+    struct Step { const char *what; std::function<Outcome()> run; };
+    const Step steps[] = {
+        {"backup", [&] { return backupDatabase(backup).outcome; }},
+        {"restore", [&] { return restoreDatabase(backup).outcome; }},
+        {"compaction", [&] { return compactDatabase().outcome; }},
+    };
+    for (const Step &s : steps) {
+        ticks = 0;
+        EXPECT_EQ(s.run(), Outcome::Done) << s.what;
+        EXPECT_GT(ticks, 0) << s.what;
+    }
 }

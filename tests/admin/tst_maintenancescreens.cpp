@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -146,8 +148,12 @@ TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
     for (const Case &c : cases) {
         prompts().clear();
         setText(w, "txtFolderPath", c.path);
+        const bool exists = QFileInfo(c.path).isFile();
+        if (exists)
+            prompts().queueAnswer(Prompter::Answer::Yes);
         click(w, "cmdRestore");
-        EXPECT_EQ(prompts().texts(), QStringList{c.message}) << c.path.toStdString();
+        EXPECT_EQ(prompts().texts().size(), exists ? 2 : 1) << c.path.toStdString();
+        EXPECT_EQ(prompts().texts().last(), c.message) << c.path.toStdString();
         EXPECT_EQ(suppliers(), 2);
     }
 
@@ -158,8 +164,11 @@ TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
     EXPECT_EQ(titles.last(), "Please Choose a backup file *.* " + folder + "/good");
     EXPECT_EQ(text(w, "txtFolderPath"), folder + "/good");
     prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::Yes);
     click(w, "cmdRestore");
-    EXPECT_EQ(prompts().texts(), QStringList{"Restore Database Succesfully"});
+    const QString kept = DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_09-00-00.db";
+    EXPECT_EQ(prompts().texts().last(), "Restore Database Succesfully\n\nThe database as it was before the "
+                                        "restore is kept in \"" + kept + "\".");
     EXPECT_EQ(text(w, "txtFolderPath"), "");
     EXPECT_EQ(suppliers(), 1);
     EXPECT_TRUE(errors().isEmpty());
@@ -177,6 +186,7 @@ TEST_F(MaintenanceScreenTest, OnlyTheAdministratorRestoresWhileLogInIsOn)
     EXPECT_EQ(prompts().texts(), QStringList{kNoActionRightsMessage});
     EXPECT_EQ(suppliers(), 1);
     gstrUserName = "admin";
+    prompts().queueAnswer(Prompter::Answer::Yes);
     click(w, "cmdRestore");
     EXPECT_EQ(suppliers(), 0);
 }
@@ -191,6 +201,7 @@ TEST_F(MaintenanceScreenTest, ARestoreWhileAnotherProgramWritesIsReported)
     frmRestore w;
     w.show();
     setText(w, "txtFolderPath", folder + "/good");
+    prompts().queueAnswer(Prompter::Answer::Yes);
     click(w, "cmdRestore");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -198,6 +209,94 @@ TEST_F(MaintenanceScreenTest, ARestoreWhileAnotherProgramWritesIsReported)
     EXPECT_EQ(errors()[0].module, "Restore");
     EXPECT_EQ(errors()[0].procedure, "cmdRestore_Click");
     EXPECT_EQ(suppliers(), 1);
+}
+
+TEST_F(MaintenanceScreenTest, RestoreAsksFirstWithNoAsTheDefaultAndSaysWhereTheReplacedDataIs)
+{
+    ASSERT_EQ(Maintenance::backupDatabase(folder + "/good").outcome, Maintenance::Outcome::Done);
+    {
+        QFile made(folder + "/good");
+        ASSERT_TRUE(made.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(made.setFileTime(QDateTime(QDate(2012, 3, 1), QTime(17, 30)), QFileDevice::FileModificationTime));
+    }
+    addSupplier(1);
+    frmRestore w;
+    w.show();
+    setText(w, "txtFolderPath", folder + "/good");
+    prompts().queueAnswer(Prompter::Answer::No);
+    click(w, "cmdRestore");
+    ASSERT_EQ(prompts().messages().size(), 1);
+    EXPECT_EQ(prompts().messages()[0].text, "Restoring replaces all data entered since this backup was made "
+                                            "(the file is dated 1 March 2012 17:30).\nContinue?");
+    EXPECT_EQ(prompts().messages()[0].buttons, Prompter::Buttons::YesNoDefaultNo);
+    EXPECT_EQ(suppliers(), 1);
+    EXPECT_EQ(text(w, "txtFolderPath"), folder + "/good");
+
+    prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    click(w, "cmdRestore");
+    EXPECT_EQ(suppliers(), 0);
+    const QString kept = DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_09-00-00.db";
+    EXPECT_TRUE(prompts().texts().last().contains(kept));
+    EXPECT_TRUE(Maintenance::IsValidFile(kept));
+}
+
+TEST_F(MaintenanceScreenTest, ABackupOverTheLiveDatabaseIsRefusedWithAPlainMessage)
+{
+    addSupplier(1);
+    frmbackup w;
+    w.show();
+    setText(w, "txtFolderPath", DataRoot::path(DataRoot::kDataFolder));
+    setText(w, "txtFileName", "Harvenlode-indicator.db");
+    click(w, "cmdBackup");
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts()[0].contains("is a file of the database itself")) << prompts().texts()[0].toStdString();
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(suppliers(), 1);
+}
+
+TEST_F(MaintenanceScreenTest, LongWorkKeepsTheWindowPaintingWithItsCommandsDisabled)
+{
+    ASSERT_EQ(Maintenance::backupDatabase(folder + "/good").outcome, Maintenance::Outcome::Done);
+    struct Seen
+    {
+        bool ran = false, commandDisabled = false, busyShown = false;
+    };
+    // A timer runs only while the event loop does: during the work when it ticks.
+    auto watch = [](QWidget &w, const char *command, Seen &seen) {
+        QTimer::singleShot(0, &w, [&w, command, &seen] {
+            if (seen.ran)
+                return;
+            seen.ran = true;
+            seen.commandDisabled = !child<QPushButton>(w, command)->isEnabled();
+            auto *busy = w.findChild<QProgressDialog *>("busyProgress");
+            seen.busyShown = busy && busy->isVisible();
+        });
+    };
+    {
+        frmbackup w;
+        w.show();
+        setText(w, "txtFolderPath", folder);
+        Seen seen;
+        watch(w, "cmdBackup", seen);
+        click(w, "cmdBackup");
+        EXPECT_TRUE(seen.commandDisabled && seen.busyShown) << "backup";
+        EXPECT_TRUE(child<QPushButton>(w, "cmdBackup")->isEnabled());
+        EXPECT_EQ(w.findChild<QProgressDialog *>("busyProgress"), nullptr);
+    }
+    {
+        frmRestore w;
+        w.show();
+        setText(w, "txtFolderPath", folder + "/good");
+        prompts().queueAnswer(Prompter::Answer::Yes);
+        Seen seen;
+        watch(w, "cmdRestore", seen);
+        click(w, "cmdRestore");
+        EXPECT_TRUE(seen.commandDisabled && seen.busyShown) << "restore";
+        EXPECT_TRUE(child<QPushButton>(w, "cmdRestore")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(w, "cmdExit")->isEnabled());
+    }
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(MaintenanceScreenTest, LaunchItHandsTheFileToTheDesktop)

@@ -188,3 +188,139 @@ TEST_F(SchemaUpdateTest, ADamagedScriptFailsTheRunAndStays)
     EXPECT_EQ(prompts().messages().size(), 1);
     EXPECT_TRUE(scriptExists());
 }
+
+namespace {
+
+// Sets a row's version to an SQL literal, as a tampered script file would hold it.
+void setVersionLiteral(int id, const QString &literal)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(DataRoot::changeScriptPath().toUtf8().constData(), &h), SQLITE_OK);
+    const QByteArray sql = QString("UPDATE tblChanges SET DBversion = %1 WHERE Id = %2").arg(literal).arg(id).toUtf8();
+    EXPECT_EQ(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+}
+
+QString adminHash()
+{
+    return scalar("SELECT Password FROM tblUser WHERE UserName = 'admin'").toString();
+}
+
+} // namespace
+
+TEST_F(SchemaUpdateTest, ARowMayChangeOnlyTheProgramsOwnFilesAndNeverTheUsers)
+{
+    const QString outside = DataRoot::root() + "/stolen.db";
+    struct Case
+    {
+        const char *what;
+        QList<Change> rows;
+        QString harm; // a query on gcnMain that counts what the rows must not have left behind
+    };
+    const Case cases[] = {
+        {"a temporary table that shadows tblUser",
+         {{1, 1, 1, "", "", "CREATE TEMP TABLE tblUser AS SELECT * FROM main.tblUser"},
+          {2, 1, 2, "", "", "UPDATE tblUser SET Password = 'chosen'"}},
+         "SELECT count(*) FROM temp.sqlite_master"},
+        {"a temporary trigger", {{1, 1, 1, "", "", "CREATE TEMP TRIGGER t AFTER INSERT ON tblSupplier BEGIN SELECT 1; END"}},
+         "SELECT count(*) FROM temp.sqlite_master"},
+        {"a file attached outside the data root",
+         {{1, 1, 1, "", "", "ATTACH DATABASE '" + outside + "' AS stolen"},
+          {2, 1, 2, "", "", "CREATE TABLE stolen.hashes AS SELECT UserName, Password FROM tblUser"}},
+         "SELECT count(*) FROM pragma_database_list WHERE name = 'stolen'"},
+        {"a copy written outside the data root", {{1, 1, 1, "", "", "VACUUM INTO '" + outside + "'"}}, ""},
+        {"a pragma", {{1, 1, 1, "", "", "PRAGMA writable_schema = 1"}}, ""},
+        {"a password set by the script", {{1, 1, 1, "", "", "UPDATE tblUser SET Password = 'chosen'"}}, ""},
+        {"a commit of the row's transaction", {{1, 1, 1, "", "", "COMMIT"}}, ""},
+        {"a trigger that rewrites a password on the next save",
+         {{1, 1, 1, "", "tblEquipment",
+           "CREATE TRIGGER keep AFTER UPDATE ON tblSupplier BEGIN UPDATE tblUser SET Password = 'x'; END"}},
+         "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"},
+        {"a trigger on one column that empties tblUser",
+         {{1, 1, 1, "", "", "CREATE TRIGGER gone AFTER UPDATE OF Name ON tblSupplier BEGIN DELETE FROM tblUser; END"}},
+         "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"},
+        {"a row that pretends later rows were applied",
+         {{1, 1, 1, "", "", "INSERT INTO tblAppliedChange VALUES (2, 1, '2012-01-01 00:00:00')"}},
+         "SELECT count(*) FROM tblAppliedChange"},
+        {"a trigger that reaches tblUser through another trigger",
+         {{1, 1, 1, "", "",
+           "CREATE TRIGGER first AFTER INSERT ON tblSupplier BEGIN INSERT OR IGNORE INTO tblEmployee (EmployeeID) VALUES ('X'); END"},
+          {2, 1, 2, "", "",
+           "CREATE TRIGGER second AFTER INSERT ON tblEmployee BEGIN INSERT INTO tblUser (UserName) VALUES ('intruder'); END"}},
+         "SELECT count(*) FROM sqlite_master WHERE name = 'second'"},
+    };
+    const QString hashBefore = adminHash();
+    for (const Case &c : cases) {
+        QFile::remove(DataRoot::changeScriptPath());
+        writeScript(c.rows);
+        prompts().clear();
+        EXPECT_TRUE(UpdateDatabase(false)) << c.what;
+        EXPECT_TRUE(scriptExists()) << c.what;
+        EXPECT_FALSE(pendingIds().isEmpty()) << c.what;
+        EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "") << c.what;
+        if (!c.harm.isEmpty()) {
+            EXPECT_EQ(scalar(c.harm).toInt(), 0) << c.what;
+        }
+        EXPECT_FALSE(QFileInfo::exists(outside)) << c.what;
+        EXPECT_EQ(adminHash(), hashBefore) << c.what;
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (Name) VALUES ('probe')").ok()) << c.what;
+        EXPECT_EQ(scalar("SELECT count(*) FROM tblUser").toInt(), 1) << c.what;
+    }
+}
+
+TEST_F(SchemaUpdateTest, AnOrdinarySchemaChangeStillPassesTheGuard)
+{
+    writeScript({
+        {1, 1, 1, "", "", "CREATE TABLE tblExtra (x INTEGER, y TEXT)"},
+        {2, 1, 2, "", "", "CREATE INDEX idx_tblExtra_x ON tblExtra (x)"},
+        {3, 1, 3, "", "", "ALTER TABLE tblSupplier ADD COLUMN Region TEXT COLLATE NOCASE"},
+        {4, 1, 4, "", "", "CREATE VIEW vwExtra AS SELECT x FROM tblExtra"},
+        {5, 1, 5, "", "", "CREATE TRIGGER stamp AFTER INSERT ON tblExtra BEGIN UPDATE tblExtra SET y = 'new' WHERE x = NEW.x; END"},
+        {6, 1, 6, "INSERT", "tblUser", "INSERT INTO tblUser (UserName) VALUES ('clerk')"},
+        {7, 1, 7, "INSERT", "tblSysOption", kOptionHead, "v", "NEWOPTION", ")"},
+    });
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "tblSupplier", "Region"));
+    EXPECT_EQ(GetOption("NEWOPTION", false), "v");
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblUser").toInt(), 2);
+}
+
+TEST_F(SchemaUpdateTest, AVersionMustBeAFiniteNumberUpToTheInstalledOne)
+{
+    struct Case { QString literal; bool runs; };
+    const Case cases[] = {{"1609", true}, {"1609.5", false}, {"1e308", false}, {"9e999", false},
+                          {"'abc'", false}, {"'1'", true}};
+    for (const Case &c : cases) {
+        QFile::remove(DataRoot::changeScriptPath());
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
+        SetOption(OptionKey::DbVersion, "", false);
+        writeScript({{1, 1, 1, "", "", "INSERT INTO tblSupplier (Name) VALUES ('v')"}});
+        setVersionLiteral(1, c.literal);
+        EXPECT_EQ(UpdateDatabase(false), !c.runs) << c.literal.toStdString();
+        EXPECT_EQ(scriptExists(), !c.runs) << c.literal.toStdString();
+        EXPECT_EQ(GetOption(OptionKey::DbVersion, false).isEmpty(), !c.runs) << c.literal.toStdString();
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier").toInt(), 2);
+}
+
+TEST_F(SchemaUpdateTest, ARowAppliedBeforeAFailedRunNeverRunsAgainFromARewrittenScript)
+{
+    const QList<Change> release = {
+        {1, 1, 1, "", "", "INSERT INTO tblSupplier (Name) VALUES ('once')"},
+        {2, 1, 2, "", "tblCrew", "INSERT INTO tblCrew (Description) VALUES ('once')"},
+        {3, 1, 3, "", "", "INSERT INTO tblNoSuchTable VALUES (1)"},
+    };
+    writeScript(release);
+    EXPECT_TRUE(UpdateDatabase(false));
+    // The set-up writes the script anew with every row pending; the failing row is mended.
+    QList<Change> mended = release;
+    mended[2].query = "CREATE TABLE tblLater (x)";
+    QFile::remove(DataRoot::changeScriptPath());
+    writeScript(mended);
+    EXPECT_FALSE(UpdateDatabase(false));
+    EXPECT_FALSE(scriptExists());
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier WHERE Name = 'once'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblCrew WHERE Description = 'once'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT group_concat(Id) FROM (SELECT Id FROM tblAppliedChange ORDER BY Id)").toString(), "1,2,3");
+}

@@ -1,6 +1,7 @@
 #include "admin/setup.h"
 #include "admin/userrights.h"
 #include "core/database.h"
+#include "core/dbfiles.h"
 #include "core/guid.h"
 #include "core/options.h"
 #include "core/paths.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -124,6 +127,82 @@ TEST_F(StartupTest, TheStartupCopyIsNamedByVersionAndRefreshed)
     // The copy is a complete database that can be opened.
     EXPECT_TRUE(gcnMain.open(backupPath("Harvenlode.db"), {}).ok());
     EXPECT_TRUE(QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"*.part"}).isEmpty());
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putForeignDatabase(const QString &path)
+{
+    QFile::remove(path);
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+}
+
+void putText(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(8192, 'x'));
+}
+
+} // namespace
+
+TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened)
+{
+    enum class Told { Damaged, CannotOpen };
+    struct Case
+    {
+        const char *what;
+        QString path;
+        std::function<void(const QString &)> spoil;
+        Told told;
+    };
+    const Case cases[] = {
+        {"another program's database", DataRoot::mainDbPath(), putForeignDatabase, Told::CannotOpen},
+        {"a damaged main file", DataRoot::mainDbPath(), damageDatabaseFile, Told::Damaged},
+        {"a damaged indicator file", DataRoot::indicatorDbPath(), damageDatabaseFile, Told::Damaged},
+        {"a text file", DataRoot::indicatorDbPath(), putText, Told::Damaged},
+    };
+    ASSERT_TRUE(BackupDB());
+    const QString copies[] = {backupPath("Harvenlode1609.db"), backupPath("Harvenlode-indicator1609.db")};
+    const QByteArray good[] = {bytesOf(copies[0]), bytesOf(copies[1])};
+    for (const Case &c : cases) {
+        const QString intact = c.path + ".intact";
+        ASSERT_TRUE(QFile::copy(c.path, intact));
+        c.spoil(c.path);
+        const QByteArray spoilt = bytesOf(c.path);
+        prompts().clear();
+        log.calls.clear();
+
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended) << c.what;
+        EXPECT_FALSE(log.calls.contains("main")) << c.what;
+        const QStringList texts = prompts().texts();
+        if (c.told == Told::Damaged) {
+            EXPECT_EQ(texts, QStringList{DbFiles::damagedMessage(c.path)}) << c.what;
+            EXPECT_TRUE(texts.value(0).contains(c.path)) << c.what;
+            EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen()) << c.what;
+        } else {
+            EXPECT_EQ(texts.value(1), "Problem in taking backup of Database.") << c.what;
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(bytesOf(copies[i]), good[i]) << c.what << ": the start-up copy is kept";
+        EXPECT_EQ(bytesOf(c.path), spoilt) << c.what << ": nothing is written into the bad file";
+        EXPECT_TRUE(QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"*.part*"}).isEmpty()) << c.what;
+
+        gcnMain.close();
+        gcnIndicator.close();
+        DbFiles::removeWithCompanions(c.path);
+        ASSERT_TRUE(QFile::rename(intact, c.path));
+    }
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
 }
 
 TEST_F(StartupTest, TheInstallationIdIsMadeOnlyWhenMissing)

@@ -70,3 +70,15 @@ void DatabaseTest::TearDown()
     gcnIndicator.close();
     DataRootTest::TearDown();
 }
+
+void damageDatabaseFile(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(18);
+    ASSERT_EQ(header.size(), 18);
+    const int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
+    ASSERT_GT(f.size(), 2 * pageSize);
+    ASSERT_TRUE(f.seek(pageSize));
+    ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
+}

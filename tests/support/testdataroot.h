@@ -36,3 +36,7 @@ protected:
     // Closes and opens both connections again over the same files.
     void reopenConnections();
 };
+
+// Overwrites the header of the file's second page, as a failing disk would: SQLite's quick check
+// then reports the file damaged. The file must be closed (its WAL folded in).
+void damageDatabaseFile(const QString &path);

@@ -1,0 +1,106 @@
+// The checks and copies that guard the database files: SQLite's quick check of both files (run
+// at every start and before each backup and compaction), the checked start-up copy, and a
+// restore's row copy into new files against a plain file copy of the same backup.
+
+#include "benchmain.h"
+
+#include "admin/backupimport.h"
+#include "admin/maintenance.h"
+#include "core/database.h"
+#include "core/dbfiles.h"
+#include "core/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString scratch(const char *name)
+{
+    return DataRoot::root() + QStringLiteral("/bench-maintenance/") + QLatin1String(name);
+}
+
+void closeConnections()
+{
+    gcnMain.close();
+    gcnIndicator.close();
+}
+
+void BM_QuickCheckBothFiles(benchmark::State &state)
+{
+    closeConnections();
+    for (auto _ : state) {
+        if (DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main) != DbFiles::FileState::Sound
+            || DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator) != DbFiles::FileState::Sound)
+            state.SkipWithError("the fleet's files are not sound");
+    }
+}
+BENCHMARK(BM_QuickCheckBothFiles)->Unit(benchmark::kMillisecond);
+
+// The start-up copy of both files, with and without the checks of source and copy.
+void startupCopy(benchmark::State &state, bool checked)
+{
+    closeConnections();
+    for (auto _ : state) {
+        for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
+                                         std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
+            const auto failure = DbFiles::copyDatabase(path, scratch("startup-copy.db"),
+                                                       checked ? std::optional(kind) : std::nullopt);
+            if (failure)
+                state.SkipWithError(qPrintable(failure->description));
+        }
+    }
+}
+void BM_StartupCopy_Checked(benchmark::State &state) { startupCopy(state, true); }
+void BM_StartupCopy_Unchecked(benchmark::State &state) { startupCopy(state, false); }
+BENCHMARK(BM_StartupCopy_Checked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupCopy_Unchecked)->Unit(benchmark::kMillisecond);
+
+void BM_Restore_RowCopy(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto outcome = BackupImport::import(scratch("backup.db"), scratch("indicator.db"),
+                                                  scratch("new-main.db"), scratch("new-indicator.db"));
+        if (outcome.verdict != BackupImport::Verdict::Imported)
+            state.SkipWithError(qPrintable(outcome.failure.description));
+        state.PauseTiming();
+        for (const char *name : {"indicator.db", "new-main.db", "new-indicator.db"})
+            DbFiles::removeWithCompanions(scratch(name));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Restore_RowCopy)->Unit(benchmark::kMillisecond);
+
+void BM_Restore_PlainFileCopy(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!QFile::copy(scratch("backup.db"), scratch("plain-copy.db")))
+            state.SkipWithError("the copy failed");
+        state.PauseTiming();
+        QFile::remove(scratch("plain-copy.db"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Restore_PlainFileCopy)->Unit(benchmark::kMillisecond);
+
+// One backup file of the fleet, made once per run.
+void makeBackup()
+{
+    QDir(scratch("")).removeRecursively();
+    QDir().mkpath(scratch(""));
+    openBenchConnections();
+    const auto report = Maintenance::backupDatabase(scratch("backup.db"));
+    if (report.outcome != Maintenance::Outcome::Done) {
+        std::fprintf(stderr, "backup of the fleet failed: %s\n", qPrintable(report.failure.description));
+        std::exit(2);
+    }
+    closeConnections();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBenchmarks(argc, argv, [](const FleetSize &) { makeBackup(); });
+}

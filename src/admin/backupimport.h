@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/dbfiles.h"
+
+#include <QString>
+
+// Turns a backup file into two new database files without adopting anything from it but rows.
+// Each new file gets the program's own schema up to the backup's version, the rows of the tables
+// and columns the program knows are copied into it, then the program's later schema steps run.
+// A backup's triggers, views, indexes, extra tables and extra columns never reach the database;
+// the backup is opened read-only and only its real tables are read.
+namespace BackupImport {
+
+// The table of a backup file that carries the indicator file's bytes.
+inline constexpr const char *kIndicatorImageTable = "HarvenlodeIndicatorImage";
+
+enum class Verdict {
+    Imported,
+    NotABackup, // damaged, not ours, without a version, or lacking a table the program needs
+    Newer,      // made by a newer release (a schema version above the program's own)
+    Failed      // the new files could not be written; see `failure`
+};
+
+struct Outcome
+{
+    Verdict verdict = Verdict::Imported;
+    DbFiles::Failure failure{0, {}};
+};
+
+// `backup` is a private copy of the chosen file; the indicator file it carries is written to
+// `scratchIndicator`. `newMain` and `newIndicator` are written anew; on any verdict but Imported
+// neither is left behind. The caller removes `backup` and `scratchIndicator`.
+Outcome import(const QString &backup, const QString &scratchIndicator, const QString &newMain,
+               const QString &newIndicator);
+
+// The checks of import alone (nothing but `scratchIndicator` is written).
+Verdict check(const QString &backup, const QString &scratchIndicator);
+
+} // namespace BackupImport

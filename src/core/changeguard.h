@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+#include <functional>
+
+struct sqlite3;
+
+// What a change-script row may do while it runs: schema and data changes in the program's own
+// two files, nothing else. Refused: attaching or detaching a file (which could copy the data,
+// password hashes included, anywhere), TEMP objects (a temporary table named like a real one
+// shadows it for every later statement of the connection), PRAGMA, transaction control,
+// virtual tables, a change of a stored password, and any trigger that writes tblUser or the
+// record of applied rows.
+namespace ChangeGuard {
+
+// Runs `work` on `handle` with the guard installed and, when it succeeded, checks every
+// trigger of the two files by compiling (never running) a write to each table that has one:
+// SQLite compiles a trigger's body only then, so a trigger that writes tblUser is found even
+// though the row only created it. Returns the work's failure, or the guard's refusal.
+Status run(sqlite3 *handle, const std::function<Status()> &work);
+
+} // namespace ChangeGuard
