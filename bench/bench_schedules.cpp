@@ -22,7 +22,7 @@ int g_failures = 0;
 class CountingPrompter final : public Prompter
 {
 public:
-    Answer ask(const QString &, Icon, Buttons, const QString &) override
+    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override
     {
         ++g_messages;
         return Answer::Ok;

@@ -6,6 +6,7 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "kit/busystate.h"
+#include "kit/colorscheme.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
@@ -35,6 +36,7 @@ void frmbackup::buildControls()
     auto *lblFolder = namedLabel("lblFolder", QStringLiteral("Please choose a destination for the backup"), this);
     m_txtFolderPath = new QLineEdit(this);
     m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
+    m_txtFolderPath->setMinimumWidth(PathFieldWidth());
     auto *cmdBrowse = commandButton("cmdBrowse", QStringLiteral("Browse"), this);
     auto *lblFile = namedLabel("lblFile", QStringLiteral("Please choose a name for the backup"), this);
     m_txtFileName = new QLineEdit(this);
@@ -46,7 +48,9 @@ void frmbackup::buildControls()
     grid->addWidget(m_txtFileName, 3, 0);
     layout->addLayout(grid);
 
-    auto *cmdBackup = commandButton("cmdBackup", QStringLiteral("Process"), this);
+    auto *cmdBackup = commandButton("cmdBackup", QStringLiteral("&Process"), this);
+    // Enter anywhere in the dialog takes the backup; Escape closes it.
+    cmdBackup->setDefault(true);
     auto *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     layout->addLayout(rightAlignedRow({cmdBackup, cmdExit}));
 
@@ -62,7 +66,7 @@ QList<QWidget *> frmbackup::commands() const
 
 void frmbackup::cmdBrowse_Click()
 {
-    m_txtFolderPath->setText(BrowseForFolder(QStringLiteral("Please choose a lcoation for the backup")));
+    m_txtFolderPath->setText(BrowseForFolder(QStringLiteral("Please choose a location for the backup")));
 }
 
 void frmbackup::cmdBackup_Click()
@@ -88,13 +92,19 @@ void frmbackup::cmdBackup_Click()
         prompter().inform(r.failure.description, Prompter::Icon::Critical);
         return;
     }
+    if (r.outcome == Maintenance::Outcome::InvalidPath) {
+        prompter().inform(Maintenance::missingFolderMessage(m_txtFolderPath->text()),
+                          Prompter::Icon::Warning);
+        m_txtFolderPath->setFocus();
+        return;
+    }
     if (r.outcome != Maintenance::Outcome::Done) {
         int number = r.failure.number;
         HandleError(QStringLiteral("backup"), QStringLiteral("cmdBackup_Click"), number,
                     r.failure.description);
         return;
     }
-    prompter().inform(QStringLiteral("Backup taken Succesfully"), Prompter::Icon::None);
+    prompter().inform(QStringLiteral("Backup taken successfully."), Prompter::Icon::None);
     m_txtFolderPath->clear();
     m_txtFileName->setText(Maintenance::defaultBackupName(Clock::today()));
 }

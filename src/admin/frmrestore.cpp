@@ -7,6 +7,7 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "kit/busystate.h"
+#include "kit/colorscheme.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
@@ -36,13 +37,16 @@ void frmRestore::buildControls()
     auto *lblFolder = namedLabel("lblFolder", QStringLiteral("Please locate the backup file"), this);
     m_txtFolderPath = new QLineEdit(this);
     m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
+    m_txtFolderPath->setMinimumWidth(PathFieldWidth());
     auto *cmdBrowse = commandButton("cmdBrowse", QStringLiteral("Browse"), this);
     grid->addWidget(lblFolder, 0, 0, 1, 2);
     grid->addWidget(m_txtFolderPath, 1, 0);
     grid->addWidget(cmdBrowse, 1, 1);
     layout->addLayout(grid);
 
-    auto *cmdRestore = commandButton("cmdRestore", QStringLiteral("Process"), this);
+    auto *cmdRestore = commandButton("cmdRestore", QStringLiteral("&Process"), this);
+    // Enter anywhere in the dialog restores; Escape closes it.
+    cmdRestore->setDefault(true);
     auto *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     layout->addLayout(rightAlignedRow({cmdRestore, cmdExit}));
 
@@ -53,7 +57,7 @@ void frmRestore::buildControls()
 
 void frmRestore::cmdBrowse_Click()
 {
-    const QString chosen = BrowseForFile(QStringLiteral("Please Choose a backup file"),
+    const QString chosen = BrowseForFile(QStringLiteral("Please choose a backup file"),
                                          QStringLiteral("*.*"), m_cdgFileName);
     if (!chosen.isEmpty())
         m_cdgFileName = chosen;
@@ -96,7 +100,7 @@ void frmRestore::cmdRestore_Click()
     }
     switch (r.outcome) {
     case Maintenance::Outcome::Done:
-        prompter().inform(QStringLiteral("Restore Database Succesfully\n\nThe database as it was before "
+        prompter().inform(QStringLiteral("Database restored successfully.\n\nThe database as it was before "
                                          "the restore is kept in \"%1\".")
                               .arg(QDir::toNativeSeparators(r.keptCopy)),
                           Prompter::Icon::None);

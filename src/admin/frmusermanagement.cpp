@@ -288,7 +288,8 @@ void frmUserManageMent::cmdUpdate_Click()
         RefreshRecordSet(user.UserName());
     else if (m_mode == Mode::Modify && changedSinceShown(user.UserName())
              && prompter().ask(QLatin1String(ManagerSupport::kShowSavedRecordQuestion),
-                               Prompter::Icon::Question, Prompter::Buttons::YesNo, {})
+                               Prompter::Icon::Question, Prompter::Buttons::YesNo, {},
+                               Prompter::Answer::No)
                     == Prompter::Answer::Yes)
         RefreshRecordSet(user.UserName());
 }
@@ -313,7 +314,7 @@ void frmUserManageMent::cmdCancel_Click()
 void frmUserManageMent::cmdDelete_Click()
 {
     if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
-                       Prompter::Icon::Question, Prompter::Buttons::YesNo, {})
+                       Prompter::Icon::Question, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
         != Prompter::Answer::Yes)
         return;
     clsUser_Manager manager;
@@ -350,7 +351,7 @@ void frmUserManageMent::grdUser_RowChosen()
         return;
     if (UserManagement::asksBeforeLeaving(m_mode, m_dirty)
         && prompter().ask(QLatin1String(UserManagement::kDiscardQuestion), Prompter::Icon::None,
-                          Prompter::Buttons::YesNo, {})
+                          Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
                != Prompter::Answer::Yes) {
         // The edit stays; so does the row the list shows as current.
         const QSignalBlocker quiet(m_grdUser);

@@ -4,6 +4,7 @@
 #include "admin/savecancelbuttons.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ frmUserRoles::frmUserRoles(const QString &userName, QWidget *parent)
     , m_userName(userName)
 {
     setObjectName(QStringLiteral("frmUserRoles"));
-    setWindowTitle(QStringLiteral("User Roles"));
+    setWindowTitle(QStringLiteral("User Roles - %1").arg(userName));
     buildControls();
     PrepareForm(this);
     m_mode = QLatin1Char('B');
@@ -50,15 +51,6 @@ frmUserRoles::frmUserRoles(const QString &userName, QWidget *parent)
 void frmUserRoles::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *buttons = new QHBoxLayout;
-    const SaveCancelButtons saveCancel = makeSaveCancelButtons(this);
-    m_fraInitialButton = saveCancel.fraInitialButton;
-    m_fraSaveCancel = saveCancel.fraSaveCancel;
-    buttons->addWidget(m_fraInitialButton);
-    buttons->addWidget(m_fraSaveCancel);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabRoles"));
     for (int i = 0; i < kUserRightCount; ++i) {
@@ -75,6 +67,12 @@ void frmUserRoles::buildControls()
     for (const QString &tab : tabs)
         m_tabs->addTab(buildTab(tab), tab);
     layout->addWidget(m_tabs, 1);
+
+    // Save and Return (or Save and Revert) at the bottom right, as on the other dialogs.
+    const SaveCancelButtons saveCancel = makeSaveCancelButtons(this);
+    m_fraInitialButton = saveCancel.fraInitialButton;
+    m_fraSaveCancel = saveCancel.fraSaveCancel;
+    layout->addLayout(rightAlignedRow({m_fraInitialButton, m_fraSaveCancel}));
 
     connect(saveCancel.cmdExit, &QPushButton::clicked, this, &QDialog::close);
     connect(saveCancel.cmdUpdate, &QPushButton::clicked, this, &frmUserRoles::cmdUpdate_Click);

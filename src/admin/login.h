@@ -13,7 +13,7 @@
 inline constexpr const char *kAdministratorName = "admin";
 
 inline constexpr const char *kInvalidLoginMessage = "Invalid Username or Password!";
-inline constexpr const char *kNoChancesLeftMessage = "you have try all three Chance";
+inline constexpr const char *kNoChancesLeftMessage = "You have tried all three chances.";
 
 // The stored name of the user whom the typed name and password log in; an empty text when they
 // do not. Every call makes one password check, also for a name that is unknown or has no
@@ -49,7 +49,7 @@ private:
 inline constexpr const char *kOldPasswordWrongMessage = "Existing password did not match.";
 inline constexpr const char *kConfirmationDiffersMessage =
     "New password and Confirm Password are not same.";
-inline constexpr const char *kPasswordChangedMessage = "Your password changed Succesfully.";
+inline constexpr const char *kPasswordChangedMessage = "Your password has been changed successfully.";
 
 enum class PasswordChange { Changed, OldPasswordWrong, ConfirmationDiffers, Failed };
 // Replaces the logged-in user's password when the old one is right and the confirmation equals

@@ -286,8 +286,18 @@ Report compactDatabase()
     return reopenConnections(result);
 }
 
+QString missingFolderMessage(const QString &folder)
+{
+    return QStringLiteral("The folder \"%1\" does not exist.\nPlease type or browse to an existing "
+                          "folder for the backup.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 Report backupDatabase(const QString &targetPath)
 {
+    // A mistyped folder is the user's slip, told in plain words before anything is closed.
+    if (!QFileInfo(QFileInfo(targetPath).absolutePath()).isDir())
+        return {Outcome::InvalidPath, {76, QStringLiteral("Path not found")}};
     if (isLiveDatabaseFile(targetPath))
         return {Outcome::LiveTarget, {75, QStringLiteral("Path/File access error")}};
     closeConnections();

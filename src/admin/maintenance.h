@@ -43,7 +43,10 @@ QString restoreKeepName(const QDateTime &when);
 bool isLiveDatabaseFile(const QString &path);
 
 Report compactDatabase();
+// InvalidPath when the folder of `targetPath` does not exist; nothing is touched then.
 Report backupDatabase(const QString &targetPath);
+// What the backup dialog says about a folder that does not exist.
+QString missingFolderMessage(const QString &folder);
 // Checks the chosen file completely on a private copy, builds new files from its rows and only
 // then puts them in place of the live files; the database as it was is kept as a backup file.
 Report restoreDatabase(const QString &backupPath);

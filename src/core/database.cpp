@@ -4,6 +4,7 @@
 #include "core/schema.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -337,11 +338,20 @@ Status Connection::openDriver()
     return success();
 }
 
+// A failure to read a database file, naming the file: with two files, SQLite's own words ("file
+// is not a database") do not say which one.
+static SqlError aboutFile(SqlError error, const QString &path)
+{
+    error.description = QStringLiteral("The file \"%1\" could not be read as a database: %2")
+                            .arg(QDir::toNativeSeparators(path), error.description);
+    return error;
+}
+
 Status Connection::probe()
 {
     auto count = Sql::selectValue(db(), QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!count)
-        return count.error();
+        return aboutFile(count.error(), m_path);
     auto id = Sql::selectValue(db(), QStringLiteral("PRAGMA application_id"));
     if (!id)
         return id.error();
@@ -368,7 +378,7 @@ Status Connection::attach()
                           QStringLiteral("ATTACH DATABASE ? AS ") + alias,
                           {Sql::fileUri(m_attachPath, readOnly ? "ro" : "rw")});
     if (!r)
-        return r.error();
+        return aboutFile(r.error(), m_attachPath);
     return success();
 }
 

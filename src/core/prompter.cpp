@@ -8,7 +8,7 @@ namespace {
 class LogPrompter final : public Prompter
 {
 public:
-    Answer ask(const QString &text, Icon, Buttons buttons, const QString &title) override
+    Answer ask(const QString &text, Icon, Buttons buttons, const QString &title, Answer) override
     {
         qWarning().noquote() << (title.isEmpty() ? QStringLiteral("Harvenlode") : title) << ":"
                              << text;

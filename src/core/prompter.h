@@ -14,7 +14,10 @@ public:
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~Prompter() = default;
-    virtual Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title) = 0;
+    // `defaultAnswer` is the button that Enter presses; when the question has no such button,
+    // the first one is the default. A question whose Yes deletes or drops work passes No.
+    virtual Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title,
+                       Answer defaultAnswer = Answer::Ok) = 0;
 
     void inform(const QString &text, Icon icon = Icon::Information, const QString &title = {})
     {

@@ -579,7 +579,7 @@ void reportUnusableFile(const QString &procedure)
         return;
     reported = true;
     int number = 75;
-    HandleError(QStringLiteral("GenralFunction"), procedure, number, why);
+    HandleError(QStringLiteral("General Function"), procedure, number, why);
 }
 
 QString readValue(const char *key, const QString &name, bool trim, const QString &procedure)

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/dbfiles.h"
+#include "core/errorhandler.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -21,10 +22,17 @@ namespace {
 
 const QString kScriptConnection = QStringLiteral("changeScript");
 
-QString failedRunMessage()
+// A failed step of the update: written to the error log, and told when `show`.
+void reportFailedStep(const QString &step, const SqlError &reason, bool show)
 {
-    return QStringLiteral("Failed to update the database.\nPlease Choose File->Update Database, "
-                          "to update the Harvenlode database");
+    writeErrorLog({QStringLiteral("Update Database"), step, reason.number, reason.description, 0});
+    if (!show)
+        return;
+    prompter().inform(QStringLiteral("Failed to update the database.\nStep: %1\nReason: %2\n\n"
+                                     "Please choose File > Update Database to update the Harvenlode "
+                                     "database.")
+                          .arg(step, reason.description),
+                      Prompter::Icon::Information);
 }
 
 bool isInsertRow(const RowSet &row)
@@ -79,12 +87,11 @@ struct ScriptRun
     bool failed = false;     // some row stays pending
     bool result = false;     // the update as a whole failed
 
-    void rowFailed()
+    void rowFailed(const QString &step, const SqlError &reason)
     {
         failed = true;
         result = true;
-        if (showMessages)
-            prompter().inform(failedRunMessage(), Prompter::Icon::Information);
+        reportFailedStep(step, reason, showMessages);
     }
 };
 
@@ -183,19 +190,34 @@ Status applyRowToDatabase(const RowSet &row)
     return scope.commit();
 }
 
+// "change 12 of version 3 (tblSupplier)": how the log and the message name a change row.
+QString changeStep(const RowSet &row)
+{
+    QString step = QStringLiteral("change %1 of version %2")
+                       .arg(row.value(QStringLiteral("Id")).toString(),
+                            row.value(QStringLiteral("DBversion")).toString());
+    const QString table = row.value(QStringLiteral("TableName")).toString().trimmed();
+    return table.isEmpty() ? step : step + QStringLiteral(" (%1)").arg(table);
+}
+
 void applyRow(const QSqlDatabase &script, RowSet &rows, const QSet<qint64> &applied, ScriptRun &run)
 {
     if (!applied.contains(rows.value(QStringLiteral("Id")).toLongLong())) {
-        if (!isKnownVersion(rows.value(QStringLiteral("DBversion")), run.installedVersion)
-            || !applyRowToDatabase(rows)) {
-            run.rowFailed();
+        if (!isKnownVersion(rows.value(QStringLiteral("DBversion")), run.installedVersion)) {
+            run.rowFailed(changeStep(rows),
+                          SqlError{-1, QStringLiteral("the row is of a version newer than this program")});
+            return;
+        }
+        if (const Status s = applyRowToDatabase(rows); !s) {
+            run.rowFailed(changeStep(rows), s.error());
             return;
         }
     }
     const auto marked = Sql::execute(script, QStringLiteral("UPDATE tblChanges SET Status = 1 WHERE Id = ?"),
                                      {rows.value(QStringLiteral("Id"))});
     if (!marked)
-        run.rowFailed();
+        run.rowFailed(QStringLiteral("marking ") + changeStep(rows) + QStringLiteral(" as done"),
+                      marked.error());
 }
 
 // Runs the change script's pending rows; the file goes once every row has gone through.
@@ -215,7 +237,8 @@ bool applyChangeScript(bool showMessages)
                                        : Result<RowSet>(SqlError{-1, script.lastError().text()});
         const auto applied = appliedRows();
         if (!rows || !applied) {
-            run.rowFailed();
+            run.rowFailed(QStringLiteral("reading the change script %1").arg(DataRoot::changeScriptPath()),
+                          !rows ? rows.error() : applied.error());
         } else {
             RowSet &pending = rows.value();
             for (pending.moveFirst(); !pending.eof(); pending.moveNext())
@@ -262,9 +285,7 @@ bool UpdateDatabase(bool showMessages)
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         const Status s = Schema::migrate(*c);
         if (!s.ok()) {
-            if (showMessages)
-                prompter().inform(failedRunMessage() + QStringLiteral("\n\n") + s.error().description,
-                                  Prompter::Icon::Information);
+            reportFailedStep(QStringLiteral("schema of %1").arg(c->path()), s.error(), showMessages);
             return true;
         }
     }

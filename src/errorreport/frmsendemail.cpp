@@ -20,6 +20,9 @@
 namespace {
 
 const QString kWindowName = QStringLiteral("frmSendEmail");
+const char *const kMailNotSetUpNotice =
+    "Mail is not set up on this computer, so this report cannot be sent.\nIt is kept in the "
+    "error list when you close this window.";
 
 QLineEdit *readOnlyBox(const char *name, QWidget *parent)
 {
@@ -92,9 +95,12 @@ void frmSendEmail::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(namedLabel(
         "lblErrorLable", QStringLiteral("An error has occurred during the process."), this));
+    // Without a mail server the window says so before it asks for anything.
     layout->addWidget(namedLabel(
         "lblDescription2",
-        QStringLiteral("Please send us the error report simply by clicking on the Send button."),
+        ReportMailServerSettings().isConfigured()
+            ? QStringLiteral("Please send us the error report simply by clicking on the Send button.")
+            : QLatin1String(kMailNotSetUpNotice),
         this));
     layout->addWidget(separator("lblLine1", this));
 
@@ -125,7 +131,7 @@ void frmSendEmail::buildControls()
     auto *prompt = new QVBoxLayout;
     prompt->addWidget(namedLabel("lblPlease_enter_a", QStringLiteral("Please enter a"), this));
     prompt->addWidget(
-        namedLabel("lbldescription_of_that", QStringLiteral("description of that"), this));
+        namedLabel("lbldescription_of_that", QStringLiteral("description of the"), this));
     prompt->addWidget(namedLabel("lblStepsThat", QStringLiteral("steps that"), this));
     prompt->addWidget(
         namedLabel("lblproduced_the_error", QStringLiteral("produced the error."), this));
@@ -153,9 +159,6 @@ void frmSendEmail::buildControls()
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     layout->addLayout(rightAlignedRow({m_cmdSend, m_cmdExit}));
 
-    setTabOrder(m_txtEmail, m_txtUserMsg);
-    setTabOrder(m_txtUserMsg, m_cmdSend);
-    setTabOrder(m_cmdSend, m_cmdExit);
     connect(m_cmdSend, &QPushButton::clicked, this, &frmSendEmail::cmdSend_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmSendEmail::cmdExit_Click);
     connect(m_poSendMail.get(), &MailSender::Progress, this, &frmSendEmail::poSendMail_Progress);

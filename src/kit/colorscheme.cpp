@@ -4,10 +4,12 @@
 #include "kit/prepareform.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,16 @@ QColor ButtonColor()
 QColor BackgroundColor()
 {
     return QColor(231, 232, 231);
+}
+
+QFont ProgramFont()
+{
+    return QApplication::font();
+}
+
+int PathFieldWidth()
+{
+    return QFontMetrics(ProgramFont()).averageCharWidth() * 50;
 }
 
 namespace SchemeColor {
@@ -68,13 +80,10 @@ void SetWidgetColors(QWidget *widget, const QColor &back, const QColor &text)
 
 namespace {
 
-void setFont(QWidget *w, int pointSize, bool bold)
+void setFont(QWidget *w, bool bold)
 {
-    QFont f = w->font();
-    f.setFamily(QStringLiteral("Arial"));
-    f.setPointSize(pointSize);
-    if (bold)
-        f.setBold(true);
+    QFont f = ProgramFont();
+    f.setBold(bold);
     w->setFont(f);
 }
 
@@ -116,31 +125,32 @@ void colorGrid(DataGrid *grid)
 void applyToControl(QWidget *w)
 {
     if (auto *grid = qobject_cast<DataGrid *>(w)) {
+        setFont(w, false);
         colorGrid(grid);
     } else if (qobject_cast<QLabel *>(w)) {
-        setFont(w, 9, true);
+        setFont(w, true);
         setColor(w, QPalette::WindowText, TextColor());
     } else if (qobject_cast<QPushButton *>(w)) {
-        setFont(w, 8, true);
+        setFont(w, true);
         setColor(w, QPalette::Button, ButtonColor());
     } else if (qobject_cast<QListView *>(w)) {
-        setFont(w, 9, false);
+        setFont(w, false);
         setColor(w, QPalette::Text, TextColor());
     } else if (qobject_cast<QGroupBox *>(w) || qobject_cast<QRadioButton *>(w)) {
         SetWidgetColors(w, BackgroundColor());
     } else if (qobject_cast<QCheckBox *>(w)) {
         SetWidgetColors(w, BackgroundColor(), TextColor());
-        setFont(w, 9, true);
+        setFont(w, true);
     } else if (auto *area = qobject_cast<QScrollArea *>(w)) {
         SetWidgetColors(area->viewport(), BackgroundColor());
     } else if (w->metaObject() == &QFrame::staticMetaObject) {
         SetWidgetColors(w, BackgroundColor());
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-        setFont(w, 8, false);
+        setFont(w, false);
         if (edit->property(kMoneyFieldProperty).toBool())
             edit->setMaxLength(14);
     } else if (qobject_cast<QPlainTextEdit *>(w)) {
-        setFont(w, 8, false);
+        setFont(w, false);
     } else if (qobject_cast<QTabWidget *>(w)) {
         setColor(w, QPalette::Window, Qt::white);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 
 class QWidget;
 
@@ -9,6 +10,14 @@ class QWidget;
 QColor TextColor();       // labels, lists, check boxes, quick-menu labels
 QColor ButtonColor();     // command buttons
 QColor BackgroundColor(); // windows, frames, panels, check boxes, option buttons
+
+// The one font of every control: the desktop's general font. Labels, command buttons and check
+// boxes show it bold.
+QFont ProgramFont();
+
+// The width of a field that shows a file or folder path: room for about 50 characters of the
+// program's font, so that a usual path shows whole.
+int PathFieldWidth();
 
 // Further fixed colours of the scheme.
 namespace SchemeColor {
@@ -21,7 +30,7 @@ QColor captionBar();      // the dashboard's list captions
 
 // Fonts and colours for every control of the window, by kind: labels, command buttons, list
 // boxes, group boxes, plain frames, scroll areas, check boxes, option buttons, text boxes, grids
-// and tab widgets. Other kinds (combo boxes, date and time fields, progress bars, ...) keep their
+// and tab widgets; every one of them that shows text gets ProgramFont(). Other kinds (combo boxes, date and time fields, progress bars, ...) keep their
 // look. A money field (a QLineEdit carrying the property kMoneyFieldProperty) takes at most 14
 // characters.
 void ApplyColorScheme(QWidget *window);

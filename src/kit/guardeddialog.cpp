@@ -1,6 +1,17 @@
 #include "kit/guardeddialog.h"
 
+#include "core/prompter.h"
+
 #include <QCloseEvent>
+
+namespace {
+
+void tellWhyItStaysOpen()
+{
+    prompter().inform(QLatin1String(GuardedDialog::kStaysOpenMessage), Prompter::Icon::None);
+}
+
+} // namespace
 
 GuardedDialog::GuardedDialog(QWidget *parent)
     : QDialog(parent)
@@ -17,12 +28,15 @@ void GuardedDialog::reject()
     // Escape ends a dialog through reject() without a close event.
     if (m_closeEnabled)
         QDialog::reject();
+    else
+        tellWhyItStaysOpen();
 }
 
 void GuardedDialog::closeEvent(QCloseEvent *event)
 {
     if (!m_closeEnabled) {
         event->ignore();
+        tellWhyItStaysOpen();
         return;
     }
     QDialog::closeEvent(event);

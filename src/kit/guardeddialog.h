@@ -4,12 +4,15 @@
 
 // A dialog that can be kept from closing: while a record screen adds or modifies a record, the
 // title bar's close button, Alt+F4, Escape and close() all leave it open. The screen closes
-// itself again once EnableCloseButton(true) has been called (after a save or revert).
+// itself again once EnableCloseButton(true) has been called (after a save or revert). A refused
+// close is answered with kStaysOpenMessage.
 class GuardedDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit GuardedDialog(QWidget *parent = nullptr);
+
+    static constexpr const char *kStaysOpenMessage = "Save or revert the changes first.";
 
     // Allows or refuses closing; 0 when done, also when it already was in that state.
     short EnableCloseButton(bool enable);

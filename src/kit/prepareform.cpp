@@ -5,6 +5,7 @@
 #include "kit/colorscheme.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -15,12 +16,6 @@ namespace {
 
 constexpr int kMin16 = std::numeric_limits<qint16>::min();
 constexpr int kMax16 = std::numeric_limits<qint16>::max();
-
-MainWindowBarsSource &barsSource()
-{
-    static MainWindowBarsSource source;
-    return source;
-}
 
 // A stored geometry value: a whole number that fits 16 bits, or nothing.
 std::optional<int> storedTwips(const QString &key)
@@ -71,13 +66,26 @@ QRect onScreen(QRect rect)
     return rect;
 }
 
-QPoint centred(const QSize &size)
+// The middle of the window's parent window, or of the screen for a window without one.
+QPoint centred(const QWidget *window, const QSize &size)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    QRect area;
+    if (const QWidget *parent = window->parentWidget())
+        area = parent->window()->frameGeometry();
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    else
         return {};
-    const QRect area = screen->availableGeometry();
     return area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+}
+
+// The size the window's contents ask for, unless the window was given one.
+QSize designedSize(QWidget *window)
+{
+    if (window->testAttribute(Qt::WA_Resized) || !window->layout())
+        return window->size();
+    window->layout()->activate();
+    return window->sizeHint().expandedTo(window->minimumSizeHint());
 }
 
 void placeWindow(QWidget *window)
@@ -86,24 +94,19 @@ void placeWindow(QWidget *window)
     const int dpiX = window->logicalDpiX();
     const int dpiY = window->logicalDpiY();
 
-    QSize size = window->size();
+    QSize size = designedSize(window);
     if (const auto height = storedTwips(WindowGeometryKey::height(name)))
         size.setHeight(toPixels(*height, dpiY));
     if (const auto width = storedTwips(WindowGeometryKey::width(name)))
         size.setWidth(toPixels(*width, dpiX));
 
-    const std::optional<MainWindowBars> bars = barsSource() ? barsSource()() : std::nullopt;
     const auto top = storedTwips(WindowGeometryKey::top(name));
     const auto left = storedTwips(WindowGeometryKey::left(name));
-    QPoint position = centred(size);
+    QPoint position = centred(window, size);
     if (top)
         position.setY(toPixels(*top, dpiY));
-    else if (bars)
-        position.setY(toPixels(clamp16(2 * clamp16(bars->logoBarHeight)), dpiY));
     if (left)
         position.setX(toPixels(*left, dpiX));
-    else if (bars)
-        position.setX(toPixels(clamp16(bars->sideBarWidth), dpiX));
 
     const QRect placed = onScreen(QRect(position, size));
     window->resize(placed.size());
@@ -111,11 +114,6 @@ void placeWindow(QWidget *window)
 }
 
 } // namespace
-
-void setMainWindowBars(MainWindowBarsSource source)
-{
-    barsSource() = std::move(source);
-}
 
 QIcon ProgramIcon()
 {

@@ -128,8 +128,10 @@ frmEmployee::frmEmployee(QWidget *parent)
     left->addRow(label(this, "cboCountry", "Country"), combo("cboCountry"));
 
     auto *crewRow = new QHBoxLayout;
-    crewRow->addWidget(combo("cboCrew"), 1);
+    QComboBox *crew = combo("cboCrew");
+    crewRow->addWidget(crew, 1);
     crewRow->addWidget(crewButton);
+    setTabOrder(crew, crewButton);
     auto *right = new QFormLayout;
     right->addRow(label(this, "txtPhone", "Phone"), text("txtPhone", 22));
     right->addRow(label(this, "txtCellPhone", "Cell Phone"), text("txtCellPhone", 22));

@@ -248,13 +248,16 @@ std::optional<RecordOutcome> RecordMachine::offerReload(const QVariant &key,
     const std::optional<qint64> current = rowVersion(m_source->readRows(), key);
     if (!current || current == loaded)
         return std::nullopt;
-    return ask(QLatin1String(ManagerSupport::kShowSavedRecordQuestion), [this, key](bool yes) {
-        if (!yes)
-            return RecordOutcome{};
-        RecordOutcome outcome = RefreshRecordSet(key);
-        outcome.focusField = focusFirst().focusField;
-        return outcome;
-    });
+    return ask(
+        QLatin1String(ManagerSupport::kShowSavedRecordQuestion),
+        [this, key](bool yes) {
+            if (!yes)
+                return RecordOutcome{};
+            RecordOutcome outcome = RefreshRecordSet(key);
+            outcome.focusField = focusFirst().focusField;
+            return outcome;
+        },
+        true);
 }
 
 RecordOutcome RecordMachine::Revert()
@@ -276,7 +279,8 @@ RecordOutcome RecordMachine::Delete()
     if (!controls().remove)
         return {};
     return ask(kDeleteQuestion,
-               [this](bool yes) { return yes ? deleteConfirmed() : focusFirst(); });
+               [this](bool yes) { return yes ? deleteConfirmed() : focusFirst(); },
+               true);
 }
 
 RecordOutcome RecordMachine::deleteConfirmed()
@@ -329,7 +333,8 @@ RecordOutcome RecordMachine::GridSelect(int row)
         return DisplayData();
     };
     if (isEditing() && m_dirty)
-        return ask(kDiscardQuestion, [show](bool yes) { return yes ? show() : RecordOutcome{}; });
+        return ask(
+            kDiscardQuestion, [show](bool yes) { return yes ? show() : RecordOutcome{}; }, true);
     return show();
 }
 
@@ -413,11 +418,12 @@ int RecordMachine::rowOfKey(const QVariant &key) const
     return -1;
 }
 
-RecordOutcome RecordMachine::ask(const QString &question, Continuation next)
+RecordOutcome RecordMachine::ask(const QString &question, Continuation next, bool defaultsToNo)
 {
     m_pending = std::move(next);
     RecordOutcome outcome;
     outcome.question = question;
+    outcome.questionDefaultsToNo = defaultsToNo;
     return outcome;
 }
 

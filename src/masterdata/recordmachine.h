@@ -69,6 +69,8 @@ struct RecordOutcome
     QList<RecordMessage> messages;
     QString question;
     Prompter::Icon questionIcon = Prompter::Icon::None;
+    // Set when Yes deletes the record or drops typed changes: Enter then answers No.
+    bool questionDefaultsToNo = false;
     QString focusField;
 };
 
@@ -243,7 +245,7 @@ public:
 private:
     using Continuation = std::function<RecordOutcome(bool yes)>;
 
-    RecordOutcome ask(const QString &question, Continuation next);
+    RecordOutcome ask(const QString &question, Continuation next, bool defaultsToNo = false);
     RecordOutcome focusFirst() const;
     void EnableControls();
     void setMode(RecordMode mode);

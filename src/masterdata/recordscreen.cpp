@@ -240,8 +240,28 @@ void RecordScreen::layOutGridScreen(DataGrid *grid, QFormLayout *fields)
     layout->addLayout(right, 1);
 }
 
+// The common buttons exist before the screen's own controls; Tab reaches them last, after the
+// list and the fields, as they sit below or beside those.
+void RecordScreen::placeButtonsLastInTabOrder()
+{
+    QList<QPushButton *> buttons;
+    if (m_navigationPanel)
+        buttons << m_navigationPanel->findChildren<QPushButton *>();
+    else
+        buttons << m_add << m_delete;
+    buttons << m_buttonGroups->findChildren<QPushButton *>();
+    for (QPushButton *button : std::as_const(buttons)) {
+        if (!button)
+            continue;
+        QWidget *last = previousInFocusChain();
+        if (last != button)
+            setTabOrder(last, button);
+    }
+}
+
 void RecordScreen::Load(const QString &strMode, const QVariant &key)
 {
+    placeButtonsLastInTabOrder();
     const bool add = strMode == QLatin1String("A");
     run(m_machine.RefreshRecordSet(add ? QVariant() : key));
     if (add)
@@ -325,9 +345,11 @@ void RecordScreen::run(RecordOutcome outcome)
         refresh();
         if (outcome.question.isEmpty())
             break;
-        const bool yes =
-            prompter().ask(outcome.question, outcome.questionIcon, Prompter::Buttons::YesNo, {}) ==
-            Prompter::Answer::Yes;
+        const Prompter::Answer preferred =
+            outcome.questionDefaultsToNo ? Prompter::Answer::No : Prompter::Answer::Yes;
+        const bool yes = prompter().ask(outcome.question, outcome.questionIcon,
+                                        Prompter::Buttons::YesNo, {}, preferred)
+                         == Prompter::Answer::Yes;
         outcome = m_machine.Answer(yes);
     }
     if (QWidget *field = m_fields.value(outcome.focusField))
@@ -406,12 +428,12 @@ void RecordScreen::EnableControls()
     }
     for (QPushButton *b : std::as_const(m_lookupButtons))
         b->setEnabled(c.lookupButtons);
-    if (m_machine.variant() == RecordMachine::Variant::Grid)
-        SetBGColor(c.whiteFields);
+    // Grid screens show the mode in the fields; elsewhere fields that cannot be typed in look so.
+    SetBGColor(m_machine.variant() == RecordMachine::Variant::Grid ? c.whiteFields : c.fieldsEditable);
     EnableCloseButton(c.closeAllowed);
 }
 
-// Grid screens show the mode in the fields' background: white while adding or modifying.
+// White fields take typing; the others have the background of read-only fields.
 void RecordScreen::SetBGColor(bool white)
 {
     const QColor colour =

@@ -42,7 +42,8 @@ class RecordScreen : public GuardedDialog
 
 public:
     // What the entry procedures do before showing the window: mode "A" starts a new record;
-    // every other mode shows the row of the key, or the first row when no row has it.
+    // every other mode shows the row of the key, or the first row when no row has it. The
+    // common buttons then come last in the tab order.
     void Load(const QString &strMode, const QVariant &key);
 
     RecordMachine &machine() { return m_machine; }
@@ -101,6 +102,7 @@ protected:
 private:
     void createButtons();
     void cmdQFind_Click();
+    void placeButtonsLastInTabOrder();
     void showFields(QWidget *except = nullptr);
     void userEdited(const QString &field, QWidget *control, const QString &value);
     void EnableControls();

@@ -166,7 +166,7 @@ void frmAbout::lblLink_Click()
     // The desktop's text viewer shows the file; the box stays open and does not wait for it.
     const QString path = licenseFilePath();
     if (!QFileInfo(path).isFile() || !OpenUrl(QUrl::fromLocalFile(path)))
-        prompter().inform(QStringLiteral("The licence agreement cannot be shown: %1 could not be "
+        prompter().inform(QStringLiteral("The license agreement cannot be shown: %1 could not be "
                                          "opened.")
                               .arg(path));
 }

@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 
@@ -80,14 +79,6 @@ frmMainScreen::frmMainScreen(MainCommandTable commands, QWidget *parent)
     m_dashboard = new frmOverDueWork(central);
     row->addWidget(m_dashboard, 1);
     setCentralWidget(central);
-
-    // Windows without a stored position open beside the side bar and below the logo bar.
-    setMainWindowBars([window = QPointer<frmMainScreen>(this)]() -> std::optional<MainWindowBars> {
-        if (!window)
-            return std::nullopt;
-        return MainWindowBars{window->sideBarWidthTwips(),
-                              window->dashboard()->logoBarHeightTwips()};
-    });
     MDIForm_Load();
 }
 
@@ -234,11 +225,6 @@ void frmMainScreen::CheckRole()
         for (const char *name : report.menuCommands)
             m_actions.value(QLatin1String(name))->setEnabled(false);
     }
-}
-
-int frmMainScreen::sideBarWidthTwips() const
-{
-    return Twips::fromPixelsX(m_picSideMenuBar->width(), this);
 }
 
 bool frmMainScreen::eventFilter(QObject *watched, QEvent *event)

@@ -23,8 +23,6 @@ public:
     explicit frmMainScreen(MainCommandTable commands = {}, QWidget *parent = nullptr);
 
     frmOverDueWork *dashboard() const { return m_dashboard; }
-    // The side bar's width in twips; windows without a stored position open at this left.
-    int sideBarWidthTwips() const;
 
     QAction *mnuUpdateDatabase() const
     {

@@ -177,11 +177,6 @@ void frmOverDueWork::runTask(int index)
     }
 }
 
-int frmOverDueWork::logoBarHeightTwips() const
-{
-    return Twips::fromPixelsY(m_picLogoBar->height(), this);
-}
-
 void frmOverDueWork::ShowReports()
 {
     m_grdReport->setUpdatesEnabled(false);

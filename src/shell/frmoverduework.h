@@ -15,9 +15,6 @@ class frmOverDueWork : public QWidget
 public:
     explicit frmOverDueWork(QWidget *parent = nullptr);
 
-    // The logo bar's height in twips; windows without a stored position open at twice it.
-    int logoBarHeightTwips() const;
-
     // Rebuilds the work tree from the database. The main window runs it each time it becomes
     // active again, so work done in a screen over it shows at once.
     void LoadData();

@@ -2,9 +2,25 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::StandardButton buttonOf(Prompter::Answer answer)
+{
+    switch (answer) {
+    case Prompter::Answer::Ok: return QMessageBox::Ok;
+    case Prompter::Answer::Cancel: return QMessageBox::Cancel;
+    case Prompter::Answer::Yes: return QMessageBox::Yes;
+    case Prompter::Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+} // namespace
 
 Prompter::Answer MessageBoxPrompter::ask(const QString &text, Icon icon, Buttons buttons,
-                                         const QString &title)
+                                         const QString &title, Answer defaultAnswer)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Harvenlode") : title);
@@ -28,6 +44,8 @@ Prompter::Answer MessageBoxPrompter::ask(const QString &text, Icon icon, Buttons
         box.setDefaultButton(QMessageBox::No);
         break;
     }
+    if (QAbstractButton *preferred = box.button(buttonOf(defaultAnswer)))
+        box.setDefaultButton(qobject_cast<QPushButton *>(preferred));
     switch (box.exec()) {
     case QMessageBox::Cancel: return Answer::Cancel;
     case QMessageBox::Yes: return Answer::Yes;

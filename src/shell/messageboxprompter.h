@@ -6,5 +6,6 @@
 class MessageBoxPrompter final : public Prompter
 {
 public:
-    Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title) override;
+    Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title,
+               Answer defaultAnswer) override;
 };

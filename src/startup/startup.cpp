@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
+#include <optional>
 
 QString gstrDBPath;
 bool gblnDBUpdateFailed = false;
@@ -29,7 +30,7 @@ void showConnectFailure(const QString &procedure, int number, const QString &des
                         Prompter::Buttons buttons, Prompter::Answer *answer = nullptr)
 {
     const Prompter::Answer a = prompter().ask(
-        QStringLiteral("modData_Conntect (%1)\n%2\n%3").arg(procedure).arg(number).arg(description),
+        QStringLiteral("modData_Connect (%1)\n%2\n%3").arg(procedure).arg(number).arg(description),
         Prompter::Icon::Critical, buttons, {});
     if (answer)
         *answer = a;
@@ -93,6 +94,16 @@ Status prepareDataRoot()
     return success();
 }
 
+// The first database file that is not there, if any.
+std::optional<QString> missingDatabaseFile()
+{
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
 void ensureInstallationGuid()
 {
     if (GetRegistryValue(QStringLiteral("GUID")).isEmpty())
@@ -114,6 +125,25 @@ bool loginSwitchedOn()
 
 } // namespace
 
+QString MissingDatabaseMessage(const QString &path)
+{
+    const QString copies = QDir::toNativeSeparators(DataRoot::path(DataRoot::kBackupFolder));
+    const bool otherExists = QFileInfo::exists(DataRoot::mainDbPath())
+                             || QFileInfo::exists(DataRoot::indicatorDbPath());
+    // harvenlode-setup creates the two files together, never one beside the other.
+    const QString whatToDo =
+        otherExists ? QStringLiteral("Put back a copy of this file (Harvenlode keeps one from each "
+                                     "start in \"%1\").")
+                          .arg(copies)
+                    : QStringLiteral("Run harvenlode-setup to create a new database, or put back "
+                                     "copies of the database files (Harvenlode keeps them from "
+                                     "each start in \"%1\").")
+                          .arg(copies);
+    return QStringLiteral("The database file \"%1\" is missing, so Harvenlode cannot start.\n\n")
+               .arg(QDir::toNativeSeparators(path))
+           + whatToDo;
+}
+
 bool BackupDB()
 {
     const struct
@@ -128,9 +158,10 @@ bool BackupDB()
             // Busy on another workstation: the earlier copy stays and start-up goes on.
             if (failure->busy)
                 continue;
-            prompter().ask(QStringLiteral("Main Funtions(BackupDB) %1 %2")
+            prompter().ask(QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying \"%3\" to \"%4\"")
                                .arg(failure->number)
-                               .arg(failure->description),
+                               .arg(failure->description, QDir::toNativeSeparators(f.source),
+                                    QDir::toNativeSeparators(startupCopyName(f.baseName))),
                            Prompter::Icon::None, Prompter::Buttons::Ok, {});
             return false;
         }
@@ -157,6 +188,11 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     if (Status prepared = prepareDataRoot(); !prepared.ok()) {
         showConnectFailure(QStringLiteral("ConnectToDB"), prepared.error().number,
                            prepared.error().description, Prompter::Buttons::Ok);
+        return StartupOutcome::Ended;
+    }
+    // Without its database the program cannot start; one message says which file and what to do.
+    if (const auto missing = missingDatabaseFile()) {
+        prompter().inform(MissingDatabaseMessage(*missing), Prompter::Icon::Critical);
         return StartupOutcome::Ended;
     }
     if (const auto damaged = DbFiles::damagedLiveFile()) {

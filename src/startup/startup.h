@@ -10,6 +10,9 @@ extern bool gblnDBUpdateFailed;
 // True when the copy was made or the database was busy on another workstation.
 bool BackupDB();
 
+// What start-up says when a database file is not there: its name and what to do.
+QString MissingDatabaseMessage(const QString &path);
+
 // The steps of start-up that belong to screens; the program fills them in, tests replace them.
 struct StartupHooks
 {

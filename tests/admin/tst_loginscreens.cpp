@@ -68,7 +68,7 @@ TEST_F(LoginScreenTest, TheThirdWrongAttemptClosesTheWindowRefused)
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.refused());
     EXPECT_EQ(prompts().texts(), (QStringList{"Invalid Username or Password!", "Invalid Username or Password!",
-                                              "you have try all three Chance"}));
+                                              "You have tried all three chances."}));
     EXPECT_TRUE(gstrUserName.isEmpty());
 }
 
@@ -132,7 +132,7 @@ TEST_F(ChangePasswordScreenTest, ALongPasswordCanBeReplacedAndTheNewOneLogsIn)
         EXPECT_EQ(child<QLineEdit>(window, box)->echoMode(), QLineEdit::Password) << box;
     fill(window, longPassword + "more", "Fresh one", "Fresh one");
     click(window, "cmdSave");
-    EXPECT_EQ(prompts().texts(), QStringList{"Your password changed Succesfully."});
+    EXPECT_EQ(prompts().texts(), QStringList{"Your password has been changed successfully."});
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(credentialsMatch("admin", "Fresh one").value());
 }

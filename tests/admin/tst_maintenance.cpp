@@ -169,7 +169,7 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
 TEST_F(MaintenanceTest, ABackupIntoAMissingFolderFailsAndLeavesNothingBehind)
 {
     const Report r = backupDatabase(DataRoot::root() + "/no/such/folder/backup");
-    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.outcome, Outcome::InvalidPath);
     EXPECT_EQ(r.failure.number, 76);
     EXPECT_TRUE(gcnMain.isOpen() && gcnIndicator.isOpen());
     addSupplier(1, "Still works");

@@ -11,6 +11,9 @@
 #include "support/testdataroot.h"
 
 #include <QDir>
+#include <QDialog>
+#include <functional>
+#include <memory>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -94,15 +97,62 @@ TEST_F(MaintenanceScreenTest, BackupNeedsAFolderAndANameThenStartsAfresh)
     EXPECT_EQ(text(w, "txtFolderPath"), "");
     pickedFolder = folder;
     click(w, "cmdBrowse");
-    EXPECT_EQ(titles.last(), "Please choose a lcoation for the backup");
+    EXPECT_EQ(titles.last(), "Please choose a location for the backup");
     setText(w, "txtFileName", "monday");
     prompts().clear();
     click(w, "cmdBackup");
-    EXPECT_EQ(prompts().texts(), QStringList{"Backup taken Succesfully"});
+    EXPECT_EQ(prompts().texts(), QStringList{"Backup taken successfully."});
     EXPECT_TRUE(Maintenance::IsValidFile(folder + "/monday"));
     EXPECT_EQ(text(w, "txtFolderPath"), "");
     EXPECT_EQ(text(w, "txtFileName"), "Harvenlode3-7-2012");
     addSupplier(1);
+}
+
+TEST_F(MaintenanceScreenTest, AMistypedBackupFolderIsToldPlainlyAndTheDialogStays)
+{
+    const QString typo = root() + "/backpus";
+    frmbackup w;
+    w.show();
+    setText(w, "txtFolderPath", typo);
+    click(w, "cmdBackup");
+    EXPECT_TRUE(errors().isEmpty()) << "no error report for a typing slip";
+    EXPECT_EQ(prompts().texts(), QStringList{Maintenance::missingFolderMessage(typo)});
+    EXPECT_TRUE(prompts().texts().value(0).contains('"' + typo + "\" does not exist"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(text(w, "txtFolderPath"), typo) << "what was typed stays to be corrected";
+    EXPECT_FALSE(QFileInfo::exists(typo));
+    addSupplier(1);
+}
+
+// Enter presses Process from anywhere in the dialog; Escape closes it.
+TEST_F(MaintenanceScreenTest, BackupAndRestoreKeys)
+{
+    struct Case
+    {
+        const char *dialog;
+        std::function<std::unique_ptr<QDialog>()> make;
+        const char *defaultButton;
+    };
+    const Case cases[] = {
+        {"frmbackup", [] { return std::make_unique<frmbackup>(); }, "cmdBackup"},
+        {"frmRestore", [] { return std::make_unique<frmRestore>(); }, "cmdRestore"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QDialog> w = c.make();
+        w->show();
+        int pressed = 0;
+        QObject::connect(child<QPushButton>(*w, c.defaultButton), &QPushButton::clicked, [&] { ++pressed; });
+        // A blank folder is refused with a message; that it came shows the button was pressed.
+        setText(*w, "txtFolderPath", "");
+        QLineEdit *path = child<QLineEdit>(*w, "txtFolderPath");
+        path->setFocus();
+        QTest::keyClick(path, Qt::Key_Return);
+        EXPECT_EQ(pressed, 1) << c.dialog << ": Enter presses " << c.defaultButton;
+        EXPECT_TRUE(w->isVisible()) << c.dialog;
+        QTest::keyClick(path, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible()) << c.dialog << ": Escape closes";
+        prompts().clear();
+    }
 }
 
 TEST_F(MaintenanceScreenTest, ABackupThatCannotBeWrittenIsReportedAndChangesNothing)
@@ -161,13 +211,13 @@ TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
     click(w, "cmdBrowse");
     pickedFile.clear();
     click(w, "cmdBrowse"); // cancelled: the last choice stays
-    EXPECT_EQ(titles.last(), "Please Choose a backup file *.* " + folder + "/good");
+    EXPECT_EQ(titles.last(), "Please choose a backup file *.* " + folder + "/good");
     EXPECT_EQ(text(w, "txtFolderPath"), folder + "/good");
     prompts().clear();
     prompts().queueAnswer(Prompter::Answer::Yes);
     click(w, "cmdRestore");
     const QString kept = DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_09-00-00.db";
-    EXPECT_EQ(prompts().texts().last(), "Restore Database Succesfully\n\nThe database as it was before the "
+    EXPECT_EQ(prompts().texts().last(), "Database restored successfully.\n\nThe database as it was before the "
                                         "restore is kept in \"" + kept + "\".");
     EXPECT_EQ(text(w, "txtFolderPath"), "");
     EXPECT_EQ(suppliers(), 1);

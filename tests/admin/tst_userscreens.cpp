@@ -106,7 +106,8 @@ TEST_F(UserScreenTest, AddingAUserStoresTheNameTrimmedAndThePasswordAsTypedAndHa
     EXPECT_FALSE(w.close()) << "closing is refused while adding";
     EXPECT_TRUE(w.isVisible());
     click(w, "cmdRole");
-    EXPECT_EQ(prompts().texts(), QStringList{"Please save this record first then goto next screen"});
+    EXPECT_EQ(prompts().texts(), (QStringList{"Save or revert the changes first.",
+                                              "Please save this record first then goto next screen"}));
 
     type(w, "txtUserName", " O'Brien ");
     type(w, "txtPassword", " pass word ");
@@ -204,6 +205,7 @@ TEST_F(UserScreenTest, ChangingAListedUsersPasswordOrEmployee)
     selectRow(w, 1);
     EXPECT_EQ(prompts().texts(),
               QStringList{"The changes to this record have not been saved. Do you want to discard them?"});
+    EXPECT_EQ(prompts().messages()[0].defaultAnswer, Prompter::Answer::No) << "Enter keeps the edit";
     EXPECT_EQ(shown(w), "Ann");
     EXPECT_EQ(w.mode(), Mode::Modify);
     EXPECT_EQ(child<QLineEdit>(w, "txtPassword")->text(), "dropped");
@@ -271,6 +273,7 @@ TEST_F(UserScreenTest, DeletingAsksFirstAndThenShowsTheFirstUser)
     prompts().queueAnswer(Prompter::Answer::Yes);
     click(w, "cmdDelete");
     EXPECT_EQ(prompts().texts(), QStringList(2, "Are you sure you want to Delete this record?"));
+    EXPECT_EQ(prompts().messages()[0].defaultAnswer, Prompter::Answer::No) << "Enter never deletes";
     EXPECT_EQ(shown(w), "Ann");
     EXPECT_FALSE(UserManagement::IsUserExist("O'Brien").value());
     EXPECT_EQ(child<DataGrid>(w, "grdUser")->rowCount(), 1);

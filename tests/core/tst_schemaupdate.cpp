@@ -6,6 +6,7 @@
 #include "core/schemaupdate.h"
 #include "support/testdataroot.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -149,8 +150,18 @@ TEST_F(SchemaUpdateTest, AFailingRowStaysPendingAndTheRunReportsFailure)
         EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "1");
         EXPECT_EQ(prompts().messages().size(), showMessages ? 1 : 0);
         if (showMessages) {
-            EXPECT_TRUE(prompts().texts().value(0).startsWith("Failed to update the database.\n"));
+            // The message names the failed step and the database's reason.
+            const QString text = prompts().texts().value(0);
+            EXPECT_TRUE(text.startsWith("Failed to update the database.\nStep: change 3 of version 2\n"))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains("Reason: ") && text.contains("tblNoSuchTable")) << text.toStdString();
         }
+        // Both runs leave the step and its reason in the log file.
+        QFile log(DataRoot::path(DataRoot::kLogFolder) + "/errors.log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(log.readAll());
+        EXPECT_EQ(logged.count("change 3 of version 2"), showMessages ? 1 : 2) << logged.toStdString();
+        EXPECT_TRUE(logged.contains("tblNoSuchTable"));
     }
     EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblB"));
 }

@@ -114,8 +114,11 @@ TEST_F(ReportWindowTest, ShowsTheErrorAndOffersTheCompanyAddress)
     EXPECT_FALSE(control<QLabel>(&window, "lblProgress")->isVisible());
     EXPECT_EQ(control<QPushButton>(&window, "cmdSend")->text(), QStringLiteral("&Send"));
     EXPECT_EQ(control<QPushButton>(&window, "cmdExit")->text(), QStringLiteral("&Return"));
-    EXPECT_EQ(control<QLineEdit>(&window, "txtEmail")->nextInFocusChain(),
-              control<QPlainTextEdit>(&window, "txtUserMsg"));
+    // Tab runs down the window: the description, then the address, then the buttons.
+    QWidget *next = control<QPlainTextEdit>(&window, "txtUserMsg")->nextInFocusChain();
+    while (next != control<QLineEdit>(&window, "txtEmail") && next != control<QPushButton>(&window, "cmdSend"))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, control<QLineEdit>(&window, "txtEmail"));
 }
 
 TEST_F(ReportWindowTest, TheAddressIsCheckedBeforeAnythingIsSentOrKept)
@@ -187,6 +190,7 @@ TEST_F(ReportWindowTest, SendWritesTheRemoteRowAndMailsTheEscapedReport)
     SmtpSink sink;
     ASSERT_TRUE(sink.isRunning());
     sink.configure(QStringLiteral("errors@example.org"), QStringLiteral("dev@example.org"));
+
     const QString remote = root() + QStringLiteral("/remote.db");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("remote"));
@@ -201,6 +205,7 @@ TEST_F(ReportWindowTest, SendWritesTheRemoteRowAndMailsTheEscapedReport)
 
     frmSendEmail window(kReport);
     window.show();
+    EXPECT_TRUE(control<QLabel>(&window, "lblDescription2")->text().startsWith("Please send us"));
     sendAndWait(window);
 
     EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Thank You for reporting this error. This goes "
@@ -255,6 +260,10 @@ TEST_F(ReportWindowTest, WithoutAMailServerTheReportIsKeptWithAClearMessage)
 {
     frmSendEmail window(kReport);
     window.show();
+    // Said first, in the window, before the address is asked for.
+    EXPECT_TRUE(control<QLabel>(&window, "lblDescription2")->text().startsWith("Mail is not set up on this computer"))
+        << control<QLabel>(&window, "lblDescription2")->text().toStdString();
+    EXPECT_TRUE(control<QLabel>(&window, "lblDescription2")->text().contains("kept in the error list"));
     sendAndWait(window);
     EXPECT_EQ(keptRows(), 1);
     EXPECT_TRUE(m_opened.isEmpty());

@@ -11,6 +11,7 @@
 #include "kit/prepareform.h"
 #include "support/testdataroot.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,11 +71,6 @@ struct TestWindow : QWidget
 class PrepareFormTest : public DatabaseTest
 {
 protected:
-    void TearDown() override
-    {
-        setMainWindowBars({});
-        DatabaseTest::TearDown();
-    }
     static void store(const char *suffix, const QString &value)
     {
         SetOption(QStringLiteral("frmSupplier") + QLatin1String(suffix), value, true);
@@ -83,12 +79,13 @@ protected:
 
 } // namespace
 
-TEST_F(PrepareFormTest, PlacesAWindowByItsStoredValuesOrByTheMainWindowsBars)
+TEST_F(PrepareFormTest, PlacesAWindowByItsStoredValuesOrCentredOnItsParent)
 {
     TestWindow probe;
     const int dpiX = probe.logicalDpiX();
     const int dpiY = probe.logicalDpiY();
-    setMainWindowBars([&] { return MainWindowBars{twips(150, dpiX), twips(48, dpiY)}; });
+    QWidget parent;
+    parent.setGeometry(100, 80, 700, 500); // centre (450, 330): a 400x300 child at (250, 180)
 
     struct Case
     {
@@ -97,14 +94,14 @@ TEST_F(PrepareFormTest, PlacesAWindowByItsStoredValuesOrByTheMainWindowsBars)
         QRect expected;
     };
     const Case cases[] = {
-        {"first time", {"", "", "", ""}, QRect(150, 96, 400, 300)},
+        {"first time", {"", "", "", ""}, QRect(250, 180, 400, 300)},
         {"stored zero is a position", {"0", "0", "", ""}, QRect(0, 0, 400, 300)},
-        {"height without width", {"", "", QString::number(twips(250, dpiY)), ""}, QRect(150, 96, 400, 250)},
+        {"height without width", {"", "", QString::number(twips(250, dpiY)), ""}, QRect(250, 205, 400, 250)},
         {"everything stored", {QString::number(twips(20, dpiX)), QString::number(twips(30, dpiY)),
                                QString::number(twips(200, dpiY)), QString::number(twips(320, dpiX))},
          QRect(20, 30, 320, 200)},
-        {"not numbers", {"abc", "12.5x", "", "-"}, QRect(150, 96, 400, 300)},
-        {"beyond 16 bits", {"40000", "-40000", "99999", ""}, QRect(150, 96, 400, 300)},
+        {"not numbers", {"abc", "12.5x", "", "-"}, QRect(250, 180, 400, 300)},
+        {"beyond 16 bits", {"40000", "-40000", "99999", ""}, QRect(250, 180, 400, 300)},
     };
     for (const Case &c : cases) {
         store("LEFT", c.stored.at(0));
@@ -112,6 +109,8 @@ TEST_F(PrepareFormTest, PlacesAWindowByItsStoredValuesOrByTheMainWindowsBars)
         store("HEIGHT", c.stored.at(2));
         store("WIDTH", c.stored.at(3));
         TestWindow window;
+        window.setParent(&parent, Qt::Dialog);
+        window.resize(400, 300);
         PrepareForm(&window);
         EXPECT_EQ(QRect(window.pos(), window.size()), c.expected) << c.what;
     }
@@ -133,7 +132,7 @@ TEST_F(PrepareFormTest, KeepsTheWindowOnTheScreensThatExist)
     EXPECT_EQ(window.width(), 400);
 }
 
-TEST_F(PrepareFormTest, WithoutTheMainWindowAWindowOpensCentred)
+TEST_F(PrepareFormTest, WithoutAParentAWindowOpensCentredOnTheScreen)
 {
     TestWindow window;
     PrepareForm(&window);
@@ -173,14 +172,21 @@ TEST_F(PrepareFormTest, GivesEveryKindOfControlItsLook)
     EXPECT_EQ(window.palette().color(QPalette::Window), BackgroundColor());
     EXPECT_TRUE(window.autoFillBackground());
     EXPECT_FALSE(window.windowIcon().isNull());
+    // One family and size, the desktop's general font, for labels (bold), fields and grids.
+    const QFont general = QApplication::font();
+    for (QWidget *w : {static_cast<QWidget *>(window.label), static_cast<QWidget *>(window.button),
+                       static_cast<QWidget *>(window.check), static_cast<QWidget *>(window.money),
+                       static_cast<QWidget *>(window.grid)}) {
+        EXPECT_EQ(w->font().family(), general.family()) << w->metaObject()->className();
+        EXPECT_EQ(w->font().pointSizeF(), general.pointSizeF()) << w->metaObject()->className();
+    }
     EXPECT_TRUE(window.label->font().bold());
-    EXPECT_EQ(window.label->font().pointSize(), 9);
-    EXPECT_EQ(window.label->font().family(), QStringLiteral("Arial"));
+    EXPECT_TRUE(window.check->font().bold());
+    EXPECT_FALSE(window.money->font().bold());
+    EXPECT_FALSE(window.grid->font().bold());
     EXPECT_EQ(window.label->palette().color(QPalette::WindowText), TextColor());
-    EXPECT_EQ(window.button->font().pointSize(), 8);
     EXPECT_EQ(window.button->palette().color(QPalette::Button), ButtonColor());
     EXPECT_EQ(window.money->maxLength(), 14);
-    EXPECT_EQ(window.money->font().pointSize(), 8);
     EXPECT_EQ(window.check->palette().color(QPalette::WindowText), TextColor());
     EXPECT_EQ(window.combo->font(), comboFont) << "combo boxes keep their look";
     EXPECT_EQ(window.spin->findChild<QLineEdit *>()->font(), spinEditFont) << "inner parts are not controls";

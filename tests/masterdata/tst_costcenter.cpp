@@ -137,6 +137,37 @@ TEST_F(CostCenterScreen, RenamingACostCentreInUseAsksFirst)
     EXPECT_TRUE(prompts().messages().isEmpty());
 }
 
+// Enter answers No wherever Yes would delete the record or throw typed changes away.
+TEST_F(CostCenterScreen, QuestionsThatDropWorkDefaultToNo)
+{
+    const qint64 roads = costCenter("Roads");
+    costCenter("Parks");
+    useInService(roads);
+    auto form = open("B", roads);
+    prompts().queueAnswer(Prompter::Answer::No);
+    press(form.get(), "cmdDelete");
+    retype(form.get(), "txtDescription", "Streets");
+    prompts().queueAnswer(Prompter::Answer::No);
+    clickRow(form.get(), 1);
+    prompts().queueAnswer(Prompter::Answer::No);
+    press(form.get(), "cmdUpdate");
+
+    const struct
+    {
+        const char *question;
+        Prompter::Answer preferred;
+    } expected[] = {
+        {"Are you sure you want to Delete this record?", Prompter::Answer::No},
+        {"The changes to this record have not been saved. Do you want to discard them?", Prompter::Answer::No},
+        {"This will change Roads for all your Services. Do you want to do this?", Prompter::Answer::Yes},
+    };
+    ASSERT_EQ(prompts().messages().size(), 3) << prompts().texts().join(" | ").toStdString();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(prompts().messages()[i].text, expected[i].question);
+        EXPECT_EQ(prompts().messages()[i].defaultAnswer, expected[i].preferred) << expected[i].question;
+    }
+}
+
 TEST_F(CostCenterScreen, DeleteAsksRefusesWhatIsUsedAndEndsInTheEmptyState)
 {
     const qint64 roads = costCenter("Roads");

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -106,8 +107,6 @@ TEST_F(MainScreenTest, ClosingStoresTheSizeForThisMachine)
     EXPECT_GT(GetOption("frmMainScreenHEIGHT", true).toInt(), 0);
     frmMainScreen again;
     EXPECT_EQ(again.size(), QSize(800, 600));
-    EXPECT_GT(again.sideBarWidthTwips(), 0);
-    EXPECT_GE(again.dashboard()->logoBarHeightTwips(), 0);
     saveScreenshot(&again, QStringLiteral("main-window.png"));
     for (const char *name : {"mnuFile", "mnuReports"}) {
         auto *menu = again.findChild<QMenu *>(name);
@@ -182,6 +181,34 @@ TEST_F(MainScreenTest, CommandsWithoutAHandlerAreDisabledAndOthersRunTheirOwnHan
     }
 }
 
+// The letter after a single "&" ("&&" shows an ampersand), or nothing.
+static QChar accessKey(const QString &caption)
+{
+    for (int i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) != QLatin1Char('&'))
+            return caption.at(i + 1).toUpper();
+        ++i;
+    }
+    return {};
+}
+
+TEST_F(MainScreenTest, EveryMenuAndMenuEntryHasItsOwnAccessKey)
+{
+    MainCommandTable table;
+    QHash<QString, QSet<QChar>> keysPerMenu;
+    for (const MainCommand &entry : table.entries()) {
+        if (entry.kind != MainCommand::Kind::Menu && entry.kind != MainCommand::Kind::Command)
+            continue;
+        const QChar key = accessKey(entry.caption);
+        EXPECT_FALSE(key.isNull()) << entry.objectName.toStdString() << " has no access key";
+        EXPECT_FALSE(keysPerMenu[entry.parent].contains(key))
+            << entry.objectName.toStdString() << " repeats Alt+" << QString(key).toStdString();
+        keysPerMenu[entry.parent] << key;
+    }
+}
+
 TEST_F(MainScreenTest, CommandTableNamesAndShortcutsAreUnique)
 {
     MainCommandTable table;
@@ -203,7 +230,8 @@ TEST_F(MainScreenTest, CommandTableNamesAndShortcutsAreUnique)
     for (QAction *menu : window.menuBar()->actions())
         top << menu->text();
     EXPECT_EQ(
-        top, QStringList({"File", "&Work Order", "View", "Add", "&Equipment", "&Reports", "Help"}));
+        top,
+        QStringList({"&File", "&Work Order", "&View", "&Add", "&Equipment", "&Reports", "&Help"}));
     EXPECT_FALSE(window.findChild<QAction *>("mnuEquipmentDetailList")->isVisible());
 }
 

@@ -92,18 +92,59 @@ TEST_F(StartupTest, TheSingleInstanceLockIsHeldOncePerInstallation)
     EXPECT_TRUE(acquireSingleInstanceLock()) << "the holder may ask again";
 }
 
-TEST_F(StartupTest, AMissingDatabaseWarnsTwiceThenEndsWithoutCreatingIt)
+TEST_F(StartupTest, AMissingDatabaseIsOneMessageNamingTheFileAndWhatToDo)
 {
-    QFile::remove(DataRoot::mainDbPath());
-    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
-    const QStringList texts = prompts().texts();
-    ASSERT_EQ(texts.size(), 3);
-    EXPECT_TRUE(texts[0].startsWith("Main Funtions(BackupDB) 53 ")) << texts[0].toStdString();
-    EXPECT_EQ(texts[1], "Problem in taking backup of Database.");
-    EXPECT_TRUE(texts[2].startsWith("modData_Conntect (ConnectToDB)\n14\n")) << texts[2].toStdString();
-    EXPECT_EQ(prompts().messages()[2].icon, Prompter::Icon::Critical);
-    EXPECT_FALSE(QFileInfo::exists(DataRoot::mainDbPath()));
-    EXPECT_FALSE(log.calls.contains("main"));
+    struct Case
+    {
+        const char *what;
+        bool removeMain, removeIndicator;
+        QString named;   // the file the message names
+        const char *todo; // what it tells the user to do
+    };
+    const Case cases[] = {
+        {"main file gone", true, false, DataRoot::mainDbPath(), "Put back a copy of this file"},
+        {"indicator file gone", false, true, DataRoot::indicatorDbPath(), "Put back a copy of this file"},
+        {"both gone", true, true, DataRoot::mainDbPath(), "Run harvenlode-setup"},
+    };
+    const QString main = DataRoot::mainDbPath() + ".kept";
+    const QString indicator = DataRoot::indicatorDbPath() + ".kept";
+    ASSERT_TRUE(QFile::copy(DataRoot::mainDbPath(), main));
+    ASSERT_TRUE(QFile::copy(DataRoot::indicatorDbPath(), indicator));
+    for (const Case &c : cases) {
+        prompts().clear();
+        QFile::remove(DataRoot::mainDbPath());
+        QFile::remove(DataRoot::indicatorDbPath());
+        if (!c.removeMain)
+            QFile::copy(main, DataRoot::mainDbPath());
+        if (!c.removeIndicator)
+            QFile::copy(indicator, DataRoot::indicatorDbPath());
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended) << c.what;
+        ASSERT_EQ(prompts().messages().size(), 1) << c.what << ": " << prompts().texts().join(" | ").toStdString();
+        const QString text = prompts().texts()[0];
+        EXPECT_EQ(text, MissingDatabaseMessage(c.named)) << c.what;
+        EXPECT_TRUE(text.contains('"' + c.named + "\" is missing")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.todo)) << text.toStdString();
+        EXPECT_EQ(prompts().messages()[0].icon, Prompter::Icon::Critical);
+        EXPECT_EQ(QFileInfo::exists(DataRoot::mainDbPath()), !c.removeMain) << "never created";
+        EXPECT_EQ(QFileInfo::exists(DataRoot::indicatorDbPath()), !c.removeIndicator) << "never created";
+        EXPECT_FALSE(log.calls.contains("main"));
+    }
+}
+
+TEST_F(StartupTest, AFileThatIsNotADatabaseIsNamed)
+{
+    for (const QString &path : {DataRoot::indicatorDbPath(), DataRoot::mainDbPath()}) {
+        prompts().clear();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+        f.close();
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+        const QString last = prompts().texts().value(prompts().texts().size() - 1);
+        EXPECT_TRUE(last.startsWith("modData_Connect (ConnectToDB)\n")) << last.toStdString();
+        EXPECT_TRUE(last.contains('"' + path + '"')) << last.toStdString();
+        EXPECT_TRUE(last.contains("not a database")) << last.toStdString();
+    }
 }
 
 TEST_F(StartupTest, AMissingBackupFolderOnlyWarns)
@@ -111,7 +152,8 @@ TEST_F(StartupTest, AMissingBackupFolderOnlyWarns)
     QDir(DataRoot::path(DataRoot::kBackupFolder)).removeRecursively();
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
     ASSERT_EQ(prompts().texts().size(), 2);
-    EXPECT_EQ(prompts().texts()[0], "Main Funtions(BackupDB) 76 Path not found");
+    EXPECT_TRUE(prompts().texts()[0].startsWith("Main Functions (BackupDB) 76 Path not found\nCopying \""))
+        << prompts().texts()[0].toStdString();
     EXPECT_TRUE(gcnMain.isOpen());
 }
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-Prompter::Answer ScriptedPrompter::ask(const QString &text, Icon icon, Buttons buttons, const QString &)
+Prompter::Answer ScriptedPrompter::ask(const QString &text, Icon icon, Buttons buttons, const QString &,
+                                       Answer defaultAnswer)
 {
-    m_messages.append({text, icon, buttons});
+    m_messages.append({text, icon, buttons, defaultAnswer});
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     if (buttons != Buttons::Ok)

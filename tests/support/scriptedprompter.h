@@ -15,9 +15,11 @@ public:
         QString text;
         Icon icon;
         Buttons buttons;
+        Answer defaultAnswer = Answer::Ok;
     };
 
-    Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title) override;
+    Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title,
+               Answer defaultAnswer) override;
 
     void queueAnswer(Answer answer) { m_answers << answer; }
     const QList<Message> &messages() const { return m_messages; }

@@ -1,0 +1,226 @@
+#include "app/windowcheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
+
+namespace {
+
+QString nameOf(const QWidget *w)
+{
+    const QString name = w->objectName().isEmpty() ? QStringLiteral("<unnamed>") : w->objectName();
+    return QStringLiteral("%1 (%2)").arg(name, QLatin1String(w->metaObject()->className()));
+}
+
+QString plainText(QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+bool shown(const QWidget *w, const QWidget *window)
+{
+    return w->isVisibleTo(window) && !w->size().isEmpty();
+}
+
+// Parts Qt builds inside a control (a spin box's line edit, a combo box's list, a grid's
+// scroll bars) belong to that control.
+bool isInnerPart(const QWidget *w, const QWidget *window)
+{
+    if (w->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p)
+            || qobject_cast<const QCalendarWidget *>(p) || qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    }
+    return false;
+}
+
+// Widgets whose children are their own business, not controls laid out beside each other.
+bool isControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w)
+           || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QTabBar *>(w)
+           || qobject_cast<const QProgressBar *>(w) || qobject_cast<const QCalendarWidget *>(w)
+           || qobject_cast<const QMenuBar *>(w)
+           || (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
+}
+
+void checkText(const QWidget *w, QStringList &faults)
+{
+    QSize needed;
+    QString text;
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        if (label->text().isEmpty() || label->wordWrap())
+            return;
+        text = label->text();
+        needed = label->minimumSizeHint();
+    } else if (const auto *button = qobject_cast<const QPushButton *>(w)) {
+        if (button->text().isEmpty())
+            return;
+        text = plainText(button->text());
+        const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w)
+                           + 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        needed = QSize(w->fontMetrics().horizontalAdvance(text) + icon + margin,
+                       w->fontMetrics().height());
+    } else if (qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w)) {
+        text = plainText(static_cast<const QAbstractButton *>(w)->text());
+        if (text.isEmpty())
+            return;
+        needed = w->sizeHint();
+    } else {
+        return;
+    }
+    if (needed.width() > w->width() || needed.height() > w->height())
+        faults << QStringLiteral("%1: \"%2\" needs %3x%4, has %5x%6")
+                      .arg(nameOf(w), text)
+                      .arg(needed.width())
+                      .arg(needed.height())
+                      .arg(w->width())
+                      .arg(w->height());
+}
+
+void checkTabs(const QTabBar *bar, QStringList &faults)
+{
+    if (bar->sizeHint().width() > bar->width())
+        faults << QStringLiteral("%1: its tabs need %2 px, have %3")
+                      .arg(nameOf(bar->parentWidget() ? bar->parentWidget() : bar))
+                      .arg(bar->sizeHint().width())
+                      .arg(bar->width());
+}
+
+void checkHeader(const QTableView *grid, QStringList &faults)
+{
+    const QHeaderView *header = grid->horizontalHeader();
+    if (!header->isVisible() || !grid->model())
+        return;
+    const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int room = grid->viewport()->width();
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        const QString caption = grid->model()->headerData(section, Qt::Horizontal).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(caption) + margin;
+        const int width = header->sectionSize(section);
+        if (needed > width)
+            faults << QStringLiteral("%1: column \"%2\" needs %3 px, has %4")
+                          .arg(nameOf(grid), caption)
+                          .arg(needed)
+                          .arg(width);
+        const int end = header->sectionPosition(section) + width;
+        if (end > room)
+            faults << QStringLiteral("%1: column \"%2\" ends at %3 px, the grid shows %4")
+                          .arg(nameOf(grid), caption)
+                          .arg(end)
+                          .arg(room);
+    }
+}
+
+void checkOverlaps(const QWidget *container, const QWidget *window, QStringList &faults)
+{
+    QList<const QWidget *> children;
+    for (const QObject *o : container->children()) {
+        const auto *w = qobject_cast<const QWidget *>(o);
+        if (w && !w->isWindow() && shown(w, window) && !isInnerPart(w, window))
+            children << w;
+    }
+    for (int i = 0; i < children.size(); ++i) {
+        for (int j = i + 1; j < children.size(); ++j) {
+            if (children[i]->geometry().intersects(children[j]->geometry()))
+                faults << QStringLiteral("%1 and %2 overlap").arg(nameOf(children[i]), nameOf(children[j]));
+        }
+    }
+    for (const QWidget *child : std::as_const(children)) {
+        if (!isControl(child))
+            checkOverlaps(child, window, faults);
+        else if (const auto *area = qobject_cast<const QScrollArea *>(child); area && area->widget())
+            checkOverlaps(area->widget(), window, faults);
+    }
+}
+
+bool takesTabFocus(const QWidget *w, const QWidget *window)
+{
+    return w->window() == window && shown(w, window) && w->isEnabled() && !w->focusProxy()
+           && (w->focusPolicy() & Qt::TabFocus) && !isInnerPart(w, window);
+}
+
+// Each control the Tab key reaches next must not lie wholly above the one before it unless it
+// stands in a column further right.
+void checkTabOrder(QWidget *window, QStringList &faults)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (chain.contains(w))
+            break;
+        if (takesTabFocus(w, window))
+            chain << w;
+    }
+    const auto rectOf = [window](const QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    for (int i = 1; i < chain.size(); ++i) {
+        const QRect before = rectOf(chain[i - 1]);
+        const QRect next = rectOf(chain[i]);
+        if (next.bottom() < before.top() && next.left() <= before.left())
+            faults << QStringLiteral("Tab goes back up from %1 to %2").arg(nameOf(chain[i - 1]), nameOf(chain[i]));
+    }
+}
+
+} // namespace
+
+// The title bar shows the caption beside the icon and the window buttons, in a bold font.
+void checkCaption(const QWidget *window, QStringList &faults)
+{
+    constexpr int kIconAndButtons = 140;
+    QFont font = window->font();
+    font.setBold(true);
+    const int needed = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kIconAndButtons;
+    if (!window->windowTitle().isEmpty() && needed > window->width())
+        faults << QStringLiteral("the caption \"%1\" needs a window %2 px wide, it is %3")
+                      .arg(window->windowTitle())
+                      .arg(needed)
+                      .arg(window->width());
+}
+
+QStringList windowFaults(QWidget *window, const QSize &screen)
+{
+    QStringList faults;
+    if (!(window->windowFlags() & Qt::FramelessWindowHint))
+        checkCaption(window, faults);
+    const QSize size = window->frameGeometry().size();
+    if (size.width() > screen.width() || size.height() > screen.height())
+        faults << QStringLiteral("the window is %1x%2, larger than a %3x%4 screen")
+                      .arg(size.width())
+                      .arg(size.height())
+                      .arg(screen.width())
+                      .arg(screen.height());
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !shown(w, window))
+            continue;
+        if (const auto *bar = qobject_cast<const QTabBar *>(w))
+            checkTabs(bar, faults);
+        if (const auto *grid = qobject_cast<const QTableView *>(w))
+            checkHeader(grid, faults);
+        if (!isInnerPart(w, window))
+            checkText(w, faults);
+    }
+    checkOverlaps(window, window, faults);
+    checkTabOrder(window, faults);
+    return faults;
+}
