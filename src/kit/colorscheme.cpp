@@ -94,9 +94,9 @@ void setColor(QWidget *w, QPalette::ColorRole role, const QColor &color)
     w->setPalette(p);
 }
 
-// Parts that Qt builds inside a control (the line edit of a spin box, the view of a combo box,
-// the cells of a calendar) belong to that control's look, not to the window's controls.
-bool isInnerPart(const QWidget *w, const QWidget *window)
+} // namespace
+
+bool IsInnerPart(const QWidget *w, const QWidget *window)
 {
     if (w->objectName().startsWith(QLatin1String("qt_")))
         return true;
@@ -107,6 +107,8 @@ bool isInnerPart(const QWidget *w, const QWidget *window)
     }
     return false;
 }
+
+namespace {
 
 void colorGrid(DataGrid *grid)
 {
@@ -166,7 +168,7 @@ QWidget *child(QWidget *parent, const QString &name)
 void ApplyColorScheme(QWidget *window)
 {
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isWindow() && !isInnerPart(w, window))
+        if (!w->isWindow() && !IsInnerPart(w, window))
             applyToControl(w);
     }
 }

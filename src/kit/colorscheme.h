@@ -36,6 +36,11 @@ QColor captionBar();      // the dashboard's list captions
 void ApplyColorScheme(QWidget *window);
 inline constexpr const char *kMoneyFieldProperty = "moneyField";
 
+// Parts that Qt builds inside a control of `window` (the line edit of a spin box, the view of a
+// combo box, the cells of a calendar, a grid's scroll bars) belong to that control's look, not to
+// the window's controls.
+bool IsInnerPart(const QWidget *w, const QWidget *window);
+
 // Colours the main window (header bar, side bar, quick-menu labels) and the dashboard (logo
 // bar, list panels, list captions, memorized-report grid); both find their parts by object name.
 void ColorMainScreen(QWidget *mainWindow);

@@ -1,5 +1,7 @@
 #include "app/windowcheck.h"
 
+#include "kit/colorscheme.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -36,20 +38,6 @@ QString plainText(QString text)
 bool shown(const QWidget *w, const QWidget *window)
 {
     return w->isVisibleTo(window) && !w->size().isEmpty();
-}
-
-// Parts Qt builds inside a control (a spin box's line edit, a combo box's list, a grid's
-// scroll bars) belong to that control.
-bool isInnerPart(const QWidget *w, const QWidget *window)
-{
-    if (w->objectName().startsWith(QLatin1String("qt_")))
-        return true;
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p)
-            || qobject_cast<const QCalendarWidget *>(p) || qobject_cast<const QAbstractItemView *>(p))
-            return true;
-    }
-    return false;
 }
 
 // Widgets whose children are their own business, not controls laid out beside each other.
@@ -139,7 +127,7 @@ void checkOverlaps(const QWidget *container, const QWidget *window, QStringList 
     QList<const QWidget *> children;
     for (const QObject *o : container->children()) {
         const auto *w = qobject_cast<const QWidget *>(o);
-        if (w && !w->isWindow() && shown(w, window) && !isInnerPart(w, window))
+        if (w && !w->isWindow() && shown(w, window) && !IsInnerPart(w, window))
             children << w;
     }
     for (int i = 0; i < children.size(); ++i) {
@@ -159,7 +147,7 @@ void checkOverlaps(const QWidget *container, const QWidget *window, QStringList 
 bool takesTabFocus(const QWidget *w, const QWidget *window)
 {
     return w->window() == window && shown(w, window) && w->isEnabled() && !w->focusProxy()
-           && (w->focusPolicy() & Qt::TabFocus) && !isInnerPart(w, window);
+           && (w->focusPolicy() & Qt::TabFocus) && !IsInnerPart(w, window);
 }
 
 // Each control the Tab key reaches next must not lie wholly above the one before it unless it
@@ -217,7 +205,7 @@ QStringList windowFaults(QWidget *window, const QSize &screen)
             checkTabs(bar, faults);
         if (const auto *grid = qobject_cast<const QTableView *>(w))
             checkHeader(grid, faults);
-        if (!isInnerPart(w, window))
+        if (!IsInnerPart(w, window))
             checkText(w, faults);
     }
     checkOverlaps(window, window, faults);
