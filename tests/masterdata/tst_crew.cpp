@@ -129,6 +129,7 @@ TEST_F(CrewScreen, ASaveOverAnotherUsersChangeIsRefusedAndTheSavedRowOffered)
         ASSERT_EQ(prompts().texts().size(), 2);
         EXPECT_EQ(prompts().texts()[0], ManagerSupport::kRecordChangedMessage);
         EXPECT_TRUE(prompts().texts()[1].startsWith("Do you want to see this record as it is saved now?"));
+        EXPECT_EQ(prompts().messages()[1].defaultAnswer, Prompter::Answer::No) << "Enter keeps what was typed";
         EXPECT_EQ(stored(), QStringList{"1|7|saved elsewhere"});
         const bool reloaded = answer == Prompter::Answer::Yes;
         EXPECT_EQ(field(form.get(), "txtDescription")->text(), reloaded ? "saved elsewhere" : "typed here");
