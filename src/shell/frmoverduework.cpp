@@ -8,7 +8,6 @@
 #include "dashboard/worktree.h"
 #include "kit/colorscheme.h"
 #include "kit/linktree.h"
-#include "shell/twips.h"
 
 #include <QEvent>
 #include <QGridLayout>
