@@ -161,7 +161,7 @@ bool BackupDB()
             prompter().ask(QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying \"%3\" to \"%4\"")
                                .arg(failure->number)
                                .arg(failure->description, QDir::toNativeSeparators(f.source),
-                                    QDir::toNativeSeparators(startupCopyName(f.baseName))),
+                                    QDir::toNativeSeparators(DbFiles::startupCopyPath(f.kind))),
                            Prompter::Icon::None, Prompter::Buttons::Ok, {});
             return false;
         }

@@ -140,10 +140,10 @@ TEST_F(StartupTest, AFileThatIsNotADatabaseIsNamed)
         f.write(QByteArray(8192, 'x'));
         f.close();
         EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
-        const QString last = prompts().texts().value(prompts().texts().size() - 1);
-        EXPECT_TRUE(last.startsWith("modData_Connect (ConnectToDB)\n")) << last.toStdString();
-        EXPECT_TRUE(last.contains('"' + path + '"')) << last.toStdString();
-        EXPECT_TRUE(last.contains("not a database")) << last.toStdString();
+        // One message, naming the file of the two that is not a database.
+        ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join(" | ").toStdString();
+        const QString text = prompts().texts()[0];
+        EXPECT_TRUE(text.contains('"' + path + "\" is damaged")) << text.toStdString();
     }
 }
 
