@@ -55,7 +55,7 @@ void frmSendDBUpdate::buildControls()
     auto *texts = new QVBoxLayout;
     texts->addWidget(
         namedLabel("lblErrorLable",
-                   QStringLiteral("An error has occurred while  updating the database."),
+                   QStringLiteral("An error has occurred while updating the database."),
                    this));
     texts->addWidget(namedLabel("lblDescription2",
                                 QStringLiteral("Please send us the Script Database and Report. "),

@@ -121,8 +121,8 @@ void frmCountReading::cmdUpdate_Click()
         return;
     }
     if (inWork.value()) {
-        prompter().inform(QStringLiteral("Service is in-proccess for this equipment counts cann't "
-                                         "be added till the service over."),
+        prompter().inform(QStringLiteral("Service is in process for this equipment: counts can't "
+                                         "be added till the service is over."),
                           Prompter::Icon::None);
         return;
     }

@@ -70,7 +70,7 @@ TEST_F(EmployeeScreen, OpensOnTheGivenEmployeeOrTheFirstAndMovesThroughThem)
     EXPECT_EQ(field(form.get(), "txtEmployeeId")->text(), "E2");
     for (const char *move : {"cmdFirst", "cmdPrevious", "cmdNext", "cmdLast"})
         EXPECT_TRUE(enabled(form.get(), move)) << move;
-    EXPECT_EQ(child(form.get(), "cmdFirst")->toolTip(), "Got to first record");
+    EXPECT_EQ(child(form.get(), "cmdFirst")->toolTip(), "Go to first record");
 
     press(form.get(), "cmdNext");
     EXPECT_EQ(field(form.get(), "txtFirstName")->text(), "Cy");

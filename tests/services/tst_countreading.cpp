@@ -109,8 +109,8 @@ TEST_F(CountReadingTest, SavingIsRefusedWhileBlankOrWhileTheMeterIsInWork)
     save(dialog, "120"); // another service of the unit with the same meter is on a work order
     EXPECT_EQ(prompts().texts(),
               (QStringList{"New count value shouldn't be blank.",
-                           "Service is in-proccess for this equipment counts cann't be added till "
-                           "the service over."}));
+                           "Service is in process for this equipment: counts can't be added till "
+                           "the service is over."}));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(readings().isEmpty());
 
