@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/datarootlock.h"
 #include "core/dbfiles.h"
+#include "core/dbsettings.h"
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"
@@ -31,6 +32,13 @@ QString recordInstallation(const QString &installedVersion)
 
 QString createDatabases()
 {
+    const auto settings = ReadDatabaseSettings();
+    if (!settings)
+        return settings.error().description;
+    if (settings.value().isServer()) {
+        const Status s = Schema::createServerSchema(settings.value());
+        return s.ok() ? QString() : s.error().description;
+    }
     const bool mainExists = QFileInfo::exists(DataRoot::mainDbPath());
     const bool indicatorExists = QFileInfo::exists(DataRoot::indicatorDbPath());
     if (mainExists && indicatorExists)

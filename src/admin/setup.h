@@ -8,7 +8,9 @@
 
 // The installation step: lays out the data root, records the installed version in the settings
 // file and creates both database files with the full schema when neither exists. An existing
-// database is never replaced. Returns an empty text on success, else what went wrong.
+// database is never replaced. With the engine set to PostgreSQL it lays the schema into the
+// empty server database instead (a database of ours gets its pending steps, a database of
+// another program is refused). Returns an empty text on success, else what went wrong.
 // Set-up refuses while any program has the data root or its database files open.
 QString SetUpInstallation(const QString &installedVersion);
 inline constexpr const char *kDataRootInUseMessage =

@@ -59,11 +59,12 @@ std::optional<QString> askOnTerminal()
 
 QString setUpAdministrator(AdminPasswordMode mode)
 {
-    Status opened = gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    Status opened = OpenConnections();
     if (!opened)
         return opened.error().description;
     const auto outcome = SetUpAdministratorPassword(askOnTerminal, mode);
     gcnMain.close();
+    gcnIndicator.close();
     if (!outcome)
         return outcome.error().description;
     if (outcome.value() == AdminPassword::Set)

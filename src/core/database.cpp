@@ -13,8 +13,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
+#include <libpq-fe.h>
+#include <memory>
 #include <sqlite3.h>
 
 Connection gcnMain(QStringLiteral("gcnMain"), DbFile::Main);
@@ -22,13 +25,32 @@ Connection gcnIndicator(QStringLiteral("gcnIndicator"), DbFile::Indicator);
 
 namespace {
 
+const QString kClosedText = QStringLiteral("The database connection is closed.");
+
+// PostgreSQL reports a SQLSTATE; the program's checks know SQLite's numbers, so the states it
+// acts on are told with those.
+int numberForState(const QString &state, const QString &text)
+{
+    if (state == QLatin1String("23505"))
+        return text.contains(QLatin1String("_pkey\"")) ? 1555 : 2067;
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
+        return 5;
+    return -1;
+}
+
 SqlError errorOf(const QSqlError &e, const QString &sql)
 {
-    bool ok = false;
-    int number = e.nativeErrorCode().toInt(&ok);
-    if (!ok)
-        number = -1;
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    text = text.trimmed();
+    const QString code = e.nativeErrorCode();
+    bool ok = false;
+    int number = code.toInt(&ok);
+    if (!ok || code.size() == 5) {
+        // A SQLSTATE (five characters) from PostgreSQL.
+        number = numberForState(code, text);
+        if (number == 5)
+            text = QStringLiteral("Database is in use. System cannot perform this task now.\n") + text;
+    }
     return SqlError{number, text, sql};
 }
 
@@ -79,15 +101,51 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
     return std::nullopt;
 }
 
+// On PostgreSQL a failed statement inside a transaction spoils the whole transaction; SQLite
+// undoes only that statement. A savepoint around each statement run inside a transaction gives
+// PostgreSQL SQLite's behaviour, which the managers rely on (an insert that finds its key taken
+// goes on as an update).
+class StatementSavepoint
+{
+public:
+    explicit StatementSavepoint(const QSqlDatabase &db)
+    {
+        PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
+        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS && command(conn, "SAVEPOINT hl_statement"))
+            m_conn = conn;
+    }
+    void done(bool succeeded)
+    {
+        if (!m_conn)
+            return;
+        if (!succeeded)
+            command(m_conn, "ROLLBACK TO SAVEPOINT hl_statement");
+        command(m_conn, "RELEASE SAVEPOINT hl_statement");
+        m_conn = nullptr;
+    }
+    ~StatementSavepoint() { done(false); }
+
+private:
+    static bool command(PGconn *conn, const char *sql)
+    {
+        PGresult *r = PQexec(conn, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    }
+    PGconn *m_conn = nullptr;
+};
+
 // Statements that change rows run through QtSql; each is prepared for its one use.
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (!db.isOpen())
-        return SqlError{3704, QStringLiteral("The database connection is closed."), sql};
+        return SqlError{3704, kClosedText, sql};
     for (const QVariant &v : binds) {
         if (auto refused = unstorable(v, sql))
             return *refused;
     }
+    StatementSavepoint savepoint(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -96,7 +154,37 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
         query.addBindValue(Sql::toSqlValue(v));
     if (!query.exec())
         return errorOf(query.lastError(), sql);
+    savepoint.done(true);
     return query;
+}
+
+// Reads on PostgreSQL: each statement is prepared on the server once per connection and kept
+// until the connection closes, as SQLite's are.
+struct ServerStatement
+{
+    std::shared_ptr<QSqlQuery> query;
+    QStringList columns;
+    bool described = false;
+};
+
+QHash<QString, ServerStatement> &serverStatements()
+{
+    static QHash<QString, ServerStatement> cache;
+    return cache;
+}
+
+// PostgreSQL folds unquoted names to lower case; a result column gets back the spelling the
+// statement (or else the schema) gives it, as SQLite reports it.
+QString spelledName(const QString &name, const QString &sql)
+{
+    if (name != name.toLower())
+        return name;
+    const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(name)
+                                      + QStringLiteral("\\b"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = word.match(sql); m.hasMatch())
+        return m.captured(0);
+    return Schema::spelling(name);
 }
 
 // Reads run on the connection's own SQLite handle: each statement is prepared once per
@@ -137,6 +225,58 @@ void forgetStatements(const QString &connectionName)
         sqlite3_finalize(it.value().stmt);
         return true;
     });
+    serverStatements().removeIf([&](const auto &it) { return it.key().startsWith(prefix); });
+}
+
+Result<ServerStatement *> serverPrepared(const QSqlDatabase &db, const QString &sql)
+{
+    const QString key = statementPrefix(db.connectionName()) + sql;
+    if (auto it = serverStatements().find(key); it != serverStatements().end())
+        return &it.value();
+    auto query = std::make_shared<QSqlQuery>(db);
+    query->setForwardOnly(true);
+    if (!query->prepare(sql))
+        return errorOf(query->lastError(), sql);
+    if (serverStatements().size() >= kStatementCacheLimit)
+        forgetStatements(db.connectionName());
+    return &serverStatements().insert(key, ServerStatement{query, {}, false}).value();
+}
+
+template<typename OnRow>
+Status readServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, OnRow onRow)
+{
+    auto p = serverPrepared(db, sql);
+    if (!p)
+        return p.error();
+    ServerStatement &s = *p.value();
+    QSqlQuery &query = *s.query;
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, Sql::toSqlValue(binds.at(i)));
+    StatementSavepoint savepoint(db);
+    if (!query.exec()) {
+        const SqlError e = errorOf(query.lastError(), sql);
+        query.finish();
+        return e;
+    }
+    savepoint.done(true);
+    if (!s.described) {
+        const QSqlRecord record = query.record();
+        for (int c = 0; c < record.count(); ++c)
+            s.columns << spelledName(record.fieldName(c), sql);
+        s.described = true;
+    }
+    while (query.next()) {
+        if (!onRow(query, s.columns))
+            break;
+    }
+    query.finish();
+    return success();
+}
+
+QVariant serverValue(const QSqlQuery &query, int c)
+{
+    const QVariant v = query.value(c);
+    return v.isNull() ? QVariant() : v;
 }
 
 SqlError nativeError(sqlite3 *handle, const QString &sql)
@@ -148,7 +288,7 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
 {
     sqlite3 *handle = db.isOpen() ? Sql::nativeHandle(db) : nullptr;
     if (!handle)
-        return SqlError{3704, QStringLiteral("The database connection is closed."), sql};
+        return SqlError{3704, kClosedText, sql};
     const QString key = statementKey(db, handle, sql);
     if (auto it = statementCache().constFind(key); it != statementCache().constEnd())
         return *it;
@@ -302,14 +442,31 @@ bool Connection::isOpen() const
 
 Status Connection::open(const QString &path, const QString &attachPath)
 {
+    m_server = DatabaseSettings();
     m_path = path;
     m_attachPath = attachPath;
+    return reopen();
+}
+
+Status Connection::open(const DatabaseSettings &server)
+{
+    m_server = server;
+    m_path.clear();
+    m_attachPath.clear();
     return reopen();
 }
 
 Status Connection::reopen()
 {
     close();
+    if (m_server.isServer()) {
+        Status s = openServerDriver();
+        if (s.ok())
+            s = probeServer();
+        if (!s.ok())
+            close();
+        return s;
+    }
     const QFileInfo info(m_path);
     if (!info.exists())
         return SqlError{14, QStringLiteral("The database file \"%1\" does not exist.").arg(m_path)};
@@ -345,6 +502,18 @@ static SqlError aboutFile(SqlError error, const QString &path)
     error.description = QStringLiteral("The file \"%1\" could not be read as a database: %2")
                             .arg(QDir::toNativeSeparators(path), error.description);
     return error;
+}
+
+Status Connection::openServerDriver()
+{
+    return Sql::openServer(m_name, m_server);
+}
+
+Status Connection::probeServer()
+{
+    // The database must carry our application id and a schema version this program knows;
+    // Schema::checkServerDatabase says which setting to change when it does not.
+    return Schema::checkServerDatabase(db(), m_server);
 }
 
 Status Connection::probe()
@@ -394,7 +563,90 @@ void Connection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+Status OpenConnections(const DatabaseSettings &settings)
+{
+    Status s = settings.isServer()
+                   ? gcnMain.open(settings)
+                   : gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    if (s.ok())
+        s = settings.isServer()
+                ? gcnIndicator.open(settings)
+                : gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
+    if (!s.ok()) {
+        gcnMain.close();
+        gcnIndicator.close();
+    }
+    return s;
+}
+
+Status OpenConnections()
+{
+    const auto settings = ReadDatabaseSettings();
+    if (!settings)
+        return settings.error();
+    return OpenConnections(settings.value());
+}
+
 namespace Sql {
+
+bool isServer(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+Status openServer(const QString &connectionName, const DatabaseSettings &server)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    if (!database.isValid())
+        return SqlError{-1, QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is "
+                                           "not installed.")};
+    database.setHostName(server.host);
+    database.setPort(server.port);
+    database.setDatabaseName(server.database);
+    database.setUserName(server.user);
+    // Without a password libpq reads the user's ~/.pgpass.
+    if (!server.password.isEmpty())
+        database.setPassword(server.password);
+    QStringList options{QStringLiteral("connect_timeout=10"),
+                        QStringLiteral("application_name=Harvenlode")};
+    if (!server.sslMode.isEmpty())
+        options << QStringLiteral("sslmode=") + server.sslMode;
+    database.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!database.open()) {
+        const QString why = database.lastError().text().trimmed();
+        return SqlError{-1,
+                        QStringLiteral("The PostgreSQL database %1 could not be reached: %2\n"
+                                       "Check Host, Port, Database, User and Password (or ~/.pgpass) "
+                                       "under %3 in \"%4\".")
+                            .arg(server.describe(), why, QLatin1String(kDatabaseKey),
+                                 DataRoot::settingsPath())};
+    }
+    QSqlQuery session(database);
+    const bool set = session.exec(QStringLiteral("SET lock_timeout = %1").arg(kLockTimeoutMs))
+                     && session.exec(QStringLiteral("SET statement_timeout = %1").arg(kStatementTimeoutMs))
+                     && session.exec(QStringLiteral("SET client_min_messages = warning"));
+    if (!set)
+        return errorOf(session.lastError(), session.lastQuery());
+    return success();
+}
+
+namespace Dialect {
+
+QString beginTransaction(const QSqlDatabase &db)
+{
+    return isServer(db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString tablesQuery(const QSqlDatabase &db)
+{
+    return isServer(db) ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                         "WHERE table_schema = current_schema() "
+                                         "AND table_type = 'BASE TABLE' ORDER BY 1")
+                        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY 1");
+}
+
+} // namespace Dialect
 
 void release(const QSqlDatabase &db)
 {
@@ -435,6 +687,20 @@ QVariant toSqlValue(const QVariant &value)
 
 Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (isServer(db)) {
+        QList<QVariantList> rows;
+        Status s = readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &names) {
+            QVariantList row;
+            row.reserve(names.size());
+            for (int c = 0; c < names.size(); ++c)
+                row << serverValue(query, c);
+            rows << std::move(row);
+            return true;
+        });
+        if (!s.ok())
+            return s.error();
+        return RowSet(serverStatements().value(statementPrefix(db.connectionName()) + sql).columns, rows);
+    }
     QStringList columns;
     QList<QVariantList> rows;
     Status s = read(db, sql, binds, [&](sqlite3_stmt *stmt, const QStringList &names) {
@@ -453,6 +719,15 @@ Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariant
 Result<QVariant> selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     QVariant value;
+    if (isServer(db)) {
+        Status s = readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &) {
+            value = serverValue(query, 0);
+            return false;
+        });
+        if (!s.ok())
+            return s.error();
+        return value;
+    }
     Status s = read(db, sql, binds, [&](sqlite3_stmt *stmt, const QStringList &) {
         value = columnValue(stmt, 0);
         return false;
@@ -485,6 +760,13 @@ Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariant
     auto q = run(db, sql, binds);
     if (!q)
         return q.error();
+    if (isServer(db)) {
+        // The key the identity column just gave, on this connection.
+        auto key = selectValue(db, QStringLiteral("SELECT lastval()"));
+        if (!key)
+            return key.error();
+        return key.value().toLongLong();
+    }
     return q.value().lastInsertId().toLongLong();
 }
 
@@ -494,10 +776,16 @@ bool isTable(const QSqlDatabase &db, const QString &table)
     if (knownNames().contains(key))
         return true;
     // Every attached file is searched, as unqualified names in statements are.
-    auto r = selectValue(db,
-                         QStringLiteral("SELECT count(*) FROM pragma_table_list "
-                                        "WHERE name = ? COLLATE NOCASE AND type IN ('table','view')"),
-                         {table});
+    auto r = isServer(db)
+                 ? selectValue(db,
+                               QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                              "WHERE table_schema = current_schema() "
+                                              "AND table_name = lower(?)"),
+                               {table})
+                 : selectValue(db,
+                               QStringLiteral("SELECT count(*) FROM pragma_table_list "
+                                              "WHERE name = ? COLLATE NOCASE AND type IN ('table','view')"),
+                               {table});
     const bool found = r.ok() && r.value().toInt() > 0;
     if (found)
         knownNames().insert(key);
@@ -511,14 +799,28 @@ bool isColumn(const QSqlDatabase &db, const QString &table, const QString &colum
         return true;
     if (!isTable(db, table))
         return false;
-    auto r = selectValue(db,
-                         QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) "
-                                        "WHERE name = ? COLLATE NOCASE"),
-                         {table, column});
+    auto r = isServer(db)
+                 ? selectValue(db,
+                               QStringLiteral("SELECT count(*) FROM information_schema.columns "
+                                              "WHERE table_schema = current_schema() "
+                                              "AND table_name = lower(?) AND column_name = lower(?)"),
+                               {table, column})
+                 : selectValue(db,
+                               QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) "
+                                              "WHERE name = ? COLLATE NOCASE"),
+                               {table, column});
     const bool found = r.ok() && r.value().toInt() > 0;
     if (found)
         knownNames().insert(key);
     return found;
+}
+
+pg_conn *serverHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<pg_conn *const *>(v.data());
 }
 
 sqlite3 *nativeHandle(const QSqlDatabase &db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dbsettings.h"
 #include "core/result.h"
 #include "core/rowset.h"
 
@@ -7,12 +8,14 @@
 #include <QVariant>
 
 struct sqlite3;
+struct pg_conn;
 
-// Which of the two database files a connection opens first.
+// Which of the two database files a connection opens first (on PostgreSQL both connections
+// open the one server database).
 enum class DbFile { Main, Indicator };
 
-// One of the program's two long-lived connections. It keeps its paths, so compaction, backup
-// and restore can close it and open it again later.
+// One of the program's two long-lived connections. It keeps its paths (or server settings), so
+// compaction, backup and restore can close it and open it again later.
 class Connection
 {
 public:
@@ -22,6 +25,9 @@ public:
     // of this program, switches it to WAL and attaches `attachPath`: read-only for the main
     // connection, so that a stray write to the indicator file fails loudly.
     Status open(const QString &path, const QString &attachPath);
+    // Opens the PostgreSQL database of the settings and checks that it is a database of this
+    // program, of a schema version this program knows.
+    Status open(const DatabaseSettings &server);
     Status reopen();
     void close();
     bool isOpen() const;
@@ -29,17 +35,27 @@ public:
     QSqlDatabase db() const;
     QString path() const { return m_path; }
     DbFile file() const { return m_file; }
+    Engine engine() const { return m_server.engine; }
+    const DatabaseSettings &server() const { return m_server; }
 
 private:
     Status openDriver();
+    Status openServerDriver();
     Status probe();
+    Status probeServer();
     Status attach();
 
     QString m_name;
     DbFile m_file;
     QString m_path;
     QString m_attachPath;
+    DatabaseSettings m_server; // engine SQLite: the files above are used
 };
+
+// Opens gcnMain and gcnIndicator on the engine of the settings: the two files of the data
+// root, or two connections to the one PostgreSQL database. Either both are open or none.
+Status OpenConnections(const DatabaseSettings &settings);
+Status OpenConnections();
 
 // The data connection (every transaction) and the second connection (options, grid layouts,
 // lookup lists, small master data; never in the data transaction).
@@ -82,7 +98,31 @@ void schemaChanged();
 // two global ones is closed.
 void release(const QSqlDatabase &db);
 
-// The sqlite3 handle under a connection, for the few things QtSql does not offer.
+// The sqlite3 handle under a connection, for the few things QtSql does not offer; null on
+// PostgreSQL.
 sqlite3 *nativeHandle(const QSqlDatabase &db);
+
+// Whether a connection reaches a PostgreSQL server.
+bool isServer(const QSqlDatabase &db);
+// The libpq connection under a PostgreSQL connection; null on SQLite.
+pg_conn *serverHandle(const QSqlDatabase &db);
+
+// Opens a QtSql connection to a PostgreSQL database under the given name, with the program's
+// session settings (lock and statement time-outs). The caller removes it again.
+Status openServer(const QString &connectionName, const DatabaseSettings &server);
+
+// What the engines spell differently, in one place.
+namespace Dialect {
+// Begins the data transaction: SQLite takes the write lock at once; PostgreSQL locks rows as it
+// writes them.
+QString beginTransaction(const QSqlDatabase &db);
+// The user tables of the database (lower case on PostgreSQL).
+QString tablesQuery(const QSqlDatabase &db);
+} // namespace Dialect
+
+// How long a statement waits for a row that another workstation holds, and how long any one
+// statement may run, on PostgreSQL.
+inline constexpr int kLockTimeoutMs = 5000;
+inline constexpr int kStatementTimeoutMs = 120000;
 
 } // namespace Sql

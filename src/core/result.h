@@ -12,9 +12,17 @@ struct SqlError
     QString description;
     QString sql;
 
-    // SQLite's extended result codes for a primary-key and a unique-index conflict.
+    // SQLite's extended result codes for a primary-key and a unique-index conflict (the
+    // PostgreSQL layer reports its conflicts with the same numbers).
     bool isPrimaryKeyConflict() const { return number == 1555; }
     bool isUniqueConflict() const { return number == 2067; }
+    // The database (or a row of it) is held by another connection or workstation: SQLite's
+    // SQLITE_BUSY and SQLITE_LOCKED, PostgreSQL's lock time-out.
+    bool isBusy() const
+    {
+        return number == 5 || number == 261 || number == 517 || number == 773 || number == 6
+               || number == 262 || number == 518;
+    }
 };
 
 // The value of a step that may fail, or the failure.

@@ -1,6 +1,13 @@
 #include "core/schema.h"
 
 #include "core/dbfiles.h"
+#include "core/paths.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <libpq-fe.h>
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +29,73 @@ QString readResource(const QString &path)
 QString folderOf(DbFile file)
 {
     return file == DbFile::Main ? QStringLiteral(":/schema/main") : QStringLiteral(":/schema/indicator");
+}
+
+QList<Step> stepsIn(const QString &folder)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(\\d+)_.*\\.sql$"));
+    QList<Step> result;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        const auto match = numbered.match(name);
+        if (match.hasMatch())
+            result.append({match.captured(1).toInt(), name, readResource(dir.filePath(name))});
+    }
+    return result;
+}
+
+const QString kServerKeyHint = QStringLiteral("Set Database under %1 in \"%2\" to the database "
+                                              "that harvenlode-setup prepared for Harvenlode.");
+
+QString serverKeyHint()
+{
+    return kServerKeyHint.arg(QLatin1String(kDatabaseKey), DataRoot::settingsPath());
+}
+
+// Runs a script of several statements in one round trip (and so in one transaction).
+Status execServerScript(const QSqlDatabase &db, const QString &sql)
+{
+    PGconn *conn = Sql::serverHandle(db);
+    if (!conn)
+        return SqlError{3704, QStringLiteral("The database connection is closed.")};
+    PGresult *r = PQexec(conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(r);
+    Status s = success();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        s = SqlError{-1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), sql};
+    PQclear(r);
+    return s;
+}
+
+// Our application id and schema version, or nothing when the database does not carry them.
+std::optional<std::pair<qint64, int>> serverMarks(const QSqlDatabase &db)
+{
+    if (!Sql::isTable(db, QStringLiteral("tblSchemaInfo")))
+        return std::nullopt;
+    auto rows = Sql::select(db, QStringLiteral("SELECT ApplicationId, SchemaVersion FROM tblSchemaInfo"));
+    if (!rows || rows.value().count() != 1)
+        return std::nullopt;
+    return std::make_pair(rows.value().value(0).toLongLong(), rows.value().value(1).toInt());
+}
+
+Status migrateServer(const QSqlDatabase &db, int current)
+{
+    for (const Step &step : serverSteps()) {
+        if (step.version <= current)
+            continue;
+        const QString script = QStringLiteral("BEGIN;\n%1\nUPDATE tblSchemaInfo SET SchemaVersion = %2;\nCOMMIT;")
+                                   .arg(step.sql)
+                                   .arg(step.version);
+        Status s = execServerScript(db, script);
+        if (!s.ok()) {
+            execServerScript(db, QStringLiteral("ROLLBACK"));
+            SqlError e = s.error();
+            e.description = QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
+            return e;
+        }
+    }
+    Sql::release(db);
+    return success();
 }
 
 SqlError nativeError(sqlite3 *handle, const QString &what)
@@ -70,15 +144,87 @@ bool isIndicatorTable(const QString &table)
 
 QList<Step> steps(DbFile file)
 {
-    static const QRegularExpression numbered(QStringLiteral("^(\\d+)_.*\\.sql$"));
-    QList<Step> result;
-    const QDir dir(folderOf(file));
-    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-        const auto match = numbered.match(name);
-        if (match.hasMatch())
-            result.append({match.captured(1).toInt(), name, readResource(dir.filePath(name))});
+    return stepsIn(folderOf(file));
+}
+
+QList<Step> serverSteps()
+{
+    return stepsIn(QStringLiteral(":/schema/postgresql"));
+}
+
+int latestServerVersion()
+{
+    const QList<Step> all = serverSteps();
+    return all.isEmpty() ? 0 : all.last().version;
+}
+
+QString spelling(const QString &name)
+{
+    static const QHash<QString, QString> names = [] {
+        static const QRegularExpression declared(
+            QStringLiteral("(?:CREATE TABLE (\\w+))|(?:^\\s+(\\w+)\\s+(?:TEXT|INTEGER|REAL|BLOB)\\b)"),
+            QRegularExpression::MultilineOption);
+        QHash<QString, QString> result;
+        for (DbFile file : {DbFile::Main, DbFile::Indicator}) {
+            for (const Step &step : steps(file)) {
+                for (auto it = declared.globalMatch(step.sql); it.hasNext();) {
+                    const auto m = it.next();
+                    const QString found = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+                    result.insert(found.toLower(), found);
+                }
+            }
+        }
+        return result;
+    }();
+    return names.value(name.toLower(), name);
+}
+
+Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &settings)
+{
+    const auto marks = serverMarks(db);
+    if (!marks || marks->first != applicationId(DbFile::Main))
+        return SqlError{26, QStringLiteral("The PostgreSQL database %1 is not a Harvenlode database. %2")
+                                .arg(settings.describe(), serverKeyHint())};
+    if (marks->second > latestServerVersion())
+        return SqlError{26, QStringLiteral("The PostgreSQL database %1 was made by a newer version of "
+                                           "Harvenlode (schema %2, this program knows up to %3). "
+                                           "Install the newer version on this workstation.")
+                                .arg(settings.describe())
+                                .arg(marks->second)
+                                .arg(latestServerVersion())};
+    return success();
+}
+
+Status createServerSchema(const DatabaseSettings &settings)
+{
+    const QString name = QStringLiteral("schemaSetup");
+    Status s = Sql::openServer(name, settings);
+    if (s.ok()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const auto marks = serverMarks(db);
+        if (marks) {
+            s = checkServerDatabase(db, settings);
+            if (s.ok())
+                s = migrateServer(db, marks->second);
+        } else {
+            auto tables = Sql::select(db, Sql::Dialect::tablesQuery(db));
+            if (!tables)
+                s = tables.error();
+            else if (!tables.value().isEmpty())
+                s = SqlError{58, QStringLiteral("The PostgreSQL database %1 already holds tables of another "
+                                                "program; nothing was changed. %2")
+                                     .arg(settings.describe(), serverKeyHint())};
+            else
+                s = migrateServer(db, 0);
+        }
+        Sql::release(db);
     }
-    return result;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return s;
 }
 
 int latestVersion(DbFile file)
@@ -114,6 +260,15 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion)
 
 Status migrate(const Connection &connection)
 {
+    if (connection.engine() == Engine::PostgreSQL) {
+        // One database: the main connection carries its steps.
+        if (connection.file() != DbFile::Main)
+            return success();
+        const auto marks = serverMarks(connection.db());
+        if (!marks)
+            return checkServerDatabase(connection.db(), connection.server());
+        return migrateServer(connection.db(), marks->second);
+    }
     sqlite3 *handle = Sql::nativeHandle(connection.db());
     if (!handle)
         return SqlError{3704, QStringLiteral("The database connection is closed.")};
@@ -152,7 +307,11 @@ Status ensureWotempTable(const QSqlDatabase &db)
 {
     if (Sql::isTable(db, QStringLiteral("tblWotemp")))
         return success();
-    auto r = Sql::execute(db, readResource(QStringLiteral(":/schema/tblwotemp.sql")).trimmed());
+    const QString file = Sql::isServer(db) ? QStringLiteral(":/schema/postgresql/tblwotemp.sql")
+                                           : QStringLiteral(":/schema/tblwotemp.sql");
+    QString sql = readResource(file);
+    sql.remove(QRegularExpression(QStringLiteral("^--[^\\n]*\\n"), QRegularExpression::MultilineOption));
+    auto r = Sql::execute(db, sql.trimmed());
     if (!r)
         return r.error();
     return success();

@@ -6,8 +6,9 @@
 #include <limits>
 
 // The program's own versioned schema: ordered SQL steps shipped with the program, one list per
-// database file. A step, once shipped, is never edited; PRAGMA user_version holds the number of
-// the last step applied.
+// SQLite database file and one for the PostgreSQL database. A step, once shipped, is never
+// edited; PRAGMA user_version (SQLite) or tblSchemaInfo.SchemaVersion (PostgreSQL) holds the
+// number of the last step applied.
 namespace Schema {
 
 int applicationId(DbFile file);
@@ -23,6 +24,20 @@ struct Step
 };
 QList<Step> steps(DbFile file);
 int latestVersion(DbFile file);
+QList<Step> serverSteps();
+int latestServerVersion();
+
+// The spelling the SQLite steps give a table or column name (PostgreSQL reports names in lower
+// case); the name itself when the steps do not know it.
+QString spelling(const QString &name);
+
+// Refuses a PostgreSQL database that does not carry this program's application id, or whose
+// schema is newer than this program knows, with a message naming the setting to change.
+Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &settings);
+
+// Lays the whole schema into the PostgreSQL database of the settings: an empty database gets
+// every step, a database of ours gets its pending steps, any other database is refused.
+Status createServerSchema(const DatabaseSettings &settings);
 
 // Creates a new database file with the whole schema and its seed rows. Refuses to touch a file
 // that already exists.

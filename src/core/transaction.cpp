@@ -30,10 +30,10 @@ TransactionScope::TransactionScope(const Connection &connection)
     , m_started(success())
 {
     if (!onMain()) {
-        m_started = run(QStringLiteral("BEGIN IMMEDIATE"));
+        m_started = run(Sql::Dialect::beginTransaction(m_connection->db()));
         m_began = m_started.ok();
     } else if (!gblnTransaction) {
-        m_started = run(QStringLiteral("BEGIN IMMEDIATE"));
+        m_started = run(Sql::Dialect::beginTransaction(m_connection->db()));
         m_began = m_started.ok();
         if (m_began) {
             gblnTransaction = true;

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/datarootlock.h"
 #include "core/dbfiles.h"
+#include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "core/guid.h"
 #include "core/options.h"
@@ -146,6 +147,9 @@ QString MissingDatabaseMessage(const QString &path)
 
 bool BackupDB()
 {
+    // The start-up copy is a copy of the two SQLite files; a server database has none yet.
+    if (CurrentEngine() == Engine::PostgreSQL)
+        return true;
     const struct
     {
         QString source;
@@ -205,12 +209,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     gstrDBPath = DataRoot::mainDbPath();
     ensureInstallationGuid();
 
-    Status opened = gcnMain.open(gstrDBPath, DataRoot::indicatorDbPath());
-    if (opened.ok())
-        opened = gcnIndicator.open(DataRoot::indicatorDbPath(), gstrDBPath);
+    const Status opened = OpenConnections();
     if (!opened.ok()) {
-        gcnMain.close();
-        gcnIndicator.close();
         showConnectFailure(QStringLiteral("ConnectToDB"), opened.error().number,
                            opened.error().description, Prompter::Buttons::Ok);
         return StartupOutcome::Ended;

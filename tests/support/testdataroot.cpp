@@ -8,7 +8,57 @@
 #include "core/transaction.h"
 #include "startup/startup.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kAdminConnection = QStringLiteral("testServerAdmin");
+QString g_serverDatabase;
+
+DatabaseSettings clusterSettings(const QString &database)
+{
+    DatabaseSettings s;
+    s.engine = Engine::PostgreSQL;
+    s.host = qEnvironmentVariable("PGHOST");
+    s.port = qEnvironmentVariableIntValue("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+    s.user = qEnvironmentVariable("PGUSER");
+    s.database = database;
+    return s;
+}
+
+// Runs a statement on the cluster's maintenance database (databases are made and dropped there).
+QString runOnCluster(const QString &sql)
+{
+    if (!QSqlDatabase::contains(kAdminConnection)) {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kAdminConnection);
+        const DatabaseSettings s = clusterSettings(QStringLiteral("postgres"));
+        admin.setHostName(s.host);
+        admin.setPort(s.port);
+        admin.setUserName(s.user);
+        admin.setDatabaseName(s.database);
+        if (!admin.open())
+            return admin.lastError().text();
+    }
+    QSqlQuery q(QSqlDatabase::database(kAdminConnection, false));
+    return q.exec(sql) ? QString() : q.lastError().text();
+}
+
+} // namespace
+
+bool testsOnServer()
+{
+    return qEnvironmentVariable("HARVENLODE_TEST_ENGINE").compare(QLatin1String("PostgreSQL"),
+                                                                   Qt::CaseInsensitive) == 0;
+}
+
+DatabaseSettings DataRootTest::serverSettings()
+{
+    return clusterSettings(g_serverDatabase);
+}
 
 void DataRootTest::SetUp()
 {
@@ -27,6 +77,14 @@ void DataRootTest::SetUp()
     m_prompter = prompter.get();
     installPrompter(std::move(prompter));
     setErrorReportWindow([this](const ErrorReport &r) { m_errors << r; });
+
+    if (testsOnServer()) {
+        static int serial = 0;
+        g_serverDatabase = QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + g_serverDatabase);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(WriteDatabaseSettings(serverSettings()));
+    }
 }
 
 void DataRootTest::TearDown()
@@ -38,6 +96,13 @@ void DataRootTest::TearDown()
     gblnDBUpdateFailed = false;
     gstrUserName.clear();
     gUserRights = UserRights();
+    if (!g_serverDatabase.isEmpty()) {
+        gcnMain.close();
+        gcnIndicator.close();
+        const QString error = runOnCluster(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(g_serverDatabase));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        g_serverDatabase.clear();
+    }
 }
 
 QStringList DataRootTest::errorDescriptions() const
@@ -58,10 +123,8 @@ void DatabaseTest::SetUp()
 
 void DatabaseTest::reopenConnections()
 {
-    auto main = gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
-    ASSERT_TRUE(main.ok()) << main.error().description.toStdString();
-    auto indicator = gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
-    ASSERT_TRUE(indicator.ok()) << indicator.error().description.toStdString();
+    const Status opened = OpenConnections();
+    ASSERT_TRUE(opened.ok()) << opened.error().description.toStdString();
 }
 
 void DatabaseTest::TearDown()

@@ -1,19 +1,35 @@
 #pragma once
 
+#include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "support/scriptedprompter.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// The engine every test runs on: HARVENLODE_TEST_ENGINE=PostgreSQL runs the tests against the
+// server that the PG* variables reach (scripts/test.sh starts a throwaway one), else SQLite.
+bool testsOnServer();
+
+// Stops a test that only makes sense on SQLite's files when the tests run on PostgreSQL.
+#define SKIP_ON_SERVER(reason)                                                                   \
+    do {                                                                                         \
+        if (testsOnServer())                                                                     \
+            GTEST_SKIP() << "SQLite only: " << reason;                                           \
+    } while (false)
+
 // Each test gets its own data root (HARVENLODE_HOME, HOME and XDG folders in a temporary
-// folder), a scripted prompter and a recorder of error reports. DatabaseTest also sets up a new
-// installation with both databases and opens the two connections.
+// folder), a scripted prompter and a recorder of error reports; on PostgreSQL also a new empty
+// server database that the settings file names. DatabaseTest also sets up a new installation
+// with the whole schema and opens the two connections.
 class DataRootTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // The test's server database (PostgreSQL runs only).
+    static DatabaseSettings serverSettings();
 
     QString root() const { return m_dir.path(); }
     ScriptedPrompter &prompts() { return *m_prompter; }
