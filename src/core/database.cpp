@@ -50,6 +50,11 @@ SqlError errorOf(const QSqlError &e, const QString &sql)
         number = numberForState(code, text);
         if (number == 5)
             text = QStringLiteral("Database is in use. System cannot perform this task now.\n") + text;
+        // The checks of the callers read SQLite's wording for unknown names.
+        else if (code == QLatin1String("42703"))
+            text = QStringLiteral("no such column: ") + text;
+        else if (code == QLatin1String("42P01"))
+            text = QStringLiteral("no such table: ") + text;
     }
     return SqlError{number, text, sql};
 }
@@ -108,10 +113,11 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
 class StatementSavepoint
 {
 public:
-    explicit StatementSavepoint(const QSqlDatabase &db)
+    StatementSavepoint(const QSqlDatabase &db, const QString &sql)
     {
         PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
-        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS && command(conn, "SAVEPOINT hl_statement"))
+        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS && !isTransactionControl(sql)
+            && command(conn, "SAVEPOINT hl_statement"))
             m_conn = conn;
     }
     void done(bool succeeded)
@@ -126,6 +132,15 @@ public:
     ~StatementSavepoint() { done(false); }
 
 private:
+    // Statements that begin or end a transaction or a savepoint of the caller's must not be
+    // wrapped: releasing the wrapper would release the caller's savepoint with it.
+    static bool isTransactionControl(const QString &sql)
+    {
+        static const QRegularExpression control(
+            QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        return control.match(sql).hasMatch();
+    }
     static bool command(PGconn *conn, const char *sql)
     {
         PGresult *r = PQexec(conn, sql);
@@ -145,9 +160,18 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
         if (auto refused = unstorable(v, sql))
             return *refused;
     }
-    StatementSavepoint savepoint(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    // PostgreSQL prepares only queries and data changes: a statement without values (schema
+    // changes, transaction control, session settings) runs as it is.
+    if (Sql::isServer(db) && binds.isEmpty()) {
+        StatementSavepoint savepoint(db, sql);
+        if (!query.exec(sql))
+            return errorOf(query.lastError(), sql);
+        savepoint.done(true);
+        return query;
+    }
+    StatementSavepoint savepoint(db, sql);
     if (!query.prepare(sql))
         return errorOf(query.lastError(), sql);
     for (const QVariant &v : binds)
@@ -252,7 +276,7 @@ Status readServer(const QSqlDatabase &db, const QString &sql, const QVariantList
     QSqlQuery &query = *s.query;
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, Sql::toSqlValue(binds.at(i)));
-    StatementSavepoint savepoint(db);
+    StatementSavepoint savepoint(db, sql);
     if (!query.exec()) {
         const SqlError e = errorOf(query.lastError(), sql);
         query.finish();

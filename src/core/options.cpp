@@ -85,8 +85,7 @@ Result<QString> ReadOption(const QString &key, bool perMachine)
     if (perMachine && guid.isEmpty())
         return QString();
     auto r = Sql::selectValue(gcnIndicator.db(),
-                              QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ? "
-                                             "ORDER BY rowid LIMIT 1"),
+                              QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ?"),
                               {storedKey(guid, key, perMachine)});
     if (!r)
         return r.error();

@@ -137,6 +137,7 @@ using ConnectionTest = DatabaseTest;
 
 TEST_F(ConnectionTest, IndicatorTablesAreReadOnlyThroughTheMainConnection)
 {
+    SKIP_ON_SERVER("the indicator file is attached read-only; on PostgreSQL both connections reach one database");
     auto r = Sql::execute(gcnMain.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')");
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().description.contains("readonly")) << r.error().description.toStdString();

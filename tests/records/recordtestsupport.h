@@ -2,6 +2,8 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/paths.h"
+#include "core/schema.h"
 #include "core/tableaccess.h"
 #include "records/clsservicesmanager.h"
 #include "support/testdataroot.h"
@@ -29,7 +31,7 @@ inline QVariant value(const Connection &c, const QString &sql, const QVariantLis
 
 inline qint64 count(const Connection &c,
                     const QString &table,
-                    const QString &where = QStringLiteral("1"),
+                    const QString &where = QStringLiteral("1 = 1"),
                     const QVariantList &binds = {})
 {
     return value(c, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where), binds)
@@ -37,17 +39,32 @@ inline qint64 count(const Connection &c,
 }
 
 // A failed write must come back at once instead of waiting for the lock.
-inline void failBusyAtOnce(const Connection &c)
-{
-    ASSERT_TRUE(Sql::selectValue(c.db(), QStringLiteral("PRAGMA busy_timeout = 0")).ok());
-}
+using TestSql::failBusyAtOnce;
 
+// Holds the write lock of a database file from a connection of its own, as another program
+// would; on PostgreSQL it locks the tables SQLite keeps in that file against writes.
 class FileLock
 {
 public:
     explicit FileLock(const QString &path)
         : m_name(QUuid::createUuid().toString())
     {
+        if (testsOnServer()) {
+            EXPECT_TRUE(Sql::openServer(m_name, ReadDatabaseSettings().value()).ok());
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            const bool indicator = path == DataRoot::indicatorDbPath();
+            QStringList tables;
+            const RowSet all = Sql::select(db, Sql::Dialect::tablesQuery(db)).value();
+            for (const QVariantList &t : all.rows()) {
+                if (Schema::isIndicatorTable(t.at(0).toString()) == indicator)
+                    tables << t.at(0).toString();
+            }
+            EXPECT_TRUE(Sql::execute(db, QStringLiteral("BEGIN")).ok());
+            EXPECT_TRUE(Sql::execute(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE")
+                                             .arg(tables.join(QStringLiteral(", "))))
+                            .ok());
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         EXPECT_TRUE(db.open());

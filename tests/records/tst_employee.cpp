@@ -47,7 +47,7 @@ TEST_F(EmployeeTest, InsertTrimsTheNumberAndStoresEveryColumn)
     EXPECT_EQ(rows.value("IncludeWoList").toString(), "1");
     EXPECT_EQ(
         value(gcnMain,
-              "SELECT typeof(State) || State || typeof(Country) || Country || typeof(EmpPosition) "
+              "SELECT " + TestSql::typeOf("State") + " || State || " + TestSql::typeOf("Country") + " || Country || " + TestSql::typeOf("EmpPosition") + " "
               "FROM tblEmployee")
             .toString(),
         "integer12integer5integer");

@@ -429,9 +429,7 @@ TEST_F(EquipmentTest, AFailedDeleteKeepsEveryRowAndTheFolder)
     holdRowsFor(1, 10, 100);
     makeDocumentFolder(1);
     // The last table of the cascade refuses, after all others have been emptied.
-    exec(gcnMain,
-         "CREATE TRIGGER keep_scans BEFORE DELETE ON tblEquipmentScan "
-         "BEGIN SELECT RAISE(ABORT, 'scans are kept'); END");
+    TestSql::refuse(gcnMain, "keep_scans", "DELETE", "tblEquipmentScan", "scans are kept");
     EXPECT_FALSE(m_manager.DeleteRecord(1));
     EXPECT_EQ(rowsHeldFor(1, 10, 100), kAllPlaces);
     EXPECT_TRUE(QFile::exists(clsEquipment_Manager::DocumentFolder(1) + "/manual.pdf"));

@@ -96,7 +96,7 @@ TEST_F(ManagerSupportTest, KeyConflictRetriesOnceUnderTheRenewedKey)
 
     // Other failures are never retried.
     Status other = retryOnKeyConflict(
-        [] { return executeOne(gcnMain.db(), "DELETE FROM tblEquipment WHERE 0"); },
+        [] { return executeOne(gcnMain.db(), "DELETE FROM tblEquipment WHERE 1 = 0"); },
         [&] { ++renewals; });
     EXPECT_EQ(other.error().number, kRecordNotFound);
     EXPECT_EQ(renewals, 2);

@@ -30,7 +30,7 @@ TEST_F(MasterDataTest, LocationRoundTrip)
     ASSERT_EQ(row.count(), 1);
     EXPECT_EQ(row.value("LocationName").toString(), "O'Hare yard");
     EXPECT_EQ(row.value("Description").toString(), "north 'gate'");
-    EXPECT_EQ(value(gcnIndicator, "SELECT typeof(Site) || Site FROM tblLocation").toString(),
+    EXPECT_EQ(value(gcnIndicator, "SELECT " + TestSql::typeOf("Site") + " || Site FROM tblLocation").toString(),
               "integer12");
 
     loc.setPrLocationName("Dock");
@@ -106,7 +106,7 @@ TEST_F(MasterDataTest, CrewRoundTripAndNumberMustBeWhole)
     crew.setDescription("Mowers' crew");
     ASSERT_TRUE(manager.SaveRecord(crew, "A"));
     EXPECT_EQ(
-        value(gcnIndicator, "SELECT typeof(CrewNumber) || CrewNumber FROM tblCrew").toString(),
+        value(gcnIndicator, "SELECT " + TestSql::typeOf("CrewNumber") + " || CrewNumber FROM tblCrew").toString(),
         "integer7");
     crew.setCrewNumber("8");
     ASSERT_TRUE(manager.SaveRecord(crew, "M"));
@@ -142,7 +142,7 @@ TEST_F(MasterDataTest, SiteRoundTripStoresTheStateAsANumber)
     ASSERT_EQ(all.count(), 1);
     EXPECT_EQ(all.value("SiteName").toString(), "St. Mary's");
     EXPECT_EQ(all.value("City").toString(), "Coeur d'Alene");
-    EXPECT_EQ(value(gcnIndicator, "SELECT typeof(StateID) FROM tblSite").toString(), "integer");
+    EXPECT_EQ(value(gcnIndicator, "SELECT " + TestSql::typeOf("StateID") + " FROM tblSite").toString(), "integer");
 
     site.setState("x");
     EXPECT_FALSE(manager.SaveRecord(site, "M"));
@@ -436,7 +436,9 @@ TEST_F(MasterDataTest, TheSiteTestSeesLocationsAddedDuringADataTransaction)
     loc.setPrLocationName("Yard");
     loc.setPrSite(5);
     ASSERT_TRUE(clsLocation_Manager().SaveRecord(loc, "A"));
-    EXPECT_EQ(GetRecordCount("tblLocation"), 0) << "the data connection still sees the old view";
+    // SQLite's data connection keeps the view its transaction began with; PostgreSQL reads what
+    // is committed. The use test must see the new row on both.
+    EXPECT_EQ(GetRecordCount("tblLocation"), testsOnServer() ? 1 : 0);
     EXPECT_EQ(clsSiteManager().CanDeleteSite(5), "tblLocation");
     EXPECT_TRUE(errors().isEmpty());
 }

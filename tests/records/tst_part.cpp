@@ -51,7 +51,7 @@ TEST_F(PartTest, InsertTrimsTheNumberAndStoresEveryColumn)
     // The flags are yes/no columns: the inventory reports select TrackInventory = 0.
     EXPECT_EQ(
         value(gcnMain,
-              "SELECT typeof(Inactive) || Inactive || typeof(TrackInventory) || TrackInventory "
+              "SELECT " + TestSql::typeOf("Inactive") + " || Inactive || " + TestSql::typeOf("TrackInventory") + " || TrackInventory "
               "FROM tblPart")
             .toString(),
         "integer0integer1");

@@ -91,7 +91,7 @@ protected:
     QStringList readings()
     {
         auto r = Sql::select(gcnMain.db(), "SELECT CountType, CountValue, ChangeDate "
-                                           "FROM tblEquipmentCount ORDER BY rowid");
+                                           "FROM tblEquipmentCount ORDER BY " + TestSql::insertionOrder());
         QStringList out;
         for (const QVariantList &row : r.value().rows())
             out << row[0].toString() + " " + row[1].toString() + " " + row[2].toString();
@@ -158,8 +158,7 @@ TEST_F(ServicesManagerTest, ANewServiceWhoseKeyIsTakenGetsNewKeysOnce)
     EXPECT_EQ(count(gcnMain, "tblServices"), 4);
 
     // Any other failure is no reason for new keys.
-    exec(gcnMain, "CREATE TRIGGER refuse BEFORE INSERT ON tblServices "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TestSql::refuse(gcnMain, "refuse", "INSERT", "tblServices");
     clsServices refused = libraryService(5005, 50);
     EXPECT_FALSE(clsServicesManager().SaveRecord(refused, "A", "tblServices"));
     EXPECT_EQ(refused.ServiceID(), 5005);

@@ -110,7 +110,7 @@ TEST_F(ServiceHelpersTest, CrewChangesAppendToTheUnitsHistory)
     auto rows = Sql::select(gcnMain.db(),
                             "SELECT CrewNumber, CrewDescription, CrewDate "
                             "FROM tblEquipmentCrewHistory "
-                            "WHERE EquipmentID = 5 ORDER BY rowid");
+                            "WHERE EquipmentID = 5 ORDER BY " + TestSql::insertionOrder());
     ASSERT_TRUE(rows.ok());
     ASSERT_EQ(rows.value().count(), 2);
     EXPECT_EQ(rows.value().valueAt(0, "CrewDescription").toString(), "O'Brien's crew");
@@ -166,15 +166,14 @@ TEST_F(ServiceHelpersTest, AFailedRateOrUpdateLeavesEveryEstimate)
                   "VALUES (1, ?, 2, 7)", {north});
 
     // The work-order update fails after the service update has run: both stay as they were.
-    exec(gcnMain, "CREATE TRIGGER refuse BEFORE UPDATE ON tblWoServiceUsed "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TestSql::refuse(gcnMain, "refuse", "UPDATE", "tblWoServiceUsed");
     EXPECT_FALSE(ChangeServiceLabourEstimate(north));
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblServiceUsed"), 7);
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors()[0].procedure, "ChangeServiceLabourEstimate");
 
     // A rate that cannot be read is no rate of 0.
-    exec(gcnMain, "DROP TRIGGER refuse");
+    TestSql::allow(gcnMain, "refuse", "tblWoServiceUsed");
     exec(gcnMain, "ALTER TABLE tblEmployee RENAME TO tblEmployeeGone");
     EXPECT_FALSE(ChangeServiceLabourEstimate(north));
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblServiceUsed"), 7);

@@ -44,7 +44,7 @@ protected:
     {
         QStringList out;
         auto r = Sql::select(gcnMain.db(), "SELECT EquipmentID, ChangeDate, CountType, CountValue "
-                                           "FROM tblEquipmentCount ORDER BY rowid");
+                                           "FROM tblEquipmentCount ORDER BY " + TestSql::insertionOrder());
         for (const QVariantList &row : r.value().rows()) {
             QStringList fields;
             for (const QVariant &v : row)

@@ -78,13 +78,6 @@ void DataRootTest::SetUp()
     installPrompter(std::move(prompter));
     setErrorReportWindow([this](const ErrorReport &r) { m_errors << r; });
 
-    if (testsOnServer()) {
-        static int serial = 0;
-        g_serverDatabase = QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-        const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + g_serverDatabase);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        ASSERT_TRUE(WriteDatabaseSettings(serverSettings()));
-    }
 }
 
 void DataRootTest::TearDown()
@@ -113,9 +106,20 @@ QStringList DataRootTest::errorDescriptions() const
     return result;
 }
 
+void DataRootTest::useNewServerDatabase()
+{
+    static int serial = 0;
+    g_serverDatabase = QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + g_serverDatabase);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(WriteDatabaseSettings(serverSettings()));
+}
+
 void DatabaseTest::SetUp()
 {
     DataRootTest::SetUp();
+    if (testsOnServer())
+        useNewServerDatabase();
     const QString error = SetUpInstallation(QLatin1String(kInstalledVersion));
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     reopenConnections();
@@ -145,3 +149,63 @@ void damageDatabaseFile(const QString &path)
     ASSERT_TRUE(f.seek(pageSize));
     ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
 }
+
+namespace TestSql {
+
+namespace {
+void run(const Connection &c, const QString &sql)
+{
+    auto r = Sql::execute(c.db(), sql);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
+}
+} // namespace
+
+QString typeOf(const QString &column)
+{
+    if (!testsOnServer())
+        return QStringLiteral("typeof(%1)").arg(column);
+    return QStringLiteral("(CASE WHEN %1 IS NULL THEN 'null' ELSE CASE pg_typeof(%1)::text "
+                          "WHEN 'bigint' THEN 'integer' WHEN 'integer' THEN 'integer' "
+                          "WHEN 'double precision' THEN 'real' ELSE 'text' END END)")
+        .arg(column);
+}
+
+void refuse(const Connection &c, const QString &name, const QString &event, const QString &table,
+            const QString &message)
+{
+    if (!testsOnServer()) {
+        run(c, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                   .arg(name, event, table, message));
+        return;
+    }
+    run(c, QStringLiteral("CREATE FUNCTION %1_fn() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$$BEGIN RAISE EXCEPTION '%2'; END$$")
+               .arg(name, message));
+    run(c, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_fn()")
+               .arg(name, event, table));
+}
+
+void allow(const Connection &c, const QString &name, const QString &table)
+{
+    if (!testsOnServer()) {
+        run(c, QStringLiteral("DROP TRIGGER %1").arg(name));
+        return;
+    }
+    run(c, QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+    run(c, QStringLiteral("DROP FUNCTION %1_fn()").arg(name));
+}
+
+QString insertionOrder()
+{
+    return testsOnServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+void failBusyAtOnce(const Connection &c)
+{
+    if (testsOnServer())
+        run(c, QStringLiteral("SET lock_timeout = 1"));
+    else
+        ASSERT_TRUE(Sql::selectValue(c.db(), QStringLiteral("PRAGMA busy_timeout = 0")).ok());
+}
+
+} // namespace TestSql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database.h"
 #include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "support/scriptedprompter.h"
@@ -19,16 +20,18 @@ bool testsOnServer();
     } while (false)
 
 // Each test gets its own data root (HARVENLODE_HOME, HOME and XDG folders in a temporary
-// folder), a scripted prompter and a recorder of error reports; on PostgreSQL also a new empty
-// server database that the settings file names. DatabaseTest also sets up a new installation
-// with the whole schema and opens the two connections.
+// folder), a scripted prompter and a recorder of error reports. DatabaseTest also sets up a new
+// installation with the whole schema and opens the two connections; on PostgreSQL in a new
+// empty server database that the settings file names.
 class DataRootTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The test's server database (PostgreSQL runs only).
+    // The test's server database (PostgreSQL runs only): a new empty one, named in the
+    // settings file, and dropped again when the test ends.
+    void useNewServerDatabase();
     static DatabaseSettings serverSettings();
 
     QString root() const { return m_dir.path(); }
@@ -56,3 +59,18 @@ protected:
 // Overwrites the header of the file's second page, as a failing disk would: SQLite's quick check
 // then reports the file damaged. The file must be closed (its WAL folded in).
 void damageDatabaseFile(const QString &path);
+
+// Fixture statements whose spelling differs between the engines.
+namespace TestSql {
+// The kind of a stored value as SQLite's typeof() names it: integer, real, text or null.
+QString typeOf(const QString &column);
+// Makes every `event` (INSERT, UPDATE or DELETE) on `table` fail with `message` until
+// allow() takes the refusal `name` away again.
+void refuse(const Connection &c, const QString &name, const QString &event, const QString &table,
+            const QString &message = QStringLiteral("refused"));
+void allow(const Connection &c, const QString &name, const QString &table);
+// The column that orders a key-less table's rows as they were added (in a test's fresh table).
+QString insertionOrder();
+// A write that meets a lock of another connection fails at once instead of waiting.
+void failBusyAtOnce(const Connection &c);
+} // namespace TestSql

@@ -36,6 +36,21 @@ BEGIN
 END
 $$;
 
+-- A key given explicitly (a copied row, a change-script row) moves the identity past it, as
+-- SQLite's AUTOINCREMENT does, so the next key the database gives is never taken.
+CREATE FUNCTION hl_keep_identity_ahead() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    seq text := pg_get_serial_sequence(TG_TABLE_NAME, TG_ARGV[0]);
+    given bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint;
+BEGIN
+    IF given > coalesce((SELECT last_value FROM pg_sequences
+                         WHERE schemaname || '.' || sequencename = seq), 0) THEN
+        PERFORM setval(seq, given);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
 -- =============================================================================================
 -- The tables SQLite keeps in Harvenlode.db
 -- =============================================================================================
@@ -701,3 +716,21 @@ CREATE TRIGGER tblWOServiceUsedHistory_null_as_zero BEFORE INSERT OR UPDATE ON t
     FOR EACH ROW EXECUTE FUNCTION hl_null_as_zero('skip');
 CREATE TRIGGER tblIndicator_null_as_zero BEFORE INSERT OR UPDATE ON tblIndicator
     FOR EACH ROW EXECUTE FUNCTION hl_null_as_zero('show');
+
+-- Identity keys stay ahead of keys given explicitly.
+CREATE TRIGGER tblServiceUsed_identity_ahead AFTER INSERT ON tblServiceUsed
+    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('serviceusedid');
+CREATE TRIGGER tblWorkorder_identity_ahead AFTER INSERT ON tblWorkorder
+    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('workorderno');
+CREATE TRIGGER tblWoServiceUsed_identity_ahead AFTER INSERT ON tblWoServiceUsed
+    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('nserviceusedid');
+CREATE TRIGGER tblIndicator_identity_ahead AFTER INSERT ON tblIndicator
+    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('itemid');
+CREATE TRIGGER tblSite_identity_ahead AFTER INSERT ON tblSite
+    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('siteid');
+CREATE TRIGGER tblLocation_identity_ahead AFTER INSERT ON tblLocation
+    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('locationid');
+CREATE TRIGGER tblCostCenter_identity_ahead AFTER INSERT ON tblCostCenter
+    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('costcenterid');
+CREATE TRIGGER tblCrew_identity_ahead AFTER INSERT ON tblCrew
+    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('crewid');

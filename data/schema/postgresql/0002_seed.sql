@@ -100,6 +100,3 @@ INSERT INTO tblIndicator (ItemID, ParentID, ItemName, Show, FSize) VALUES
 
 -- Log-in is off in a new database ("1" switches it on, the Options dialog writes "0"/"1").
 INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', '0');
-
--- The list headers took their ids from the rows above; new items are numbered after them.
-SELECT setval(pg_get_serial_sequence('tblindicator', 'itemid'), (SELECT max(ItemID) FROM tblIndicator));
