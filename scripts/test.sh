@@ -27,7 +27,9 @@ server_programs=(
     tst_errorreport
     tst_errorreport_smtpmailer
     tst_errorreport_windows
+    tst_finders_screens
     tst_kit_datagrid
+    tst_kit_linktree
     tst_kit_screens
     tst_masterdata_costcenter
     tst_masterdata_employee
