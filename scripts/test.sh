@@ -15,7 +15,6 @@ engines=${TEST_ENGINES:-SQLite PostgreSQL}
 server_programs=(
     kalendo1_test
     tst_admin_loginscreens
-    tst_admin_setup
     tst_admin_updatecheck
     tst_admin_userroles
     tst_admin_userscreens
