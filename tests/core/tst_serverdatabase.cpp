@@ -142,6 +142,6 @@ TEST_F(ServerSchemaTest, BothEnginesHoldTheSameCatalogue)
         QSqlDatabase::removeDatabase(QStringLiteral("catalogue"));
     }
     const Catalogue server = serverCatalogue(gcnMain.db());
-    EXPECT_EQ(server.size(), 33u);
+    EXPECT_EQ(server.size(), sqlite.size());
     EXPECT_EQ(describe(server), describe(sqlite));
 }
