@@ -24,7 +24,10 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -208,6 +211,22 @@ void frmQuickFind::ShowQuickFindMain(const QuickFindRequest &request)
         m_loading = false;
     }
     build();
+    widenToShowEveryColumn();
+}
+
+// Widens the window, as far as the screen allows, so that every column of the list shows.
+void frmQuickFind::widenToShowEveryColumn()
+{
+    layout()->activate();
+    int needed = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_grid->columnCount(); ++column)
+        if (m_grid->isColumnVisible(column))
+            needed += m_grid->columnWidth(column);
+    const int extra = needed - m_grid->width();
+    if (extra <= 0)
+        return;
+    const int room = screen() ? screen()->availableGeometry().width() : width() + extra;
+    resize(std::min(width() + extra, room), height());
 }
 
 void frmQuickFind::build()

@@ -74,6 +74,7 @@ private:
     void search();
     void selectDisplayedRow();
     void setMode(bool manual);
+    void widenToShowEveryColumn();
     void setLength(const QString &fieldType);
     void select();
     void addNew();

@@ -45,19 +45,19 @@ frmSite::frmSite(QWidget *parent)
 
     auto *grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("grdSite"));
+    // Fields made in screen order, which is their tab order.
+    auto *fields = new QFormLayout;
+    fields->addRow(labelFor("txtSiteName", "Site Name", this), textField("txtSiteName", 35));
+    fields->addRow(labelFor("txtAddress", "Address", this), textField("txtAddress", 35));
+    fields->addRow(labelFor("txtCity", "City", this), textField("txtCity", 25));
+    QComboBox *state = namedCombo("cboState", this);
+    bindField(QStringLiteral("cboState"), state);
+    fields->addRow(labelFor("cboState", "State", this), state);
     QLineEdit *zip = textField("txtZip", 9);
     // Letters, digits and blanks only, typed or pasted.
     InstallKeyFilter(zip, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")});
     zip->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9 ]*")), zip));
-    QComboBox *state = namedCombo("cboState", this);
-    bindField(QStringLiteral("cboState"), state);
-
-    auto *fields = new QFormLayout;
-    fields->addRow(labelFor("txtSiteName", "Site Name", this), textField("txtSiteName", 35));
-    fields->addRow(labelFor("txtAddress", "Address", this), textField("txtAddress", 35));
-    fields->addRow(labelFor("txtCity", "City", this), textField("txtCity", 25));
-    fields->addRow(labelFor("cboState", "State", this), state);
     fields->addRow(labelFor("txtZip", "Zip", this), zip);
     layOutGridScreen(grid, fields);
     bindGrid(grid, {QStringLiteral("SiteName")});

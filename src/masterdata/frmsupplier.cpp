@@ -42,10 +42,14 @@ frmSupplier::frmSupplier(QWidget *parent)
         return edit;
     };
 
+    // Fields made in screen order, which is their tab order.
+    auto *left = new QFormLayout;
+    left->addRow(labelFor("txtName", "Name"), text("txtName", 50));
     QLineEdit *tax = text("txtTax", 20);
     InstallKeyFilter(tax, QStringLiteral("INT"));
     tax->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), tax));
-
+    left->addRow(labelFor("txtTax", "Tax ID #"), tax);
+    left->addRow(labelFor("txtTerms", "Terms"), text("txtTerms", 20));
     auto *creditLimit = new QLineEdit(this);
     creditLimit->setObjectName(QStringLiteral("txtCreditLimit"));
     creditLimit->setProperty(kMoneyFieldProperty, true);
@@ -53,21 +57,6 @@ frmSupplier::frmSupplier(QWidget *parent)
     creditLimit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(moneyPattern()), creditLimit));
     bindField(QStringLiteral("txtCreditLimit"), creditLimit);
-
-    auto *state = new QComboBox(this);
-    state->setObjectName(QStringLiteral("cboState"));
-    bindField(QStringLiteral("cboState"), state);
-
-    auto *notes = new QPlainTextEdit(this);
-    notes->setObjectName(QStringLiteral("txtNotes"));
-    notes->setTabChangesFocus(true);
-    InstallTimeStampKey(notes);
-    bindField(QStringLiteral("txtNotes"), notes);
-
-    auto *left = new QFormLayout;
-    left->addRow(labelFor("txtName", "Name"), text("txtName", 50));
-    left->addRow(labelFor("txtTax", "Tax ID #"), tax);
-    left->addRow(labelFor("txtTerms", "Terms"), text("txtTerms", 20));
     left->addRow(labelFor("txtCreditLimit", "Credit Limit"), creditLimit);
     left->addRow(labelFor("txtLicenseNo", "License No"), text("txtLicenseNo", 15));
     left->addRow(labelFor("txtContactName", "Contact Name"), text("txtContactName", 50));
@@ -78,6 +67,9 @@ frmSupplier::frmSupplier(QWidget *parent)
     right->addRow(labelFor("txtAddress", "Address"), text("txtAddress", 35));
     right->addRow(labelFor("txtAddress2", "Address2"), text("txtAddress2", 35));
     right->addRow(labelFor("txtCity", "City"), text("txtCity", 25));
+    auto *state = new QComboBox(this);
+    state->setObjectName(QStringLiteral("cboState"));
+    bindField(QStringLiteral("cboState"), state);
     right->addRow(labelFor("cboState", "State"), state);
     right->addRow(labelFor("txtZip", "Zip"), text("txtZip", 10));
     right->addRow(labelFor("txtPhone", "Phone"), phone("txtPhone", "Invalid phone No"));
@@ -88,6 +80,11 @@ frmSupplier::frmSupplier(QWidget *parent)
     columns->addLayout(left, 1);
     columns->addSpacing(16);
     columns->addLayout(right, 1);
+    auto *notes = new QPlainTextEdit(this);
+    notes->setObjectName(QStringLiteral("txtNotes"));
+    notes->setTabChangesFocus(true);
+    InstallTimeStampKey(notes);
+    bindField(QStringLiteral("txtNotes"), notes);
     auto *notesRow = new QFormLayout;
     notesRow->addRow(labelFor("txtNotes", "Notes"), notes);
     auto *bottom = new QHBoxLayout;

@@ -9,10 +9,15 @@
 #include "errorreport/frmmessages.h"
 #include "errorreport/frmsenddbupdate.h"
 #include "errorreport/frmsendemail.h"
+#include "finders/frmassigncrew.h"
+#include "finders/frmitemlist.h"
+#include "finders/frmpartquickfind.h"
+#include "finders/frmquickfind.h"
 #include "kit/frmcalender.h"
 #include "masterdata/frmcostcenter.h"
 #include "masterdata/frmcrew.h"
 #include "masterdata/frmemployee.h"
+#include "masterdata/frmsite.h"
 #include "services/frmcountreading.h"
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
@@ -57,6 +62,28 @@ ProgramWindow countReading()
             }};
 }
 
+// A quick find filled for a table, as ShowQuickFind fills it.
+template<typename Finder>
+ProgramWindow quickFind(const char *name, const QuickFindRequest &request)
+{
+    return {QLatin1String(name), [request] {
+                auto finder = std::make_unique<Finder>();
+                finder->ShowQuickFindMain(request);
+                return std::unique_ptr<QWidget>(std::move(finder));
+            }};
+}
+
+ProgramWindow pickList()
+{
+    const PickListRequest request{QStringLiteral("SELECT CrewNumber AS \"Crew\", Description FROM tblCrew ORDER BY CrewNumber"),
+                                  QStringLiteral("Crew"), {}, QStringLiteral("Crew Number/Description"),
+                                  QStringLiteral("Crew"), QStringLiteral("Int"),
+                                  QStringLiteral("Description"), QStringLiteral("Varchar")};
+    return {QStringLiteral("frmItemList"), [request] {
+                return std::unique_ptr<QWidget>(new frmItemList(request, false));
+            }};
+}
+
 } // namespace
 
 QList<ProgramWindow> programWindows()
@@ -78,6 +105,14 @@ QList<ProgramWindow> programWindows()
         recordScreen<frmCostCenter>("frmCostCenter-adding", "A"),
         recordScreen<frmCrew>("frmCrew", "B"),
         recordScreen<frmEmployee>("frmEmployee", "B"),
+        recordScreen<frmSite>("frmSite", "B"),
+        recordScreen<frmLocation>("frmLocation", "B"),
+        quickFind<frmQuickFind>("frmQuickFind", {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"),
+                                                 QStringLiteral("UnitNo"), {}, false, {}}),
+        quickFind<frmPartQuickFind>("frmPartQuickFind", {QStringLiteral("tblPart"), QStringLiteral("Part Number"),
+                                                         QStringLiteral("PartID"), {}, false, {}}),
+        pickList(),
+        window<frmAssignCrew>("frmAssignCrew"),
         countReading(),
     };
 }
