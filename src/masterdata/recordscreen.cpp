@@ -240,6 +240,16 @@ void RecordScreen::layOutGridScreen(DataGrid *grid, QFormLayout *fields)
     layout->addLayout(right, 1);
 }
 
+// The last widget of the focus chain that Tab stops at itself: labels made after their fields
+// (which hand the focus on to their buddy) and the inner parts of a text box are passed over.
+QWidget *RecordScreen::lastControlInFocusChain()
+{
+    QWidget *last = previousInFocusChain();
+    while (last != this && (last->focusProxy() || !(last->focusPolicy() & Qt::TabFocus)))
+        last = last->previousInFocusChain();
+    return last;
+}
+
 // The common buttons exist before the screen's own controls; Tab reaches them last, after the
 // list and the fields, as they sit below or beside those.
 void RecordScreen::placeButtonsLastInTabOrder()
@@ -253,7 +263,7 @@ void RecordScreen::placeButtonsLastInTabOrder()
     for (QPushButton *button : std::as_const(buttons)) {
         if (!button)
             continue;
-        QWidget *last = previousInFocusChain();
+        QWidget *last = lastControlInFocusChain();
         if (last != button)
             setTabOrder(last, button);
     }

@@ -103,6 +103,7 @@ private:
     void createButtons();
     void cmdQFind_Click();
     void placeButtonsLastInTabOrder();
+    QWidget *lastControlInFocusChain();
     void showFields(QWidget *except = nullptr);
     void userEdited(const QString &field, QWidget *control, const QString &value);
     void EnableControls();

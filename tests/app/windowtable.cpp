@@ -18,6 +18,7 @@
 #include "masterdata/frmcrew.h"
 #include "masterdata/frmemployee.h"
 #include "masterdata/frmsite.h"
+#include "masterdata/frmsupplier.h"
 #include "services/frmcountreading.h"
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
@@ -105,6 +106,7 @@ QList<ProgramWindow> programWindows()
         recordScreen<frmCostCenter>("frmCostCenter-adding", "A"),
         recordScreen<frmCrew>("frmCrew", "B"),
         recordScreen<frmEmployee>("frmEmployee", "B"),
+        recordScreen<frmSupplier>("frmSupplier", "B"),
         recordScreen<frmSite>("frmSite", "B"),
         recordScreen<frmLocation>("frmLocation", "B"),
         quickFind<frmQuickFind>("frmQuickFind", {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"),
