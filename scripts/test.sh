@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test twice: on SQLite, then on a throwaway
 # PostgreSQL cluster (scripts/pg-cluster.sh) that this script starts and stops. Arguments go to
-# ctest. TEST_ENGINES="SQLite" (or "PostgreSQL") runs one engine only. On PostgreSQL only the
-# programs in server_programs run for now (SERVER_TESTS, a ctest -R pattern, overrides it).
+# ctest. TEST_ENGINES="SQLite" (or "PostgreSQL") runs one engine only; SERVER_TESTS (a ctest -R
+# pattern) picks the programs of the PostgreSQL run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,53 +10,32 @@ scripts/build.sh
 cd build
 export QT_QPA_PLATFORM=offscreen
 engines=${TEST_ENGINES:-SQLite PostgreSQL}
-# The test programs that pass on PostgreSQL so far; the rest of the suite still has failures
-# there (start-up copy, compaction, backup and restore are not built for the server yet).
-server_programs=(
-    kalendo1_test
-    tst_admin_loginscreens
-    tst_admin_updatecheck
-    tst_admin_userroles
-    tst_admin_userscreens
-    tst_core_keyfilter
-    tst_core_options
-    tst_core_registry
-    tst_core_serverdatabase
-    tst_core_tableaccess
-    tst_errorreport
-    tst_errorreport_smtpmailer
-    tst_errorreport_windows
-    tst_finders_screens
-    tst_kit_datagrid
-    tst_kit_linktree
-    tst_kit_screens
-    tst_masterdata_costcenter
-    tst_masterdata_employee
-    tst_masterdata_machine
-    tst_masterdata_recordscreen
-    tst_records_employee
-    tst_records_equipment
-    tst_records_indicator
-    tst_records_managersupport
-    tst_records_masterdata
-    tst_records_part
-    tst_records_services
-    tst_records_supplier
-    tst_records_user
-    tst_schedulenextdate
-    tst_schedulerule
-    tst_servicehelpers
-    tst_shell_about
-    tst_startup
+# Every test program runs on both engines, except the few named here with the reason (a
+# program listed here runs on SQLite only). A test case that is about SQLite files alone says so
+# itself with SKIP_ON_SERVER.
+declare -A sqlite_only=(
+    [tst_core_schemaupdate]="the change script's guard is not built for the server yet"
+    [tst_admin_setup]="runs the shipped change script, not built for the server yet"
+    [tst_admin_maintenance]="compaction, backup and restore are not built for the server yet"
+    [tst_admin_maintenancescreens]="compaction, backup and restore are not built for the server yet"
+    [tst_datasafety]="the start-up copy and restore are not built for the server yet"
+    [tst_shell_mainscreen]="its compaction case: compaction is not built for the server yet"
 )
-server_tests=${SERVER_TESTS:-^($(IFS='|'; echo "${server_programs[*]}"))$}
+sqlite_only_pattern="^($(IFS='|'; echo "${!sqlite_only[*]}"))$"
 failed=0
 for engine in $engines; do
     echo "=== Tests on $engine"
     if [ "$engine" = PostgreSQL ]; then
         eval "$(../scripts/pg-cluster.sh start)"
         trap '../scripts/pg-cluster.sh stop "$HARVENLODE_PG_CLUSTER"' EXIT
-        set -- -R "$server_tests" "$@"
+        for program in "${!sqlite_only[@]}"; do
+            echo "    $program runs on SQLite only: ${sqlite_only[$program]}"
+        done
+        if [ -n "${SERVER_TESTS:-}" ]; then
+            set -- -R "$SERVER_TESTS" "$@"
+        elif [ ${#sqlite_only[@]} -gt 0 ]; then
+            set -- -E "$sqlite_only_pattern" "$@"
+        fi
     fi
     HARVENLODE_TEST_ENGINE=$engine ctest --output-on-failure --parallel "$(nproc)" "$@" || failed=1
 done

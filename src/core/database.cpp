@@ -282,18 +282,28 @@ Status readServer(const QSqlDatabase &db, const QString &sql, const QVariantList
         query.finish();
         return e;
     }
-    savepoint.done(true);
     if (!s.described) {
         const QSqlRecord record = query.record();
         for (int c = 0; c < record.count(); ++c)
             s.columns << spelledName(record.fieldName(c), sql);
         s.described = true;
     }
+    // Rows arrive one by one: the savepoint is released only after the last one read (a
+    // command sent earlier would drop the rest), and an error met between rows fails the read.
+    bool stopped = false;
     while (query.next()) {
-        if (!onRow(query, s.columns))
+        if (!onRow(query, s.columns)) {
+            stopped = true;
             break;
+        }
+    }
+    if (!stopped && query.lastError().isValid()) {
+        const SqlError e = errorOf(query.lastError(), sql);
+        query.finish();
+        return e;
     }
     query.finish();
+    savepoint.done(true);
     return success();
 }
 
@@ -777,6 +787,9 @@ void schemaChanged()
 {
     // Both connections see both files, so a change through one concerns the other as well.
     knownNames().clear();
+    // A statement PostgreSQL prepared before the change may no longer describe its result
+    // ("cached plan must not change result type"); SQLite prepares its own again.
+    serverStatements().clear();
 }
 
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)

@@ -9,7 +9,7 @@ namespace {
 // A service on a work-order line is left out; a line without a service (NULL) leaves out none.
 const QString kWorkTreeQuery = QStringLiteral(
     "SELECT DISTINCT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName AS \"Unit No\", "
-    "NULL AS \"WorkOrderNo\", tblEquipment.UnitNo AS \"UnitNo\" "
+    "CAST(NULL AS INTEGER) AS \"WorkOrderNo\", tblEquipment.UnitNo AS \"UnitNo\" "
     "FROM tblEquipment JOIN tblServiceUsed ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
     "WHERE tblServiceUsed.NextScheduledDate >= ? AND tblServiceUsed.NextScheduledDate <= ? "
     "AND tblServiceUsed.Inactive = 0 "

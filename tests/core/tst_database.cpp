@@ -42,6 +42,7 @@ using SchemaTest = DatabaseTest;
 
 TEST_F(SchemaTest, NewInstallationHoldsEveryTableInItsFile)
 {
+    SKIP_ON_SERVER("reads the two SQLite files; the server's catalogue has its own test");
     const QStringList indicator = tablesOf(DataRoot::indicatorDbPath());
     const QStringList main = tablesOf(DataRoot::mainDbPath());
     EXPECT_EQ(indicator.size(), 8);
@@ -85,6 +86,7 @@ TEST_F(SchemaTest, AutoNumberNeverReusesAKeyAndTextComparesWithoutCase)
 
 TEST_F(SchemaTest, CreatingOverAnExistingFileIsRefused)
 {
+    SKIP_ON_SERVER("about the SQLite file on disk");
     const QByteArray before = [] { QFile f(DataRoot::mainDbPath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     EXPECT_FALSE(Schema::createDatabase(DataRoot::mainDbPath(), DbFile::Main).ok());
     QFile f(DataRoot::mainDbPath());
@@ -106,7 +108,9 @@ TEST_F(SchemaTest, ReadsAndNameChecksFollowAChangeOfTheSchema)
     ASSERT_TRUE(Sql::isColumn(gcnIndicator.db(), "tblShape", "Tax"));
 
     run("ALTER TABLE tblShape DROP COLUMN Tax");
-    RowSet rows = Sql::select(gcnMain.db(), all).value();
+    auto after = Sql::select(gcnMain.db(), all);
+    ASSERT_TRUE(after.ok()) << after.error().description.toStdString();
+    RowSet rows = after.value();
     EXPECT_EQ(rows.columns(), (QStringList{"Id", "Terms"}));
     EXPECT_FALSE(Sql::isColumn(gcnMain.db(), "tblShape", "Tax"));
     EXPECT_FALSE(Sql::isColumn(gcnIndicator.db(), "tblShape", "Tax")) << "the other connection too";
@@ -227,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConnectionTest, ALockedFileIsRefusedWithoutWaitingForever)
 {
+    SKIP_ON_SERVER("locks the SQLite file; the record tests meet a lock wait on both engines");
     gcnMain.close();
     gcnIndicator.close();
     sqlite3 *locker = nullptr;
@@ -312,6 +317,25 @@ TEST_F(TransactionTest, AnInnerFailureUndoesOnlyItsOwnWork)
     ASSERT_TRUE(outer.commit().ok());
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(suppliers(), 1);
+}
+
+TEST_F(TransactionTest, AReadInsideTheTransactionGetsEveryRowAndItsErrors)
+{
+    TransactionScope scope;
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_TRUE(addSupplier(id).ok());
+    auto rows = Sql::select(gcnMain.db(), "SELECT SupplierID FROM tblSupplier ORDER BY SupplierID");
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows.value().count(), 3);
+
+    // An error met after the first rows fails the read; the transaction goes on.
+    EXPECT_FALSE(Sql::select(gcnMain.db(), "SELECT abs(CASE WHEN SupplierID = 3 "
+                                           "THEN -9223372036854775807 - 1 ELSE SupplierID END) "
+                                           "FROM tblSupplier")
+                     .ok());
+    ASSERT_TRUE(addSupplier(4).ok());
+    ASSERT_TRUE(scope.commit().ok());
+    EXPECT_EQ(suppliers(), 4);
 }
 
 TEST_F(TransactionTest, AScopeLeftWithoutCommitRollsBack)

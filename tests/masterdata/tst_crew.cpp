@@ -178,7 +178,9 @@ TEST_F(CrewScreen, TheNumberTestSeesCrewsAddedDuringADataTransaction)
     auto form = open("", 0);
     addCrew(form.get(), "5", "Day shift");
     EXPECT_EQ(stored().size(), 1);
-    EXPECT_EQ(GetRecordCount("tblCrew"), 0) << "the data connection still sees the crews as they were";
+    // SQLite's data connection keeps the view its transaction began with; PostgreSQL reads what
+    // is committed. The duplicate test must see the new crew on both.
+    EXPECT_EQ(GetRecordCount("tblCrew"), testsOnServer() ? 1 : 0);
     EXPECT_TRUE(IsDuplicate("tblCrew", "CrewNumber", "", "5", true))
         << "the duplicate test reads the crews where they are written";
 
