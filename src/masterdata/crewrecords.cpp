@@ -40,8 +40,8 @@ QString CrewWriter::CanDelete(const QVariant &key)
     return m_manager.CanDeleteCrew(key.toInt());
 }
 
-std::optional<RecordOutcome> CrewWriter::duplicate(const RecordValues &typed,
-                                                   const RecordValues &shown)
+std::optional<RecordOutcome>
+CrewWriter::duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &)
 {
     const QString number = typed.value(kCrewNumber).trimmed();
     if (shown.value(kCrewNumber).trimmed().compare(number, Qt::CaseInsensitive) == 0)

@@ -21,8 +21,8 @@ public:
     QString CanDelete(const QVariant &key) override;
     // A crew number that another crew has. An unchanged number (the one last shown, compared
     // trimmed and without regard to case) is never a duplicate.
-    std::optional<RecordOutcome> duplicate(const RecordValues &typed,
-                                           const RecordValues &shown) override;
+    std::optional<RecordOutcome>
+    duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &key) override;
     std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override;
     bool DeleteRecord(const QVariant &key) override;

@@ -5,6 +5,7 @@
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "masterdata/indicatorrecords.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/siterecords.h"
 
@@ -52,7 +53,11 @@ frmSite::frmSite(QWidget *parent)
     fields->addRow(labelFor("txtCity", "City", this), textField("txtCity", 25));
     QComboBox *state = namedCombo("cboState", this);
     bindField(QStringLiteral("cboState"), state);
-    fields->addRow(labelFor("cboState", "State", this), state);
+    auto *stateRow = new QHBoxLayout;
+    stateRow->addWidget(state, 1);
+    stateRow->addWidget(indicatorButton("cmdState", QStringLiteral("cboState"),
+                                        IndicatorLists::kState, statesOfEveryCountry));
+    fields->addRow(labelFor("cboState", "State", this), stateRow);
     QLineEdit *zip = textField("txtZip", 9);
     // Letters, digits and blanks only, typed or pasted.
     InstallKeyFilter(zip, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")});

@@ -5,6 +5,7 @@
 #include "kit/namedcontrols.h"
 #include "kit/phonebox.h"
 #include "kit/prepareform.h"
+#include "masterdata/indicatorrecords.h"
 #include "masterdata/moneytext.h"
 #include "masterdata/siterecords.h"
 #include "masterdata/supplierrecords.h"
@@ -70,7 +71,11 @@ frmSupplier::frmSupplier(QWidget *parent)
     auto *state = new QComboBox(this);
     state->setObjectName(QStringLiteral("cboState"));
     bindField(QStringLiteral("cboState"), state);
-    right->addRow(labelFor("cboState", "State"), state);
+    auto *stateRow = new QHBoxLayout;
+    stateRow->addWidget(state, 1);
+    stateRow->addWidget(indicatorButton("cmdState", QStringLiteral("cboState"),
+                                        IndicatorLists::kState, statesOfEveryCountry));
+    right->addRow(labelFor("cboState", "State"), stateRow);
     right->addRow(labelFor("txtZip", "Zip"), text("txtZip", 10));
     right->addRow(labelFor("txtPhone", "Phone"), phone("txtPhone", "Invalid phone No"));
     right->addRow(labelFor("txtFax", "Fax"), phone("txtFax", "Invalid fax No"));

@@ -3,6 +3,7 @@
 #include "masterdata/frmcostcenter.h"
 #include "masterdata/frmcrew.h"
 #include "masterdata/frmemployee.h"
+#include "masterdata/frmindicator.h"
 #include "masterdata/frmsite.h"
 #include "masterdata/frmsupplier.h"
 
@@ -63,4 +64,16 @@ qint32 ShowSupplierDetail(const QString &strMode, qint32 lngSupplierId)
     if (shown.isNull())
         return strMode == QLatin1String("A") ? 0 : lngSupplierId;
     return shown.toInt();
+}
+
+void ShowIndicatorDetail(qint32 lngParentID,
+                         qint32 lngItemID,
+                         const QString &strSubParent,
+                         qint32 lngMainParentId,
+                         bool blnISEmake)
+{
+    frmIndicator form({lngParentID, lngItemID, strSubParent, lngMainParentId, blnISEmake},
+                      QApplication::activeWindow());
+    form.Load(QStringLiteral("B"), lngItemID);
+    form.exec();
 }

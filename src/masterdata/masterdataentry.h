@@ -30,3 +30,15 @@ QString ShowEmployeeDetail(const QString &strMode, const QString &lngEmployeeID 
 // on the first one when there is no such supplier. Returns the key of the supplier shown when the
 // screen closed; without suppliers, lngSupplierId as passed (0 when the screen opened to add).
 qint32 ShowSupplierDetail(const QString &strMode, qint32 lngSupplierId = 0);
+
+// The lookup-list editor on the list lngParentID (a list id, 1 and 3 to 17), positioned on the
+// item lngItemID when it is among the items shown (0: the first). For the cascaded lists:
+// strSubParent names the parent whose items are shown (its name, or its id as text; "" for the
+// parent of lngItemID); for models, lngMainParentId is the equipment type whose makes are the
+// possible parents, and blnISEmake takes the engine makes instead. Returns when the editor has
+// closed; the caller reloads its own list.
+void ShowIndicatorDetail(qint32 lngParentID,
+                         qint32 lngItemID = 0,
+                         const QString &strSubParent = {},
+                         qint32 lngMainParentId = 0,
+                         bool blnISEmake = false);

@@ -210,9 +210,9 @@ RecordOutcome RecordMachine::confirmRename()
 
 RecordOutcome RecordMachine::saveChecked()
 {
-    if (auto refusal = m_writer->duplicate(m_values, m_shown))
-        return *refusal;
     const QVariant key = m_mode == RecordMode::Add ? QVariant() : currentKey();
+    if (auto refusal = m_writer->duplicate(m_values, m_shown, key))
+        return *refusal;
     const std::optional<qint64> loaded =
         m_mode == RecordMode::Add ? std::nullopt : rowVersion(m_rows, key);
     m_writer->setLoadedVersion(loaded);
@@ -336,6 +336,31 @@ RecordOutcome RecordMachine::GridSelect(int row)
         return ask(
             kDiscardQuestion, [show](bool yes) { return yes ? show() : RecordOutcome{}; }, true);
     return show();
+}
+
+RecordOutcome RecordMachine::Requery(std::function<void()> apply, std::function<void()> keep)
+{
+    if (m_mode == RecordMode::Closed || m_pending) {
+        keep();
+        return {};
+    }
+    auto requery = [this, apply] {
+        apply();
+        RecordOutcome outcome = RefreshRecordSet(QVariant());
+        outcome.focusField = focusFirst().focusField;
+        return outcome;
+    };
+    if (!(isEditing() && m_dirty))
+        return requery();
+    return ask(
+        kDiscardQuestion,
+        [requery, keep](bool yes) {
+            if (yes)
+                return requery();
+            keep();
+            return RecordOutcome{};
+        },
+        true);
 }
 
 RecordOutcome RecordMachine::Answer(bool yes)

@@ -138,14 +138,15 @@ public:
         Q_UNUSED(confirmed);
         return std::nullopt;
     }
-    // A refusal of typed values that another row already holds (unique numbers), with its
-    // message and focus; nothing when the values may be saved. `shown` holds the values as the
-    // row was last shown (empty while adding).
-    virtual std::optional<RecordOutcome> duplicate(const RecordValues &typed,
-                                                   const RecordValues &shown)
+    // A refusal of typed values that another row already holds (unique numbers, names), with
+    // its message and focus; nothing when the values may be saved. `shown` holds the values as
+    // the row was last shown and `key` is its key (both empty while adding).
+    virtual std::optional<RecordOutcome>
+    duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &key)
     {
         Q_UNUSED(typed);
         Q_UNUSED(shown);
+        Q_UNUSED(key);
         return std::nullopt;
     }
     // Writes the typed values, inserting in Add and updating the row of `key` in Modify. The key
@@ -203,6 +204,12 @@ public:
     // The user picked a row (an index of rows()) in the grid. While adding or modifying with
     // unsaved changes, a question comes first; No keeps the edit.
     RecordOutcome GridSelect(int row);
+    // The rows are to be read under other terms that the source follows (a filter the screen
+    // offers beside the rows). While adding or modifying with changes typed, asks first whether
+    // to discard them: Yes (or no question) runs `apply`, which sets the new terms, and reads
+    // the rows anew on the first; No keeps the edit and runs `keep`, so that the screen shows
+    // the old terms again.
+    RecordOutcome Requery(std::function<void()> apply, std::function<void()> keep);
     // The answer to the pending question.
     RecordOutcome Answer(bool yes);
     // Whether the window may close; when it may, the machine closes (mode Closed).
@@ -230,6 +237,7 @@ public:
     const RecordValues &values() const { return m_values; }
     QString value(const QString &field) const { return m_values.value(field); }
     QList<RecordField> fields() const { return m_source->fields(); }
+    RecordSource &source() { return *m_source; }
     QString keyColumn() const { return m_source->keyColumn(); }
     const RowSet &rows() const { return m_rows; }
     // Counts the readings of the rows, so that a bound list knows when to bind again.

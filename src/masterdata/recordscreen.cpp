@@ -4,7 +4,9 @@
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
 #include "kit/optionaldateedit.h"
+#include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "masterdata/masterdataentry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -224,7 +226,7 @@ void RecordScreen::createButtons()
     }
 }
 
-void RecordScreen::layOutGridScreen(DataGrid *grid, QFormLayout *fields)
+void RecordScreen::layOutGridScreen(QWidget *list, QFormLayout *fields)
 {
     auto *addDelete = new QHBoxLayout;
     addDelete->addStretch();
@@ -236,7 +238,7 @@ void RecordScreen::layOutGridScreen(DataGrid *grid, QFormLayout *fields)
     right->addStretch();
     right->addWidget(m_buttonGroups);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(grid, 1);
+    layout->addWidget(list, 1);
     layout->addLayout(right, 1);
 }
 
@@ -260,12 +262,21 @@ void RecordScreen::placeButtonsLastInTabOrder()
     else
         buttons << m_add << m_delete;
     buttons << m_buttonGroups->findChildren<QPushButton *>();
+    QWidget *first = nextInFocusChain();
+    while (first != this && (buttons.contains(first) || first->focusProxy() ||
+                             !(first->focusPolicy() & Qt::TabFocus)))
+        first = first->nextInFocusChain();
     for (QPushButton *button : std::as_const(buttons)) {
         if (!button)
             continue;
         QWidget *last = lastControlInFocusChain();
-        if (last != button)
-            setTabOrder(last, button);
+        if (last == button)
+            continue;
+        // Qt leaves a button in place that already follows `last` round the end of the chain
+        // (through the window), where Tab would reach it first; moved away first, it moves.
+        if (first != this && first != last)
+            setTabOrder(first, button);
+        setTabOrder(last, button);
     }
 }
 
@@ -333,6 +344,25 @@ void RecordScreen::bindLookupButton(QPushButton *button)
 {
     button->setAutoDefault(false);
     m_lookupButtons << button;
+}
+
+QPushButton *RecordScreen::indicatorButton(const char *name,
+                                           const QString &field,
+                                           qint32 listId,
+                                           std::function<RowSet()> items,
+                                           std::function<QString()> subParent)
+{
+    QPushButton *b = commandButton(name, QStringLiteral(". . ."), this);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    bindLookupButton(b);
+    connect(b, &QPushButton::clicked, this, [this, field, listId, items, subParent] {
+        ShowIndicatorDetail(listId, m_machine.value(field).toInt(),
+                            subParent ? subParent() : QString());
+        m_machine.RefreshCombo(field, loadLookup(field, items(), QStringLiteral("ItemID"),
+                                                 QStringLiteral("ItemName")));
+        refresh();
+    });
+    return b;
 }
 
 LookupMap RecordScreen::loadLookup(const QString &field,

@@ -66,9 +66,9 @@ protected:
     // The browse group (fraInitialButton: Return, and on the grid variant an always disabled
     // Save) and the edit group (fraSaveCancel: Save, Revert), one shown at a time in one place.
     QWidget *buttonGroups() const { return m_buttonGroups; }
-    // The layout of the grid screens: the list of rows on the left; on the right the fields,
-    // Add and Delete under them and the button groups at the bottom.
-    void layOutGridScreen(DataGrid *grid, QFormLayout *fields);
+    // The layout of the grid screens: the list of rows (or a panel holding it) on the left; on
+    // the right the fields, Add and Delete under them and the button groups at the bottom.
+    void layOutGridScreen(QWidget *list, QFormLayout *fields);
 
     // A field's control (QLineEdit, QPlainTextEdit, QComboBox, QCheckBox, QDateEdit or, for an
     // OptionalDate field, OptionalDateEdit) for the machine's field of the same name. A masked
@@ -81,6 +81,15 @@ protected:
     void bindGrid(DataGrid *grid, const QStringList &shownColumns);
     // A button that opens the editor of a lookup list; available as the machine says.
     void bindLookupButton(QPushButton *button);
+    // A ". . ." button (object name `name`) beside the lookup field `field`: it opens the
+    // lookup-list editor on the list `listId` at the field's item (`subParent` gives the parent
+    // a cascaded list shows, as ShowIndicatorDetail takes it), then reloads the field's list
+    // from `items` (ItemID, ItemName) and keeps the field's item while it exists.
+    QPushButton *indicatorButton(const char *name,
+                                 const QString &field,
+                                 qint32 listId,
+                                 std::function<RowSet()> items,
+                                 std::function<QString()> subParent = {});
     // Fills a lookup combo box with the blank entry and the rows' texts and ids; returns the
     // ids to texts. The combo's signals are blocked while it fills.
     LookupMap loadLookup(const QString &field,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // One item of a lookup list: a row of tblIndicator.
 class clsIndicator
@@ -20,10 +21,15 @@ public:
     // The size column is kept for stored files only: the property keeps nothing and reads 0.
     void setFSize(qint16) {}
     qint16 FSize() const { return 0; }
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another program changed since. None: no test.
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
 
 private:
     qint32 m_ParentID = 0;
     qint32 m_ItemID = 0;
     QString m_ItemName;
     qint16 m_Show = 0;
+    std::optional<qint64> m_RowVersion;
 };

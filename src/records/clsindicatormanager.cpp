@@ -42,15 +42,12 @@ bool clsIndicatorManager::SaveRecord(clsIndicator &objIndicator, const QString &
         if (!m)
             return m.error();
         if (m.value() == Mode::Modify)
-            return executeOne(
-                db,
-                QStringLiteral("UPDATE tblIndicator SET ItemName = ?, ParentID = ?, Show = ?, "
-                               "FSize = ? WHERE ItemID = ?"),
-                {objIndicator.ItemName(),
-                 objIndicator.ParentID(),
-                 objIndicator.Show(),
-                 objIndicator.FSize(),
-                 objIndicator.ItemID()});
+            return updateLoaded(db, QStringLiteral("tblIndicator"), QStringLiteral("ItemID"),
+                                objIndicator.ItemID(),
+                                QStringLiteral("ItemName = ?, ParentID = ?, Show = ?, FSize = ?"),
+                                {objIndicator.ItemName(), objIndicator.ParentID(),
+                                 objIndicator.Show(), objIndicator.FSize()},
+                                objIndicator.RowVersion());
         auto id =
             Sql::insert(db,
                         QStringLiteral("INSERT INTO tblIndicator (ParentID, ItemName, Show, FSize) "
@@ -96,4 +93,27 @@ bool clsIndicatorManager::CanDeleteParent(qint32 Value)
         return true;
     }
     return !r.value().isNull();
+}
+
+std::optional<bool> clsIndicatorManager::IsNameTaken(qint32 lngParentID,
+                                                     const QString &strName,
+                                                     qint32 lngExceptItemID)
+{
+    auto r = Sql::select(gcnIndicator.db(),
+                         QStringLiteral("SELECT ItemName FROM tblIndicator "
+                                        "WHERE ParentID = ? AND ItemID <> ?"),
+                         {lngParentID, lngExceptItemID});
+    if (!r) {
+        report(kModule, QStringLiteral("IsNameTaken"), r.error());
+        return std::nullopt;
+    }
+    // Compared here rather than in SQL, so that letters beyond ASCII compare alike on both
+    // engines.
+    const QString name = strName.trimmed().toUpper();
+    const RowSet names = r.value();
+    for (int row = 0; row < names.count(); ++row) {
+        if (names.valueAt(row, QStringLiteral("ItemName")).toString().trimmed().toUpper() == name)
+            return true;
+    }
+    return false;
 }

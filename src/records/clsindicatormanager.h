@@ -3,12 +3,14 @@
 #include "records/clsindicator.h"
 
 #include <QString>
+#include <optional>
 
 // Saves, deletes and use-tests lookup-list items, through gcnIndicator.
 class clsIndicatorManager
 {
 public:
-    // "M" updates the item of ItemID; "A" inserts it and gives the record its new ItemID.
+    // "M" updates the item of ItemID (over the version read, when the record has one); "A"
+    // inserts it and gives the record its new ItemID.
     bool SaveRecord(clsIndicator &objIndicator, const QString &mode);
     // Deletes the one item; items under it are not touched (the use test refuses while they exist).
     bool DeleteRecord(qint32 lngID);
@@ -19,4 +21,8 @@ public:
     // True when items hang under the value, that is when the item may NOT be deleted; also true
     // when the test cannot be made.
     bool CanDeleteParent(qint32 Value);
+    // Whether another item under the parent (any item but lngExceptItemID; 0 excepts none)
+    // has this name, both trimmed and compared without regard to letter case. Nothing when the
+    // test cannot be made, which is reported.
+    std::optional<bool> IsNameTaken(qint32 lngParentID, const QString &strName, qint32 lngExceptItemID);
 };

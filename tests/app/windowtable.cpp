@@ -17,6 +17,7 @@
 #include "masterdata/frmcostcenter.h"
 #include "masterdata/frmcrew.h"
 #include "masterdata/frmemployee.h"
+#include "masterdata/frmindicator.h"
 #include "masterdata/frmsite.h"
 #include "masterdata/frmsupplier.h"
 #include "services/frmcountreading.h"
@@ -41,6 +42,16 @@ ProgramWindow recordScreen(const char *name, const char *mode)
                 auto screen = std::make_unique<Screen>();
                 screen->Load(QLatin1String(mode), QVariant());
                 return std::unique_ptr<QWidget>(std::move(screen));
+            }};
+}
+
+// The lookup-list editor on a list, as ShowIndicatorDetail opens it.
+ProgramWindow lookupEditor(const char *name, qint32 list)
+{
+    return {QLatin1String(name), [list] {
+                auto editor = std::make_unique<frmIndicator>(IndicatorArguments{list});
+                editor->Load(QStringLiteral("B"), 0);
+                return std::unique_ptr<QWidget>(std::move(editor));
             }};
 }
 
@@ -109,6 +120,8 @@ QList<ProgramWindow> programWindows()
         recordScreen<frmSupplier>("frmSupplier", "B"),
         recordScreen<frmSite>("frmSite", "B"),
         recordScreen<frmLocation>("frmLocation", "B"),
+        lookupEditor("frmIndicator", 3),
+        lookupEditor("frmIndicator-states", 11),
         quickFind<frmQuickFind>("frmQuickFind", {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"),
                                                  QStringLiteral("UnitNo"), {}, false, {}}),
         quickFind<frmPartQuickFind>("frmPartQuickFind", {QStringLiteral("tblPart"), QStringLiteral("Part Number"),

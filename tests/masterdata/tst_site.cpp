@@ -1,4 +1,5 @@
 #include "masterdata/frmsite.h"
+#include "masterdata/frmsupplier.h"
 #include "records/managersupport.h"
 #include "screentestsupport.h"
 #include "support/testdataroot.h"
@@ -208,5 +209,44 @@ TEST_F(SiteScreens, TheSiteButtonReloadsTheSitesAndKeepsTypedValues)
     }
     EXPECT_TRUE(errors().isEmpty());
 }
+
+// The state button of the site and supplier screens opens the lookup-list editor on the states,
+// at the state chosen; a state added there is listed when it closes, and the screen keeps its
+// state and what was typed.
+TEST_F(SiteScreens, TheStateButtonEditsTheStatesAndReloadsTheList)
+{
+    const qint64 us = item(1, "United States");
+    const qint64 ny = item(us, "NY");
+    const qint64 north = site("North", ny);
+    exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name, State) VALUES (1, 'Acme', ?)", {ny});
+    std::unique_ptr<RecordScreen> screens[] = {open<frmSite>("B", north),
+                                               open<frmSupplier>("B", 1)};
+    int added = 0;
+    for (auto &form : screens) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        retype(form.get(), form->objectName() == "frmSite" ? "txtCity" : "txtAddress", "typed");
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            QWidget *editor = QApplication::activeModalWidget();
+            if (!editor)
+                return;
+            opened = editor->objectName() + ":" + editor->findChild<QLineEdit *>("txtName")->text();
+            press(editor, "cmdAdd");
+            retype(editor, "txtName", QString("A%1").arg(++added));
+            press(editor, "cmdUpdate");
+            press(editor, "cmdExit");
+        });
+        press(form.get(), "cmdState");
+        EXPECT_EQ(opened, "frmIndicator:NY");
+        auto *state = child<QComboBox>(form.get(), "cboState");
+        EXPECT_EQ(state->currentText(), "NY");
+        EXPECT_NE(state->findText(QString("A%1").arg(added)), -1);
+        EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+        press(form.get(), "cmdCancel");
+    }
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/transaction.h"
 #include "records/clscostcentermanager.h"
 #include "records/clscrewmanager.h"
+#include "records/clsindicatormanager.h"
 #include "records/clsusermanager.h"
 #include "records/clsemployeemanager.h"
 #include "records/clslocationmanager.h"
@@ -269,6 +270,11 @@ TEST_F(MasterDataTest, ASaveOfARowChangedSinceItWasReadIsRefused)
     crew.setDescription("Day");
     ASSERT_TRUE(clsCrewManager().SaveRecord(crew, "A"));
 
+    clsIndicator item;
+    item.setParentID(3);
+    item.setItemName("Driver");
+    ASSERT_TRUE(clsIndicatorManager().SaveRecord(item, "A"));
+
     clsUser user;
     user.setUserName("Ann");
     user.setPassword("secret");
@@ -303,16 +309,27 @@ TEST_F(MasterDataTest, ASaveOfARowChangedSinceItWasReadIsRefused)
              c.setRowVersion(loaded);
              return clsCrewManager().SaveRecord(c, "M");
          }},
+        {"tblIndicator", "ItemName",
+         [&](std::optional<qint64> loaded, const QString &text) {
+             clsIndicator i = item;
+             i.setItemName(text);
+             i.setRowVersion(loaded);
+             return clsIndicatorManager().SaveRecord(i, "M");
+         }},
+    };
+    const auto where = [&](const QString &table) {
+        if (table == QLatin1String("tblUser"))
+            return QStringLiteral("UserName = 'Ann'");
+        if (table == QLatin1String("tblIndicator"))
+            return QStringLiteral("ItemID = %1").arg(item.ItemID());
+        return QStringLiteral("1 = 1");
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
         prompts().clear();
         auto stored = [&](const char *column) {
             return Sql::selectValue(gcnIndicator.db(), QString("SELECT %1 FROM %2 WHERE %3")
-                                                           .arg(column, c.table,
-                                                                c.table == QLatin1String("tblUser")
-                                                                    ? "UserName = 'Ann'"
-                                                                    : "1 = 1"))
+                                                           .arg(column, c.table, where(c.table)))
                 .value();
         };
         const qint64 loaded = stored("RowVersion").toLongLong();
