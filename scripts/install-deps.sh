@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libsodium-dev
     python3 python3-aiosmtpd
+    poppler-utils fonts-dejavu-core
 )
 
 missing=()

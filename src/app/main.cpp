@@ -13,6 +13,7 @@
 #include "masterdata/masterdataentry.h"
 #include "masterdata/recordscreen.h"
 #include "records/clsservicesmanager.h"
+#include "reports/frmreportpreview.h"
 #include "services/frmcountreading.h"
 #include "shell/frmmainscreen.h"
 #include "shell/messageboxprompter.h"
@@ -104,6 +105,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(HARVENLODE_VERSION));
     installPrompter(std::make_unique<MessageBoxPrompter>());
     setErrorReportWindow([](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
+    // Every report is shown in the preview window and printed through the print dialog.
+    frmReportPreview::installWindows();
 
     // Saving a unit's meter service asks for its first reading in this dialog.
     setFirstReadingPrompt(&frmCountReading::ShowCountReadingForService);

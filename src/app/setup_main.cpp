@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/datarootlock.h"
 #include "core/paths.h"
+#include "reports/reportprocedure.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -80,9 +81,10 @@ QString setUpAdministrator(AdminPasswordMode mode)
 
 // harvenlode-setup [--reset-admin-password]: prepares the data root ($HARVENLODE_HOME, else
 // ~/.local/share/Harvenlode), creates a new database there when none exists, places this
-// release's change script and sets the administrator's first password. Running it again changes
-// nothing but the recorded version and the change script; the administrator's password is
-// replaced only with --reset-admin-password.
+// release's change script and report layouts ("Reports"; "Custom Reports" is left alone) and
+// sets the administrator's first password. Running it again changes nothing but the recorded
+// version, the change script and the shipped layouts; the administrator's password is replaced
+// only with --reset-admin-password.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -100,6 +102,8 @@ int main(int argc, char **argv)
         error = SetUpInstallation(QStringLiteral(HARVENLODE_VERSION));
     if (error.isEmpty())
         error = InstallChangeScript();
+    if (error.isEmpty())
+        error = InstallReports();
     if (error.isEmpty())
         error = setUpAdministrator(reset ? AdminPasswordMode::Reset : AdminPasswordMode::FirstOnly);
     if (!error.isEmpty()) {

@@ -20,6 +20,8 @@
 #include "masterdata/frmindicator.h"
 #include "masterdata/frmsite.h"
 #include "masterdata/frmsupplier.h"
+#include "reports/frmreportpreview.h"
+#include "reports/reportengine.h"
 #include "services/frmcountreading.h"
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
@@ -96,6 +98,21 @@ ProgramWindow pickList()
             }};
 }
 
+// The preview showing the shipped equipment list over two units.
+ProgramWindow reportPreview()
+{
+    return {QStringLiteral("frmReportPreview"), [] {
+                auto window = std::make_unique<frmReportPreview>();
+                auto report = gcrxApp().openReport(QStringLiteral(":/reports/rptEquipmentList.rpt"));
+                if (report) {
+                    report.value()->setData(RowSet({QStringLiteral("EquipmentName"), QStringLiteral("UnitNo")},
+                                                   {{"Dump truck", "101"}, {"Loader", "102"}}));
+                    window->ViewReport(*report.value());
+                }
+                return std::unique_ptr<QWidget>(std::move(window));
+            }};
+}
+
 } // namespace
 
 QList<ProgramWindow> programWindows()
@@ -129,5 +146,6 @@ QList<ProgramWindow> programWindows()
         pickList(),
         window<frmAssignCrew>("frmAssignCrew"),
         countReading(),
+        reportPreview(),
     };
 }

@@ -1,0 +1,92 @@
+#include "reports/frmreportpreview.h"
+
+#include "core/errorhandler.h"
+#include "kit/prepareform.h"
+#include "reports/reportprocedure.h"
+#include "reports/reportviewer.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+frmReportPreview::PrinterSetup &printerSetup()
+{
+    static frmReportPreview::PrinterSetup setup;
+    return setup;
+}
+
+int twipsToPixels(int twips, const QWidget *widget)
+{
+    return qRound(twips * widget->logicalDpiY() / 1440.0);
+}
+
+} // namespace
+
+frmReportPreview::frmReportPreview(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmReportPreview"));
+    setWindowTitle(QStringLiteral("Report(s)"));
+    setWindowIcon(ProgramIcon());
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    CRViewerReport = new ReportViewer(this);
+    CRViewerReport->setObjectName(QStringLiteral("CRViewerReport"));
+    cmdPrint = new QPushButton(QStringLiteral("Printer Settings"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    // 1455 x 615 twips, wider where the caption needs it in the font of this system.
+    cmdPrint->setFixedSize(qMax(twipsToPixels(1455, this), cmdPrint->sizeHint().width()), twipsToPixels(615, this));
+    connect(cmdPrint, &QPushButton::clicked, this, &frmReportPreview::cmdPrint_Click);
+    // The button stands at the right end of the viewer's tool row, clear of the window's edge;
+    // the viewer takes the rest of the window.
+    CRViewerReport->toolRow()->addWidget(cmdPrint);
+    CRViewerReport->toolRow()->addSpacing(twipsToPixels(1490 - 1455, this));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, twipsToPixels(120, this), 0, twipsToPixels(60, this));
+    layout->addWidget(CRViewerReport);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    resize(qMin(900, screen.width()), qMin(760, screen.height()));
+}
+
+void frmReportPreview::ViewReport(const Report &report)
+{
+    CRViewerReport->viewReport(layOutReport(report));
+    CRViewerReport->setZoom(100);
+}
+
+void frmReportPreview::setPrinterSetup(PrinterSetup setup)
+{
+    printerSetup() = std::move(setup);
+}
+
+void frmReportPreview::installWindows()
+{
+    setReportWindow([](Report &report) {
+        frmReportPreview window(QApplication::activeWindow());
+        window.ViewReport(report);
+        window.exec();
+    });
+    setPrinterSetup([](QPrinter &printer, QWidget *owner) {
+        QPrintDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    });
+}
+
+void frmReportPreview::cmdPrint_Click()
+{
+    if (!printerSetup())
+        return;
+    const PageModel &model = CRViewerReport->model();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(QPageLayout(model.pageLayout.pageSize(), model.pageLayout.orientation(), QMarginsF()));
+    printer.setFullPage(true);
+    if (!printerSetup()(printer, this))
+        return;
+    const Status printed = printReportOn(printer, model);
+    if (!printed)
+        HandleError(QStringLiteral("ReportPreview"), QStringLiteral("cmdPrint_Click"), printed.error());
+}

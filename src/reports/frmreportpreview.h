@@ -1,0 +1,39 @@
+#pragma once
+
+#include "reports/pagemodel.h"
+
+#include <QDialog>
+#include <functional>
+
+class QPrinter;
+class QPushButton;
+class Report;
+class ReportViewer;
+
+// The report preview window "Report(s)": the viewer of the report a report procedure filled,
+// and "Printer Settings", which prints the report with the printer chosen in the print dialog.
+class frmReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmReportPreview(QWidget *parent = nullptr);
+
+    // Lays the report out and shows its first page at 100 %.
+    void ViewReport(const Report &report);
+    ReportViewer *viewer() const { return CRViewerReport; }
+
+    // The print dialog: sets up the printer owned by the window; false when cancelled.
+    using PrinterSetup = std::function<bool(QPrinter &printer, QWidget *owner)>;
+    static void setPrinterSetup(PrinterSetup setup);
+    // What the program installs: this window as the report window (shown modally) and the
+    // system's print dialog.
+    static void installWindows();
+
+    // "Printer Settings": the print dialog, then the report printed with its choice; Cancel
+    // prints nothing; a failed print is reported.
+    void cmdPrint_Click();
+
+private:
+    ReportViewer *CRViewerReport = nullptr;
+    QPushButton *cmdPrint = nullptr;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "reports/reportlayout.h"
+
+#include <QList>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+class Report;
+
+// One placed thing of a page, in points from the top-left corner of the paper.
+struct PageItem
+{
+    enum class Kind { Text, Line, Box };
+    Kind kind = Kind::Text;
+    QRectF rect;
+    QString text;
+    int font = 0; // index into PageModel::fonts
+    Qt::Alignment align = Qt::AlignLeft;
+    double lineWidth = 0;
+};
+
+// A report laid out once into pages: what the painter draws on paper, PDF or screen alike.
+struct PageModel
+{
+    QPageLayout pageLayout;
+    QList<ReportFont> fonts;
+    QList<QList<PageItem>> pages;
+
+    int pageCount() const { return int(pages.size()); }
+};
+
+// Lays the report's rows out into pages: report header, then on every page the page header and
+// at its foot the page footer; group headers and footers where a group's value changes (a
+// group with a page break starts on a new page), sums per group and for the report, growing
+// text wrapped (a band taller than a page is split between pages). `pageLimit` stops after that
+// many pages (0: all); {pages} then counts the pages laid out.
+PageModel layOutReport(const Report &report, int pageLimit = 0);
+
+// A value as a field of that format prints it: "date:<pattern>" for a date (stored as ISO text),
+// "number:<decimals>", "money" (grouped, two decimals, a dollar sign), "" as the value's text.
+// NULL prints empty.
+QString formatReportValue(const QVariant &value, const QString &format);
+
+// The QFont of a report font, sized for a device of `dpi` dots per inch on which the painter
+// draws in points (72 per inch).
+QFont reportQFont(const ReportFont &font, double dpi = 72);
+
+// The model as text, one line per page item, for golden tests.
+QString dumpPageModel(const PageModel &model);

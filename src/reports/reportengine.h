@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/result.h"
+#include "core/rowset.h"
+#include "reports/reportlayout.h"
+
+#include <memory>
+
+// A report: its layout, the rows it prints and the texts set into it.
+class Report
+{
+public:
+    explicit Report(ReportLayout layout = {});
+
+    const ReportLayout &layout() const { return m_layout; }
+    ReportLayout &layout() { return m_layout; }
+
+    // Replaces the report's rows; fields read them by column name.
+    void setData(RowSet rows) { m_rows = std::move(rows); }
+    const RowSet &data() const { return m_rows; }
+
+    // Sections are the bands, numbered from 1 in their order.
+    int sectionCount() const { return int(m_layout.bands.size()); }
+    // Replaces the text of the text object `name` of section `section`. False when the layout
+    // has no such section or no such object in it (the caller decides what that means).
+    bool setText(int section, const QString &name, const QString &text);
+    // Sets the first formula field: `formula="value"` makes it show value. False when the layout
+    // has no formula field or the formula is not of that form.
+    bool setFormula(const QString &formula);
+
+    Status save(const QString &path) const { return saveReportLayout(m_layout, path); }
+
+private:
+    ReportLayout m_layout;
+    RowSet m_rows;
+};
+
+// The report engine: opens report files and makes new reports. One per run (gcrxApp()), made on
+// first use.
+class ReportEngine
+{
+public:
+    // Fails with kReportFileError for a file that is missing, empty, truncated or not a layout.
+    Result<std::shared_ptr<Report>> openReport(const QString &path) const;
+    std::shared_ptr<Report> newReport() const;
+};
+
+ReportEngine &gcrxApp();

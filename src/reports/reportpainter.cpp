@@ -1,0 +1,98 @@
+#include "reports/reportpainter.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+
+SqlError printError(const QString &what)
+{
+    return SqlError{kReportPrintError, what, {}};
+}
+
+} // namespace
+
+void paintReportPage(QPainter &painter, const PageModel &model, int page, double dpiX, double dpiY)
+{
+    if (page < 0 || page >= model.pageCount())
+        return;
+    QList<QFont> fonts;
+    for (const ReportFont &f : model.fonts)
+        fonts << reportQFont(f, dpiY);
+    painter.save();
+    painter.scale(dpiX / 72.0, dpiY / 72.0);
+    painter.setBrush(Qt::NoBrush);
+    for (const PageItem &item : model.pages[page]) {
+        switch (item.kind) {
+        case PageItem::Kind::Text:
+            painter.setFont(fonts.value(item.font));
+            painter.setPen(Qt::black);
+            painter.drawText(item.rect, int(item.align | Qt::AlignVCenter | Qt::TextSingleLine), item.text);
+            break;
+        case PageItem::Kind::Line:
+            painter.setPen(QPen(Qt::black, item.lineWidth));
+            painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+            break;
+        case PageItem::Kind::Box:
+            painter.setPen(QPen(Qt::black, item.lineWidth));
+            painter.drawRect(item.rect);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+Status paintReport(QPagedPaintDevice &device, const PageModel &model)
+{
+    const QPageLayout &layout = model.pageLayout;
+    if (!device.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF())))
+        return printError(QStringLiteral("The paper size of the report cannot be set on this printer."));
+    QPainter painter;
+    if (!painter.begin(&device))
+        return printError(QStringLiteral("The report cannot be printed: the printer or file is not available."));
+    for (int page = 0; page < model.pageCount(); ++page) {
+        if (page > 0 && !device.newPage()) {
+            painter.end();
+            return printError(QStringLiteral("The report cannot be printed: a new page was refused."));
+        }
+        paintReportPage(painter, model, page, device.logicalDpiX(), device.logicalDpiY());
+    }
+    if (!painter.end())
+        return printError(QStringLiteral("The report could not be printed completely."));
+    return success();
+}
+
+QImage renderReportPage(const PageModel &model, int page, double dpi)
+{
+    const QSizeF points = model.pageLayout.fullRect(QPageLayout::Point).size();
+    QImage image((points * dpi / 72.0).toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintReportPage(painter, model, page, image.logicalDpiX(), image.logicalDpiY());
+    return image;
+}
+
+Status writeReportPdf(const PageModel &model, const QString &path, const QString &title)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return printError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Harvenlode"));
+        writer.setTitle(title);
+        const Status painted = paintReport(writer, model);
+        if (!painted)
+            return painted;
+    }
+    if (!file.commit())
+        return printError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    return success();
+}

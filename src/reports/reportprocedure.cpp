@@ -1,0 +1,125 @@
+#include "reports/reportprocedure.h"
+
+#include "core/database.h"
+#include "core/dbfiles.h"
+#include "core/errorhandler.h"
+#include "core/options.h"
+#include "core/paths.h"
+#include "core/prompter.h"
+#include "reports/reportpainter.h"
+#include "reports/waitpointer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+ReportWindow &reportWindow()
+{
+    static ReportWindow window;
+    return window;
+}
+
+bool report(const ReportRequest &request, const SqlError &error)
+{
+    HandleError(QLatin1String(kReportPreviewModule), request.procedure, error);
+    return false;
+}
+
+Result<RowSet> rowsOf(const Result<ReportStatement> &statement)
+{
+    if (!statement)
+        return statement.error();
+    return Sql::select(gcnMain.db(), statement.value().sql, statement.value().binds);
+}
+
+// A filtered statement that fails for another reason than a busy database is taken as a filter
+// the database refused.
+bool filterRefused(const ReportRequest &request, const SqlError &error)
+{
+    return request.showAll && !request.filterQuestion.isEmpty() && !error.isBusy();
+}
+
+} // namespace
+
+void setReportWindow(ReportWindow window)
+{
+    reportWindow() = std::move(window);
+}
+
+QString reportFilePath(const QString &fileName)
+{
+    const QString custom = QDir(DataRoot::path(DataRoot::kCustomReportsFolder)).filePath(fileName);
+    if (QFileInfo(custom).isFile())
+        return custom;
+    return QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(fileName);
+}
+
+bool RunReport(const ReportRequest &request)
+{
+    auto opened = gcrxApp().openReport(reportFilePath(request.fileName));
+    if (!opened)
+        return report(request, opened.error());
+    Report &rpt = *opened.value();
+
+    WaitPointer wait;
+    Result<RowSet> rows = rowsOf(request.statement);
+    if (!rows) {
+        wait.restore();
+        if (!filterRefused(request, rows.error()))
+            return report(request, rows.error());
+        const auto answer = prompter().ask(request.filterQuestion, Prompter::Icon::Information,
+                                           Prompter::Buttons::YesNo, {}, Prompter::Answer::Yes);
+        if (answer != Prompter::Answer::Yes)
+            return false;
+        wait.show();
+        rows = rowsOf(*request.showAll);
+        if (!rows) {
+            wait.restore();
+            return report(request, rows.error());
+        }
+    }
+    if (rows.value().isEmpty()) {
+        wait.restore();
+        prompter().inform(request.noRowsMessage);
+        return request.resultWithoutRows;
+    }
+    rpt.setData(std::move(rows.value()));
+    rpt.setText(request.companyNameSection, QStringLiteral("lblCompanyName"),
+                GetOption(QLatin1String(OptionKey::CompanyName), false));
+    for (const ReportText &text : request.texts)
+        rpt.setText(text.section, text.object, text.text);
+    wait.restore();
+    if (!reportWindow())
+        return report(request, SqlError{kReportPrintError, QStringLiteral("No report window is installed."), {}});
+    reportWindow()(rpt);
+    return true;
+}
+
+QString InstallReports()
+{
+    const QString folder = DataRoot::path(DataRoot::kReportsFolder);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("The folder \"%1\" cannot be made.").arg(folder);
+    const QDir shipped(QStringLiteral(":/reports"));
+    const QStringList files = shipped.entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return QStringLiteral("This release carries no report layouts.");
+    for (const QString &name : files) {
+        const QString target = QDir(folder).filePath(name);
+        const QString part = DbFiles::temporaryBeside(target, "new");
+        QFile::remove(part);
+        if (!QFile::copy(shipped.filePath(name), part)
+            || !QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther)) {
+            QFile::remove(part);
+            return QStringLiteral("The report layout \"%1\" cannot be written.").arg(target);
+        }
+        if (const auto failure = DbFiles::replaceFile(part, target)) {
+            QFile::remove(part);
+            return QStringLiteral("The report layout \"%1\" cannot be written: %2").arg(target, failure->description);
+        }
+    }
+    return {};
+}

@@ -1,0 +1,349 @@
+#include "golden.h"
+#include "reports/pagemodel.h"
+#include "reports/reportengine.h"
+#include "reports/reportpainter.h"
+#include "support/testdataroot.h"
+
+#include <QDate>
+#include <QDirIterator>
+#include <QFontInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+ReportObject text(const char *name, double x, double y, double w, double h, const char *t)
+{
+    ReportObject o;
+    o.name = QLatin1String(name);
+    o.x = x, o.y = y, o.width = w, o.height = h;
+    o.text = QLatin1String(t);
+    return o;
+}
+
+ReportObject field(const char *column, double x, double w, const char *format = "", bool grow = false)
+{
+    ReportObject o;
+    o.type = ReportObject::Type::Field;
+    o.name = QStringLiteral("fld") + QLatin1String(column);
+    o.field = QLatin1String(column);
+    o.x = x, o.width = w, o.height = 12;
+    o.format = QLatin1String(format);
+    o.grow = grow;
+    return o;
+}
+
+ReportObject typed(ReportObject::Type type, const char *fieldName, double x, double w, const char *format = "")
+{
+    ReportObject o = field(fieldName, x, w, format);
+    o.type = type;
+    o.align = Qt::AlignRight;
+    return o;
+}
+
+// A small page (content 300 x 192 points) with every kind of band: a group per crew with its
+// sum and count, a page break per crew, a growing note, page numbers in the page footer.
+ReportLayout crewLayout(bool pageBreak)
+{
+    ReportLayout l;
+    l.name = QStringLiteral("rptTest");
+    l.margins = QMarginsF(156, 300, 156, 300);
+    l.groups = {{QStringLiteral("Crew"), pageBreak}};
+    ReportObject line;
+    line.type = ReportObject::Type::Line;
+    line.y = 14, line.width = 300;
+    ReportObject box;
+    box.type = ReportObject::Type::Box;
+    box.width = 300, box.height = 16;
+    ReportObject formula = text("fmlTitle", 150, 0, 150, 14, "");
+    formula.type = ReportObject::Type::Formula;
+    ReportObject pageNo = text("PageNumber", 150, 0, 150, 12, "Page {page} of {pages}");
+    pageNo.type = ReportObject::Type::PageNumber;
+    pageNo.align = Qt::AlignRight;
+    l.bands = {
+        {ReportBand::Kind::ReportHeader, 0, 16, {text("lblTitle", 0, 0, 150, 14, "Crew costs"), formula}},
+        {ReportBand::Kind::PageHeader, 0, 16, {text("lblCompanyName", 0, 0, 300, 14, "Company"), line}},
+        {ReportBand::Kind::GroupHeader, 1, 16, {box, field("Crew", 4, 200)}},
+        {ReportBand::Kind::Detail, 0, 12,
+         {field("Unit", 10, 60), field("Installed", 70, 70, "date:MM/dd/yyyy"), field("Cost", 140, 60, "money"),
+          field("Note", 200, 100, "", true)}},
+        {ReportBand::Kind::GroupFooter, 1, 14,
+         {typed(ReportObject::Type::Count, "Unit", 10, 50), typed(ReportObject::Type::Sum, "Cost", 140, 60, "money")}},
+        {ReportBand::Kind::ReportFooter, 0, 14, {typed(ReportObject::Type::Sum, "Cost", 140, 60, "money")}},
+        {ReportBand::Kind::PageFooter, 0, 12, {pageNo}},
+    };
+    l.bands[3].objects[2].align = Qt::AlignRight;
+    return l;
+}
+
+RowSet crewRows()
+{
+    const QStringList columns{QStringLiteral("Crew"), QStringLiteral("Unit"), QStringLiteral("Installed"),
+                              QStringLiteral("Cost"), QStringLiteral("Note")};
+    return RowSet(columns, {
+                               {"10 East", "E-1", "2024-03-05", 1250.5, QVariant()},
+                               {"10 East", "E-2", QVariant(), 99.99, "Brakes worn, replace pads and check the discs"},
+                               {"10 East", "E-3", "2025-11-30", QVariant(), QVariant()},
+                               {"20 West", "W-1", "2026-01-02", 10, "short"},
+                               {"20 West", "W-2", "2026-01-03", -3.5, QVariant()},
+                           });
+}
+
+PageModel layOut(const ReportLayout &layout, RowSet rows)
+{
+    Report report(layout);
+    report.setData(std::move(rows));
+    return layOutReport(report);
+}
+
+QStringList pageTexts(const PageModel &model, int page)
+{
+    QStringList texts;
+    for (const PageItem &item : model.pages.value(page))
+        if (item.kind == PageItem::Kind::Text)
+            texts << item.text;
+    return texts;
+}
+
+QStringList shippedLayouts()
+{
+    QStringList names;
+    QDirIterator it(QStringLiteral(":/reports"), {QStringLiteral("*.rpt")});
+    while (it.hasNext())
+        names << it.next();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// Line breaks must not depend on whichever font the machine finds: the layouts name DejaVu Sans.
+TEST(ReportFonts, DejaVuSansIsInstalled)
+{
+    const QFont font = reportQFont(ReportFont());
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), "DejaVu Sans")
+        << "install the package fonts-dejavu-core (scripts/install-deps.sh)";
+}
+
+TEST(ReportLayoutFile, ShippedAndBuiltLayoutsSurviveASaveAndLoad)
+{
+    QTemporaryDir dir;
+    ReportLayout built = crewLayout(true);
+    built.query = QStringLiteral("SELECT UnitNo FROM tblEquipment");
+    built.orientation = QPageLayout::Landscape;
+    built.pageSize = QPageSize::A4;
+    built.bands[0].objects[0].font = ReportFont{QStringLiteral("DejaVu Sans"), 14, true, true};
+    QList<ReportLayout> layouts{built};
+    for (const QString &path : shippedLayouts()) {
+        auto loaded = loadReportLayout(path);
+        ASSERT_TRUE(loaded.ok()) << path.toStdString() << ": " << loaded.error().description.toStdString();
+        layouts << loaded.value();
+    }
+    ASSERT_EQ(layouts.size(), 4);
+    for (const ReportLayout &layout : layouts) {
+        const QString path = dir.filePath(QStringLiteral("copy.rpt"));
+        ASSERT_TRUE(saveReportLayout(layout, path).ok());
+        auto again = loadReportLayout(path);
+        ASSERT_TRUE(again.ok()) << again.error().description.toStdString();
+        EXPECT_TRUE(again.value() == layout) << layout.name.toStdString();
+    }
+}
+
+TEST(ReportLayoutFile, FilesThatAreNoLayoutAreRefusedWithTheReportFileError)
+{
+    QTemporaryDir dir;
+    QFile shipped(QStringLiteral(":/reports/rptEquipmentList.rpt"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray whole = shipped.readAll();
+    const QByteArray wrongOrder = QByteArray(whole).replace("\"pageHeader\"", "\"pageFooterX\"");
+    const struct
+    {
+        const char *what;
+        QByteArray content;
+        bool write;
+    } cases[] = {
+        {"missing", {}, false},
+        {"empty", {}, true},
+        {"blank", "  \n", true},
+        {"truncated", whole.left(whole.size() / 2), true},
+        {"foreign json", R"({"name": "rptEquipmentList", "bands": []})", true},
+        {"foreign binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true},
+        {"later version", QByteArray(whole).replace("\"version\": 1", "\"version\": 2"), true},
+        {"unknown band", wrongOrder, true},
+        {"bands out of order",
+         R"({"format": "harvenlode-report", "version": 1, "bands": [{"kind": "detail"}, {"kind": "pageHeader"}]})", true},
+        {"group band of no group",
+         R"({"format": "harvenlode-report", "version": 1, "bands": [{"kind": "groupHeader", "level": 1}]})", true},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.what) + QStringLiteral(".rpt"));
+        if (c.write) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        auto report = gcrxApp().openReport(path);
+        ASSERT_FALSE(report.ok()) << c.what;
+        EXPECT_EQ(report.error().number, kReportFileError) << c.what;
+        EXPECT_TRUE(report.error().description.contains(path)) << c.what;
+    }
+}
+
+TEST(ReportSections, AreTheBandsFromOneAndAMissingSectionOrObjectIsAResult)
+{
+    Report report(crewLayout(false));
+    EXPECT_EQ(report.sectionCount(), 7);
+    EXPECT_TRUE(report.setText(2, QStringLiteral("lblCompanyName"), QStringLiteral("Acme Haulage")));
+    EXPECT_EQ(report.layout().bands[1].objects[0].text, QStringLiteral("Acme Haulage"));
+    EXPECT_TRUE(report.setText(1, QStringLiteral("LBLTITLE"), QStringLiteral("Costs")));
+    EXPECT_FALSE(report.setText(3, QStringLiteral("lblCompanyName"), QStringLiteral("x"))); // other section
+    EXPECT_FALSE(report.setText(0, QStringLiteral("lblTitle"), QStringLiteral("x")));
+    EXPECT_FALSE(report.setText(8, QStringLiteral("lblTitle"), QStringLiteral("x")));
+    EXPECT_FALSE(report.setText(3, QStringLiteral("fldCrew"), QStringLiteral("x"))); // a field is no text object
+
+    EXPECT_TRUE(report.setFormula(QStringLiteral("formula=\"Fleet \"\"A\"\"\"")));
+    EXPECT_EQ(report.layout().bands[0].objects[1].text, QStringLiteral("Fleet \"A\""));
+    EXPECT_FALSE(report.setFormula(QStringLiteral("Fleet")));
+    EXPECT_FALSE(gcrxApp().newReport()->setFormula(QStringLiteral("formula=\"x\"")));
+}
+
+TEST(ReportFormats, DatesNumbersMoneyAndNull)
+{
+    const struct
+    {
+        QVariant value;
+        const char *format;
+        const char *expected;
+    } cases[] = {
+        {"2026-12-01", "date:MM/dd/yyyy", "12/01/2026"},
+        {"2026-12-01T13:45:00", "date:MM/dd/yyyy", "12/01/2026"},
+        {QDate(2024, 2, 29), "date:MM/dd/yyyy", "02/29/2024"},
+        {"not a date", "date:MM/dd/yyyy", "not a date"},
+        {1234567.5, "money", "$1,234,567.50"},
+        {-0.004, "money", "$0.00"},
+        {-12.5, "money", "-$12.50"},
+        {"12", "money", "$12.00"},
+        {"n/a", "money", "n/a"},
+        {2.345, "number:2", "2.35"},
+        {7, "number:0", "7"},
+        {0.1 + 0.2, "", "0.3"},
+        {qlonglong(42), "", "42"},
+        {QVariant(), "money", ""},
+        {QVariant(), "date:MM/dd/yyyy", ""},
+        {QVariant(), "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatReportValue(c.value, QLatin1String(c.format)).toStdString(), c.expected)
+            << c.value.toString().toStdString() << " " << c.format;
+}
+
+TEST(ReportLayoutPass, GroupsSumsAndPageBreaksAsTheGoldenDump)
+{
+    expectGolden(QStringLiteral("crews_pagebreak"), dumpPageModel(layOut(crewLayout(true), crewRows())));
+    expectGolden(QStringLiteral("crews_flowing"), dumpPageModel(layOut(crewLayout(false), crewRows())));
+}
+
+TEST(ReportLayoutPass, PageHeaderAndFooterRepeatOnEveryPage)
+{
+    const PageModel model = layOut(crewLayout(true), crewRows());
+    ASSERT_EQ(model.pageCount(), 2);
+    for (int page = 0; page < 2; ++page) {
+        const QStringList texts = pageTexts(model, page);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Company"))) << page;
+        EXPECT_TRUE(texts.contains(QStringLiteral("Page %1 of 2").arg(page + 1))) << page;
+    }
+    EXPECT_TRUE(pageTexts(model, 0).contains(QStringLiteral("Crew costs")));
+    EXPECT_FALSE(pageTexts(model, 1).contains(QStringLiteral("Crew costs"))); // report header once
+    EXPECT_TRUE(pageTexts(model, 0).contains(QStringLiteral("$1,350.49")));   // group sum, NULL as 0
+    EXPECT_TRUE(pageTexts(model, 1).contains(QStringLiteral("$6.50")));
+    EXPECT_TRUE(pageTexts(model, 1).contains(QStringLiteral("$1,356.99")));   // report total
+}
+
+TEST(ReportLayoutPass, AMissingColumnAndNullInEveryColumnPrintEmpty)
+{
+    ReportLayout layout = crewLayout(false);
+    layout.bands[3].objects << field("NoSuchColumn", 0, 10);
+    RowSet nulls(crewRows().columns(), {QVariantList(5), QVariantList(5)});
+    const PageModel model = layOut(layout, nulls);
+    ASSERT_EQ(model.pageCount(), 1);
+    const QStringList texts = pageTexts(model, 0);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Crew costs"), QStringLiteral("Company"), QStringLiteral("2"),
+                                  QStringLiteral("$0.00"), QStringLiteral("$0.00"), QStringLiteral("Page 1 of 1")}));
+}
+
+// A 2,000-character note makes its band taller than a page: it goes on over the next pages, line
+// by line, and the layout ends.
+TEST(ReportLayoutPass, ANoteLongerThanAPageIsSplitBetweenPages)
+{
+    QString note;
+    for (int i = 0; note.size() < 2000; ++i)
+        note += QStringLiteral("word%1 ").arg(i);
+    note = note.left(2000);
+    RowSet rows(crewRows().columns(), {{"10 East", "E-1", "2024-03-05", 1.0, note}, {"10 East", "E-2", QVariant(), 2.0, "after"}});
+    const PageModel model = layOut(crewLayout(false), rows);
+    ASSERT_GT(model.pageCount(), 2);
+    QString printed;
+    const double bottom = model.pageLayout.fullRect(QPageLayout::Point).height() - 300;
+    for (int page = 0; page < model.pageCount(); ++page) {
+        for (const PageItem &item : model.pages[page]) {
+            EXPECT_LE(item.rect.bottom(), bottom + 0.01) << "page " << page + 1 << " " << item.text.toStdString();
+            if (item.kind == PageItem::Kind::Text && item.rect.x() == 156 + 200)
+                printed += item.text + QLatin1Char(' ');
+        }
+    }
+    EXPECT_EQ(printed.simplified(), (note + QStringLiteral(" after")).simplified());
+    EXPECT_TRUE(pageTexts(model, model.pageCount() - 1).contains(QStringLiteral("$3.00")));
+}
+
+// Also a single line taller than the page must not loop.
+TEST(ReportLayoutPass, ABandObjectTallerThanThePageStillEnds)
+{
+    ReportLayout layout = crewLayout(false);
+    layout.bands[3].objects[0].font.size = 400;
+    layout.bands[3].objects[0].grow = true;
+    const PageModel model = layOut(layout, crewRows());
+    EXPECT_GE(model.pageCount(), 5);
+    EXPECT_LT(model.pageCount(), 40);
+}
+
+TEST(ReportLayoutPass, TenThousandRowsFillEveryPageAndCountThem)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows << QVariantList{"10 East", QStringLiteral("U-%1").arg(i), "2026-01-01", 1.0, QVariant()};
+    ReportLayout layout = crewLayout(false);
+    const PageModel model = layOut(layout, RowSet(crewRows().columns(), rows));
+    // 192 points less header (16 + 16 on the first page, 16 after) and footer (12): 13 rows a
+    // page after the first page's group header.
+    const int units = [&] {
+        int n = 0;
+        for (const auto &page : model.pages)
+            for (const PageItem &item : page)
+                n += item.text.startsWith(QStringLiteral("U-"));
+        return n;
+    }();
+    EXPECT_EQ(units, 10000);
+    EXPECT_EQ(model.pageCount(), 770);
+    EXPECT_TRUE(pageTexts(model, 769).contains(QStringLiteral("Page 770 of 770")));
+    EXPECT_TRUE(pageTexts(model, 769).contains(QStringLiteral("$10,000.00")));
+
+    Report report(layout);
+    report.setData(RowSet(crewRows().columns(), rows));
+    const PageModel first = layOutReport(report, 1);
+    EXPECT_EQ(first.pageCount(), 1);
+    EXPECT_EQ(dumpPageModel(first).toStdString(),
+              dumpPageModel(model).section(QStringLiteral("page 2"), 0, 0).replace(QStringLiteral("of 770"), QStringLiteral("of 1")).toStdString());
+}
+
+TEST(ReportPainter, PaintsTheTextsOfAPageOnAnImage)
+{
+    const PageModel model = layOut(crewLayout(true), crewRows());
+    const QImage image = renderReportPage(model, 0, 72);
+    ASSERT_EQ(image.size(), QSize(612, 792));
+    // Something dark where the company name stands, white in the margin.
+    bool dark = false;
+    for (int x = 156; x < 200 && !dark; ++x)
+        for (int y = 318; y < 330 && !dark; ++y)
+            dark = qGray(image.pixel(x, y)) < 128;
+    EXPECT_TRUE(dark);
+    EXPECT_EQ(image.pixel(20, 20), qRgb(255, 255, 255));
+}

@@ -1,0 +1,200 @@
+#include "reportfixture.h"
+#include "reports/frmreportpreview.h"
+#include "reports/reportpainter.h"
+#include "reports/reportprocedures.h"
+#include "reports/reportviewer.h"
+
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace ReportPreview;
+
+namespace {
+
+// Runs a poppler tool; fails the test when it is missing (scripts/install-deps.sh installs it).
+QString poppler(const QString &tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) {
+        ADD_FAILURE() << tool.toStdString() << " is missing: install poppler-utils (scripts/install-deps.sh)";
+        return {};
+    }
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString &line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString pdfText(const QString &pdf, int page = 0)
+{
+    QStringList arguments{QStringLiteral("-layout")};
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    return poppler(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
+}
+
+// Pictures of the pages for a person to look at, only when HARVENLODE_SCREENSHOT_DIR is set.
+void keepPictures(const QString &pdf, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    QFile::remove(QDir(folder).filePath(name + QStringLiteral(".pdf")));
+    QFile::copy(pdf, QDir(folder).filePath(name + QStringLiteral(".pdf")));
+    poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                                             QDir(folder).filePath(name)});
+}
+
+class PreviewTest : public ReportTest
+{
+protected:
+    void TearDown() override
+    {
+        frmReportPreview::setPrinterSetup({});
+        ReportTest::TearDown();
+    }
+    QTemporaryDir out;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, TheWindowShowsTheFirstPageAtFullSizeAndPages)
+{
+    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}), 0));
+    ASSERT_EQ(shown.size(), 1);
+    frmReportPreview window;
+    window.show();
+    window.ViewReport(shown[0]);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Report(s)"));
+    auto *print = window.findChild<QPushButton *>(QStringLiteral("cmdPrint"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->text(), QStringLiteral("Printer Settings"));
+    ReportViewer *viewer = window.viewer();
+    EXPECT_EQ(viewer->objectName(), QStringLiteral("CRViewerReport"));
+    EXPECT_EQ(viewer->pageCount(), 3);
+    EXPECT_EQ(viewer->preview()->pageCount(), 3);
+    EXPECT_DOUBLE_EQ(viewer->preview()->zoomFactor(), 1.0);
+    EXPECT_EQ(viewer->currentPage(), 1);
+    viewer->showPage(3);
+    EXPECT_EQ(viewer->currentPage(), 3);
+    viewer->showPage(9);
+    EXPECT_EQ(viewer->currentPage(), 3);
+}
+
+// "Printer Settings" prints with what the print dialog chose; the PDF it makes is read back.
+TEST_F(PreviewTest, PrinterSettingsPrintsTheChoiceAndCancelPrintsNothing)
+{
+    ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
+    frmReportPreview window;
+    window.ViewReport(shown[0]);
+    const QString pdf = out.filePath(QStringLiteral("list.pdf"));
+    int dialogs = 0;
+    frmReportPreview::setPrinterSetup([&](QPrinter &printer, QWidget *owner) {
+        ++dialogs;
+        EXPECT_EQ(owner, &window);
+        EXPECT_TRUE(printer.fullPage());
+        return false; // Cancel
+    });
+    window.cmdPrint_Click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    frmReportPreview::setPrinterSetup([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    window.cmdPrint_Click();
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(pdfPages(pdf), 1);
+    const QString text = pdfText(pdf);
+    for (const char *expected : {"Harvenlode Test Fleet", "Equipment List", "101", "102", "103", "Loader 'B'", "Page 1 of 1"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    keepPictures(pdf, QStringLiteral("equipment-list"));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(PreviewTest, APrintThatFailsIsReported)
+{
+    ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
+    frmReportPreview window;
+    window.ViewReport(shown[0]);
+    frmReportPreview::setPrinterSetup([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(QStringLiteral("no/such/folder/list.pdf")));
+        return true;
+    });
+    window.cmdPrint_Click();
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors()[0].module, QStringLiteral("ReportPreview"));
+    EXPECT_EQ(errors()[0].procedure, QStringLiteral("cmdPrint_Click"));
+    EXPECT_EQ(errors()[0].number, kReportPrintError);
+}
+
+// The work orders as PDF: a page per work order, each with the company name, its unit and its
+// lines; the by-crew layout likewise.
+TEST_F(PreviewTest, WorkOrdersPrintAPagePerWorkOrder)
+{
+    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}), 0));
+    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}, true), 1));
+    ASSERT_EQ(shown.size(), 2);
+    const struct
+    {
+        QString unit;
+        qint64 workOrder;
+        const char *line;
+    } byNumber[] = {{"101", woOil, "Oil change"}, {"102", woBrakes, "Brake service"}, {"103", woBare, "Inspection"}};
+    // By crew: the unit without a crew first, then crews 10 and 20; each crew here has one work
+    // order, so each page also carries the crew's header with the company name.
+    const int byCrew[] = {2, 0, 1};
+    for (int layout = 0; layout < 2; ++layout) {
+        const QString pdf = out.filePath(QStringLiteral("wo%1.pdf").arg(layout));
+        ASSERT_TRUE(writeReportPdf(layOutReport(shown[layout]), pdf).ok());
+        ASSERT_EQ(pdfPages(pdf), 3);
+        for (int page = 0; page < 3; ++page) {
+            const auto &expected = byNumber[layout == 0 ? page : byCrew[page]];
+            const QString text = pdfText(pdf, page + 1);
+            EXPECT_TRUE(text.contains(QStringLiteral("Harvenlode Test Fleet"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Work Order No:\\s+%1\\b").arg(expected.workOrder))))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Unit No:\\s+%1\\b").arg(expected.unit))))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(expected.line))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Skipped check")));
+        }
+        keepPictures(pdf, layout == 0 ? QStringLiteral("workorder") : QStringLiteral("workorder-bycrew"));
+    }
+}
+
+// Many units fill many pages, and every unit number reaches the PDF.
+TEST_F(PreviewTest, EveryUnitOfALongListReachesThePdf)
+{
+    for (int i = 0; i < 120; ++i)
+        unit(100 + i, QStringLiteral("U%1").arg(1000 + i).toUtf8().constData(), "Generated unit", east, 0, 0, 0, 0, 0, QString());
+    ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
+    const PageModel model = layOutReport(shown[0]);
+    const QString pdf = out.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(writeReportPdf(model, pdf).ok());
+    EXPECT_EQ(pdfPages(pdf), model.pageCount());
+    EXPECT_GE(model.pageCount(), 3);
+    const QString text = pdfText(pdf);
+    for (int i = 0; i < 120; ++i)
+        EXPECT_TRUE(text.contains(QStringLiteral("U%1").arg(1000 + i))) << i;
+    EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(model.pageCount())));
+    EXPECT_EQ(text.count(QStringLiteral("Harvenlode Test Fleet")), model.pageCount());
+}

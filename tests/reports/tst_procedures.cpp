@@ -1,0 +1,256 @@
+#include "golden.h"
+#include "reportfixture.h"
+#include "reports/reportprocedures.h"
+
+#include <QCursor>
+
+using namespace ReportPreview;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Incorrect filter. Show all Equipment Details?");
+
+QStringList unitsOf(const Report &report)
+{
+    QStringList units;
+    for (int r = 0; r < report.data().count(); ++r)
+        units << report.data().valueAt(r, QStringLiteral("UnitNo")).toString();
+    return units;
+}
+
+// A prompter that notes whether the wait pointer was still up when it was asked, then lets the
+// test's scripted prompter answer.
+class PointerWatchingPrompter final : public Prompter
+{
+public:
+    explicit PointerWatchingPrompter(Prompter &inner)
+        : m_inner(inner)
+    {}
+    Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title, Answer defaultAnswer) override
+    {
+        pointerUp = pointerUp || QGuiApplication::overrideCursor() != nullptr;
+        return m_inner.ask(text, icon, buttons, title, defaultAnswer);
+    }
+    bool pointerUp = false;
+
+private:
+    Prompter &m_inner;
+};
+
+} // namespace
+
+TEST_F(ReportTest, EquipmentListAndWorkOrdersAsTheGoldenDumps)
+{
+    ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
+    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare, woEmpty}), 0));
+    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}, true), 1));
+    ASSERT_EQ(shown.size(), 3);
+    expectGolden(QStringLiteral("equipmentlist"), dumpPageModel(layOutReport(shown[0])));
+    expectGolden(QStringLiteral("workorder"), dumpPageModel(layOutReport(shown[1])));
+    expectGolden(QStringLiteral("workorderbycrew"), dumpPageModel(layOutReport(shown[2])));
+    EXPECT_TRUE(prompts().messages().isEmpty());
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReportTest, WorkOrderRowsLeaveOutSkippedAndCompletedLinesAndOrdersWithoutLines)
+{
+    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woEmpty}), 0));
+    ASSERT_EQ(shown.size(), 1);
+    const RowSet &rows = shown[0].data();
+    QStringList lines;
+    for (int r = 0; r < rows.count(); ++r)
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                     .arg(rows.valueAt(r, QStringLiteral("WorkorderNo")).toString(),
+                          rows.valueAt(r, QStringLiteral("Name")).toString(),
+                          rows.valueAt(r, QStringLiteral("PartID")).toString(),
+                          rows.valueAt(r, QStringLiteral("EquipmentMake")).toString(),
+                          rows.valueAt(r, QStringLiteral("CrewNumber")).toString(),
+                          rows.valueAt(r, QStringLiteral("ECrewNumber")).toString());
+    const QString oil = QString::number(woOil), brakes = QString::number(woBrakes);
+    EXPECT_EQ(lines, (QStringList{oil + " Oil change F-100 Kenmore 10   East yard 10   East yard",
+                                  brakes + " Brake service B-220  20   West yard 20   West yard",
+                                  brakes + " Brake service F-100  20   West yard 20   West yard"}));
+    // A page per work order, the company name in its header.
+    const PageModel model = layOutReport(shown[0]);
+    ASSERT_EQ(model.pageCount(), 2);
+    for (int page = 0; page < 2; ++page) {
+        QStringList texts;
+        for (const PageItem &item : model.pages[page])
+            texts << item.text;
+        EXPECT_TRUE(texts.contains(QStringLiteral("Harvenlode Test Fleet")));
+        EXPECT_TRUE(texts.contains(page == 0 ? oil : brakes));
+    }
+}
+
+TEST_F(ReportTest, FiltersSelectByBoundValues)
+{
+    const struct
+    {
+        const char *what;
+        ReportFilter filter;
+        QStringList units;
+    } cases[] = {
+        {"crew list", ReportFilter().in(QStringLiteral("tblCrew.CrewNumber"), {10, 20}, ReportFilter::Kind::Integer),
+         {"101", "102"}},
+        {"equals through an alias", ReportFilter().equals(QStringLiteral("tblIndicator_1.ItemName"), QStringLiteral("kenmore")),
+         {"101"}},
+        {"a quote is a value", ReportFilter().equals(QStringLiteral("EquipmentName"), QStringLiteral("Loader 'B'")), {"102"}},
+        {"range open at one end", ReportFilter().between(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("102"), QVariant()),
+         {"103", "102"}},
+        {"range", ReportFilter().between(QStringLiteral("tblEquipment.EquipmentID"), 1, 2, ReportFilter::Kind::Integer),
+         {"101", "102"}},
+    };
+    for (const auto &c : cases) {
+        shown.clear();
+        EXPECT_TRUE(ShowEquipmentListDetail(c.filter)) << c.what;
+        ASSERT_EQ(shown.size(), 1) << c.what;
+        EXPECT_EQ(unitsOf(shown[0]), c.units) << c.what;
+    }
+    EXPECT_TRUE(prompts().messages().isEmpty());
+}
+
+// The common mechanism, case by case: which file, which rows, which messages, which result.
+TEST_F(ReportTest, TheCommonProcedure)
+{
+    ReportLayout custom = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
+    custom.bands[0].objects[0].text = QStringLiteral("Custom list");
+    ReportLayout noLabel = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
+    noLabel.bands[1].objects.removeFirst();
+    const ReportFilter none;
+    const ReportFilter unknownColumn = ReportFilter().equals(QStringLiteral("tblEquipment.NoSuchColumn"), 1);
+    const ReportFilter injected = ReportFilter().equals(QStringLiteral("UnitNo = UnitNo --"), 1);
+    const ReportFilter badNumber = ReportFilter().equals(QStringLiteral("tblCrew.CrewNumber"), QStringLiteral("ten"),
+                                                         ReportFilter::Kind::Integer);
+    const ReportFilter nothing = ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("999"));
+    const QString noRows = QLatin1String(kNoRecordsMetMessage);
+    const QString fleet = QStringLiteral("Harvenlode Test Fleet");
+    enum Prep { Plain, CustomFile, NoLabel, NoCompany, NoFile };
+    const struct
+    {
+        const char *what;
+        Prep prep;
+        ReportFilter filter;
+        QList<Prompter::Answer> answers;
+        bool result;
+        QStringList messages;
+        QStringList units; // of the report shown, none when nothing is shown
+        QString title;
+        QString company;
+        int errors;
+    } cases[] = {
+        {"blank filter", Plain, none, {}, true, {}, {"103", "101", "102"}, "Equipment List", fleet, 0},
+        {"custom file wins", CustomFile, none, {}, true, {}, {"103", "101", "102"}, "Custom list", fleet, 0},
+        {"unknown column, Yes", Plain, unknownColumn, {Prompter::Answer::Yes}, true, {kQuestion}, {"103", "101", "102"},
+         "Equipment List", fleet, 0},
+        {"unknown column, No", Plain, unknownColumn, {Prompter::Answer::No}, false, {kQuestion}, {}, {}, {}, 0},
+        {"text as a column, No", Plain, injected, {Prompter::Answer::No}, false, {kQuestion}, {}, {}, {}, 0},
+        {"value not a number, Yes", Plain, badNumber, {Prompter::Answer::Yes}, true, {kQuestion}, {"103", "101", "102"},
+         "Equipment List", fleet, 0},
+        {"no rows", Plain, nothing, {}, false, {noRows}, {}, {}, {}, 0},
+        {"missing company label", NoLabel, none, {}, true, {}, {"103", "101", "102"}, "Equipment List", {}, 0},
+        {"empty company name", NoCompany, none, {}, true, {}, {"103", "101", "102"}, "Equipment List", {}, 0},
+        {"missing file", NoFile, none, {}, false, {}, {}, {}, {}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        prompts().clear();
+        QDir(DataRoot::path(DataRoot::kCustomReportsFolder)).removeRecursively();
+        ASSERT_EQ(InstallReports().toStdString(), "");
+        SetOption(QLatin1String(OptionKey::CompanyName), c.prep == NoCompany ? QString() : fleet, false);
+        if (c.prep == CustomFile)
+            customLayout(QStringLiteral("rptEquipmentList.rpt"), custom);
+        if (c.prep == NoLabel)
+            customLayout(QStringLiteral("rptEquipmentList.rpt"), noLabel);
+        if (c.prep == NoFile) {
+            ASSERT_TRUE(QFile::remove(QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt"))));
+        }
+        for (auto answer : c.answers)
+            prompts().queueAnswer(answer);
+        const int errorsBefore = int(errors().size());
+
+        EXPECT_EQ(ShowEquipmentListDetail(c.filter), c.result);
+
+        EXPECT_EQ(prompts().texts(), c.messages);
+        EXPECT_EQ(int(errors().size()) - errorsBefore, c.errors);
+        ASSERT_EQ(shown.size(), c.units.isEmpty() ? 0 : 1);
+        if (shown.isEmpty())
+            continue;
+        EXPECT_EQ(unitsOf(shown[0]), c.units);
+        const QStringList texts = this->texts(shown[0]);
+        EXPECT_TRUE(texts.contains(c.title));
+        EXPECT_EQ(texts.contains(fleet), !c.company.isEmpty());
+        EXPECT_FALSE(texts.contains(QStringLiteral("Company Name")) && c.prep != NoLabel && c.prep != NoCompany);
+    }
+    const ErrorReport &missing = errors().last();
+    EXPECT_EQ(missing.module, QStringLiteral("frmReportPreview"));
+    EXPECT_EQ(missing.procedure, QStringLiteral("ShowEquipmentListDetail"));
+    EXPECT_EQ(missing.number, kReportFileError);
+}
+
+TEST_F(ReportTest, WorkOrdersWithoutRowsSayNoRecordsFoundAndReturnTrue)
+{
+    EXPECT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woEmpty}), 0));
+    EXPECT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({}), 2));
+    EXPECT_EQ(prompts().texts(), (QStringList{QLatin1String(kNoRecordsFoundMessage), QLatin1String(kNoRecordsFoundMessage)}));
+    EXPECT_TRUE(shown.isEmpty());
+    // A statement the database refuses has no question here: an error report, False.
+    EXPECT_FALSE(ShowWorkorderReport(ReportStatement{QStringLiteral("SELECT NoSuchColumn FROM tblWorkorder"), {}}, 0));
+    EXPECT_EQ(errors().size(), 1);
+}
+
+TEST_F(ReportTest, OnlyGroupWoOneChoosesTheByCrewLayout)
+{
+    ReportLayout marked = shippedLayout(QStringLiteral("rptWorkOrderByCrew.rpt"));
+    marked.bands[1].objects[0].text = QStringLiteral("By crew");
+    customLayout(QStringLiteral("rptWorkOrderByCrew.rpt"), marked);
+    for (int groupWo : {0, 1, 2}) {
+        shown.clear();
+        ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil}, groupWo == 1), groupWo));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(texts(shown[0]).contains(QStringLiteral("By crew")), groupWo == 1) << groupWo;
+    }
+}
+
+TEST_F(ReportTest, TheWaitPointerIsGoneBeforeEveryMessageAndTheWindow)
+{
+    auto watcher = std::make_unique<PointerWatchingPrompter>(prompts());
+    PointerWatchingPrompter *watch = watcher.get();
+    auto scripted = installPrompter(std::move(watcher));
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    ShowEquipmentListDetail(ReportFilter().equals(QStringLiteral("tblEquipment.Nothing"), 1));
+    ShowEquipmentListDetail(ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("999")));
+    ShowWorkorderReport(WorkorderPrintStatement({woEmpty}), 0);
+    const bool up = watch->pointerUp;
+    installPrompter(std::move(scripted));
+    EXPECT_EQ(prompts().messages().size(), 3);
+    EXPECT_FALSE(up);
+    EXPECT_FALSE(pointerWhenShown);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Set-up (re)places the shipped layouts in "Reports" and never touches "Custom Reports".
+TEST_F(ReportTest, InstallingReplacesShippedLayoutsAndLeavesCustomOnes)
+{
+    const QString shippedPath = QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptWorkorder.rpt"));
+    const QString customPath = QDir(DataRoot::path(DataRoot::kCustomReportsFolder)).filePath(QStringLiteral("rptWorkorder.rpt"));
+    QFile changed(shippedPath);
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    changed.write("edited by hand");
+    changed.close();
+    ReportLayout custom = shippedLayout(QStringLiteral("rptWorkorder.rpt"));
+    custom.name = QStringLiteral("mine");
+    customLayout(QStringLiteral("rptWorkorder.rpt"), custom);
+
+    ASSERT_EQ(InstallReports().toStdString(), "");
+
+    QFile original(QStringLiteral(":/reports/rptWorkorder.rpt"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(changed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(changed.readAll(), original.readAll());
+    EXPECT_EQ(loadReportLayout(customPath).valueOr({}).name, QStringLiteral("mine"));
+    EXPECT_EQ(reportFilePath(QStringLiteral("rptWorkorder.rpt")), customPath);
+    EXPECT_EQ(reportFilePath(QStringLiteral("rptEquipmentList.rpt")),
+              QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt")));
+    EXPECT_EQ(QDir(DataRoot::path(DataRoot::kReportsFolder)).entryList(QDir::Files).size(), 3); // no leftovers
+}
