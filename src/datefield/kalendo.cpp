@@ -31,6 +31,16 @@ QString Kalendo::mask()
     return datetext::mask();
 }
 
+QDate Kalendo::parseDate(const QString &text)
+{
+    return datetext::parseDate(text).value_or(QDate());
+}
+
+QString Kalendo::formatDate(const QDate &date)
+{
+    return date.isValid() ? datetext::formatDate(date) : datetext::mask();
+}
+
 void Kalendo::setTodayProvider(TodayProvider provider)
 {
     todayProvider() = std::move(provider);

@@ -1,6 +1,7 @@
 #include "masterdata/recordmachine.h"
 
 #include "core/clock.h"
+#include "core/errorhandler.h"
 #include "core/phonenumber.h"
 #include "core/tableaccess.h"
 #include "records/managersupport.h"
@@ -14,6 +15,8 @@ const QString kDiscardQuestion =
     QStringLiteral("The changes to this record have not been saved. Do you want to discard them?");
 const QString kLookupDeleted =
     QStringLiteral("One of lookup item has been deleted\nmanually from database");
+const QString kNoRights = QStringLiteral(
+    "You do not have sufficient rights to this action. Please see your system administrator");
 
 QString today()
 {
@@ -110,12 +113,26 @@ RecordOutcome RecordMachine::Add()
 {
     if (!controls().add)
         return {};
+    if (!m_rights.add)
+        return inform(kNoRights);
     m_pending = {};
     setMode(RecordMode::Add);
     ClearData();
+    m_writer->prepareNew(m_values);
     m_shown.clear();
     m_dirty = false;
     return focusFirst();
+}
+
+bool RecordMachine::enterModify()
+{
+    if (isEditing())
+        return true;
+    if (m_mode != RecordMode::Browse || m_empty || !m_writer || !m_rights.modify || m_pending)
+        return false;
+    setMode(RecordMode::Modify);
+    m_dirty = true;
+    return true;
 }
 
 void RecordMachine::FieldEdited(const QString &fieldName, const QString &value)
@@ -222,6 +239,14 @@ RecordOutcome RecordMachine::saveChecked()
     // now is offered.
     if (!shownKey)
         return offerReload(key, loaded).value_or(RecordOutcome{});
+    if (m_edit) {
+        // A commit that fails is reported; the edit stays open for another try.
+        if (const Status committed = m_edit->commit(); !committed) {
+            HandleError(QStringLiteral("Record screen"), QStringLiteral("Save"), committed.error());
+            return {};
+        }
+        m_edit.reset();
+    }
     RecordOutcome outcome = RefreshRecordSet(*shownKey);
     outcome.focusField = focusFirst().focusField;
     return outcome;
@@ -278,7 +303,9 @@ RecordOutcome RecordMachine::Delete()
 {
     if (!controls().remove)
         return {};
-    return ask(kDeleteQuestion,
+    if (!m_rights.remove)
+        return inform(kNoRights);
+    return ask(m_deleteQuestion.isEmpty() ? kDeleteQuestion : m_deleteQuestion,
                [this](bool yes) { return yes ? deleteConfirmed() : focusFirst(); },
                true);
 }
@@ -375,6 +402,7 @@ bool RecordMachine::Close()
         return false;
     m_mode = RecordMode::Closed;
     m_closePermission = false;
+    m_edit.reset();
     return true;
 }
 
@@ -412,7 +440,8 @@ RecordControls RecordMachine::controls() const
     c.remove = browsingRows && m_writer;
     c.browseGroup = !editing;
     c.editGroup = editing;
-    c.fieldsEditable = m_writer && (editing || browsingRows);
+    c.fieldsEditable = m_writer && (m_mode == RecordMode::Add ||
+                                    (m_rights.modify && (editing || browsingRows)));
     c.lookupButtons = editing || browsingRows;
     c.whiteFields = editing;
     c.closeAllowed = m_closePermission;
@@ -464,6 +493,17 @@ RecordOutcome RecordMachine::focusFirst() const
 void RecordMachine::EnableControls()
 {
     m_closePermission = !isEditing();
+    if (!m_holdsEditTransaction)
+        return;
+    if (!isEditing()) {
+        m_edit.reset(); // rolls back what was not saved
+    } else if (!m_edit) {
+        // A transaction that cannot begin has been reported; the writer's own then holds the
+        // save together.
+        auto scope = std::make_unique<TransactionScope>();
+        if (scope->started())
+            m_edit = std::move(scope);
+    }
 }
 
 void RecordMachine::setMode(RecordMode mode)
@@ -480,12 +520,18 @@ void RecordMachine::fill(const RecordField &f, const QString &value)
     const auto dependent = m_dependents.constFind(f.name);
     if (dependent == m_dependents.cend())
         return;
+    const QString child = dependent->child;
     const LookupMap items = dependent->refill(value);
-    m_lookups[dependent->child] = items;
+    m_lookups[child] = items;
     // An item of another parent is not kept; the row's own stored one under its own parent is.
-    const bool stored = holdsStoredId(dependent->child) && holdsStoredId(f.name);
-    if (!items.contains(m_values.value(dependent->child)) && !stored)
-        m_values[dependent->child] = QStringLiteral("0");
+    const QString current = m_values.value(child);
+    const bool stored = holdsStoredId(child) && holdsStoredId(f.name);
+    const QString kept = items.contains(current) || stored ? current : QStringLiteral("0");
+    // A child that is itself a parent passes the change on (type, make, model).
+    if (const auto childField = field(child))
+        fill(*childField, kept);
+    else
+        m_values[child] = kept;
 }
 
 // Whether the field holds the value the row shown has stored. A lookup field keeps such an id
@@ -501,6 +547,8 @@ QString RecordMachine::emptyValue(const RecordField &f) const
 {
     if (const auto set = m_emptyValues.constFind(f.name); set != m_emptyValues.cend())
         return *set;
+    if (f.newValue)
+        return *f.newValue;
     switch (f.kind) {
     case RecordField::Kind::Text:
         return {};
@@ -525,8 +573,11 @@ QString RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) 
 {
     const QVariant value = m_rows.value(f.column);
     switch (f.kind) {
-    case RecordField::Kind::Text:
-        return text(value);
+    case RecordField::Kind::Text: {
+        if (value.isNull())
+            return f.newValue.value_or(QString());
+        return f.trimShown ? text(value).trimmed() : text(value);
+    }
     case RecordField::Kind::Phone:
         return text(value).isEmpty() ? emptyPhoneNumber() : text(value);
     case RecordField::Kind::Money:
@@ -541,11 +592,13 @@ QString RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) 
         return f.kind == RecordField::Kind::Date ? today() : QString();
     }
     case RecordField::Kind::Lookup: {
-        const QString id = value.isNull() ? QStringLiteral("0") : value.toString().trimmed();
+        const QString stored = text(value).trimmed();
+        const QString id = stored.isEmpty() ? f.newValue.value_or(QStringLiteral("0")) : stored;
         // An id whose item is gone is still the row's: the field keeps it (a save writes it back
         // unless the user picks another item), and the display tells it once.
         const RecordMessage deleted{kLookupDeleted, Prompter::Icon::None};
-        if (!m_lookups.value(f.name).contains(id) && !outcome.messages.contains(deleted))
+        if (!f.anyStoredValue && !m_lookups.value(f.name).contains(id) &&
+            !outcome.messages.contains(deleted))
             outcome.messages << deleted;
         return id;
     }

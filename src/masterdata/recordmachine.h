@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "core/rowset.h"
+#include "core/transaction.h"
 
 #include <QList>
 #include <QMap>
@@ -52,6 +53,22 @@ struct RecordField
     QString requiredLabel;
     // Phone fields: the message that refuses an incomplete number ("Invalid phone No").
     QString invalidMessage;
+    // Text and Lookup fields: the value of a new record and of a NULL column, in place of the
+    // kind's empty value ("0" in a number box, " " for a list whose blank entry is one blank).
+    std::optional<QString> newValue;
+    // Text fields: a stored value shows without outer blanks.
+    bool trimShown = false;
+    // Lookup fields: a stored value that the list lacks is shown as it is, without the message
+    // about a deleted item (a year before the first one listed).
+    bool anyStoredValue = false;
+};
+
+// What the user may do on a screen; the buttons stay, a refused action says so.
+struct RecordRights
+{
+    bool add = true;
+    bool modify = true;
+    bool remove = true;
 };
 
 struct RecordMessage
@@ -125,6 +142,9 @@ public:
     // The field whose change on a row in use asks whether to rename it everywhere (grid
     // screens); empty for none.
     virtual QString renameField() const { return {}; }
+    // Values a new record gets from the writer when the add begins, over the empty ones (a key
+    // shown while adding).
+    virtual void prepareNew(RecordValues &values) { Q_UNUSED(values); }
     // Where the row of the key is used, or an empty text.
     virtual QString CanDelete(const QVariant &key) = 0;
     // The screen's own checks of the typed values, after the required fields: nothing when the
@@ -223,6 +243,20 @@ public:
                             std::function<LookupMap(const QString &parentId)> refill);
     // Replaces the empty value of a field's kind.
     void setEmptyValue(const QString &field, const QString &value);
+    // The user's rights; without the modify right a shown row cannot be changed.
+    void setRights(const RecordRights &rights) { m_rights = rights; }
+    // Replaces the common question of Delete.
+    void setDeleteQuestion(const QString &question) { m_deleteQuestion = question; }
+    // The edit transaction: from entering add or modify until Save's commit, every write on
+    // gcnMain (the writer's, and whatever the screen's lists write meanwhile) joins one
+    // transaction; Revert, a return to browse and closing roll it back.
+    void setHoldsEditTransaction(bool holds) { m_holdsEditTransaction = holds; }
+    bool holdsEditTransaction() const { return bool(m_edit); }
+    // Turns browse into modify before something other than a field changes the record (a list
+    // attached to it); false, and nothing changes, without a row or the modify right.
+    bool enterModify();
+    // The items of a lookup field's list as the machine holds them.
+    LookupMap lookupItems(const QString &field) const { return m_lookups.value(field); }
 
     RecordMode mode() const { return m_mode; }
     Variant variant() const { return m_variant; }
@@ -294,4 +328,8 @@ private:
     QMap<QString, Dependent> m_dependents; // by parent field
     QMap<QString, QString> m_emptyValues;
     Continuation m_pending;
+    RecordRights m_rights;
+    QString m_deleteQuestion;
+    bool m_holdsEditTransaction = false;
+    std::unique_ptr<TransactionScope> m_edit;
 };

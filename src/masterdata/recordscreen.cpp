@@ -8,6 +8,8 @@
 #include "kit/prepareform.h"
 #include "masterdata/masterdataentry.h"
 
+#include <kalendo1/kalendo.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -306,6 +308,12 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
         connect(check, &QCheckBox::toggled, this, [this, name, check](bool ticked) {
             userEdited(name, check, ticked ? QStringLiteral("1") : QStringLiteral("0"));
         });
+    } else if (auto *day = qobject_cast<Kalendo *>(control)) {
+        // Read by the field's own rule; a text that is no date (the mask) is no date.
+        connect(day, &Kalendo::Change, this, [this, name, day] {
+            const QDate date = Kalendo::parseDate(day->text());
+            userEdited(name, day, date.isValid() ? date.toString(Qt::ISODate) : QString());
+        });
     } else if (auto *optional = qobject_cast<OptionalDateEdit *>(control)) {
         connect(optional, &OptionalDateEdit::optionalDateChanged, this,
                 [this, name, optional](const QDate &value) {
@@ -423,6 +431,8 @@ void RecordScreen::showFields(QWidget *except)
             combo->setCurrentIndex(comboIndexOfId(combo, value));
         } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
             check->setChecked(value == QLatin1String("1"));
+        } else if (auto *day = qobject_cast<Kalendo *>(control)) {
+            day->setText(Kalendo::formatDate(QDate::fromString(value, Qt::ISODate)));
         } else if (auto *optional = qobject_cast<OptionalDateEdit *>(control)) {
             optional->setOptionalDate(QDate::fromString(value, Qt::ISODate));
         } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
@@ -471,6 +481,7 @@ void RecordScreen::EnableControls()
     // Grid screens show the mode in the fields; elsewhere fields that cannot be typed in look so.
     SetBGColor(m_machine.variant() == RecordMachine::Variant::Grid ? c.whiteFields : c.fieldsEditable);
     EnableCloseButton(c.closeAllowed);
+    controlsShown(c);
 }
 
 // White fields take typing; the others have the background of read-only fields.

@@ -71,7 +71,8 @@ protected:
     void layOutGridScreen(QWidget *list, QFormLayout *fields);
 
     // A field's control (QLineEdit, QPlainTextEdit, QComboBox, QCheckBox, QDateEdit or, for an
-    // OptionalDate field, OptionalDateEdit) for the machine's field of the same name. A masked
+    // OptionalDate field, OptionalDateEdit or the date field Kalendo, which shows "MM/dd/yyyy"
+    // and the mask for no date) for the machine's field of the same name. A masked
     // QLineEdit (a phone box) gives its whole displayText(), blanks and literals included. A combo box shows the
     // item whose data is the field's id, and no item for an id its list lacks.
     void bindField(const QString &name, QWidget *control);
@@ -104,6 +105,8 @@ protected:
     void refresh();
     // Runs after the fields have been filled, for what a screen computes from them.
     virtual void fieldsShown() {}
+    // Runs after the common controls follow the state, for the screen's own.
+    virtual void controlsShown(const RecordControls &controls) { Q_UNUSED(controls); }
 
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -45,6 +45,11 @@ public:
 
     // The empty date "  /  /    ".
     static QString mask();
+    // The date a text gives when read as the field reads it: month/day/year with a four-digit
+    // year, blanks allowed around the numbers; an invalid date for the mask or any other text.
+    static QDate parseDate(const QString &text);
+    // A date as the field shows it, "MM/dd/yyyy"; the mask for an invalid date.
+    static QString formatDate(const QDate &date);
 
     // Sets where every date field of the process takes "today" from.
     static void setTodayProvider(TodayProvider provider);

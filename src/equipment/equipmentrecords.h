@@ -1,0 +1,127 @@
+#pragma once
+
+#include "masterdata/recordmachine.h"
+#include "records/clsequipment.h"
+#include "records/clsequipmentmanager.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <variant>
+
+// The equipment screen's own fields as one table of data: for every field its control, the
+// page and label it sits under, the control's kind and length, the column it shows, how a
+// stored value shows, what it is copied into the record as and what a new unit holds, and the
+// list its items come from. Showing, clearing, copying and locking all walk this table.
+namespace Equipment {
+
+enum class Page { Equipment, Purchase, Notes, Fields, Engine, Vehicle, Depreciation };
+enum class Control { TextBox, NotesBox, List, Check, DateField, MoneyBox };
+
+// How a field's value is put into the record.
+enum class Copy {
+    Text,        // the text unchanged
+    Id,          // the list item's id, a 32-bit number
+    SmallId,     // the list item's id, a 16-bit number
+    IdText,      // the list item's id as decimal text
+    EntryText,   // the list entry's own text (year, cycle)
+    Flag,        // "0" or "1"
+    Whole,       // the text read as a 32-bit whole number (halves to even)
+    Decimal,     // the trimmed text read as a number
+    SmallNumber, // the trimmed text read as a 16-bit whole number
+    Amount,      // a money text
+    Date,        // an ISO date, none for empty
+};
+
+// Where a list field's items come from.
+enum class List {
+    None,
+    Indicator,      // the shown items of the lookup list `listId`
+    UnderParent,    // the shown items under the item chosen in `parent`
+    Sites,
+    LocationsOfSite,
+    Crews,
+    States,         // every state of every country, shown or not
+    Suppliers,
+    Fixed,          // the field's own entries (fixedEntries)
+};
+
+using Setter = std::variant<void (clsEquipment::*)(const QString &),
+                            void (clsEquipment::*)(qint32),
+                            void (clsEquipment::*)(qint16),
+                            void (clsEquipment::*)(double),
+                            void (clsEquipment::*)(const QDate &)>;
+
+struct Field
+{
+    const char *control;
+    const char *column;
+    Page page;
+    const char *label;
+    Control kind;
+    int maxLength; // text boxes; 0 for no limit
+    Copy copy;
+    Setter set;
+    const char *newValue = nullptr; // nullptr: the kind's empty value
+    List list = List::None;
+    int listId = 0;
+    const char *parent = nullptr;
+    const char *refreshName = nullptr; // the name RefreshCombo knows the list by
+};
+
+// Every own field in the order the record is filled from them.
+const QList<Field> &fields();
+const Field *fieldOf(const QString &control);
+// The field as the record machine knows it.
+RecordField recordField(const Field &field);
+// A fixed list's entries, id and text, the blank entry first. The year list runs from 1975 to
+// next year.
+QList<QPair<QString, QString>> fixedEntries(const QString &control);
+// A list field's items for the chosen parent (dependent lists) as rows with ItemID/ItemName,
+// SiteID/SiteName, ..., and the id and text columns.
+struct ListRows
+{
+    RowSet rows;
+    QString idColumn;
+    QString textColumn;
+};
+ListRows listRows(const Field &field, const QString &parentId = {});
+
+// The five lease captions, for the status "Loan" and for every other status.
+QList<QPair<QString, QString>> leaseCaptions(bool loan);
+
+} // namespace Equipment
+
+// Every unit in unit-number order, as the screen shows it.
+class EquipmentSource : public RecordSource
+{
+public:
+    QString keyColumn() const override;
+    // Unit number first (the focus, then the required fields in the order they are tested),
+    // then the field table's order, in which a list comes after the list it depends on.
+    QList<RecordField> fields() const override;
+    RowSet readRows() override;
+};
+
+// Saves, deletes and use-tests units through their manager. A new unit gets its time-stamp key
+// when the add begins; the save may renew a taken one and shows the unit under the key it got.
+// A unit's crew change (a new unit, or another crew than stored) is written to the crew
+// history in the same transaction.
+class EquipmentWriter : public RecordWriter
+{
+public:
+    void prepareNew(RecordValues &values) override;
+    QString CanDelete(const QVariant &key) override;
+    std::optional<RecordOutcome>
+    duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &key) override;
+    std::optional<QVariant>
+    SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override;
+    bool DeleteRecord(const QVariant &key) override;
+
+    // Copies every field into the record; false after a reported value that is no number of
+    // its kind, with the record not to be stored.
+    static bool SetObjectValues(const RecordValues &typed, clsEquipment &record);
+
+private:
+    clsEquipment_Manager m_manager;
+};

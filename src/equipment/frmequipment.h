@@ -1,0 +1,114 @@
+#pragma once
+
+#include "equipment/equipmentlists.h"
+#include "masterdata/recordscreen.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Equipment {
+struct Field;
+}
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+// What the lists that share the equipment screen may ask of it. A list's change turns a browsed
+// unit into a modified one first (enterModify), so that it falls inside the screen's edit
+// transaction, and Save or Revert of the screen decides whether it stays.
+class EquipmentScreenHost
+{
+public:
+    virtual ~EquipmentScreenHost() = default;
+    // "B", "A" or "M".
+    virtual QString mode() const = 0;
+    // Browse turns into modify (the edit transaction opens); false, with nothing changed, while
+    // no unit is shown or without the modify right. True while adding or modifying.
+    virtual bool enterModify() = 0;
+    virtual RecordOutcome save() = 0;
+    virtual RecordOutcome revert() = 0;
+    // The unit shown; 0 while adding and without units.
+    virtual qint32 shownEquipmentID() const = 0;
+    // The completion dates the service history shows.
+    virtual EquipmentLists::Range historyRange() const = 0;
+};
+
+// One page of a list held for the unit, as the screen drives it.
+class EquipmentListPage
+{
+public:
+    virtual ~EquipmentListPage() = default;
+    virtual QWidget *widget() = 0;
+    // Shows the unit's rows (none for the id 0).
+    virtual void refresh(qint32 equipmentId) = 0;
+    virtual int rowCount() const = 0;
+    // Stores the column layout when the screen closes.
+    virtual void storeLayout() = 0;
+    // The list's Delete button, which stays disabled without the modify right; nullptr for none.
+    virtual QPushButton *deleteButton() = 0;
+};
+
+// Builds the page of one list; without an installed factory each list is a read-only grid with
+// its buttons disabled.
+using EquipmentListPageFactory = std::function<std::unique_ptr<EquipmentListPage>(
+    EquipmentLists::Kind kind, EquipmentScreenHost &host, QWidget *parent)>;
+void installEquipmentListPages(EquipmentListPageFactory factory);
+
+// The equipment screen: one unit of tblEquipment at a time over the record machine (form
+// variant), its fields on seven pages laid out from the field table, and the lists held for
+// the unit on the other six.
+class frmEquipment : public RecordScreen, public EquipmentScreenHost
+{
+    Q_OBJECT
+
+public:
+    explicit frmEquipment(QWidget *parent = nullptr);
+    ~frmEquipment() override;
+
+    // Opens the screen modally: mode "A" adds a unit (a revert shows the unit shown when the
+    // screen last closed), any other mode shows the unit of the id or the first one. Returns the
+    // id of the unit shown when the screen closed, 0 without units.
+    static qint32 ShowEquipmentDetail(const QString &strMode, qint32 lngEquipmentID = 0);
+
+    // Reloads the list the name stands for ("TYPE", "Make", ... in any case) and selects its
+    // item again; the mode stays.
+    void RefreshCombo(const QString &strLookupName);
+
+    QString mode() const override;
+    bool enterModify() override;
+    RecordOutcome save() override;
+    RecordOutcome revert() override;
+    qint32 shownEquipmentID() const override;
+    EquipmentLists::Range historyRange() const override;
+
+    QTabWidget *pages() const { return m_pages; }
+    EquipmentListPage *listPage(EquipmentLists::Kind kind) const;
+
+protected:
+    void fieldsShown() override;
+    void controlsShown(const RecordControls &controls) override;
+    void done(int result) override;
+
+private:
+    void createPages();
+    QWidget *createControl(const Equipment::Field &field);
+    void loadLists();
+    LookupMap loadList(const QString &control, const QString &parentId = {});
+    void createListPages();
+    void refreshLists();
+    void DisplayUserDefinedName();
+    void loadHistoryRange();
+    void sizeOnFirstUse();
+
+    QTabWidget *m_pages = nullptr;
+    QLabel *m_unitNoData = nullptr;
+    QLabel *m_nameData = nullptr;
+    QLabel *m_purchaseYear = nullptr;
+    QDateEdit *m_dateFrom = nullptr;
+    QDateEdit *m_dateTo = nullptr;
+    std::vector<std::pair<EquipmentLists::Kind, std::unique_ptr<EquipmentListPage>>> m_lists;
+    qint32 m_listsShownFor = -1;
+    bool m_listsShownWhileEditing = false;
+};
