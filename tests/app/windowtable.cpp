@@ -6,6 +6,7 @@
 #include "admin/frmrestore.h"
 #include "admin/frmusermanagement.h"
 #include "admin/frmuserroles.h"
+#include "equipment/frmequipment.h"
 #include "errorreport/frmmessages.h"
 #include "errorreport/frmsenddbupdate.h"
 #include "errorreport/frmsendemail.h"
@@ -139,6 +140,7 @@ QList<ProgramWindow> programWindows()
         recordScreen<frmLocation>("frmLocation", "B"),
         lookupEditor("frmIndicator", 3),
         lookupEditor("frmIndicator-states", 11),
+        recordScreen<frmEquipment>("frmEquipment", "B"),
         quickFind<frmQuickFind>("frmQuickFind", {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"),
                                                  QStringLiteral("UnitNo"), {}, false, {}}),
         quickFind<frmPartQuickFind>("frmPartQuickFind", {QStringLiteral("tblPart"), QStringLiteral("Part Number"),

@@ -1,1 +1,288 @@
-#include <gtest/gtest.h>
+#include "admin/userrights.h"
+#include "core/clock.h"
+#include "core/options.h"
+#include "equipment/frmequipment.h"
+#include "kit/datagrid.h"
+#include "masterdata/screentestsupport.h"
+#include "support/testdataroot.h"
+
+#include <kalendo1/kalendo.h>
+
+#include <QCheckBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+
+using namespace ScreenTest;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 5, 6));
+
+class EquipmentScreen : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([] { return kNow; });
+        gUserRights.setAll(true);
+    }
+    void TearDown() override
+    {
+        installRecordQuickFind("frmEquipment", {});
+        installRecordReport("frmEquipment", {});
+        gUserRights.setAll(true);
+        Clock::set({});
+        DatabaseTest::TearDown();
+    }
+    static qint64 item(qint64 parent, const QString &name, int show = 1)
+    {
+        auto id = Sql::insert(gcnIndicator.db(),
+                              "INSERT INTO tblIndicator (ParentID, ItemName, Show, FSize) "
+                              "VALUES (?, ?, ?, 0)",
+                              {parent, name, show});
+        EXPECT_TRUE(id.ok());
+        return id.valueOr(0);
+    }
+    static void unit(qint32 id, const QString &unitNo, const QString &columns = {},
+                     const QVariantList &values = {})
+    {
+        exec(gcnMain,
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName" +
+                 (columns.isEmpty() ? QString() : ", " + columns) + ") VALUES (?, ?, ?" +
+                 QString(", ?").repeated(values.size()) + ")",
+             QVariantList{id, unitNo, "Unit " + unitNo} + values);
+    }
+    static std::unique_ptr<frmEquipment> open(const QString &mode, qint32 id)
+    {
+        auto form = std::make_unique<frmEquipment>();
+        form->Load(mode, id);
+        form->show();
+        return form;
+    }
+    static QComboBox *combo(QWidget *form, const char *name) { return child<QComboBox>(form, name); }
+    // Chooses the entry whose id is `id`, as the user would.
+    static void choose(QWidget *form, const char *name, const QVariant &id)
+    {
+        QComboBox *c = combo(form, name);
+        const int index = c->findData(id.toString());
+        ASSERT_GE(index, 0) << name << " lacks " << id.toString().toStdString();
+        c->setCurrentIndex(index);
+    }
+    static QString shownId(QWidget *form, const char *name) { return combo(form, name)->currentData().toString(); }
+    static QStringList entries(QWidget *form, const char *name)
+    {
+        QStringList out;
+        QComboBox *c = combo(form, name);
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
+{
+    auto form = open("B", 0);
+    EXPECT_EQ(form->windowTitle(), "Equipment");
+    EXPECT_EQ(form->pages()->count(), 13);
+    EXPECT_TRUE(field(form.get(), "txtUnitNo")->isReadOnly());
+    EXPECT_FALSE(enabled(form.get(), "datInstalledDate"));
+    EXPECT_FALSE(enabled(form.get(), "cmdDelete"));
+    EXPECT_FALSE(enabled(form.get(), "cmdFirst"));
+    EXPECT_TRUE(enabled(form.get(), "cmdAdd"));
+    EXPECT_FALSE(enabled(form.get(), "cmdPrint"));
+    EXPECT_EQ(child<Kalendo>(form.get(), "datInstalledDate")->text(), Kalendo::mask());
+    EXPECT_EQ(field(form.get(), "txtLeaseInterval")->text(), "0");
+
+    press(form.get(), "cmdAdd");
+    EXPECT_TRUE(gblnTransaction);
+    EXPECT_EQ(field(form.get(), "txtEquipmentID")->text(), "310140506");
+    EXPECT_TRUE(field(form.get(), "txtEquipmentID")->isReadOnly());
+    retype(form.get(), "txtUnitNo", "TRK-1");
+    retype(form.get(), "txtName", "Truck");
+    EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "TRK-1");
+    child<Kalendo>(form.get(), "datAcquisitionDate")->setText("3/5/2012");
+    choose(form.get(), "cboOwnedLeased", "3");
+    EXPECT_EQ(child<QLabel>(form.get(), "lblLeaseCompany")->text(), "Loan Company");
+    EXPECT_EQ(child<QLabel>(form.get(), "lblLeasePayment")->text(), "Loan Payment");
+    EXPECT_EQ(child<QLabel>(form.get(), "txtPurchaseYear")->text(), "2012");
+    retype(form.get(), "txtLeasePayment", "99.5");
+    form->close();
+    EXPECT_TRUE(form->isVisible()) << "no closing while adding";
+    EXPECT_EQ(prompts().texts(), QStringList{"Save or revert the changes first."});
+    prompts().clear();
+    for (int page = 0; page < form->pages()->count(); ++page) {
+        form->pages()->setCurrentIndex(page);
+        screenshot(form.get(), "frmEquipment-adding-" + form->pages()->tabText(page));
+    }
+    press(form.get(), "cmdUpdate");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(rows(gcnMain, "SELECT EquipmentID, UnitNo, Acquisitiondate, LeaseOwnedLeased, "
+                            "LeasePayment FROM tblEquipment"),
+              QStringList{"310140506|TRK-1|2012-03-05|3|99.5"});
+    EXPECT_EQ(child<Kalendo>(form.get(), "datAcquisitionDate")->text(), "03/05/2012");
+    EXPECT_EQ(field(form.get(), "txtLeasePayment")->text(), "99.50");
+    EXPECT_TRUE(enabled(form.get(), "cmdDelete"));
+    choose(form.get(), "cboOwnedLeased", "1");
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(child<QLabel>(form.get(), "lblLeaseCompany")->text(), "Lease Company");
+    press(form.get(), "cmdCancel");
+    EXPECT_EQ(child<QLabel>(form.get(), "lblLeaseCompany")->text(), "Loan Company");
+}
+
+// Type, make and model follow each other by id; reloading a list keeps what depends on it.
+TEST_F(EquipmentScreen, ListsCascadeAndAReloadKeepsTheChosenItems)
+{
+    const qint64 type = item(4, "Truck");
+    const qint64 other = item(4, "Loader");
+    const qint64 make = item(type, "Volvo");
+    const qint64 model = item(make, "FH16");
+    item(type, "Hidden make", 0);
+    unit(1, "A1", "EquipmentType, EquipmentMake, EquipmentModel", {type, make, model});
+    auto form = open("B", 1);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(shownId(form.get(), "cboMake"), QString::number(make));
+    EXPECT_EQ(shownId(form.get(), "cboModel"), QString::number(model));
+    EXPECT_EQ(entries(form.get(), "cboMake"), QStringList({"  ", "Volvo"}));
+
+    form->RefreshCombo("Type");
+    form->RefreshCombo("MAKE");
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(shownId(form.get(), "cboType"), QString::number(type));
+    EXPECT_EQ(shownId(form.get(), "cboMake"), QString::number(make));
+    EXPECT_EQ(shownId(form.get(), "cboModel"), QString::number(model));
+
+    choose(form.get(), "cboType", other);
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(entries(form.get(), "cboMake"), QStringList{"  "});
+    EXPECT_EQ(entries(form.get(), "cboModel"), QStringList{"  "});
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(rows(gcnMain, "SELECT EquipmentType, EquipmentMake, EquipmentModel FROM tblEquipment"),
+              QStringList{QString::number(other) + "|0|0"});
+}
+
+// Two states of one name are told apart by id, shown and saved; a stored year before the list's
+// first one shows; the year list ends next year.
+TEST_F(EquipmentScreen, ItemsAreShownByIdAndAStoredYearOutsideTheListShows)
+{
+    const qint64 usa = item(1, "USA");
+    const qint64 mexico = item(1, "Mexico");
+    item(usa, "Georgia");
+    const qint64 second = item(mexico, "Georgia", 0);
+    unit(1, "A1", "StateLicensed, EquipmentYear", {QString::number(second), "1960"});
+    auto form = open("B", 1);
+    EXPECT_EQ(shownId(form.get(), "cboStateLicensed"), QString::number(second));
+    EXPECT_EQ(combo(form.get(), "cboYear")->currentText(), "1960");
+    EXPECT_TRUE(entries(form.get(), "cboYear").contains("2027"));
+    EXPECT_FALSE(entries(form.get(), "cboYear").contains("2028"));
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    retype(form.get(), "txtCapacity", "big");
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(rows(gcnMain, "SELECT StateLicensed, EquipmentYear FROM tblEquipment"),
+              QStringList{QString::number(second) + "|1960"});
+}
+
+TEST_F(EquipmentScreen, WithoutTheModifyRightEverythingLocks)
+{
+    gUserRights.EqMod = false;
+    unit(1, "A1");
+    auto form = open("B", 1);
+    EXPECT_TRUE(field(form.get(), "txtName")->isReadOnly());
+    EXPECT_TRUE(field(form.get(), "txtTotalCost")->isReadOnly());
+    EXPECT_FALSE(enabled(form.get(), "txtTires"));
+    EXPECT_FALSE(enabled(form.get(), "cboType"));
+    EXPECT_FALSE(enabled(form.get(), "chkInactive"));
+    EXPECT_FALSE(enabled(form.get(), "datInspectionDate"));
+    EXPECT_FALSE(enabled(form.get(), "cmdRemovePart"));
+    EXPECT_TRUE(enabled(form.get(), "cmdDelete"));
+    EXPECT_FALSE(form->enterModify());
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_FALSE(gblnTransaction);
+    press(form.get(), "cmdAdd");
+    EXPECT_FALSE(field(form.get(), "txtName")->isReadOnly()) << "adding needs no modify right";
+    EXPECT_TRUE(enabled(form.get(), "txtTires"));
+}
+
+// The lists held for the unit show its rows, read only, and follow the edit transaction.
+TEST_F(EquipmentScreen, TheListsShowTheUnitsRowsAndARevertUndoesTheirChanges)
+{
+    unit(1, "A1");
+    unit(2, "B2");
+    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                  "VALUES (1, '2026-03-01', 'Hours', 10)");
+    exec(gcnMain, "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (2, 'x.pdf')");
+    auto form = open("B", 1);
+    EquipmentListPage *counts = form->listPage(EquipmentLists::Kind::Counts);
+    EXPECT_EQ(counts->rowCount(), 1);
+    EXPECT_EQ(form->listPage(EquipmentLists::Kind::Documents)->rowCount(), 0);
+    EXPECT_FALSE(enabled(form.get(), "cmdAddCount"));
+    press(form.get(), "cmdNext");
+    EXPECT_EQ(counts->rowCount(), 0);
+    EXPECT_EQ(form->listPage(EquipmentLists::Kind::Documents)->rowCount(), 1);
+
+    press(form.get(), "cmdPrevious");
+    ASSERT_TRUE(form->enterModify());
+    EXPECT_TRUE(gblnTransaction);
+    exec(gcnMain, "DELETE FROM tblEquipmentCount");
+    counts->refresh(form->shownEquipmentID());
+    EXPECT_EQ(counts->rowCount(), 0);
+    form->revert();
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_EQ(counts->rowCount(), 1) << "the revert undid the list's delete";
+    press(form.get(), "cmdAdd");
+    EXPECT_EQ(counts->rowCount(), 0);
+}
+
+// Q-Find shows the chosen unit even when it was added after the screen read the table; Print
+// hands the report the unit's id once a report is installed.
+TEST_F(EquipmentScreen, QuickFindAndPrint)
+{
+    unit(1, "A1");
+    QVariant printed;
+    installRecordReport("frmEquipment", [&](const QVariant &key) { printed = key; });
+    installRecordQuickFind("frmEquipment", [](const QVariant &shown) {
+        EXPECT_EQ(shown.toInt(), 1);
+        unit(2, "Z9"); // stored meanwhile by another program
+        return QStringLiteral(" 2 ");
+    });
+    auto form = open("B", 1);
+    press(form.get(), "cmdQFind");
+    EXPECT_EQ(field(form.get(), "txtUnitNo")->text(), "Z9");
+    press(form.get(), "cmdPrint");
+    EXPECT_EQ(printed.toInt(), 2);
+}
+
+// The entry returns the unit shown at closing; an opening to add that is reverted shows that
+// unit again; the history range is kept per machine.
+TEST_F(EquipmentScreen, TheEntryKeepsTheLastUnitAndTheHistoryRange)
+{
+    unit(1, "A1");
+    unit(2, "B2");
+    SetOption(OptionKey::EqDateFrom, "2011-03-01", true);
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<frmEquipment *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(child<QDateEdit>(form, "datDateFrom")->date(), QDate(2011, 3, 1));
+        EXPECT_EQ(child<QDateEdit>(form, "datDateTo")->date(), QDate(2026, 3, 10));
+        child<QDateEdit>(form, "datDateTo")->setDate(QDate(2011, 12, 31));
+        press(form, "cmdExit");
+    });
+    EXPECT_EQ(frmEquipment::ShowEquipmentDetail("B", 2), 2);
+    EXPECT_EQ(GetOption(OptionKey::EqDateTo, true), "2011-12-31");
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<frmEquipment *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->mode(), "A");
+        press(form, "cmdCancel");
+        EXPECT_EQ(field(form, "txtUnitNo")->text(), "B2");
+        press(form, "cmdExit");
+    });
+    EXPECT_EQ(frmEquipment::ShowEquipmentDetail("A"), 2);
+}
+
+} // namespace
