@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "errorreport/frmsendemail.h"
 #include "dashboard/entries.h"
+#include "equipment/frmequipment.h"
 #include "finders/frmassigncrew.h"
 #include "finders/frmquickfind.h"
 #include "masterdata/masterdataentry.h"
@@ -38,6 +39,12 @@ QString findSupplier(const QString &key)
         {QStringLiteral("tblSupplier"), QStringLiteral("Supplier Name"), QStringLiteral("Name"), {}, false, key});
 }
 
+QString findEquipment(const QString &key)
+{
+    return frmQuickFind::ShowQuickFind(
+        {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"), QStringLiteral("UnitNo"), {}, false, key});
+}
+
 QString findEmployee(const QString &key)
 {
     return frmQuickFind::ShowQuickFind({QStringLiteral("tblEmployee"),
@@ -54,7 +61,11 @@ void installRecordFinders()
                            [keyText](const QVariant &key) { return findSupplier(keyText(key)); });
     installRecordQuickFind(QStringLiteral("frmEmployee"),
                            [keyText](const QVariant &key) { return findEmployee(keyText(key)); });
+    installRecordQuickFind(QStringLiteral("frmEquipment"),
+                           [keyText](const QVariant &key) { return findEquipment(keyText(key)); });
     SetQuickFindAddEntry(QStringLiteral("tblSupplier"), [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
+    SetQuickFindAddEntry(QStringLiteral("tblEquipment"),
+                         [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
 }
 
 // The main window's commands that open the screens of other modules.
@@ -83,6 +94,15 @@ MainCommandTable mainCommands()
     commands.setHandler(QStringLiteral("mnuAddSupplier"),
                         [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
     commands.setHandler(QStringLiteral("mnuViewEmployee"), [] { ShowEmployeeDetail({}); });
+    commands.setHandler(QStringLiteral("mnuViewEqipment"),
+                        [] { frmEquipment::ShowEquipmentDetail({}); });
+    commands.setHandler(QStringLiteral("mnuAddEquipment"),
+                        [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
+    commands.setHandler(QStringLiteral("lblQuickMenu_1"),
+                        FindAndOpenLoop(findEquipment, [](const QString &key) {
+                            return QString::number(
+                                frmEquipment::ShowEquipmentDetail(QStringLiteral("B"), key.toInt()));
+                        }));
     return commands;
 }
 

@@ -149,7 +149,7 @@ frmEquipment::frmEquipment(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmEquipment"));
     setWindowTitle(QStringLiteral("Equipment"));
-    resize(900, 620);
+    resize(1000, 640);
     machine().setRights({gUserRights.EqAdd, gUserRights.EqMod, gUserRights.EqDel});
     machine().setDeleteQuestion(kDeleteQuestion);
     machine().setHoldsEditTransaction(true);
