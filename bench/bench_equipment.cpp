@@ -1,0 +1,156 @@
+// The equipment screen over the fleet: reading the units anew, saving a changed unit and
+// opening the screen on a unit, each against its bare statements through SQLite itself on the
+// same file. The lists held for a unit are left out.
+
+#include "benchmain.h"
+
+#include "admin/userrights.h"
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/paths.h"
+#include "equipment/equipmentrecords.h"
+#include "equipment/frmequipment.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 1), QTime(12, 0));
+constexpr qint32 kUnit = 2500;
+const char *const kUnitsByNumber = "SELECT * FROM tblEquipment ORDER BY UnitNo";
+
+std::unique_ptr<RecordMachine> equipmentMachine()
+{
+    auto m = std::make_unique<RecordMachine>(RecordMachine::Variant::Form,
+                                             std::make_unique<EquipmentSource>(),
+                                             std::make_unique<EquipmentWriter>());
+    m->setHoldsEditTransaction(true);
+    return m;
+}
+
+void BM_EquipmentRefreshRecordSet(benchmark::State &state)
+{
+    openBenchConnections();
+    auto m = equipmentMachine();
+    for (auto _ : state)
+        m->RefreshRecordSet(kUnit);
+    state.counters["units"] = double(m->rows().count());
+}
+BENCHMARK(BM_EquipmentRefreshRecordSet)->Unit(benchmark::kMillisecond);
+
+void BM_UnitsByNumber_Bare(benchmark::State &state)
+{
+    BareStatement s(kUnitsByNumber);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.run(QList<QByteArray>{}));
+}
+BENCHMARK(BM_UnitsByNumber_Bare)->Unit(benchmark::kMillisecond);
+
+// A changed unit saved: its 74 columns updated in the edit transaction, committed, the units
+// read again and the unit shown.
+void BM_EquipmentSaveChanged(benchmark::State &state)
+{
+    openBenchConnections();
+    auto m = equipmentMachine();
+    m->RefreshRecordSet(kUnit);
+    int n = 0;
+    for (auto _ : state) {
+        m->FieldEdited(QStringLiteral("txtCapacity"), QString::number(++n));
+        m->Save();
+    }
+}
+BENCHMARK(BM_EquipmentSaveChanged)->Unit(benchmark::kMillisecond);
+
+// The same through SQLite: a transaction updating the unit's row, its commit, the units read.
+void BM_EquipmentSave_Bare(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE tblEquipment SET Capacity = ? WHERE EquipmentID = ?", -1,
+                       &update, nullptr);
+    BareStatement units(kUnitsByNumber);
+    int n = 0;
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_int(update, 1, ++n);
+        sqlite3_bind_int(update, 2, kUnit);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(units.run(QList<QByteArray>{}));
+    }
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_EquipmentSave_Bare)->Unit(benchmark::kMillisecond);
+
+// A list page that reads nothing: the lists are measured apart.
+class NoListPage : public EquipmentListPage
+{
+public:
+    explicit NoListPage(QWidget *parent) : m_widget(new QWidget(parent)) {}
+    QWidget *widget() override { return m_widget; }
+    void refresh(qint32) override {}
+    int rowCount() const override { return 0; }
+    void storeLayout() override {}
+    QPushButton *deleteButton() override { return nullptr; }
+
+private:
+    QWidget *m_widget;
+};
+
+// The screen built, its lists loaded, the units read and the unit shown.
+void BM_EquipmentOpenOnUnit(benchmark::State &state)
+{
+    openBenchConnections();
+    installEquipmentListPages([](EquipmentLists::Kind, EquipmentScreenHost &, QWidget *parent) {
+        return std::make_unique<NoListPage>(parent);
+    });
+    for (auto _ : state) {
+        frmEquipment screen;
+        screen.Load(QStringLiteral("B"), kUnit);
+    }
+    installEquipmentListPages({});
+}
+BENCHMARK(BM_EquipmentOpenOnUnit)->Unit(benchmark::kMillisecond);
+
+// The reads of an opening: every lookup list the screen loads, the units.
+void BM_EquipmentOpen_Bare(benchmark::State &state)
+{
+    BareStatement items("SELECT * FROM tblIndicator WHERE ParentID = ? AND Show <> 0 ORDER BY ItemName");
+    BareStatement sites("SELECT * FROM tblSite ORDER BY SiteName");
+    BareStatement crews("SELECT CrewID, CrewNumber || '   ' || Description FROM tblCrew ORDER BY CrewNumber");
+    BareStatement states("SELECT * FROM tblIndicator WHERE ParentID IN (SELECT ItemID FROM "
+                         "tblIndicator WHERE ParentID = 1) ORDER BY ItemName");
+    BareStatement suppliers("SELECT * FROM tblSupplier ORDER BY SupplierID");
+    BareStatement units(kUnitsByNumber);
+    const qint64 lists[] = {4, 6, 17, 5, 5, 13, 14, 16, 15, 8};
+    for (auto _ : state) {
+        for (qint64 list : lists)
+            benchmark::DoNotOptimize(items.run(list));
+        benchmark::DoNotOptimize(sites.run(QList<QByteArray>{}));
+        benchmark::DoNotOptimize(crews.run(QList<QByteArray>{}));
+        benchmark::DoNotOptimize(states.run(QList<QByteArray>{}));
+        benchmark::DoNotOptimize(suppliers.run(QList<QByteArray>{}));
+        benchmark::DoNotOptimize(units.run(QList<QByteArray>{}));
+    }
+}
+BENCHMARK(BM_EquipmentOpen_Bare)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Clock::set([] { return kNow; });
+    gUserRights.setAll(true);
+    return runBenchmarks(argc, argv, [](const FleetSize &) {});
+}
