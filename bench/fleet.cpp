@@ -261,12 +261,15 @@ struct Generator
         return true;
     }
 
-    // Open work orders, each with lines made from some of its unit's attached services.
+    // Open work orders, each with lines made from some of its unit's attached services (their
+    // names, crews and due dates, with estimates), and one or two part lines on most lines.
     bool workOrders()
     {
         Inserter order(main, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, CompletedDate) VALUES (?,?,?)");
-        Inserter line(main, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, EquipmentID) "
-                            "SELECT ?, ServiceUsedID, EquipmentID FROM tblServiceUsed "
+        Inserter line(main, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
+                            "Name, CrewID, NextScheduledDate, LaborEstimate, CostEstimate, Note) "
+                            "SELECT ?, ServiceUsedID, ServiceID, EquipmentID, Name, CrewID, NextScheduledDate, "
+                            "1.5, 60, 'Check and record the readings.' FROM tblServiceUsed "
                             "WHERE EquipmentID = ? LIMIT 3");
         const int first = size.historyLines / 3 + 2; // after the numbers the posted history uses
         for (int i = 0; i < size.openWorkOrders * 2; ++i) {
@@ -282,7 +285,13 @@ struct Generator
             if (!line.bind(1, number).bind(2, unit).step())
                 return fail(line);
         }
-        return true;
+        const QByteArray parts = QByteArray::number(size.parts);
+        return exec(main, QByteArray("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) "
+                                     "SELECT NServiceUsedID, 'P' || (100001 + (NServiceUsedID * 7919) % " + parts
+                                     + "), 1 + NServiceUsedID % 3, 12.5 FROM tblWoServiceUsed WHERE NServiceUsedID % 4 <> 0 "
+                                       "UNION ALL SELECT NServiceUsedID, 'P' || (100001 + (NServiceUsedID * 104729) % "
+                                     + parts + "), 2, 40 FROM tblWoServiceUsed WHERE NServiceUsedID % 2 = 0")
+                               .constData());
     }
 
     bool fill()
@@ -304,7 +313,7 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v3 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+    return QStringLiteral("v4 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
         .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders).arg(seed);
 }

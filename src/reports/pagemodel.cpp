@@ -422,6 +422,11 @@ QFont reportQFont(const ReportFont &font, double dpi)
     return f;
 }
 
+QFontMetricsF reportFontMetrics(const ReportFont &font)
+{
+    return QFontMetricsF(reportQFont(font), measureDevice());
+}
+
 PageModel layOutReport(const Report &report, int pageLimit)
 {
     return Layouter(report, pageLimit).run();

@@ -2,6 +2,7 @@
 
 #include "reports/reportlayout.h"
 
+#include <QFontMetricsF>
 #include <QList>
 #include <QPageLayout>
 #include <QRectF>
@@ -47,6 +48,9 @@ QString formatReportValue(const QVariant &value, const QString &format);
 // The QFont of a report font, sized for a device of `dpi` dots per inch on which the painter
 // draws in points (72 per inch).
 QFont reportQFont(const ReportFont &font, double dpi = 72);
+
+// The metrics of a report font in page units (points), as the layout pass measures.
+QFontMetricsF reportFontMetrics(const ReportFont &font);
 
 // The model as text, one line per page item, for golden tests.
 QString dumpPageModel(const PageModel &model);

@@ -12,6 +12,24 @@ SqlError printError(const QString &what)
     return SqlError{kReportPrintError, what, {}};
 }
 
+// A text that fits its box is drawn at its baseline, without the cost of laying it out in a
+// clipped box (most of a report's texts); one that is too wide is clipped to its box.
+void drawText(QPainter &painter, const PageItem &item, const QFontMetricsF &metrics)
+{
+    const double width = metrics.horizontalAdvance(item.text);
+    if (width > item.rect.width() + 0.01) {
+        painter.drawText(item.rect, int(item.align | Qt::AlignVCenter | Qt::TextSingleLine), item.text);
+        return;
+    }
+    double x = item.rect.left();
+    if (item.align & Qt::AlignRight)
+        x = item.rect.right() - width;
+    else if (item.align & Qt::AlignHCenter)
+        x += (item.rect.width() - width) / 2;
+    const double baseline = item.rect.top() + (item.rect.height() - metrics.height()) / 2 + metrics.ascent();
+    painter.drawText(QPointF(x, baseline), item.text);
+}
+
 } // namespace
 
 void paintReportPage(QPainter &painter, const PageModel &model, int page, double dpiX, double dpiY)
@@ -19,17 +37,24 @@ void paintReportPage(QPainter &painter, const PageModel &model, int page, double
     if (page < 0 || page >= model.pageCount())
         return;
     QList<QFont> fonts;
-    for (const ReportFont &f : model.fonts)
+    QList<QFontMetricsF> metrics;
+    for (const ReportFont &f : model.fonts) {
         fonts << reportQFont(f, dpiY);
+        metrics << reportFontMetrics(f);
+    }
     painter.save();
     painter.scale(dpiX / 72.0, dpiY / 72.0);
     painter.setBrush(Qt::NoBrush);
+    int font = -1;
     for (const PageItem &item : model.pages[page]) {
         switch (item.kind) {
         case PageItem::Kind::Text:
-            painter.setFont(fonts.value(item.font));
+            if (item.font != font) {
+                font = item.font;
+                painter.setFont(fonts.value(font));
+            }
             painter.setPen(Qt::black);
-            painter.drawText(item.rect, int(item.align | Qt::AlignVCenter | Qt::TextSingleLine), item.text);
+            drawText(painter, item, metrics[font]);
             break;
         case PageItem::Kind::Line:
             painter.setPen(QPen(Qt::black, item.lineWidth));

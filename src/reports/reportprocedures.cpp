@@ -60,7 +60,7 @@ QString crewText(const char *crew)
 
 } // namespace
 
-bool ShowEquipmentListDetail(const ReportFilter &filter)
+ReportRequest EquipmentListRequest(const ReportFilter &filter)
 {
     ReportRequest request;
     request.procedure = QStringLiteral("ShowEquipmentListDetail");
@@ -68,7 +68,12 @@ bool ShowEquipmentListDetail(const ReportFilter &filter)
     request.filterQuestion = QStringLiteral("Incorrect filter. Show all Equipment Details?");
     placeFilter(request, QLatin1String(kListSelect) + QLatin1String(kListFrom) + QLatin1String(kListJoinsA), filter,
                 listTables(), QStringLiteral(" ORDER BY tblEquipment.EquipmentName ASC"));
-    return RunReport(request);
+    return request;
+}
+
+bool ShowEquipmentListDetail(const ReportFilter &filter)
+{
+    return RunReport(EquipmentListRequest(filter));
 }
 
 bool ShowWorkorderReport(const ReportStatement &statement, int groupWo)

@@ -13,6 +13,8 @@ namespace ReportPreview {
 // filter (Where form, over tblEquipment, tblIndicator (also as tblIndicator_1 and
 // tblIndicator_2), tblSite, tblLocation, tblCrew) lets through, by name.
 bool ShowEquipmentListDetail(const ReportFilter &filter);
+// What ShowEquipmentListDetail runs (its statement for the benchmark).
+ReportRequest EquipmentListRequest(const ReportFilter &filter);
 
 // The work orders of a whole statement (WorkorderPrintStatement), grouped a page per work order;
 // `groupWo` 1 prints them grouped by crew. True also when the statement finds no rows.
