@@ -2,7 +2,9 @@
 
 #include "reports/reportpainter.h"
 
+#include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QToolButton>
@@ -82,6 +84,13 @@ void ReportViewer::setZoom(int percent)
 {
     m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
     m_preview->setZoomFactor(percent / 100.0);
+    // A new zoom keeps the middle of the view; on the first page show its top instead.
+    if (currentPage() == 1) {
+        if (auto *view = m_preview->findChild<QGraphicsView *>()) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+        }
+    }
 }
 
 int ReportViewer::currentPage() const

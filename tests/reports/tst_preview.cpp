@@ -4,7 +4,9 @@
 #include "reports/reportprocedures.h"
 #include "reports/reportviewer.h"
 
+#include <QGraphicsView>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -90,6 +92,9 @@ TEST_F(PreviewTest, TheWindowShowsTheFirstPageAtFullSizeAndPages)
     EXPECT_EQ(viewer->preview()->pageCount(), 3);
     EXPECT_DOUBLE_EQ(viewer->preview()->zoomFactor(), 1.0);
     EXPECT_EQ(viewer->currentPage(), 1);
+    const auto *view = viewer->preview()->findChild<QGraphicsView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum()); // the page's top
     viewer->showPage(3);
     EXPECT_EQ(viewer->currentPage(), 3);
     viewer->showPage(9);
