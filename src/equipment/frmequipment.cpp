@@ -3,6 +3,7 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
 #include "core/options.h"
+#include "core/prompter.h"
 #include "equipment/equipmentrecords.h"
 #include "kit/colorscheme.h"
 #include "kit/datagrid.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,6 +186,9 @@ QWidget *frmEquipment::createControl(const Field &f)
     }
     case Equipment::Control::List:
         control = new QComboBox(this);
+        // Locked, a list keeps its look and refuses the user (see eventFilter).
+        control->installEventFilter(this);
+        m_lockedLists << control;
         break;
     case Equipment::Control::Check:
         control = new QCheckBox(QLatin1String(f.label), this);
@@ -291,6 +296,7 @@ void frmEquipment::createPages()
         m_pages->addTab(page, QLatin1String(info.caption));
     }
     loadHistoryRange();
+    connect(m_pages, &QTabWidget::currentChanged, this, &frmEquipment::pageChosen);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(navigationPanel());
@@ -464,6 +470,9 @@ void frmEquipment::fieldsShown()
 
 void frmEquipment::controlsShown(const RecordControls &controls)
 {
+    m_listsLocked = !controls.fieldsEditable;
+    for (QWidget *list : std::as_const(m_lockedLists))
+        list->setEnabled(true);
     // The key is the program's; the tyre boxes look greyed whenever they are locked.
     findChild<QLineEdit *>(QStringLiteral("txtEquipmentID"))->setReadOnly(true);
     for (const char *tyre : {"txtTires", "txtRearTires"})
@@ -489,6 +498,49 @@ void frmEquipment::refreshLists()
     m_listsShownFor = id;
     for (const auto &[kind, page] : m_lists)
         page->refresh(id);
+}
+
+// A locked list takes no click, key or wheel of the user; Tab still passes through it.
+bool frmEquipment::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_listsLocked && m_lockedLists.contains(watched)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+        }
+        default:
+            break;
+        }
+    }
+    return RecordScreen::eventFilter(watched, event);
+}
+
+bool frmEquipment::ChkEquipmentNameAndNo()
+{
+    if (machine().mode() != RecordMode::Add)
+        return true;
+    const Prompter::Answer answer =
+        prompter().ask(QStringLiteral("Record must be saved. Do you want to save it."),
+                       Prompter::Icon::Information, Prompter::Buttons::YesNo, {},
+                       Prompter::Answer::Yes);
+    if (answer != Prompter::Answer::Yes)
+        return false;
+    run(machine().Save());
+    return machine().mode() != RecordMode::Add;
+}
+
+void frmEquipment::pageChosen(int index)
+{
+    if (index == 0 || ChkEquipmentNameAndNo())
+        return;
+    const QSignalBlocker block(m_pages);
+    m_pages->setCurrentIndex(0);
+    findChild<QLineEdit *>(QStringLiteral("txtUnitNo"))->setFocus();
 }
 
 void frmEquipment::done(int result)

@@ -72,6 +72,11 @@ public:
     // id of the unit shown when the screen closed, 0 without units.
     static qint32 ShowEquipmentDetail(const QString &strMode, qint32 lngEquipmentID = 0);
 
+    // Whether another page may be shown: always, except while adding, when the unit must be
+    // saved first (the user is asked; No, or a save that did not go through, keeps the
+    // Equipment page in front).
+    bool ChkEquipmentNameAndNo();
+
     // Reloads the list the name stands for ("TYPE", "Make", ... in any case) and selects its
     // item again; the mode stays.
     void RefreshCombo(const QString &strLookupName);
@@ -90,6 +95,7 @@ protected:
     void fieldsShown() override;
     void controlsShown(const RecordControls &controls) override;
     void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createPages();
@@ -101,6 +107,7 @@ private:
     void DisplayUserDefinedName();
     void loadHistoryRange();
     void sizeOnFirstUse();
+    void pageChosen(int index);
 
     QTabWidget *m_pages = nullptr;
     QLabel *m_unitNoData = nullptr;
@@ -111,4 +118,6 @@ private:
     std::vector<std::pair<EquipmentLists::Kind, std::unique_ptr<EquipmentListPage>>> m_lists;
     qint32 m_listsShownFor = -1;
     bool m_listsShownWhileEditing = false;
+    bool m_listsLocked = false;
+    QList<QWidget *> m_lockedLists;
 };

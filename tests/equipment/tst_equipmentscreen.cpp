@@ -57,6 +57,26 @@ protected:
                  QString(", ?").repeated(values.size()) + ")",
              QVariantList{id, unitNo, "Unit " + unitNo} + values);
     }
+    // A unit stored through a connection of its own, as another program would.
+    static void addUnitAsAnotherProgram(qint32 id, const QString &unitNo)
+    {
+        const QString name = QStringLiteral("another program");
+        {
+            if (testsOnServer()) {
+                ASSERT_TRUE(Sql::openServer(name, ReadDatabaseSettings().value()).ok());
+            } else {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(DataRoot::mainDbPath());
+                ASSERT_TRUE(db.open());
+            }
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            EXPECT_TRUE(Sql::execute(db, "INSERT INTO tblEquipment (EquipmentID, UnitNo) VALUES (?, ?)",
+                                     {id, unitNo})
+                            .ok());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
     static std::unique_ptr<frmEquipment> open(const QString &mode, qint32 id)
     {
         auto form = std::make_unique<frmEquipment>();
@@ -115,10 +135,7 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
     EXPECT_TRUE(form->isVisible()) << "no closing while adding";
     EXPECT_EQ(prompts().texts(), QStringList{"Save or revert the changes first."});
     prompts().clear();
-    for (int page = 0; page < form->pages()->count(); ++page) {
-        form->pages()->setCurrentIndex(page);
-        screenshot(form.get(), "frmEquipment-adding-" + form->pages()->tabText(page));
-    }
+    screenshot(form.get(), "frmEquipment-adding");
     press(form.get(), "cmdUpdate");
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_FALSE(gblnTransaction);
@@ -128,6 +145,11 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
     EXPECT_EQ(child<Kalendo>(form.get(), "datAcquisitionDate")->text(), "03/05/2012");
     EXPECT_EQ(field(form.get(), "txtLeasePayment")->text(), "99.50");
     EXPECT_TRUE(enabled(form.get(), "cmdDelete"));
+    for (int page = 0; page < form->pages()->count(); ++page) {
+        form->pages()->setCurrentIndex(page);
+        screenshot(form.get(), "frmEquipment-" + form->pages()->tabText(page));
+    }
+    form->pages()->setCurrentIndex(0);
     choose(form.get(), "cboOwnedLeased", "1");
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
     EXPECT_EQ(child<QLabel>(form.get(), "lblLeaseCompany")->text(), "Lease Company");
@@ -195,7 +217,13 @@ TEST_F(EquipmentScreen, WithoutTheModifyRightEverythingLocks)
     EXPECT_TRUE(field(form.get(), "txtName")->isReadOnly());
     EXPECT_TRUE(field(form.get(), "txtTotalCost")->isReadOnly());
     EXPECT_FALSE(enabled(form.get(), "txtTires"));
-    EXPECT_FALSE(enabled(form.get(), "cboType"));
+    QComboBox *type = combo(form.get(), "cboType");
+    EXPECT_TRUE(type->isEnabled()) << "a locked list keeps its look";
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Down);
+    QTest::mouseClick(type, Qt::LeftButton);
+    EXPECT_FALSE(type->view()->isVisible());
+    EXPECT_EQ(form->mode(), "B");
     EXPECT_FALSE(enabled(form.get(), "chkInactive"));
     EXPECT_FALSE(enabled(form.get(), "datInspectionDate"));
     EXPECT_FALSE(enabled(form.get(), "cmdRemovePart"));
@@ -247,7 +275,7 @@ TEST_F(EquipmentScreen, QuickFindAndPrint)
     installRecordReport("frmEquipment", [&](const QVariant &key) { printed = key; });
     installRecordQuickFind("frmEquipment", [](const QVariant &shown) {
         EXPECT_EQ(shown.toInt(), 1);
-        unit(2, "Z9"); // stored meanwhile by another program
+        addUnitAsAnotherProgram(2, "Z9");
         return QStringLiteral(" 2 ");
     });
     auto form = open("B", 1);
@@ -283,6 +311,33 @@ TEST_F(EquipmentScreen, TheEntryKeepsTheLastUnitAndTheHistoryRange)
         press(form, "cmdExit");
     });
     EXPECT_EQ(frmEquipment::ShowEquipmentDetail("A"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Another page while adding asks to save first: No keeps the Equipment page, a save that is
+// refused too, one that goes through shows the chosen page.
+TEST_F(EquipmentScreen, AnotherPageWhileAddingAsksToSaveFirst)
+{
+    auto form = open("A", 0);
+    prompts().queueAnswer(Prompter::Answer::No);
+    form->pages()->setCurrentIndex(3);
+    EXPECT_EQ(form->pages()->currentIndex(), 0);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    form->pages()->setCurrentIndex(3);
+    EXPECT_EQ(form->pages()->currentIndex(), 0);
+    EXPECT_EQ(prompts().texts(), QStringList({"Record must be saved. Do you want to save it.",
+                                              "Record must be saved. Do you want to save it.",
+                                              "Equipment Unit No should not be blank."}));
+    retype(form.get(), "txtUnitNo", "N1");
+    retype(form.get(), "txtName", "New");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    form->pages()->setCurrentIndex(3);
+    EXPECT_EQ(form->pages()->currentIndex(), 3);
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_EQ(rows(gcnMain, "SELECT UnitNo FROM tblEquipment"), QStringList{"N1"});
 }
 
 } // namespace
