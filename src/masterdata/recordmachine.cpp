@@ -498,11 +498,14 @@ void RecordMachine::EnableControls()
     if (!isEditing()) {
         m_edit.reset(); // rolls back what was not saved
     } else if (!m_edit) {
-        // A transaction that cannot begin has been reported; the writer's own then holds the
-        // save together.
+        // A transaction that cannot begin (another program writing) is reported; the edit goes
+        // on, and the writer's own transaction holds its save together.
         auto scope = std::make_unique<TransactionScope>();
         if (scope->started())
             m_edit = std::move(scope);
+        else
+            HandleError(QStringLiteral("Record screen"), QStringLiteral("EnableControls"),
+                        scope->started().error());
     }
 }
 

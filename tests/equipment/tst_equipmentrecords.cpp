@@ -428,3 +428,27 @@ TEST_F(EquipmentRecords, DeleteAsksItsOwnQuestionAndRefusesAUnitOfAWorkOrder)
     EXPECT_EQ(count(gcnMain, "tblEquipment"), 1);
     EXPECT_EQ(m->currentKey().toInt(), 1);
 }
+
+// Another program holding the file: the edit cannot take its transaction and the save cannot
+// write; both are reported, the typed values stay, and the save goes through once the file is
+// free.
+TEST_F(EquipmentRecords, ALockedFileIsReportedAndTheEditKept)
+{
+    unit(1, "A1");
+    failBusyAtOnce(gcnMain);
+    auto m = machine();
+    m->RefreshRecordSet(1);
+    {
+        FileLock lock(DataRoot::mainDbPath());
+        type(*m, "txtCapacity", "big");
+        EXPECT_EQ(m->mode(), RecordMode::Modify);
+        EXPECT_FALSE(m->holdsEditTransaction());
+        m->Save();
+        EXPECT_EQ(m->mode(), RecordMode::Modify);
+        EXPECT_EQ(m->value("txtCapacity"), "big");
+        EXPECT_EQ(errors().size(), 2) << errorDescriptions().join("|").toStdString();
+    }
+    m->Save();
+    EXPECT_EQ(m->mode(), RecordMode::Browse);
+    EXPECT_EQ(value(gcnMain, "SELECT Capacity FROM tblEquipment").toString(), "big");
+}
