@@ -341,3 +341,29 @@ TEST_F(EquipmentScreen, AnotherPageWhileAddingAsksToSaveFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A unit of NULLs shows every list blank without a word; an item deleted behind the program's
+// back is told once, and a save writes the stored id back.
+TEST_F(EquipmentScreen, NullsShowBlankAndADeletedItemIsToldOnce)
+{
+    exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID) VALUES (1)");
+    unit(2, "B2", "Body, Chassis", {999, 998});
+    auto form = open("B", 1);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(combo(form.get(), "cboBody")->currentText(), "  ");
+    EXPECT_EQ(combo(form.get(), "CboCycle")->currentText(), " ");
+    EXPECT_EQ(field(form.get(), "txtBeginingHub")->text(), "0");
+    EXPECT_EQ(child<Kalendo>(form.get(), "datInspectionDate")->text(), Kalendo::mask());
+    press(form.get(), "cmdLast");
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"One of lookup item has been deleted\nmanually from database"});
+    EXPECT_EQ(combo(form.get(), "cboBody")->currentIndex(), -1);
+    retype(form.get(), "txtCapacity", "big");
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(rows(gcnMain, "SELECT Body, Chassis FROM tblEquipment WHERE EquipmentID = 2"),
+              QStringList{"999|998"});
+}
+
+} // namespace
