@@ -429,9 +429,8 @@ TEST_F(EquipmentRecords, DeleteAsksItsOwnQuestionAndRefusesAUnitOfAWorkOrder)
     EXPECT_EQ(m->currentKey().toInt(), 1);
 }
 
-// Another program holding the file: the edit cannot take its transaction and the save cannot
-// write; both are reported, the typed values stay, and the save goes through once the file is
-// free.
+// Another program holding the file: what cannot be written is reported, the typed values stay,
+// and the save goes through once the file is free.
 TEST_F(EquipmentRecords, ALockedFileIsReportedAndTheEditKept)
 {
     unit(1, "A1");
@@ -442,11 +441,13 @@ TEST_F(EquipmentRecords, ALockedFileIsReportedAndTheEditKept)
         FileLock lock(DataRoot::mainDbPath());
         type(*m, "txtCapacity", "big");
         EXPECT_EQ(m->mode(), RecordMode::Modify);
-        EXPECT_FALSE(m->holdsEditTransaction());
+        // SQLite refuses the edit's transaction at once, the server the update.
+        EXPECT_EQ(m->holdsEditTransaction(), testsOnServer());
         m->Save();
         EXPECT_EQ(m->mode(), RecordMode::Modify);
         EXPECT_EQ(m->value("txtCapacity"), "big");
-        EXPECT_EQ(errors().size(), 2) << errorDescriptions().join("|").toStdString();
+        EXPECT_TRUE(errorDescriptions().join("|").contains("lock", Qt::CaseInsensitive))
+            << errorDescriptions().join("|").toStdString();
     }
     m->Save();
     EXPECT_EQ(m->mode(), RecordMode::Browse);

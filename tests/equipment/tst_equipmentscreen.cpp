@@ -348,7 +348,7 @@ namespace {
 // back is told once, and a save writes the stored id back.
 TEST_F(EquipmentScreen, NullsShowBlankAndADeletedItemIsToldOnce)
 {
-    exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID) VALUES (1)");
+    exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo) VALUES (1, 'A0')");
     unit(2, "B2", "Body, Chassis", {999, 998});
     auto form = open("B", 1);
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
@@ -356,7 +356,7 @@ TEST_F(EquipmentScreen, NullsShowBlankAndADeletedItemIsToldOnce)
     EXPECT_EQ(combo(form.get(), "CboCycle")->currentText(), " ");
     EXPECT_EQ(field(form.get(), "txtBeginingHub")->text(), "0");
     EXPECT_EQ(child<Kalendo>(form.get(), "datInspectionDate")->text(), Kalendo::mask());
-    press(form.get(), "cmdLast");
+    press(form.get(), "cmdNext");
     EXPECT_EQ(prompts().texts(),
               QStringList{"One of lookup item has been deleted\nmanually from database"});
     EXPECT_EQ(combo(form.get(), "cboBody")->currentIndex(), -1);
