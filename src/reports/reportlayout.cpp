@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRectF>
 #include <QSaveFile>
 
 namespace {
@@ -224,6 +225,11 @@ Result<ReportLayout> parseReportLayout(const QByteArray &text)
     const QJsonArray m = page.value("margins").toArray();
     if (m.size() == 4)
         layout.margins = QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble());
+    const QSizeF paper = layout.pageLayout().fullRect(QPageLayout::Point).size();
+    const QMarginsF &mg = layout.margins;
+    if (mg.left() < 0 || mg.top() < 0 || mg.right() < 0 || mg.bottom() < 0
+        || mg.left() + mg.right() >= paper.width() || mg.top() + mg.bottom() >= paper.height())
+        return layoutError(QStringLiteral("its margins leave no room on the paper"));
     layout.font = fontOf(root.value("font"), ReportFont());
     layout.query = root.value("query").toString();
     for (const QJsonValue &g : root.value("groups").toArray()) {

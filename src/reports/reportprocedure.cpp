@@ -86,11 +86,12 @@ bool RunReport(const ReportRequest &request)
         return request.resultWithoutRows;
     }
     rpt.setData(std::move(rows.value()));
+    // A failed read of the option is reported (and reads as an empty name): no wait pointer then.
+    wait.restore();
     rpt.setText(request.companyNameSection, QStringLiteral("lblCompanyName"),
                 GetOption(QLatin1String(OptionKey::CompanyName), false));
     for (const ReportText &text : request.texts)
         rpt.setText(text.section, text.object, text.text);
-    wait.restore();
     if (!reportWindow())
         return report(request, SqlError{kReportPrintError, QStringLiteral("No report window is installed."), {}});
     reportWindow()(rpt);

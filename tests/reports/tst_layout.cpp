@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QDirIterator>
 #include <QFontInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 namespace {
@@ -131,6 +134,7 @@ TEST(ReportLayoutFile, ShippedAndBuiltLayoutsSurviveASaveAndLoad)
     built.query = QStringLiteral("SELECT UnitNo FROM tblEquipment");
     built.orientation = QPageLayout::Landscape;
     built.pageSize = QPageSize::A4;
+    built.margins = QMarginsF(20, 30, 40, 50);
     built.bands[0].objects[0].font = ReportFont{QStringLiteral("DejaVu Sans"), 14, true, true};
     QList<ReportLayout> layouts{built};
     for (const QString &path : shippedLayouts()) {
@@ -155,6 +159,11 @@ TEST(ReportLayoutFile, FilesThatAreNoLayoutAreRefusedWithTheReportFileError)
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QByteArray whole = shipped.readAll();
     const QByteArray wrongOrder = QByteArray(whole).replace("\"pageHeader\"", "\"pageFooterX\"");
+    QJsonObject root = QJsonDocument::fromJson(whole).object();
+    QJsonObject page = root["page"].toObject();
+    page["margins"] = QJsonArray{300, 36, 312, 36}; // 612 points wide
+    root["page"] = page;
+    const QByteArray noRoom = QJsonDocument(root).toJson();
     const struct
     {
         const char *what;
@@ -169,6 +178,7 @@ TEST(ReportLayoutFile, FilesThatAreNoLayoutAreRefusedWithTheReportFileError)
         {"foreign binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true},
         {"later version", QByteArray(whole).replace("\"version\": 1", "\"version\": 2"), true},
         {"unknown band", wrongOrder, true},
+        {"no room inside the margins", noRoom, true},
         {"bands out of order",
          R"({"format": "harvenlode-report", "version": 1, "bands": [{"kind": "detail"}, {"kind": "pageHeader"}]})", true},
         {"group band of no group",

@@ -124,7 +124,7 @@ TEST_F(ReportTest, TheCommonProcedure)
     const ReportFilter nothing = ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("999"));
     const QString noRows = QLatin1String(kNoRecordsMetMessage);
     const QString fleet = QStringLiteral("Harvenlode Test Fleet");
-    enum Prep { Plain, CustomFile, NoLabel, NoCompany, NoFile };
+    enum Prep { Plain, CustomFile, NoLabel, NoCompany, NoFile, TruncatedCustom };
     const struct
     {
         const char *what;
@@ -150,6 +150,7 @@ TEST_F(ReportTest, TheCommonProcedure)
         {"missing company label", NoLabel, none, {}, true, {}, {"103", "101", "102"}, "Equipment List", {}, 0},
         {"empty company name", NoCompany, none, {}, true, {}, {"103", "101", "102"}, "Equipment List", {}, 0},
         {"missing file", NoFile, none, {}, false, {}, {}, {}, {}, 1},
+        {"truncated custom file", TruncatedCustom, none, {}, false, {}, {}, {}, {}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,6 +163,11 @@ TEST_F(ReportTest, TheCommonProcedure)
             customLayout(QStringLiteral("rptEquipmentList.rpt"), custom);
         if (c.prep == NoLabel)
             customLayout(QStringLiteral("rptEquipmentList.rpt"), noLabel);
+        if (c.prep == TruncatedCustom) {
+            customLayout(QStringLiteral("rptEquipmentList.rpt"), custom);
+            QFile file(reportFilePath(QStringLiteral("rptEquipmentList.rpt")));
+            ASSERT_TRUE(file.resize(file.size() / 2));
+        }
         if (c.prep == NoFile) {
             ASSERT_TRUE(QFile::remove(QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt"))));
         }
