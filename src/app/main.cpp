@@ -66,6 +66,7 @@ void installRecordFinders()
     SetQuickFindAddEntry(QStringLiteral("tblSupplier"), [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
     SetQuickFindAddEntry(QStringLiteral("tblEquipment"),
                          [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
+    SetQuickFindAddEntry(QStringLiteral("tblEmployee"), [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
 }
 
 // The main window's commands that open the screens of other modules.
@@ -103,6 +104,8 @@ MainCommandTable mainCommands()
                             return QString::number(
                                 frmEquipment::ShowEquipmentDetail(QStringLiteral("B"), key.toInt()));
                         }));
+    commands.setHandler(QStringLiteral("mnuAddEmployee"),
+                        [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
     return commands;
 }
 

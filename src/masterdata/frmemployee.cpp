@@ -2,10 +2,15 @@
 
 #include "core/tableaccess.h"
 #include "kit/colorscheme.h"
+#include "kit/keyevents.h"
+#include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
+#include "kit/phonebox.h"
 #include "kit/prepareform.h"
 #include "masterdata/employeerecords.h"
+#include "masterdata/indicatorrecords.h"
 #include "masterdata/masterdataentry.h"
+#include "masterdata/moneytext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +58,21 @@ const Lookup kLookups[] = {
      "ItemName"},
 };
 
+// The employee number takes letters, digits and blanks, typed or pasted, and holds capitals.
+class EmployeeNumberValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression allowed(QStringLiteral("[A-Za-z0-9 ]*"));
+        input = input.toUpper();
+        return allowed.match(input).hasMatch() && allowed.match(input).capturedLength() == input.size()
+                   ? Acceptable
+                   : Invalid;
+    }
+};
+
 QLabel *label(QWidget *parent, const char *field, const char *text)
 {
     auto *l = new QLabel(QLatin1String(text), parent);
@@ -62,8 +83,10 @@ QLabel *label(QWidget *parent, const char *field, const char *text)
 } // namespace
 
 frmEmployee::frmEmployee(QWidget *parent)
-    : RecordScreen(
-          RecordMachine::Variant::Form, std::make_unique<EmployeeSource>(), nullptr, parent)
+    : RecordScreen(RecordMachine::Variant::Form,
+                   std::make_unique<EmployeeSource>(),
+                   std::make_unique<EmployeeWriter>(),
+                   parent)
     , m_txtFullName(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("frmEmployee"));
@@ -82,8 +105,23 @@ frmEmployee::frmEmployee(QWidget *parent)
         edit->setObjectName(QLatin1String(name));
         edit->setProperty(kMoneyFieldProperty, true);
         edit->setAlignment(Qt::AlignRight);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(moneyPattern()), edit));
         bindField(QLatin1String(name), edit);
         return edit;
+    };
+    const auto phone = [this](const char *name, const char *invalid) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        InstallPhoneBox(edit, QLatin1String(invalid));
+        bindField(QLatin1String(name), edit);
+        return edit;
+    };
+    // A lookup combo with its ". . ." button beside it.
+    const auto withButton = [this](QComboBox *combo, QPushButton *button) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(combo, 1);
+        row->addWidget(button);
+        return row;
     };
     const auto check = [this](const char *name, const char *caption) {
         auto *box = new QCheckBox(QLatin1String(caption), this);
@@ -107,14 +145,21 @@ frmEmployee::frmEmployee(QWidget *parent)
     gender->addItem(QStringLiteral("Male"), 1);
     gender->addItem(QStringLiteral("Female"), 2);
 
-    auto *crewButton = new QPushButton(QStringLiteral(". . ."), this);
-    crewButton->setObjectName(QStringLiteral("cmdCrew"));
-    crewButton->setFixedWidth(crewButton->fontMetrics().horizontalAdvance(crewButton->text()) + 16);
-    bindLookupButton(crewButton);
-    connect(crewButton, &QPushButton::clicked, this, &frmEmployee::cmdCrew_Click);
+    QLineEdit *number = text("txtEmployeeId", 30);
+    InstallKeyFilter(number, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")}, true);
+    number->setValidator(new EmployeeNumberValidator(number));
 
+    const auto countries = [] { return GetIndicatorInfo(IndicatorLists::kCountry, false, true); };
+    const auto positions = [] { return GetIndicatorInfo(kPositionList, false, true); };
+    const auto states = [this] {
+        const QString country = machine().value(QStringLiteral("cboCountry"));
+        return GetIndicatorInfo(country == QLatin1String("0") ? kNoParent : country.toInt(), false,
+                                true);
+    };
+
+    // Fields made in screen order, which is their tab order.
     auto *left = new QFormLayout;
-    left->addRow(label(this, "txtEmployeeId", "Employee Number"), text("txtEmployeeId", 30));
+    left->addRow(label(this, "txtEmployeeId", "Employee Number"), number);
     left->addRow(label(this, "txtFirstName", "First Name"), text("txtFirstName", 20));
     left->addRow(label(this, "txtInitialName", "Initial"), text("txtInitialName", 1));
     left->addRow(label(this, "txtLastName", "Last Name"), text("txtLastName", 20));
@@ -123,26 +168,48 @@ frmEmployee::frmEmployee(QWidget *parent)
     left->addRow(label(this, "cboGender", "Gender"), gender);
     left->addRow(label(this, "txtAddress", "Address"), text("txtAddress", 60));
     left->addRow(label(this, "txtCity", "City"), text("txtCity", 25));
-    left->addRow(label(this, "cboState", "State"), combo("cboState"));
+    QComboBox *state = combo("cboState");
+    left->addRow(label(this, "cboState", "State"),
+                 withButton(state, indicatorButton("cmdState", QStringLiteral("cboState"),
+                                                   IndicatorLists::kState, states, [this] {
+                                                       // the states of the country chosen
+                                                       return findChild<QComboBox *>(
+                                                                  QStringLiteral("cboCountry"))
+                                                           ->currentText();
+                                                   })));
     left->addRow(label(this, "txtZip", "Zip"), text("txtZip", 9));
-    left->addRow(label(this, "cboCountry", "Country"), combo("cboCountry"));
+    QComboBox *country = combo("cboCountry");
+    left->addRow(label(this, "cboCountry", "Country"),
+                 withButton(country, indicatorButton("cmdCountry", QStringLiteral("cboCountry"),
+                                                     IndicatorLists::kCountry, countries)));
 
-    auto *crewRow = new QHBoxLayout;
-    QComboBox *crew = combo("cboCrew");
-    crewRow->addWidget(crew, 1);
-    crewRow->addWidget(crewButton);
-    setTabOrder(crew, crewButton);
     auto *right = new QFormLayout;
-    right->addRow(label(this, "txtPhone", "Phone"), text("txtPhone", 22));
-    right->addRow(label(this, "txtCellPhone", "Cell Phone"), text("txtCellPhone", 22));
+    right->addRow(label(this, "txtPhone", "Phone"), phone("txtPhone", "Invalid phone No"));
+    right->addRow(label(this, "txtCellPhone", "Cell Phone"),
+                  phone("txtCellPhone", "Invalid cell phone No"));
     right->addRow(label(this, "txtEmail", "Email"), text("txtEmail", 60));
-    right->addRow(label(this, "txtPager", "Pager"), text("txtPager", 22));
-    right->addRow(label(this, "txtSS", "S.S #"), text("txtSS", 11));
+    right->addRow(label(this, "txtPager", "Pager"), phone("txtPager", "Invalid pager no"));
+    QLineEdit *ss = text("txtSS", 11);
+    ss->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), ss));
+    right->addRow(label(this, "txtSS", "S.S #"), ss);
     right->addRow(label(this, "txtLicenseNo", "License No"), text("txtLicenseNo", 50));
-    right->addRow(label(this, "cboSite", "Site"), combo("cboSite"));
+    QComboBox *site = combo("cboSite");
+    QPushButton *siteButton = commandButton("cmdSite", QStringLiteral(". . ."), this);
+    siteButton->setFixedWidth(siteButton->fontMetrics().horizontalAdvance(siteButton->text()) + 16);
+    bindLookupButton(siteButton);
+    connect(siteButton, &QPushButton::clicked, this, &frmEmployee::cmdSite_Click);
+    right->addRow(label(this, "cboSite", "Site"), withButton(site, siteButton));
     right->addRow(label(this, "txtSkills", "Skills"), text("txtSkills", 50));
-    right->addRow(label(this, "cboCrew", "Crew"), crewRow);
-    right->addRow(label(this, "cboPosition", "Position"), combo("cboPosition"));
+    QComboBox *crew = combo("cboCrew");
+    QPushButton *crewButton = commandButton("cmdCrew", QStringLiteral(". . ."), this);
+    crewButton->setFixedWidth(crewButton->fontMetrics().horizontalAdvance(crewButton->text()) + 16);
+    bindLookupButton(crewButton);
+    connect(crewButton, &QPushButton::clicked, this, &frmEmployee::cmdCrew_Click);
+    right->addRow(label(this, "cboCrew", "Crew"), withButton(crew, crewButton));
+    QComboBox *position = combo("cboPosition");
+    right->addRow(label(this, "cboPosition", "Position"),
+                  withButton(position, indicatorButton("cmdPosition", QStringLiteral("cboPosition"),
+                                                       kPositionList, positions)));
     right->addRow(label(this, "txtLaborCost", "Labor Cost"), money("txtLaborCost"));
     right->addRow(label(this, "txtLaborRate", "Labor Rate"), money("txtLaborRate"));
     right->addRow(check("chkInactive", "Inactive"));
@@ -154,6 +221,7 @@ frmEmployee::frmEmployee(QWidget *parent)
     fields->addLayout(right, 1);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(navigationPanel());
+    bottom->addWidget(deleteButton());
     bottom->addWidget(buttonGroups(), 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -227,6 +295,12 @@ void frmEmployee::fieldsShown()
     if (!isBlank(last))
         full += last;
     m_txtFullName->setText(full);
+}
+
+void frmEmployee::cmdSite_Click()
+{
+    ShowSiteDetail(QStringLiteral("B"), machine().value(QStringLiteral("cboSite")).toInt());
+    RefreshCombo(QStringLiteral("Site"));
 }
 
 void frmEmployee::cmdCrew_Click()

@@ -6,8 +6,9 @@ class QLineEdit;
 
 // "Employee": the employees one at a time, moved through with the navigation buttons, each
 // with its number, names, personal and contact data, site, crew, position, labour cost and rate
-// and its two flags. The screen shows employees; it does not add, change or delete them yet.
-// Its crew button opens the crew screen on the employee's crew.
+// and its two flags; added, changed and deleted here (EmployeeWriter). The ". . ." buttons open
+// the lookup-list editor (country, state, position), the site screen and the crew screen, and
+// reload their list when those close.
 class frmEmployee : public RecordScreen
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ protected:
 private:
     void loadLookups();
     LookupMap loadStates(const QString &countryId);
+    void cmdSite_Click();
     void cmdCrew_Click();
 
     QLineEdit *m_txtFullName;

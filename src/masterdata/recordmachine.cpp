@@ -233,6 +233,7 @@ RecordOutcome RecordMachine::saveChecked()
     const std::optional<qint64> loaded =
         m_mode == RecordMode::Add ? std::nullopt : rowVersion(m_rows, key);
     m_writer->setLoadedVersion(loaded);
+    m_writer->setShownValues(m_shown);
     const std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
     // A failed save has been reported; the screen keeps its mode and what was typed, so that
     // nothing typed is lost. When another user changed the row meanwhile, showing it as saved

@@ -181,9 +181,14 @@ public:
     // version.
     void setLoadedVersion(std::optional<qint64> version) { m_loadedVersion = version; }
     std::optional<qint64> loadedVersion() const { return m_loadedVersion; }
+    // The values as the row was last shown (empty while adding), which the machine also sets
+    // before SaveRecord, for a writer whose save depends on what changed.
+    void setShownValues(const RecordValues &shown) { m_shownValues = shown; }
+    const RecordValues &shownValues() const { return m_shownValues; }
 
 private:
     std::optional<qint64> m_loadedVersion;
+    RecordValues m_shownValues;
 };
 
 class RecordMachine

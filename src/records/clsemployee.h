@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 // One row of tblEmployee. The employee number is typed by the user and may be changed, so the
 // record also carries the number as it was loaded.
@@ -14,6 +15,10 @@ public:
     // The employee number as loaded: the row that an update changes.
     QString prEmployeeOldID() const { return m_EmployeeOldID; }
     void setPrEmployeeOldID(const QString &value) { m_EmployeeOldID = value; }
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another program changed since. None: no test.
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
     QString prFirstName() const { return m_FirstName; }
     void setPrFirstName(const QString &value) { m_FirstName = value; }
     QString prLastName() const { return m_LastName; }
@@ -79,6 +84,7 @@ public:
 private:
     QString m_EmployeeID;
     QString m_EmployeeOldID;
+    std::optional<qint64> m_RowVersion;
     QString m_FirstName;
     QString m_LastName;
     QString m_InitialName;

@@ -66,16 +66,21 @@ Status insertEmployee(const QVariantList &values)
     return executeOne(gcnMain.db(), sql, values);
 }
 
-// Updates the row of the old number; a new number renames it, and the users that name the
-// employee follow it, so no user is left pointing at a number that no longer exists.
-Status updateEmployee(const QVariantList &values, const QString &newId, const QString &oldId)
+// Updates the row of the old number (over the version read, when the record has one); a new
+// number renames it, and the users that name the employee follow it, so no user is left
+// pointing at a number that no longer exists.
+Status updateEmployee(const QVariantList &values,
+                      const QString &newId,
+                      const QString &oldId,
+                      LoadedVersion loaded)
 {
     QStringList assignments;
     for (const QString &column : kColumns)
         assignments << column + QStringLiteral(" = ?");
-    const QString sql = QStringLiteral("UPDATE tblEmployee SET %1 WHERE EmployeeID = ?")
-                            .arg(assignments.join(QStringLiteral(", ")));
-    if (Status s = executeOne(gcnMain.db(), sql, values + QVariantList{oldId}); !s)
+    if (Status s = updateLoaded(gcnMain.db(), QStringLiteral("tblEmployee"),
+                                QStringLiteral("EmployeeID"), oldId,
+                                assignments.join(QStringLiteral(", ")), values, loaded);
+        !s)
         return s;
     if (newId == oldId)
         return success();
@@ -109,7 +114,8 @@ bool clsEmployee_Manager::SaveRecord(const clsEmployee &objEmployee, const QStri
                 return insertEmployee(values.value());
             return updateEmployee(values.value(),
                                   objEmployee.prEmployeeID().trimmed(),
-                                  objEmployee.prEmployeeOldID());
+                                  objEmployee.prEmployeeOldID(),
+                                  objEmployee.RowVersion());
         });
     }();
     if (!s)

@@ -1,18 +1,25 @@
 #include "core/clock.h"
+#include "core/tableaccess.h"
 #include "kit/optionaldateedit.h"
 #include "masterdata/frmemployee.h"
+#include "records/managersupport.h"
 #include "screentestsupport.h"
 #include "support/testdataroot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QListWidget>
+#include <QTimer>
 
 using namespace ScreenTest;
 
 namespace {
 
 const QDate kToday(2026, 3, 10);
+const QString kLabourQuestion =
+    "Do you to update all the labor costs in every service that this employee is assiged to.?";
 
 class EmployeeScreen : public DatabaseTest
 {
@@ -80,12 +87,13 @@ TEST_F(EmployeeScreen, OpensOnTheGivenEmployeeOrTheFirstAndMovesThroughThem)
     EXPECT_EQ(field(form.get(), "txtFirstName")->text(), "Al");
     EXPECT_FALSE(enabled(form.get(), "cmdPrevious"));
 
-    // Shown, not edited: no field takes typing, no add, save or delete is offered.
-    EXPECT_TRUE(field(form.get(), "txtFirstName")->isReadOnly());
-    EXPECT_FALSE(enabled(form.get(), "cboSite"));
-    EXPECT_FALSE(enabled(form.get(), "chkInactive"));
-    for (const char *absent : {"cmdAdd", "cmdDelete", "cmdUpdate"})
-        EXPECT_EQ(form->findChild<QWidget *>(absent), nullptr) << absent;
+    // A shown employee takes typing; add and delete are offered, save only once something is typed.
+    EXPECT_FALSE(field(form.get(), "txtFirstName")->isReadOnly());
+    EXPECT_TRUE(enabled(form.get(), "cboSite"));
+    EXPECT_TRUE(enabled(form.get(), "chkInactive"));
+    EXPECT_TRUE(enabled(form.get(), "cmdAdd"));
+    EXPECT_TRUE(enabled(form.get(), "cmdDelete"));
+    EXPECT_FALSE(shown(form.get(), "cmdUpdate"));
     press(form.get(), "cmdExit");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->machine().value("txtEmployeeId"), "E1") << "the employee shown at closing";
@@ -168,18 +176,31 @@ TEST_F(EmployeeScreen, WithoutEmployeesTheScreenShowsANewEmployeesValues)
 {
     item(1, "Canada");
     const qint64 us = item(1, "United States");
-    auto form = open("A", "0");
+    auto form = open("B", "0");
     EXPECT_TRUE(form->machine().isEmpty());
     EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    EXPECT_TRUE(field(form.get(), "txtFirstName")->isReadOnly());
+    EXPECT_FALSE(enabled(form.get(), "cmdDelete"));
+    EXPECT_TRUE(enabled(form.get(), "cmdAdd"));
     EXPECT_EQ(field(form.get(), "txtEmployeeId")->text(), "");
     EXPECT_EQ(form->machine().value("cboCountry"), QString::number(us));
     EXPECT_EQ(combo(form.get(), "cboCountry"), "United States");
     EXPECT_TRUE(child<QCheckBox>(form.get(), "chkIncludeWoList")->isChecked());
     EXPECT_TRUE(child<OptionalDateEdit>(form.get(), "datBirthDate")->isEmpty());
-    for (const char *move : {"cmdFirst", "cmdPrevious", "cmdNext", "cmdLast", "cmdCrew"})
+    for (const char *move : {"cmdFirst", "cmdPrevious", "cmdNext", "cmdLast", "cmdCrew",
+                             "cmdSite", "cmdCountry", "cmdState", "cmdPosition"})
         EXPECT_FALSE(enabled(form.get(), move)) << move;
     press(form.get(), "cmdExit");
     EXPECT_EQ(form->machine().value("txtEmployeeId"), "");
+
+    // Opened to add, on a new employee; Revert goes back to the empty state.
+    auto adding = open("A", "0");
+    EXPECT_EQ(adding->machine().mode(), RecordMode::Add);
+    EXPECT_FALSE(field(adding.get(), "txtEmployeeId")->isReadOnly());
+    EXPECT_EQ(combo(adding.get(), "cboCountry"), "United States");
+    press(adding.get(), "cmdCancel");
+    EXPECT_EQ(adding->machine().mode(), RecordMode::Browse);
+    EXPECT_TRUE(adding->machine().isEmpty());
 }
 
 TEST_F(EmployeeScreen, TheCrewListFollowsWhatTheCrewScreenChanged)
@@ -201,6 +222,261 @@ TEST_F(EmployeeScreen, TheCrewListFollowsWhatTheCrewScreenChanged)
     EXPECT_EQ(child<QComboBox>(form.get(), "cboCrew")->count(), 1);
     EXPECT_TRUE(prompts().messages().isEmpty());
     EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+}
+
+// What the boxes take, typed or pasted, and the full name built from the three names.
+TEST_F(EmployeeScreen, TheBoxesTakeOnlyWhatTheirFieldHolds)
+{
+    auto form = open("A", "0");
+    QLineEdit *number = field(form.get(), "txtEmployeeId");
+    number->setFocus();
+    QTest::keyClicks(number, "ab-1.c 2");
+    EXPECT_EQ(number->text(), "AB1C 2") << "capitals, digits and blanks";
+    number->insert("x;y"); // pasted
+    EXPECT_EQ(number->text(), "AB1C 2");
+    number->insert("zz");
+    EXPECT_EQ(number->text(), "AB1C 2ZZ");
+
+    QLineEdit *ss = field(form.get(), "txtSS");
+    ss->setFocus();
+    QTest::keyClicks(ss, "12a-3/4");
+    EXPECT_EQ(ss->text(), "12-34");
+
+    QLineEdit *cost = field(form.get(), "txtLaborCost");
+    cost->selectAll();
+    cost->insert("1x2");
+    EXPECT_NE(cost->text(), "1x2");
+
+    retype(form.get(), "txtFirstName", "Ann");
+    retype(form.get(), "txtInitialName", "Q");
+    retype(form.get(), "txtLastName", "Lee");
+    EXPECT_EQ(field(form.get(), "txtFullName")->text(), "Ann Q Lee");
+    retype(form.get(), "txtFirstName", "");
+    EXPECT_EQ(field(form.get(), "txtFullName")->text(), "Q Lee");
+
+    // A phone number with a digit missing is not saved.
+    retype(form.get(), "txtFirstName", "Ann");
+    QLineEdit *phone = field(form.get(), "txtPhone");
+    phone->setFocus();
+    phone->setCursorPosition(1);
+    QTest::keyClicks(phone, "555123456");
+    press(form.get(), "cmdUpdate");
+    EXPECT_TRUE(prompts().texts().contains("Invalid phone No"))
+        << prompts().texts().join("|").toStdString();
+    EXPECT_TRUE(rows(gcnMain, "SELECT EmployeeID FROM tblEmployee").isEmpty());
+    EXPECT_EQ(form->machine().mode(), RecordMode::Add);
+}
+
+// A new employee is saved as typed under its number, without a birth date when none is given;
+// a number another employee has is refused with everything typed kept; a renumbered employee
+// keeps its row.
+TEST_F(EmployeeScreen, SavesAsTypedAndRefusesATakenNumber)
+{
+    employee("E1", "Al");
+    auto form = open("A", "0");
+    retype(form.get(), "txtEmployeeId", "e5");
+    retype(form.get(), "txtFirstName", " Ann 'J' ");
+    QLineEdit *phone = field(form.get(), "txtPhone");
+    phone->setFocus();
+    phone->setCursorPosition(1);
+    QTest::keyClicks(phone, "5551234567");
+    press(form.get(), "cmdUpdate");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(rows(gcnMain, "SELECT EmployeeID, FirstName, Phone, BirthDate, IncludeWoList, "
+                            "Inactive FROM tblEmployee WHERE EmployeeID = 'E5'"),
+              QStringList{"E5| Ann 'J' |(555) 123-4567        ||1|0"});
+    EXPECT_EQ(field(form.get(), "txtEmployeeId")->text(), "E5") << "shown after the save";
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+
+    const QString taken =
+        "Employee Number you specified already exists. Please enter a different Employee Number.";
+    retype(form.get(), "txtEmployeeId", "e1");
+    retype(form.get(), "txtLastName", "Bay");
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts(), QStringList{taken});
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(field(form.get(), "txtLastName")->text(), "Bay");
+    EXPECT_EQ(rows(gcnMain, "SELECT EmployeeID, Lastname FROM tblEmployee ORDER BY 1"),
+              QStringList({"E1|", "E5|"}));
+
+    prompts().clear();
+    retype(form.get(), "txtEmployeeId", "E6");
+    press(form.get(), "cmdUpdate");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(rows(gcnMain, "SELECT EmployeeID, FirstName, Lastname FROM tblEmployee ORDER BY 1"),
+              QStringList({"E1|Al|", "E6| Ann 'J' |Bay"}));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// Services are costed with the average labour cost of their crew's employees: a save that
+// changes an employee's crew or labour cost asks whether to recompute them; Yes recomputes the
+// crew it is in and the crew it left, in both service tables, with the employee.
+TEST_F(EmployeeScreen, TheLabourQuestionRecomputesTheCrewsServices)
+{
+    const qint64 a = indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')", {});
+    const qint64 b = indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (2, 'B')", {});
+    for (qint64 crew : {a, b}) {
+        exec(gcnMain, "INSERT INTO tblServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 2, -1)", {crew});
+        exec(gcnMain, "INSERT INTO tblWoServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 4, -1)", {crew});
+    }
+    const auto estimates = [] {
+        return rows(gcnMain, "SELECT CostEstimate FROM tblServiceUsed ORDER BY CrewID").join(",") + " / " +
+               rows(gcnMain, "SELECT CostEstimate FROM tblWoServiceUsed ORDER BY CrewID").join(",");
+    };
+    const struct
+    {
+        const char *what;
+        bool add;
+        const char *crew; // the crew chosen ("" keeps it)
+        const char *cost;
+        const char *rate;
+        std::optional<bool> answer; // none: no question
+        QString estimates;          // crew A, crew B in each table
+    } cases[] = {
+        {"cost changed, Yes", false, "", "20", "", true, "40,-1 / 80,-1"},
+        {"cost changed, No", false, "", "20", "", false, "-1,-1 / -1,-1"},
+        {"crew left for B, Yes", false, "2   B", "", "", true, "0,40 / 0,80"},
+        {"only the rate changed", false, "", "", "9", std::nullopt, "-1,-1 / -1,-1"},
+        {"new employee in crew B, Yes", true, "2   B", "", "", true, "-1,30 / -1,60"},
+        {"new employee without crew or cost", true, "", "", "", std::nullopt, "-1,-1 / -1,-1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(gcnMain, "DELETE FROM tblEmployee");
+        exec(gcnMain, "UPDATE tblServiceUsed SET CostEstimate = -1");
+        exec(gcnMain, "UPDATE tblWoServiceUsed SET CostEstimate = -1");
+        employee("E1", "Al", {QVariant(), QVariant(), "1", QVariant(), 0, 0, 0, a, 0, 10, "0", "1"});
+        employee("E2", "Bo", {QVariant(), QVariant(), "1", QVariant(), 0, 0, 0, b, 0, 30, "0", "1"});
+        prompts().clear();
+        auto form = open(c.add ? "A" : "B", "E1");
+        if (c.add) {
+            retype(form.get(), "txtEmployeeId", "E3");
+            retype(form.get(), "txtFirstName", "Cy");
+        }
+        if (*c.crew)
+            child<QComboBox>(form.get(), "cboCrew")->setCurrentText(c.crew);
+        if (*c.cost)
+            retype(form.get(), "txtLaborCost", c.cost);
+        if (*c.rate)
+            retype(form.get(), "txtLaborRate", c.rate);
+        if (c.answer)
+            prompts().queueAnswer(*c.answer ? Prompter::Answer::Yes : Prompter::Answer::No);
+        press(form.get(), "cmdUpdate");
+        EXPECT_EQ(prompts().texts(), c.answer ? QStringList{kLabourQuestion} : QStringList{});
+        EXPECT_EQ(estimates(), c.estimates);
+        EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+        EXPECT_EQ(GetRecordCount("tblEmployee"), c.add ? 3 : 2) << "the employee is saved";
+    }
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// A save that fails writes nothing, asks nothing more and keeps what was typed.
+TEST_F(EmployeeScreen, AFailedSaveKeepsNothingOfIt)
+{
+    const qint64 a = indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')", {});
+    exec(gcnMain, "INSERT INTO tblServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 2, -1)", {a});
+    exec(gcnMain, "INSERT INTO tblWoServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 4, -1)", {a});
+    employee("E1", "Al", {QVariant(), QVariant(), "1", QVariant(), 0, 0, 0, a, 0, 10, "0", "1"});
+    auto form = open("B", "E1");
+
+    // The recomputation fails: the employee's new cost goes with it.
+    TestSql::refuse(gcnMain, "noWoLines", "UPDATE", "tblWoServiceUsed");
+    retype(form.get(), "txtLaborCost", "20");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts().first(), kLabourQuestion);
+    EXPECT_TRUE(prompts().texts().contains("Problem in changing Service Total Lobour cost."));
+    EXPECT_EQ(rows(gcnMain, "SELECT LaborCost FROM tblEmployee"), QStringList{"10"});
+    EXPECT_EQ(rows(gcnMain, "SELECT CostEstimate FROM tblServiceUsed"), QStringList{"-1"});
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(field(form.get(), "txtLaborCost")->text(), "20");
+    TestSql::allow(gcnMain, "noWoLines", "tblWoServiceUsed");
+
+    // The employee's own row cannot be written: no question follows.
+    TestSql::refuse(gcnMain, "noEmployees", "UPDATE", "tblEmployee");
+    prompts().clear();
+    press(form.get(), "cmdUpdate");
+    EXPECT_FALSE(prompts().texts().contains(kLabourQuestion));
+    EXPECT_EQ(rows(gcnMain, "SELECT LaborCost FROM tblEmployee"), QStringList{"10"});
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    TestSql::allow(gcnMain, "noEmployees", "tblEmployee");
+}
+
+TEST_F(EmployeeScreen, DeleteAsksAndShowsTheFirstEmployeeOrNone)
+{
+    employee("E1", "Al");
+    employee("E2", "Bo");
+    auto form = open("B", "E2");
+    prompts().queueAnswer(Prompter::Answer::No);
+    press(form.get(), "cmdDelete");
+    EXPECT_EQ(GetRecordCount("tblEmployee"), 2);
+    for (const char *left : {"E1", ""}) {
+        prompts().queueAnswer(Prompter::Answer::Yes);
+        press(form.get(), "cmdDelete");
+        EXPECT_EQ(field(form.get(), "txtEmployeeId")->text(), left);
+    }
+    EXPECT_TRUE(form->machine().isEmpty());
+    EXPECT_EQ(prompts().texts().first(), "Are you sure you want to Delete this record?");
+}
+
+// The country, state and position buttons open the lookup-list editor on their list at the
+// item chosen (the state's on the chosen country); what changed there shows when it closes, and
+// a screen in browse stays in browse.
+TEST_F(EmployeeScreen, TheLookupButtonsEditTheirListsAndReloadThem)
+{
+    const qint64 canada = item(1, "Canada");
+    const qint64 on = item(canada, "ON");
+    const qint64 mechanic = item(3, "Mechanic");
+    employee("E1", "Al", {QVariant(), QVariant(), "1", QVariant(), canada, on, 0, 0, mechanic, 0, "0", "1"});
+    auto form = open("B", "E1");
+    const struct
+    {
+        const char *button;
+        const char *combo;
+        QString opened; // list, filter, item shown
+        const char *renamed;
+    } cases[] = {
+        {"cmdCountry", "cboCountry", "Country||Canada", "Kanada"},
+        {"cmdState", "cboState", "State|Kanada|ON", "QC"},
+        {"cmdPosition", "cboPosition", "Employee Position||Mechanic", "Fitter"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            QWidget *editor = QApplication::activeModalWidget();
+            if (!editor)
+                return;
+            auto *filter = editor->findChild<QComboBox *>("cboIndicator");
+            opened = editor->findChild<QListWidget *>("lstIndicatorP")->item(0)->text() + "|" +
+                     (filter->isVisibleTo(editor) ? filter->currentText() : QString()) + "|" +
+                     editor->findChild<QLineEdit *>("txtName")->text();
+            retype(editor, "txtName", c.renamed);
+            press(editor, "cmdUpdate");
+            press(editor, "cmdExit");
+        });
+        press(form.get(), c.button);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(combo(form.get(), c.combo), c.renamed);
+        EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    }
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    screenshot(form.get(), "frmEmployee-after-lookups");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(EmployeeScreen, ASaveOverAnotherProgramsChangeIsRefused)
+{
+    employee("E1", "Al");
+    auto form = open("B", "E1");
+    retype(form.get(), "txtLastName", "typed");
+    exec(gcnMain, "UPDATE tblEmployee SET Lastname = 'elsewhere', RowVersion = RowVersion + 1");
+    prompts().queueAnswer(Prompter::Answer::Ok);
+    prompts().queueAnswer(Prompter::Answer::No);
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts().first(), ManagerSupport::kRecordChangedMessage);
+    EXPECT_EQ(rows(gcnMain, "SELECT Lastname FROM tblEmployee"), QStringList{"elsewhere"});
+    EXPECT_EQ(field(form.get(), "txtLastName")->text(), "typed");
 }
 
 } // namespace
