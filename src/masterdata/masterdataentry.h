@@ -21,9 +21,9 @@ void ShowSiteDetail(const QString &strMode, qint32 lngSiteId);
 // on the first one when there is no such location (0 opens on the first).
 void ShowLocationDetail(const QString &strMode, qint32 lngLocationID);
 
-// Employees, shown in browse mode on the employee lngEmployeeID, or on the first employee when
-// there is no such employee. Adding employees is not offered yet, so mode "A" opens in browse as
-// well. Returns the number of the employee shown when the screen closed ("" without employees).
+// Employees. Mode "A" opens on a new employee; any other mode on the employee lngEmployeeID, or
+// on the first employee when there is no such employee. Returns the number of the employee shown
+// when the screen closed ("" without employees).
 QString ShowEmployeeDetail(const QString &strMode, const QString &lngEmployeeID = {});
 
 // Suppliers. Mode "A" opens on a new supplier; any other mode on the supplier lngSupplierId, or
