@@ -3,7 +3,6 @@
 #include "core/tableaccess.h"
 #include "kit/colorscheme.h"
 #include "kit/keyevents.h"
-#include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/phonebox.h"
 #include "kit/prepareform.h"
@@ -194,16 +193,12 @@ frmEmployee::frmEmployee(QWidget *parent)
     right->addRow(label(this, "txtSS", "S.S #"), ss);
     right->addRow(label(this, "txtLicenseNo", "License No"), text("txtLicenseNo", 50));
     QComboBox *site = combo("cboSite");
-    QPushButton *siteButton = commandButton("cmdSite", QStringLiteral(". . ."), this);
-    siteButton->setFixedWidth(siteButton->fontMetrics().horizontalAdvance(siteButton->text()) + 16);
-    bindLookupButton(siteButton);
+    QPushButton *siteButton = lookupButton("cmdSite");
     connect(siteButton, &QPushButton::clicked, this, &frmEmployee::cmdSite_Click);
     right->addRow(label(this, "cboSite", "Site"), withButton(site, siteButton));
     right->addRow(label(this, "txtSkills", "Skills"), text("txtSkills", 50));
     QComboBox *crew = combo("cboCrew");
-    QPushButton *crewButton = commandButton("cmdCrew", QStringLiteral(". . ."), this);
-    crewButton->setFixedWidth(crewButton->fontMetrics().horizontalAdvance(crewButton->text()) + 16);
-    bindLookupButton(crewButton);
+    QPushButton *crewButton = lookupButton("cmdCrew");
     connect(crewButton, &QPushButton::clicked, this, &frmEmployee::cmdCrew_Click);
     right->addRow(label(this, "cboCrew", "Crew"), withButton(crew, crewButton));
     QComboBox *position = combo("cboPosition");

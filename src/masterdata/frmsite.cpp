@@ -87,9 +87,7 @@ frmLocation::frmLocation(QWidget *parent)
     grid->setObjectName(QStringLiteral("grdLocation"));
     QComboBox *site = namedCombo("cboSite", this);
     bindField(QStringLiteral("cboSite"), site);
-    QPushButton *siteButton = commandButton("cmdSite", QStringLiteral(". . ."), this);
-    siteButton->setFixedWidth(siteButton->fontMetrics().horizontalAdvance(siteButton->text()) + 16);
-    bindLookupButton(siteButton);
+    QPushButton *siteButton = lookupButton("cmdSite");
     connect(siteButton, &QPushButton::clicked, this, &frmLocation::cmdSite_Click);
 
     auto *siteRow = new QHBoxLayout;

@@ -354,15 +354,21 @@ void RecordScreen::bindLookupButton(QPushButton *button)
     m_lookupButtons << button;
 }
 
+QPushButton *RecordScreen::lookupButton(const char *name)
+{
+    QPushButton *b = commandButton(name, QStringLiteral(". . ."), this);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    bindLookupButton(b);
+    return b;
+}
+
 QPushButton *RecordScreen::indicatorButton(const char *name,
                                            const QString &field,
                                            qint32 listId,
                                            std::function<RowSet()> items,
                                            std::function<QString()> subParent)
 {
-    QPushButton *b = commandButton(name, QStringLiteral(". . ."), this);
-    b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
-    bindLookupButton(b);
+    QPushButton *b = lookupButton(name);
     connect(b, &QPushButton::clicked, this, [this, field, listId, items, subParent] {
         ShowIndicatorDetail(listId, m_machine.value(field).toInt(),
                             subParent ? subParent() : QString());

@@ -82,6 +82,9 @@ protected:
     void bindGrid(DataGrid *grid, const QStringList &shownColumns);
     // A button that opens the editor of a lookup list; available as the machine says.
     void bindLookupButton(QPushButton *button);
+    // A ". . ." button (object name `name`) that opens the editor of a lookup list; available
+    // as the machine says (bindLookupButton).
+    QPushButton *lookupButton(const char *name);
     // A ". . ." button (object name `name`) beside the lookup field `field`: it opens the
     // lookup-list editor on the list `listId` at the field's item (`subParent` gives the parent
     // a cascaded list shows, as ShowIndicatorDetail takes it), then reloads the field's list
