@@ -92,6 +92,28 @@ struct Generator
         return true;
     }
 
+    // Employees spread over the crews, each with a labour cost; one in ten inactive. Made without
+    // the random numbers, so that the rest of the fleet stays as it was.
+    bool employees()
+    {
+        Inserter ins(main, "INSERT INTO tblEmployee (EmployeeID, FirstName, Lastname, Crew, "
+                           "LaborCost, LaborRate, Inactive, IncludeWoList, Gender, Country, State, "
+                           "EmpPosition, Site) VALUES (?, ?, ?, ?, ?, ?, ?, '1', '0', 0, 0, 0, 0)");
+        for (int i = 1; i <= size.employees; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(4, '0');
+            if (!ins.bind(1, "E" + number)
+                     .bind(2, "First " + number)
+                     .bind(3, "Last " + number)
+                     .bind(4, qint64(1 + (i - 1) % size.crews))
+                     .bind(5, 15 + double(i * 37 % 3000) / 100)
+                     .bind(6, 20 + double(i * 53 % 7000) / 100)
+                     .bind(7, QByteArray(i % 10 == 0 ? "1" : "0"))
+                     .step())
+                return fail(ins);
+        }
+        return true;
+    }
+
     bool suppliers()
     {
         Inserter ins(main, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)");
@@ -298,7 +320,7 @@ struct Generator
     {
         if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
             return false;
-        const bool ok = crews() && suppliers() && parts() && equipment() && library() && attached()
+        const bool ok = crews() && employees() && suppliers() && parts() && equipment() && library() && attached()
                         && readings() && history() && workOrders();
         if (!ok) {
             exec(main, "ROLLBACK");
@@ -313,9 +335,10 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v4 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+    return QStringLiteral("v5 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
-        .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders).arg(seed);
+        .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders)
+        .arg(s.employees).arg(seed);
 }
 
 } // namespace
@@ -324,7 +347,8 @@ FleetSize FleetSize::scaled(double factor) const
 {
     auto scale = [factor](int n) { return qMax(1, int(n * factor)); };
     return {scale(units), scale(libraryServices), scale(attachedServices), scale(readings),
-            scale(historyLines), scale(parts), scale(suppliers), scale(crews), scale(openWorkOrders)};
+            scale(historyLines), scale(parts), scale(suppliers), scale(crews), scale(openWorkOrders),
+            scale(employees)};
 }
 
 double fleetScaleFromEnvironment()

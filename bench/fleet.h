@@ -15,6 +15,7 @@ struct FleetSize
     int suppliers = 100;
     int crews = 40;
     int openWorkOrders = 300;
+    int employees = 400;
 
     // The same fleet shrunk by a factor (for smoke runs); never below one of each.
     FleetSize scaled(double factor) const;
