@@ -7,13 +7,13 @@ namespace EquipmentLists {
 namespace {
 
 const QList<ListInfo> kLists = {
-    {Kind::Services, "grdService", "Services", false, "cmdAddNewService", "cmdRemoveService"},
-    {Kind::ServiceHistory, "grdServiceHistory", "History", true, nullptr, "cmdDeleteHistory"},
-    {Kind::Parts, "grdPart", "Parts", true, "cmdAddNewPart", "cmdRemovePart"},
-    {Kind::Counts, "grdCounts", "Counts", true, "cmdAddCount", "cmdDeleteCount"},
-    {Kind::Pictures, "grdImages", "Pictures", false, "cmdAddImage", "cmdRemoveImage"},
-    {Kind::Documents, "grdDocuments", "Documents", false, "cmdAddDocument", "cmdRemoveDocument"},
-    {Kind::Depreciation, "grdDepreciation", "Depreciation", false, nullptr, nullptr},
+    {Kind::Services, "grdService", false, "cmdAddNewService", "cmdRemoveService"},
+    {Kind::ServiceHistory, "grdServiceHistory", true, nullptr, "cmdDeleteHistory"},
+    {Kind::Parts, "grdPart", true, "cmdAddNewPart", "cmdRemovePart"},
+    {Kind::Counts, "grdCounts", true, "cmdAddCount", "cmdDeleteCount"},
+    {Kind::Pictures, "grdImages", false, "cmdAddImage", "cmdRemoveImage"},
+    {Kind::Documents, "grdDocuments", false, "cmdAddDocument", "cmdRemoveDocument"},
+    {Kind::Depreciation, "grdDepreciation", false, nullptr, nullptr},
 };
 
 QString statement(Kind kind)

@@ -18,7 +18,6 @@ struct ListInfo
 {
     Kind kind;
     const char *grid;  // the grid's control name, under which its layout is stored
-    const char *page;  // the page's caption
     bool keepsLayout;  // its column layout is stored when the screen closes
     const char *addButton;    // nullptr for a list without one
     const char *deleteButton; // nullptr for a list without one

@@ -260,8 +260,6 @@ public:
     // Turns browse into modify before something other than a field changes the record (a list
     // attached to it); false, and nothing changes, without a row or the modify right.
     bool enterModify();
-    // The items of a lookup field's list as the machine holds them.
-    LookupMap lookupItems(const QString &field) const { return m_lookups.value(field); }
 
     RecordMode mode() const { return m_mode; }
     Variant variant() const { return m_variant; }

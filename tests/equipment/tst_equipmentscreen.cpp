@@ -35,6 +35,7 @@ protected:
     {
         installRecordQuickFind("frmEquipment", {});
         installRecordReport("frmEquipment", {});
+        installEquipmentListPages({});
         gUserRights.setAll(true);
         Clock::set({});
         DatabaseTest::TearDown();
@@ -364,6 +365,80 @@ TEST_F(EquipmentScreen, NullsShowBlankAndADeletedItemIsToldOnce)
     press(form.get(), "cmdUpdate");
     EXPECT_EQ(rows(gcnMain, "SELECT Body, Chassis FROM tblEquipment WHERE EquipmentID = 2"),
               QStringList{"999|998"});
+}
+
+} // namespace
+
+namespace {
+
+// A list page as the lists' own pages will be: its change turns the unit to modify first, and
+// the screen's Save or Revert decides what stays.
+class FakeReadingsPage : public EquipmentListPage
+{
+public:
+    FakeReadingsPage(EquipmentScreenHost &host, QWidget *parent)
+        : m_host(host)
+        , m_widget(new QWidget(parent))
+    {
+    }
+    QWidget *widget() override { return m_widget; }
+    void refresh(qint32 id) override
+    {
+        m_rows = int(RecordTest::count(gcnMain, "tblEquipmentCount", "EquipmentID = ?", {id}));
+    }
+    int rowCount() const override { return m_rows; }
+    void storeLayout() override { ++layoutsStored; }
+    QPushButton *deleteButton() override { return nullptr; }
+    bool addReading()
+    {
+        if (!m_host.enterModify())
+            return false;
+        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
+                      "CountValue) VALUES (?, '2026-03-01', 'Hours', 10)",
+             {m_host.shownEquipmentID()});
+        refresh(m_host.shownEquipmentID());
+        return true;
+    }
+    int layoutsStored = 0;
+
+private:
+    EquipmentScreenHost &m_host;
+    QWidget *m_widget;
+    int m_rows = 0;
+};
+
+TEST_F(EquipmentScreen, AListPageWorksInsideTheEditTransaction)
+{
+    unit(1, "A1");
+    FakeReadingsPage *readings = nullptr;
+    installEquipmentListPages([&readings](EquipmentLists::Kind kind, EquipmentScreenHost &host,
+                                          QWidget *parent) -> std::unique_ptr<EquipmentListPage> {
+        if (kind != EquipmentLists::Kind::Counts)
+            return nullptr; // the others stay read-only grids
+        auto page = std::make_unique<FakeReadingsPage>(host, parent);
+        readings = page.get();
+        return page;
+    });
+    auto form = open("B", 1);
+    ASSERT_NE(readings, nullptr);
+    EXPECT_EQ(form->listPage(EquipmentLists::Kind::Counts), readings);
+    ASSERT_TRUE(readings->addReading());
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_FALSE(enabled(form.get(), "cmdExit") && shown(form.get(), "cmdExit"));
+    EXPECT_EQ(readings->rowCount(), 1);
+    form->revert();
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_EQ(readings->rowCount(), 0);
+    ASSERT_TRUE(readings->addReading());
+    form->save();
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(readings->rowCount(), 1);
+    gUserRights.EqMod = false;
+    auto locked = open("B", 1);
+    EXPECT_FALSE(readings->addReading()) << "no change without the modify right";
+    locked->close();
+    EXPECT_EQ(readings->layoutsStored, 1);
 }
 
 } // namespace
