@@ -10,6 +10,8 @@
 #include "core/schema.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QSaveFile>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -134,6 +136,24 @@ QString InstallChangeScript()
     if (!source.open(QIODevice::ReadOnly))
         return QStringLiteral("This release carries no change script.");
     return WriteChangeScript(QString::fromUtf8(source.readAll()), DataRoot::changeScriptPath());
+}
+
+QString InstallDocuments()
+{
+    const QString source = QStringLiteral(":/documents");
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = DataRoot::root() + from.mid(source.size());
+        QFile in(from);
+        QSaveFile out(to);
+        if (!QDir().mkpath(QFileInfo(to).path()) || !in.open(QIODevice::ReadOnly)
+            || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
+            return QStringLiteral("The document \"%1\" could not be written.").arg(to);
+    }
+    if (GetRegistryValue(QStringLiteral("SYSFOLDER")).trimmed().isEmpty())
+        SetRegistryValue(QStringLiteral("SYSFOLDER"), DataRoot::path(DataRoot::kHelpFolder));
+    return {};
 }
 
 Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,

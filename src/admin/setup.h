@@ -24,6 +24,12 @@ QString WriteChangeScript(const QString &rowsSql, const QString &target);
 // next start.
 QString InstallChangeScript();
 
+// Places this release's documents in the data root: License.txt (the About box), QuickStart.pdf
+// (Help > Quick Start Manual) and the help pages in the folder Help, replacing earlier copies.
+// When the settings value SYSFOLDER (the help folder) is empty, it names that folder. Returns an
+// empty text on success, else what went wrong.
+QString InstallDocuments();
+
 // Sets the administrator's password. Without `reset` only an administrator who has no password
 // yet gets one: from the environment variable HARVENLODE_ADMIN_PASSWORD when it is set, else
 // from `ask`; an existing password is kept (a password changed in the program survives every

@@ -3,6 +3,7 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/registry.h"
+#include "core/worktick.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,4 +102,25 @@ void RunAndWait(const QString &commandLine)
     process.start(parts.takeFirst(), parts);
     if (process.waitForStarted(-1))
         process.waitForFinished(-1);
+}
+
+Status RunAndWait(const QString &program, const QStringList &arguments)
+{
+    const auto failure = [&](const QString &why) {
+        return Status(SqlError{1, QStringLiteral("The program \"%1\" %2").arg(program, why), {}});
+    };
+    if (!QFileInfo(program).isFile())
+        return failure(QStringLiteral("does not exist."));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return failure(QStringLiteral("could not be started: %1").arg(process.errorString()));
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100))
+        WorkTick::tick();
+    if (process.exitStatus() == QProcess::CrashExit)
+        return failure(QStringLiteral("stopped abnormally."));
+    if (process.exitCode() != 0)
+        return failure(QStringLiteral("ended with exit code %1.").arg(process.exitCode()));
+    return success();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Compares two dotted version texts number by number ("1.6.0.10" is newer than "1.6.0.9");
@@ -30,3 +33,11 @@ bool CheckForUpdate(const ProgramStarter &start = startDetached);
 // Runs a command line and blocks until the program ends; nothing is reported when it cannot
 // be started.
 void RunAndWait(const QString &commandLine);
+
+// Starts `program` with `arguments`, each handed over as it is (no shell, no splitting: a path
+// with blanks stays one argument), and blocks until it ends, ticking WorkTick meanwhile so that
+// a busy window keeps painting. Fails, saying why, when the program is missing, cannot be
+// started, crashes or ends with an exit code other than 0.
+Status RunAndWait(const QString &program, const QStringList &arguments);
+// The program runner the companion commands use; tests install a recorder.
+using ProgramRunner = std::function<Status(const QString &program, const QStringList &arguments)>;

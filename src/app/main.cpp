@@ -18,6 +18,7 @@
 #include "services/frmcountreading.h"
 #include "shell/frmmainscreen.h"
 #include "shell/messageboxprompter.h"
+#include "shell/windowcommands.h"
 #include "startup/startup.h"
 
 #include <QApplication>
@@ -106,6 +107,10 @@ MainCommandTable mainCommands()
                         }));
     commands.setHandler(QStringLiteral("mnuAddEmployee"),
                         [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
+    // Help, the maker's pages, the manual, the version check and the Reports menu's reports; the
+    // handheld exchange and the report designer are not part of the program yet, so their
+    // commands stay greyed.
+    InstallWindowCommands(commands, WindowCommandEntries{});
     return commands;
 }
 

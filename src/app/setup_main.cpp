@@ -81,10 +81,10 @@ QString setUpAdministrator(AdminPasswordMode mode)
 
 // harvenlode-setup [--reset-admin-password]: prepares the data root ($HARVENLODE_HOME, else
 // ~/.local/share/Harvenlode), creates a new database there when none exists, places this
-// release's change script and report layouts ("Reports"; "Custom Reports" is left alone) and
-// sets the administrator's first password. Running it again changes nothing but the recorded
-// version, the change script and the shipped layouts; the administrator's password is replaced
-// only with --reset-admin-password.
+// release's change script, report layouts ("Reports"; "Custom Reports" is left alone) and
+// documents, and sets the administrator's first password. Running it again changes nothing but
+// the recorded version, the change script, the shipped layouts and documents; the
+// administrator's password is replaced only with --reset-admin-password.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -104,6 +104,8 @@ int main(int argc, char **argv)
         error = InstallChangeScript();
     if (error.isEmpty())
         error = InstallReports();
+    if (error.isEmpty())
+        error = InstallDocuments();
     if (error.isEmpty())
         error = setUpAdministrator(reset ? AdminPasswordMode::Reset : AdminPasswordMode::FirstOnly);
     if (!error.isEmpty()) {

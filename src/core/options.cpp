@@ -164,11 +164,11 @@ void StoreDefaultWindowGeometries()
 {
     for (const DefaultWindowGeometry &g : defaultWindowGeometries()) {
         const QString w = QLatin1String(g.window);
+        SetOption(WindowGeometryKey::height(w), g.height, true);
         if (g.left >= 0)
             SetOption(WindowGeometryKey::left(w), g.left, true);
         if (g.top >= 0)
             SetOption(WindowGeometryKey::top(w), g.top, true);
         SetOption(WindowGeometryKey::width(w), g.width, true);
-        SetOption(WindowGeometryKey::height(w), g.height, true);
     }
 }

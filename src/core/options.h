@@ -65,5 +65,6 @@ struct DefaultWindowGeometry
     int height;
 };
 const QList<DefaultWindowGeometry> &defaultWindowGeometries();
-// Stores every default geometry as per-machine options.
+// Stores every default geometry as per-machine options, window by window in the table's order,
+// each window's keys in the order HEIGHT, LEFT, TOP, WIDTH.
 void StoreDefaultWindowGeometries();

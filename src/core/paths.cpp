@@ -55,6 +55,7 @@ QString layOut()
                              kCustomReportsFolder,
                              kUserDefinedReportsFolder,
                              kDocFolder,
+                             kHelpFolder,
                              kXmlInFolder,
                              kXmlOutFolder,
                              kLogFolder};

@@ -13,6 +13,7 @@ inline constexpr const char *kReportsFolder = "Reports";
 inline constexpr const char *kCustomReportsFolder = "Custom Reports";
 inline constexpr const char *kUserDefinedReportsFolder = "User Defined Reports";
 inline constexpr const char *kDocFolder = "Doc";
+inline constexpr const char *kHelpFolder = "Help";
 inline constexpr const char *kXmlInFolder = "XML_IN";
 inline constexpr const char *kXmlOutFolder = "XML_OUT";
 inline constexpr const char *kLogFolder = "Log";

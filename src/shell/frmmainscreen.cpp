@@ -11,6 +11,7 @@
 #include "errorreport/frmsenddbupdate.h"
 #include "kit/busystate.h"
 #include "kit/colorscheme.h"
+#include "kit/helptopics.h"
 #include "kit/prepareform.h"
 #include "shell/frmabout.h"
 #include "shell/frmoverduework.h"
@@ -188,6 +189,8 @@ QWidget *frmMainScreen::buildQuickMenu(QWidget *sideBar)
 void frmMainScreen::MDIForm_Load()
 {
     setWindowTitle(QStringLiteral("Harvenlode %1").arg(GetVersionNo()).trimmed());
+    // The pages of every screen's help.
+    setHelpFolder(GetRegistryValue(QStringLiteral("SYSFOLDER")));
     setMenuStateByUser();
     CheckRole();
     ColorMainScreen(this);
@@ -302,6 +305,7 @@ void frmMainScreen::storeSize()
 
 void frmMainScreen::closeEvent(QCloseEvent *event)
 {
+    CloseHelpWindows();
     storeSize();
     event->accept();
     emit programEndRequested();

@@ -117,3 +117,28 @@ TEST_F(OptionsTest, DefaultWindowGeometriesLeaveOutWhatAWindowDoesNotKeep)
     EXPECT_EQ(GetOption("frmMainScreenHEIGHT", true), "11190");
     EXPECT_EQ(GetOption("frmMainScreenLEFT", true), "");
 }
+
+TEST_F(OptionsTest, DefaultWindowGeometriesAreWrittenInTheirOrder)
+{
+    const auto written = [] {
+        const auto rows = Sql::select(gcnIndicator.db(),
+                                      "SELECT SysOption, itemValue FROM tblSysOption WHERE SysOption LIKE ? ORDER BY "
+                                          + TestSql::insertionOrder(),
+                                      {kGuid + "%"});
+        QStringList keys;
+        for (const QVariantList &row : rows.value().rows())
+            keys << row.at(0).toString().mid(kGuid.size()) + "=" + row.at(1).toString();
+        return keys;
+    };
+    StoreDefaultWindowGeometries();
+    const QStringList keys = written();
+    ASSERT_EQ(keys.size(), 90);
+    EXPECT_EQ(keys.mid(0, 8), QStringList({"frmCostCenterHEIGHT=3825", "frmCostCenterLEFT=4200", "frmCostCenterTOP=3840",
+                                           "frmCostCenterWIDTH=6945", "frmCountReadingHEIGHT=3345",
+                                           "frmCountReadingLEFT=2180", "frmCountReadingTOP=1450",
+                                           "frmCountReadingWIDTH=3825"}));
+    EXPECT_EQ(keys.mid(28, 2), QStringList({"frmFilterScreenHEIGHT=4590", "frmFilterScreenWIDTH=5940"}));
+    EXPECT_EQ(keys.mid(88), QStringList({"frmSetupHEIGHT=6150", "frmSetupWIDTH=7965"}));
+    StoreDefaultWindowGeometries();
+    EXPECT_EQ(written(), keys) << "a second run writes the same values again";
+}

@@ -2,6 +2,8 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/registry.h"
+#include "kit/helptopics.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmoverduework.h"
 #include "shell/maincommands.h"
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QTest>
 
 using MainScreenTest = DatabaseTest;
@@ -114,6 +117,25 @@ TEST_F(MainScreenTest, ClosingStoresTheSizeForThisMachine)
         saveScreenshot(menu, QStringLiteral("main-window-%1.png").arg(name));
         menu->hide();
     }
+}
+
+TEST_F(MainScreenTest, TheHelpFolderIsSetAtLoadAndTheHelpClosesWithTheWindow)
+{
+    const QString folder = root() + "/Help pages";
+    QDir().mkpath(folder);
+    QFile page(folder + "/0.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>Contents</body></html>");
+    page.close();
+    SetRegistryValue("SYSFOLDER", folder);
+    frmMainScreen window;
+    window.show();
+    EXPECT_EQ(helpFolder(), folder);
+    ASSERT_EQ(ShowHelpTopic(0), "");
+    ASSERT_TRUE(helpWindow() && helpWindow()->isVisible());
+    window.close();
+    EXPECT_FALSE(helpWindow() && helpWindow()->isVisible());
+    setHelpFolder({});
 }
 
 TEST_F(MainScreenTest, ExitEndsTheProgramWithoutStoringTheSize)
