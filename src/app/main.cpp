@@ -17,6 +17,7 @@
 #include "reports/frmreportpreview.h"
 #include "services/frmcountreading.h"
 #include "shell/frmmainscreen.h"
+#include "shell/frmsetup.h"
 #include "shell/messageboxprompter.h"
 #include "shell/windowcommands.h"
 #include "startup/startup.h"
@@ -80,9 +81,6 @@ MainCommandTable mainCommands()
                         [] { frmUserManageMent::ShowUserDetail(); });
     commands.setHandler(QStringLiteral("mnumakebackup"), showModal<frmbackup>);
     commands.setHandler(QStringLiteral("mnurestorebackup"), showModal<frmRestore>);
-    // Browsing, on the first row, as from the Options dialog's buttons.
-    commands.setHandler(QStringLiteral("mnuCostCenter"), [] { ShowCostCenterDetail({}, 0); });
-    commands.setHandler(QStringLiteral("mnuCrew"), [] { ShowCrewDetail({}, 0); });
     commands.setHandler(QStringLiteral("lblQuickMenu_4"),
                         FindAndOpenLoop(findEmployee, [](const QString &key) {
                             return ShowEmployeeDetail(QStringLiteral("B"), key);
@@ -111,6 +109,7 @@ MainCommandTable mainCommands()
     // handheld exchange and the report designer are not part of the program yet, so their
     // commands stay greyed.
     InstallWindowCommands(commands, WindowCommandEntries{});
+    commands.setHandler(QStringLiteral("mnuSetup"), [] { frmSetup::ShowSystemSettings(0); });
     return commands;
 }
 

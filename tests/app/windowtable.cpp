@@ -6,6 +6,8 @@
 #include "admin/frmrestore.h"
 #include "admin/frmusermanagement.h"
 #include "admin/frmuserroles.h"
+#include "admin/setup.h"
+#include "core/paths.h"
 #include "equipment/frmequipment.h"
 #include "errorreport/frmmessages.h"
 #include "errorreport/frmsenddbupdate.h"
@@ -15,6 +17,7 @@
 #include "finders/frmpartquickfind.h"
 #include "finders/frmquickfind.h"
 #include "kit/frmcalender.h"
+#include "kit/helptopics.h"
 #include "masterdata/frmcostcenter.h"
 #include "masterdata/frmcrew.h"
 #include "masterdata/frmemployee.h"
@@ -26,8 +29,10 @@
 #include "services/frmcountreading.h"
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
+#include "shell/frmsetup.h"
 
 #include <QPushButton>
+#include <QTextBrowser>
 
 namespace {
 
@@ -114,6 +119,27 @@ ProgramWindow reportPreview()
             }};
 }
 
+// The Options dialog on one of its four tabs.
+ProgramWindow optionsTab(const char *name, int tab)
+{
+    return {QLatin1String(name), [tab] {
+                auto dialog = std::make_unique<frmSetup>();
+                dialog->showTab(tab);
+                return std::unique_ptr<QWidget>(std::move(dialog));
+            }};
+}
+
+// The help window on the shipped first page.
+ProgramWindow helpPage()
+{
+    return {QStringLiteral("frmHelp"), [] {
+                InstallDocuments();
+                setHelpFolder(DataRoot::path(DataRoot::kHelpFolder));
+                ShowHelpTopic(0);
+                return std::unique_ptr<QWidget>(helpWindow());
+            }};
+}
+
 } // namespace
 
 QList<ProgramWindow> programWindows()
@@ -149,5 +175,10 @@ QList<ProgramWindow> programWindows()
         window<frmAssignCrew>("frmAssignCrew"),
         countReading(),
         reportPreview(),
+        optionsTab("frmSetup-general", 0),
+        optionsTab("frmSetup-userfields", 1),
+        optionsTab("frmSetup-lookups", 2),
+        optionsTab("frmSetup-settings", 3),
+        helpPage(),
     };
 }
