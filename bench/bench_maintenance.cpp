@@ -1,6 +1,7 @@
 // The checks and copies that guard the database files: SQLite's quick check of both files (run
-// at every start and before each backup and compaction), the checked start-up copy, and a
-// restore's row copy into new files against a plain file copy of the same backup.
+// at every start and before each backup and compaction), the checked start-up copy, a restore's
+// row copy into new files against a plain file copy of the same backup, and the Compact command
+// against its bare statements.
 
 #include "benchmain.h"
 
@@ -9,10 +10,13 @@
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/paths.h"
+#include "shell/partcleanup.h"
 
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -83,6 +87,55 @@ void BM_Restore_PlainFileCopy(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Restore_PlainFileCopy)->Unit(benchmark::kMillisecond);
+
+// File > Compact And Repair Database as the main window runs it: the part lines without a part
+// number removed, then the compaction (the dated backup copy, the checks, both files rewritten
+// and renamed into place, the connections opened again).
+void BM_Compact_Command(benchmark::State &state)
+{
+    openBenchConnections();
+    for (auto _ : state) {
+        if (!CleanUpParts())
+            state.SkipWithError("the part clean-up failed");
+        const Maintenance::Report report = Maintenance::compactDatabase();
+        if (report.outcome != Maintenance::Outcome::Done)
+            state.SkipWithError(qPrintable(report.failure.description));
+    }
+}
+BENCHMARK(BM_Compact_Command)->Unit(benchmark::kMillisecond);
+
+bool execute(sqlite3 *db, const QString &sql)
+{
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// `VACUUM INTO` a file beside the database, renamed over it; with the six deletes first.
+bool bareCompactFile(const QString &path, bool withDeletes)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok && withDeletes) {
+        for (const char *table : {"tblPart", "tblEquipmentPart", "tblServicesPart", "tblServiceUsedPart",
+                                  "tblWoPartUsed", "tblWoPartHistory"})
+            ok = ok && execute(db, QStringLiteral("DELETE FROM %1 WHERE PartID IS NULL OR PartID = ''").arg(QLatin1String(table)));
+    }
+    const QString compacted = path + QStringLiteral(".bare");
+    QFile::remove(compacted);
+    ok = ok && execute(db, QStringLiteral("VACUUM INTO '%1'").arg(compacted));
+    sqlite3_close(db);
+    return ok && std::rename(compacted.toUtf8().constData(), path.toUtf8().constData()) == 0;
+}
+
+// The same work bare: the six deletes, VACUUM INTO of both files and the renames.
+void BM_Compact_BareStatements(benchmark::State &state)
+{
+    closeConnections();
+    for (auto _ : state) {
+        if (!bareCompactFile(DataRoot::mainDbPath(), true) || !bareCompactFile(DataRoot::indicatorDbPath(), false))
+            state.SkipWithError("the bare compaction failed");
+    }
+}
+BENCHMARK(BM_Compact_BareStatements)->Unit(benchmark::kMillisecond);
 
 // One backup file of the fleet, made once per run.
 void makeBackup()
