@@ -41,13 +41,6 @@ void openLookupScreen(const frmSetup::LookupButton &b)
     }
 }
 
-struct BoxPlace
-{
-    const char *key;
-    const char *name;
-    const char *caption;
-};
-
 } // namespace
 
 const QList<frmSetup::LookupButton> &frmSetup::lookupButtons()
@@ -141,6 +134,18 @@ QLineEdit *frmSetup::settingBox(const QString &key, const char *name, QWidget *p
     return box;
 }
 
+QLineEdit *frmSetup::addSettingRow(QGridLayout *grid, int row, const BoxPlace &place, QWidget *page)
+{
+    // The label is named after its box ("lblCompanyName" beside "txtCompanyName").
+    if (place.caption)
+        grid->addWidget(namedLabel(QByteArray("lbl").append(place.name + 3).constData(),
+                                   QLatin1String(place.caption), page),
+                        row, 0);
+    QLineEdit *box = settingBox(QLatin1String(place.key), place.name, page);
+    grid->addWidget(box, row, 1);
+    return box;
+}
+
 QWidget *frmSetup::generalTab()
 {
     auto *page = new QWidget(this);
@@ -154,14 +159,8 @@ QWidget *frmSetup::generalTab()
         {OptionKey::CompanyWebsite, "txtCompanyWebSite", "Web Site"},
     };
     int row = 0;
-    for (const BoxPlace &place : boxes) {
-        if (place.caption)
-            grid->addWidget(namedLabel(QByteArray("lbl").append(place.name + 3).constData(),
-                                       QLatin1String(place.caption), page),
-                            row, 0);
-        grid->addWidget(settingBox(QLatin1String(place.key), place.name, page), row, 1);
-        ++row;
-    }
+    for (const BoxPlace &place : boxes)
+        addSettingRow(grid, row++, place, page);
     InstallPhoneBox(m_boxes.value(QLatin1String(OptionKey::CompanyPhone)), QLatin1String(kInvalidPhoneMessage));
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
@@ -243,14 +242,9 @@ QWidget *frmSetup::settingsTab()
     };
     int row = 1;
     for (const BoxPlace &place : days) {
-        grid->addWidget(namedLabel(QByteArray("lbl").append(place.name + 3).constData(),
-                                   QLatin1String(place.caption), page),
-                        row, 0);
-        QLineEdit *box = settingBox(QLatin1String(place.key), place.name, page);
+        QLineEdit *box = addSettingRow(grid, row++, place, page);
         InstallKeyFilter(box, QStringLiteral("INT"));
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
-        grid->addWidget(box, row, 1);
-        ++row;
     }
     grid->addWidget(namedLabel("lblScreenSize", QStringLiteral("Screen size "), page), row, 0);
     auto *cmdDefaultFormSize = commandButton("cmdDefaultFormSize", QStringLiteral("Set to &default"), page);

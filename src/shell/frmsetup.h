@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -49,6 +50,14 @@ public:
     void done(int result) override;
 
 private:
+    // A setting's box, named `name`, with its caption beside it (none: the box alone).
+    struct BoxPlace
+    {
+        const char *key;
+        const char *name;
+        const char *caption;
+    };
+    QLineEdit *addSettingRow(QGridLayout *grid, int row, const BoxPlace &place, QWidget *page);
     void buildControls();
     QWidget *generalTab();
     QWidget *userFieldsTab();

@@ -2,6 +2,7 @@
 
 #include "core/registry.h"
 #include "errorreport/errorreport.h"
+#include "support/loopbackserver.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -45,17 +46,7 @@ SmtpSink::SmtpSink(Mode mode, const QString &user, const QString &password)
     QStringList args{testFile("smtpsink.py"), m_folder.path(), QLatin1String(modeName(mode))};
     if (mode == Mode::TlsAuth)
         args << user << password << testFile("smtp-test-cert.pem") << testFile("smtp-test-key.pem");
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(HARVENLODE_TEST_PYTHON), args);
-    if (!m_process.waitForStarted(10000))
-        return;
-    while (m_process.canReadLine() || m_process.waitForReadyRead(20000)) {
-        const QByteArray line = m_process.readLine().trimmed();
-        if (line.startsWith("PORT ")) {
-            m_port = line.mid(5).toInt();
-            break;
-        }
-    }
+    m_port = startLoopbackServer(m_process, QStringLiteral(HARVENLODE_TEST_PYTHON), args);
 }
 
 SmtpSink::~SmtpSink()

@@ -2,6 +2,7 @@
 #include "core/registry.h"
 #include "kit/urlopener.h"
 #include "shell/windowcommands.h"
+#include "support/loopbackserver.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
@@ -27,18 +28,8 @@ class VersionServer
 public:
     VersionServer()
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(HARVENLODE_TEST_PYTHON),
-                        {QStringLiteral(HARVENLODE_SHELL_TEST_DIR "/versionserver.py"), m_folder.path()});
-        if (!m_process.waitForStarted(10000))
-            return;
-        while (m_process.canReadLine() || m_process.waitForReadyRead(20000)) {
-            const QByteArray line = m_process.readLine().trimmed();
-            if (line.startsWith("PORT ")) {
-                m_port = line.mid(5).toInt();
-                break;
-            }
-        }
+        m_port = startLoopbackServer(m_process, QStringLiteral(HARVENLODE_TEST_PYTHON),
+                                     {QStringLiteral(HARVENLODE_SHELL_TEST_DIR "/versionserver.py"), m_folder.path()});
     }
     ~VersionServer()
     {
