@@ -16,6 +16,7 @@
 #include "records/clsservicesmanager.h"
 #include "reports/frmreportpreview.h"
 #include "services/frmcountreading.h"
+#include "services/frmservices.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmsetup.h"
 #include "shell/messageboxprompter.h"
@@ -98,6 +99,8 @@ MainCommandTable mainCommands()
                         [] { frmEquipment::ShowEquipmentDetail({}); });
     commands.setHandler(QStringLiteral("mnuAddEquipment"),
                         [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
+    commands.setHandler(QStringLiteral("mnuAddService"),
+                        [] { frmServices::ShowServicesDetail(QStringLiteral("A")); });
     commands.setHandler(QStringLiteral("lblQuickMenu_1"),
                         FindAndOpenLoop(findEquipment, [](const QString &key) {
                             return QString::number(

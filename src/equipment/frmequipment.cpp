@@ -160,7 +160,7 @@ frmEquipment::frmEquipment(QWidget *parent)
     loadLists();
     DisplayUserDefinedName();
     PrepareForm(this);
-    sizeOnFirstUse();
+    SizeLikeDashboard(this);
 }
 
 frmEquipment::~frmEquipment() = default;
@@ -382,18 +382,6 @@ void frmEquipment::loadHistoryRange()
 
 // Without a size stored on this machine the screen takes the dashboard's area below its logo
 // bar.
-void frmEquipment::sizeOnFirstUse()
-{
-    if (!GetOption(objectName() + QStringLiteral("HEIGHT"), true).isEmpty())
-        return;
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() != QLatin1String("frmOverDueWork"))
-            continue;
-        const QWidget *logoBar = widget->findChild<QWidget *>(QStringLiteral("picLogoBar"));
-        resize(widget->width(), widget->height() - (logoBar ? logoBar->height() : 0));
-        return;
-    }
-}
 
 EquipmentListPage *frmEquipment::listPage(EquipmentLists::Kind kind) const
 {

@@ -106,7 +106,6 @@ private:
     void refreshLists();
     void DisplayUserDefinedName();
     void loadHistoryRange();
-    void sizeOnFirstUse();
     void pageChosen(int index);
 
     QTabWidget *m_pages = nullptr;

@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "kit/colorscheme.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -114,6 +115,19 @@ void placeWindow(QWidget *window)
 }
 
 } // namespace
+
+void SizeLikeDashboard(QWidget *window)
+{
+    if (!GetOption(window->objectName() + QStringLiteral("HEIGHT"), true).isEmpty())
+        return;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->objectName() != QLatin1String("frmOverDueWork"))
+            continue;
+        const QWidget *logoBar = widget->findChild<QWidget *>(QStringLiteral("picLogoBar"));
+        window->resize(widget->width(), widget->height() - (logoBar ? logoBar->height() : 0));
+        return;
+    }
+}
 
 QIcon ProgramIcon()
 {

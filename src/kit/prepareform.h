@@ -20,5 +20,9 @@ void PrepareForm(QWidget *window);
 // to restore; called when the window closes.
 void StoreFormGeometry(QWidget *window, bool withPosition = true);
 
+// A record screen without a stored size takes the dashboard's width and its height less the
+// dashboard's logo bar, when the dashboard (frmOverDueWork) is open.
+void SizeLikeDashboard(QWidget *window);
+
 // The icon of every window of the program.
 QIcon ProgramIcon();

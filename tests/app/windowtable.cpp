@@ -27,6 +27,7 @@
 #include "reports/frmreportpreview.h"
 #include "reports/reportengine.h"
 #include "services/frmcountreading.h"
+#include "services/frmservices.h"
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmsetup.h"
@@ -79,6 +80,16 @@ ProgramWindow countReading()
                 auto dialog = std::make_unique<frmCountReading>();
                 dialog->prepareForService(1, 1, QStringLiteral("Oil and filter change"), QStringLiteral("Hours"));
                 return std::unique_ptr<QWidget>(std::move(dialog));
+            }};
+}
+
+// The service screen on a library service and on a unit's copy, as its entries open them.
+ProgramWindow serviceScreen(const char *name, bool unitsCopy, const char *mode)
+{
+    return {QLatin1String(name), [unitsCopy, mode] {
+                auto screen = std::make_unique<frmServices>(unitsCopy);
+                screen->LoadService(QLatin1String(mode), 0);
+                return std::unique_ptr<QWidget>(std::move(screen));
             }};
 }
 
@@ -174,6 +185,8 @@ QList<ProgramWindow> programWindows()
         pickList(),
         window<frmAssignCrew>("frmAssignCrew"),
         countReading(),
+        serviceScreen("frmServices", false, "A"),
+        serviceScreen("frmServices-unit", true, "B"),
         reportPreview(),
         optionsTab("frmSetup-general", 0),
         optionsTab("frmSetup-userfields", 1),

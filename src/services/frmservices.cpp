@@ -1,0 +1,539 @@
+#include "services/frmservices.h"
+
+#include "admin/userrights.h"
+#include "core/clock.h"
+#include "core/prompter.h"
+#include "core/tableaccess.h"
+#include "kit/colorscheme.h"
+#include "kit/keyevents.h"
+#include "kit/namedcontrols.h"
+#include "kit/optionaldateedit.h"
+#include "kit/prepareform.h"
+#include "masterdata/masterdataentry.h"
+#include "masterdata/moneytext.h"
+#include "records/clscostcentermanager.h"
+#include "schedules/schedulerule.h"
+#include "schedules/servicehelpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using Services::Group;
+
+namespace {
+
+const QString kInWorkOrder =
+    QStringLiteral("This service is already assigned to a work order. You cann't setted inactive.");
+const QString kSelectAll = QStringLiteral("Select All");
+const QString kUnselectAll = QStringLiteral("UnSelect All");
+
+struct GroupInfo
+{
+    Group group;
+    const char *button;
+    const char *label;
+    const char *caption;
+};
+const GroupInfo kGroupInfo[] = {
+    {Group::DaysOfWeek, "cmdMarkAllDays", "lblDOW", "DOW"},
+    {Group::WeeksOfMonth, "cmdAllWeeks", "lblWeekoftheMonth", "Week of the Month"},
+    {Group::MonthsOfYear, "cmdMOY", "lblMonthoftheYear", "Month of the Year"},
+};
+
+QString key(const char *control)
+{
+    return QLatin1String(control);
+}
+
+QLineEdit *moneyBox(const char *name, QWidget *parent)
+{
+    auto *money = new QLineEdit(parent);
+    money->setObjectName(QLatin1String(name));
+    money->setProperty(kMoneyFieldProperty, true);
+    money->setAlignment(Qt::AlignRight);
+    money->setValidator(new QRegularExpressionValidator(QRegularExpression(moneyPattern()), money));
+    return money;
+}
+
+} // namespace
+
+frmServices::frmServices(bool unitsCopy, QWidget *parent)
+    : frmServices(std::make_shared<Services::Target>(Services::Target{unitsCopy, 0, 0}), parent)
+{
+}
+
+frmServices::frmServices(std::shared_ptr<Services::Target> target, QWidget *parent)
+    : RecordScreen(RecordMachine::Variant::Form,
+                   std::make_unique<Services::ServiceSource>(target),
+                   std::make_unique<Services::ServiceWriter>(target),
+                   parent)
+    , m_target(std::move(target))
+{
+    setObjectName(QStringLiteral("frmServices"));
+    setWindowTitle(QStringLiteral("Service"));
+    // Adding is the services list's to allow; a shown service is locked without the right.
+    machine().setRights({true, gUserRights.SerMod, false});
+    machine().setHoldsEditTransaction(true);
+    createControls();
+    loadLists();
+    PrepareForm(this);
+    SizeLikeDashboard(this);
+}
+
+frmServices::~frmServices() = default;
+
+void frmServices::createControls()
+{
+    auto *fields = new QFormLayout;
+    fields->addRow(namedLabel("lblName", QStringLiteral("Service Name"), this), textField("txtName", 35));
+    QLineEdit *jobNo = textField("txtJobNo", 5);
+    InstallKeyFilter(jobNo, QStringLiteral("INT"));
+    m_jobNoData = namedLabel("lblJobNoData", {}, this);
+    auto *jobRow = new QHBoxLayout;
+    jobRow->addWidget(jobNo);
+    jobRow->addWidget(m_jobNoData, 1);
+    fields->addRow(namedLabel("lblJobNo", QStringLiteral("Service No"), this), jobRow);
+
+    const auto listRow = [this](const char *list, const char *button, void (*open)(qint32),
+                                const char *refreshName) {
+        auto *combo = new QComboBox(this);
+        combo->setObjectName(key(list));
+        bindField(key(list), combo);
+        QPushButton *b = commandButton(button, QStringLiteral(". . ."), this);
+        bindLookupButton(b);
+        connect(b, &QPushButton::clicked, this, [this, list, open, refreshName] {
+            open(machine().value(key(list)).toInt());
+            RefreshCombo(QLatin1String(refreshName));
+        });
+        auto *row = new QHBoxLayout;
+        row->addWidget(combo, 1);
+        row->addWidget(b);
+        return row;
+    };
+    fields->addRow(namedLabel("lblCrew", QStringLiteral("Service Crew"), this),
+                   listRow("cboCrew", "cmdCrew", [](qint32 id) { ShowCrewDetail(QStringLiteral("B"), id); },
+                           "CREW"));
+    fields->addRow(namedLabel("lblCostCenter", QStringLiteral("Cost Center"), this),
+                   listRow("cboCostCenter", "cmdCostCenter",
+                           [](qint32 id) { ShowCostCenterDetail(QStringLiteral("B"), id); }, "COSTCENTER"));
+
+    auto *separate = new QCheckBox(QStringLiteral("Separate Work Order"), this);
+    separate->setObjectName(QStringLiteral("ChkSeparateWO"));
+    bindField(separate->objectName(), separate);
+    auto *flags = new QHBoxLayout;
+    flags->addWidget(separate);
+    if (m_target->unitsCopy) {
+        auto *inactive = new QCheckBox(QStringLiteral("Inactive"), this);
+        inactive->setObjectName(key(Services::kInactive));
+        bindField(inactive->objectName(), inactive);
+        // Runs after the machine took the tick: a service on a work order stays active.
+        connect(inactive, &QCheckBox::clicked, this, [this](bool ticked) {
+            if (ticked && ServiceInWorkOrder(m_target->key)) {
+                prompter().inform(kInWorkOrder, Prompter::Icon::None);
+                userSets({{key(Services::kInactive), QStringLiteral("0")}});
+            }
+        });
+        flags->addWidget(inactive);
+    }
+    flags->addStretch();
+    fields->addRow(QString(), flags);
+
+    auto *hours = textField("txtBudgetedlabor", 12);
+    InstallKeyFilter(hours, QStringLiteral("DOUBLE"));
+    fields->addRow(namedLabel("lblBudgetedlabor", QStringLiteral("Budgeted Labor (Hours)"), this), hours);
+    QLineEdit *cost = moneyBox("txtLaborCost", this);
+    bindField(cost->objectName(), cost);
+    fields->addRow(namedLabel("lblLaborCost", QStringLiteral("Labor Cost"), this), cost);
+
+    auto *notes = new QPlainTextEdit(this);
+    notes->setObjectName(QStringLiteral("txtNotes"));
+    notes->setTabChangesFocus(true);
+    InstallTimeStampKey(notes);
+    bindField(notes->objectName(), notes);
+    fields->addRow(namedLabel("lblNotes", QStringLiteral("Notes"), this), notes);
+
+    auto *left = new QVBoxLayout;
+    left->addLayout(fields, 1);
+    if (m_target->unitsCopy)
+        left->addWidget(createNextArea());
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(createRuleArea());
+    right->addWidget(createPatternArea(), 1);
+
+    auto *body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    body->addLayout(right, 2);
+
+    // The screen is opened on one service and closed again: no navigation, Add or Delete.
+    navigationPanel()->hide();
+    deleteButton()->hide();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addWidget(buttonGroups());
+}
+
+QWidget *frmServices::createRuleArea()
+{
+    auto *frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("fraframe"));
+    QLineEdit *interval = textField(Services::kInterval, 5);
+    InstallKeyFilter(interval, QStringLiteral("INT"));
+    auto *period = new QComboBox(frame);
+    period->setObjectName(key(Services::kPeriod));
+    LookupMap periods;
+    for (const auto &[letter, text] : Services::periodEntries()) {
+        period->addItem(text, letter);
+        periods.insert(letter, text);
+    }
+    machine().setLookupItems(period->objectName(), periods);
+    bindField(period->objectName(), period);
+    // After the machine took the choice (the binding came first).
+    connect(period, qOverload<int>(&QComboBox::activated), this, &frmServices::periodChosen);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(namedLabel("lblRenewalperiod", QStringLiteral("Reschedule "), frame));
+    row->addWidget(namedLabel("lblDaysEvery", QStringLiteral("Every:"), frame));
+    row->addWidget(interval);
+    row->addWidget(period, 1);
+
+    auto *basisFrame = new QGroupBox(frame);
+    basisFrame->setObjectName(QStringLiteral("fraReschBasedOn"));
+    m_fromCompletion = new QRadioButton(QStringLiteral("Work Order Completion "), basisFrame);
+    m_fromCompletion->setObjectName(QStringLiteral("optWorkordercompletion"));
+    m_fromScheduled = new QRadioButton(QStringLiteral("Service Original Scheduled"), basisFrame);
+    m_fromScheduled->setObjectName(QStringLiteral("optSVS"));
+    m_dontScheduleAgain = new QRadioButton(QStringLiteral("Don't Schedule Again"), basisFrame);
+    m_dontScheduleAgain->setObjectName(QStringLiteral("OptDSA"));
+    auto *basis = new QVBoxLayout(basisFrame);
+    for (auto [button, letter] : {std::pair{m_fromCompletion, "W"}, std::pair{m_fromScheduled, "S"},
+                                  std::pair{m_dontScheduleAgain, "D"}}) {
+        basis->addWidget(button);
+        const QString code = QLatin1String(letter);
+        connect(button, &QRadioButton::clicked, this, [this, code] { basisChosen(code); });
+    }
+
+    auto *layout = new QVBoxLayout(frame);
+    layout->addLayout(row);
+    layout->addWidget(namedLabel("lblrenewbasedon", QStringLiteral("Reschedule Based On"), frame));
+    layout->addWidget(basisFrame);
+    return frame;
+}
+
+QWidget *frmServices::createPatternArea()
+{
+    auto *frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("frmFrame"));
+    auto *columns = new QHBoxLayout(frame);
+    int g = 0;
+    for (const GroupInfo &info : kGroupInfo) {
+        auto *column = new QVBoxLayout;
+        column->addWidget(namedLabel(info.label, QLatin1String(info.caption), frame));
+        for (const Services::PatternBox &box : Services::patternBoxes(info.group)) {
+            auto *check = new QCheckBox(QLatin1String(box.caption), frame);
+            check->setObjectName(QLatin1String(box.control));
+            bindField(check->objectName(), check);
+            column->addWidget(check);
+        }
+        QPushButton *button = commandButton(info.button, kSelectAll, frame);
+        const Group group = info.group;
+        connect(button, &QPushButton::clicked, this, [this, group] { patternButtonClicked(group); });
+        m_groupButtons[g++] = button;
+        column->addWidget(button);
+        column->addStretch();
+        columns->addLayout(column);
+    }
+
+    auto *days = new QVBoxLayout;
+    days->addWidget(namedLabel("lblDaysoftheMonth", QStringLiteral("Days of the Month"), frame));
+    auto *useDays = new QCheckBox(QStringLiteral("Use Day of the Month"), frame);
+    useDays->setObjectName(key(Services::kUseDayOfMonth));
+    bindField(useDays->objectName(), useDays);
+    connect(useDays, &QCheckBox::clicked, this, &frmServices::dayOfMonthTicked);
+    days->addWidget(useDays);
+    const QStringList lists = Services::dayLists();
+    for (int i = 0; i < lists.size(); ++i) {
+        auto *combo = new QComboBox(frame);
+        combo->setObjectName(lists.at(i));
+        bindField(combo->objectName(), combo);
+        days->addWidget(combo);
+        const QString list = lists.at(i);
+        if (i == 0) {
+            machine().setLookupItems(list, fillDays(list, Services::allDays()));
+        } else {
+            machine().setDependentLookup(list, lists.at(i - 1), [this, list](const QString &day) {
+                return fillDays(list, Services::daysAfter(day));
+            });
+        }
+    }
+    m_clearAll = commandButton("cmdClearAll", QStringLiteral("Clear All"), frame);
+    connect(m_clearAll, &QPushButton::clicked, this, &frmServices::clearDays);
+    days->addWidget(m_clearAll);
+    days->addStretch();
+    columns->addLayout(days);
+    return frame;
+}
+
+QWidget *frmServices::createNextArea()
+{
+    auto *area = new QWidget(this);
+    auto *layout = new QFormLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_nextLabel = namedLabel("lblNextScheduledDate", QStringLiteral("Next Scheduled Date"), area);
+    auto *date = new OptionalDateEdit(area);
+    date->setObjectName(key(Services::kNextDate));
+    bindField(date->objectName(), date);
+    m_nextDate = date;
+    m_countFrame = new QFrame(area);
+    m_countFrame->setObjectName(QStringLiteral("fraNextScheduledCount"));
+    auto *count = new QLineEdit(m_countFrame);
+    count->setObjectName(key(Services::kNextCount));
+    count->setMaxLength(9);
+    InstallKeyFilter(count, QStringLiteral("INT"));
+    bindField(count->objectName(), count);
+    auto *countLayout = new QHBoxLayout(m_countFrame);
+    countLayout->setContentsMargins(0, 0, 0, 0);
+    countLayout->addWidget(count);
+    auto *next = new QHBoxLayout;
+    next->addWidget(date, 1);
+    next->addWidget(m_countFrame, 1);
+    layout->addRow(m_nextLabel, next);
+    m_lastScheduled = namedLabel("lblLastDateScheduledValue", {}, area);
+    m_lastPerformed = namedLabel("lblLastdatePerformedvalue", {}, area);
+    layout->addRow(namedLabel("lblLastDateScheduled", QStringLiteral("Last Date Scheduled"), area),
+                   m_lastScheduled);
+    layout->addRow(namedLabel("lblLastDatePerformed", QStringLiteral("Last Date Performed"), area),
+                   m_lastPerformed);
+    return area;
+}
+
+// A day list holds the blank entry and its days in rising order.
+LookupMap frmServices::fillDays(const QString &list, const LookupMap &days)
+{
+    auto *combo = findChild<QComboBox *>(list);
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (int day = 0; day <= 31; ++day) {
+        const QString id = QString::number(day);
+        if (days.contains(id))
+            combo->addItem(days.value(id), id);
+    }
+    return days;
+}
+
+// Crews through gcnIndicator; cost centres through their own manager, also on gcnIndicator, so
+// that a cost centre just added is listed while the screen's transaction is open.
+void frmServices::loadLists()
+{
+    machine().setLookupItems(QStringLiteral("cboCrew"),
+                             loadLookup(QStringLiteral("cboCrew"), GetCrewInfo(),
+                                        QStringLiteral("CrewID"), QStringLiteral("CrewNumber")));
+    machine().setLookupItems(QStringLiteral("cboCostCenter"),
+                             loadLookup(QStringLiteral("cboCostCenter"),
+                                        clsCostCenterManager().GetCostCenterInfo(),
+                                        QStringLiteral("CostCenterID"), QStringLiteral("Description")));
+}
+
+void frmServices::RefreshCombo(const QString &strLookupName)
+{
+    const QString list = strLookupName.compare(QLatin1String("CREW"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("cboCrew")
+                         : strLookupName.compare(QLatin1String("COSTCENTER"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("cboCostCenter")
+                             : QString();
+    if (list.isEmpty())
+        return;
+    const LookupMap items =
+        list == QLatin1String("cboCrew")
+            ? loadLookup(list, GetCrewInfo(), QStringLiteral("CrewID"), QStringLiteral("CrewNumber"))
+            : loadLookup(list, clsCostCenterManager().GetCostCenterInfo(),
+                         QStringLiteral("CostCenterID"), QStringLiteral("Description"));
+    machine().RefreshCombo(list, items);
+    refresh();
+}
+
+// Values the screen sets for the user (a forced rule, a pattern button, an untick refused):
+// each as the user's own change, so browse turns into modify.
+void frmServices::userSets(const RecordValues &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        machine().FieldEdited(it.key(), it.value());
+    refresh();
+}
+
+// A unit's copy changes between a next date and a next count with the period's kind: a meter
+// rule proposes the unit's latest reading of that meter plus the interval, a calendar rule
+// today. (Showing a row fills the period without this handler, so the stored next date and
+// count stay as read.)
+void frmServices::periodChosen()
+{
+    if (!m_target->unitsCopy)
+        return;
+    const QString period = machine().value(key(Services::kPeriod));
+    if (isCalendarPeriod(period)) {
+        userSets({{key(Services::kNextDate), Clock::today().toString(Qt::ISODate)}});
+        return;
+    }
+    const qint64 next = qint64(machine().value(key(Services::kInterval)).toInt()) +
+                        GetEquipmentCount(m_target->equipmentId, meterWordOfPeriod(period));
+    userSets({{key(Services::kNextDate), QString()}, {key(Services::kNextCount), QString::number(next)}});
+}
+
+void frmServices::dayOfMonthTicked()
+{
+    if (machine().value(key(Services::kUseDayOfMonth)) == QLatin1String("1"))
+        userSets(Services::dayOfMonthRule());
+}
+
+void frmServices::basisChosen(const QString &letter)
+{
+    userSets({{key(Services::kBasis), letter}});
+}
+
+void frmServices::patternButtonClicked(Group group)
+{
+    const QString value = AllCheck(group) ? QStringLiteral("0") : QStringLiteral("1");
+    RecordValues values;
+    for (const Services::PatternBox &box : Services::patternBoxes(group))
+        values.insert(QLatin1String(box.control), value);
+    userSets(values);
+}
+
+void frmServices::clearDays()
+{
+    RecordValues values;
+    for (const QString &list : Services::dayLists())
+        values.insert(list, QStringLiteral("0"));
+    userSets(values);
+}
+
+bool frmServices::AllCheck(Group group) const
+{
+    for (const Services::PatternBox &box : Services::patternBoxes(group)) {
+        if (machine().value(QLatin1String(box.control)) != QLatin1String("1"))
+            return false;
+    }
+    return true;
+}
+
+void frmServices::SetCaption(Group group)
+{
+    QPushButton *button = m_groupButtons[int(group)];
+    const bool all = AllCheck(group);
+    button->setIcon(style()->standardIcon(all ? QStyle::SP_DialogDiscardButton : QStyle::SP_DialogApplyButton));
+    button->setText(all ? kUnselectAll : kSelectAll);
+}
+
+void frmServices::fieldsShown()
+{
+    const QString letter = machine().value(key(Services::kBasis));
+    for (auto [button, code] : {std::pair{m_fromCompletion, "W"}, std::pair{m_fromScheduled, "S"},
+                                std::pair{m_dontScheduleAgain, "D"}}) {
+        // Any other letter leaves the options as they were.
+        if (letter == QLatin1String(code)) {
+            const QSignalBlocker block(button);
+            button->setChecked(true);
+        }
+    }
+    for (const GroupInfo &info : kGroupInfo)
+        SetCaption(info.group);
+    if (m_target->unitsCopy) {
+        m_jobNoData->setText(machine().value(QStringLiteral("txtJobNo")));
+        const bool stored = !machine().isEmpty() && machine().mode() != RecordMode::Add;
+        const auto date = [&](const char *column) {
+            const QDate d = QDate::fromString(
+                stored ? machine().rows().value(QLatin1String(column)).toString().left(10) : QString(),
+                Qt::ISODate);
+            return d.isValid() ? d.toString(QStringLiteral("M/d/yyyy")) : QString();
+        };
+        m_lastScheduled->setText(date("LastDateScheduled"));
+        m_lastPerformed->setText(date("LastDatePerformed"));
+    }
+}
+
+void frmServices::controlsShown(const RecordControls &controls)
+{
+    EnableLogicControl(controls);
+    const bool useDays = machine().value(key(Services::kUseDayOfMonth)) == QLatin1String("1");
+    for (const QString &list : Services::dayLists())
+        findChild<QWidget *>(list)->setVisible(useDays);
+    m_clearAll->setVisible(useDays);
+    findChild<QWidget *>(QStringLiteral("txtJobNo"))->setVisible(!m_target->unitsCopy);
+    m_jobNoData->setVisible(m_target->unitsCopy);
+    if (m_target->unitsCopy) {
+        const bool meter = !isCalendarPeriod(machine().value(key(Services::kPeriod)));
+        m_countFrame->setVisible(meter);
+        m_nextDate->setVisible(!meter);
+        m_nextLabel->setText(meter ? QStringLiteral("Next Scheduled Count")
+                                   : QStringLiteral("Next Scheduled Date"));
+    }
+}
+
+// The rule's controls that its values leave live, within what the machine allows.
+void frmServices::EnableLogicControl(const RecordControls &controls)
+{
+    const Services::LiveControls live = Services::liveControls(machine().values());
+    const bool editable = controls.fieldsEditable;
+    const auto set = [&](const QString &name, bool on) {
+        if (QWidget *w = findChild<QWidget *>(name))
+            w->setEnabled(on && editable);
+    };
+    for (const GroupInfo &info : kGroupInfo) {
+        for (const Services::PatternBox &box : Services::patternBoxes(info.group))
+            set(QLatin1String(box.control), live.pattern);
+        set(QLatin1String(info.button), live.pattern);
+    }
+    set(key(Services::kUseDayOfMonth), live.dayOfMonth);
+    for (const QString &list : Services::dayLists())
+        set(list, live.dayOfMonth);
+    set(QStringLiteral("cmdClearAll"), live.dayOfMonth);
+    set(key(Services::kInterval), live.interval);
+    set(key(Services::kPeriod), live.interval);
+    for (QWidget *w : {static_cast<QWidget *>(m_fromCompletion), static_cast<QWidget *>(m_fromScheduled),
+                       static_cast<QWidget *>(m_dontScheduleAgain)})
+        w->setEnabled(live.basis && editable);
+    set(key(Services::kNextDate), live.basis);
+    set(key(Services::kNextCount), live.basis);
+}
+
+void frmServices::LoadService(const QString &strMode, qint32 lngID)
+{
+    const bool add = strMode == QLatin1String("A");
+    m_target->key = add ? 0 : lngID;
+    Load(add ? QStringLiteral("A") : QStringLiteral("B"), m_target->key);
+}
+
+void frmServices::ShowServicesDetail(const QString &strMode, qint32 &lngID)
+{
+    frmServices screen(false, QApplication::activeWindow());
+    screen.LoadService(strMode, lngID);
+    screen.exec();
+    lngID = screen.shownKey();
+}
+
+void frmServices::ShowServicesDetail(const QString &strMode)
+{
+    qint32 id = 0;
+    ShowServicesDetail(strMode, id);
+}
+
+void frmServices::ShowServiceUsedDetail(qint32 &lngID)
+{
+    frmServices screen(true, QApplication::activeWindow());
+    screen.LoadService(QStringLiteral("B"), lngID);
+    screen.exec();
+}

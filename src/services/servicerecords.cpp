@@ -1,0 +1,347 @@
+#include "services/servicerecords.h"
+
+#include "core/errorhandler.h"
+#include "core/tableaccess.h"
+#include "masterdata/moneytext.h"
+#include "schedules/schedulerule.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Services {
+namespace {
+
+using S = clsServices;
+using Flag = void (clsServices::*)(qint16);
+
+const QString kModule = QStringLiteral("frmServices");
+constexpr qint32 kMaxInterval = 99999;
+
+struct FlagColumn
+{
+    PatternBox box;
+    Flag set;
+};
+
+// The boxes of each group in the order the group's button sets them (March before April, as
+// the screen always has), with the record's property each one fills.
+// clang-format off
+const QList<FlagColumn> kDays = {
+    {{"chkSun", "Sun", "Sun"}, &S::setSunday}, {{"chkMon", "Mon", "Mon"}, &S::setMonday},
+    {{"chkTue", "Tue", "Tue"}, &S::setTuesday}, {{"chkWed", "Wed", "Wed"}, &S::setWednesday},
+    {{"chkThu", "Thu", "Thu"}, &S::setThursday}, {{"chkFri", "Fri", "Fri"}, &S::setFriday},
+    {{"chkSat", "Sat", "Sat"}, &S::setSaturday}};
+const QList<FlagColumn> kWeeks = {
+    {{"chkFirst", "FirstW", "First"}, &S::setFirstWeek}, {{"chkSecond", "SecondW", "Second"}, &S::setSecondWeek},
+    {{"chkThird", "ThirdW", "Third"}, &S::setThirdWeek}, {{"chkFourth", "ForthW", "Fourth"}, &S::setFourthWeek},
+    {{"chkLast", "LastW", "Last"}, &S::setLastWeek}};
+const QList<FlagColumn> kMonths = {
+    {{"chkJan", "Jan", "Jan"}, &S::setJanuary}, {{"chkFeb", "Feb", "Feb"}, &S::setFebruary},
+    {{"chkMar", "Mar", "Mar"}, &S::setMarch}, {{"chkMay", "May", "May"}, &S::setMay},
+    {{"chkApr", "Apr", "Apr"}, &S::setApril}, {{"chkJun", "Jun", "Jun"}, &S::setJune},
+    {{"chkJul", "Jul", "Jul"}, &S::setJuly}, {{"chkAug", "Aug", "Aug"}, &S::setAugust},
+    {{"chkSep", "Sep", "Sep"}, &S::setSeptember}, {{"chkOct", "Oct", "Oct"}, &S::setOctober},
+    {{"chkNov", "Nov", "Nov"}, &S::setNovember}, {{"chkDec", "Dece", "Dec"}, &S::setDecember}};
+const QList<void (clsServices::*)(qint16)> kDaySetters = {
+    &S::setDOM1, &S::setDOM2, &S::setDOM3, &S::setDOM4, &S::setDOM5};
+// clang-format on
+
+const QList<FlagColumn> &groupColumns(Group group)
+{
+    switch (group) {
+    case Group::DaysOfWeek:
+        return kDays;
+    case Group::WeeksOfMonth:
+        return kWeeks;
+    case Group::MonthsOfYear:
+        break;
+    }
+    return kMonths;
+}
+
+const QList<Group> kGroups = {Group::DaysOfWeek, Group::WeeksOfMonth, Group::MonthsOfYear};
+
+RecordField field(const char *name, const char *column, RecordField::Kind kind,
+                  std::optional<QString> newValue = std::nullopt)
+{
+    RecordField f;
+    f.name = QLatin1String(name);
+    f.column = QLatin1String(column);
+    f.kind = kind;
+    f.newValue = std::move(newValue);
+    return f;
+}
+
+// A whole number as the record's field takes it, read without regard to the system's locale; a
+// blank box stands for 0. Nothing for a text that is no such number.
+template <typename Int> std::optional<Int> wholeNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return Int(0);
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<Int>::min() || rounded > std::numeric_limits<Int>::max())
+        return std::nullopt;
+    return static_cast<Int>(rounded);
+}
+
+std::optional<double> decimal(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The interval: a whole number from 1 to 99999; anything else (empty, pasted text) is 1.
+qint32 interval(const QString &text)
+{
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    return ok && value >= 1 && value <= kMaxInterval ? value : 1;
+}
+
+bool reportMismatch(const QString &label, const QString &text)
+{
+    int number = 13;
+    HandleError(kModule, QStringLiteral("SetObjectValues"), number,
+                QStringLiteral("Type mismatch: %1 \"%2\"").arg(label, text));
+    return false;
+}
+
+} // namespace
+
+QString Target::table() const
+{
+    return unitsCopy ? QStringLiteral("tblServiceUsed") : QStringLiteral("tblServices");
+}
+
+QString Target::keyColumn() const
+{
+    return unitsCopy ? QStringLiteral("ServiceUsedID") : QStringLiteral("ServiceID");
+}
+
+QList<PatternBox> patternBoxes(Group group)
+{
+    QList<PatternBox> boxes;
+    for (const FlagColumn &c : groupColumns(group))
+        boxes << c.box;
+    return boxes;
+}
+
+QStringList dayLists()
+{
+    return {QStringLiteral("cboDOM1"), QStringLiteral("cboDOM2"), QStringLiteral("cboDOM3"),
+            QStringLiteral("cboDOM4"), QStringLiteral("cboDOM5")};
+}
+
+QList<QPair<QString, QString>> periodEntries()
+{
+    return {{"D", "Days"},   {"W", "Weeks"}, {"M", "Months"},     {"Y", "Years"},
+            {"C", "Counts"}, {"H", "Hours"}, {"K", "Kilometers"}, {"I", "Miles"}};
+}
+
+LookupMap daysAfter(const QString &chosen)
+{
+    LookupMap items{{QStringLiteral("0"), QString()}};
+    const int day = chosen.toInt();
+    if (day < 1)
+        return items;
+    for (int d = day + 1; d <= 31; ++d)
+        items.insert(QString::number(d), QString::number(d));
+    return items;
+}
+
+LookupMap allDays()
+{
+    LookupMap items{{QStringLiteral("0"), QString()}};
+    for (int d = 1; d <= 31; ++d)
+        items.insert(QString::number(d), QString::number(d));
+    return items;
+}
+
+LiveControls liveControls(bool inactive, bool dontScheduleAgain, const QString &periodLetter,
+                          bool useDayOfMonth)
+{
+    struct Row
+    {
+        bool (*matches)(bool inactive, bool dsa, bool calendar, bool dom);
+        LiveControls live;
+    };
+    // pattern, day of month, interval and period, basis and next date or count
+    static const Row kRows[] = {
+        {[](bool inactive, bool, bool, bool) { return inactive; }, {false, false, false, false}},
+        {[](bool, bool dsa, bool, bool) { return dsa; }, {false, false, false, true}},
+        {[](bool, bool, bool calendar, bool dom) { return calendar && dom; }, {false, true, false, true}},
+        {[](bool, bool, bool calendar, bool) { return calendar; }, {true, true, true, true}},
+        {[](bool, bool, bool, bool) { return true; }, {false, false, true, true}},
+    };
+    const bool calendar = isCalendarPeriod(periodLetter);
+    for (const Row &row : kRows) {
+        if (row.matches(inactive, dontScheduleAgain, calendar, useDayOfMonth))
+            return row.live;
+    }
+    return {};
+}
+
+LiveControls liveControls(const RecordValues &values)
+{
+    return liveControls(values.value(QLatin1String(kInactive)) == QLatin1String("1"),
+                        values.value(QLatin1String(kBasis)) == QLatin1String("D"),
+                        values.value(QLatin1String(kPeriod)),
+                        values.value(QLatin1String(kUseDayOfMonth)) == QLatin1String("1"));
+}
+
+RecordValues dayOfMonthRule()
+{
+    return {{QLatin1String(kInterval), QStringLiteral("1")},
+            {QLatin1String(kPeriod), QStringLiteral("D")},
+            {QLatin1String(kBasis), QStringLiteral("W")}};
+}
+
+QList<RecordField> fields(bool unitsCopy)
+{
+    using K = RecordField::Kind;
+    QList<RecordField> list = {
+        field("txtName", "Name", K::Text),
+        field("txtJobNo", "JobNo", K::Text, QStringLiteral("0")),
+        field("cboCrew", "CrewID", K::Lookup),
+        field("cboCostCenter", "CostCenterID", K::Lookup),
+        field("ChkSeparateWO", "SeparateWo", K::Flag),
+        field("txtBudgetedlabor", "LaborEstimate", K::Money),
+        field("txtLaborCost", "CostEstimate", K::Money),
+        field(kInterval, "EInterval", K::Text, QStringLiteral("1")),
+        // A letter the list lacks leaves the list showing it as stored.
+        field(kPeriod, "Period", K::Lookup, QStringLiteral("D")),
+        field(kBasis, "RenewalOn", K::Text, QStringLiteral("W")),
+    };
+    list.last().trimShown = true;
+    list[list.size() - 2].anyStoredValue = true;
+    for (Group group : kGroups) {
+        for (const FlagColumn &c : groupColumns(group))
+            list << field(c.box.control, c.box.column, K::Flag);
+    }
+    list << field(kUseDayOfMonth, "DOM", K::Flag);
+    int slot = 1;
+    for (const QString &name : dayLists()) {
+        RecordField day = field("", "", K::Lookup);
+        day.name = name;
+        day.column = QStringLiteral("DOM%1").arg(slot++);
+        // A stored day the cascade would not offer (a later day before an earlier one) is shown.
+        day.anyStoredValue = true;
+        list << day;
+    }
+    list << field("txtNotes", "Note", K::Text);
+    if (unitsCopy) {
+        list << field(kNextDate, "NextScheduledDate", K::OptionalDate)
+             << field(kNextCount, "NextScheduledCount", K::Text, QStringLiteral("0"))
+             << field(kInactive, "Inactive", K::Flag);
+    }
+    return list;
+}
+
+RowSet ServiceSource::readRows()
+{
+    RowSet rows = GetTableInfo(m_target->table(), m_target->keyColumn(),
+                               m_target->keyColumn() + QStringLiteral(" = ?"), {m_target->key});
+    if (m_target->unitsCopy && !rows.isEmpty())
+        m_target->equipmentId = ReplaceNull(rows.valueAt(0, QStringLiteral("EquipmentID")), 0).toInt();
+    return rows;
+}
+
+void ServiceWriter::prepareNew(RecordValues &values)
+{
+    m_target->key = GenrateUniqueID();
+    values[QStringLiteral("txtJobNo")] =
+        QString::number(GenerateID(QStringLiteral("tblServices"), QStringLiteral("JobNO")));
+}
+
+QString ServiceWriter::CanDelete(const QVariant &key)
+{
+    return m_manager.CanDeleteServices(key.toInt());
+}
+
+bool ServiceWriter::DeleteRecord(const QVariant &)
+{
+    return false; // the screen has no Delete
+}
+
+bool ServiceWriter::SetObjectValues(const RecordValues &typed, clsServices &record)
+{
+    const auto text = [&](const char *name) { return typed.value(QLatin1String(name)); };
+    const auto flag = [&](const QString &name) {
+        return qint16(typed.value(name) == QLatin1String("1") ? 1 : 0);
+    };
+    record.setName(text("txtName").trimmed());
+    const auto jobNo = wholeNumber<qint32>(text("txtJobNo"));
+    if (!jobNo)
+        return reportMismatch(QStringLiteral("Service No"), text("txtJobNo"));
+    record.setJobNo(*jobNo);
+    record.setCrew(text("cboCrew").toInt());
+    record.setCostCenter(text("cboCostCenter").toInt());
+    record.setSeparateWorkOrder(text("ChkSeparateWO") == QLatin1String("1") ? QStringLiteral("1")
+                                                                            : QStringLiteral("0"));
+    const auto hours = decimal(text("txtBudgetedlabor"));
+    if (!hours)
+        return reportMismatch(QStringLiteral("Budgeted Labor"), text("txtBudgetedlabor"));
+    record.setBudgetedLabor(*hours);
+    record.setBudgetedCost(moneyValue(text("txtLaborCost")));
+    record.setNotes(text("txtNotes"));
+
+    const QString period = text(kPeriod);
+    record.setRenewalPeriod(period);
+    record.setRenewalInterval(interval(text(kInterval)));
+    record.setRenewalBasedOn(text(kBasis));
+    if (!isCalendarPeriod(period))
+        return true;
+    const bool useDays = flag(QLatin1String(kUseDayOfMonth)) == 1;
+    record.setDayOfMonth(useDays ? 1 : 0);
+    if (useDays) {
+        const QStringList lists = dayLists();
+        for (int i = 0; i < lists.size(); ++i)
+            (record.*kDaySetters.at(i))(qint16(typed.value(lists.at(i)).toInt()));
+        return true;
+    }
+    for (Group group : kGroups) {
+        for (const FlagColumn &c : groupColumns(group))
+            (record.*c.set)(flag(QLatin1String(c.box.control)));
+    }
+    return true;
+}
+
+std::optional<QVariant>
+ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key)
+{
+    clsServices record;
+    if (!SetObjectValues(typed, record))
+        return std::nullopt;
+    record.setServiceID(mode == RecordMode::Add ? m_target->key : key.toInt());
+    QDate nextDate;
+    qint32 count = 0;
+    quint8 inactive = 0;
+    if (m_target->unitsCopy) {
+        nextDate = QDate::fromString(typed.value(QLatin1String(kNextDate)), Qt::ISODate);
+        const auto typedCount = wholeNumber<qint32>(typed.value(QLatin1String(kNextCount)));
+        if (!typedCount) {
+            reportMismatch(QStringLiteral("Next Scheduled Count"), typed.value(QLatin1String(kNextCount)));
+            return std::nullopt;
+        }
+        count = *typedCount;
+        inactive = typed.value(QLatin1String(kInactive)) == QLatin1String("1") ? 1 : 0;
+    }
+    if (!m_manager.SaveRecord(record, modeLetter(mode), m_target->table(), nextDate,
+                              m_target->equipmentId, count, inactive))
+        return std::nullopt;
+    m_target->key = record.ServiceID();
+    return record.ServiceID();
+}
+
+} // namespace Services

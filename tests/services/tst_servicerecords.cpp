@@ -1,0 +1,114 @@
+#include "services/servicerecords.h"
+
+#include <gtest/gtest.h>
+
+using namespace Services;
+
+namespace {
+
+TEST(ServiceRule, LiveControlsTakeTheFirstMatchingRow)
+{
+    struct Case
+    {
+        bool inactive;
+        bool dontScheduleAgain;
+        const char *period;
+        bool useDayOfMonth;
+        LiveControls live; // pattern, day of month, interval, basis
+    };
+    const Case cases[] = {
+        {true, true, "W", true, {false, false, false, false}},
+        {true, false, "C", false, {false, false, false, false}},
+        {false, true, "W", true, {false, false, false, true}},
+        {false, true, "H", false, {false, false, false, true}},
+        {false, false, "Y", true, {false, true, false, true}},
+        {false, false, "D", false, {true, true, true, true}},
+        {false, false, "M", false, {true, true, true, true}},
+        {false, false, "K", false, {false, false, true, true}},
+        {false, false, "I", true, {false, false, true, true}},
+        {false, false, "", false, {false, false, true, true}},
+        {false, false, "d", false, {false, false, true, true}}, // letters are exact
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(liveControls(c.inactive, c.dontScheduleAgain, QLatin1String(c.period), c.useDayOfMonth),
+                  c.live)
+            << c.inactive << c.dontScheduleAgain << c.period << c.useDayOfMonth;
+    }
+    EXPECT_EQ(liveControls(RecordValues{{kPeriod, "W"}, {kBasis, "D"}}), (LiveControls{false, false, false, true}));
+}
+
+TEST(ServiceRule, EachDayListOffersTheDaysAfterTheOneBefore)
+{
+    const LookupMap afterTen = daysAfter("10");
+    EXPECT_EQ(afterTen.size(), 22); // the blank entry and 11 .. 31
+    EXPECT_FALSE(afterTen.contains("10"));
+    EXPECT_TRUE(afterTen.contains("11") && afterTen.contains("31") && afterTen.contains("0"));
+    EXPECT_EQ(daysAfter("31"), (LookupMap{{"0", ""}}));
+    EXPECT_EQ(daysAfter("0"), (LookupMap{{"0", ""}}));
+    EXPECT_EQ(allDays().size(), 32);
+}
+
+RecordValues ruleValues(const QString &period, bool useDays)
+{
+    RecordValues v{{"txtName", " Oil change "}, {"txtJobNo", "12"}, {"cboCrew", "3"},
+                   {"cboCostCenter", "4"}, {"ChkSeparateWO", "1"}, {"txtBudgetedlabor", "1.50"},
+                   {"txtLaborCost", "30.00"}, {kInterval, "3"}, {kPeriod, period}, {kBasis, "S"},
+                   {kUseDayOfMonth, useDays ? "1" : "0"}, {"cboDOM1", "5"}, {"cboDOM2", "20"},
+                   {"txtNotes", "note"}};
+    for (Group g : {Group::DaysOfWeek, Group::WeeksOfMonth, Group::MonthsOfYear}) {
+        for (const PatternBox &box : patternBoxes(g))
+            v.insert(box.control, "1");
+    }
+    return v;
+}
+
+// The record receives what the rule uses and nothing else: the rest stays 0.
+TEST(ServiceRule, TheRecordTakesOnlyWhatTheRuleUses)
+{
+    clsServices weekly;
+    ASSERT_TRUE(ServiceWriter::SetObjectValues(ruleValues("W", false), weekly));
+    EXPECT_EQ(weekly.Name(), "Oil change");
+    EXPECT_EQ(weekly.JobNo(), 12);
+    EXPECT_EQ(weekly.RenewalPeriod(), "W");
+    EXPECT_EQ(weekly.RenewalInterval(), 3);
+    EXPECT_EQ(weekly.RenewalBasedOn(), "S");
+    EXPECT_EQ(weekly.SeparateWorkOrder(), "1");
+    EXPECT_DOUBLE_EQ(weekly.BudgetedLabor(), 1.5);
+    EXPECT_DOUBLE_EQ(weekly.BudgetedCost(), 30.0);
+    EXPECT_EQ(weekly.Sunday() + weekly.LastWeek() + weekly.April() + weekly.December(), 4);
+    EXPECT_EQ(weekly.DayOfMonth(), 0);
+    EXPECT_EQ(weekly.DOM1(), 0);
+
+    clsServices monthly;
+    ASSERT_TRUE(ServiceWriter::SetObjectValues(ruleValues("M", true), monthly));
+    EXPECT_EQ(monthly.DayOfMonth(), 1);
+    EXPECT_EQ(monthly.DOM1(), 5);
+    EXPECT_EQ(monthly.DOM2(), 20);
+    EXPECT_EQ(monthly.DOM3(), 0);
+    EXPECT_EQ(monthly.Sunday() + monthly.FirstWeek() + monthly.January(), 0);
+
+    clsServices meter;
+    RecordValues hours = ruleValues("H", true);
+    hours[kInterval] = "abc"; // pasted text counts as empty: 1
+    ASSERT_TRUE(ServiceWriter::SetObjectValues(hours, meter));
+    EXPECT_EQ(meter.RenewalInterval(), 1);
+    EXPECT_EQ(meter.DayOfMonth() + meter.DOM1() + meter.Sunday() + meter.January(), 0);
+}
+
+TEST(ServiceRule, AnIntervalOutsideItsRangeCountsAsOne)
+{
+    for (const char *text : {"", "0", "-4", "100000", "1.5x"}) {
+        RecordValues v = ruleValues("D", false);
+        v[kInterval] = text;
+        clsServices s;
+        ASSERT_TRUE(ServiceWriter::SetObjectValues(v, s));
+        EXPECT_EQ(s.RenewalInterval(), 1) << text;
+    }
+    RecordValues v = ruleValues("D", false);
+    v[kInterval] = "99999";
+    clsServices s;
+    ASSERT_TRUE(ServiceWriter::SetObjectValues(v, s));
+    EXPECT_EQ(s.RenewalInterval(), 99999);
+}
+
+} // namespace

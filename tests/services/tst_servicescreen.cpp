@@ -1,0 +1,309 @@
+#include "admin/userrights.h"
+#include "masterdata/screentestsupport.h"
+#include "services/frmservices.h"
+#include "support/testdataroot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using namespace ScreenTest;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(15, 5, 6));
+constexpr qint32 kUnit = 7;
+
+// Every column the screen shows and saves, in a fixed order for comparing rows.
+const QString kRuleColumns = QStringLiteral(
+    "Name, JobNo, CrewID, CostCenterID, SeparateWo, LaborEstimate, CostEstimate, EInterval, Period, "
+    "RenewalOn, Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, ThirdW, ForthW, LastW, DOM, "
+    "DOM1, DOM2, DOM3, DOM4, DOM5, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, Note");
+const QString kCopyColumns = kRuleColumns + QStringLiteral(
+    ", EquipmentID, ServiceID, NextScheduledDate, NextScheduledCount, Inactive, LastDateScheduled, "
+    "LastDatePerformed");
+
+class ServiceScreen : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([] { return kNow; });
+        gUserRights.setAll(true);
+        exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (3, 30, 'Yard')");
+        exec(gcnIndicator, "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (4, 'Fleet')");
+    }
+    void TearDown() override
+    {
+        gUserRights.setAll(true);
+        Clock::set({});
+        DatabaseTest::TearDown();
+    }
+
+    // A rule: its period and the 24 flags as a pattern ("1" ticks the box in column order
+    // Mon .. Sun, FirstW .. LastW, Jan .. Dece), DOM and its days.
+    static QVariantList rule(const char *period, const char *flags, const char *dom,
+                             QVariantList days, qint32 jobNo = 12)
+    {
+        QVariantList v{QStringLiteral("Oil change"), jobNo, 3, 4, QStringLiteral("1"), 1.5, 30.25, 2,
+                       QLatin1String(period), QStringLiteral("S")};
+        const QString f = QLatin1String(flags);
+        for (int i = 0; i < 12; ++i) // Mon .. LastW
+            v << QString(f.at(i));
+        v << QLatin1String(dom);
+        v << days;
+        for (int i = 12; i < 24; ++i)
+            v << QString(f.at(i));
+        v << QStringLiteral("first line\nsecond");
+        return v;
+    }
+    static void library(qint32 id, const QVariantList &values)
+    {
+        exec(gcnMain,
+             "INSERT INTO tblServices (ServiceID, " + kRuleColumns + ") VALUES (?" +
+                 QString(", ?").repeated(values.size()) + ")",
+             QVariantList{id} + values);
+    }
+    static qint32 copy(const QVariantList &values, const QVariant &nextDate, qint32 nextCount)
+    {
+        auto id = Sql::insert(gcnMain.db(),
+                              "INSERT INTO tblServiceUsed (" + kRuleColumns +
+                                  ", EquipmentID, ServiceID, NextScheduledDate, NextScheduledCount, "
+                                  "Inactive, LastDateScheduled, LastDatePerformed) VALUES (?" +
+                                  QString(", ?").repeated(values.size() + 6) + ")",
+                              values + QVariantList{kUnit, 900, nextDate, nextCount, 0,
+                                                    QStringLiteral("2026-01-05"), QStringLiteral("2026-01-04")});
+        EXPECT_TRUE(id.ok());
+        return qint32(id.valueOr(0));
+    }
+    static QStringList stored(const char *table, const QString &columns)
+    {
+        return rows(gcnMain, QStringLiteral("SELECT %1 FROM %2").arg(columns, QLatin1String(table)));
+    }
+    static std::string text(const QStringList &rows)
+    {
+        return rows.join('\n').toStdString();
+    }
+    static std::unique_ptr<frmServices> open(bool unitsCopy, const QString &mode, qint32 id)
+    {
+        auto screen = std::make_unique<frmServices>(unitsCopy);
+        screen->LoadService(mode, id);
+        screen->show();
+        return screen;
+    }
+    static QComboBox *combo(QWidget *screen, const char *name) { return child<QComboBox>(screen, name); }
+    static QCheckBox *check(QWidget *screen, const char *name) { return child<QCheckBox>(screen, name); }
+    static QStringList items(QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+    static void choose(QComboBox *box, const QString &text)
+    {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    // Changes the notes and puts them back, so that the screen is in modify with nothing changed.
+    static void touch(QWidget *screen)
+    {
+        auto *notes = child<QPlainTextEdit>(screen, "txtNotes");
+        const QString text = notes->toPlainText();
+        notes->setPlainText(text + "x");
+        notes->setPlainText(text);
+    }
+};
+
+const char *const kWeekly = "101010101010101010101010";
+const char *const kNone = "000000000000000000000000";
+
+// Showing a service and saving it leaves every column as it was: calendar and meter rules, the
+// library and a unit's copy, with and without a next date.
+TEST_F(ServiceScreen, DisplayThenSaveLeavesEveryColumnUnchanged)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    library(102, rule("M", kNone, "1", {5, 12, 28, 0, 0}, 14));
+    // The unit has a reading below the next count: the meter service is not due yet.
+    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                  "VALUES (?, '2026-03-01', 'Hours', 100)", {kUnit});
+    const qint32 meter = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 250);
+    const qint32 dated = copy(rule("Y", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    const QStringList libraryBefore = stored("tblServices", kRuleColumns);
+    const QStringList copiesBefore = stored("tblServiceUsed", kCopyColumns);
+
+    for (const auto &[unitsCopy, id] : {std::pair{false, 101}, std::pair{false, 102},
+                                        std::pair{true, meter}, std::pair{true, dated}}) {
+        auto screen = open(unitsCopy, "B", id);
+        EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+        touch(screen.get());
+        ASSERT_EQ(screen->machine().mode(), RecordMode::Modify) << id;
+        press(screen.get(), "cmdUpdate");
+        EXPECT_EQ(screen->machine().mode(), RecordMode::Browse) << id;
+        if (id == meter)
+            screenshot(screen.get(), "frmServices-meter-copy");
+        if (id == 101)
+            screenshot(screen.get(), "frmServices-library");
+    }
+    EXPECT_EQ(prompts().texts(), QStringList());
+    EXPECT_EQ(text(stored("tblServices", kRuleColumns)), text(libraryBefore));
+    EXPECT_EQ(text(stored("tblServiceUsed", kCopyColumns)), text(copiesBefore));
+}
+
+// A day cleared before a second save in one window is stored as none.
+TEST_F(ServiceScreen, ADayClearedBeforeASecondSaveIsStoredAsNone)
+{
+    library(102, rule("M", kNone, "1", {5, 12, 0, 0, 0}));
+    auto screen = open(false, "B", 102);
+    choose(combo(screen.get(), "cboDOM2"), "20");
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(stored("tblServices", "DOM1, DOM2"), QStringList{"5|20"});
+    choose(combo(screen.get(), "cboDOM2"), "");
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(stored("tblServices", "DOM1, DOM2"), QStringList{"5|0"});
+}
+
+TEST_F(ServiceScreen, TheDayListsCascade)
+{
+    library(102, rule("M", kNone, "1", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "B", 102);
+    EXPECT_TRUE(shown(screen.get(), "cboDOM1") && shown(screen.get(), "cmdClearAll"));
+    choose(combo(screen.get(), "cboDOM1"), "10");
+    QStringList after10{""};
+    for (int d = 11; d <= 31; ++d)
+        after10 << QString::number(d);
+    EXPECT_EQ(items(combo(screen.get(), "cboDOM2")), after10);
+    choose(combo(screen.get(), "cboDOM2"), "31");
+    EXPECT_EQ(items(combo(screen.get(), "cboDOM3")), QStringList{""});
+    press(screen.get(), "cmdClearAll");
+    EXPECT_EQ(combo(screen.get(), "cboDOM1")->currentText(), "");
+    EXPECT_EQ(screen->machine().value("cboDOM2"), "0");
+}
+
+// Ticking "Use Day of the Month" on a weekly rule forces 1, Days, Work Order Completion and
+// leaves only the day lists and the basis live; a meter period leaves only the interval.
+TEST_F(ServiceScreen, TheRuleDecidesWhichControlsAreLive)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "B", 101);
+    QWidget *s = screen.get();
+    EXPECT_TRUE(enabled(s, "chkSun") && enabled(s, "RRSpin1") && !shown(s, "cboDOM1"));
+    check(s, "chkUseDayoftheMonth")->click();
+    EXPECT_EQ(field(s, "RRSpin1")->text(), "1");
+    EXPECT_EQ(combo(s, "cboRenewalPeriod")->currentText(), "Days");
+    EXPECT_TRUE(child<QRadioButton>(s, "optWorkordercompletion")->isChecked());
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
+    EXPECT_FALSE(enabled(s, "chkSun") || enabled(s, "cmdMOY") || enabled(s, "RRSpin1") ||
+                 enabled(s, "cboRenewalPeriod"));
+    EXPECT_TRUE(shown(s, "cboDOM5") && enabled(s, "cboDOM1") && enabled(s, "OptDSA"));
+
+    check(s, "chkUseDayoftheMonth")->click();
+    EXPECT_FALSE(shown(s, "cboDOM1"));
+    choose(combo(s, "cboRenewalPeriod"), "Counts");
+    EXPECT_FALSE(enabled(s, "chkSun") || enabled(s, "chkUseDayoftheMonth") || enabled(s, "cmdAllWeeks"));
+    EXPECT_TRUE(enabled(s, "RRSpin1") && enabled(s, "cboRenewalPeriod"));
+    child<QRadioButton>(s, "OptDSA")->click();
+    EXPECT_FALSE(enabled(s, "RRSpin1") || enabled(s, "cboRenewalPeriod"));
+    EXPECT_TRUE(enabled(s, "optSVS"));
+}
+
+TEST_F(ServiceScreen, APatternButtonTicksAndClearsItsGroup)
+{
+    library(101, rule("W", kNone, "0", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "B", 101);
+    QWidget *s = screen.get();
+    auto *days = child<QPushButton>(s, "cmdMarkAllDays");
+    EXPECT_EQ(days->text(), "Select All");
+    press(s, "cmdMarkAllDays");
+    for (const char *box : {"chkSun", "chkMon", "chkTue", "chkWed", "chkThu", "chkFri", "chkSat"})
+        EXPECT_TRUE(check(s, box)->isChecked()) << box;
+    EXPECT_EQ(days->text(), "UnSelect All");
+    press(s, "cmdMarkAllDays");
+    EXPECT_FALSE(check(s, "chkWed")->isChecked());
+    EXPECT_EQ(days->text(), "Select All");
+    // Ticking the last box by hand has the same end.
+    press(s, "cmdAllWeeks");
+    check(s, "chkLast")->click();
+    EXPECT_EQ(child<QPushButton>(s, "cmdAllWeeks")->text(), "Select All");
+    check(s, "chkLast")->click();
+    EXPECT_EQ(child<QPushButton>(s, "cmdAllWeeks")->text(), "UnSelect All");
+}
+
+// A unit's copy: a meter period proposes the unit's latest reading plus the interval, a
+// calendar period today; a ticked Inactive on a service in a work order is refused.
+TEST_F(ServiceScreen, AUnitsCopyFollowsItsPeriodAndStaysActiveOnAWorkOrder)
+{
+    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                  "VALUES (?, '2026-03-01', 'Hours', 400)", {kUnit});
+    const qint32 id = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkorderNo, ServiceUsedID) VALUES (1, ?)", {id});
+    auto screen = open(true, "B", id);
+    QWidget *s = screen.get();
+    EXPECT_FALSE(shown(s, "txtJobNo"));
+    EXPECT_EQ(child<QLabel>(s, "lblJobNoData")->text(), "12");
+    EXPECT_EQ(child<QLabel>(s, "lblLastdatePerformedvalue")->text(), "1/4/2026");
+    choose(combo(s, "cboRenewalPeriod"), "Hours");
+    EXPECT_TRUE(shown(s, "fraNextScheduledCount"));
+    EXPECT_EQ(field(s, "txtCount")->text(), "402");
+    EXPECT_EQ(screen->machine().value("datNextScheduledDate"), "");
+    choose(combo(s, "cboRenewalPeriod"), "Days");
+    EXPECT_FALSE(shown(s, "fraNextScheduledCount"));
+    EXPECT_EQ(screen->machine().value("datNextScheduledDate"), "2026-03-10");
+
+    check(s, "chkInactive")->click();
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"This service is already assigned to a work order. You cann't setted inactive."});
+    EXPECT_FALSE(check(s, "chkInactive")->isChecked());
+    EXPECT_EQ(screen->machine().value("chkInactive"), "0");
+}
+
+TEST_F(ServiceScreen, WithoutTheModifyRightAShownServiceIsReadOnly)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    gUserRights.SerMod = false;
+    auto screen = open(false, "B", 101);
+    QWidget *s = screen.get();
+    EXPECT_TRUE(field(s, "txtName")->isReadOnly());
+    EXPECT_FALSE(enabled(s, "chkSun") || enabled(s, "cboRenewalPeriod") || enabled(s, "OptDSA") ||
+                 enabled(s, "cmdMarkAllDays"));
+    EXPECT_TRUE(enabled(s, "cmdCrew"));
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+}
+
+// A new library service gets the next job number; Save inserts it and shows it, and the close
+// box is refused until then.
+TEST_F(ServiceScreen, AddingALibraryService)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "A", 0);
+    QWidget *s = screen.get();
+    EXPECT_EQ(field(s, "txtJobNo")->text(), "13");
+    EXPECT_EQ(combo(s, "cboRenewalPeriod")->currentText(), "Days");
+    EXPECT_FALSE(screen->machine().closePermission());
+    retype(s, "txtName", "Tyres");
+    press(s, "cmdUpdate");
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT Name, JobNo, Period, EInterval, RenewalOn FROM tblServices "
+                            "WHERE ServiceID = " + QString::number(screen->shownKey())),
+              QStringList{"Tyres|13|D|1|W"});
+}
+
+// Revert after changes in one window rolls the edit back; nothing is written.
+TEST_F(ServiceScreen, RevertDropsTheEdit)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    const QStringList before = stored("tblServices", kRuleColumns);
+    auto screen = open(false, "B", 101);
+    retype(screen.get(), "txtName", "Other");
+    press(screen.get(), "cmdCancel");
+    EXPECT_EQ(field(screen.get(), "txtName")->text(), "Oil change");
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(stored("tblServices", kRuleColumns), before);
+}
+
+} // namespace
