@@ -113,8 +113,7 @@ void frmServices::createControls()
         auto *combo = new QComboBox(this);
         combo->setObjectName(key(list));
         bindField(key(list), combo);
-        QPushButton *b = commandButton(button, QStringLiteral(". . ."), this);
-        bindLookupButton(b);
+        QPushButton *b = lookupButton(button);
         connect(b, &QPushButton::clicked, this, [this, list, open, refreshName] {
             open(machine().value(key(list)).toInt());
             RefreshCombo(QLatin1String(refreshName));
