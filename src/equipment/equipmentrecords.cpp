@@ -114,31 +114,6 @@ const QList<QPair<QString, QString>> kTermUnits = {
     {"0", "  "}, {"1", "Hours"}, {"2", "Miles"}, {"3", "Days"},
     {"4", "Weeks"}, {"5", "Months"}, {"6", "Years"}};
 
-// A number as the record's field takes it, read without regard to the system's locale; a
-// blank box stands for 0.
-std::optional<double> number(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-template <typename Int> std::optional<Int> wholeNumber(const QString &text)
-{
-    const std::optional<double> value = number(text);
-    if (!value)
-        return std::nullopt;
-    const double rounded = std::nearbyint(*value); // halves to the even neighbour
-    if (rounded < std::numeric_limits<Int>::min() || rounded > std::numeric_limits<Int>::max())
-        return std::nullopt;
-    return static_cast<Int>(rounded);
-}
-
 // The value of one field converted for its property; nothing when the text is no such value.
 using Value = std::variant<QString, qint32, qint16, double, QDate>;
 std::optional<Value> converted(const Field &f, const QString &text)
@@ -151,16 +126,16 @@ std::optional<Value> converted(const Field &f, const QString &text)
         return Value(text);
     case Copy::Id:
     case Copy::Whole:
-        if (auto v = wholeNumber<qint32>(text))
+        if (auto v = typedWholeNumber<qint32>(text))
             return Value(*v);
         return std::nullopt;
     case Copy::SmallId:
     case Copy::SmallNumber:
-        if (auto v = wholeNumber<qint16>(text))
+        if (auto v = typedWholeNumber<qint16>(text))
             return Value(*v);
         return std::nullopt;
     case Copy::Decimal:
-        if (auto v = number(text))
+        if (auto v = typedNumber(text))
             return Value(*v);
         return std::nullopt;
     case Copy::Amount:

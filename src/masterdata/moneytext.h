@@ -1,9 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 // Money fields hold at most 14 characters: an optional minus sign, digits and up to two
 // decimals. The pattern of what such a field accepts while typing.
 QString moneyPattern();
 // The amount a money field's text stands for; a field without digits ("", "-", ".") is 0.
 double moneyValue(const QString &text);
+
+// A number typed into a record's field, read without regard to the system's locale; a blank box
+// stands for 0. Nothing for a text that is no finite number.
+std::optional<double> typedNumber(const QString &text);
+// The same as a whole number of the type (halves to the even neighbour); nothing outside it.
+template <typename Int> std::optional<Int> typedWholeNumber(const QString &text)
+{
+    const std::optional<double> value = typedNumber(text);
+    if (!value)
+        return std::nullopt;
+    const double rounded = std::nearbyint(*value);
+    if (rounded < std::numeric_limits<Int>::min() || rounded > std::numeric_limits<Int>::max())
+        return std::nullopt;
+    return static_cast<Int>(rounded);
+}

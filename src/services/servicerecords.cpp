@@ -72,35 +72,6 @@ RecordField field(const char *name, const char *column, RecordField::Kind kind,
     return f;
 }
 
-// A whole number as the record's field takes it, read without regard to the system's locale; a
-// blank box stands for 0. Nothing for a text that is no such number.
-template <typename Int> std::optional<Int> wholeNumber(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return Int(0);
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<Int>::min() || rounded > std::numeric_limits<Int>::max())
-        return std::nullopt;
-    return static_cast<Int>(rounded);
-}
-
-std::optional<double> decimal(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // The interval: a whole number from 1 to 99999; anything else (empty, pasted text) is 1.
 qint32 interval(const QString &text)
 {
@@ -116,6 +87,43 @@ bool reportMismatch(const QString &label, const QString &text)
                 QStringLiteral("Type mismatch: %1 \"%2\"").arg(label, text));
     return false;
 }
+
+// The checks of a rule before it is saved, in their order: the first failing one is told.
+struct Check
+{
+    const char *message;
+    const char *focus; // nullptr: the focus stays
+    bool (*fails)(const RecordValues &v);
+};
+bool blankValue(const RecordValues &v, const char *name)
+{
+    const QString value = v.value(QLatin1String(name)).trimmed();
+    return value.isEmpty() || value == QLatin1String("0");
+}
+bool patternRule(const RecordValues &v)
+{
+    return v.value(QLatin1String(kBasis)) != QLatin1String("D") &&
+           isCalendarPeriod(v.value(QLatin1String(kPeriod))) &&
+           v.value(QLatin1String(kUseDayOfMonth)) != QLatin1String("1");
+}
+bool noneTicked(const RecordValues &v, Group group)
+{
+    for (const FlagColumn &c : groupColumns(group)) {
+        if (v.value(QLatin1String(c.box.control)) == QLatin1String("1"))
+            return false;
+    }
+    return true;
+}
+const Check kChecks[] = {
+    {"Name should not be blank", "txtName", [](const RecordValues &v) { return v.value(QStringLiteral("txtName")).trimmed().isEmpty(); }},
+    {"Select one Cost Center", "cboCostCenter", [](const RecordValues &v) { return blankValue(v, "cboCostCenter"); }},
+    {"Select one Crew", "cboCrew", [](const RecordValues &v) { return blankValue(v, "cboCrew"); }},
+    {"User Should fill at least one day of the month", "cboDOM1", [](const RecordValues &v) {
+         return v.value(QLatin1String(kUseDayOfMonth)) == QLatin1String("1") && blankValue(v, "cboDOM1"); }},
+    {"At least select one day of week.", nullptr, [](const RecordValues &v) { return patternRule(v) && noneTicked(v, Group::DaysOfWeek); }},
+    {"At least select one week of month.", nullptr, [](const RecordValues &v) { return patternRule(v) && noneTicked(v, Group::WeeksOfMonth); }},
+    {"At least select one month of year.", nullptr, [](const RecordValues &v) { return patternRule(v) && noneTicked(v, Group::MonthsOfYear); }},
+};
 
 } // namespace
 
@@ -264,6 +272,17 @@ void ServiceWriter::prepareNew(RecordValues &values)
         QString::number(GenerateID(QStringLiteral("tblServices"), QStringLiteral("JobNO")));
 }
 
+std::optional<RecordCheck>
+ServiceWriter::validate(RecordMode, const RecordValues &typed, const QStringList &)
+{
+    for (const Check &check : kChecks) {
+        if (check.fails(typed))
+            return RecordCheck{{QLatin1String(check.message), Prompter::Icon::Information}, false,
+                               check.focus ? QLatin1String(check.focus) : QString()};
+    }
+    return std::nullopt;
+}
+
 QString ServiceWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeleteServices(key.toInt());
@@ -281,7 +300,7 @@ bool ServiceWriter::SetObjectValues(const RecordValues &typed, clsServices &reco
         return qint16(typed.value(name) == QLatin1String("1") ? 1 : 0);
     };
     record.setName(text("txtName").trimmed());
-    const auto jobNo = wholeNumber<qint32>(text("txtJobNo"));
+    const auto jobNo = typedWholeNumber<qint32>(text("txtJobNo"));
     if (!jobNo)
         return reportMismatch(QStringLiteral("Service No"), text("txtJobNo"));
     record.setJobNo(*jobNo);
@@ -289,7 +308,7 @@ bool ServiceWriter::SetObjectValues(const RecordValues &typed, clsServices &reco
     record.setCostCenter(text("cboCostCenter").toInt());
     record.setSeparateWorkOrder(text("ChkSeparateWO") == QLatin1String("1") ? QStringLiteral("1")
                                                                             : QStringLiteral("0"));
-    const auto hours = decimal(text("txtBudgetedlabor"));
+    const auto hours = typedNumber(text("txtBudgetedlabor"));
     if (!hours)
         return reportMismatch(QStringLiteral("Budgeted Labor"), text("txtBudgetedlabor"));
     record.setBudgetedLabor(*hours);
@@ -329,7 +348,7 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
     quint8 inactive = 0;
     if (m_target->unitsCopy) {
         nextDate = QDate::fromString(typed.value(QLatin1String(kNextDate)), Qt::ISODate);
-        const auto typedCount = wholeNumber<qint32>(typed.value(QLatin1String(kNextCount)));
+        const auto typedCount = typedWholeNumber<qint32>(typed.value(QLatin1String(kNextCount)));
         if (!typedCount) {
             reportMismatch(QStringLiteral("Next Scheduled Count"), typed.value(QLatin1String(kNextCount)));
             return std::nullopt;

@@ -100,6 +100,10 @@ class ServiceWriter : public RecordWriter
 public:
     explicit ServiceWriter(std::shared_ptr<Target> target) : m_target(std::move(target)) {}
     void prepareNew(RecordValues &values) override;
+    // Name, cost centre, crew, the first day of a day rule, and a day, a week and a month of a
+    // pattern rule (not for "Don't Schedule Again"), in this order; the first missing is told.
+    std::optional<RecordCheck>
+    validate(RecordMode mode, const RecordValues &typed, const QStringList &confirmed) override;
     QString CanDelete(const QVariant &key) override;
     std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override;

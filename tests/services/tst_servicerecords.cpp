@@ -112,3 +112,60 @@ TEST(ServiceRule, AnIntervalOutsideItsRangeCountsAsOne)
 }
 
 } // namespace
+
+namespace {
+
+// The checks before a save, in their order, with their exact texts and focus.
+TEST(ServiceRule, TheFirstMissingEntryIsTold)
+{
+    struct Case
+    {
+        const char *period;
+        bool useDays;
+        RecordValues changes;
+        const char *message; // nullptr: may be saved
+        const char *focus;
+    };
+    const RecordValues noDays{{"chkSun", "0"}, {"chkMon", "0"}, {"chkTue", "0"}, {"chkWed", "0"},
+                              {"chkThu", "0"}, {"chkFri", "0"}, {"chkSat", "0"}};
+    const Case cases[] = {
+        {"W", false, {}, nullptr, ""},
+        {"W", false, {{"txtName", "  "}, {"cboCrew", "0"}}, "Name should not be blank", "txtName"},
+        {"W", false, {{"cboCostCenter", "0"}, {"cboCrew", "0"}}, "Select one Cost Center", "cboCostCenter"},
+        {"H", false, {{"cboCrew", "0"}}, "Select one Crew", "cboCrew"},
+        {"M", true, {{"cboDOM1", "0"}}, "User Should fill at least one day of the month", "cboDOM1"},
+        {"M", true, noDays, nullptr, ""},
+        {"D", false, noDays, "At least select one day of week.", ""},
+        {"Y", false, {{"chkFirst", "0"}, {"chkSecond", "0"}, {"chkThird", "0"}, {"chkFourth", "0"}, {"chkLast", "0"}},
+         "At least select one week of month.", ""},
+        {"M", false, {{"chkJan", "0"}, {"chkFeb", "0"}, {"chkMar", "0"}, {"chkApr", "0"}, {"chkMay", "0"},
+                      {"chkJun", "0"}, {"chkJul", "0"}, {"chkAug", "0"}, {"chkSep", "0"}, {"chkOct", "0"},
+                      {"chkNov", "0"}, {"chkDec", "0"}},
+         "At least select one month of year.", ""},
+        {"C", false, noDays, nullptr, ""},
+    };
+    ServiceWriter writer(std::make_shared<Target>());
+    for (const Case &c : cases) {
+        RecordValues values = ruleValues(c.period, c.useDays);
+        for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it)
+            values[it.key()] = it.value();
+        const auto check = writer.validate(RecordMode::Modify, values, {});
+        if (!c.message) {
+            EXPECT_FALSE(check) << c.period << " " << (check ? check->message.text.toStdString() : "");
+            continue;
+        }
+        ASSERT_TRUE(check) << c.message;
+        EXPECT_EQ(check->message.text, c.message);
+        EXPECT_EQ(check->message.icon, Prompter::Icon::Information);
+        EXPECT_EQ(check->focusField, c.focus);
+        EXPECT_FALSE(check->question);
+    }
+    // "Don't Schedule Again" needs no pattern.
+    RecordValues dontSchedule = ruleValues("D", false);
+    for (auto it = noDays.cbegin(); it != noDays.cend(); ++it)
+        dontSchedule[it.key()] = it.value();
+    dontSchedule[kBasis] = "D";
+    EXPECT_FALSE(writer.validate(RecordMode::Modify, dontSchedule, {}));
+}
+
+} // namespace

@@ -287,20 +287,31 @@ TEST_F(ServiceScreen, AddingALibraryService)
     EXPECT_FALSE(screen->machine().closePermission());
     retype(s, "txtName", "Tyres");
     press(s, "cmdUpdate");
+    EXPECT_EQ(prompts().texts(), QStringList{"Select one Cost Center"});
+    EXPECT_EQ(s->focusWidget(), combo(s, "cboCostCenter"));
+    choose(combo(s, "cboCostCenter"), "Fleet");
+    choose(combo(s, "cboCrew"), "30   Yard");
+    choose(combo(s, "cboRenewalPeriod"), "Hours");
+    press(s, "cmdUpdate");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
-    EXPECT_EQ(rows(gcnMain, "SELECT Name, JobNo, Period, EInterval, RenewalOn FROM tblServices "
-                            "WHERE ServiceID = " + QString::number(screen->shownKey())),
-              QStringList{"Tyres|13|D|1|W"});
+    EXPECT_EQ(rows(gcnMain, "SELECT Name, JobNo, Period, EInterval, RenewalOn, CrewID, CostCenterID "
+                            "FROM tblServices WHERE ServiceID = " + QString::number(screen->shownKey())),
+              QStringList{"Tyres|13|H|1|W|3|4"});
 }
 
-// Revert after changes in one window rolls the edit back; nothing is written.
+// Revert after a refused save rolls the edit back; nothing is written.
 TEST_F(ServiceScreen, RevertDropsTheEdit)
 {
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
     const QStringList before = stored("tblServices", kRuleColumns);
     auto screen = open(false, "B", 101);
     retype(screen.get(), "txtName", "Other");
+    combo(screen.get(), "cboCrew")->setCurrentIndex(0);
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts(), QStringList{"Select one Crew"});
+    EXPECT_TRUE(screen->machine().holdsEditTransaction());
     press(screen.get(), "cmdCancel");
+    EXPECT_FALSE(screen->machine().holdsEditTransaction());
     EXPECT_EQ(field(screen.get(), "txtName")->text(), "Oil change");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
     EXPECT_EQ(stored("tblServices", kRuleColumns), before);
