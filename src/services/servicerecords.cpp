@@ -1,6 +1,7 @@
 #include "services/servicerecords.h"
 
 #include "core/errorhandler.h"
+#include "core/prompter.h"
 #include "core/tableaccess.h"
 #include "masterdata/moneytext.h"
 #include "schedules/schedulerule.h"
@@ -359,6 +360,13 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
     if (!m_manager.SaveRecord(record, modeLetter(mode), m_target->table(), nextDate,
                               m_target->equipmentId, count, inactive))
         return std::nullopt;
+    // A new library service whose job number was taken meanwhile was given the next free one.
+    const QString typedJobNo = typed.value(QStringLiteral("txtJobNo")).trimmed();
+    if (mode == RecordMode::Add && typedJobNo != QString::number(record.JobNo())) {
+        prompter().inform(QStringLiteral("Service no %1 is already being used the new service number is %2.")
+                              .arg(typedJobNo)
+                              .arg(record.JobNo()));
+    }
     m_target->key = record.ServiceID();
     return record.ServiceID();
 }

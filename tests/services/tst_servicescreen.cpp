@@ -299,6 +299,26 @@ TEST_F(ServiceScreen, AddingALibraryService)
               QStringList{"Tyres|13|H|1|W|3|4"});
 }
 
+// A job number taken while the new service was typed is replaced by the next free one, and
+// the user is told both.
+TEST_F(ServiceScreen, ATakenJobNumberIsRenewedAndTold)
+{
+    auto screen = open(false, "A", 0);
+    QWidget *s = screen.get();
+    EXPECT_EQ(field(s, "txtJobNo")->text(), "1");
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}, 1));
+    retype(s, "txtName", "Tyres");
+    choose(combo(s, "cboCostCenter"), "Fleet");
+    choose(combo(s, "cboCrew"), "30   Yard");
+    choose(combo(s, "cboRenewalPeriod"), "Hours");
+    press(s, "cmdUpdate");
+    EXPECT_EQ(prompts().texts(), QStringList{"Service no 1 is already being used the new service number is 2."});
+    EXPECT_EQ(rows(gcnMain, "SELECT Name, JobNo FROM tblServices WHERE ServiceID = " +
+                                QString::number(screen->shownKey())),
+              QStringList{"Tyres|2"});
+    EXPECT_EQ(field(s, "txtJobNo")->text(), "2");
+}
+
 // Revert after a refused save rolls the edit back; nothing is written.
 TEST_F(ServiceScreen, RevertDropsTheEdit)
 {
