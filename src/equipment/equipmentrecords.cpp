@@ -23,15 +23,15 @@ using C = Control;
 // clang-format off
 const QList<Field> kFields = {
     // Equipment page
-    {"txtEquipmentID", "EquipmentID", P::Equipment, "Equipment ID", C::TextBox, 15, Copy::Whole, &E::setEquipmentID},
+    {"txtEquipmentID", "EquipmentID", P::Equipment, "Equipment ID", C::TextBox, 15, Copy::Whole, &E::setEquipmentID, nullptr, List::None, 0, nullptr, nullptr, Keys::DigitsSilent},
     {"txtName", "EquipmentName", P::Equipment, "Name", C::TextBox, 50, Copy::Text, &E::setEquipmentName},
     {"cboType", "EquipmentType", P::Equipment, "Type", C::List, 0, Copy::Id, &E::setEquipmentType, nullptr, List::Indicator, 4, nullptr, "TYPE"},
     {"cboMake", "EquipmentMake", P::Equipment, "Make", C::List, 0, Copy::Id, &E::setEquipmentMake, nullptr, List::UnderParent, 0, "cboType", "MAKE"},
     {"cboModel", "EquipmentModel", P::Equipment, "Model", C::List, 0, Copy::Id, &E::setEquipmentModel, nullptr, List::UnderParent, 0, "cboMake", "MODEL"},
     {"txtCapacity", "Capacity", P::Equipment, "Size", C::TextBox, 20, Copy::Text, &E::setCapacity},
     {"cboYear", "EquipmentYear", P::Equipment, "Year", C::List, 0, Copy::EntryText, &E::setEquipmentYear, nullptr, List::Fixed},
-    {"txtSerialNo", "EquipmentSerialNo", P::Equipment, "Serial No", C::TextBox, 20, Copy::Text, &E::setEquipmentSerialNo},
-    {"txtUnitNo", "UnitNo", P::Equipment, "Unit Number", C::TextBox, 25, Copy::Text, &E::setUnitNo},
+    {"txtSerialNo", "EquipmentSerialNo", P::Equipment, "Serial No", C::TextBox, 20, Copy::Text, &E::setEquipmentSerialNo, nullptr, List::None, 0, nullptr, nullptr, Keys::Any, Leave::UniqueSerialNo},
+    {"txtUnitNo", "UnitNo", P::Equipment, "Unit Number", C::TextBox, 25, Copy::Text, &E::setUnitNo, nullptr, List::None, 0, nullptr, nullptr, Keys::UnitNumber, Leave::UniqueUnitNo},
     {"txtBarCode", "Bar_Code", P::Equipment, "Bar Code", C::TextBox, 30, Copy::Text, &E::setBar_Code},
     {"datInstalledDate", "InstalledDate", P::Equipment, "Installed Date", C::DateField, 0, Copy::Date, &E::setInstalledDate},
     {"txtAttachedTo", "AttachedTo", P::Equipment, "Attached To", C::TextBox, 50, Copy::Text, &E::setAttachedTo},
@@ -45,12 +45,12 @@ const QList<Field> kFields = {
     {"datLeaseStartDate", "LeaseStartDate", P::Purchase, "Lease Start Date", C::DateField, 0, Copy::Date, &E::setLeaseStartDate},
     {"datLeaseEndDate", "LeaseEndDate", P::Purchase, "Lease End Date", C::DateField, 0, Copy::Date, &E::setLeaseEndDate},
     {"cboLeasePeriod", "LeasePeriod", P::Purchase, "Lease is for", C::List, 0, Copy::Id, &E::setLeasePeriod, nullptr, List::Fixed},
-    {"txtLeaseInterval", "LeaseInterval", P::Purchase, "Lease is for", C::TextBox, 9, Copy::Whole, &E::setLeaseInterval, "0"},
+    {"txtLeaseInterval", "LeaseInterval", P::Purchase, "Lease is for", C::TextBox, 9, Copy::Whole, &E::setLeaseInterval, "0", List::None, 0, nullptr, nullptr, Keys::Digits, Leave::BlankToZero},
     {"txtLeasePayment", "LeasePayment", P::Purchase, "Lease Payment", C::MoneyBox, 14, Copy::Amount, &E::setLeasePayment},
     {"datWarrantyStartDate", "WarrantyStartDate", P::Purchase, "Warranty Start Date", C::DateField, 0, Copy::Date, &E::setWarrantyStartDate},
     {"datWarrantyEnddate", "WarrantyEndDate", P::Purchase, "Warranty End Date", C::DateField, 0, Copy::Date, &E::setWarrantyEndDate},
     {"cboWarrantyPeriod", "WarrantyPeriod", P::Purchase, "Warranty is for", C::List, 0, Copy::Id, &E::setWarrantyPeriod, nullptr, List::Fixed},
-    {"txtWarrantyInterval", "WarrantyInterval", P::Purchase, "Warranty is for", C::TextBox, 9, Copy::Whole, &E::setWarrantyInterval, "0"},
+    {"txtWarrantyInterval", "WarrantyInterval", P::Purchase, "Warranty is for", C::TextBox, 9, Copy::Whole, &E::setWarrantyInterval, "0", List::None, 0, nullptr, nullptr, Keys::Digits, Leave::BlankToZero},
     // Notes page
     {"rtfNotes", "Notes", P::Notes, "", C::NotesBox, 0, Copy::Text, &E::setNotes},
     // Fields page
@@ -65,14 +65,14 @@ const QList<Field> kFields = {
     {"txtUserDefined9", "UserDefined9", P::Fields, "User Field 9", C::TextBox, 50, Copy::Text, &E::setUserDefined9},
     {"txtUserDefined10", "UserDefined10", P::Fields, "User Field 10", C::TextBox, 50, Copy::Text, &E::setUserDefined10},
     // Engine page
-    {"txtEngineSize", "EngineSize", P::Engine, "Engine Size", C::TextBox, 25, Copy::Text, &E::setEngineSize},
+    {"txtEngineSize", "EngineSize", P::Engine, "Engine Size", C::TextBox, 25, Copy::Text, &E::setEngineSize, nullptr, List::None, 0, nullptr, nullptr, Keys::EngineSize},
     {"cboEMake", "EngineMake", P::Engine, "Make", C::List, 0, Copy::Id, &E::setEngineMake, nullptr, List::Indicator, 17, nullptr, "EMAKE"},
     {"cboEModel", "EngineModel", P::Engine, "Model", C::List, 0, Copy::Id, &E::setEngineModel, nullptr, List::UnderParent, 0, "cboEMake", "EMODEL"},
     {"txtESerialNo", "EngineSerialNo", P::Engine, "Serial #", C::TextBox, 20, Copy::Text, &E::setEngineSerialNo},
     {"CboCycle", "Cycle", P::Engine, "Cycle", C::List, 0, Copy::EntryText, &E::setCycle, " ", List::Fixed},
     {"cboEfuelType", "EngineFuelType", P::Engine, "Fuel Type", C::List, 0, Copy::Id, &E::setEngineFuelType, nullptr, List::Indicator, 5, nullptr, "FUELTYPE"},
     // Vehicle page
-    {"txtBeginingHub", "BeginingHub", P::Vehicle, "Begining Mileage", C::TextBox, 9, Copy::Whole, &E::setBeginingHub, "0"},
+    {"txtBeginingHub", "BeginingHub", P::Vehicle, "Begining Mileage", C::TextBox, 9, Copy::Whole, &E::setBeginingHub, "0", List::None, 0, nullptr, nullptr, Keys::Digits, Leave::BlankToZero},
     {"cboStateLicensed", "StateLicensed", P::Vehicle, "State Licensed", C::List, 0, Copy::IdText, &E::setStateLicensed, nullptr, List::States, 0, nullptr, "STATE"},
     {"txtLicenseNo", "LicenseNo", P::Vehicle, "License Number", C::TextBox, 19, Copy::Text, &E::setLicenseNo},
     {"txtStickerNo", "StickerNumber", P::Vehicle, "Sticker Number", C::TextBox, 30, Copy::Text, &E::setStickerNo},
@@ -99,11 +99,11 @@ const QList<Field> kFields = {
     {"datAcquisitionDate", "Acquisitiondate", P::Purchase, "Acquisition Date", C::DateField, 0, Copy::Date, &E::setAcquisitionDate},
     {"txtAcquisitionCost", "AcquisitionCost", P::Purchase, "Acquisition Cost", C::MoneyBox, 14, Copy::Amount, &E::setAcquisitionCost},
     {"txtAdditionalCost", "AdditionalCost", P::Purchase, "Additional Cost", C::MoneyBox, 14, Copy::Amount, &E::setAdditionalCost},
-    {"txtPurchaseNotes", "PurchaseNotes", P::Purchase, "Notes", C::TextBox, 0, Copy::Text, &E::setPurchaseNotes},
+    {"txtPurchaseNotes", "PurchaseNotes", P::Purchase, "Notes", C::NotesLine, 0, Copy::Text, &E::setPurchaseNotes},
     // Depreciation page
-    {"txtTotalCost", "Totalcost", P::Depreciation, "Total Cost:", C::TextBox, 12, Copy::Decimal, &E::setTotalCost, "0"},
-    {"txtSalvageValue", "SalvageValue", P::Depreciation, "Salvage Value:", C::TextBox, 12, Copy::Decimal, &E::setSalvageValue, "0"},
-    {"txtAssetYears", "LifeYears", P::Depreciation, "Life of asset ( in years):", C::TextBox, 2, Copy::SmallNumber, &E::setLifeYear, "0"},
+    {"txtTotalCost", "Totalcost", P::Depreciation, "Total Cost:", C::TextBox, 12, Copy::Decimal, &E::setTotalCost, "0", List::None, 0, nullptr, nullptr, Keys::Decimal, Leave::BlankToZero},
+    {"txtSalvageValue", "SalvageValue", P::Depreciation, "Salvage Value:", C::TextBox, 12, Copy::Decimal, &E::setSalvageValue, "0", List::None, 0, nullptr, nullptr, Keys::Decimal, Leave::BlankToZero},
+    {"txtAssetYears", "LifeYears", P::Depreciation, "Life of asset ( in years):", C::TextBox, 2, Copy::SmallNumber, &E::setLifeYear, "0", List::None, 0, nullptr, nullptr, Keys::DigitsSilent, Leave::BlankToZero},
 };
 // clang-format on
 
@@ -180,6 +180,7 @@ RecordField recordField(const Field &f)
     switch (f.kind) {
     case Control::TextBox:
     case Control::NotesBox:
+    case Control::NotesLine:
         r.kind = RecordField::Kind::Text;
         break;
     case Control::List:
@@ -257,6 +258,41 @@ ListRows listRows(const Field &f, const QString &parentId)
         break;
     }
     return {};
+}
+
+LeaveResult leaveField(const Field &f, const QString &text, const QString &shown, const RowSet &units)
+{
+    switch (f.leave) {
+    case Leave::None:
+        break;
+    case Leave::BlankToZero:
+        if (isBlank(text))
+            return {QStringLiteral("0"), {}};
+        break;
+    case Leave::UniqueUnitNo:
+        if (IsDuplicate(QStringLiteral("tblEquipment"), QLatin1String(f.column), shown, text, false))
+            return {shown, QStringLiteral("Unit Number you specified already exists. Please enter "
+                                          "a different Unit Number.")};
+        break;
+    case Leave::UniqueSerialNo: {
+        if (isBlank(text) ||
+            !IsDuplicate(QStringLiteral("tblEquipment"), QLatin1String(f.column), shown, text, false))
+            break;
+        // The holder is looked for among the screen's units, compared in memory.
+        const QString serial = text.trimmed();
+        QString holder;
+        for (int row = 0; row < units.count(); ++row) {
+            if (units.valueAt(row, QLatin1String(f.column)).toString().compare(serial, Qt::CaseInsensitive) != 0)
+                continue;
+            holder = QLatin1Char('"') + units.valueAt(row, QStringLiteral("UnitNo")).toString() +
+                     QStringLiteral("\" - \"") +
+                     units.valueAt(row, QStringLiteral("EquipmentName")).toString() + QLatin1Char('"');
+            break;
+        }
+        return {shown, QStringLiteral("This serial number is already in use on ") + holder};
+    }
+    }
+    return {text, {}};
 }
 
 QList<QPair<QString, QString>> leaseCaptions(bool loan)

@@ -16,7 +16,8 @@
 namespace Equipment {
 
 enum class Page { Equipment, Purchase, Notes, Fields, Engine, Vehicle, Depreciation };
-enum class Control { TextBox, NotesBox, List, Check, DateField, MoneyBox };
+// NotesBox: the notes page's box; NotesLine: a one-line box of notes. Both take the Ctrl+D stamp.
+enum class Control { TextBox, NotesBox, NotesLine, List, Check, DateField, MoneyBox };
 
 // How a field's value is put into the record.
 enum class Copy {
@@ -46,6 +47,24 @@ enum class List {
     Fixed,          // the field's own entries (fixedEntries)
 };
 
+// The keys a text box takes (typed, pasted or dropped).
+enum class Keys {
+    Any,
+    UnitNumber,   // letters, digits and blanks; letters in capitals
+    EngineSize,   // letters, digits, blanks and the point
+    Digits,       // digits; a refused key beeps
+    DigitsSilent, // digits
+    Decimal,      // digits and the point
+};
+
+// What leaving a text box checks.
+enum class Leave {
+    None,
+    BlankToZero,    // a blank box becomes "0"
+    UniqueUnitNo,   // no other unit has the unit number
+    UniqueSerialNo, // no other unit has the serial number (a blank one is never compared)
+};
+
 using Setter = std::variant<void (clsEquipment::*)(const QString &),
                             void (clsEquipment::*)(qint32),
                             void (clsEquipment::*)(qint16),
@@ -67,6 +86,8 @@ struct Field
     int listId = 0;
     const char *parent = nullptr;
     const char *refreshName = nullptr; // the name RefreshCombo knows the list by
+    Keys keys = Keys::Any;
+    Leave leave = Leave::None;
 };
 
 // Every own field in the order the record is filled from them.
@@ -86,6 +107,16 @@ struct ListRows
     QString textColumn;
 };
 ListRows listRows(const Field &field, const QString &parentId = {});
+
+// Leaving a text box: the text it then shows and, when the field refuses the typed text, the
+// message (the box then shows `shown`, the value as the unit was shown, and keeps the focus).
+// `units` are the screen's units, which name the holder of a serial number.
+struct LeaveResult
+{
+    QString text;
+    QString refusal;
+};
+LeaveResult leaveField(const Field &field, const QString &text, const QString &shown, const RowSet &units);
 
 // The five lease captions, for the status "Loan" and for every other status.
 QList<QPair<QString, QString>> leaseCaptions(bool loan);

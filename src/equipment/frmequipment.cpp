@@ -9,6 +9,7 @@
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
 #include "kit/keyevents.h"
+#include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 #include "masterdata/moneytext.h"
@@ -170,17 +171,20 @@ QWidget *frmEquipment::createControl(const Field &f)
     const QString name = QLatin1String(f.control);
     QWidget *control = nullptr;
     switch (f.kind) {
-    case Equipment::Control::TextBox: {
+    case Equipment::Control::TextBox:
+    case Equipment::Control::NotesLine: {
         QLineEdit *edit = textField(f.control, f.maxLength > 0 ? f.maxLength : 32767);
-        if (f.copy == Equipment::Copy::Whole || f.copy == Equipment::Copy::SmallNumber)
-            InstallKeyFilter(edit, QStringLiteral("INT"));
-        else if (f.copy == Equipment::Copy::Decimal)
-            InstallKeyFilter(edit, QStringLiteral("DOUBLE"));
+        installKeys(f, edit);
+        if (f.leave != Equipment::Leave::None)
+            InstallLeaveCheck(edit, [this, &f, edit] { return leaveCheck(f, edit); });
+        if (f.kind == Equipment::Control::NotesLine)
+            InstallTimeStampKey(edit);
         return edit;
     }
     case Equipment::Control::NotesBox: {
         auto *notes = new QPlainTextEdit(this);
         notes->setTabChangesFocus(true);
+        InstallTimeStampKey(notes);
         control = notes;
         break;
     }
@@ -208,6 +212,52 @@ QWidget *frmEquipment::createControl(const Field &f)
     control->setObjectName(name);
     bindField(name, control);
     return control;
+}
+
+void frmEquipment::installKeys(const Field &f, QLineEdit *edit)
+{
+    using Equipment::Keys;
+    const QVariantList letters{QStringLiteral("STRING"), QStringLiteral("INT")};
+    switch (f.keys) {
+    case Keys::Any:
+        break;
+    case Keys::UnitNumber:
+        InstallKeyFilter(edit, letters, true);
+        break;
+    case Keys::EngineSize:
+        InstallKeyFilter(edit, QVariantList{QStringLiteral("STRING"), QStringLiteral("DOUBLE")});
+        break;
+    case Keys::Digits:
+        InstallKeyFilter(edit, QStringLiteral("INT"), false, KeyRefusal::Beep);
+        break;
+    case Keys::DigitsSilent:
+        InstallKeyFilter(edit, QStringLiteral("INT"));
+        break;
+    case Keys::Decimal:
+        InstallKeyFilter(edit, QStringLiteral("DOUBLE"));
+        break;
+    }
+}
+
+// The value of a column as the unit was shown; empty while adding.
+QString frmEquipment::shownText(const QString &column) const
+{
+    if (machine().mode() == RecordMode::Add || machine().currentRow() < 0)
+        return {};
+    return machine().rows().valueAt(machine().currentRow(), column).toString();
+}
+
+bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
+{
+    if (edit->isReadOnly())
+        return true;
+    const Equipment::LeaveResult result = Equipment::leaveField(
+        f, edit->text(), shownText(QLatin1String(f.column)), machine().rows());
+    if (!result.refusal.isEmpty())
+        prompter().inform(result.refusal);
+    if (result.text != edit->text())
+        edit->setText(result.text);
+    return result.refusal.isEmpty();
 }
 
 // Each page of the unit's own fields lists them from the field table, a label beside each; a
@@ -296,6 +346,9 @@ void frmEquipment::createPages()
         m_pages->addTab(page, QLatin1String(info.caption));
     }
     loadHistoryRange();
+    auto *year = findChild<QComboBox *>(QStringLiteral("cboYear"));
+    connect(year, &QComboBox::currentIndexChanged, this,
+            [this, year] { m_purchaseYear->setText(year->currentText()); });
     connect(m_pages, &QTabWidget::currentChanged, this, &frmEquipment::pageChosen);
 
     auto *bottom = new QHBoxLayout;
@@ -441,9 +494,14 @@ void frmEquipment::fieldsShown()
         if (auto *l = findChild<QLabel *>(label))
             l->setText(caption);
     }
-    const QDate acquired =
-        QDate::fromString(machine().value(QStringLiteral("datAcquisitionDate")), Qt::ISODate);
-    m_purchaseYear->setText(acquired.isValid() ? QString::number(acquired.year()) : QString());
+    // The year label shows the acquisition year of a unit shown or of a date typed; a year
+    // picked in the year list replaces it until then.
+    const QString acquisition = machine().value(QStringLiteral("datAcquisitionDate"));
+    if (!machine().isDirty() || acquisition != m_yearLabelDate) {
+        const QDate acquired = QDate::fromString(acquisition, Qt::ISODate);
+        m_purchaseYear->setText(acquired.isValid() ? QString::number(acquired.year()) : QString());
+    }
+    m_yearLabelDate = acquisition;
 
     auto *year = findChild<QComboBox *>(QStringLiteral("cboYear"));
     const QString shownYear = machine().value(QStringLiteral("cboYear"));

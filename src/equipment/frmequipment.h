@@ -12,6 +12,7 @@ struct Field;
 }
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -100,6 +101,10 @@ protected:
 private:
     void createPages();
     QWidget *createControl(const Equipment::Field &field);
+    void installKeys(const Equipment::Field &field, QLineEdit *edit);
+    QString shownText(const QString &column) const;
+    // The leave check of a text box: false keeps the focus in it.
+    bool leaveCheck(const Equipment::Field &field, QLineEdit *edit);
     void loadLists();
     LookupMap loadList(const QString &control, const QString &parentId = {});
     void createListPages();
@@ -112,6 +117,7 @@ private:
     QLabel *m_unitNoData = nullptr;
     QLabel *m_nameData = nullptr;
     QLabel *m_purchaseYear = nullptr;
+    QString m_yearLabelDate; // the acquisition date the year label last followed
     QDateEdit *m_dateFrom = nullptr;
     QDateEdit *m_dateTo = nullptr;
     std::vector<std::pair<EquipmentLists::Kind, std::unique_ptr<EquipmentListPage>>> m_lists;

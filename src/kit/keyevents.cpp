@@ -3,7 +3,9 @@
 #include "core/clock.h"
 #include "core/keyfilter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -64,24 +66,35 @@ namespace {
 class KeyFilter : public QObject
 {
 public:
-    KeyFilter(QObject *parent, QVariant dataType, bool filter, bool upperCase)
-        : QObject(parent)
+    KeyFilter(QWidget *field, QVariant dataType, bool filter, bool upperCase, KeyRefusal refusal)
+        : QObject(field)
         , m_dataType(std::move(dataType))
         , m_filter(filter)
         , m_upperCase(upperCase)
-    {}
+        , m_refusal(refusal)
+        , m_edit(qobject_cast<QLineEdit *>(field))
+    {
+        if (m_edit)
+            connect(m_edit, &QLineEdit::textEdited, this, &KeyFilter::filterInserted);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Every edit of the user (a key, a paste, a drop, the context menu) arrives through an
+        // event of the field: the text before it tells what the edit put in.
+        if (m_edit && !m_resending)
+            m_before = m_edit->text();
         if (event->type() != QEvent::KeyPress || m_resending)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         const int code = keyPressCode(key);
         if (code < 0)
             return false;
-        if (m_filter && !allowed(code))
+        if (m_filter && !allowed(code)) {
+            refuse();
             return true;
+        }
         if (m_upperCase && ChangeCase(code) != code) {
             // The field gets the upper-case letter in place of the typed one.
             QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ShiftModifier,
@@ -95,6 +108,44 @@ protected:
     }
 
 private:
+    // The part of the text that the edit put in (between what it kept before and after) passes
+    // the same rule as a typed key.
+    void filterInserted(const QString &after)
+    {
+        const QString &before = m_before;
+        const qsizetype shorter = std::min(before.size(), after.size());
+        qsizetype head = 0;
+        while (head < shorter && before.at(head) == after.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (head + tail < shorter &&
+               before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+            ++tail;
+        const QString inserted = after.mid(head, after.size() - head - tail);
+        QString kept;
+        bool refused = false;
+        for (const QChar c : inserted) {
+            if (m_filter && !allowed(c.unicode())) {
+                refused = true;
+                continue;
+            }
+            kept += m_upperCase ? QChar(ChangeCase(c.unicode())) : c;
+        }
+        if (refused)
+            refuse();
+        if (kept == inserted)
+            return;
+        m_edit->setText(after.left(head) + kept + after.right(tail));
+        m_edit->setCursorPosition(int(head + kept.size()));
+        m_before = m_edit->text();
+    }
+
+    void refuse() const
+    {
+        if (m_refusal == KeyRefusal::Beep)
+            QApplication::beep();
+    }
+
     // A list of data types allows a key that one of them allows.
     bool allowed(int code) const
     {
@@ -109,19 +160,22 @@ private:
     QVariant m_dataType;
     bool m_filter;
     bool m_upperCase;
+    KeyRefusal m_refusal;
+    QLineEdit *m_edit;
+    QString m_before;
     bool m_resending = false;
 };
 
 } // namespace
 
-void InstallKeyFilter(QWidget *field, const QVariant &dataType, bool upperCase)
+void InstallKeyFilter(QWidget *field, const QVariant &dataType, bool upperCase, KeyRefusal refusal)
 {
-    field->installEventFilter(new KeyFilter(field, dataType, true, upperCase));
+    field->installEventFilter(new KeyFilter(field, dataType, true, upperCase, refusal));
 }
 
 void InstallUpperCaseFilter(QWidget *field)
 {
-    field->installEventFilter(new KeyFilter(field, {}, false, true));
+    field->installEventFilter(new KeyFilter(field, {}, false, true, KeyRefusal::Silent));
 }
 
 namespace {
@@ -129,33 +183,47 @@ namespace {
 class TimeStampKey : public QObject
 {
 public:
-    explicit TimeStampKey(QPlainTextEdit *notes)
+    explicit TimeStampKey(QWidget *notes)
         : QObject(notes)
-        , m_notes(notes)
+        , m_plain(qobject_cast<QPlainTextEdit *>(notes))
+        , m_line(qobject_cast<QLineEdit *>(notes))
     {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_notes || event->type() != QEvent::KeyPress || m_notes->isReadOnly())
+        if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_D || key->modifiers() != Qt::ControlModifier)
             return false;
-        QTextCursor cursor = m_notes->textCursor();
-        cursor.setPosition(cursor.selectionStart());
-        cursor.insertText(timeStampText(Clock::now()));
-        m_notes->setTextCursor(cursor);
-        return true;
+        const QString stamp = timeStampText(Clock::now());
+        if (m_plain && watched == m_plain && !m_plain->isReadOnly()) {
+            QTextCursor cursor = m_plain->textCursor();
+            cursor.setPosition(cursor.selectionStart());
+            cursor.insertText(stamp);
+            m_plain->setTextCursor(cursor);
+            return true;
+        }
+        if (m_line && watched == m_line && !m_line->isReadOnly()) {
+            const int at = m_line->hasSelectedText() ? m_line->selectionStart()
+                                                     : m_line->cursorPosition();
+            const QString text = m_line->text();
+            m_line->setText(text.left(at) + stamp + text.mid(at));
+            m_line->setCursorPosition(at + int(stamp.size()));
+            return true;
+        }
+        return false;
     }
 
 private:
-    QPlainTextEdit *m_notes;
+    QPlainTextEdit *m_plain;
+    QLineEdit *m_line;
 };
 
 } // namespace
 
-void InstallTimeStampKey(QPlainTextEdit *notes)
+void InstallTimeStampKey(QWidget *notes)
 {
     notes->installEventFilter(new TimeStampKey(notes));
 }

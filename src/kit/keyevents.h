@@ -4,7 +4,6 @@
 #include <QVariant>
 
 class QKeyEvent;
-class QPlainTextEdit;
 class QWidget;
 
 // Qt key events in the key codes of the keystroke filter (core/keyfilter.h).
@@ -16,17 +15,25 @@ int keyPressCode(const QKeyEvent *event);
 // 96-105, arrows 37-40, F1-F12 112-123, ...); 0 for a key without one.
 int virtualKeyCode(const QKeyEvent *event);
 
+// What a field does with a key it refuses: drop it silently, or drop it with the system beep.
+enum class KeyRefusal { Silent, Beep };
+
 // Makes a text field accept only the typed keys that Type_Check allows for the data type on key
 // press ("STRING", "INT", "DOUBLE" or 0, 1, 2; or a list of them, allowing what one of them
 // allows); with upperCase, typed lower-case letters arrive
 // as upper-case ones (ChangeCase). Keys that type nothing (arrows, Delete, Tab) and shortcuts
-// pass unchanged.
-void InstallKeyFilter(QWidget *field, const QVariant &dataType, bool upperCase = false);
-// Upper-cases typed letters without filtering keys.
+// pass unchanged. In a QLineEdit, text that the user pastes or drops obeys the same rule: its
+// refused characters are left out and its letters upper-cased; the text that was there stays.
+void InstallKeyFilter(QWidget *field,
+                      const QVariant &dataType,
+                      bool upperCase = false,
+                      KeyRefusal refusal = KeyRefusal::Silent);
+// Upper-cases typed (and, in a QLineEdit, pasted or dropped) letters without filtering keys.
 void InstallUpperCaseFilter(QWidget *field);
 
-// Ctrl+D (Ctrl alone) in the notes puts the time stamp of Clock::now() in at the caret (at the
-// start of a selection, which stays as it was): the time "h:m AP", a blank and the short date.
-void InstallTimeStampKey(QPlainTextEdit *notes);
+// Ctrl+D (Ctrl alone) in the notes (a QPlainTextEdit or a QLineEdit) puts the time stamp of
+// Clock::now() in at the caret (at the start of a selection, which stays as it was): the time
+// "h:m AP", a blank and the short date.
+void InstallTimeStampKey(QWidget *notes);
 // The stamp that Ctrl+D writes for this moment.
 QString timeStampText(const QDateTime &moment);

@@ -3,12 +3,14 @@
 #include "core/options.h"
 #include "equipment/frmequipment.h"
 #include "kit/datagrid.h"
+#include "kit/keyevents.h"
 #include "masterdata/screentestsupport.h"
 #include "support/testdataroot.h"
 
 #include <kalendo1/kalendo.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -123,9 +125,9 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
     EXPECT_TRUE(gblnTransaction);
     EXPECT_EQ(field(form.get(), "txtEquipmentID")->text(), "310140506");
     EXPECT_TRUE(field(form.get(), "txtEquipmentID")->isReadOnly());
-    retype(form.get(), "txtUnitNo", "TRK-1");
+    retype(form.get(), "txtUnitNo", "trk-1");
     retype(form.get(), "txtName", "Truck");
-    EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "TRK-1");
+    EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "TRK1");
     child<Kalendo>(form.get(), "datAcquisitionDate")->setText("3/5/2012");
     choose(form.get(), "cboOwnedLeased", "3");
     EXPECT_EQ(child<QLabel>(form.get(), "lblLeaseCompany")->text(), "Loan Company");
@@ -142,7 +144,7 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(rows(gcnMain, "SELECT EquipmentID, UnitNo, Acquisitiondate, LeaseOwnedLeased, "
                             "LeasePayment FROM tblEquipment"),
-              QStringList{"310140506|TRK-1|2012-03-05|3|99.5"});
+              QStringList{"310140506|TRK1|2012-03-05|3|99.5"});
     EXPECT_EQ(child<Kalendo>(form.get(), "datAcquisitionDate")->text(), "03/05/2012");
     EXPECT_EQ(field(form.get(), "txtLeasePayment")->text(), "99.50");
     EXPECT_TRUE(enabled(form.get(), "cmdDelete"));
@@ -442,3 +444,109 @@ TEST_F(EquipmentScreen, AListPageWorksInsideTheEditTransaction)
 }
 
 } // namespace
+
+// The boxes take only their keys, typed or pasted; the first change of a shown unit turns it
+// into a modified one, and the stamp and the year list do as typing does.
+TEST_F(EquipmentScreen, BoxesTakeTheirKeysTypedOrPasted)
+{
+    unit(1, "A1", "Acquisitiondate", {"2012-03-05"});
+    auto form = open("B", 1);
+    const struct
+    {
+        const char *box;
+        QString typed;
+        QString pasted;
+        QString shown;
+    } cases[] = {
+        {"txtUnitNo", "ab-1", "c-d 2", "AB1CD 2"},
+        {"txtEngineSize", "12,5", ".5 l", "125.5 l"},
+        {"txtLeaseInterval", "a1b2", "3.4", "1234"},
+        {"txtWarrantyInterval", "7", "-8", "78"},
+        {"txtBeginingHub", "1 000", "2e3", "100023"},
+        {"txtSerialNo", "s-1", "'x", "s-1'x"},
+    };
+    for (const auto &c : cases) {
+        retype(form.get(), c.box, c.typed);
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(field(form.get(), c.box), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field(form.get(), c.box)->text(), c.shown) << c.box;
+        EXPECT_EQ(form->machine().value(c.box), c.shown) << c.box;
+    }
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "AB1CD 2");
+    press(form.get(), "cmdCancel");
+
+    EXPECT_EQ(child<QLabel>(form.get(), "txtPurchaseYear")->text(), "2012");
+    choose(form.get(), "cboYear", "1999");
+    EXPECT_EQ(child<QLabel>(form.get(), "txtPurchaseYear")->text(), "1999");
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    press(form.get(), "cmdCancel");
+    EXPECT_EQ(child<QLabel>(form.get(), "txtPurchaseYear")->text(), "2012");
+
+    QLineEdit *notes = field(form.get(), "txtPurchaseNotes");
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(notes->text(), timeStampText(kNow));
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(form->pages()->currentIndex(), 0);
+}
+
+// Leaving a box: a blank number becomes 0; another unit's unit or serial number is refused with
+// the box's shown value back and the focus kept, the click that left it swallowed.
+TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
+{
+    unit(1, "A1", "EquipmentSerialNo", {"S1"});
+    unit(2, "T12", "EquipmentSerialNo", {"Q'7"});
+    auto form = open("B", 1);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentSerialNo) VALUES (3, 'Z9', 'X5')");
+    const auto leave = [&](const char *box) {
+        QTest::keyClick(field(form.get(), box), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    };
+    const QString taken =
+        "Unit Number you specified already exists. Please enter a different Unit Number.";
+    const QString inUse = "This serial number is already in use on ";
+    const struct
+    {
+        const char *box;
+        QString typed;
+        QString message; // empty: accepted
+        QString after;
+    } cases[] = {
+        {"txtUnitNo", "t12", taken, "A1"},
+        {"txtUnitNo", "z9 ", taken, "A1"}, // a unit the screen has not read
+        {"txtUnitNo", "a1 ", {}, "A1 "},
+        {"txtSerialNo", " q'7 ", inUse + "\"T12\" - \"Unit T12\"", "S1"},
+        {"txtSerialNo", "X5", inUse, "S1"},
+        {"txtSerialNo", "s1", {}, "s1"},
+        {"txtSerialNo", "", {}, ""},
+        {"txtLeaseInterval", "  ", {}, "0"},
+        {"txtAssetYears", "", {}, "0"},
+        {"txtTotalCost", "", {}, "0"},
+        {"txtBeginingHub", "5", {}, "5"},
+    };
+    for (const auto &c : cases) {
+        prompts().clear();
+        retype(form.get(), c.box, c.typed);
+        leave(c.box);
+        const QStringList expected = c.message.isEmpty() ? QStringList{} : QStringList{c.message};
+        EXPECT_EQ(prompts().texts(), expected) << c.box << " " << c.typed.toStdString();
+        EXPECT_EQ(field(form.get(), c.box)->text(), c.after) << c.box;
+        EXPECT_EQ(field(form.get(), c.box)->hasFocus(), !c.message.isEmpty()) << c.box;
+    }
+
+    prompts().clear();
+    retype(form.get(), "txtUnitNo", "T12");
+    press(form.get(), "cmdUpdate");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{taken});
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify) << "the click on Save is swallowed";
+    EXPECT_TRUE(field(form.get(), "txtUnitNo")->hasFocus());
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT UnitNo, EquipmentSerialNo, LeaseInterval, LifeYears, BeginingHub "
+                            "FROM tblEquipment WHERE EquipmentID = 1"),
+              QStringList{"A1||0|0|5"});
+}

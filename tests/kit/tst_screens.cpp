@@ -7,6 +7,7 @@
 #include "kit/frmcalender.h"
 #include "kit/guardeddialog.h"
 #include "kit/keyevents.h"
+#include "kit/leavecheck.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 #include "support/testdataroot.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -367,6 +369,91 @@ TEST(FlexGrid, FillsHeadersRowsAndTheSelectColumn)
 
     ColAlign(&grid, 0, 7);
     EXPECT_EQ(grid.item(0, 0)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+// Pasted text obeys the field's keys; what the field held stays as it was.
+TEST(KeyEvents, PastedTextObeysTheFilter)
+{
+    QLineEdit number, code;
+    InstallKeyFilter(&number, "INT", false, KeyRefusal::Beep);
+    InstallKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
+    code.setText("T-1"); // a stored value the keys could not type
+    code.setCursorPosition(2);
+    QApplication::clipboard()->setText("a-b 2");
+    QTest::keyClick(&code, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(code.text(), "T-AB 21");
+    EXPECT_EQ(code.cursorPosition(), 6);
+
+    QApplication::clipboard()->setText("2,5x");
+    QTest::keyClick(&number, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(number.text(), "25");
+    number.selectAll();
+    QApplication::clipboard()->setText("abc");
+    QTest::keyClick(&number, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(number.text(), "") << "a paste of nothing allowed still replaces the selection";
+}
+
+// Ctrl+D puts the stamp in at the caret of a one-line box too, before a selection.
+TEST(KeyEvents, TheTimeStampKeyWorksInALineBox)
+{
+    Clock::set([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 5)); });
+    QLineEdit notes;
+    InstallTimeStampKey(&notes);
+    notes.setText("ab");
+    notes.setSelection(1, 1);
+    QTest::keyClick(&notes, Qt::Key_D, Qt::ControlModifier);
+    const QString stamp = timeStampText(Clock::now());
+    EXPECT_TRUE(stamp.startsWith("9:5 "));
+    EXPECT_EQ(notes.text(), "a" + stamp + "b");
+    EXPECT_EQ(notes.cursorPosition(), 1 + stamp.size());
+    QTest::keyClick(&notes, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(notes.text(), "a" + stamp + "b") << "Ctrl+Shift+D types no stamp";
+    Clock::set({});
+}
+
+// A refused leave keeps the focus in the field and swallows the click that took it away; Tab
+// and a click after a passed check move on.
+TEST(LeaveCheck, ARefusalKeepsTheFocusAndSwallowsTheClick)
+{
+    QWidget window;
+    auto *first = new QLineEdit(&window);
+    auto *second = new QLineEdit(&window);
+    auto *button = new QPushButton("Go", &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addWidget(button);
+    int checks = 0;
+    InstallLeaveCheck(first, [&] {
+        ++checks;
+        return first->text() != "bad";
+    });
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    first->setFocus();
+    first->setText("bad");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(checks, 2);
+
+    first->setText("good");
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second->hasFocus());
+    first->setFocus();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(checks, 4);
 }
 
 TEST(KeyEvents, FieldsTakeOnlyTheKeysOfTheirType)
