@@ -7,6 +7,7 @@
 #include "equipment/equipmentrecords.h"
 #include "kit/colorscheme.h"
 #include "kit/datagrid.h"
+#include "kit/frmcalender.h"
 #include "kit/gridsetting.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
@@ -17,6 +18,7 @@
 #include <kalendo1/kalendo.h>
 
 #include <QApplication>
+#include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -197,9 +199,13 @@ QWidget *frmEquipment::createControl(const Field &f)
     case Equipment::Control::Check:
         control = new QCheckBox(QLatin1String(f.label), this);
         break;
-    case Equipment::Control::DateField:
-        control = new Kalendo(this);
+    case Equipment::Control::DateField: {
+        auto *day = new Kalendo(this);
+        connect(day, &Kalendo::ButtonClick, this, [this, day] { pickDate(day); });
+        connect(day, &Kalendo::Validate, this, [day](bool &cancel) { cancel = !dateAccepted(day); });
+        control = day;
         break;
+    }
     case Equipment::Control::MoneyBox: {
         auto *money = new QLineEdit(this);
         money->setProperty(kMoneyFieldProperty, true);
@@ -258,6 +264,27 @@ bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
     if (result.text != edit->text())
         edit->setText(result.text);
     return result.refusal.isEmpty();
+}
+
+// The calendar opens at the field's lower-left corner and writes the day picked; closed
+// without a pick it leaves the field as it was.
+void frmEquipment::pickDate(Kalendo *day)
+{
+    const QPoint corner = day->mapToGlobal(QPoint(0, day->height()));
+    const int top = int(std::lround(corner.y() * 1440.0 / day->logicalDpiY()));
+    const int left = int(std::lround(corner.x() * 1440.0 / day->logicalDpiX()));
+    const QDate picked = frmCalender::ShowCalender(top, left, day->text()).toDate();
+    if (picked.isValid())
+        day->setText(picked.toString(QStringLiteral("MM/dd/yyyy")));
+}
+
+// A date field may be left empty (the mask) or with a real date.
+bool frmEquipment::dateAccepted(const Kalendo *day)
+{
+    if (day->text() == Kalendo::mask() || Kalendo::parseDate(day->text()).isValid())
+        return true;
+    prompter().inform(QStringLiteral("Please enter valid date."), Prompter::Icon::None);
+    return false;
 }
 
 // Each page of the unit's own fields lists them from the field table, a label beside each; a

@@ -10,6 +10,7 @@
 namespace Equipment {
 struct Field;
 }
+class Kalendo;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -105,6 +106,8 @@ private:
     QString shownText(const QString &column) const;
     // The leave check of a text box: false keeps the focus in it.
     bool leaveCheck(const Equipment::Field &field, QLineEdit *edit);
+    void pickDate(Kalendo *day);
+    static bool dateAccepted(const Kalendo *day);
     void loadLists();
     LookupMap loadList(const QString &control, const QString &parentId = {});
     void createListPages();

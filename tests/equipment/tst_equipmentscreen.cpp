@@ -3,12 +3,14 @@
 #include "core/options.h"
 #include "equipment/frmequipment.h"
 #include "kit/datagrid.h"
+#include "kit/frmcalender.h"
 #include "kit/keyevents.h"
 #include "masterdata/screentestsupport.h"
 #include "support/testdataroot.h"
 
 #include <kalendo1/kalendo.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QApplication>
@@ -549,4 +551,49 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
     EXPECT_EQ(rows(gcnMain, "SELECT UnitNo, EquipmentSerialNo, LeaseInterval, LifeYears, BeginingHub "
                             "FROM tblEquipment WHERE EquipmentID = 1"),
               QStringList{"A1||0|0|5"});
+}
+
+// The calendar button writes the day picked and turns a shown unit into a modified one; closed
+// without a pick, the field stays. Leaving a date field with no real date is refused.
+TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
+{
+    unit(1, "A1", "InstalledDate", {"2012-03-05"});
+    auto form = open("B", 1);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Kalendo *installed = child<Kalendo>(form.get(), "datInstalledDate");
+    const auto pickWith = [](std::optional<QDate> day) {
+        QTimer::singleShot(0, [day] {
+            auto *calendar = qobject_cast<frmCalender *>(QApplication::activeModalWidget());
+            ASSERT_NE(calendar, nullptr);
+            EXPECT_EQ(calendar->findChild<QCalendarWidget *>()->selectedDate(), QDate(2012, 3, 5));
+            if (day)
+                emit calendar->findChild<QCalendarWidget *>()->clicked(*day);
+            else
+                calendar->reject();
+        });
+    };
+    pickWith(std::nullopt);
+    emit installed->ButtonClick();
+    EXPECT_EQ(installed->text(), "03/05/2012");
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    pickWith(QDate(2013, 4, 9));
+    emit installed->ButtonClick();
+    EXPECT_EQ(installed->text(), "04/09/2013");
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+
+    const struct
+    {
+        QString text;
+        bool accepted;
+    } cases[] = {{"02/31/2012", false}, {"03/  /2012", false}, {Kalendo::mask(), true}, {"02/29/2012", true}};
+    for (const auto &c : cases) {
+        prompts().clear();
+        installed->setText(c.text);
+        bool cancel = false;
+        emit installed->Validate(cancel);
+        EXPECT_EQ(cancel, !c.accepted) << c.text.toStdString();
+        EXPECT_EQ(prompts().texts(), c.accepted ? QStringList{} : QStringList{"Please enter valid date."});
+        EXPECT_EQ(installed->text(), c.text);
+    }
 }
