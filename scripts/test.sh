@@ -16,10 +16,7 @@ engines=${TEST_ENGINES:-SQLite PostgreSQL}
 declare -A sqlite_only=(
     [tst_core_schemaupdate]="the change script's guard is not built for the server yet"
     [tst_admin_setup]="runs the shipped change script, not built for the server yet"
-    [tst_admin_maintenance]="compaction, backup and restore are not built for the server yet"
-    [tst_admin_maintenancescreens]="compaction, backup and restore are not built for the server yet"
-    [tst_datasafety]="the start-up copy and restore are not built for the server yet"
-    [tst_shell_mainscreen]="its compaction case: compaction is not built for the server yet"
+    [tst_datasafety]="crashes and locks around the SQLite files and the processes that hold them"
 )
 sqlite_only_pattern="^($(IFS='|'; echo "${!sqlite_only[*]}"))$"
 failed=0

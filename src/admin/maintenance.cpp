@@ -1,6 +1,7 @@
 #include "admin/maintenance.h"
 
 #include "admin/backupimport.h"
+#include "admin/serverbackup.h"
 #include "core/clock.h"
 #include "core/datarootlock.h"
 #include "core/errorhandler.h"
@@ -89,25 +90,38 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// One backup file of both databases at `target`, made while the connections are closed.
-std::optional<DbFiles::Failure> writeBackup(const QString &target)
+// The two parts of a backup: consistent copies of the two files, or on a server installation
+// the server's rows written into files of the same form.
+std::optional<DbFiles::Failure> writeParts(const QString &mainPart, const QString &indicatorPart)
 {
+    if (ServerBackup::onServer())
+        return ServerBackup::writeFiles(mainPart, indicatorPart);
     // The live files themselves hold every change too, for whoever copies them by hand; a file
     // another program is reading just keeps its WAL (the copy below reads it either way).
     DbFiles::checkpoint(DataRoot::indicatorDbPath());
     DbFiles::checkpoint(DataRoot::mainDbPath());
-    DbFiles::removeStaleTemporaries(target);
-    const QString mainPart = DbFiles::temporaryBeside(target, "main");
-    const QString indicatorPart = DbFiles::temporaryBeside(target, "indicator");
     auto failure = DbFiles::copyDatabase(DataRoot::indicatorDbPath(), indicatorPart, DbFile::Indicator);
     if (!failure)
         failure = DbFiles::copyDatabase(DataRoot::mainDbPath(), mainPart, DbFile::Main);
+    return failure;
+}
+
+// One backup file of both databases at `target` (on SQLite made while the connections are
+// closed).
+std::optional<DbFiles::Failure> writeBackup(const QString &target)
+{
+    DbFiles::removeStaleTemporaries(target);
+    const QString mainPart = DbFiles::temporaryBeside(target, "main");
+    const QString indicatorPart = DbFiles::temporaryBeside(target, "indicator");
+    DbFiles::removeWithCompanions(mainPart);
+    DbFiles::removeWithCompanions(indicatorPart);
+    auto failure = writeParts(mainPart, indicatorPart);
     if (!failure)
         failure = embedIndicator(mainPart, readFile(indicatorPart));
-    QFile::remove(indicatorPart);
+    DbFiles::removeWithCompanions(indicatorPart);
     if (!failure)
         failure = DbFiles::replaceFile(mainPart, target);
-    QFile::remove(mainPart);
+    DbFiles::removeWithCompanions(mainPart);
     return failure;
 }
 
@@ -224,6 +238,46 @@ Report replaceLiveFiles(const QString &newMain, const QString &newIndicator)
     return done;
 }
 
+// On a server installation: refused while another session is connected; the dated copy is
+// written, then the server frees the space of deleted rows and refreshes its statistics.
+// Another workstation (or any other session) is connected to the server database.
+const Report kServerInUse{Outcome::InUse,
+                          {70,
+                           QStringLiteral("Database is in use. System cannot perform this task now. "
+                                          "Another workstation is connected to the database."),
+                           true}};
+
+Report compactOnServer()
+{
+    if (ServerBackup::otherSessions() != 0)
+        return kServerInUse;
+    QDir().mkpath(DataRoot::path(DataRoot::kBackupFolder));
+    auto failure = writeBackup(DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/')
+                               + compactionCopyName(Clock::today()));
+    if (!failure)
+        failure = ServerBackup::compact();
+    return failure ? failed(*failure) : Report{};
+}
+
+// On a server installation: the database as it was is kept as a backup file, then the rows of
+// the new files replace the server's rows in one transaction.
+Report restoreOnServer(const QString &newMain, const QString &newIndicator)
+{
+    if (ServerBackup::otherSessions() != 0)
+        return kServerInUse;
+    QDir().mkpath(DataRoot::path(DataRoot::kBackupFolder));
+    const QString kept = DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(Clock::now());
+    auto failure = writeBackup(kept);
+    WorkTick::tick();
+    if (!failure)
+        failure = ServerBackup::loadFiles(newMain, newIndicator);
+    if (failure)
+        return failed(*failure);
+    Report done;
+    done.keptCopy = kept;
+    return done;
+}
+
 } // namespace
 
 QString compactionCopyName(const QDate &day)
@@ -256,6 +310,8 @@ bool isLiveDatabaseFile(const QString &path)
 
 Report compactDatabase()
 {
+    if (ServerBackup::onServer())
+        return compactOnServer();
     closeConnections();
     Report result;
     DataRootLock::ExclusiveUse lock;
@@ -300,6 +356,10 @@ Report backupDatabase(const QString &targetPath)
         return {Outcome::InvalidPath, {76, QStringLiteral("Path not found")}};
     if (isLiveDatabaseFile(targetPath))
         return {Outcome::LiveTarget, {75, QStringLiteral("Path/File access error")}};
+    if (ServerBackup::onServer()) {
+        const auto failure = writeBackup(targetPath);
+        return failure ? failed(*failure) : Report{};
+    }
     closeConnections();
     Report result;
     if (const auto bad = DbFiles::damagedLiveFile())
@@ -317,6 +377,24 @@ bool IsValidFile(const QString &path)
     return BackupImport::check(path, indicator) == BackupImport::Verdict::Imported;
 }
 
+std::optional<DbFiles::Failure> writeServerStartupCopy()
+{
+    const QString main = DbFiles::startupCopyPath(DbFile::Main);
+    const QString indicator = DbFiles::startupCopyPath(DbFile::Indicator);
+    QDir().mkpath(QFileInfo(main).absolutePath());
+    DbFiles::removeStaleTemporaries(main);
+    DbFiles::removeStaleTemporaries(indicator);
+    const QString mainPart = DbFiles::temporaryBeside(main, "copy");
+    const QString indicatorPart = DbFiles::temporaryBeside(indicator, "copy");
+    const TemporaryFiles parts({mainPart, indicatorPart});
+    auto failure = ServerBackup::writeFiles(mainPart, indicatorPart);
+    if (!failure)
+        failure = DbFiles::replaceFile(mainPart, main);
+    if (!failure)
+        failure = DbFiles::replaceFile(indicatorPart, indicator);
+    return failure;
+}
+
 Report restoreDatabase(const QString &backupPath)
 {
     if (backupPath.isEmpty() || !QFileInfo(backupPath).isFile())
@@ -326,8 +404,12 @@ Report restoreDatabase(const QString &backupPath)
     QDir().mkpath(DataRoot::perUserFolder());
     const QString copy = scratchPath("temp.db");
     const QString indicator = scratchPath("temp.db.indicator-check");
-    const QString newMain = DataRoot::mainDbPath() + QStringLiteral(".restore");
-    const QString newIndicator = DataRoot::indicatorDbPath() + QStringLiteral(".restore");
+    // On SQLite the new files are built beside the live ones, to be renamed in; a server
+    // installation only reads their rows.
+    const bool server = ServerBackup::onServer();
+    const QString newMain = server ? scratchPath("restore-main.db") : DataRoot::mainDbPath() + QStringLiteral(".restore");
+    const QString newIndicator = server ? scratchPath("restore-indicator.db")
+                                        : DataRoot::indicatorDbPath() + QStringLiteral(".restore");
     const TemporaryFiles temporary({copy, indicator, newMain, newIndicator});
     if (auto failure = copyFile(backupPath, copy))
         return failed(*failure);
@@ -336,6 +418,8 @@ Report restoreDatabase(const QString &backupPath)
         return failed(imported.failure);
     if (imported.verdict != BackupImport::Verdict::Imported)
         return refusal(imported.verdict);
+    if (server)
+        return restoreOnServer(newMain, newIndicator);
 
     closeConnections();
     DataRootLock::ExclusiveUse lock;

@@ -6,8 +6,9 @@
 #include <QDateTime>
 #include <QString>
 
-// Compaction, backup and restore of the database. Each closes both connections, works on the
-// files and opens the connections again, also after a failure. The two database files travel
+// Compaction, backup and restore of the database. On SQLite each closes both connections, works
+// on the files and opens the connections again, also after a failure; on PostgreSQL the
+// connections stay open and the work goes through the server (serverbackup.h). The two database files travel
 // as one backup file: a copy of the main file that carries the indicator file inside it.
 // Long steps call WorkTick::tick() often, so a screen can keep painting while they run.
 namespace Maintenance {
@@ -52,6 +53,11 @@ QString missingFolderMessage(const QString &folder);
 Report restoreDatabase(const QString &backupPath);
 // Whether the file is a backup that restoreDatabase would accept.
 bool IsValidFile(const QString &path);
+
+// The start-up copy of a server installation: the server's rows written into the two files a
+// SQLite installation's start-up copy holds (DbFiles::startupCopyPath), each replacing the
+// earlier copy only once complete.
+std::optional<DbFiles::Failure> writeServerStartupCopy();
 
 } // namespace Maintenance
 

@@ -1,5 +1,6 @@
 #include "startup/startup.h"
 
+#include "admin/maintenance.h"
 #include "admin/userrights.h"
 #include "core/database.h"
 #include "core/datarootlock.h"
@@ -145,11 +146,28 @@ QString MissingDatabaseMessage(const QString &path)
            + whatToDo;
 }
 
+namespace {
+
+bool backupServerDB()
+{
+    const auto failure = Maintenance::writeServerStartupCopy();
+    // Busy: the earlier copy stays and start-up goes on.
+    if (!failure || failure->busy)
+        return true;
+    prompter().ask(QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying the server database to \"%3\"")
+                       .arg(failure->number)
+                       .arg(failure->description, QDir::toNativeSeparators(DbFiles::startupCopyPath(DbFile::Main))),
+                   Prompter::Icon::None, Prompter::Buttons::Ok, {});
+    return false;
+}
+
+} // namespace
+
 bool BackupDB()
 {
-    // The start-up copy is a copy of the two SQLite files; a server database has none yet.
+    // A server database is copied once connected: its rows into files of the same form.
     if (CurrentEngine() == Engine::PostgreSQL)
-        return true;
+        return backupServerDB();
     const struct
     {
         QString source;
@@ -203,7 +221,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         prompter().inform(DbFiles::damagedMessage(*damaged), Prompter::Icon::Critical);
         return StartupOutcome::Ended;
     }
-    if (!BackupDB())
+    const bool server = CurrentEngine() == Engine::PostgreSQL;
+    if (!server && !BackupDB())
         prompter().inform(QStringLiteral("Problem in taking backup of Database."));
 
     gstrDBPath = DataRoot::mainDbPath();
@@ -215,6 +234,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
                            opened.error().description, Prompter::Buttons::Ok);
         return StartupOutcome::Ended;
     }
+    if (server && !BackupDB())
+        prompter().inform(QStringLiteral("Problem in taking backup of Database."));
 
     if (UpdateDatabase(true))
         gblnDBUpdateFailed = true;

@@ -89,6 +89,16 @@ void editBackup(const QString &backup, const QString &mainSql, const QString &in
 
 int objectsOfKind(const QSqlDatabase &db, const QString &kinds)
 {
+    if (testsOnServer()) {
+        const QString sql = kinds == "'index'"
+                                ? "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema()"
+                                : "SELECT (SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                                  "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                  "WHERE NOT t.tgisinternal AND n.nspname = current_schema()) "
+                                  "+ (SELECT count(*) FROM information_schema.views "
+                                  "WHERE table_schema = current_schema())";
+        return Sql::selectValue(db, sql).value().toInt();
+    }
     return Sql::selectValue(db, QString("SELECT count(*) FROM main.sqlite_master WHERE type IN (%1)").arg(kinds))
         .value()
         .toInt();
@@ -146,18 +156,19 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
         f.write(bytes);
         return f.fileName();
     };
-    // A copy of the main file alone lacks the lookup lists and options.
-    const QString plainCopy = backupFolder() + "/plain.db";
-    ASSERT_FALSE(DbFiles::copyDatabase(DataRoot::mainDbPath(), plainCopy).has_value());
     struct Case { QString path; Outcome expected; };
-    const Case cases[] = {
+    QList<Case> cases = {
         {"", Outcome::InvalidPath},
         {backupFolder() + "/missing", Outcome::InvalidPath},
         {write("letter.txt", "Dear office, ..."), Outcome::NotABackup},
         {write("truncated", goodBytes.left(goodBytes.size() / 2)), Outcome::NotABackup},
-        {DataRoot::indicatorDbPath(), Outcome::NotABackup},
-        {plainCopy, Outcome::NotABackup},
     };
+    if (!testsOnServer()) { // the live files of a SQLite installation
+        // A copy of the main file alone lacks the lookup lists and options.
+        const QString plainCopy = backupFolder() + "/plain.db";
+        ASSERT_FALSE(DbFiles::copyDatabase(DataRoot::mainDbPath(), plainCopy).has_value());
+        cases.append({{DataRoot::indicatorDbPath(), Outcome::NotABackup}, {plainCopy, Outcome::NotABackup}});
+    }
     for (const Case &c : cases) {
         EXPECT_EQ(restoreDatabase(c.path).outcome, c.expected) << c.path.toStdString();
         EXPECT_TRUE(gcnMain.isOpen() && gcnIndicator.isOpen());
@@ -198,16 +209,15 @@ TEST_F(MaintenanceTest, ADatabaseInUseIsNotCompactedOrRestored)
 {
     const QString backup = backupFolder() + "/b";
     ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    addSupplier(1, "Live");
+    // Another workstation: a session of its own on the server, a write lock on the SQLite file.
+    const TestSql::OtherSession other(gcnMain);
+    ASSERT_TRUE(other.connected());
 
     CompactDatabase();
     EXPECT_EQ(prompts().texts(), QStringList{"Database is in use. System cannot perform this task now."});
     EXPECT_EQ(restoreDatabase(backup).outcome, Outcome::InUse);
-
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    EXPECT_EQ(suppliers(), 1);
     EXPECT_TRUE(gcnMain.isOpen() && gcnIndicator.isOpen());
     EXPECT_TRUE(leftovers().isEmpty());
 }
@@ -218,6 +228,11 @@ TEST_F(MaintenanceTest, ARestoreTakesOnlyRowsFromTheBackupNeverItsSchemaObjects)
     const QString backup = backupFolder() + "/hostile";
     ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
     const int indexesBefore = objectsOfKind(gcnMain.db(), "'index'");
+    // The program's own triggers (the server's keep its AutoNumber counters); SQLite's have none.
+    const int triggersBefore = objectsOfKind(gcnMain.db(), "'trigger','view'");
+    if (!testsOnServer()) {
+        EXPECT_EQ(triggersBefore, 0);
+    }
     editBackup(backup,
                // rewrites the administrator's password on the next supplier save
                "CREATE TRIGGER tr_pw AFTER UPDATE ON tblSupplier BEGIN "
@@ -234,7 +249,7 @@ TEST_F(MaintenanceTest, ARestoreTakesOnlyRowsFromTheBackupNeverItsSchemaObjects)
 
     EXPECT_EQ(suppliers(), 1);
     for (const QSqlDatabase &db : {gcnMain.db(), gcnIndicator.db()})
-        EXPECT_EQ(objectsOfKind(db, "'trigger','view'"), 0);
+        EXPECT_EQ(objectsOfKind(db, "'trigger','view'"), triggersBefore);
     EXPECT_EQ(objectsOfKind(gcnMain.db(), "'index'"), indexesBefore);
     EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblIntruder"));
     EXPECT_FALSE(Sql::isColumn(gcnMain.db(), "tblSupplier", "Extra"));
@@ -311,6 +326,7 @@ TEST_F(MaintenanceTest, ARestoreKeepsTheReplacedDatabaseAsADatedBackupAndItsCoun
 
 TEST_F(MaintenanceTest, ABackupIsNeverWrittenOverAFileOfTheLiveDatabase)
 {
+    SKIP_ON_SERVER("about the live SQLite files; a server installation has none");
     addSupplier(1, "Live");
     const QString data = DataRoot::path(DataRoot::kDataFolder);
     ASSERT_TRUE(QFile::link(DataRoot::mainDbPath(), backupFolder() + "/link-to-main"));
@@ -346,6 +362,7 @@ TEST_F(MaintenanceTest, ABackupIsNeverWrittenOverAFileOfTheLiveDatabase)
 
 TEST_F(MaintenanceTest, CompactionOfADamagedFileSaysWhichAndRaisesNoErrorReport)
 {
+    SKIP_ON_SERVER("damages a SQLite file");
     for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
         gcnMain.close();
         gcnIndicator.close();
@@ -383,4 +400,36 @@ TEST_F(MaintenanceTest, BackupRestoreAndCompactionTickWhileTheyWork)
         EXPECT_EQ(s.run(), Outcome::Done) << s.what;
         EXPECT_GT(ticks, 0) << s.what;
     }
+}
+
+TEST_F(MaintenanceTest, TheStartUpCopyOfAServerDatabaseIsAPairOfSoundFilesWithItsRows)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "a SQLite installation copies its files (tst_startup)";
+    addSupplier(1, "First");
+    for (const char *name : {"First copy", "Second copy"}) { // the second replaces the first
+        SetOption(OptionKey::CompanyName, name, false);
+        ASSERT_FALSE(writeServerStartupCopy().has_value());
+    }
+    const QString main = DbFiles::startupCopyPath(DbFile::Main);
+    const QString indicator = DbFiles::startupCopyPath(DbFile::Indicator);
+    EXPECT_EQ(DbFiles::inspect(main, DbFile::Main), DbFiles::FileState::Sound);
+    EXPECT_EQ(DbFiles::inspect(indicator, DbFile::Indicator), DbFiles::FileState::Sound);
+    auto value = [](const QString &path, const char *sql) {
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+        const QString v = sqlite3_step(st) == SQLITE_ROW
+                              ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                              : QString();
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return v;
+    };
+    EXPECT_EQ(value(main, "SELECT Name FROM tblSupplier"), "First");
+    EXPECT_EQ(value(indicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'GEN_COMPANY_NAME'"),
+              "Second copy");
+    EXPECT_EQ(QDir(QFileInfo(main).absolutePath()).entryList(QDir::Files).size(), 2)
+        << QDir(QFileInfo(main).absolutePath()).entryList(QDir::Files).join(",").toStdString();
 }

@@ -191,10 +191,11 @@ TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
     frmRestore w;
     w.show();
     struct Case { QString path; QString message; };
-    const Case cases[] = {{"", "Invalid Path Selected"},
-                          {folder + "/missing", "Invalid Path Selected"},
-                          {foreign.fileName(), "Backup file is corrupt or not valid"},
-                          {DataRoot::mainDbPath(), "Backup file is corrupt or not valid"}};
+    QList<Case> cases = {{"", "Invalid Path Selected"},
+                         {folder + "/missing", "Invalid Path Selected"},
+                         {foreign.fileName(), "Backup file is corrupt or not valid"}};
+    if (!testsOnServer()) // the live file of a SQLite installation
+        cases.append({DataRoot::mainDbPath(), "Backup file is corrupt or not valid"});
     for (const Case &c : cases) {
         prompts().clear();
         setText(w, "txtFolderPath", c.path);
@@ -245,16 +246,15 @@ TEST_F(MaintenanceScreenTest, ARestoreWhileAnotherProgramWritesIsReported)
 {
     ASSERT_EQ(Maintenance::backupDatabase(folder + "/good").outcome, Maintenance::Outcome::Done);
     addSupplier(1);
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    frmRestore w;
-    w.show();
-    setText(w, "txtFolderPath", folder + "/good");
-    prompts().queueAnswer(Prompter::Answer::Yes);
-    click(w, "cmdRestore");
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    {
+        const TestSql::OtherSession other(gcnMain);
+        ASSERT_TRUE(other.connected());
+        frmRestore w;
+        w.show();
+        setText(w, "txtFolderPath", folder + "/good");
+        prompts().queueAnswer(Prompter::Answer::Yes);
+        click(w, "cmdRestore");
+    }
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors()[0].module, "Restore");
     EXPECT_EQ(errors()[0].procedure, "cmdRestore_Click");

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <sqlite3.h>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -206,6 +207,42 @@ void failBusyAtOnce(const Connection &c)
         run(c, QStringLiteral("SET lock_timeout = 1"));
     else
         ASSERT_TRUE(Sql::selectValue(c.db(), QStringLiteral("PRAGMA busy_timeout = 0")).ok());
+}
+
+namespace {
+const QString kOtherSession = QStringLiteral("otherSession");
+}
+
+OtherSession::OtherSession(const Connection &c)
+{
+    if (Sql::isServer(c.db())) {
+        m_connected = Sql::openServer(kOtherSession, c.server()).ok();
+        return;
+    }
+    m_connected = sqlite3_open(c.path().toUtf8().constData(), &m_file) == SQLITE_OK
+                  && sqlite3_exec(m_file, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+OtherSession::~OtherSession()
+{
+    if (m_file) {
+        sqlite3_exec(m_file, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_file);
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(kOtherSession, false);
+        if (db.isOpen()) {
+            Sql::release(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(kOtherSession);
+}
+
+QSqlDatabase OtherSession::db() const
+{
+    return QSqlDatabase::database(kOtherSession, false);
 }
 
 } // namespace TestSql

@@ -73,4 +73,22 @@ void allow(const Connection &c, const QString &name, const QString &table);
 QString insertionOrder();
 // A write that meets a lock of another connection fails at once instead of waiting.
 void failBusyAtOnce(const Connection &c);
+
+// Another workstation at work on the database of `c` while the object lives: on PostgreSQL a
+// session of its own, on SQLite a connection that holds the file's write lock.
+class OtherSession
+{
+public:
+    explicit OtherSession(const Connection &c);
+    ~OtherSession();
+    OtherSession(const OtherSession &) = delete;
+    OtherSession &operator=(const OtherSession &) = delete;
+    bool connected() const { return m_connected; }
+    // The server session's connection (PostgreSQL runs only).
+    QSqlDatabase db() const;
+
+private:
+    sqlite3 *m_file = nullptr;
+    bool m_connected = false;
+};
 } // namespace TestSql

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/dbfiles.h"
+
+#include <QString>
+
+// Backup, restore and compaction of a PostgreSQL installation. A backup of the server database
+// is the same pair of SQLite files a backup of the SQLite installation holds (the main file's
+// tables and the indicator file's tables), so a backup of either engine restores into either.
+// Each operation works on a connection of its own to the server database of gcnMain.
+namespace ServerBackup {
+
+// Whether gcnMain reaches a PostgreSQL server.
+bool onServer();
+
+// How many sessions other than this program's own connections are connected to the database;
+// -1 when that cannot be read (which counts as in use).
+int otherSessions();
+
+// Writes the rows of the server database, as one consistent snapshot, into two new SQLite
+// files with the program's schema (`mainFile`, `indicatorFile`; neither may exist), with
+// the AutoNumber counters the server has handed out.
+std::optional<DbFiles::Failure> writeFiles(const QString &mainFile, const QString &indicatorFile);
+
+// Replaces every row of the server database by the rows of the two SQLite files (sound files of
+// the program's latest schema), in one transaction that first locks every table; the AutoNumber
+// counters never go back. Refused as in use (`busy`) while another session is connected.
+std::optional<DbFiles::Failure> loadFiles(const QString &mainFile, const QString &indicatorFile);
+
+// Refreshes the server's statistics and frees the space of deleted rows (VACUUM (ANALYZE)).
+std::optional<DbFiles::Failure> compact();
+
+} // namespace ServerBackup
