@@ -90,32 +90,41 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Consistent copies of two SQLite files of the program, each checked before and after.
+std::optional<DbFiles::Failure> copyParts(const QString &main, const QString &indicator, const QString &mainPart,
+                                          const QString &indicatorPart)
+{
+    // The live files themselves hold every change too, for whoever copies them by hand; a file
+    // another program is reading just keeps its WAL (the copy below reads it either way).
+    DbFiles::checkpoint(indicator);
+    DbFiles::checkpoint(main);
+    auto failure = DbFiles::copyDatabase(indicator, indicatorPart, DbFile::Indicator);
+    if (!failure)
+        failure = DbFiles::copyDatabase(main, mainPart, DbFile::Main);
+    return failure;
+}
+
 // The two parts of a backup: consistent copies of the two files, or on a server installation
 // the server's rows written into files of the same form.
 std::optional<DbFiles::Failure> writeParts(const QString &mainPart, const QString &indicatorPart)
 {
     if (ServerBackup::onServer())
         return ServerBackup::writeFiles(mainPart, indicatorPart);
-    // The live files themselves hold every change too, for whoever copies them by hand; a file
-    // another program is reading just keeps its WAL (the copy below reads it either way).
-    DbFiles::checkpoint(DataRoot::indicatorDbPath());
-    DbFiles::checkpoint(DataRoot::mainDbPath());
-    auto failure = DbFiles::copyDatabase(DataRoot::indicatorDbPath(), indicatorPart, DbFile::Indicator);
-    if (!failure)
-        failure = DbFiles::copyDatabase(DataRoot::mainDbPath(), mainPart, DbFile::Main);
-    return failure;
+    return copyParts(DataRoot::mainDbPath(), DataRoot::indicatorDbPath(), mainPart, indicatorPart);
 }
 
-// One backup file of both databases at `target` (on SQLite made while the connections are
-// closed).
-std::optional<DbFiles::Failure> writeBackup(const QString &target)
+using PartsWriter = std::function<std::optional<DbFiles::Failure>(const QString &, const QString &)>;
+
+// One backup file at `target` from the two parts `writer` makes: the main part carrying the
+// indicator part inside it.
+std::optional<DbFiles::Failure> assembleBackup(const QString &target, const PartsWriter &writer)
 {
     DbFiles::removeStaleTemporaries(target);
     const QString mainPart = DbFiles::temporaryBeside(target, "main");
     const QString indicatorPart = DbFiles::temporaryBeside(target, "indicator");
     DbFiles::removeWithCompanions(mainPart);
     DbFiles::removeWithCompanions(indicatorPart);
-    auto failure = writeParts(mainPart, indicatorPart);
+    auto failure = writer(mainPart, indicatorPart);
     if (!failure)
         failure = embedIndicator(mainPart, readFile(indicatorPart));
     DbFiles::removeWithCompanions(indicatorPart);
@@ -123,6 +132,13 @@ std::optional<DbFiles::Failure> writeBackup(const QString &target)
         failure = DbFiles::replaceFile(mainPart, target);
     DbFiles::removeWithCompanions(mainPart);
     return failure;
+}
+
+// One backup file of both databases at `target` (on SQLite made while the connections are
+// closed).
+std::optional<DbFiles::Failure> writeBackup(const QString &target)
+{
+    return assembleBackup(target, writeParts);
 }
 
 bool bothFree()
@@ -426,6 +442,30 @@ Report restoreDatabase(const QString &backupPath)
     if (!lock.acquired() || !bothFree())
         return reopenConnections(kInUse);
     return reopenConnections(replaceLiveFiles(newMain, newIndicator));
+}
+
+} // namespace Maintenance
+
+namespace Maintenance {
+
+Report moveIntoServer(const QString &mainFile, const QString &indicatorFile)
+{
+    if (!ServerBackup::onServer())
+        return failed(5, QStringLiteral("The database engine is not PostgreSQL."));
+    if (!QFileInfo(mainFile).isFile() || !QFileInfo(indicatorFile).isFile())
+        return {Outcome::InvalidPath, {53, QStringLiteral("File not found")}};
+    // The two files become one backup file, which is then restored into the server.
+    QDir().mkpath(DataRoot::perUserFolder());
+    const QString backup = scratchPath("move.db");
+    const TemporaryFiles temporary({backup});
+    const auto failure = assembleBackup(backup, [&](const QString &mainPart, const QString &indicatorPart) {
+        return copyParts(mainFile, indicatorFile, mainPart, indicatorPart);
+    });
+    if (failure)
+        return failure->number == SQLITE_CORRUPT || failure->number == SQLITE_NOTADB
+                   ? Report{Outcome::NotABackup, *failure}
+                   : failed(*failure);
+    return restoreDatabase(backup);
 }
 
 } // namespace Maintenance

@@ -54,6 +54,12 @@ Report restoreDatabase(const QString &backupPath);
 // Whether the file is a backup that restoreDatabase would accept.
 bool IsValidFile(const QString &path);
 
+// Moves a SQLite installation's two files into the server database of a PostgreSQL
+// installation: they are copied (each must be a sound database of the program) into one backup
+// file, which is restored as restoreDatabase does, so every row of the server database is
+// replaced and the server's data as it was is kept as a backup file (`keptCopy`).
+Report moveIntoServer(const QString &mainFile, const QString &indicatorFile);
+
 // The start-up copy of a server installation: the server's rows written into the two files a
 // SQLite installation's start-up copy holds (DbFiles::startupCopyPath), each replacing the
 // earlier copy only once complete.

@@ -1,6 +1,7 @@
 #include "admin/setup.h"
 
 #include "admin/login.h"
+#include "admin/maintenance.h"
 #include "core/database.h"
 #include "core/datarootlock.h"
 #include "core/dbfiles.h"
@@ -175,4 +176,35 @@ Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::option
     if (!stored)
         return stored.error();
     return AdminPassword::Set;
+}
+
+QString MoveSqliteInstallation(QString *kept)
+{
+    if (CurrentEngine() != Engine::PostgreSQL)
+        return QStringLiteral("%1 moves the SQLite database into the PostgreSQL database: set Engine "
+                              "to PostgreSQL under %2 in \"%3\" first.")
+            .arg(QLatin1String(kMoveSqliteDataOption), QLatin1String(kDatabaseKey), DataRoot::settingsPath());
+    if (const Status opened = OpenConnections(); !opened)
+        return opened.error().description;
+    const Maintenance::Report r = Maintenance::moveIntoServer(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    gcnMain.close();
+    gcnIndicator.close();
+    switch (r.outcome) {
+    case Maintenance::Outcome::Done:
+        if (kept)
+            *kept = r.keptCopy;
+        return {};
+    case Maintenance::Outcome::InvalidPath:
+        return QStringLiteral("There is no SQLite database to move: \"%1\" and \"%2\" are needed.")
+            .arg(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    case Maintenance::Outcome::NotABackup:
+        return QStringLiteral("The SQLite database is not a sound database of Harvenlode (%1); nothing was moved.")
+            .arg(r.failure.description);
+    case Maintenance::Outcome::NewerBackup:
+        return QStringLiteral("The SQLite database was made by a newer release of Harvenlode; nothing was moved.");
+    case Maintenance::Outcome::InUse:
+        return r.failure.description.isEmpty() ? QLatin1String(kDataRootInUseMessage) : r.failure.description;
+    default:
+        return QStringLiteral("The SQLite database could not be moved: %1").arg(r.failure.description);
+    }
 }

@@ -42,3 +42,11 @@ enum class AdminPassword { Set, AlreadySet, NotSet };
 enum class AdminPasswordMode { FirstOnly, Reset };
 Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
                                                  AdminPasswordMode mode = AdminPasswordMode::FirstOnly);
+
+// harvenlode-setup --move-sqlite-data: with the engine set to PostgreSQL, moves the data root's
+// SQLite database (Data/Harvenlode.db and its indicator file, from the time the installation
+// ran on SQLite) into the server database, replacing every row there; the server's data as it
+// was is kept as a backup file. The SQLite files are left as they are. Returns an empty text on
+// success (`kept` names the backup file), else what went wrong (nothing changed then).
+inline constexpr const char *kMoveSqliteDataOption = "--move-sqlite-data";
+QString MoveSqliteInstallation(QString *kept);

@@ -79,19 +79,23 @@ QString setUpAdministrator(AdminPasswordMode mode)
 
 } // namespace
 
-// harvenlode-setup [--reset-admin-password]: prepares the data root ($HARVENLODE_HOME, else
-// ~/.local/share/Harvenlode), creates a new database there when none exists, places this
-// release's change script, report layouts ("Reports"; "Custom Reports" is left alone) and
-// documents, and sets the administrator's first password. Running it again changes nothing but
+// harvenlode-setup [--reset-admin-password] [--move-sqlite-data]: prepares the data root
+// ($HARVENLODE_HOME, else ~/.local/share/Harvenlode), creates a new database there when none
+// exists, places this release's change script, report layouts ("Reports"; "Custom Reports" is
+// left alone) and documents, and sets the administrator's first password. Running it again changes nothing but
 // the recorded version, the change script, the shipped layouts and documents; the
-// administrator's password is replaced only with --reset-admin-password.
+// administrator's password is replaced only with --reset-admin-password. With
+// --move-sqlite-data (engine PostgreSQL) the data root's SQLite database is moved into the
+// server database (MoveSqliteInstallation).
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const bool reset = arguments.contains(QLatin1String(kResetAdminPasswordOption));
-    if (arguments.size() > (reset ? 1 : 0)) {
-        std::fprintf(stderr, "usage: harvenlode-setup [%s]\n", kResetAdminPasswordOption);
+    const bool move = arguments.contains(QLatin1String(kMoveSqliteDataOption));
+    if (arguments.size() > (reset ? 1 : 0) + (move ? 1 : 0)) {
+        std::fprintf(stderr, "usage: harvenlode-setup [%s] [%s]\n", kResetAdminPasswordOption,
+                     kMoveSqliteDataOption);
         return 2;
     }
     // Held for the whole run: no program starts on the data root while set-up works on it.
@@ -100,6 +104,13 @@ int main(int argc, char **argv)
         error = QLatin1String(kDataRootInUseMessage);
     if (error.isEmpty())
         error = SetUpInstallation(QStringLiteral(HARVENLODE_VERSION));
+    QString kept;
+    if (error.isEmpty() && move)
+        error = MoveSqliteInstallation(&kept);
+    if (!kept.isEmpty())
+        std::printf("The SQLite database was moved into the server database; the server's data as it "
+                    "was is kept in %s\n",
+                    qPrintable(kept));
     if (error.isEmpty())
         error = InstallChangeScript();
     if (error.isEmpty())

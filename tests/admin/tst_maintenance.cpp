@@ -433,3 +433,44 @@ TEST_F(MaintenanceTest, TheStartUpCopyOfAServerDatabaseIsAPairOfSoundFilesWithIt
     EXPECT_EQ(QDir(QFileInfo(main).absolutePath()).entryList(QDir::Files).size(), 2)
         << QDir(QFileInfo(main).absolutePath()).entryList(QDir::Files).join(",").toStdString();
 }
+
+TEST_F(MaintenanceTest, ASqliteInstallationMovesIntoTheServerDatabaseWholeOrNotAtAll)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "moves SQLite files into a server database";
+    const QString folder = DataRoot::root() + "/old-installation";
+    QDir().mkpath(folder);
+    const QString main = folder + "/Harvenlode.db";
+    const QString indicator = folder + "/Harvenlode-indicator.db";
+    ASSERT_TRUE(Schema::createDatabase(main, DbFile::Main).ok());
+    ASSERT_TRUE(Schema::createDatabase(indicator, DbFile::Indicator).ok());
+    auto write = [](const QString &path, const char *sql) {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+        run(h, sql);
+        sqlite3_close(h);
+    };
+    write(main, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'From SQLite'), (8, 'Also')");
+    write(indicator, "INSERT OR REPLACE INTO tblSysOption (SysOption, itemValue) VALUES ('GEN_COMPANY_NAME', 'Old office')");
+    addSupplier(1, "On the server");
+
+    const QString damaged = folder + "/damaged.db";
+    ASSERT_TRUE(QFile::copy(main, damaged));
+    damageDatabaseFile(damaged);
+    {
+        const TestSql::OtherSession other(gcnMain);
+        EXPECT_EQ(moveIntoServer(main, indicator).outcome, Outcome::InUse);
+    }
+    EXPECT_EQ(moveIntoServer(folder + "/missing.db", indicator).outcome, Outcome::InvalidPath);
+    EXPECT_EQ(moveIntoServer(damaged, indicator).outcome, Outcome::NotABackup);
+    EXPECT_EQ(moveIntoServer(indicator, main).outcome, Outcome::NotABackup) << "files swapped";
+    EXPECT_EQ(suppliers(), 1) << "nothing moved by a refusal";
+
+    const Report r = moveIntoServer(main, indicator);
+    ASSERT_EQ(r.outcome, Outcome::Done) << r.failure.description.toStdString();
+    EXPECT_EQ(suppliers(), 2);
+    EXPECT_EQ(GetOption(OptionKey::CompanyName, false), "Old office");
+    EXPECT_TRUE(IsValidFile(r.keptCopy)) << "the server's data as it was";
+    addSupplier(9, "Saved after the move");
+    EXPECT_TRUE(scratchFiles().isEmpty()) << scratchFiles().join(",").toStdString();
+}
