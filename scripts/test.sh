@@ -14,8 +14,6 @@ engines=${TEST_ENGINES:-SQLite PostgreSQL}
 # program listed here runs on SQLite only). A test case that is about SQLite files alone says so
 # itself with SKIP_ON_SERVER.
 declare -A sqlite_only=(
-    [tst_core_schemaupdate]="the change script's guard is not built for the server yet"
-    [tst_admin_setup]="runs the shipped change script, not built for the server yet"
     [tst_datasafety]="crashes and locks around the SQLite files and the processes that hold them"
 )
 sqlite_only_pattern="^($(IFS='|'; echo "${!sqlite_only[*]}"))$"

@@ -1,5 +1,6 @@
 #include "core/changeguard.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <sqlite3.h>
@@ -148,7 +149,116 @@ Status checkTriggers(sqlite3 *handle, Guard &guard)
     return result;
 }
 
+// Stand-ins for what wordsOf() blanks out.
+constexpr char16_t kQuotedName = u'\x01';
+constexpr char16_t kString = u'\x02';
+
+// The statement with its string literals, quoted names and comments replaced by stand-ins, so
+// that only the statement's own words are looked at; no value when a literal or comment never
+// ends or dollar quoting (function bodies, DO blocks) appears.
+std::optional<QString> wordsOf(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            if (end < 0)
+                return std::nullopt;
+            out += QChar(c == u'"' ? kQuotedName : kString);
+            i = end;
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            if (end < 0)
+                break;
+            i = end;
+            out += u' ';
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                return std::nullopt;
+            i = end + 1;
+            out += u' ';
+        } else if (c == u'$') {
+            return std::nullopt;
+        } else {
+            out += c;
+        }
+    }
+    QString words = out.simplified();
+    while (words.endsWith(u';') || words.endsWith(u' '))
+        words.chop(1);
+    return words;
+}
+
+bool matches(const QString &text, const QString &pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(text).hasMatch();
+}
+
+// The table a statement of an allowed kind writes (empty for indexes, views and drops); no
+// value for any other statement.
+std::optional<QString> allowedTarget(const QString &text)
+{
+    static const QStringList kinds = {
+        QStringLiteral("^INSERT INTO (\\w+)\\b"),
+        QStringLiteral("^UPDATE (\\w+) SET\\b"),
+        QStringLiteral("^DELETE FROM (\\w+)\\b"),
+        QStringLiteral("^CREATE TABLE (\\w+)\\b"),
+        QStringLiteral("^ALTER TABLE (\\w+) ADD\\b"),
+        QStringLiteral("^CREATE (?:UNIQUE )?INDEX \\w+ ON \\w+\\b"),
+        QStringLiteral("^CREATE VIEW \\w+ AS\\b"),
+        QStringLiteral("^DROP (?:TABLE|INDEX|VIEW) (?:IF EXISTS )?\\w+$"),
+    };
+    for (const QString &kind : kinds) {
+        const auto m = QRegularExpression(kind, QRegularExpression::CaseInsensitiveOption).match(text);
+        if (m.hasMatch())
+            return m.lastCapturedIndex() >= 1 ? m.captured(1) : QString();
+    }
+    return std::nullopt;
+}
+
+QString serverRefusal(const QString &sql)
+{
+    const auto words = wordsOf(sql);
+    if (!words)
+        return QStringLiteral("is not one plain statement");
+    const QString &text = *words;
+    if (text.contains(u';'))
+        return QStringLiteral("holds more than one statement");
+    if (text.contains(QChar(kQuotedName)))
+        return QStringLiteral("quotes a name");
+    const auto target = allowedTarget(text);
+    if (!target)
+        return QStringLiteral("is not a kind of statement a change may run on the server");
+    if (matches(text, QStringLiteral("\\b(TEMP|TEMPORARY|UNLOGGED|pg_temp)\\b")))
+        return QStringLiteral("creates a temporary object");
+    if (matches(text, QStringLiteral("\\b(pg_\\w+|lo_\\w+|dblink\\w*|set_config|query_to_xml\\w*)\\s*\\(")))
+        return QStringLiteral("calls a function of the server");
+    if (matches(text, QStringLiteral("\\btblAppliedChange\\b")))
+        return QStringLiteral("writes the record of applied changes");
+    if (matches(text, QStringLiteral("\\btblSchemaInfo\\b")))
+        return QStringLiteral("touches the schema table");
+    // A new user may come with its password; nothing else names one.
+    const bool newUser = target->compare(QLatin1String("tblUser"), Qt::CaseInsensitive) == 0
+                         && text.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
+                         && !matches(text, QStringLiteral("\\bON CONFLICT\\b"));
+    if (!newUser && matches(text, QStringLiteral("\\bPassword\\b")))
+        return QStringLiteral("changes a password");
+    return {};
+}
+
 } // namespace
+
+Status runOnServer(const QString &statement, const std::function<Status()> &work)
+{
+    const QString refusal = serverRefusal(statement);
+    if (!refusal.isEmpty())
+        return SqlError{SQLITE_AUTH, QStringLiteral("The change %1.").arg(refusal), statement};
+    return work();
+}
 
 Status run(sqlite3 *handle, const std::function<Status()> &work)
 {

@@ -21,4 +21,13 @@ namespace ChangeGuard {
 // though the row only created it. Returns the work's failure, or the guard's refusal.
 Status run(sqlite3 *handle, const std::function<Status()> &work);
 
+// On PostgreSQL, where no authorizer sees what a statement does, the row's statement text
+// must be one plain statement of the kinds a change needs: INSERT, UPDATE or DELETE of a table,
+// CREATE TABLE, CREATE [UNIQUE] INDEX, CREATE VIEW, ALTER TABLE ... ADD, DROP TABLE, DROP INDEX or
+// DROP VIEW. Refused besides: a second statement, temporary objects, the record of applied rows
+// and the schema table, a change of a stored password, and calls of the server's functions that
+// reach files, settings or other servers (pg_*, lo_*, dblink*, set_config, query_to_xml*).
+// Returns the refusal, or runs `work`.
+Status runOnServer(const QString &statement, const std::function<Status()> &work);
+
 } // namespace ChangeGuard

@@ -44,9 +44,12 @@ bool isInsertRow(const RowSet &row)
 // a table, index or column that exists, or for an insert row a row with its key.
 bool alreadyThere(const SqlError &e, bool insertRow)
 {
+    // PostgreSQL words a key conflict "Key (...) already exists" too: only an insert row takes
+    // a key conflict for its target being there.
+    if (e.isPrimaryKeyConflict() || e.isUniqueConflict())
+        return insertRow;
     return e.description.contains(QLatin1String("already exists"))
-           || e.description.contains(QLatin1String("duplicate column name"))
-           || (insertRow && (e.isPrimaryKeyConflict() || e.isUniqueConflict()));
+           || e.description.contains(QLatin1String("duplicate column name"));
 }
 
 struct Statement
@@ -150,8 +153,10 @@ Result<QSet<qint64>> appliedRows()
 // the main file through its attachment).
 Status recordApplied(const Connection &c, const RowSet &row)
 {
-    const QString table = &c == &gcnMain ? QStringLiteral("main.tblAppliedChange")
-                                         : QStringLiteral("maindata.tblAppliedChange");
+    // On PostgreSQL both connections reach the one database.
+    const QString table = Sql::isServer(c.db()) ? QStringLiteral("tblAppliedChange")
+                          : &c == &gcnMain      ? QStringLiteral("main.tblAppliedChange")
+                                                : QStringLiteral("maindata.tblAppliedChange");
     const auto r = Sql::execute(c.db(),
                                 QStringLiteral("INSERT INTO %1 (Id, DBversion, AppliedOn) VALUES (?, ?, ?)").arg(table),
                                 {row.value(QStringLiteral("Id")), row.value(QStringLiteral("DBversion")).toDouble(),
@@ -164,12 +169,15 @@ Status recordApplied(const Connection &c, const RowSet &row)
 // Runs the row's statement under the guard; a target already there counts as applied.
 Status runStatement(const Connection &c, const Statement &statement, bool insertRow)
 {
-    return ChangeGuard::run(Sql::nativeHandle(c.db()), [&]() -> Status {
+    const auto work = [&]() -> Status {
         const auto r = Sql::execute(c.db(), statement.sql, statement.binds);
         if (!r && !alreadyThere(r.error(), insertRow))
             return r.error();
         return success();
-    });
+    };
+    if (Sql::isServer(c.db()))
+        return ChangeGuard::runOnServer(statement.sql, work);
+    return ChangeGuard::run(Sql::nativeHandle(c.db()), work);
 }
 
 // The row's statement and its record in tblAppliedChange, both or neither.

@@ -118,7 +118,7 @@ TEST_F(SchemaUpdateTest, RowsWhoseTargetIsAlreadyThereAreMarkedDone)
     SetOption("EXISTING", "kept", false);
     writeScript({
         {1, 5, 1, "INSERT", "tblSysOption", kOptionHead, "new value", "EXISTING", ")"},
-        {2, 5, 2, "", "", "CREATE TABLE tblUser (x)"},
+        {2, 5, 2, "", "", "CREATE TABLE tblUser (x INTEGER)"},
         {3, 5, 3, "INSERT", "tblUser", "INSERT INTO tblUser (UserName) VALUES ('admin')"},
         {4, 5, 4, "INSERT", "tblTableFields",
          "INSERT INTO tblTableFields (RowID, TableName, FieldName) VALUES (901, 'tblEmployee', 'EmployeeID')",
@@ -135,10 +135,10 @@ TEST_F(SchemaUpdateTest, AFailingRowStaysPendingAndTheRunReportsFailure)
 {
     SetOption(OptionKey::DbVersion, "1", false);
     const QList<Change> changes = {
-        {1, 1, 1, "", "", "CREATE TABLE tblOld (x)"},
-        {2, 2, 1, "", "", "CREATE TABLE tblA (x)"},
+        {1, 1, 1, "", "", "CREATE TABLE tblOld (x INTEGER)"},
+        {2, 2, 1, "", "", "CREATE TABLE tblA (x INTEGER)"},
         {3, 2, 2, "", "", "INSERT INTO tblNoSuchTable VALUES (1)"},
-        {4, 2, 3, "", "", "CREATE TABLE tblB (x)"},
+        {4, 2, 3, "", "", "CREATE TABLE tblB (x INTEGER)"},
     };
     for (bool showMessages : {true, false}) {
         QFile::remove(DataRoot::changeScriptPath());
@@ -181,7 +181,7 @@ TEST_F(SchemaUpdateTest, AKeyConflictMeansAlreadyThereOnlyForAnInsertRow)
 
 TEST_F(SchemaUpdateTest, ABlankInstalledVersionStopsWithItsOwnMessage)
 {
-    writeScript({{1, 1, 1, "", "", "CREATE TABLE tblExtra (x)"}});
+    writeScript({{1, 1, 1, "", "", "CREATE TABLE tblExtra (x INTEGER)"}});
     SetRegistryValue("VERSION", " . ");
     EXPECT_FALSE(UpdateDatabase(false));
     EXPECT_EQ(prompts().texts(), QStringList{"Failed to update Harvenlode."});
@@ -221,6 +221,7 @@ QString adminHash()
 
 TEST_F(SchemaUpdateTest, ARowMayChangeOnlyTheProgramsOwnFilesAndNeverTheUsers)
 {
+    SKIP_ON_SERVER("SQLite's statements; the server's guard has its own test below");
     const QString outside = DataRoot::root() + "/stolen.db";
     struct Case
     {
@@ -279,17 +280,64 @@ TEST_F(SchemaUpdateTest, ARowMayChangeOnlyTheProgramsOwnFilesAndNeverTheUsers)
     }
 }
 
+TEST_F(SchemaUpdateTest, OnTheServerARowRunsOnlyAPlainChangeAndNeverTouchesTheUsers)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "the server's guard; SQLite's has the test above";
+    struct Case
+    {
+        const char *what;
+        QString sql;
+    };
+    const Case cases[] = {
+        {"a temporary table that shadows tblUser", "CREATE TEMP TABLE tblUser AS SELECT * FROM tblUser"},
+        {"a password set by the script", "UPDATE tblUser SET Password = 'chosen'"},
+        {"a password set through a quoted name", "UPDATE \"tbluser\" SET \"password\" = 'chosen'"},
+        {"a password set by an insert that meets the administrator",
+         "INSERT INTO tblUser (UserName) VALUES ('admin') ON CONFLICT (UserName) DO UPDATE SET Password = 'x'"},
+        {"a second statement", "INSERT INTO tblSupplier (Name) VALUES ('a'); DELETE FROM tblUser"},
+        {"a copy to a file", "COPY tblUser TO '/tmp/hashes'"},
+        {"a session setting", "SET search_path = pg_temp, public"},
+        {"a commit of the row's transaction", "COMMIT"},
+        {"a function that rewrites a password",
+         "CREATE FUNCTION keep() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN UPDATE tblUser SET Password = 'x'; "
+         "RETURN NULL; END$$"},
+        {"a block of code", "DO $$BEGIN DELETE FROM tblUser; END$$"},
+        {"a file read by the server", "CREATE TABLE tblCopied AS SELECT pg_read_file('/etc/hostname') AS x"},
+        {"a row that pretends later rows were applied",
+         "INSERT INTO tblAppliedChange VALUES (2, 1, '2012-01-01 00:00:00')"},
+    };
+    const QString hashBefore = adminHash();
+    for (const Case &c : cases) {
+        QFile::remove(DataRoot::changeScriptPath());
+        writeScript({{1, 1, 1, "", "", c.sql}});
+        EXPECT_TRUE(UpdateDatabase(false)) << c.what;
+        EXPECT_EQ(pendingIds(), QList<int>{1}) << c.what;
+        EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "") << c.what;
+        EXPECT_EQ(adminHash(), hashBefore) << c.what;
+        EXPECT_EQ(scalar("SELECT count(*) FROM tblUser").toInt(), 1) << c.what;
+        EXPECT_EQ(scalar("SELECT count(*) FROM tblAppliedChange").toInt(), 0) << c.what;
+        EXPECT_EQ(scalar("SELECT count(*) FROM pg_proc WHERE proname = 'keep'").toInt(), 0) << c.what;
+        EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblCopied")) << c.what;
+    }
+}
+
 TEST_F(SchemaUpdateTest, AnOrdinarySchemaChangeStillPassesTheGuard)
 {
-    writeScript({
+    // Rows are written in the dialect of the engine they run on; a trigger only SQLite's way.
+    QList<Change> rows = {
         {1, 1, 1, "", "", "CREATE TABLE tblExtra (x INTEGER, y TEXT)"},
         {2, 1, 2, "", "", "CREATE INDEX idx_tblExtra_x ON tblExtra (x)"},
-        {3, 1, 3, "", "", "ALTER TABLE tblSupplier ADD COLUMN Region TEXT COLLATE NOCASE"},
+        {3, 1, 3, "", "",
+         QString("ALTER TABLE tblSupplier ADD COLUMN Region ") + (testsOnServer() ? "citext" : "TEXT COLLATE NOCASE")},
         {4, 1, 4, "", "", "CREATE VIEW vwExtra AS SELECT x FROM tblExtra"},
-        {5, 1, 5, "", "", "CREATE TRIGGER stamp AFTER INSERT ON tblExtra BEGIN UPDATE tblExtra SET y = 'new' WHERE x = NEW.x; END"},
         {6, 1, 6, "INSERT", "tblUser", "INSERT INTO tblUser (UserName) VALUES ('clerk')"},
         {7, 1, 7, "INSERT", "tblSysOption", kOptionHead, "v", "NEWOPTION", ")"},
-    });
+    };
+    if (!testsOnServer())
+        rows.append({5, 1, 5, "", "",
+                     "CREATE TRIGGER stamp AFTER INSERT ON tblExtra BEGIN UPDATE tblExtra SET y = 'new' WHERE x = NEW.x; END"});
+    writeScript(rows);
     EXPECT_FALSE(UpdateDatabase(true));
     EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "tblSupplier", "Region"));
@@ -306,7 +354,9 @@ TEST_F(SchemaUpdateTest, AVersionMustBeAFiniteNumberUpToTheInstalledOne)
         QFile::remove(DataRoot::changeScriptPath());
         ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
         SetOption(OptionKey::DbVersion, "", false);
-        writeScript({{1, 1, 1, "", "", "INSERT INTO tblSupplier (Name) VALUES ('v')"}});
+        writeScript({{1, 1, 1, "", "",
+                      "INSERT INTO tblSupplier (SupplierID, Name) "
+                      "SELECT coalesce(max(SupplierID), 0) + 1, 'v' FROM tblSupplier"}});
         setVersionLiteral(1, c.literal);
         EXPECT_EQ(UpdateDatabase(false), !c.runs) << c.literal.toStdString();
         EXPECT_EQ(scriptExists(), !c.runs) << c.literal.toStdString();
@@ -318,7 +368,7 @@ TEST_F(SchemaUpdateTest, AVersionMustBeAFiniteNumberUpToTheInstalledOne)
 TEST_F(SchemaUpdateTest, ARowAppliedBeforeAFailedRunNeverRunsAgainFromARewrittenScript)
 {
     const QList<Change> release = {
-        {1, 1, 1, "", "", "INSERT INTO tblSupplier (Name) VALUES ('once')"},
+        {1, 1, 1, "", "", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (50, 'once')"},
         {2, 1, 2, "", "tblCrew", "INSERT INTO tblCrew (Description) VALUES ('once')"},
         {3, 1, 3, "", "", "INSERT INTO tblNoSuchTable VALUES (1)"},
     };
@@ -326,12 +376,17 @@ TEST_F(SchemaUpdateTest, ARowAppliedBeforeAFailedRunNeverRunsAgainFromARewritten
     EXPECT_TRUE(UpdateDatabase(false));
     // The set-up writes the script anew with every row pending; the failing row is mended.
     QList<Change> mended = release;
-    mended[2].query = "CREATE TABLE tblLater (x)";
+    mended[2].query = "CREATE TABLE tblLater (x INTEGER)";
     QFile::remove(DataRoot::changeScriptPath());
     writeScript(mended);
     EXPECT_FALSE(UpdateDatabase(false));
     EXPECT_FALSE(scriptExists());
     EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier WHERE Name = 'once'").toInt(), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM tblCrew WHERE Description = 'once'").toInt(), 1);
-    EXPECT_EQ(scalar("SELECT group_concat(Id) FROM (SELECT Id FROM tblAppliedChange ORDER BY Id)").toString(), "1,2,3");
+    const auto rows = Sql::select(gcnMain.db(), "SELECT Id FROM tblAppliedChange ORDER BY Id");
+    ASSERT_TRUE(rows.ok());
+    QStringList applied;
+    for (const QVariantList &row : rows.value().rows())
+        applied << row.value(0).toString();
+    EXPECT_EQ(applied, (QStringList{"1", "2", "3"}));
 }
