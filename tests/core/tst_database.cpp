@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -34,6 +35,12 @@ QVariant scalar(const Connection &c, const QString &sql, const QVariantList &bin
     auto r = Sql::selectValue(c.db(), sql, binds);
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().description.toStdString());
     return r.ok() ? r.value() : QVariant();
+}
+
+Status addSupplierRow(int id)
+{
+    auto r = Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id});
+    return r.ok() ? success() : Status(r.error());
 }
 
 } // namespace
@@ -242,6 +249,41 @@ TEST_F(ConnectionTest, ALockedFileIsRefusedWithoutWaitingForever)
     sqlite3_close(locker);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().number & 0xFF, SQLITE_BUSY) << s.error().description.toStdString();
+}
+
+// Two workstations on one server database: each saves its own rows at once; a row the other
+// holds makes a save wait no longer than the lock time-out and fail as "in use", and once the
+// other has finished the save goes through on top of its change.
+TEST_F(ConnectionTest, TwoWorkstationsSaveTheirOwnRowsAndWaitOnlySoLongForAShared)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite locks the whole file; ALockedFileIsRefused... covers it";
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'A'), (2, 'B')").ok());
+    const TestSql::OtherSession other(gcnMain);
+    ASSERT_TRUE(other.connected());
+    QSqlQuery theirs(other.db());
+    ASSERT_TRUE(theirs.exec("BEGIN"));
+    ASSERT_TRUE(theirs.exec("UPDATE tblSupplier SET Name = 'theirs' WHERE SupplierID = 1"));
+
+    TransactionScope edit;
+    ASSERT_TRUE(edit.started().ok());
+    EXPECT_TRUE(addSupplierRow(3).ok()) << "a row of its own";
+    auto own = Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'mine' WHERE SupplierID = 2");
+    ASSERT_TRUE(own.ok());
+    QElapsedTimer waited;
+    waited.start();
+    auto shared = Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'mine' WHERE SupplierID = 1");
+    ASSERT_FALSE(shared.ok());
+    EXPECT_TRUE(shared.error().isBusy()) << shared.error().number;
+    EXPECT_TRUE(shared.error().description.startsWith("Database is in use. System cannot perform this task now."));
+    EXPECT_GE(waited.elapsed(), Sql::kLockTimeoutMs - 500);
+    EXPECT_LT(waited.elapsed(), Sql::kLockTimeoutMs + 5000);
+    ASSERT_TRUE(edit.commit().ok()) << "the failed statement undid only itself";
+
+    ASSERT_TRUE(theirs.exec("COMMIT"));
+    EXPECT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = Name || ' and mine' WHERE SupplierID = 1").ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 1").toString(), "theirs and mine");
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 3);
 }
 
 TEST_F(ConnectionTest, ValuesAreBoundNeverSpliced)
