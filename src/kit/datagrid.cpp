@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -20,6 +22,9 @@ struct GridColumn
     DataGrid::SortKind sortKind = DataGrid::SortKind::Text;
     QList<DataGrid::DropDownItem> items;
     bool formatted = false;
+    int wholeDigits = 5;
+    int decimals = 2;
+    bool negative = false;
     int hiddenWidth = -1; // pixels, while hidden
 };
 
@@ -198,6 +203,7 @@ public:
         case DataGrid::Editor::CheckDisplay: break;
         case DataGrid::Editor::CheckBox: f |= Qt::ItemIsUserCheckable; break;
         case DataGrid::Editor::Text:
+        case DataGrid::Editor::Number:
         case DataGrid::Editor::DropDown: f |= Qt::ItemIsEditable; break;
         }
         return f;
@@ -322,6 +328,14 @@ public:
             for (const DataGrid::DropDownItem &item : c.items)
                 combo->addItem(item.caption, item.value);
             editor = combo;
+        } else if (c.editor == DataGrid::Editor::Number) {
+            auto *line = new QLineEdit(parent);
+            const QString pattern = QStringLiteral("%1\\d{0,%2}(\\.\\d{0,%3})?")
+                                        .arg(c.negative ? QStringLiteral("-?") : QString())
+                                        .arg(c.wholeDigits)
+                                        .arg(c.decimals);
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+            editor = line;
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);
         }
@@ -336,6 +350,11 @@ public:
             combo->setCurrentIndex(combo->findText(caption));
             return;
         }
+        if (m_model->columns.at(index.column()).editor == DataGrid::Editor::Number) {
+            const double n = index.data(Qt::EditRole).toDouble();
+            static_cast<QLineEdit *>(editor)->setText(n == 0 ? QString() : QString::number(n, 'g', 15));
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
@@ -344,6 +363,10 @@ public:
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             if (combo->currentIndex() >= 0)
                 model->setData(index, combo->currentData(), Qt::EditRole);
+            return;
+        }
+        if (m_model->columns.at(index.column()).editor == DataGrid::Editor::Number) {
+            model->setData(index, static_cast<QLineEdit *>(editor)->text().toDouble(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -476,6 +499,13 @@ void DataGrid::setColumnWidthTwips(int column, int twips)
         setColumnWidth(column, pixelsFromTwips(twips));
     else
         m_model->columns[column].hiddenWidth = pixelsFromTwips(twips);
+}
+
+void DataGrid::setNumberMask(int column, int wholeDigits, int decimals, bool negative)
+{
+    m_model->columns[column].negative = negative;
+    m_model->columns[column].wholeDigits = wholeDigits;
+    m_model->columns[column].decimals = decimals;
 }
 
 void DataGrid::setColumnEditor(int column, Editor editor)

@@ -22,8 +22,10 @@ class DataGrid : public QTableView
 {
     Q_OBJECT
 public:
-    // CheckDisplay shows a yes/no value as a tick the user cannot change.
-    enum class Editor { None, Text, CheckBox, CheckDisplay, DropDown };
+    // CheckDisplay shows a yes/no value as a tick the user cannot change. Number takes digits
+    // and one point only, within the column's number mask (setNumberMask), and stores a double
+    // (an empty or lone-point entry is 0).
+    enum class Editor { None, Text, CheckBox, CheckDisplay, DropDown, Number };
     enum class SortKind { Text, Number, DateTime };
     struct DropDownItem
     {
@@ -60,6 +62,9 @@ public:
     void setColumnEditor(int column, Editor editor);
     Editor columnEditor(int column) const;
     void setDropDownItems(int column, const QList<DropDownItem> &items);
+    // The mask of a Number column: up to `wholeDigits` digits before the point and `decimals`
+    // after it, with a leading minus sign when `negative`.
+    void setNumberMask(int column, int wholeDigits, int decimals, bool negative = false);
     // The caption of the drop-down item holding the value; empty when there is none.
     QString dropDownCaption(int column, const QVariant &value) const;
     void setColumnSortKind(int column, SortKind kind);

@@ -24,6 +24,7 @@
 #include "masterdata/frmindicator.h"
 #include "masterdata/frmsite.h"
 #include "masterdata/frmsupplier.h"
+#include "parts/frmpartmanager.h"
 #include "reports/frmreportpreview.h"
 #include "reports/reportengine.h"
 #include "services/frmcountreading.h"
@@ -183,6 +184,7 @@ QList<ProgramWindow> programWindows()
         quickFind<frmPartQuickFind>("frmPartQuickFind", {QStringLiteral("tblPart"), QStringLiteral("Part Number"),
                                                          QStringLiteral("PartID"), {}, false, {}}),
         pickList(),
+        window<frmPartManager>("frmPartManager", QStringList(), true),
         window<frmAssignCrew>("frmAssignCrew"),
         countReading(),
         serviceScreen("frmServices", false, "A"),

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -189,6 +190,33 @@ TEST(DataGrid, DropDownCellsShowCaptionsAndStoreValues)
     grid.setChangeHandler([](int, int, QVariant &value) { value = 7; });
     grid.setCellValue(1, crew, 9);
     EXPECT_EQ(grid.cellText(1, crew), QStringLiteral("North"));
+}
+
+TEST(DataGrid, NumberCellsTakeOnlyWhatTheirMaskAllows)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"Part"}, {{"P1"}}));
+    const int qty = grid.addColumn(QStringLiteral("Qty"));
+    grid.setColumnEditor(qty, DataGrid::Editor::Number);
+    grid.setNumberMask(qty, 5, 2);
+    grid.show();
+    const struct
+    {
+        QString typed;
+        double stored;
+    } cases[] = {{"2.5", 2.5}, {"12ab3", 123}, {".", 0}, {"", 0}, {"1234567.891", 12345.89}, {"3.456", 3.45}, {"-4", 4}};
+    for (const auto &c : cases) {
+        grid.setCurrentIndex(grid.model()->index(0, qty));
+        grid.edit(grid.model()->index(0, qty));
+        auto *line = grid.findChild<QLineEdit *>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, c.typed);
+        grid.endEdit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(grid.cellValue(0, qty).toDouble(), c.stored) << c.typed.toStdString();
+    }
 }
 
 TEST(DataGrid, FormattedColumnsShowTheScreensText)

@@ -1,0 +1,157 @@
+#include "parts/frminventrycheckin.h"
+
+#include "admin/userrights.h"
+#include "core/errorhandler.h"
+#include "core/prompter.h"
+#include "kit/datagrid.h"
+#include "kit/namedcontrols.h"
+#include "kit/prepareform.h"
+#include "parts/partselection.h"
+#include "parts/receiving.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QString kModule = QStringLiteral("frmInventoryCheckIn");
+}
+
+frmInventryCheckIn::frmInventryCheckIn(QWidget *parent)
+    : GuardedDialog(parent)
+{
+    setObjectName(QStringLiteral("frmInventryCheckIn"));
+    setWindowTitle(QStringLiteral("Inventory Check In"));
+    m_chkReorderInventory = new QCheckBox(QStringLiteral("Reorder Inventory"), this);
+    m_chkReorderInventory->setObjectName(QStringLiteral("chkReorderInventory"));
+    auto *lblSearch = new QLabel(QStringLiteral("Search On"), this);
+    lblSearch->setObjectName(QStringLiteral("lblSearch"));
+    auto *lblFilter = new QLabel(QStringLiteral("Part Number/Description"), this);
+    lblFilter->setObjectName(QStringLiteral("lblFilter"));
+    m_txtSearchText = new QLineEdit(this);
+    m_txtSearchText->setObjectName(QStringLiteral("txtSearchText"));
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("grdPart"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
+    m_cmdCancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), this);
+    m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(m_chkReorderInventory, 0, 0, 1, 2);
+    layout->addWidget(lblSearch, 1, 0);
+    layout->addWidget(lblFilter, 2, 0);
+    layout->addWidget(m_txtSearchText, 2, 1);
+    layout->addWidget(m_grid, 3, 0, 1, 5);
+    layout->addWidget(m_cmdUpdate, 4, 3);
+    layout->addWidget(m_cmdCancel, 4, 4);
+    layout->addWidget(m_cmdExit, 4, 4);
+    layout->setColumnStretch(2, 1);
+    layout->setRowStretch(3, 1);
+    resize(560, 420);
+
+    connect(m_grid, &DataGrid::cellChanged, this, [this](int, int column) {
+        if (!m_loading && column == m_receivedCol)
+            setEdited(true);
+    });
+    connect(m_chkReorderInventory, &QCheckBox::toggled, this, [this] { ShowGrid(); });
+    connect(m_txtSearchText, &QLineEdit::textChanged, this, [this] { search(); });
+    connect(m_cmdUpdate, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_cmdCancel, &QPushButton::clicked, this, [this] {
+        setEdited(false);
+        ShowGrid();
+    });
+    connect(m_cmdExit, &QPushButton::clicked, this, [this] { accept(); });
+    PrepareForm(this);
+    setEdited(false);
+    ShowGrid();
+}
+
+void frmInventryCheckIn::ShowGrid()
+{
+    auto loaded = ReceivingPartList(m_chkReorderInventory->isChecked());
+    if (!loaded)
+        HandleError(kModule, QStringLiteral("ShowGrid"), loaded.error());
+    const RowSet rows = loaded.valueOr({});
+    m_empty = rows.isEmpty();
+    m_loading = true;
+    m_grid->setUpdatesEnabled(false);
+    m_grid->bind(rows);
+    m_receivedCol = m_grid->addColumn(QStringLiteral("Qty Received"));
+    m_grid->setColumnEditor(m_receivedCol, DataGrid::Editor::Number);
+    m_grid->setNumberMask(m_receivedCol, 9, 2, true);
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        m_grid->setCellValue(r, m_receivedCol, 0.0);
+    m_grid->setColumnSortKind(m_receivedCol, DataGrid::SortKind::Number);
+    m_grid->setColumnSortKind(m_grid->columnIndex(QStringLiteral("Qty on Hand")), DataGrid::SortKind::Number);
+    m_grid->setUpdatesEnabled(true);
+    m_loading = false;
+    if (!m_empty)
+        m_grid->selectRow(0);
+}
+
+void frmInventryCheckIn::setEdited(bool edited)
+{
+    m_cmdUpdate->setEnabled(edited);
+    m_cmdCancel->setVisible(edited);
+    m_cmdExit->setVisible(!edited);
+    EnableCloseButton(!edited);
+}
+
+void frmInventryCheckIn::search()
+{
+    if (m_empty)
+        return;
+    const QString text = m_txtSearchText->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const int row = FindPickerRow(
+        m_grid->rowCount(),
+        [this](int r, const QString &column) { return m_grid->cellValue(r, m_grid->columnIndex(column)); }, text);
+    if (row < 0) {
+        m_grid->clearSelection();
+        m_grid->setCurrentIndex({});
+        return;
+    }
+    m_grid->setCurrentIndex(m_grid->model()->index(row, 0));
+    m_grid->selectRow(row);
+}
+
+void frmInventryCheckIn::save()
+{
+    if (!gUserRights.PaMod) {
+        prompter().inform(QLatin1String(kNoActionRightsMessage));
+        return;
+    }
+    m_grid->endEdit();
+    QList<Receipt> receipts;
+    const int partCol = m_grid->columnIndex(QStringLiteral("Part Number"));
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        receipts.append({m_grid->cellValue(r, partCol).toString(), m_grid->cellValue(r, m_receivedCol).toDouble()});
+    Status saved = SaveReceipts(receipts);
+    if (!saved) {
+        // Nothing was written: the typed quantities stay for another try.
+        HandleError(kModule, QStringLiteral("cmdUpdate_Click"), saved.error());
+        return;
+    }
+    setEdited(false);
+    ShowGrid();
+}
+
+void frmInventryCheckIn::done(int result)
+{
+    if (!isCloseEnabled())
+        return;
+    StoreFormGeometry(this);
+    GuardedDialog::done(result);
+}
+
+void frmInventryCheckIn::ShowInventoryCheckIn()
+{
+    frmInventryCheckIn window(QApplication::activeWindow());
+    window.exec();
+}

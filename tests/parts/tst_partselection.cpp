@@ -1,0 +1,180 @@
+#include "core/paths.h"
+#include "parts/partselection.h"
+#include "parts/receiving.h"
+#include "core/transaction.h"
+#include "partsfixture.h"
+
+namespace {
+
+using PartSelection::decode;
+using PartSelection::encode;
+
+TEST(PartSelectionText, RoundTripsRowsWithTheirExactText)
+{
+    const QList<PartPick> picks{{"O'BRIEN-1", 2.5, 4.1, 7}, {"B%_2", 1, 0.333, 0}, {"C3", 100, 12, 12345}};
+    const QString sep(PartSelection::kFieldSeparator);
+    const QString text = encode(picks);
+    EXPECT_EQ(text, "O'BRIEN-1" + sep + "2.5" + sep + "4.1" + sep + "7@@@@B%_2" + sep + "1" + sep + "0.333" + sep
+                        + "0@@@@C3" + sep + "100" + sep + "12" + sep + "12345");
+    auto back = decode(text);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), picks);
+    EXPECT_EQ(encode({}), "");
+    EXPECT_TRUE(decode("").value().isEmpty());
+}
+
+TEST(PartSelectionText, MalformedRowsAreRefused)
+{
+    const QString sep(PartSelection::kFieldSeparator);
+    for (const QString &bad : {QString("P1"), "P1" + sep + "1" + sep + "2", "P1" + sep + "x" + sep + "2" + sep + "0",
+                               "P1" + sep + "1" + sep + "2" + sep + "1.5"})
+        EXPECT_FALSE(decode(bad).ok()) << bad.toStdString();
+}
+
+TEST(PartSelectionText, ExclusionListsAreReadIntoPartNumbers)
+{
+    struct Case
+    {
+        QString text;
+        bool ok;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"", true, {}},
+        {"   ", true, {}},
+        {"'P1','P2'", true, {"P1", "P2"}},
+        {"'P1', 'O''HARA'", true, {"P1", "O'HARA"}},
+        {"'A,B' , ''", true, {"A,B", ""}},
+        {"'P1') OR 1=1 --", false, {}},
+        {"P1", false, {}},
+        {"'P1',", false, {}},
+        {"'P1", false, {}},
+    };
+    for (const Case &c : cases) {
+        auto ids = ParseExclusionList(c.text);
+        EXPECT_EQ(ids.ok(), c.ok) << c.text.toStdString();
+        if (ids.ok()) {
+            EXPECT_EQ(ids.value(), c.ids) << c.text.toStdString();
+        }
+    }
+}
+
+class PickerLogic : public PartsTest
+{};
+
+TEST_F(PickerLogic, ListsActivePartsLeavingOutTheExcludedOnes)
+{
+    part("P2", "Filter");
+    part("P1", "Belt");
+    part("P3", "Hose");
+    part("O'X", "Quote");
+    part("OLD", "Inactive", 0, 0, 0, 1);
+    const auto ids = [](const QStringList &excluded) {
+        QStringList out;
+        const RowSet rows = PickerPartList(excluded).value();
+        for (int r = 0; r < rows.count(); ++r)
+            out << rows.valueAt(r, "Part Number").toString();
+        return out;
+    };
+    EXPECT_EQ(ids({}), QStringList({"O'X", "P1", "P2", "P3"}));
+    EXPECT_EQ(ids({"P1", "p2"}), QStringList({"O'X", "P3"}));
+    EXPECT_EQ(ids({"O'X", "%"}), QStringList({"P1", "P2", "P3"}));
+    EXPECT_EQ(PickerPartList({}).value().columns(),
+              QStringList({"Part Number", "Description", "Part Category", "Qty on Hand", "Price", "Supplier",
+                           "Inactive", "SupplierID"}));
+}
+
+TEST_F(PickerLogic, SearchTakesTheNumberPrefixThenTheDescription)
+{
+    const QList<QStringList> rows{{"AX1", "Belt"}, {"ABC", "Absorber"}, {"Z9", "Abrasive"}};
+    const auto cell = [&](int r, const QString &column) {
+        return QVariant(rows.at(r).at(column == "Part Number" ? 0 : 1));
+    };
+    EXPECT_EQ(FindPickerRow(3, cell, "ab"), 1);
+    EXPECT_EQ(FindPickerRow(3, cell, "abr"), 2);
+    EXPECT_EQ(FindPickerRow(3, cell, "q"), -1);
+}
+
+TEST_F(PickerLogic, DeletionIsRefusedNamingTheFirstPlaceAndOtherwiseTakesTheScratchRows)
+{
+    part("USED", "In use");
+    part("WO", "On a work order");
+    part("O'K", "Free");
+    RecordTest::exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID) VALUES (1, 'USED')");
+    RecordTest::exec(gcnMain, "INSERT INTO tblWoPartUsed (PartID) VALUES ('WO')");
+    RecordTest::exec(gcnMain, "INSERT INTO tblTempServicePart (PartID, Quantity) VALUES ('O''K', 1), ('OTHER', 1)");
+    const struct
+    {
+        QString id;
+        QString place;
+        bool deleted;
+    } cases[] = {{"USED", "Equipment", false}, {"WO", "WorkOrder", false}, {"O'K", "", true}};
+    for (const auto &c : cases) {
+        const PartDeletion outcome = DeletePickerPart(c.id);
+        EXPECT_EQ(outcome.usedIn, c.place) << c.id.toStdString();
+        EXPECT_EQ(outcome.deleted, c.deleted) << c.id.toStdString();
+    }
+    EXPECT_EQ(partIds(), QStringList({"USED", "WO"}));
+    const RowSet scratch = Sql::select(gcnMain.db(), "SELECT PartID FROM tblTempServicePart").value();
+    ASSERT_EQ(scratch.count(), 1);
+    EXPECT_EQ(scratch.valueAt(0, "PartID").toString(), "OTHER");
+}
+
+class ReceivingLogic : public PartsTest
+{
+protected:
+    double onHand(const QString &id)
+    {
+        return Sql::selectValue(gcnMain.db(), "SELECT Quantity FROM tblPart WHERE PartID = ?", {id}).value().toDouble();
+    }
+    void minimum(const QString &id, const QVariant &min)
+    {
+        RecordTest::exec(gcnMain, "UPDATE tblPart SET QtyMin = ? WHERE PartID = ?", {min, id});
+    }
+};
+
+TEST_F(ReceivingLogic, ReceiptsAddToTheStockAllOrNothing)
+{
+    part("A'1", "Quoted", 12);
+    part("B", "Returned", 4);
+    part("C", "Untouched", 7);
+    ASSERT_TRUE(SaveReceipts({{"A'1", 5}, {"B", -1.5}, {"C", 0}}).ok());
+    EXPECT_EQ(onHand("A'1"), 17);
+    EXPECT_EQ(onHand("B"), 2.5);
+    EXPECT_EQ(onHand("C"), 7);
+
+    EXPECT_FALSE(SaveReceipts({{"A'1", 1}, {"GONE", 1}}).ok()) << "a part no longer there fails the booking";
+    EXPECT_EQ(onHand("A'1"), 17) << "and nothing of it is written";
+
+    RecordTest::failBusyAtOnce(gcnMain);
+    {
+        RecordTest::FileLock lock(DataRoot::mainDbPath());
+        EXPECT_FALSE(SaveReceipts({{"A'1", 1}, {"B", 1}}).ok());
+    }
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(onHand("A'1"), 17);
+    EXPECT_EQ(onHand("B"), 2.5);
+}
+
+TEST_F(ReceivingLogic, TheReorderListHoldsPartsAtOrBelowTheirMinimum)
+{
+    part("AT", "At minimum", 3);
+    part("ABOVE", "Above minimum", 3);
+    part("NONE", "No minimum", 3);
+    part("OFF", "Inactive, low", 1, 0, 0, 1);
+    minimum("AT", 3);
+    minimum("ABOVE", 2);
+    minimum("NONE", QVariant());
+    minimum("OFF", 2);
+    const auto ids = [](bool reorder) {
+        QStringList out;
+        const RowSet rows = ReceivingPartList(reorder).value();
+        for (int r = 0; r < rows.count(); ++r)
+            out << rows.valueAt(r, "Part Number").toString();
+        return out;
+    };
+    EXPECT_EQ(ids(true), QStringList({"AT", "OFF"}));
+    EXPECT_EQ(ids(false), QStringList({"ABOVE", "AT", "NONE", "OFF"}));
+}
+
+} // namespace
