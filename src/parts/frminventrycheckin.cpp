@@ -6,7 +6,7 @@
 #include "kit/datagrid.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
-#include "parts/partselection.h"
+#include "parts/partgridsearch.h"
 #include "parts/receiving.h"
 
 #include <QApplication>
@@ -27,24 +27,17 @@ frmInventryCheckIn::frmInventryCheckIn(QWidget *parent)
     setWindowTitle(QStringLiteral("Inventory Check In"));
     m_chkReorderInventory = new QCheckBox(QStringLiteral("Reorder Inventory"), this);
     m_chkReorderInventory->setObjectName(QStringLiteral("chkReorderInventory"));
-    auto *lblSearch = new QLabel(QStringLiteral("Search On"), this);
-    lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    auto *lblFilter = new QLabel(QStringLiteral("Part Number/Description"), this);
-    lblFilter->setObjectName(QStringLiteral("lblFilter"));
-    m_txtSearchText = new QLineEdit(this);
-    m_txtSearchText->setObjectName(QStringLiteral("txtSearchText"));
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("grdPart"));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    const PartSearchControls search = MakePartSearchControls(this);
+    m_txtSearchText = search.txtSearchText;
+    m_grid = search.grid;
     m_cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
     m_cmdCancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_chkReorderInventory, 0, 0, 1, 2);
-    layout->addWidget(lblSearch, 1, 0);
-    layout->addWidget(lblFilter, 2, 0);
+    layout->addWidget(search.lblSearch, 1, 0);
+    layout->addWidget(search.lblFilter, 2, 0);
     layout->addWidget(m_txtSearchText, 2, 1);
     layout->addWidget(m_grid, 3, 0, 1, 5);
     layout->addWidget(m_cmdUpdate, 4, 3);
@@ -59,7 +52,6 @@ frmInventryCheckIn::frmInventryCheckIn(QWidget *parent)
             setEdited(true);
     });
     connect(m_chkReorderInventory, &QCheckBox::toggled, this, [this] { ShowGrid(); });
-    connect(m_txtSearchText, &QLineEdit::textChanged, this, [this] { search(); });
     connect(m_cmdUpdate, &QPushButton::clicked, this, [this] { save(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] {
         setEdited(false);
@@ -100,25 +92,6 @@ void frmInventryCheckIn::setEdited(bool edited)
     m_cmdCancel->setVisible(edited);
     m_cmdExit->setVisible(!edited);
     EnableCloseButton(!edited);
-}
-
-void frmInventryCheckIn::search()
-{
-    if (m_empty)
-        return;
-    const QString text = m_txtSearchText->text().trimmed();
-    if (text.isEmpty())
-        return;
-    const int row = FindPickerRow(
-        m_grid->rowCount(),
-        [this](int r, const QString &column) { return m_grid->cellValue(r, m_grid->columnIndex(column)); }, text);
-    if (row < 0) {
-        m_grid->clearSelection();
-        m_grid->setCurrentIndex({});
-        return;
-    }
-    m_grid->setCurrentIndex(m_grid->model()->index(row, 0));
-    m_grid->selectRow(row);
 }
 
 void frmInventryCheckIn::save()

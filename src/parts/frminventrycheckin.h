@@ -23,7 +23,6 @@ public:
 private:
     void ShowGrid();
     void setEdited(bool edited);
-    void search();
     void save();
 
     bool m_empty = true;

@@ -7,6 +7,7 @@
 #include "kit/gridsetting.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "parts/partgridsearch.h"
 #include "parts/partselection.h"
 
 #include <QApplication>
@@ -26,23 +27,16 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
 {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Part Manager"));
-    auto *lblSearch = new QLabel(QStringLiteral("Search On"), this);
-    lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    auto *lblFilter = new QLabel(QStringLiteral("Part Number/Description"), this);
-    lblFilter->setObjectName(QStringLiteral("lblFilter"));
-    m_txtSearchText = new QLineEdit(this);
-    m_txtSearchText->setObjectName(QStringLiteral("txtSearchText"));
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("grdPart"));
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    const PartSearchControls search = MakePartSearchControls(this);
+    m_txtSearchText = search.txtSearchText;
+    m_grid = search.grid;
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), this);
     m_cmdSelect = commandButton("cmdSelect", QStringLiteral("&Process"), this);
     QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(lblSearch, 0, 0);
-    layout->addWidget(lblFilter, 1, 0);
+    layout->addWidget(search.lblSearch, 0, 0);
+    layout->addWidget(search.lblFilter, 1, 0);
     layout->addWidget(m_txtSearchText, 1, 1);
     layout->addWidget(m_grid, 2, 0, 1, 6);
     layout->addWidget(m_cmdDelete, 3, 3);
@@ -58,7 +52,6 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
         if (!v.isNull())
             text = QLocale().toCurrencyString(v.toDouble(), QLocale().currencySymbol(), 2);
     });
-    connect(m_txtSearchText, &QLineEdit::textChanged, this, [this] { search(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (!m_empty && m_selectionColumn && index.column() != m_selectCol)
             m_grid->setCellValue(index.row(), m_selectCol, !m_grid->isChecked(index.row(), m_selectCol));
@@ -128,25 +121,6 @@ int frmPartManager::currentRow() const
     if (m_empty || !m_grid->selectionModel()->hasSelection())
         return -1;
     return m_grid->focusedRow();
-}
-
-void frmPartManager::search()
-{
-    if (m_empty)
-        return;
-    const QString text = m_txtSearchText->text().trimmed();
-    if (text.isEmpty())
-        return;
-    const int row = FindPickerRow(
-        m_grid->rowCount(),
-        [this](int r, const QString &column) { return m_grid->cellValue(r, m_grid->columnIndex(column)); }, text);
-    if (row < 0) {
-        m_grid->clearSelection();
-        m_grid->setCurrentIndex({});
-        return;
-    }
-    m_grid->setCurrentIndex(m_grid->model()->index(row, 0));
-    m_grid->selectRow(row);
 }
 
 void frmPartManager::process()

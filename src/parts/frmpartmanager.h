@@ -34,7 +34,6 @@ public:
 private:
     void ShowGrid();
     void EnableControls();
-    void search();
     void process();
     void deletePart();
     int currentRow() const;
