@@ -13,6 +13,7 @@
 #include "finders/frmquickfind.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/recordscreen.h"
+#include "parts/frminventrycheckin.h"
 #include "records/clsservicesmanager.h"
 #include "reports/frmreportpreview.h"
 #include "services/frmcountreading.h"
@@ -146,6 +147,7 @@ int main(int argc, char **argv)
     });
 
     SetDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
+    SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"), &frmInventryCheckIn::ShowInventoryCheckIn);
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;
