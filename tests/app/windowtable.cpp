@@ -24,6 +24,7 @@
 #include "masterdata/frmindicator.h"
 #include "masterdata/frmsite.h"
 #include "masterdata/frmsupplier.h"
+#include "parts/frminventrycheckin.h"
 #include "parts/frmpartmanager.h"
 #include "reports/frmreportpreview.h"
 #include "reports/reportengine.h"
@@ -185,6 +186,7 @@ QList<ProgramWindow> programWindows()
                                                          QStringLiteral("PartID"), {}, false, {}}),
         pickList(),
         window<frmPartManager>("frmPartManager", QStringList(), true),
+        window<frmInventryCheckIn>("frmInventryCheckIn"),
         window<frmAssignCrew>("frmAssignCrew"),
         countReading(),
         serviceScreen("frmServices", false, "A"),
