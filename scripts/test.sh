@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test twice: on SQLite, then on a throwaway
 # PostgreSQL cluster (scripts/pg-cluster.sh) that this script starts and stops. Arguments go to
-# ctest. TEST_ENGINES="SQLite" (or "PostgreSQL") runs one engine only; SERVER_TESTS (a ctest -R
+# ctest. JOBS caps the parallel build and test jobs (default: all cores). TEST_ENGINES="SQLite" (or "PostgreSQL") runs one engine only; SERVER_TESTS (a ctest -R
 # pattern) picks the programs of the PostgreSQL run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +32,6 @@ for engine in $engines; do
             set -- -E "$sqlite_only_pattern" "$@"
         fi
     fi
-    HARVENLODE_TEST_ENGINE=$engine ctest --output-on-failure --parallel "$(nproc)" "$@" || failed=1
+    HARVENLODE_TEST_ENGINE=$engine ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" "$@" || failed=1
 done
 exit $failed
