@@ -175,9 +175,12 @@ std::optional<RecordOutcome> RecordMachine::ValidateFields()
     return std::nullopt;
 }
 
-// The writer's own checks; a question answered Yes runs them again, so that each is asked once.
-RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed)
+// The writer's own checks; a question answered Yes (or No, where No goes on) runs them again,
+// so that each is asked once.
+RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed, QStringList declined)
 {
+    m_writer->setShownValues(m_shown);
+    m_writer->setAnswers(confirmed, declined);
     const std::optional<RecordCheck> check = m_writer->validate(m_mode, m_values, confirmed);
     if (!check)
         return confirmRename();
@@ -187,14 +190,22 @@ RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed)
         refusal.focusField = check->focusField;
         return refusal;
     }
-    RecordOutcome outcome = ask(check->message.text, [this, confirmed, check](bool yes) mutable {
-        if (!yes) {
-            RecordOutcome stay;
-            stay.focusField = check->focusField;
-            return stay;
+    RecordOutcome outcome = ask(check->message.text, [this, confirmed, declined, check](bool yes) mutable {
+        if (yes) {
+            confirmed << check->message.text;
+            return validateWithWriter(confirmed, declined);
         }
-        confirmed << check->message.text;
-        return validateWithWriter(confirmed);
+        if (check->noGoesOn) {
+            for (auto it = check->restoreOnNo.cbegin(); it != check->restoreOnNo.cend(); ++it) {
+                if (const std::optional<RecordField> f = field(it.key()))
+                    fill(*f, it.value());
+            }
+            declined << check->message.text;
+            return validateWithWriter(confirmed, declined);
+        }
+        RecordOutcome stay;
+        stay.focusField = check->focusField;
+        return stay;
     });
     outcome.questionIcon = check->message.icon;
     return outcome;

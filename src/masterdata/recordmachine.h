@@ -100,6 +100,10 @@ struct RecordCheck
     RecordMessage message;
     bool question = false;
     QString focusField;
+    // A question whose No lets the save go on as well: the fields of `restoreOnNo` first take
+    // those values back (a change the user keeps or drops), then the checks run on.
+    bool noGoesOn = false;
+    RecordValues restoreOnNo;
 };
 
 // Which controls the screen offers in the present state.
@@ -185,10 +189,21 @@ public:
     // before SaveRecord, for a writer whose save depends on what changed.
     void setShownValues(const RecordValues &shown) { m_shownValues = shown; }
     const RecordValues &shownValues() const { return m_shownValues; }
+    // The questions of the save under way that the user answered Yes, and those answered No
+    // that let it go on, which the machine sets before each check and before SaveRecord.
+    void setAnswers(const QStringList &yes, const QStringList &no)
+    {
+        m_answeredYes = yes;
+        m_answeredNo = no;
+    }
+    bool answeredYes(const QString &question) const { return m_answeredYes.contains(question); }
+    bool answeredNo(const QString &question) const { return m_answeredNo.contains(question); }
 
 private:
     std::optional<qint64> m_loadedVersion;
     RecordValues m_shownValues;
+    QStringList m_answeredYes;
+    QStringList m_answeredNo;
 };
 
 class RecordMachine
@@ -302,7 +317,7 @@ private:
     bool isEditing() const { return m_mode == RecordMode::Add || m_mode == RecordMode::Modify; }
 
     std::optional<RecordOutcome> ValidateFields();
-    RecordOutcome validateWithWriter(QStringList confirmed);
+    RecordOutcome validateWithWriter(QStringList confirmed, QStringList declined = {});
     RecordOutcome confirmRename();
     RecordOutcome saveChecked();
     bool holdsStoredId(const QString &field) const;

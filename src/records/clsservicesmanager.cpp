@@ -262,6 +262,22 @@ RowSet clsServicesManager::GetCostCenterInfo()
                       QStringLiteral("SELECT * FROM tblCostCenter ORDER BY CostCenterID"));
 }
 
+bool clsServicesManager::UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo)
+{
+    Status s = inTransaction([&]() -> Status {
+        const QSqlDatabase db = gcnMain.db();
+        Status st = executeAny(db, QStringLiteral("UPDATE tblServiceUsed SET JobNo = ? WHERE ServiceID = ?"),
+                               {JobNo, ServiceID});
+        if (!st)
+            return st;
+        return executeAny(db, QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ? WHERE ServiceID = ?"),
+                          {JobNo, ServiceID});
+    });
+    if (!s)
+        report(QStringLiteral("Services"), QStringLiteral("UpdateJobNoForAllService"), s.error());
+    return s.ok();
+}
+
 QString clsServicesManager::CanDeleteServices(qint32 lngValue)
 {
     static constexpr UseTest kUses[] = {{"tblServiceUsed", "ServiceID", "Service Used"}};

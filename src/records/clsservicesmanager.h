@@ -39,6 +39,10 @@ public:
                     qint32 lngEquipmentID = 0,
                     qint32 lngCount = 0,
                     quint8 bytInactive = 0);
+    // Gives every unit's copy of the library service and every work-order line made from it the
+    // job number; posted work (tblWOServiceUsedHistory) keeps the number it had. Both updates or
+    // neither; false after a reported failure.
+    bool UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo);
     // Every cost centre in key order; an unopened row set after a reported failure.
     RowSet GetCostCenterInfo();
     // "Service Used" while a unit has the library service attached (or the test cannot be made),

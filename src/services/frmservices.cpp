@@ -6,6 +6,7 @@
 #include "core/tableaccess.h"
 #include "kit/colorscheme.h"
 #include "kit/keyevents.h"
+#include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
@@ -23,13 +24,18 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using Services::Group;
@@ -52,6 +58,125 @@ const GroupInfo kGroupInfo[] = {
     {Group::DaysOfWeek, "cmdMarkAllDays", "lblDOW", "DOW"},
     {Group::WeeksOfMonth, "cmdAllWeeks", "lblWeekoftheMonth", "Week of the Month"},
     {Group::MonthsOfYear, "cmdMOY", "lblMonthoftheYear", "Month of the Year"},
+};
+
+// The interval's up and down arrows (upper half up, lower half down). A press with the left
+// button steps once and starts that arrow's 50 ms timer; a tick steps only once the clock's
+// second has moved on from the second of the press, so a short click is one step and a held
+// arrow runs until the release. Any press puts the focus into the interval field.
+class IntervalArrows : public QWidget
+{
+public:
+    IntervalArrows(QLineEdit *field, QWidget *parent)
+        : QWidget(parent)
+        , m_field(field)
+        , m_up(timer("Uptimer", true))
+        , m_down(timer("DownTimer", false))
+    {
+        setObjectName(QStringLiteral("UpDownRewnewal"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {16, m_field->sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int half = height() / 2;
+        paintArrow(painter, QRect(0, 0, width(), half), QStyle::PE_IndicatorArrowUp);
+        paintArrow(painter, QRect(0, half, width(), height() - half), QStyle::PE_IndicatorArrowDown);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_field->setFocus(Qt::MouseFocusReason);
+        if (event->button() == Qt::LeftButton) {
+            const bool up = event->position().y() <= height() / 2.0;
+            (up ? m_up : m_down)->start();
+            step(up);
+        }
+        m_pressSecond = second(Clock::now());
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            m_up->stop();
+            m_down->stop();
+        }
+    }
+
+private:
+    static QDateTime second(const QDateTime &moment)
+    {
+        return QDateTime(moment.date(), QTime(moment.time().hour(), moment.time().minute(),
+                                              moment.time().second()));
+    }
+
+    QTimer *timer(const char *name, bool up)
+    {
+        auto *t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        t->setInterval(50);
+        connect(t, &QTimer::timeout, this, [this, up] {
+            if (second(Clock::now()) != m_pressSecond)
+                step(up);
+        });
+        return t;
+    }
+
+    void step(bool up) { m_field->setText(Services::stepInterval(m_field->text(), up)); }
+
+    void paintArrow(QPainter &painter, const QRect &rect, QStyle::PrimitiveElement arrow)
+    {
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = rect;
+        style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
+        option.rect = rect.adjusted(3, 2, -3, -2);
+        style()->drawPrimitive(arrow, &option, &painter, this);
+    }
+
+    QLineEdit *m_field;
+    QTimer *m_up;
+    QTimer *m_down;
+    QDateTime m_pressSecond;
+};
+
+// The interval's keys: Down and minus step down, Up, plus and the plus/equals key step up. The
+// key goes on to the field (whose key filter drops the signs).
+class IntervalKeys : public QObject
+{
+public:
+    explicit IntervalKeys(QLineEdit *field)
+        : QObject(field)
+        , m_field(field)
+    {
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || m_field->isReadOnly())
+            return false;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Minus:
+            m_field->setText(Services::stepInterval(m_field->text(), false));
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            m_field->setText(Services::stepInterval(m_field->text(), true));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_field;
 };
 
 QString key(const char *control)
@@ -99,9 +224,14 @@ frmServices::~frmServices() = default;
 void frmServices::createControls()
 {
     auto *fields = new QFormLayout;
-    fields->addRow(namedLabel("lblName", QStringLiteral("Service Name"), this), textField("txtName", 35));
+    QLineEdit *name = textField("txtName", 35);
+    fields->addRow(namedLabel("lblName", QStringLiteral("Service Name"), this), name);
+    if (m_target->unitsCopy)
+        InstallLeaveCheck(name, [this, name] { return nameLeft(name); });
     QLineEdit *jobNo = textField("txtJobNo", 5);
     InstallKeyFilter(jobNo, QStringLiteral("INT"));
+    if (!m_target->unitsCopy)
+        InstallLeaveCheck(jobNo, [this, jobNo] { return jobNoLeft(jobNo); });
     m_jobNoData = namedLabel("lblJobNoData", {}, this);
     auto *jobRow = new QHBoxLayout;
     jobRow->addWidget(jobNo);
@@ -192,6 +322,15 @@ QWidget *frmServices::createRuleArea()
     frame->setObjectName(QStringLiteral("fraframe"));
     QLineEdit *interval = textField(Services::kInterval, 5);
     InstallKeyFilter(interval, QStringLiteral("INT"));
+    // After the key filter, so that the signs step before the filter drops them.
+    interval->installEventFilter(new IntervalKeys(interval));
+    InstallLeaveCheck(interval, [interval] {
+        const QString left = Services::leftInterval(interval->text());
+        if (left != interval->text())
+            interval->setText(left);
+        return true;
+    });
+    m_arrows = new IntervalArrows(interval, frame);
     auto *period = new QComboBox(frame);
     period->setObjectName(key(Services::kPeriod));
     LookupMap periods;
@@ -208,6 +347,7 @@ QWidget *frmServices::createRuleArea()
     row->addWidget(namedLabel("lblRenewalperiod", QStringLiteral("Reschedule "), frame));
     row->addWidget(namedLabel("lblDaysEvery", QStringLiteral("Every:"), frame));
     row->addWidget(interval);
+    row->addWidget(m_arrows);
     row->addWidget(period, 1);
 
     auto *basisFrame = new QGroupBox(frame);
@@ -304,6 +444,18 @@ QWidget *frmServices::createNextArea()
     count->setMaxLength(9);
     InstallKeyFilter(count, QStringLiteral("INT"));
     bindField(count->objectName(), count);
+    InstallLeaveCheck(count, [this, count] {
+        if (count->isReadOnly())
+            return true;
+        const Services::CountLeave left = Services::leftNextCount(
+            count->text(), GetEquipmentCount(m_target->equipmentId,
+                                             meterWordOfPeriod(machine().value(key(Services::kPeriod)))));
+        if (!left.message.isEmpty())
+            prompter().inform(left.message, left.icon);
+        if (left.text != count->text())
+            count->setText(left.text);
+        return true;
+    });
     auto *countLayout = new QHBoxLayout(m_countFrame);
     countLayout->setContentsMargins(0, 0, 0, 0);
     countLayout->addWidget(count);
@@ -318,6 +470,41 @@ QWidget *frmServices::createNextArea()
     layout->addRow(namedLabel("lblLastDatePerformed", QStringLiteral("Last Date Performed"), area),
                    m_lastPerformed);
     return area;
+}
+
+// A library service's job number is left only when it is given and no other service has it;
+// otherwise the number last shown comes back and the focus stays.
+bool frmServices::jobNoLeft(QLineEdit *jobNo)
+{
+    if (jobNo->isReadOnly())
+        return true;
+    const QString shownJobNo = m_shownValues.value(QStringLiteral("txtJobNo"));
+    const QString refusal = Services::jobNoRefusal(jobNo->text(), shownJobNo);
+    if (refusal.isEmpty())
+        return true;
+    prompter().inform(refusal);
+    jobNo->setText(shownJobNo);
+    return false;
+}
+
+// A unit's copy keeps the library service's name unless the user insists; No puts the stored
+// name back.
+bool frmServices::nameLeft(QLineEdit *name)
+{
+    if (name->isReadOnly())
+        return true;
+    const QString stored = machine().isEmpty()
+                               ? QString()
+                               : ReplaceNull(machine().rows().valueAt(machine().currentRow(),
+                                                                      QStringLiteral("Name")),
+                                             QString())
+                                     .toString();
+    const QString question = Services::renameQuestion(name->text(), stored);
+    if (!question.isEmpty() &&
+        prompter().ask(question, Prompter::Icon::Information, Prompter::Buttons::YesNo, {},
+                       Prompter::Answer::Yes) == Prompter::Answer::No)
+        name->setText(stored);
+    return true;
 }
 
 // A day list holds the blank entry and its days in rising order.
@@ -439,6 +626,9 @@ void frmServices::SetCaption(Group group)
 
 void frmServices::fieldsShown()
 {
+    // The values as shown or as the new service began, until the user changes one.
+    if (!machine().isDirty())
+        m_shownValues = machine().values();
     const QString letter = machine().value(key(Services::kBasis));
     for (auto [button, code] : {std::pair{m_fromCompletion, "W"}, std::pair{m_fromScheduled, "S"},
                                 std::pair{m_dontScheduleAgain, "D"}}) {
@@ -501,6 +691,7 @@ void frmServices::EnableLogicControl(const RecordControls &controls)
         set(list, live.dayOfMonth);
     set(QStringLiteral("cmdClearAll"), live.dayOfMonth);
     set(key(Services::kInterval), live.interval);
+    m_arrows->setEnabled(live.interval && editable);
     set(key(Services::kPeriod), live.interval);
     for (QWidget *w : {static_cast<QWidget *>(m_fromCompletion), static_cast<QWidget *>(m_fromScheduled),
                        static_cast<QWidget *>(m_dontScheduleAgain)})

@@ -8,6 +8,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -52,6 +53,8 @@ private:
     QWidget *createPatternArea();
     QWidget *createNextArea();
     void loadLists();
+    bool jobNoLeft(QLineEdit *jobNo);
+    bool nameLeft(QLineEdit *name);
     LookupMap fillDays(const QString &list, const LookupMap &days);
     void userSets(const RecordValues &values);
     void periodChosen();
@@ -64,7 +67,9 @@ private:
     bool AllCheck(Services::Group group) const;
 
     std::shared_ptr<Services::Target> m_target;
+    RecordValues m_shownValues;
     QLabel *m_jobNoData = nullptr;
+    QWidget *m_arrows = nullptr;
     QRadioButton *m_fromCompletion = nullptr;
     QRadioButton *m_fromScheduled = nullptr;
     QRadioButton *m_dontScheduleAgain = nullptr;

@@ -3,8 +3,10 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
+#include "core/transaction.h"
 #include "masterdata/moneytext.h"
 #include "schedules/schedulerule.h"
+#include "schedules/servicehelpers.h"
 
 #include <cmath>
 #include <limits>
@@ -126,6 +128,18 @@ const Check kChecks[] = {
     {"At least select one month of year.", nullptr, [](const RecordValues &v) { return patternRule(v) && noneTicked(v, Group::MonthsOfYear); }},
 };
 
+const QString kOnWorkOrder =
+    QStringLiteral("This service is already assigned to a work order. Changing this %1 will not remove "
+                   "it from the work order.If you are using the \"Reschedule Based on Service Original "
+                   "Scheduled\" changing the %1 will change when the service on the work order will be "
+                   "rescheduled\" Are you sure you want to do this \"Yes\" \"No\"");
+
+QString jobNoQuestion(const RecordValues &typed)
+{
+    return QStringLiteral("Do you want to change Job No of \"%1\" to \"%2\" for all existing services?")
+        .arg(typed.value(QStringLiteral("txtName")), typed.value(QStringLiteral("txtJobNo")));
+}
+
 } // namespace
 
 QString Target::table() const
@@ -216,6 +230,55 @@ RecordValues dayOfMonthRule()
             {QLatin1String(kBasis), QStringLiteral("W")}};
 }
 
+QString stepInterval(const QString &text, bool up)
+{
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    if (!ok)
+        return QStringLiteral("1");
+    if (up && value < kMaxInterval)
+        return QString::number(value + 1);
+    if (!up && value > 1)
+        return QString::number(value - 1);
+    return QString::number(value);
+}
+
+QString leftInterval(const QString &text)
+{
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    return ok && value >= 1 ? text : QStringLiteral("1");
+}
+
+CountLeave leftNextCount(const QString &text, qint64 latestReading)
+{
+    const auto count = typedWholeNumber<qint64>(text);
+    if (text.trimmed().isEmpty() || !count)
+        return {QStringLiteral("Please enter the next schedule count"), Prompter::Icon::Information, text};
+    if (*count <= 0)
+        return {QStringLiteral("Count value shouldn't be less then or equal to 0"), Prompter::Icon::None,
+                QString::number(latestReading + 1)};
+    return {{}, Prompter::Icon::None, text};
+}
+
+QString jobNoRefusal(const QString &typed, const QString &shown)
+{
+    if (isBlank(typed))
+        return QStringLiteral("Service Job No should not be blank.");
+    if (IsDuplicate(QStringLiteral("tblServices"), QStringLiteral("JobNO"), shown, typed, true))
+        return QStringLiteral("Job Number you specified already exists. Please enter a different Part Number.");
+    return {};
+}
+
+QString renameQuestion(const QString &typed, const QString &stored)
+{
+    if (typed.trimmed().compare(stored.trimmed(), Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral("You should not change the name of a service. If you need a new service add it "
+                          "using the \"Services\" navigator on the left side. Then add it to this piece of "
+                          "equipment. Are you sure you want to do this?");
+}
+
 QList<RecordField> fields(bool unitsCopy)
 {
     using K = RecordField::Kind;
@@ -274,12 +337,39 @@ void ServiceWriter::prepareNew(RecordValues &values)
 }
 
 std::optional<RecordCheck>
-ServiceWriter::validate(RecordMode, const RecordValues &typed, const QStringList &)
+ServiceWriter::validate(RecordMode mode, const RecordValues &typed, const QStringList &)
 {
     for (const Check &check : kChecks) {
         if (check.fails(typed))
             return RecordCheck{{QLatin1String(check.message), Prompter::Icon::Information}, false,
                                check.focus ? QLatin1String(check.focus) : QString()};
+    }
+    if (mode != RecordMode::Modify)
+        return std::nullopt;
+    // A unit's copy on a work order: a changed next date or count is kept only when the user
+    // agrees; No puts the stored one back and the save goes on.
+    if (m_target->unitsCopy) {
+        for (const auto &[field, word] : {std::pair{kNextDate, "date"}, std::pair{kNextCount, "count"}}) {
+            const QString name = QLatin1String(field);
+            const QString question = kOnWorkOrder.arg(QLatin1String(word));
+            if (typed.value(name).trimmed() == shownValues().value(name).trimmed() ||
+                answeredYes(question) || !ServiceInWorkOrder(m_target->key))
+                continue;
+            RecordCheck check{{question, Prompter::Icon::None}, true, name};
+            check.noGoesOn = true;
+            check.restoreOnNo = {{name, shownValues().value(name)}};
+            return check;
+        }
+        return std::nullopt;
+    }
+    // A library service's new job number may go to its units' copies and open work-order lines.
+    const QString jobNo = QStringLiteral("txtJobNo");
+    const QString question = jobNoQuestion(typed);
+    if (typed.value(jobNo).trimmed() != shownValues().value(jobNo).trimmed() &&
+        !answeredYes(question) && !answeredNo(question)) {
+        RecordCheck check{{question, Prompter::Icon::None}, true, jobNo};
+        check.noGoesOn = true;
+        return check;
     }
     return std::nullopt;
 }
@@ -357,9 +447,20 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
         count = *typedCount;
         inactive = typed.value(QLatin1String(kInactive)) == QLatin1String("1") ? 1 : 0;
     }
+    // The carried job number and the row are written together or not at all.
+    TransactionScope scope;
+    if (!scope.started())
+        return std::nullopt;
+    if (mode == RecordMode::Modify && !m_target->unitsCopy && answeredYes(jobNoQuestion(typed)) &&
+        !m_manager.UpdateJobNoForAllService(key.toInt(), record.JobNo()))
+        return std::nullopt;
     if (!m_manager.SaveRecord(record, modeLetter(mode), m_target->table(), nextDate,
                               m_target->equipmentId, count, inactive))
         return std::nullopt;
+    if (const Status committed = scope.commit(); !committed) {
+        HandleError(kModule, QStringLiteral("cmdUpdate_Click"), committed.error());
+        return std::nullopt;
+    }
     // A new library service whose job number was taken meanwhile was given the next free one.
     const QString typedJobNo = typed.value(QStringLiteral("txtJobNo")).trimmed();
     if (mode == RecordMode::Add && typedJobNo != QString::number(record.JobNo())) {

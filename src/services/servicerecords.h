@@ -75,6 +75,31 @@ LiveControls liveControls(const RecordValues &values);
 // completion.
 RecordValues dayOfMonthRule();
 
+// One step of the interval (its keys, its arrows and their timers): up adds 1 below 99999, down
+// takes 1 above 1; a field without a whole number (empty, pasted text) gets "1".
+QString stepInterval(const QString &text, bool up);
+// The interval as the focus leaves it: empty, no whole number or below 1 gives "1".
+QString leftInterval(const QString &text);
+
+// What leaving the next count of a unit's copy does: a message (none when `message` is empty)
+// and the text the field then holds. A blank count is told and stays blank; a count of 0 or less
+// is told and becomes the unit's latest reading of the rule's meter plus 1.
+struct CountLeave
+{
+    QString message;
+    Prompter::Icon icon = Prompter::Icon::None;
+    QString text;
+};
+CountLeave leftNextCount(const QString &text, qint64 latestReading);
+
+// Why a library service's job number may not be left as typed: blank, or another library
+// service's number (`shown` is the number last shown or given to the new service, which is
+// never a duplicate). Empty when it may.
+QString jobNoRefusal(const QString &typed, const QString &shown);
+// The question before a unit's copy takes another name than its stored one (any letter case and
+// outer blanks aside); empty when the name is unchanged.
+QString renameQuestion(const QString &typed, const QString &stored);
+
 // Every field of the screen for the kind of row, in screen order.
 QList<RecordField> fields(bool unitsCopy);
 

@@ -145,6 +145,7 @@ TEST(ServiceRule, TheFirstMissingEntryIsTold)
         {"C", false, noDays, nullptr, ""},
     };
     ServiceWriter writer(std::make_shared<Target>());
+    writer.setShownValues(ruleValues("W", false)); // the job number is unchanged
     for (const Case &c : cases) {
         RecordValues values = ruleValues(c.period, c.useDays);
         for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it)
@@ -166,6 +167,54 @@ TEST(ServiceRule, TheFirstMissingEntryIsTold)
         dontSchedule[it.key()] = it.value();
     dontSchedule[kBasis] = "D";
     EXPECT_FALSE(writer.validate(RecordMode::Modify, dontSchedule, {}));
+}
+
+// The interval's steps stop at 1 and 99999; a field without a number gets "1", and leaving it
+// empty, at 0 or with pasted text gives "1".
+TEST(ServiceRule, IntervalStepsStayInRange)
+{
+    const struct
+    {
+        const char *text;
+        const char *up;
+        const char *down;
+        const char *left;
+    } cases[] = {
+        {"5", "6", "4", "5"},       {"1", "2", "1", "1"},   {"99999", "99999", "99998", "99999"},
+        {"", "1", "1", "1"},         {"0", "1", "0", "1"},   {"abc", "1", "1", "1"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(stepInterval(c.text, true), c.up) << c.text;
+        EXPECT_EQ(stepInterval(c.text, false), c.down) << c.text;
+        EXPECT_EQ(leftInterval(c.text), c.left) << c.text;
+    }
+}
+
+TEST(ServiceRule, LeavingTheNextCount)
+{
+    const QString blank = "Please enter the next schedule count";
+    const QString notPositive = "Count value shouldn't be less then or equal to 0";
+    const struct
+    {
+        const char *text;
+        QString message;
+        Prompter::Icon icon;
+        const char *after;
+    } cases[] = {
+        {"", blank, Prompter::Icon::Information, ""},
+        {"  ", blank, Prompter::Icon::Information, "  "},
+        {"0", notPositive, Prompter::Icon::None, "251"},
+        {"-4", notPositive, Prompter::Icon::None, "251"},
+        {"300", {}, Prompter::Icon::None, "300"},
+    };
+    for (const auto &c : cases) {
+        const CountLeave left = leftNextCount(c.text, 250);
+        EXPECT_EQ(left.message, c.message) << c.text;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(left.icon, c.icon) << c.text;
+        }
+        EXPECT_EQ(left.text, c.after) << c.text;
+    }
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "admin/userrights.h"
 #include "masterdata/screentestsupport.h"
+#include "kit/optionaldateedit.h"
 #include "services/frmservices.h"
 #include "support/testdataroot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace ScreenTest;
 
@@ -335,6 +338,242 @@ TEST_F(ServiceScreen, RevertDropsTheEdit)
     EXPECT_EQ(field(screen.get(), "txtName")->text(), "Oil change");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
     EXPECT_EQ(stored("tblServices", kRuleColumns), before);
+}
+
+// The interval steps by its keys and its arrows, within 1 .. 99999. A held arrow steps once at
+// the press, not again within the clock's second of the press, then once per tick of its timer
+// until the release; another button only moves the focus.
+TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "B", 101);
+    QWidget *s = screen.get();
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    QLineEdit *interval = field(s, "RRSpin1");
+    interval->setFocus();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *after;
+    } keys[] = {
+        {Qt::Key_Up, {}, "3"},   {Qt::Key_Minus, {}, "2"},    {Qt::Key_Minus, Qt::KeypadModifier, "1"},
+        {Qt::Key_Down, {}, "1"}, {Qt::Key_Plus, Qt::KeypadModifier, "2"}, {Qt::Key_Equal, {}, "3"},
+    };
+    for (const auto &k : keys) {
+        QTest::keyClick(interval, k.key, k.modifiers);
+        EXPECT_EQ(interval->text(), k.after) << k.key;
+    }
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
+
+    QWidget *arrows = child(s, "UpDownRewnewal");
+    auto *up = child<QTimer>(s, "Uptimer");
+    auto *down = child<QTimer>(s, "DownTimer");
+    const auto tick = [](QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout"); };
+    const QPoint upper(arrows->width() / 2, 1);
+    const QPoint lower(arrows->width() / 2, arrows->height() - 1);
+    QTest::mousePress(arrows, Qt::LeftButton, {}, upper);
+    EXPECT_EQ(interval->text(), "4");
+    EXPECT_TRUE(up->isActive() && !down->isActive());
+    EXPECT_EQ(up->interval(), 50);
+    tick(up);
+    EXPECT_EQ(interval->text(), "4"); // still the second of the press
+    Clock::set([] { return kNow.addMSecs(1000); });
+    tick(up);
+    tick(up);
+    EXPECT_EQ(interval->text(), "6");
+    QTest::mouseRelease(arrows, Qt::LeftButton, {}, upper);
+    EXPECT_FALSE(up->isActive());
+
+    QTest::mousePress(arrows, Qt::LeftButton, {}, lower);
+    QTest::mouseRelease(arrows, Qt::LeftButton, {}, lower);
+    EXPECT_EQ(interval->text(), "5");
+    EXPECT_FALSE(down->isActive());
+
+    field(s, "txtName")->setFocus();
+    QTest::mousePress(arrows, Qt::RightButton, {}, upper);
+    EXPECT_TRUE(interval->hasFocus());
+    EXPECT_EQ(interval->text(), "5");
+    EXPECT_FALSE(up->isActive() || down->isActive());
+    QTest::mouseRelease(arrows, Qt::RightButton, {}, upper);
+
+    interval->setText("99999");
+    QTest::keyClick(interval, Qt::Key_Up);
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, upper);
+    EXPECT_EQ(interval->text(), "99999");
+    for (const char *typed : {"", "0"}) {
+        retype(s, "RRSpin1", typed);
+        QTest::keyClick(interval, Qt::Key_Tab);
+        EXPECT_EQ(interval->text(), "1") << typed;
+    }
+}
+
+// Leaving the next count of a meter copy: blank is told and stays blank, 0 is told and becomes
+// the unit's latest reading plus 1.
+TEST_F(ServiceScreen, LeavingTheNextCountChecksIt)
+{
+    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                  "VALUES (?, '2026-03-01', 'Hours', 250)", {kUnit});
+    const qint32 id = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 400);
+    auto screen = open(true, "B", id);
+    QWidget *s = screen.get();
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    retype(s, "txtCount", "");
+    QTest::keyClick(field(s, "txtCount"), Qt::Key_Tab);
+    EXPECT_EQ(prompts().texts(), QStringList{"Please enter the next schedule count"});
+    EXPECT_EQ(field(s, "txtCount")->text(), "");
+    prompts().clear();
+    retype(s, "txtCount", "0");
+    QTest::keyClick(field(s, "txtCount"), Qt::Key_Tab);
+    EXPECT_EQ(prompts().texts(), QStringList{"Count value shouldn't be less then or equal to 0"});
+    EXPECT_EQ(field(s, "txtCount")->text(), "251");
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
+}
+
+// A library service's new job number goes to its units' copies and open work-order lines when
+// the user agrees; posted work keeps its number either way.
+TEST_F(ServiceScreen, ANewJobNumberIsCarriedOnlyWhenTheUserAgrees)
+{
+    const QString question =
+        "Do you want to change Job No of \"Oil change\" to \"%1\" for all existing services?";
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        exec(gcnMain, "DELETE FROM tblServices");
+        exec(gcnMain, "DELETE FROM tblServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
+        library(900, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), {}, 0);
+        exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceID, JobNo) VALUES (5, 900, 12)");
+        exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceID, JobNo) VALUES (4, 900, 12)");
+        prompts().clear();
+        prompts().queueAnswer(yes ? Prompter::Answer::Yes : Prompter::Answer::No);
+        auto screen = open(false, "B", 900);
+        retype(screen.get(), "txtJobNo", "77");
+        press(screen.get(), "cmdUpdate");
+        EXPECT_EQ(prompts().texts(), QStringList{question.arg(77)});
+        EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+        const QString carried = yes ? "77" : "12";
+        EXPECT_EQ(rows(gcnMain, "SELECT JobNo FROM tblServices"), QStringList{"77"});
+        EXPECT_EQ(rows(gcnMain, "SELECT JobNo FROM tblServiceUsed"), QStringList{carried});
+        EXPECT_EQ(rows(gcnMain, "SELECT JobNo FROM tblWoServiceUsed"), QStringList{carried});
+        EXPECT_EQ(rows(gcnMain, "SELECT JobNo FROM tblWOServiceUsedHistory"), QStringList{"12"});
+    }
+}
+
+// A unit's copy on a work order: a changed next date or count is asked about; No puts the stored
+// one back and saves the rest, Yes keeps it.
+TEST_F(ServiceScreen, ANextDateOrCountOnAWorkOrderChangesOnlyWhenTheUserAgrees)
+{
+    const QString dateQuestion =
+        "This service is already assigned to a work order. Changing this date will not remove it from "
+        "the work order.If you are using the \"Reschedule Based on Service Original Scheduled\" changing "
+        "the date will change when the service on the work order will be rescheduled\" Are you sure you "
+        "want to do this \"Yes\" \"No\"";
+    const qint32 dated = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    const qint32 meter = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 400);
+    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                  "VALUES (?, '2026-03-01', 'Hours', 300)", {kUnit});
+    for (const qint32 id : {dated, meter})
+        exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID) VALUES (1, ?)", {id});
+    const auto nextOf = [](qint32 id) {
+        return rows(gcnMain, "SELECT Note, substr(NextScheduledDate, 1, 10), NextScheduledCount FROM "
+                             "tblServiceUsed WHERE ServiceUsedID = " + QString::number(id));
+    };
+
+    prompts().queueAnswer(Prompter::Answer::No);
+    auto screen = open(true, "B", dated);
+    child<QPlainTextEdit>(screen.get(), "txtNotes")->setPlainText("kept");
+    child<OptionalDateEdit>(screen.get(), "datNextScheduledDate")->setOptionalDate(QDate(2026, 7, 1));
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts(), QStringList{dateQuestion});
+    EXPECT_EQ(nextOf(dated), QStringList{"kept|2026-06-01|0"});
+
+    prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    child<OptionalDateEdit>(screen.get(), "datNextScheduledDate")->setOptionalDate(QDate(2026, 7, 1));
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts(), QStringList{dateQuestion});
+    EXPECT_EQ(nextOf(dated), QStringList{"kept|2026-07-01|0"});
+
+    prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::No);
+    screen = open(true, "B", meter);
+    retype(screen.get(), "txtCount", "450");
+    press(screen.get(), "cmdUpdate");
+    QString countQuestion = dateQuestion;
+    countQuestion.replace("date", "count");
+    EXPECT_EQ(prompts().texts(), QStringList{countQuestion});
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(field(screen.get(), "txtCount")->text(), "400");
+    EXPECT_EQ(nextOf(meter), QStringList{"first line\nsecond||400"});
+}
+
+// Leaving a library service's job number blank or at another service's number is told, and
+// the number last shown comes back with the focus kept.
+TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    library(102, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}, 14));
+    auto screen = open(false, "B", 101);
+    QWidget *s = screen.get();
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    const struct
+    {
+        const char *typed;
+        QString message;
+    } cases[] = {
+        {"", "Service Job No should not be blank."},
+        {"14", "Job Number you specified already exists. Please enter a different Part Number."},
+        {"12", {}},
+        {"15", {}},
+    };
+    for (const auto &c : cases) {
+        prompts().clear();
+        retype(s, "txtJobNo", c.typed);
+        QTest::keyClick(field(s, "txtJobNo"), Qt::Key_Tab);
+        QCoreApplication::processEvents(); // the focus comes back after a refusal
+        const QStringList expected = c.message.isEmpty() ? QStringList{} : QStringList{c.message};
+        EXPECT_EQ(prompts().texts(), expected) << c.typed;
+        EXPECT_EQ(field(s, "txtJobNo")->text(), c.message.isEmpty() ? QString(c.typed) : "12") << c.typed;
+        EXPECT_EQ(field(s, "txtJobNo")->hasFocus(), !c.message.isEmpty()) << c.typed;
+    }
+}
+
+// Renaming a unit's copy is asked about; No puts the stored name back.
+TEST_F(ServiceScreen, RenamingAUnitsCopyIsAskedAbout)
+{
+    const qint32 id = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), {}, 0);
+    auto screen = open(true, "B", id);
+    QWidget *s = screen.get();
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    const QString question =
+        "You should not change the name of a service. If you need a new service add it using the "
+        "\"Services\" navigator on the left side. Then add it to this piece of equipment. Are you sure "
+        "you want to do this?";
+    const struct
+    {
+        const char *typed;
+        std::optional<Prompter::Answer> answer; // none: not asked
+        const char *after;
+    } cases[] = {
+        {"OIL CHANGE ", std::nullopt, "OIL CHANGE "},
+        {"Grease", Prompter::Answer::No, "Oil change"},
+        {"Grease", Prompter::Answer::Yes, "Grease"},
+    };
+    for (const auto &c : cases) {
+        prompts().clear();
+        if (c.answer)
+            prompts().queueAnswer(*c.answer);
+        retype(s, "txtName", c.typed);
+        QTest::keyClick(field(s, "txtName"), Qt::Key_Tab);
+        EXPECT_EQ(prompts().texts(), c.answer ? QStringList{question} : QStringList{}) << c.typed;
+        EXPECT_EQ(field(s, "txtName")->text(), c.after) << c.typed;
+    }
 }
 
 } // namespace
