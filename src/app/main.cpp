@@ -11,6 +11,8 @@
 #include "equipment/frmequipment.h"
 #include "finders/frmassigncrew.h"
 #include "finders/frmquickfind.h"
+#include "handheld/frmexportxml.h"
+#include "handheld/handheldimport.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/recordscreen.h"
 #include "parts/frminventrycheckin.h"
@@ -109,10 +111,12 @@ MainCommandTable mainCommands()
                         }));
     commands.setHandler(QStringLiteral("mnuAddEmployee"),
                         [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
-    // Help, the maker's pages, the manual, the version check and the Reports menu's reports; the
-    // handheld exchange and the report designer are not part of the program yet, so their
-    // commands stay greyed.
-    InstallWindowCommands(commands, WindowCommandEntries{});
+    // Help, the maker's pages, the manual, the version check, the Reports menu's reports and the
+    // handheld exchange; the report designer is not part of the program yet, so its commands stay
+    // greyed.
+    WindowCommandEntries entries;
+    entries.handheld = {frmExportXML::ShowExportXmlDetails, [] { return HandheldImport::Importdata(); }};
+    InstallWindowCommands(commands, entries);
     commands.setHandler(QStringLiteral("mnuSetup"), [] { frmSetup::ShowSystemSettings(0); });
     return commands;
 }

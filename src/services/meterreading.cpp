@@ -54,7 +54,7 @@ Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period)
     return !r.value().isNull();
 }
 
-Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId)
+Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices)
 {
     TransactionScope scope;
     if (!scope.started())
@@ -66,7 +66,7 @@ Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId)
     if (s && serviceUsedId != 0)
         s = execute(QStringLiteral("UPDATE tblServiceUsed SET Period = ? WHERE ServiceUsedID = ?"),
                     {periodOfMeterWord(reading.countType), serviceUsedId});
-    if (s)
+    if (s && dateMeterServices)
         s = dateUndatedMeterServices(reading.equipmentId);
     if (!s)
         return s;

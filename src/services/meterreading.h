@@ -21,7 +21,9 @@ struct CountReading
 Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period);
 
 // Stores the reading and gives the unit's meter services that have no next date the date their
-// rule gives now, where one is due. When `serviceUsedId` is not 0 the service is switched to the
+// rule gives now, where one is due (not with `dateMeterServices` false: while a meter line of the
+// unit is on a work order). When `serviceUsedId` is not 0 the service is switched to the
 // reading's meter. Everything is written through gcnMain, inside the caller's transaction when
 // one is open, and stands or falls together.
-Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId);
+Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId,
+                         bool dateMeterServices = true);

@@ -16,6 +16,7 @@
 #include "finders/frmitemlist.h"
 #include "finders/frmpartquickfind.h"
 #include "finders/frmquickfind.h"
+#include "handheld/frmexportxml.h"
 #include "kit/frmcalender.h"
 #include "kit/helptopics.h"
 #include "masterdata/frmcostcenter.h"
@@ -197,5 +198,6 @@ QList<ProgramWindow> programWindows()
         optionsTab("frmSetup-lookups", 2),
         optionsTab("frmSetup-settings", 3),
         helpPage(),
+        window<frmExportXML>("frmExportXML"),
     };
 }

@@ -1,0 +1,738 @@
+#include "handheld/handheldimport.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/datevalue.h"
+#include "core/errorhandler.h"
+#include "core/paths.h"
+#include "core/prompter.h"
+#include "core/registry.h"
+#include "core/schema.h"
+#include "core/transaction.h"
+#include "handheld/returnfile.h"
+#include "schedules/schedulerule.h"
+#include "schedules/servicehelpers.h"
+#include "services/meterreading.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace HandheldImport {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmMainScreen");
+constexpr int kIdWidth = 15;
+constexpr int kRefused = 3001; // a record the import does not accept
+constexpr int kTypeMismatch = 13;
+
+// How a value of a return file is converted before it is bound.
+enum class ColumnType { Integer, Real, Text, YesNo, Date };
+
+// What a generic record may do with a column.
+enum Use { Set = 1, Add = 2, SetByTwoKeys = 4, MoveCrew = 8 };
+
+struct KeyColumn
+{
+    const char *name;
+    ColumnType type;
+};
+
+// The columns a return file may change: the unit's crew and bar code, a part's stock and bar
+// code, a work order's completion, and what a work-order line and its part lines record. All
+// live in the main file. Names reach SQL only from this table, never from a file.
+struct Settable
+{
+    const char *table;
+    KeyColumn key;
+    KeyColumn secondKey; // name null: no second key
+    const char *column;
+    ColumnType type;
+    int uses;
+};
+
+const QList<Settable> &settableColumns()
+{
+    using T = ColumnType;
+    static const KeyColumn none{nullptr, T::Text};
+    static const KeyColumn unit{"EquipmentID", T::Integer};
+    static const KeyColumn part{"PartID", T::Text};
+    static const KeyColumn workOrder{"WorkorderNo", T::Integer};
+    static const KeyColumn line{"NServiceUsedID", T::Integer};
+    static const KeyColumn partLine{"ServiceUsedID", T::Integer};
+    static const QList<Settable> columns{
+        {"tblEquipment", unit, none, "CrewID", T::Integer, Set | MoveCrew},
+        {"tblEquipment", unit, none, "Bar_Code", T::Text, Set},
+        {"tblPart", part, none, "Quantity", T::Real, Set | Add},
+        {"tblPart", part, none, "Bar_Code", T::Text, Set},
+        {"tblWorkorder", workOrder, none, "Complete", T::YesNo, Set},
+        {"tblWorkorder", workOrder, none, "CompletedDate", T::Date, Set},
+        {"tblWoServiceUsed", line, none, "Completed", T::YesNo, Set},
+        {"tblWoServiceUsed", line, none, "Skip", T::YesNo, Set},
+        {"tblWoServiceUsed", line, none, "StartTime", T::Text, Set},
+        {"tblWoServiceUsed", line, none, "EndTime", T::Text, Set},
+        {"tblWoServiceUsed", line, none, "Workhrs", T::Text, Set},
+        {"tblWoServiceUsed", line, none, "Note", T::Text, Set},
+        {"tblWoServiceUsed", line, none, "CountValue", T::Integer, Set},
+        {"tblWoServiceUsed", line, none, "CrewID", T::Integer, Set},
+        {"tblWoServiceUsed", line, none, "LaborEstimate", T::Real, Set},
+        {"tblWoPartUsed", partLine, part, "QuantityUsed", T::Real, SetByTwoKeys},
+        {"tblWoPartUsed", partLine, part, "QuantityRequired", T::Real, SetByTwoKeys},
+        {"tblWoPartUsed", partLine, part, "Price", T::Real, SetByTwoKeys},
+        {"tblWoPartUsed", partLine, part, "Used", T::YesNo, SetByTwoKeys},
+    };
+    return columns;
+}
+
+// Why the run stops: a problem the user is told in a message of its own, or an error report.
+struct Stop
+{
+    QString problem;
+    SqlError error;
+};
+
+using Step = std::optional<Stop>;
+
+Stop problem(const char *message)
+{
+    return Stop{QLatin1String(message), {}};
+}
+
+Stop error(const SqlError &e)
+{
+    return Stop{{}, e};
+}
+
+// One record being applied, for its fields and the messages that name it.
+class RecordContext
+{
+public:
+    RecordContext(const QString &file, const ReturnRecord &record)
+        : m_file(file)
+        , m_record(record)
+    {}
+
+    QString where() const
+    {
+        return QStringLiteral("File %1, %2 record %3 (line %4)")
+            .arg(m_file, m_record.kind)
+            .arg(m_record.ordinal)
+            .arg(m_record.line);
+    }
+    Stop refuse(int number, const QString &why) const
+    {
+        return error(SqlError{number, where() + QStringLiteral(": ") + why, {}});
+    }
+    Stop failed(const SqlError &e) const
+    {
+        SqlError out = e;
+        out.description = where() + QStringLiteral(": ") + e.description;
+        return error(out);
+    }
+    bool has(int position) const { return position < m_record.fields.size(); }
+    // The text at a position; a record without it stops the run (checked by need()).
+    QString text(int position) const { return has(position) ? m_record.fields.at(position) : QString(); }
+    Step need(int lastPosition) const
+    {
+        if (has(lastPosition))
+            return std::nullopt;
+        return refuse(kRefused, QStringLiteral("it has %1 fields, field %2 is missing")
+                                    .arg(m_record.fields.size())
+                                    .arg(lastPosition));
+    }
+
+    // The field converted for a column of that type; an empty field is NULL where `emptyIsNull`.
+    Result<QVariant> value(int position, ColumnType type, bool emptyIsNull = false) const;
+
+private:
+    const QString &m_file;
+    const ReturnRecord &m_record;
+};
+
+Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
+{
+    const QString text = type == ColumnType::Text ? raw : raw.trimmed();
+    if (text.isEmpty() && emptyIsNull && type != ColumnType::YesNo)
+        return QVariant();
+    bool ok = false;
+    switch (type) {
+    case ColumnType::Text:
+        return QVariant(text);
+    case ColumnType::Integer: {
+        const qint64 v = text.toLongLong(&ok);
+        if (ok)
+            return QVariant(v);
+        break;
+    }
+    case ColumnType::Real: {
+        const double v = QLocale::c().toDouble(text, &ok);
+        if (ok && std::isfinite(v))
+            return QVariant(v);
+        break;
+    }
+    case ColumnType::YesNo: {
+        static const QStringList yes{"True", "1", "-1"};
+        static const QStringList no{"False", "0"};
+        if (yes.contains(text, Qt::CaseInsensitive))
+            return QVariant(1);
+        if (no.contains(text, Qt::CaseInsensitive))
+            return QVariant(0);
+        break;
+    }
+    case ColumnType::Date:
+        if (const auto d = parseDateValue(text))
+            return QVariant(d->isoText());
+        break;
+    }
+    static const char *const names[] = {"a whole number", "a number", "a text", "a yes/no value", "a date"};
+    return SqlError{kTypeMismatch,
+                    QStringLiteral("\"%1\" is not %2").arg(raw.left(40), QLatin1String(names[int(type)])),
+                    {}};
+}
+
+Result<QVariant> RecordContext::value(int position, ColumnType type, bool emptyIsNull) const
+{
+    auto v = convert(text(position), type, emptyIsNull);
+    if (!v) {
+        SqlError e = v.error();
+        e.description = where() + QStringLiteral(", field %1: ").arg(position) + e.description;
+        return e;
+    }
+    return v;
+}
+
+// Converts each listed field; the first that does not convert stops the run.
+Step values(const RecordContext &r, const QList<std::pair<int, ColumnType>> &fields,
+            QVariantList &out, bool emptyIsNull)
+{
+    for (const auto &[position, type] : fields) {
+        auto v = r.value(position, type, emptyIsNull);
+        if (!v)
+            return error(v.error());
+        out.append(v.value());
+    }
+    return std::nullopt;
+}
+
+Step run(const RecordContext &r, const QString &sql, const QVariantList &binds)
+{
+    auto done = Sql::execute(gcnMain.db(), sql, binds);
+    if (!done)
+        return r.failed(done.error());
+    return std::nullopt;
+}
+
+const Settable *findSettable(const QString &table, const QString &key, const QString &secondKey,
+                             const QString &column, Use use)
+{
+    for (const Settable &s : settableColumns()) {
+        if ((s.uses & use) && table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0
+            && key.compare(QLatin1String(s.key.name), Qt::CaseInsensitive) == 0
+            && (s.secondKey.name ? secondKey.compare(QLatin1String(s.secondKey.name), Qt::CaseInsensitive) == 0
+                                 : secondKey.isNull())
+            && column.compare(QLatin1String(s.column), Qt::CaseInsensitive) == 0)
+            return &s;
+    }
+    return nullptr;
+}
+
+Step refuseColumn(const RecordContext &r, const QString &table, const QString &column)
+{
+    return r.refuse(kRefused, QStringLiteral("the column \"%1\" of table \"%2\" (by these keys) "
+                                             "may not be changed by the handheld")
+                                  .arg(column.left(64), table.left(64)));
+}
+
+bool isTypeLetter(const QString &letter)
+{
+    return letter == QLatin1String("D") || letter == QLatin1String("N") || letter == QLatin1String("T")
+           || letter == QLatin1String("C");
+}
+
+Step refuseLetter(const RecordContext &r, int position)
+{
+    return r.refuse(kRefused, QStringLiteral("field %1 holds the unknown type letter \"%2\"")
+                                  .arg(position)
+                                  .arg(r.text(position).left(8)));
+}
+
+// ---- the record kinds ------------------------------------------------------------------------
+
+Step newWorkOrder(const RecordContext &r)
+{
+    if (auto s = r.need(4))
+        return s;
+    QVariantList binds;
+    if (auto s = values(r, {{2, ColumnType::Date}, {3, ColumnType::Integer}, {4, ColumnType::Date}},
+                        binds, false))
+        return s;
+    const QString id = r.text(0);
+    const qint32 known = IsIDExist(QStringLiteral("W"), id);
+    if (known >= 0) {
+        binds.append(known);
+        return run(r,
+                   QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
+                                  "EquipmentID = ?, WoDate = ? WHERE WorkorderNo = ?"),
+                   binds);
+    }
+    auto number = Sql::insert(gcnMain.db(),
+                              QStringLiteral("INSERT INTO tblWorkorder "
+                                             "(Printed, Complete, CompletedDate, EquipmentID, WoDate) "
+                                             "VALUES (0, 1, ?, ?, ?)"),
+                              binds);
+    if (!number)
+        return r.failed(number.error());
+    if (!EnterID(QStringLiteral("W"), id, QString::number(number.value())))
+        return problem(kWorkOrderProblem);
+    return std::nullopt;
+}
+
+Step newService(const RecordContext &r)
+{
+    if (auto s = r.need(18))
+        return s;
+    const QString id = r.text(0);
+    if (IsIDExist(QStringLiteral("S"), id) >= 0)
+        return problem(kDuplicateServiceProblem);
+    const QString workOrderText = r.text(3).trimmed();
+    bool numeric = false;
+    qint64 workOrder = workOrderText.toLongLong(&numeric);
+    if (!numeric) {
+        workOrder = IsIDExist(QStringLiteral("W"), workOrderText);
+        if (workOrder < 0)
+            return problem(kWorkOrderNotFoundProblem);
+    }
+    using T = ColumnType;
+    QVariantList binds;
+    if (auto s = values(r, {{1, T::Integer}, {2, T::Integer}}, binds, false))
+        return s;
+    binds.append(workOrder);
+    if (auto s = values(r, {{4, T::Text}, {5, T::YesNo}, {6, T::YesNo}, {7, T::Text}, {8, T::Text},
+                            {9, T::Text}, {10, T::Real}, {11, T::Text}, {12, T::Integer},
+                            {13, T::Text}, {14, T::Integer}, {15, T::Real}, {16, T::Integer},
+                            {17, T::Integer}, {18, T::Date}},
+                        binds, true))
+        return s;
+    auto line = Sql::insert(gcnMain.db(),
+                            QStringLiteral("INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, "
+                                           "ServiceID, WorkOrderNo, Name, Completed, Skip, StartTime, "
+                                           "EndTime, Note, LaborEstimate, Period, CountValue, Workhrs, "
+                                           "JobNo, CostEstimate, CostCenterID, CrewID, NextScheduledDate) "
+                                           "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            binds);
+    if (!line)
+        return r.failed(line.error());
+    if (!EnterID(QStringLiteral("S"), id, QString::number(line.value())))
+        return problem(kServiceProblem);
+    return std::nullopt;
+}
+
+// A work-order line: the handheld id of a line of this run, else a line number of the database.
+Result<QVariant> lineOf(const RecordContext &r, int position)
+{
+    const qint32 mapped = IsIDExist(QStringLiteral("S"), r.text(position));
+    if (mapped >= 0)
+        return QVariant(qint64(mapped));
+    return r.value(position, ColumnType::Integer);
+}
+
+Step newServicePart(const RecordContext &r)
+{
+    if (auto s = r.need(5))
+        return s;
+    auto line = lineOf(r, 0);
+    if (!line)
+        return error(line.error());
+    using T = ColumnType;
+    QVariantList binds{line.value()};
+    if (auto s = values(r, {{1, T::Text}, {2, T::Real}, {3, T::Real}, {4, T::YesNo}, {5, T::Real}},
+                        binds, false))
+        return s;
+    return run(r,
+               QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, "
+                              "Price, Used, QuantityUsed) VALUES (?, ?, ?, ?, ?, ?)"),
+               binds);
+}
+
+Step recordCrew(const RecordContext &r)
+{
+    if (auto s = r.need(8))
+        return s;
+    const Settable *column = findSettable(r.text(0), r.text(1), {}, r.text(4), MoveCrew);
+    if (!column)
+        return refuseColumn(r, r.text(0), r.text(4));
+    auto unit = r.value(2, ColumnType::Integer);
+    if (!unit)
+        return error(unit.error());
+    auto crew = r.value(6, ColumnType::Integer);
+    if (!crew)
+        return error(crew.error());
+    if (!IsCrewExist(qint32(crew.value().toLongLong())))
+        return std::nullopt;
+    if (auto s = run(r, QStringLiteral("UPDATE tblEquipment SET CrewID = ? WHERE EquipmentID = ?"),
+                     {crew.value(), unit.value()}))
+        return s;
+    if (!ChangeCrew(qint32(unit.value().toLongLong()), r.text(7), r.text(8)))
+        return r.refuse(kRefused, QStringLiteral("the crew history could not be written"));
+    return std::nullopt;
+}
+
+Step recordScanEquipment(const RecordContext &r)
+{
+    if (auto s = r.need(2))
+        return s;
+    using T = ColumnType;
+    QVariantList binds;
+    if (auto s = values(r, {{2, T::Integer}, {1, T::Date}, {0, T::Text}}, binds, false))
+        return s;
+    return run(r,
+               QStringLiteral("INSERT INTO tblEquipmentScan (EquipmentID, ScanTime, ScanStatus) "
+                              "VALUES (?, ?, ?)"),
+               binds);
+}
+
+QString updateSql(const Settable &s, const QString &assignment, bool twoKeys)
+{
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = ?")
+                      .arg(QLatin1String(s.table), QLatin1String(s.column), assignment,
+                           QLatin1String(s.key.name));
+    if (twoKeys)
+        sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(s.secondKey.name));
+    return sql;
+}
+
+Step record(const RecordContext &r)
+{
+    if (auto s = r.need(6))
+        return s;
+    const QString keyType = r.text(3);
+    if (keyType != QLatin1String("C") && keyType != QLatin1String("N"))
+        return r.refuse(kRefused, QStringLiteral("the key type \"%1\" is not C or N").arg(keyType.left(8)));
+    if (!isTypeLetter(r.text(5)))
+        return refuseLetter(r, 5);
+    const Settable *column = findSettable(r.text(0), r.text(1), {}, r.text(4), Set);
+    if (!column)
+        return refuseColumn(r, r.text(0), r.text(4));
+    auto value = r.value(6, column->type, column->type != ColumnType::YesNo);
+    if (!value)
+        return error(value.error());
+    auto key = r.value(2, column->key.type);
+    if (!key)
+        return error(key.error());
+    return run(r, updateSql(*column, QStringLiteral("?"), false), {value.value(), key.value()});
+}
+
+Step recordPart(const RecordContext &r)
+{
+    if (auto s = r.need(6))
+        return s;
+    const Settable *column = findSettable(r.text(0), r.text(1), {}, r.text(4), Add);
+    if (!column)
+        return refuseColumn(r, r.text(0), r.text(4));
+    auto amount = r.value(6, column->type);
+    if (!amount)
+        return error(amount.error());
+    auto key = r.value(2, column->key.type);
+    if (!key)
+        return error(key.error());
+    return run(r,
+               updateSql(*column, QStringLiteral("%1 + ?").arg(QLatin1String(column->column)), false),
+               {amount.value(), key.value()});
+}
+
+Step recordTwoId(const RecordContext &r)
+{
+    if (auto s = r.need(9))
+        return s;
+    const QString firstType = r.text(3);
+    if (firstType != QLatin1String("N") && firstType != QLatin1String("T") && firstType != QLatin1String("C"))
+        return refuseLetter(r, 3);
+    for (int position : {6, 8}) {
+        if (!isTypeLetter(r.text(position)))
+            return refuseLetter(r, position);
+    }
+    const Settable *column = findSettable(r.text(0), r.text(1), r.text(4), r.text(7), SetByTwoKeys);
+    if (!column)
+        return refuseColumn(r, r.text(0), r.text(7));
+    QVariant first;
+    if (firstType == QLatin1String("N")) {
+        auto key = r.value(2, column->key.type);
+        if (!key)
+            return error(key.error());
+        first = key.value();
+    } else {
+        const qint32 mapped = IsIDExist(QStringLiteral("S"), r.text(2));
+        if (mapped < 0)
+            return std::nullopt; // a line of no run matches no row
+        first = qint64(mapped);
+    }
+    auto second = r.value(5, column->secondKey.type);
+    if (!second)
+        return error(second.error());
+    auto value = r.value(9, column->type, column->type != ColumnType::YesNo);
+    if (!value)
+        return error(value.error());
+    return run(r, updateSql(*column, QStringLiteral("?"), true), {value.value(), first, second.value()});
+}
+
+Step countReading(const RecordContext &r)
+{
+    if (auto s = r.need(3))
+        return s;
+    const QString word = r.text(2);
+    const QString letter = periodOfMeterWord(word);
+    if (letter.isEmpty() || meterWordOfPeriod(letter) != word)
+        return r.refuse(kRefused, QStringLiteral("the count type \"%1\" is not Counts, Hours, "
+                                                 "Kilometers or Miles")
+                                      .arg(word.left(20)));
+    auto unit = r.value(0, ColumnType::Integer);
+    if (!unit)
+        return error(unit.error());
+    const auto date = parseDateValue(r.text(1));
+    if (!date)
+        return r.refuse(kTypeMismatch, QStringLiteral("field 1: \"%1\" is not a date").arg(r.text(1).left(40)));
+    auto value = r.value(3, ColumnType::Integer);
+    if (!value)
+        return error(value.error());
+    const CountReading reading{qint32(unit.value().toLongLong()), date->date, word, value.value().toLongLong()};
+    auto inWork = MeterServiceInWork(reading.equipmentId, letter);
+    if (!inWork)
+        return r.failed(inWork.error());
+    if (inWork.value())
+        prompter().inform(QLatin1String(kInProcessNotice), Prompter::Icon::None);
+    Status stored = StoreCountReading(reading, 0, !inWork.value());
+    if (!stored)
+        return r.failed(stored.error());
+    return std::nullopt;
+}
+
+using Handler = Step (*)(const RecordContext &);
+
+Handler handlerOf(const QString &kind)
+{
+    static const QHash<QString, Handler> handlers{
+        {"NewWorkOrder", newWorkOrder},   {"NewService", newService},
+        {"NewServicePart", newServicePart}, {"RecordCrew", recordCrew},
+        {"RecordScanEquipment", recordScanEquipment}, {"Record", record},
+        {"RecordPart", recordPart},       {"RecordTwoID", recordTwoId},
+        {"CountReading", countReading},
+    };
+    return handlers.value(kind);
+}
+
+// ---- the run -----------------------------------------------------------------------------------
+
+enum class FileKind { Work, Count, Other };
+
+FileKind kindOf(const QFileInfo &file)
+{
+    if (file.isSymLink() || !file.isFile())
+        return FileKind::Other;
+    const QString name = file.fileName();
+    if (name.startsWith(QLatin1String("Sy")))
+        return FileKind::Work;
+    if (name.startsWith(QLatin1String("Count")))
+        return FileKind::Count;
+    return FileKind::Other;
+}
+
+struct ImportFile
+{
+    QString path;
+    QString name;
+    FileKind kind;
+};
+
+Result<bool> alreadyImported(const QString &name, const QString &hash)
+{
+    auto r = Sql::selectValue(gcnMain.db(),
+                              QStringLiteral("SELECT 1 FROM tblHandheldImport "
+                                             "WHERE FileName = ? AND ContentHash = ?"),
+                              {name, hash});
+    if (!r)
+        return r.error();
+    return !r.value().isNull();
+}
+
+Step importFile(const ImportFile &file)
+{
+    const auto fileError = [&](const QString &why) {
+        return error(SqlError{75, QStringLiteral("File %1: %2").arg(file.name, why), {}});
+    };
+    QFile in(file.path);
+    if (in.size() > kMaxFileSize)
+        return fileError(QStringLiteral("larger than %1 bytes").arg(kMaxFileSize));
+    if (!in.open(QIODevice::ReadOnly))
+        return fileError(in.errorString());
+    const QByteArray bytes = in.read(kMaxFileSize + 1);
+    if (bytes.size() > kMaxFileSize)
+        return fileError(QStringLiteral("larger than %1 bytes").arg(kMaxFileSize));
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    auto known = alreadyImported(file.name, hash);
+    if (!known)
+        return error(known.error());
+    if (known.value())
+        return std::nullopt;
+    const QStringList &kinds = file.kind == FileKind::Work ? ReturnFile::workKinds() : ReturnFile::countKinds();
+    auto records = ReturnFile::read(bytes, kinds);
+    if (!records)
+        return fileError(records.error().description);
+    for (const QString &kind : kinds) {
+        const Handler handle = handlerOf(kind);
+        for (const ReturnRecord &rec : records.value().value(kind)) {
+            if (auto stop = handle(RecordContext(file.name, rec)))
+                return stop;
+        }
+    }
+    auto noted = Sql::execute(gcnMain.db(),
+                              QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, ImportedOn) "
+                                             "VALUES (?, ?, ?)"),
+                              {file.name, hash, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    if (!noted)
+        return error(noted.error());
+    return std::nullopt;
+}
+
+void tell(const Stop &stop)
+{
+    if (!stop.problem.isEmpty())
+        prompter().inform(stop.problem, Prompter::Icon::Information);
+    else
+        HandleError(kModule, QStringLiteral("Importdata"), stop.error);
+}
+
+// Applies every work and count file in one transaction. `began`: whether this run's scope began
+// the transaction (and so really committed it).
+Step applyFiles(const QList<ImportFile> &files, bool &began)
+{
+    if (Status s = Schema::ensureWotempTable(gcnMain.db()); !s)
+        return error(s.error());
+    TransactionScope scope;
+    if (!scope.started())
+        return error(scope.started().error());
+    auto emptied = Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWotemp"));
+    if (!emptied)
+        return error(emptied.error());
+    for (const ImportFile &file : files) {
+        if (auto stop = importFile(file))
+            return stop;
+    }
+    if (Status s = scope.commit(); !s)
+        return error(s.error());
+    began = scope.beganTransaction();
+    return std::nullopt;
+}
+
+} // namespace
+
+QString importFolder()
+{
+    const QString base = GetRegistryValue(QStringLiteral("Path")).trimmed();
+    return QDir(base.isEmpty() ? DataRoot::root() : base).filePath(QLatin1String(DataRoot::kXmlInFolder));
+}
+
+bool Importdata(const FileRemover &remove)
+{
+    const QDir folder(importFolder());
+    if (!QFileInfo(folder.filePath(QLatin1String(kReadyMarker))).isFile()) {
+        prompter().inform(QLatin1String(kNoFilesMessage), Prompter::Icon::None);
+        return false;
+    }
+    QList<ImportFile> files;
+    QStringList left;
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
+                                                       QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const FileKind kind = kindOf(entry);
+        if (kind != FileKind::Other)
+            files.append({entry.absoluteFilePath(), entry.fileName(), kind});
+        else if (entry.fileName() != QLatin1String(kReadyMarker))
+            left << entry.fileName();
+    }
+    bool began = false;
+    if (auto stop = applyFiles(files, began)) {
+        tell(*stop);
+        return false;
+    }
+    if (!began)
+        return true; // the caller's transaction decides; the files are known by their hashes
+    const FileRemover removeFile = remove ? remove : [](const QString &path) { return QFile::remove(path); };
+    QStringList kept;
+    for (const ImportFile &file : files) {
+        if (!removeFile(file.path))
+            kept << file.name;
+    }
+    if (!removeFile(folder.filePath(QLatin1String(kReadyMarker))))
+        kept << QLatin1String(kReadyMarker);
+    if (!left.isEmpty())
+        prompter().inform(QStringLiteral("These files are not return files of the handheld and were "
+                                         "left in %1:\n%2")
+                              .arg(QDir::toNativeSeparators(folder.path()), left.join(QLatin1Char('\n'))),
+                          Prompter::Icon::Information);
+    if (!kept.isEmpty()) {
+        tell(error(SqlError{75, QStringLiteral("The import was saved, but these files could not be "
+                                               "removed from %1: %2. The next import skips them.")
+                                    .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
+                            {}}));
+        return false;
+    }
+    return true;
+}
+
+bool CheckTable()
+{
+    return Sql::isTable(gcnMain.db(), QStringLiteral("tblWotemp"));
+}
+
+qint32 IsIDExist(const QString &kind, const QString &id)
+{
+    if (id.size() > kIdWidth)
+        return -1;
+    auto r = Sql::selectValue(gcnMain.db(),
+                              QStringLiteral("SELECT strno FROM tblWotemp WHERE strname = ? AND strid = ?"),
+                              {kind, id});
+    if (!r) {
+        HandleError(kModule, QStringLiteral("IsIDExist"), r.error());
+        return -1;
+    }
+    if (r.value().isNull())
+        return -1;
+    bool ok = false;
+    const qint32 number = r.value().toString().toInt(&ok);
+    return ok ? number : -1;
+}
+
+bool EnterID(const QString &kind, const QString &id, const QString &number)
+{
+    if (kind.size() != 1 || id.size() > kIdWidth || number.size() > kIdWidth) {
+        HandleError(kModule, QStringLiteral("EnterID"),
+                    SqlError{kRefused, QStringLiteral("The handheld id \"%1\" is longer than %2 characters.")
+                                           .arg(id.left(40))
+                                           .arg(kIdWidth),
+                             {}});
+        return false;
+    }
+    auto r = Sql::execute(gcnMain.db(),
+                          QStringLiteral("INSERT INTO tblWotemp (strname, strid, strno) VALUES (?, ?, ?)"),
+                          {kind, id, number});
+    if (!r) {
+        HandleError(kModule, QStringLiteral("EnterID"), r.error());
+        return false;
+    }
+    return true;
+}
+
+bool IsCrewExist(qint32 crewId)
+{
+    auto r = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT 1 FROM tblCrew WHERE CrewID = ?"), {crewId});
+    if (!r) {
+        HandleError(kModule, QStringLiteral("IsCrewExist"), r.error());
+        return false;
+    }
+    return !r.value().isNull();
+}
+
+} // namespace HandheldImport

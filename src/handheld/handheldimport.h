@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+#include <functional>
+
+// The import of the handheld's return files (handheld.md): the work files ("Sy...") and count
+// files ("Count...") of the import folder, read once "done.txt" marks the folder complete, are
+// applied in one transaction; only then are the files read and the marker removed.
+namespace HandheldImport {
+
+inline constexpr const char *kReadyMarker = "done.txt";
+inline constexpr const char *kNoFilesMessage = "No files found for importing data";
+inline constexpr const char *kWorkOrderProblem = "Problem In adding workorder";
+inline constexpr const char *kDuplicateServiceProblem =
+    "Problem In adding workorder service(duplicate service find.)";
+inline constexpr const char *kWorkOrderNotFoundProblem =
+    "Problem In adding workorder service(Workorderno not found)";
+inline constexpr const char *kServiceProblem = "Problem In adding workorder service";
+inline constexpr const char *kInProcessNotice =
+    "Service is in-proccess for this equipment service can't be rescheduled.";
+// A return file larger than this is refused unread.
+inline constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+// The import folder: the program key's value "Path" (the data root when empty) and XML_IN.
+QString importFolder();
+
+// Removes one file after the commit; true when it is gone. Tests replace it.
+using FileRemover = std::function<bool(const QString &path)>;
+
+// One import run. True when every file was read, the run committed and the files were removed;
+// problems and errors are told here (errors reported under frmMainScreen / Importdata).
+bool Importdata(const FileRemover &remove = {});
+
+// The id map tblWotemp: handheld ids ("W" work orders, "S" work-order lines) of this run and
+// the numbers the database gave them. Ids are at most 15 characters; letter case is ignored.
+bool CheckTable();
+qint32 IsIDExist(const QString &kind, const QString &id);
+bool EnterID(const QString &kind, const QString &id, const QString &number);
+bool IsCrewExist(qint32 crewId);
+
+} // namespace HandheldImport

@@ -1,0 +1,374 @@
+#include "core/paths.h"
+#include "core/transaction.h"
+#include "handheld/handheldimport.h"
+#include "handheld/returnfile.h"
+#include "handheldfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QXmlStreamWriter>
+
+namespace {
+
+using namespace HandheldImport;
+
+// One record: its kind and its fields as child elements named as the companion likes.
+QString rec(const char *kind, const QStringList &fields)
+{
+    QString out;
+    QXmlStreamWriter xml(&out);
+    xml.writeStartElement(QLatin1String(kind));
+    for (int i = 0; i < fields.size(); ++i)
+        xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
+    xml.writeEndElement();
+    return out;
+}
+
+QString doc(const QStringList &records)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Data>\n  " + records.join("\n  ") + "\n</Data>\n";
+}
+
+QStringList service(const QString &id, const QString &workOrder, const QString &name = "Grease",
+                    const QString &note = "ok")
+{
+    return {id, "1001", "5", workOrder, name, "True", "0", "08:00", "09:30", note, "1.5", "H", "",
+            "01:30", "3", "20", "0", "", "06/20/2024"};
+}
+
+class HandheldImportTest : public HandheldTest
+{
+protected:
+    void SetUp() override
+    {
+        HandheldTest::SetUp();
+        m_crew = crew(7, "North");
+        unit(1001, "U1", "Dump truck", QVariant());
+        part("P1", "Filter", 10, 2);
+        QDir().mkpath(folder());
+    }
+    static QString folder() { return importFolder(); }
+    static void put(const QString &name, const QByteArray &content)
+    {
+        QFile file(QDir(folder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    static void put(const QString &name, const QString &content) { put(name, content.toUtf8()); }
+    static void ready() { put(kReadyMarker, QByteArray()); }
+    static QStringList files()
+    {
+        return QDir(folder()).entryList(QDir::Files, QDir::Name);
+    }
+    // Back to the state of SetUp between the cases of one test; returns the number of error
+    // reports so far, so that a case reads only its own.
+    qsizetype reset()
+    {
+        for (const QString &name : files())
+            QFile::remove(QDir(folder()).filePath(name));
+        for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed", "tblEquipmentCrewHistory",
+                                  "tblEquipmentScan", "tblEquipmentCount", "tblHandheldImport", "tblServiceUsed"})
+            exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
+        exec(gcnMain, "UPDATE tblPart SET Quantity = 10, Bar_Code = NULL");
+        exec(gcnMain, "UPDATE tblEquipment SET CrewID = NULL");
+        prompts().clear();
+        return errorDescriptions().size();
+    }
+    QString newErrors(qsizetype before) const { return errorDescriptions().mid(before).join(' '); }
+    static QString quantity() { return text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"); }
+    static qint64 rows(const char *table) { return text(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong(); }
+
+    qint32 m_crew = 0;
+};
+
+TEST_F(HandheldImportTest, WithoutTheReadyMarkerNothingIsRead)
+{
+    put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    EXPECT_FALSE(Importdata());
+    EXPECT_EQ(prompts().texts(), QStringList{kNoFilesMessage});
+    EXPECT_EQ(quantity(), "10");
+    EXPECT_EQ(files(), QStringList{"Sy1.xml"});
+}
+
+TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
+{
+    struct Case
+    {
+        const char *what;
+        QList<std::pair<QString, QString>> files;
+        QList<std::pair<QString, QString>> expected; // statement, value
+    };
+    const QString wo = "(SELECT max(WorkorderNo) FROM tblWorkorder)";
+    const QString newLine = "(SELECT max(NServiceUsedID) FROM tblWoServiceUsed)";
+    const Case cases[] = {
+        {"a new work order, its line and part, in any element order",
+         {{"Sy1.xml", doc({rec("NewServicePart", {"L1", "P1", "2", "2.5", "-1", "1"}),
+                           rec("NewService", service("L1", "A12", "O'Neil's \"check\"", "it's done")),
+                           rec("NewWorkOrder", {"A12", "", "06/14/2024", "1001", "6/1/2024"})})}},
+         {{"SELECT Complete || '/' || CompletedDate || '/' || WoDate || '/' || EquipmentID FROM tblWorkorder",
+           "1/2024-06-14/2024-06-01/1001"},
+          {"SELECT Name || '|' || Note || '|' || Completed || '|' || NextScheduledDate || '|' || "
+           "CASE WHEN CountValue IS NULL AND WorkOrderNo = " + wo + " THEN 'fine' END FROM tblWoServiceUsed",
+           "O'Neil's \"check\"|it's done|1|2024-06-20|fine"},
+          {"SELECT count(*) FROM tblWoPartUsed WHERE Used = 1 AND ServiceUsedID = " + newLine, "1"},
+          {"SELECT QuantityUsed FROM tblWoPartUsed", "1"}}},
+        {"a handheld id from an earlier file of the run, in another letter case",
+         {{"Sy1.xml", doc({rec("NewWorkOrder", {"w7", "", "06/14/2024", "1001", "06/01/2024"})})},
+          {"Sy2.xml", doc({rec("NewService", service("L1", "W7"))})}},
+         {{"SELECT count(*) FROM tblWoServiceUsed WHERE WorkOrderNo = " + wo, "1"}}},
+        {"a numeric work order is taken as it is",
+         {{"Sy1.xml", doc({rec("NewService", service("L1", "12"))})}},
+         {{"SELECT WorkOrderNo FROM tblWoServiceUsed", "12"}}},
+        {"the same work-order id twice updates the first",
+         {{"Sy1.xml", doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
+                           rec("NewWorkOrder", {"a1", "", "06/15/2024 16:30", "1001", "06/02/2024"})})}},
+         {{"SELECT count(*) || '/' || max(CompletedDate) FROM tblWorkorder", "1/2024-06-15 16:30:00"}}},
+        {"a crew move and a scan; a move to no crew is skipped",
+         {{"Sy1.xml", doc({rec("RecordCrew", {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "",
+                                               QString::number(m_crew), "7", "North"}),
+                           rec("RecordCrew", {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "", "999", "9", "X"}),
+                           rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", "1001"})})}},
+         {{"SELECT CrewID FROM tblEquipment", QString::number(m_crew)},
+          {"SELECT count(*) || '/' || max(CrewNumber) || '/' || max(CrewDescription) FROM tblEquipmentCrewHistory", "1/7/North"},
+          {"SELECT EquipmentID || '/' || ScanTime || '/' || ScanStatus FROM tblEquipmentScan", "1001/2024-06-14 07:15:00/OK"}}},
+        {"generic updates of listed columns",
+         {{"Sy1.xml", doc({rec("Record", {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", "B'1"}),
+                           rec("Record", {"TBLEQUIPMENT", "equipmentid", "1001", "N", "crewid", "N", "4"}),
+                           rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"}),
+                           rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "0.5"})})}},
+         {{"SELECT Bar_Code FROM tblPart", "B'1"}, {"SELECT Quantity FROM tblPart", "8.5"},
+          {"SELECT CrewID FROM tblEquipment", "4"}}},
+        {"a part line found by a line of this run or by its number",
+         {{"Sy1.xml", doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
+                           rec("NewService", service("L1", "A1")),
+                           rec("NewServicePart", {"L1", "P1", "2", "2.5", "False", "0"}),
+                           rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "L1", "T", "PartID", "P1", "C",
+                                               "QuantityUsed", "N", "1.5"}),
+                           rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "L9", "T", "PartID", "P1", "C",
+                                               "QuantityUsed", "N", "99"})})},
+          {"Sy2.xml", doc({rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "L1", "C", "PartID", "p1", "T",
+                                               "Used", "T", "True"})})}},
+         {{"SELECT QuantityUsed FROM tblWoPartUsed", "1.5"}, {"SELECT Used FROM tblWoPartUsed", "1"}}},
+        {"a count file's readings",
+         {{"Count1.xml", doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "250"})})}},
+         {{"SELECT CountType || '/' || CountValue || '/' || ChangeDate FROM tblEquipmentCount", "Hours/250/2024-06-14"}}},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = reset();
+        for (const auto &[name, content] : c.files)
+            put(name, content);
+        ready();
+        EXPECT_TRUE(Importdata()) << c.what << ": " << newErrors(before).toStdString();
+        for (const auto &[sql, value] : c.expected)
+            EXPECT_EQ(text(sql), value) << c.what << ": " << sql.toStdString();
+        EXPECT_TRUE(files().isEmpty()) << c.what;
+        EXPECT_EQ(rows("tblHandheldImport"), c.files.size()) << c.what;
+    }
+}
+
+TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheFiles)
+{
+    struct Case
+    {
+        QString record;
+        QString problem; // the message, else a part of the error report
+        bool isProblem;
+    };
+    const Case cases[] = {
+        {rec("NewService", service("L1", "12")) + rec("NewService", service("l1", "12")), kDuplicateServiceProblem, true},
+        {rec("NewService", service("L1", "A12")), kWorkOrderNotFoundProblem, true},
+        {rec("NewWorkOrder", {"ID-LONGER-THAN-15", "", "06/14/2024", "1001", "06/01/2024"}), kWorkOrderProblem, true},
+        {rec("Record", {"tblUser", "UserName", "ADMIN", "C", "Password", "T", "x"}), "may not be changed", false},
+        {rec("Record", {"tblPart", "PartID", "P1", "C", "Price", "N", "1"}), "may not be changed", false},
+        {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Bar_Code", "", "1"}), "may not be changed", false},
+        {rec("Record", {"tblPart", "PartID", "P1", "C", "Quantity", "X", "1"}), "unknown type letter", false},
+        {rec("Record", {"tblPart", "PartID", "P1", "T", "Quantity", "N", "1"}), "key type", false},
+        {rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "1", "N", "PartID", "P1", "Z", "Used", "T", "1"}),
+         "unknown type letter", false},
+        {rec("Record", {"tblEquipment", "EquipmentID", "1001", "N", "CrewID", "N", "4; DROP TABLE tblPart"}),
+         "is not a whole number", false},
+        {rec("Record", {"tblEquipment", "EquipmentID", "1001", "N", "CrewID"}), "field 6 is missing", false},
+        {rec("RecordCrew", {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "", "x", "7", "N"}),
+         "is not a whole number", false},
+        {rec("NewWorkOrder", {"A1", "", "14.06.2024", "1001", "06/01/2024"}), "is not a date", false},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = reset();
+        put("Sy0.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        put("Sy1.xml", doc({c.record}));
+        ready();
+        EXPECT_FALSE(Importdata()) << c.problem.toStdString();
+        if (c.isProblem) {
+            EXPECT_TRUE(prompts().texts().contains(c.problem)) << prompts().texts().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(newErrors(before).contains(c.problem))
+                << c.problem.toStdString() << " / " << newErrors(before).toStdString();
+            EXPECT_TRUE(newErrors(before).contains("File Sy1.xml")) << c.problem.toStdString();
+        }
+        EXPECT_EQ(quantity(), "10") << c.problem.toStdString();
+        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport"), 0);
+        EXPECT_EQ(files(), (QStringList{"Sy0.xml", "Sy1.xml", "done.txt"})) << c.problem.toStdString();
+        EXPECT_FALSE(gblnTransaction);
+    }
+}
+
+TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
+{
+    put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    ready();
+    const FileRemover stuck = [](const QString &path) {
+        return path.endsWith("Sy1.xml") ? false : QFile::remove(path);
+    };
+    EXPECT_FALSE(Importdata(stuck));
+    EXPECT_TRUE(errorDescriptions().join(' ').contains("Sy1.xml"));
+    EXPECT_EQ(quantity(), "8");
+    EXPECT_EQ(files(), QStringList{"Sy1.xml"});
+    // The companion delivers again with a new marker: the known file is skipped and removed.
+    ready();
+    EXPECT_TRUE(Importdata());
+    EXPECT_EQ(quantity(), "8");
+    EXPECT_TRUE(files().isEmpty());
+    // The same name with other content is a new file.
+    put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-3"})}));
+    ready();
+    EXPECT_TRUE(Importdata());
+    EXPECT_EQ(quantity(), "5");
+}
+
+TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)
+{
+    const qint64 existing = line(workOrder(1001), 1001, "D");
+    exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) VALUES (?, 'P1', 0)", {existing});
+    const QString number = QString::number(existing);
+    put("Sy1.xml", doc({rec("NewServicePart", {number, "P2", "1", "0", "0", "1"}),
+                        rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", number, "N", "PartID", "P1", "C",
+                                            "QuantityUsed", "N", "3"}),
+                        rec("Record", {"tblWoServiceUsed", "NServiceUsedID", number, "N", "Completed", "T", "-1"})}));
+    ready();
+    EXPECT_TRUE(Importdata()) << errorDescriptions().join(' ').toStdString();
+    EXPECT_EQ(text("SELECT count(*) FROM tblWoPartUsed WHERE ServiceUsedID = ?", {existing}), "2");
+    EXPECT_EQ(text("SELECT QuantityUsed FROM tblWoPartUsed WHERE PartID = 'P1'"), "3");
+    EXPECT_EQ(text("SELECT Completed FROM tblWoServiceUsed"), "1");
+}
+
+TEST_F(HandheldImportTest, FilesOfNoKindAreLeftAndNamed)
+{
+    put("sy-lower.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    put("notes.txt", QByteArray("hello"));
+    put("Count1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    ready();
+    EXPECT_TRUE(Importdata());
+    EXPECT_EQ(quantity(), "10"); // a count file reads only readings
+    EXPECT_EQ(files(), (QStringList{"notes.txt", "sy-lower.xml"}));
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts().first().contains("notes.txt\nsy-lower.xml"));
+}
+
+TEST_F(HandheldImportTest, AReadingWhileAMeterLineIsOpenIsStoredWithoutRedating)
+{
+    const qint64 meter = attached(1001, "H");
+    attached(1001, "C");
+    line(workOrder(1001), 1001, "H", meter);
+    put("Count1.xml", doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "250"})}));
+    ready();
+    EXPECT_TRUE(Importdata());
+    EXPECT_EQ(prompts().texts(), QStringList{kInProcessNotice});
+    EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "1");
+    EXPECT_EQ(text("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledDate IS NOT NULL"), "0");
+    // A word that is none of the four fails the run.
+    put("Count2.xml", doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "260"}),
+                           rec("CountReading", {"1001", "06/15/2024", "hours", "270"})}));
+    ready();
+    EXPECT_FALSE(Importdata());
+    EXPECT_TRUE(errorDescriptions().join(' ').contains("CountReading record 2"));
+    EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "1");
+}
+
+TEST_F(HandheldImportTest, InsideAnOpenTransactionTheFilesWaitForTheRealCommit)
+{
+    put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    ready();
+    {
+        TransactionScope outer;
+        ASSERT_TRUE(outer.started().ok());
+        EXPECT_TRUE(Importdata());
+        EXPECT_EQ(files(), (QStringList{"Sy1.xml", "done.txt"}));
+        outer.rollback();
+    }
+    EXPECT_EQ(quantity(), "10");
+    EXPECT_TRUE(Importdata());
+    EXPECT_EQ(quantity(), "8");
+}
+
+// Seeded mutations of a valid file: the reader answers with records or a reason, never crashes.
+TEST(HandheldReturnFileFuzz, MutatedFilesGiveRecordsOrAReason)
+{
+    const QByteArray valid = doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
+                                  rec("NewService", service("L1", "A1")),
+                                  rec("Record", {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", "B&1"})})
+                                 .toUtf8();
+    QRandomGenerator random(20240615);
+    for (int i = 0; i < 400; ++i) {
+        QByteArray bytes = valid;
+        const int at = int(random.bounded(bytes.size()));
+        switch (i % 5) {
+        case 0:
+            bytes.truncate(at);
+            break;
+        case 1:
+            bytes[at] = char(0x80 | random.bounded(0x40)); // a stray continuation byte
+            break;
+        case 2:
+            bytes.insert(at, QByteArray("<x>").repeated(int(random.bounded(1, 200))));
+            break;
+        case 3:
+            bytes.remove(at, int(random.bounded(1, 40)));
+            break;
+        case 4:
+            bytes.insert(at, bytes.mid(int(random.bounded(bytes.size())), 30));
+            break;
+        }
+        auto r = ReturnFile::read(bytes, ReturnFile::workKinds());
+        if (!r.ok()) {
+            EXPECT_TRUE(r.error().description.startsWith("line ")) << r.error().description.toStdString();
+        }
+    }
+}
+
+TEST_F(HandheldImportTest, HostileFilesAreRefusedWithAReasonAndNothingIsCommitted)
+{
+    const QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\">"
+                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+                            "<d><Record><t>&c;</t></Record></d>";
+    const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                "<d><Record><t>&x;</t></Record></d>";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *reason;
+    } cases[] = {
+        {"entity bomb", bomb, "document type declaration"},
+        {"external entity", external, "document type declaration"},
+        {"deep nesting", QByteArray("<a>").repeated(10000), "nested too deeply"},
+        {"truncated", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}).toUtf8().left(60), "line"},
+        {"bad UTF-8", "<d><Record><t>\xff\xfe</t></Record></d>", "line"},
+        {"huge attribute", "<d a=\"" + QByteArray(1 << 20, 'x') + "\"><RecordPart><t>tblPart</t></RecordPart>", "line"},
+        {"undeclared entity", "<d><Record><t>&nope;</t></Record></d>", "line"},
+    };
+    for (const auto &c : cases) {
+        const qsizetype before = reset();
+        put("Sy0.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        put("Sy1.xml", c.bytes);
+        ready();
+        EXPECT_FALSE(Importdata()) << c.what;
+        const QString reported = newErrors(before);
+        EXPECT_TRUE(reported.contains("File Sy1.xml") && reported.contains(c.reason))
+            << c.what << ": " << reported.toStdString();
+        EXPECT_EQ(quantity(), "10") << c.what;
+        EXPECT_EQ(files().size(), 3) << c.what;
+    }
+}
+
+} // namespace
