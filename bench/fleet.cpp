@@ -4,6 +4,7 @@
 #include "core/paths.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,7 +127,7 @@ struct Generator
     bool parts()
     {
         Inserter ins(main, "INSERT INTO tblPart (PartID, Description, Quantity, Price, SupplierID, "
-                           "QtyMin, TrackInventory) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                           "QtyMin, TrackInventory, Bar_Code) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 1; i <= size.parts; ++i) {
             ins.bind(1, QByteArray("P") + QByteArray::number(100000 + i))
                 .bind(2, QByteArray("Part ") + QByteArray::number(i))
@@ -134,7 +135,8 @@ struct Generator
                 .bind(4, uniform(100, 50000) / 100.0)
                 .bind(5, qint64(uniform(1, size.suppliers)))
                 .bind(6, double(uniform(0, 20)))
-                .bind(7, qint64(chance(0.1)));
+                .bind(7, qint64(chance(0.1)))
+                .bind(8, QByteArray("PB") + QByteArray::number(100000 + i));
             if (!ins.step())
                 return fail(ins);
         }
@@ -144,7 +146,8 @@ struct Generator
     bool equipment()
     {
         Inserter ins(main, "INSERT INTO tblEquipment (EquipmentID, EquipmentName, UnitNo, EquipmentSerialNo, "
-                           "SiteID, CrewID, Inactive, SupplierID, InstalledDate) VALUES (?,?,?,?,?,?,?,?,?)");
+                           "SiteID, CrewID, Inactive, SupplierID, InstalledDate, Bar_Code) "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?)");
         for (int i = 1; i <= size.units; ++i) {
             ins.bind(1, qint64(i))
                 .bind(2, QByteArray("Unit ") + QByteArray::number(i))
@@ -154,7 +157,8 @@ struct Generator
                 .bind(6, qint64(uniform(0, size.crews)))
                 .bind(7, QByteArray(chance(0.05) ? "1" : "0"))
                 .bind(8, qint64(chance(0.3) ? 0 : uniform(1, size.suppliers)))
-                .bind(9, iso(today.addDays(-uniform(30, 3650))));
+                .bind(9, iso(today.addDays(-uniform(30, 3650))))
+                .bind(10, QByteArray("EQ") + QByteArray::number(i).rightJustified(6, '0'));
             if (!ins.step())
                 return fail(ins);
         }
@@ -316,12 +320,30 @@ struct Generator
                                .constData());
     }
 
+    // Bar-code scans of the handheld: four per unit over the last year.
+    bool scans()
+    {
+        Inserter ins(main, "INSERT INTO tblEquipmentScan (EquipmentID, ScanTime, ScanStatus) VALUES (?, ?, ?)");
+        for (int i = 1; i <= size.units * 4; ++i) {
+            const qint64 unit = uniform(1, size.units);
+            const QDate day = today.addDays(-uniform(1, 365));
+            const int hour = uniform(6, 18);
+            const QDateTime when(day, QTime(hour, uniform(0, 59)));
+            ins.bind(1, unit)
+                .bind(2, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1())
+                .bind(3, QByteArray(chance(0.9) ? "OK" : "MISSING"));
+            if (!ins.step())
+                return fail(ins);
+        }
+        return true;
+    }
+
     bool fill()
     {
         if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
             return false;
         const bool ok = crews() && employees() && suppliers() && parts() && equipment() && library() && attached()
-                        && readings() && history() && workOrders();
+                        && readings() && history() && workOrders() && scans();
         if (!ok) {
             exec(main, "ROLLBACK");
             exec(indicator, "ROLLBACK");
@@ -335,7 +357,7 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v5 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+    return QStringLiteral("v6 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
         .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders)
         .arg(s.employees).arg(seed);

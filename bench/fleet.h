@@ -3,7 +3,8 @@
 #include <QString>
 
 // A large synthetic fleet for benchmarks: units with attached services, years of meter
-// readings and posted history, spread the way a busy office's data is.
+// readings and posted history, open work orders, bar codes of units and parts and the
+// handheld's scans, spread the way a busy office's data is.
 struct FleetSize
 {
     int units = 5000;

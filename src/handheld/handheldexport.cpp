@@ -312,6 +312,14 @@ Result<QList<Section>> readSections()
     return out;
 }
 
+QStringList statements()
+{
+    QStringList out{QLatin1String(kLatestReadingsSql)};
+    for (const SectionQuery &query : sectionQueries())
+        out << QLatin1String(query.sql ? query.sql : kReadingsDueSql);
+    return out;
+}
+
 QByteArray document(const QList<Section> &sections)
 {
     QByteArray bytes;

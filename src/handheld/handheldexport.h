@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The export file for the handheld companion: every unit, crew and part, the readings that are
@@ -35,6 +36,10 @@ struct Section
 // Reads the nine sections from gcnMain; sections without rows are left out. A failed query (or
 // a reading delay option that is not a whole number) fails the whole export.
 Result<QList<Section>> readSections();
+
+// The statements the export runs, in order: the latest readings, then the nine sections (the
+// readings-due statement takes the cut-off date-time as its one value). For the benchmark.
+QStringList statements();
 
 // The document's bytes: UTF-8, root "tables", one empty "record" element per row.
 QByteArray document(const QList<Section> &sections);
