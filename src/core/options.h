@@ -23,6 +23,8 @@ inline constexpr const char *CompanyPhone = "GEN_COMPANY_PHONE";
 inline constexpr const char *CompanyWebsite = "GEN_COMPANY_WEBSITE";
 inline constexpr const char *CompanyEmail = "GEN_COMPANY_EMAIL";
 inline constexpr const char *CountReadingDelay = "COUNT_READING_DELAY";
+// Whom to contact about a fault the program cannot mend (an address or a phone number).
+inline constexpr const char *SupportContact = "SUPPORT_CONTACT";
 inline constexpr const char *ServiceLateYellow = "SERVICE_LATE_YELLOW";
 inline constexpr const char *ServiceLateRed = "SERVICE_LATE_RED";
 inline constexpr const char *SecurityOnOff = "SECURITYONOFF";

@@ -10,6 +10,7 @@
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "kit/whatsthishelp.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/moneytext.h"
 #include "records/clscostcentermanager.h"
@@ -179,6 +180,52 @@ private:
     QLineEdit *m_field;
 };
 
+// The help topics of the screen's controls: a control opens its topic when clicked (text
+// boxes, labels, the parts list) or when it takes the focus (lists, boxes, buttons, the date);
+// a label opens its field's topic. Controls not listed have no help.
+struct HelpBinding
+{
+    const char *control;
+    WhatsThisHelp::Trigger trigger;
+    int contextId;
+};
+constexpr auto kClick = WhatsThisHelp::Trigger::Click;
+constexpr auto kFocus = WhatsThisHelp::Trigger::Focus;
+// clang-format off
+const HelpBinding kHelp[] = {
+    {"cmdAddPart", kFocus, 17}, {"cmdRemove", kFocus, 18},
+    {"txtName", kClick, 19}, {"lblName", kClick, 19},
+    {"txtJobNo", kClick, 20},
+    {"cboCostCenter", kFocus, 21}, {"lblCostCenter", kClick, 21},
+    {"txtBudgetedlabor", kClick, 22}, {"lblBudgetedlabor", kClick, 22},
+    {"cboCrew", kFocus, 23}, {"lblCrew", kClick, 23},
+    {"txtLaborCost", kClick, 24}, {"lblLaborCost", kClick, 24},
+    {"txtCount", kClick, 25}, {"datNextScheduledDate", kFocus, 25}, {"lblNextScheduledDate", kClick, 25},
+    {"lblPartcost", kClick, 26}, {"txtPartCost", kClick, 26},
+    {"lblLastDateScheduled", kClick, 27}, {"lblLastDateScheduledValue", kClick, 27},
+    {"txtTotalCost", kClick, 28},
+    {"lblLastDatePerformed", kClick, 29}, {"lblLastdatePerformedvalue", kClick, 29},
+    {"txtNotes", kClick, 30},
+    {"RRSpin1", kClick, 31}, {"lblDaysEvery", kClick, 31},
+    {"cboRenewalPeriod", kFocus, 32},
+    {"optWorkordercompletion", kFocus, 33}, {"optSVS", kFocus, 33}, {"lblrenewbasedon", kClick, 33},
+    {"ChkSeparateWO", kFocus, 34},
+    {"chkSun", kFocus, 35}, {"chkMon", kFocus, 35}, {"chkTue", kFocus, 35}, {"chkWed", kFocus, 35},
+    {"chkThu", kFocus, 35}, {"chkFri", kFocus, 35}, {"chkSat", kFocus, 35},
+    {"cmdMarkAllDays", kFocus, 35}, {"lblDOW", kClick, 35},
+    {"chkFirst", kFocus, 36}, {"chkSecond", kFocus, 36}, {"chkThird", kFocus, 36}, {"chkFourth", kFocus, 36},
+    {"chkLast", kFocus, 36}, {"cmdAllWeeks", kFocus, 36}, {"lblWeekoftheMonth", kClick, 36},
+    {"chkJan", kFocus, 37}, {"chkFeb", kFocus, 37}, {"chkMar", kFocus, 37}, {"chkApr", kFocus, 37},
+    {"chkMay", kFocus, 37}, {"chkJun", kFocus, 37}, {"chkJul", kFocus, 37}, {"chkAug", kFocus, 37},
+    {"chkSep", kFocus, 37}, {"chkOct", kFocus, 37}, {"chkNov", kFocus, 37}, {"chkDec", kFocus, 37},
+    {"cmdMOY", kFocus, 37}, {"lblMonthoftheYear", kClick, 37},
+    {"chkUseDayoftheMonth", kFocus, 38}, {"cboDOM1", kFocus, 38}, {"cboDOM2", kFocus, 38},
+    {"cboDOM3", kFocus, 38}, {"cboDOM4", kFocus, 38}, {"cboDOM5", kFocus, 38}, {"cmdClearAll", kFocus, 38},
+    {"lblDaysoftheMonth", kClick, 38},
+    {"grdPartUsed", kClick, 39}, {"lblPartneeded", kClick, 39},
+};
+// clang-format on
+
 QString key(const char *control)
 {
     return QLatin1String(control);
@@ -214,6 +261,7 @@ frmServices::frmServices(std::shared_ptr<Services::Target> target, QWidget *pare
     machine().setRights({true, gUserRights.SerMod, false});
     machine().setHoldsEditTransaction(true);
     createControls();
+    bindHelp();
     loadLists();
     PrepareForm(this);
     SizeLikeDashboard(this);
@@ -256,6 +304,9 @@ void frmServices::createControls()
     fields->addRow(namedLabel("lblCrew", QStringLiteral("Service Crew"), this),
                    listRow("cboCrew", "cmdCrew", [](qint32 id) { ShowCrewDetail(QStringLiteral("B"), id); },
                            "CREW"));
+    // After the machine took the choice (the binding came first).
+    connect(findChild<QComboBox *>(QStringLiteral("cboCrew")), qOverload<int>(&QComboBox::activated),
+            this, &frmServices::crewChosen);
     fields->addRow(namedLabel("lblCostCenter", QStringLiteral("Cost Center"), this),
                    listRow("cboCostCenter", "cmdCostCenter",
                            [](qint32 id) { ShowCostCenterDetail(QStringLiteral("B"), id); }, "COSTCENTER"));
@@ -287,6 +338,8 @@ void frmServices::createControls()
     QLineEdit *cost = moneyBox("txtLaborCost", this);
     bindField(cost->objectName(), cost);
     fields->addRow(namedLabel("lblLaborCost", QStringLiteral("Labor Cost"), this), cost);
+    m_laborRate = namedLabel("txtLaborRate", {}, this);
+    fields->addRow(namedLabel("lblLaborRate", QStringLiteral("Avg. Labor Rate"), this), m_laborRate);
 
     auto *notes = new QPlainTextEdit(this);
     notes->setObjectName(QStringLiteral("txtNotes"));
@@ -311,9 +364,27 @@ void frmServices::createControls()
     // The screen is opened on one service and closed again: no navigation, Add or Delete.
     navigationPanel()->hide();
     deleteButton()->hide();
+    QPushButton *help = commandButton("cmdHelp", QStringLiteral("&Help"), this);
+    help->setToolTip(QStringLiteral("Click here, then on a field, to read about it"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(help);
+    buttons->addWidget(buttonGroups(), 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
-    layout->addWidget(buttonGroups());
+    layout->addLayout(buttons);
+}
+
+// Help mode from the help button; the controls the screen has (the parts list's among them once
+// it is there) open their topics.
+void frmServices::bindHelp()
+{
+    auto *help = new WhatsThisHelp(this);
+    connect(findChild<QPushButton *>(QStringLiteral("cmdHelp")), &QPushButton::clicked, help,
+            &WhatsThisHelp::start);
+    for (const HelpBinding &binding : kHelp) {
+        if (QWidget *control = findChild<QWidget *>(QLatin1String(binding.control)))
+            help->bind(control, binding.trigger, binding.contextId);
+    }
 }
 
 QWidget *frmServices::createRuleArea()
@@ -441,7 +512,7 @@ QWidget *frmServices::createNextArea()
     m_countFrame->setObjectName(QStringLiteral("fraNextScheduledCount"));
     auto *count = new QLineEdit(m_countFrame);
     count->setObjectName(key(Services::kNextCount));
-    count->setMaxLength(9);
+    count->setMaxLength(10); // every count the column holds
     InstallKeyFilter(count, QStringLiteral("INT"));
     bindField(count->objectName(), count);
     InstallLeaveCheck(count, [this, count] {
@@ -574,9 +645,30 @@ void frmServices::periodChosen()
         userSets({{key(Services::kNextDate), Clock::today().toString(Qt::ISODate)}});
         return;
     }
-    const qint64 next = qint64(machine().value(key(Services::kInterval)).toInt()) +
-                        GetEquipmentCount(m_target->equipmentId, meterWordOfPeriod(period));
-    userSets({{key(Services::kNextDate), QString()}, {key(Services::kNextCount), QString::number(next)}});
+    const std::optional<qint32> next = Services::proposedNextCount(
+        GetEquipmentCount(m_target->equipmentId, meterWordOfPeriod(period)),
+        machine().value(key(Services::kInterval)));
+    if (!next)
+        return;
+    userSets({{key(Services::kNextDate), QString()}, {key(Services::kNextCount), QString::number(*next)}});
+}
+
+// The crew the user picks prices the budgeted hours at its average labour rate; a shown
+// service keeps its stored labour cost, while the rate shown is always the crew's current one.
+void frmServices::crewChosen()
+{
+    const double rate = SetLaborCost(machine().value(QStringLiteral("cboCrew")).toInt());
+    userSets({{QStringLiteral("txtLaborCost"),
+               Services::laborCost(machine().value(QStringLiteral("txtBudgetedlabor")), rate)}});
+}
+
+void frmServices::showLaborRate()
+{
+    const QString crew = machine().value(QStringLiteral("cboCrew"));
+    if (crew == m_rateCrew)
+        return;
+    m_rateCrew = crew;
+    m_laborRate->setText(Services::laborRateText(SetLaborCost(crew.toInt())));
 }
 
 void frmServices::dayOfMonthTicked()
@@ -640,6 +732,7 @@ void frmServices::fieldsShown()
     }
     for (const GroupInfo &info : kGroupInfo)
         SetCaption(info.group);
+    showLaborRate();
     if (m_target->unitsCopy) {
         m_jobNoData->setText(machine().value(QStringLiteral("txtJobNo")));
         const bool stored = !machine().isEmpty() && machine().mode() != RecordMode::Add;

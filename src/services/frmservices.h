@@ -49,6 +49,7 @@ protected:
 private:
     frmServices(std::shared_ptr<Services::Target> target, QWidget *parent);
     void createControls();
+    void bindHelp();
     QWidget *createRuleArea();
     QWidget *createPatternArea();
     QWidget *createNextArea();
@@ -58,6 +59,8 @@ private:
     LookupMap fillDays(const QString &list, const LookupMap &days);
     void userSets(const RecordValues &values);
     void periodChosen();
+    void crewChosen();
+    void showLaborRate();
     void dayOfMonthTicked();
     void basisChosen(const QString &letter);
     void patternButtonClicked(Services::Group group);
@@ -80,4 +83,6 @@ private:
     QWidget *m_nextDate = nullptr;
     QLabel *m_lastScheduled = nullptr;
     QLabel *m_lastPerformed = nullptr;
+    QLabel *m_laborRate = nullptr;
+    QString m_rateCrew; // the crew whose rate m_laborRate shows
 };

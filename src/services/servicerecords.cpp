@@ -1,6 +1,7 @@
 #include "services/servicerecords.h"
 
 #include "core/errorhandler.h"
+#include "core/options.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
 #include "core/transaction.h"
@@ -259,6 +260,28 @@ CountLeave leftNextCount(const QString &text, qint64 latestReading)
         return {QStringLiteral("Count value shouldn't be less then or equal to 0"), Prompter::Icon::None,
                 QString::number(latestReading + 1)};
     return {{}, Prompter::Icon::None, text};
+}
+
+std::optional<qint32> proposedNextCount(qint64 latestReading, const QString &intervalText)
+{
+    const qint64 next = latestReading + interval(intervalText);
+    if (next <= std::numeric_limits<qint32>::max())
+        return qint32(next);
+    int number = 6;
+    HandleError(QStringLiteral("Services"), QStringLiteral("CheckServiceChange"), number,
+                QStringLiteral("Next service count is bigger than field size. please contact ") +
+                    GetOption(QLatin1String(OptionKey::SupportContact), false));
+    return std::nullopt;
+}
+
+QString laborCost(const QString &hours, double rate)
+{
+    return QString::number(typedNumber(hours).value_or(0) * rate, 'f', 2);
+}
+
+QString laborRateText(double rate)
+{
+    return QStringLiteral("$") + QString::number(rate, 'f', 2);
 }
 
 QString jobNoRefusal(const QString &typed, const QString &shown)

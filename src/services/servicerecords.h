@@ -92,6 +92,16 @@ struct CountLeave
 };
 CountLeave leftNextCount(const QString &text, qint64 latestReading);
 
+// The next count a meter rule proposes for a unit's copy: the unit's latest reading of the
+// meter plus the interval. Nothing, after a reported overflow naming the support contact, when
+// that does not fit the count.
+std::optional<qint32> proposedNextCount(qint64 latestReading, const QString &interval);
+
+// The labour cost of the budgeted hours at the crew's rate, and the rate as the screen shows it
+// ("$12.50").
+QString laborCost(const QString &hours, double rate);
+QString laborRateText(double rate);
+
 // Why a library service's job number may not be left as typed: blank, or another library
 // service's number (`shown` is the number last shown or given to the new service, which is
 // never a duplicate). Empty when it may.

@@ -1,5 +1,8 @@
 #include "admin/userrights.h"
+#include "core/options.h"
 #include "masterdata/screentestsupport.h"
+#include "kit/whatsthishelp.h"
+#include "kit/keyevents.h"
 #include "kit/optionaldateedit.h"
 #include "services/frmservices.h"
 #include "support/testdataroot.h"
@@ -7,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTextCursor>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -574,6 +578,163 @@ TEST_F(ServiceScreen, RenamingAUnitsCopyIsAskedAbout)
         EXPECT_EQ(prompts().texts(), c.answer ? QStringList{question} : QStringList{}) << c.typed;
         EXPECT_EQ(field(s, "txtName")->text(), c.after) << c.typed;
     }
+}
+
+// Help mode: after the help button the next bound control opens its topic (a label its field's)
+// and ends help mode, while the control still does its own work; text boxes answer a click
+// only; an unbound control leaves help mode on.
+TEST_F(ServiceScreen, HelpOpensTheTopicOfTheNextBoundControl)
+{
+    QList<int> opened;
+    setHelpTopicOpener([&opened](int id) { opened << id; });
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "B", 101);
+    QWidget *s = screen.get();
+    QApplication::setActiveWindow(s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    const auto helpOn = [s] {
+        return s->testAttribute(Qt::WA_SetCursor) && s->cursor().shape() == Qt::WhatsThisCursor;
+    };
+    // The topics opened since the last look.
+    const auto topics = [&opened] { return std::exchange(opened, {}); };
+
+    const bool wednesday = check(s, "chkWed")->isChecked();
+    press(s, "cmdHelp");
+    EXPECT_TRUE(helpOn());
+    QTest::mouseClick(check(s, "chkWed"), Qt::LeftButton);
+    EXPECT_EQ(topics(), QList<int>{35});
+    EXPECT_FALSE(helpOn());
+    EXPECT_NE(check(s, "chkWed")->isChecked(), wednesday);
+
+    press(s, "cmdHelp");
+    QTest::mouseClick(child<QLabel>(s, "lblCostCenter"), Qt::LeftButton);
+    EXPECT_EQ(topics(), QList<int>{21});
+
+    press(s, "cmdHelp");
+    field(s, "txtName")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(topics(), QList<int>{});
+    EXPECT_TRUE(helpOn());
+    combo(s, "cboRenewalPeriod")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(topics(), QList<int>{32});
+
+    press(s, "cmdHelp");
+    auto *dontScheduleAgain = child<QRadioButton>(s, "OptDSA");
+    QTest::mouseClick(dontScheduleAgain, Qt::LeftButton, {}, QPoint(8, dontScheduleAgain->height() / 2));
+    EXPECT_TRUE(child<QRadioButton>(s, "OptDSA")->isChecked());
+    EXPECT_EQ(topics(), QList<int>{});
+    EXPECT_TRUE(helpOn());
+    QTest::mouseClick(field(s, "txtName"), Qt::LeftButton);
+    EXPECT_EQ(topics(), QList<int>{19});
+
+    // Outside help mode nothing opens.
+    QTest::mouseClick(child<QLabel>(s, "lblName"), Qt::LeftButton);
+    combo(s, "cboCrew")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(topics(), QList<int>{});
+    setHelpTopicOpener({});
+}
+
+// A crew the user picks prices the budgeted hours at its average labour rate; showing a service
+// keeps its stored labour cost and shows the crew's current rate.
+TEST_F(ServiceScreen, ACrewChosenPricesTheBudgetedHours)
+{
+    exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (5, 50, 'Shop')");
+    for (const auto &[id, crew, cost] : {std::tuple{"E1", 5, 20.0}, std::tuple{"E2", 5, 30.0}, std::tuple{"E3", 3, 8.0}})
+        exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
+                      "VALUES (?, ?, ?, '0', '1')", {id, crew, cost});
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0})); // 1.5 hours, 30.25, crew 3
+    auto screen = open(false, "B", 101);
+    QWidget *s = screen.get();
+    EXPECT_EQ(field(s, "txtLaborCost")->text(), "30.25");
+    EXPECT_EQ(child<QLabel>(s, "txtLaborRate")->text(), "$8.00");
+    choose(combo(s, "cboCrew"), "50   Shop");
+    EXPECT_EQ(field(s, "txtLaborCost")->text(), "37.50");
+    EXPECT_EQ(child<QLabel>(s, "txtLaborRate")->text(), "$25.00");
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
+}
+
+// A proposed next count that does not fit the count is reported with the support contact, and
+// the count stays as it was.
+TEST_F(ServiceScreen, AnOverflowingNextCountIsReported)
+{
+    SetOption(OptionKey::SupportContact, "help@example.org", false);
+    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                  "VALUES (?, '2026-03-01', 'Miles', 2147483647)", {kUnit});
+    const qint32 id = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 400);
+    auto screen = open(true, "B", id);
+    choose(combo(screen.get(), "cboRenewalPeriod"), "Miles");
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors().first().number, 6);
+    EXPECT_EQ(errors().first().description,
+              "Next service count is bigger than field size. please contact help@example.org");
+    EXPECT_EQ(field(screen.get(), "txtCount")->text(), "400");
+}
+
+// The close box does not end an add or a modification; after Revert it closes the window.
+TEST_F(ServiceScreen, TheCloseBoxIsRefusedWhileAddingOrModifying)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    for (const char *mode : {"A", "B"}) {
+        SCOPED_TRACE(mode);
+        prompts().clear();
+        auto screen = open(false, mode, 101);
+        retype(screen.get(), "txtName", "Other");
+        EXPECT_FALSE(screen->close());
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(prompts().texts(), QStringList{GuardedDialog::kStaysOpenMessage});
+        press(screen.get(), "cmdCancel");
+        EXPECT_TRUE(screen->close());
+    }
+    EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Oil change"});
+}
+
+// A save while another program holds the data file is reported; the entries and the mode stay,
+// nothing is written, and a later save goes through.
+TEST_F(ServiceScreen, ASaveOnALockedFileKeepsTheEntries)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    RecordTest::failBusyAtOnce(gcnMain);
+    auto screen = open(false, "B", 101);
+    {
+        RecordTest::FileLock lock(DataRoot::mainDbPath());
+        retype(screen.get(), "txtName", "Grease");
+        press(screen.get(), "cmdUpdate");
+    }
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(field(screen.get(), "txtName")->text(), "Grease");
+    EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Oil change"});
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Grease"});
+}
+
+// A crew and a cost centre deleted behind the screen's back are told (once per display, as on
+// every record screen); the rest of the row is shown and the stored ids are saved back.
+TEST_F(ServiceScreen, DeletedLookupItemsAreToldOnceEach)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    exec(gcnMain, "UPDATE tblServices SET CrewID = 99, CostCenterID = 98");
+    auto screen = open(false, "B", 101);
+    const QString deleted = "One of lookup item has been deleted\nmanually from database";
+    EXPECT_EQ(prompts().texts(), QStringList{deleted});
+    EXPECT_EQ(field(screen.get(), "txtName")->text(), "Oil change");
+    touch(screen.get());
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(rows(gcnMain, "SELECT CrewID, CostCenterID FROM tblServices"), QStringList{"99|98"});
+}
+
+// Ctrl+D in the notes puts the time stamp in at the caret.
+TEST_F(ServiceScreen, CtrlDStampsTheNotes)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "B", 101);
+    auto *notes = child<QPlainTextEdit>(screen.get(), "txtNotes");
+    QTextCursor caret = notes->textCursor();
+    caret.setPosition(5); // after "first"
+    notes->setTextCursor(caret);
+    QTest::keyClick(notes, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(notes->toPlainText(), "first" + timeStampText(kNow) + " line\nsecond");
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
 }
 
 } // namespace

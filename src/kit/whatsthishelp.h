@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+// What's-this help of one window. The window's help button starts help mode (the what's-this
+// cursor over the window); the next bound control that the user clicks, or that takes the focus,
+// as its binding says, opens its help topic (ShowHelpTopic) and ends help mode. The control's own
+// reaction follows as always (a box still toggles, a list still opens); a control without a
+// binding does its own work and leaves help mode on. Outside help mode the bindings do nothing.
+// Where help mode opens a topic: ShowHelpTopic. Tests install a recorder; an empty function
+// restores ShowHelpTopic.
+using HelpTopicOpener = std::function<void(int contextId)>;
+void setHelpTopicOpener(HelpTopicOpener opener);
+
+class WhatsThisHelp : public QObject
+{
+public:
+    enum class Trigger { Click, Focus };
+
+    explicit WhatsThisHelp(QWidget *window);
+
+    void start();
+    bool isOn() const { return m_on; }
+    // Binds a control to a help topic; a control bound twice keeps the last binding.
+    void bind(QWidget *control, Trigger trigger, int contextId);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Binding
+    {
+        Trigger trigger;
+        int contextId;
+    };
+    void finish(int contextId);
+
+    QWidget *m_window;
+    bool m_on = false;
+    QHash<QObject *, Binding> m_bindings;
+};
