@@ -430,6 +430,36 @@ TEST(RecordMachineChecks, TheWritersCheckRefusesOrAsks)
     EXPECT_EQ(table->rows[0][2].toDouble(), 500);
 }
 
+// A question whose No goes on as well: No puts its values back and the save goes on, Yes keeps
+// them; the writer knows each answer, also when it saves.
+TEST(RecordMachineChecks, AQuestionWhoseNoGoesOnRestoresItsValues)
+{
+    auto table = std::make_shared<FakeTable>();
+    table->add("Alpha", 5);
+    auto writer = std::make_unique<FakeWriter>(table);
+    FakeWriter *w = writer.get();
+    RecordMachine m(RecordMachine::Variant::Form, std::make_unique<FakeSource>(table), std::move(writer));
+    const QString question = "Change the amount as well?";
+    table->check = [&](RecordMode, const RecordValues &typed, const QStringList &) -> std::optional<RecordCheck> {
+        const QString shown = w->shownValues().value("txtAmount");
+        if (typed.value("txtAmount") == shown || w->answeredYes(question) || w->answeredNo(question))
+            return std::nullopt;
+        RecordCheck check{{question, Prompter::Icon::None}, true, "txtAmount"};
+        check.noGoesOn = true;
+        check.restoreOnNo = {{"txtAmount", shown}};
+        return check;
+    };
+    for (const bool yes : {false, true}) {
+        m.RefreshRecordSet(1);
+        m.FieldEdited("txtName", "Beta");
+        m.FieldEdited("txtAmount", "9");
+        EXPECT_EQ(follow(m, m.Save(), {yes}), "? " + question);
+        EXPECT_EQ(m.mode(), RecordMode::Browse);
+        EXPECT_EQ(table->saved.last().value("txtName"), "Beta");
+        EXPECT_EQ(table->saved.last().value("txtAmount"), yes ? "9" : "5.00");
+    }
+}
+
 TEST(RecordMachineEmptyValues, KindsAndOverrides)
 {
     auto table = std::make_shared<FakeTable>();
