@@ -402,7 +402,18 @@ DataGrid::DataGrid(QWidget *parent)
 void DataGrid::bind(const RowSet &rows)
 {
     const QSignalBlocker blocker(this);
-    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    QHeaderView *header = horizontalHeader();
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    // The header keeps moved and hidden sections across a reset of the model, by position: the
+    // new fill would inherit them shifted onto other columns. Every fill starts with the row
+    // set's columns shown in their order.
+    {
+        const QSignalBlocker quietHeader(header);
+        for (int column = 0; column < header->count(); ++column) {
+            header->moveSection(header->visualIndex(column), column);
+            header->setSectionHidden(column, false);
+        }
+    }
     m_model->reset(rows);
 }
 

@@ -66,6 +66,28 @@ TEST(DataGrid, BindsTheRowsAndAddsColumnsWherePlaced)
     EXPECT_TRUE(grid.isColumnVisible(0));
 }
 
+// A list filled again the same way (a key column hidden, a tick column moved to the front) shows
+// the same columns each time: a new fill starts from the row set's columns, all shown in order.
+TEST(DataGrid, EachFillStartsFromTheRowSetsColumns)
+{
+    DataGrid grid;
+    for (int fill = 0; fill < 3; ++fill) {
+        SCOPED_TRACE(fill);
+        grid.bind(units());
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            EXPECT_TRUE(grid.isColumnVisible(c)) << c;
+            EXPECT_EQ(grid.columnPosition(c), c);
+        }
+        grid.setColumnVisible(0, false);
+        const int select = grid.addColumn(QStringLiteral("Select"), 0);
+        EXPECT_EQ(captionsByPosition(grid),
+                  (QStringList{"Select", "EquipmentID", "UnitNo", "Hours", "Due", "Active", "Owner's Name"}));
+        EXPECT_FALSE(grid.isColumnVisible(0));
+        for (int c = 1; c <= select; ++c)
+            EXPECT_TRUE(grid.isColumnVisible(c)) << c;
+    }
+}
+
 TEST(DataGrid, SortsEachColumnByItsKindAndRowsKeepTheirColours)
 {
     DataGrid grid;
