@@ -66,9 +66,11 @@ namespace {
 class KeyFilter : public QObject
 {
 public:
-    KeyFilter(QWidget *field, QVariant dataType, bool filter, bool upperCase, KeyRefusal refusal)
+    KeyFilter(QWidget *field, QVariant dataType, bool filter, bool upperCase, KeyRefusal refusal,
+              KeyRule rule = {})
         : QObject(field)
         , m_dataType(std::move(dataType))
+        , m_rule(std::move(rule))
         , m_filter(filter)
         , m_upperCase(upperCase)
         , m_refusal(refusal)
@@ -91,7 +93,7 @@ protected:
         const int code = keyPressCode(key);
         if (code < 0)
             return false;
-        if (m_filter && !allowed(code)) {
+        if (m_filter && !allowed(code, m_edit ? m_edit->text() : QString())) {
             refuse();
             return true;
         }
@@ -125,7 +127,7 @@ private:
         QString kept;
         bool refused = false;
         for (const QChar c : inserted) {
-            if (m_filter && !allowed(c.unicode())) {
+            if (m_filter && !allowed(c.unicode(), after.left(head) + kept)) {
                 refused = true;
                 continue;
             }
@@ -146,9 +148,12 @@ private:
             QApplication::beep();
     }
 
-    // A list of data types allows a key that one of them allows.
-    bool allowed(int code) const
+    // A rule of the field's own decides; else a list of data types allows a key that one of them
+    // allows.
+    bool allowed(int code, const QString &text) const
     {
+        if (m_rule)
+            return m_rule(text, code);
         if (m_dataType.typeId() == QMetaType::QVariantList || m_dataType.typeId() == QMetaType::QStringList) {
             const QVariantList types = m_dataType.toList();
             return std::any_of(types.begin(), types.end(),
@@ -158,6 +163,7 @@ private:
     }
 
     QVariant m_dataType;
+    KeyRule m_rule;
     bool m_filter;
     bool m_upperCase;
     KeyRefusal m_refusal;
@@ -171,6 +177,11 @@ private:
 void InstallKeyFilter(QWidget *field, const QVariant &dataType, bool upperCase, KeyRefusal refusal)
 {
     field->installEventFilter(new KeyFilter(field, dataType, true, upperCase, refusal));
+}
+
+void InstallKeyRule(QWidget *field, KeyRule accepts, KeyRefusal refusal)
+{
+    field->installEventFilter(new KeyFilter(field, {}, true, false, refusal, std::move(accepts)));
 }
 
 void InstallUpperCaseFilter(QWidget *field)

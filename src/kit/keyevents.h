@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QVariant>
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
@@ -28,6 +29,11 @@ void InstallKeyFilter(QWidget *field,
                       const QVariant &dataType,
                       bool upperCase = false,
                       KeyRefusal refusal = KeyRefusal::Silent);
+// A text field whose typed keys pass a rule of their own: `accepts(text, keyCode)` sees the
+// field's text and the key (codes as keyPressCode gives them). In a QLineEdit pasted or dropped
+// text passes character by character, each as if typed after what came before it.
+using KeyRule = std::function<bool(const QString &text, int keyCode)>;
+void InstallKeyRule(QWidget *field, KeyRule accepts, KeyRefusal refusal = KeyRefusal::Silent);
 // Upper-cases typed (and, in a QLineEdit, pasted or dropped) letters without filtering keys.
 void InstallUpperCaseFilter(QWidget *field);
 
