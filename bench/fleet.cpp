@@ -298,6 +298,13 @@ struct Generator
                             "1.5, 60, 'Check and record the readings.' FROM tblServiceUsed "
                             "WHERE EquipmentID = ? LIMIT 3");
         const int first = size.historyLines / 3 + 2; // after the numbers the posted history uses
+        // New work orders and lines continue after the posted history's numbers, never reusing one.
+        const QByteArray counters = "DELETE FROM sqlite_sequence WHERE name IN ('tblWorkorder', 'tblWoServiceUsed'); "
+                                    "INSERT INTO sqlite_sequence (name, seq) VALUES ('tblWorkorder', "
+                                    + QByteArray::number(first - 1) + "), ('tblWoServiceUsed', "
+                                    + QByteArray::number(size.historyLines) + ")";
+        if (!exec(main, counters.constData()))
+            return false;
         for (int i = 0; i < size.openWorkOrders * 2; ++i) {
             const qint64 number = first + i;
             const qint64 unit = uniform(1, size.units);

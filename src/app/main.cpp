@@ -25,6 +25,7 @@
 #include "shell/messageboxprompter.h"
 #include "shell/windowcommands.h"
 #include "startup/startup.h"
+#include "workorders/frmworkorder.h"
 
 #include <QApplication>
 #include <memory>
@@ -109,6 +110,10 @@ MainCommandTable mainCommands()
                             return QString::number(
                                 frmEquipment::ShowEquipmentDetail(QStringLiteral("B"), key.toInt()));
                         }));
+    // The work-order screen on its print page.
+    const auto printWorkOrders = [] { frmWorkorder::OpenPrintWorkorder({}); };
+    commands.setHandler(QStringLiteral("mnuPrintWO"), printWorkOrders);
+    commands.setHandler(QStringLiteral("lblQuickMenu_0"), printWorkOrders);
     commands.setHandler(QStringLiteral("mnuAddEmployee"),
                         [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
     // Help, the maker's pages, the manual, the version check, the Reports menu's reports and the
@@ -151,6 +156,9 @@ int main(int argc, char **argv)
     });
 
     SetDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
+    // The dashboard's Print Work Orders button and its overdue units' links; the record page has
+    // no entry yet, so open work orders are no links.
+    SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, {}});
     SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"), &frmInventryCheckIn::ShowInventoryCheckIn);
 
     std::unique_ptr<frmMainScreen> mainWindow;

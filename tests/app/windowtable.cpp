@@ -34,6 +34,7 @@
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmsetup.h"
+#include "workorders/frmworkorder.h"
 
 #include <QPushButton>
 #include <QTextBrowser>
@@ -154,6 +155,19 @@ ProgramWindow helpPage()
             }};
 }
 
+// The work-order screen on its print page (tab 0) or its record page (tab 1).
+ProgramWindow workOrderScreen(const char *name, int tab)
+{
+    return {QLatin1String(name), [tab] {
+                auto screen = std::make_unique<frmWorkorder>();
+                if (tab == 0)
+                    screen->ShowPrintWorkorder(true);
+                else
+                    screen->ShowCompleteWorkorder(true);
+                return std::unique_ptr<QWidget>(std::move(screen));
+            }};
+}
+
 } // namespace
 
 QList<ProgramWindow> programWindows()
@@ -199,5 +213,7 @@ QList<ProgramWindow> programWindows()
         optionsTab("frmSetup-settings", 3),
         helpPage(),
         window<frmExportXML>("frmExportXML"),
+        workOrderScreen("frmWorkorder", 0),
+        workOrderScreen("frmWorkorder-record", 1),
     };
 }

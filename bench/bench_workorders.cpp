@@ -1,0 +1,208 @@
+// The work-order screen's print list and the generation of work orders over the fleet, each
+// against the bare statements it runs, prepared once through SQLite itself on the same file.
+
+#include "benchmain.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "workorders/frmworkorder.h"
+#include "workorders/generation.h"
+#include "workorders/workorderlists.h"
+
+#include <QApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "core/paths.h"
+
+namespace {
+
+// The fleet's day; the range is the month before it.
+const QDateTime kNow(QDate(2026, 12, 1), QTime(12, 0));
+const QDate kFrom(2026, 11, 1);
+const QDate kTo(2026, 12, 1);
+
+FilterExpression monthFilter(bool assignCrew)
+{
+    QString field;
+    return BuildFilterExpression({{}, {}, kFrom, kTo}, field, assignCrew);
+}
+
+QList<QByteArray> texts(const QVariantList &values)
+{
+    QList<QByteArray> out;
+    for (const QVariant &v : values)
+        out << Sql::toSqlValue(v).toString().toUtf8();
+    return out;
+}
+
+void BM_RefreshPrintWo(benchmark::State &state)
+{
+    openBenchConnections();
+    StoreWorkOrderOptions({kFrom, kTo, {}, {}, false});
+    frmWorkorder window;
+    for (auto _ : state)
+        window.RefreshPrintWo();
+    state.counters["rows"] = double(WorkOrderLists::printList(monthFilter(true)).valueOr({}).count());
+}
+BENCHMARK(BM_RefreshPrintWo)->Unit(benchmark::kMillisecond);
+
+void BM_PrintList_Bare(benchmark::State &state)
+{
+    const WorkOrderLists::Statement s = WorkOrderLists::printListStatement(monthFilter(true));
+    BareStatement bare(s.sql.toUtf8().constData());
+    const QList<QByteArray> binds = texts(s.binds);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare.run(binds));
+}
+BENCHMARK(BM_PrintList_Bare)->Unit(benchmark::kMillisecond);
+
+// Up to 500 units with services due in the month that are on no work order.
+QList<qint64> dueUnits()
+{
+    QList<qint64> units;
+    const auto rows = Sql::select(gcnMain.db(),
+                                  QStringLiteral("SELECT DISTINCT EquipmentID FROM tblServiceUsed "
+                                                 "WHERE NextScheduledDate >= ? AND NextScheduledDate <= ? "
+                                                 "AND Inactive = 0 AND SeparateWo IN ('0', '1') AND ServiceUsedID NOT IN "
+                                                 "(SELECT ServiceUsedID FROM tblWoServiceUsed) ORDER BY EquipmentID LIMIT 500"),
+                                  {kFrom, kTo});
+    for (const QVariantList &row : rows.valueOr({}).rows())
+        units << row.at(0).toLongLong();
+    return units;
+}
+
+// Takes the work orders made since `lastBefore` away again (outside the measured time).
+void removeWorkOrdersAfter(qint64 lastBefore)
+{
+    const QVariantList n{lastBefore};
+    Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (SELECT NServiceUsedID "
+                                              "FROM tblWoServiceUsed WHERE WorkOrderNo > ?)"), n);
+    Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoServiceUsed WHERE WorkOrderNo > ?"), n);
+    Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo > ?"), n);
+}
+
+qint64 lastWorkOrder()
+{
+    return Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT max(WorkorderNo) FROM tblWorkorder")).valueOr({}).toLongLong();
+}
+
+void BM_Generate500Units(benchmark::State &state)
+{
+    openBenchConnections();
+    const QList<qint64> units = dueUnits();
+    const FilterExpression filter = monthFilter(false);
+    const qint64 before = lastWorkOrder();
+    qsizetype made = 0;
+    for (auto _ : state) {
+        const auto r = WorkOrderGeneration::GenerateWorkorders(units, filter);
+        if (!r) {
+            state.SkipWithError(r.error().description.toUtf8().constData());
+            break;
+        }
+        made = r.value().size();
+        state.PauseTiming();
+        removeWorkOrdersAfter(before);
+        state.ResumeTiming();
+    }
+    state.counters["units"] = double(units.size());
+    state.counters["workorders"] = double(made);
+}
+BENCHMARK(BM_Generate500Units)->Unit(benchmark::kMillisecond);
+
+// The same statements through SQLite itself, in one transaction on a connection of its own.
+class BareGeneration
+{
+public:
+    explicit BareGeneration(const FilterExpression &filter)
+        : m_filter(texts(filter.binds))
+    {
+        sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &m_db);
+        sqlite3_busy_timeout(m_db, 5000);
+        const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS indicator").arg(DataRoot::indicatorDbPath());
+        sqlite3_exec(m_db, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
+        const QStringList sql = WorkOrderGeneration::statements(filter);
+        for (int i = 0; i < 4; ++i)
+            sqlite3_prepare_v2(m_db, sql.at(i).toUtf8().constData(), -1, &m_stmt[i], nullptr);
+    }
+    ~BareGeneration()
+    {
+        for (sqlite3_stmt *s : m_stmt)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    void run(const QList<qint64> &units)
+    {
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const QByteArray today = kNow.date().toString(Qt::ISODate).toUtf8();
+        for (const qint64 unit : units) {
+            sqlite3_stmt *due = m_stmt[0];
+            int i = 1;
+            for (const QByteArray &t : m_filter)
+                sqlite3_bind_text(due, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(due, i, unit);
+            bool first = true;
+            bool separate = false;
+            qint64 crew = -1;
+            qint64 workOrder = 0;
+            while (sqlite3_step(due) == SQLITE_ROW) {
+                const bool sep = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(due, 9))) == "1";
+                const qint64 c = sqlite3_column_type(due, 7) == SQLITE_NULL ? -2 : sqlite3_column_int64(due, 7);
+                if (first || sep || separate || c != crew) {
+                    sqlite3_bind_int64(m_stmt[1], 1, unit);
+                    sqlite3_bind_text(m_stmt[1], 2, today.constData(), int(today.size()), SQLITE_TRANSIENT);
+                    sqlite3_step(m_stmt[1]);
+                    sqlite3_reset(m_stmt[1]);
+                    workOrder = sqlite3_last_insert_rowid(m_db);
+                }
+                first = false;
+                separate = sep;
+                crew = c;
+                sqlite3_bind_int64(m_stmt[2], 1, workOrder);
+                for (int col = 0; col < 15; ++col)
+                    sqlite3_bind_value(m_stmt[2], col + 2, sqlite3_column_value(due, col));
+                sqlite3_step(m_stmt[2]);
+                sqlite3_reset(m_stmt[2]);
+                sqlite3_bind_int64(m_stmt[3], 1, sqlite3_last_insert_rowid(m_db));
+                sqlite3_bind_value(m_stmt[3], 2, sqlite3_column_value(due, 0));
+                sqlite3_step(m_stmt[3]);
+                sqlite3_reset(m_stmt[3]);
+            }
+            sqlite3_reset(due);
+        }
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    QList<QByteArray> m_filter;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt[4] = {};
+};
+
+void BM_Generate500Units_Bare(benchmark::State &state)
+{
+    openBenchConnections();
+    const QList<qint64> units = dueUnits();
+    const qint64 before = lastWorkOrder();
+    BareGeneration bare(monthFilter(false));
+    for (auto _ : state) {
+        bare.run(units);
+        state.PauseTiming();
+        removeWorkOrdersAfter(before);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Generate500Units_Bare)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Clock::set([] { return kNow; });
+    return runBenchmarks(argc, argv, [](const FleetSize &) {});
+}

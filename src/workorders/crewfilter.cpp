@@ -1,0 +1,125 @@
+#include "workorders/crewfilter.h"
+
+#include "core/keyfilter.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// A crew number as typed: digits, with blanks around them.
+bool crewNumber(const QString &part, qlonglong &number)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    const QString t = part.trimmed();
+    if (!digits.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    number = t.toLongLong(&ok);
+    return ok;
+}
+
+QString refusalFor(const QString &item)
+{
+    return QStringLiteral("\"%1\" is not a crew number or a range of crew numbers (such as 3-7). "
+                          "Separate the crews with commas.")
+        .arg(item.trimmed());
+}
+
+// One crew list into "(F = ?) Or (F >= ? And F <= ?) ..."; false (with `refusal`) for an item
+// that is no number.
+bool parseCrewList(const QString &text, const QString &field, QString &condition, QVariantList &binds,
+                   QString &refusal)
+{
+    const QStringList items = text.split(QLatin1Char(','));
+    for (const QString &item : items) {
+        if (isBlank(item))
+            break;
+        const QStringList parts = item.split(QLatin1Char('-'));
+        QString term;
+        QVariantList values;
+        qlonglong a = 0;
+        if (!crewNumber(parts.at(0), a)) {
+            refusal = refusalFor(item);
+            return false;
+        }
+        if (parts.size() == 1) {
+            term = QStringLiteral("(%1 = ?)").arg(field);
+            values << a;
+        } else if (!isBlank(parts.at(1))) {
+            qlonglong b = 0;
+            if (!crewNumber(parts.at(1), b)) {
+                refusal = refusalFor(item);
+                return false;
+            }
+            term = QStringLiteral("(%1 >= ? And %1 <= ?)").arg(field);
+            values << a << b;
+        }
+        if (!term.isEmpty()) {
+            condition += condition.isEmpty() ? term : QStringLiteral(" Or ") + term;
+            binds += values;
+        }
+        if (parts.size() > 2)
+            break;
+    }
+    return true;
+}
+
+// Puts "(crews) And " in front of the expression when the crew box yields a condition.
+bool prependCrews(const QString &text, const QString &field, FilterExpression &e)
+{
+    if (isBlank(text))
+        return true;
+    QString condition;
+    QVariantList binds;
+    if (!parseCrewList(text, field, condition, binds, e.refusal))
+        return false;
+    if (!condition.isEmpty()) {
+        e.sql = QStringLiteral("(%1) And %2").arg(condition, e.sql);
+        e.binds = binds + e.binds;
+    }
+    return true;
+}
+
+FilterExpression refused(const QString &why)
+{
+    FilterExpression e;
+    e.refusal = why;
+    return e;
+}
+
+} // namespace
+
+FilterExpression BuildFilterExpression(const CrewDateFilter &filter, QString &fieldName, bool assignCrewFilter)
+{
+    if (fieldName.isEmpty())
+        fieldName = QLatin1String(kServiceCrewField);
+    if (!filter.from.isValid() || !filter.to.isValid())
+        return refused(QStringLiteral("Enter both dates of the date range."));
+    FilterExpression e;
+    e.sql = QStringLiteral("(NextScheduledDate >= ? and NextScheduledDate <= ?)");
+    e.binds = {filter.from.toString(Qt::ISODate), filter.to.toString(Qt::ISODate)};
+    if (!prependCrews(filter.serviceCrew, fieldName, e))
+        return refused(e.refusal);
+    if (!assignCrewFilter)
+        return e;
+    fieldName = QLatin1String(kAssignCrewField);
+    if (!prependCrews(filter.assignCrew, fieldName, e))
+        return refused(e.refusal);
+    return e;
+}
+
+bool CrewRangeKeyAccepted(const QString &text, int keyCode)
+{
+    if (Type_Check(keyCode, QStringLiteral("INT"), 2))
+        return true;
+    if (keyCode != '-' && keyCode != ',')
+        return false;
+    if (isBlank(text))
+        return false;
+    return !text.endsWith(QLatin1Char('-')) && !text.endsWith(QLatin1Char(','));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/result.h"
+#include "workorders/crewfilter.h"
+
+#include <QList>
+
+// Turns the due services of units into work orders. A unit gets one work order per crew for its
+// due services that share their crew's work order (SeparateWo "0"), services whose crew is no
+// crew row sharing one of their own, and one work order for each service with SeparateWo "1"; a
+// service with any other SeparateWo gets none. Each service becomes a line (its fifteen columns
+// copied) and its parts part lines (a NULL quantity or price kept, a NULL supplier 0, a part line
+// without a part number left out). Crew groups come in crew order, then the separate services,
+// each by the service's key, so the same data gives the same numbering.
+//
+// `filter` is BuildFilterExpression's condition on the service crew and the next date.
+namespace WorkOrderGeneration {
+
+// The work orders of one unit, inside the caller's transaction (which it neither begins nor
+// ends); the new work-order numbers are appended to `created` in creation order.
+Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<qint64> &created);
+
+// Every unit's work orders in one transaction: all of them, or none when one fails. Returns the
+// new numbers in creation order.
+Result<QList<qint64>> GenerateWorkorders(const QList<qint64> &equipmentIds, const FilterExpression &filter);
+
+// The statements a generation runs, in the order above: the unit's due services (with a "?" for
+// the unit after the filter's values), a new work order (unit, date), a new line (work order and
+// the fifteen columns), the line's part lines (line, attached service).
+QStringList statements(const FilterExpression &filter);
+
+} // namespace WorkOrderGeneration

@@ -1,0 +1,209 @@
+#include "workorders/workorderlists.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/options.h"
+#include "core/transaction.h"
+
+namespace WorkOrderLists {
+
+namespace {
+
+// "3   Night shift": the crew number, three blanks and its description; empty without a crew.
+const QString kCrewCaption =
+    QStringLiteral("CAST(tblCrew.CrewNumber AS TEXT) || '   ' || COALESCE(tblCrew.Description, '')");
+
+// The attached service is on no work-order line.
+const QString kOnNoWorkOrder = QStringLiteral(
+    "NOT EXISTS (SELECT 1 FROM tblWoServiceUsed WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID)");
+
+Result<std::optional<QString>> note(const QString &sql, qint64 key)
+{
+    const Result<RowSet> rows = Sql::select(gcnMain.db(), sql, {key});
+    if (!rows)
+        return rows.error();
+    if (rows.value().isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(rows.value().valueAt(0, QStringLiteral("Note")).toString());
+}
+
+} // namespace
+
+Statement printListStatement(const FilterExpression &filter)
+{
+    const QString sql = QStringLiteral(
+        "SELECT tblEquipment.EquipmentID AS \"EquipmentId\", CAST(NULL AS INTEGER) AS \"WorkOrderNo\", "
+        "tblEquipment.UnitNo AS \"Unit No\", tblEquipment.EquipmentName AS \"Equipment Name\", "
+        "Etype.ItemName AS \"Equipment Type\", 0 AS \"Printed\" "
+        "FROM tblEquipment "
+        "JOIN tblServiceUsed ON tblServiceUsed.EquipmentID = tblEquipment.EquipmentID "
+        "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
+        "LEFT JOIN tblIndicator AS Etype ON tblEquipment.EquipmentType = Etype.ItemID "
+        "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID "
+        "WHERE %1 AND %2 AND tblServiceUsed.Inactive = 0 AND tblEquipment.Inactive = '0' "
+        "UNION "
+        "SELECT tblWorkorder.EquipmentID, tblWorkorder.WorkorderNo, tblEquipment.UnitNo, "
+        "tblEquipment.EquipmentName, Etype.ItemName, tblWorkorder.Printed "
+        "FROM tblWorkorder "
+        "LEFT JOIN tblWoServiceUsed ON tblWorkorder.WorkorderNo = tblWoServiceUsed.WorkOrderNo "
+        "LEFT JOIN tblCrew ON tblWoServiceUsed.CrewID = tblCrew.CrewID "
+        "LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID "
+        "LEFT JOIN tblIndicator AS Etype ON tblEquipment.EquipmentType = Etype.ItemID "
+        "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID "
+        "WHERE (%1 OR tblWoServiceUsed.NextScheduledDate IS NULL) "
+        "ORDER BY 3");
+    return {sql.arg(filter.sql, kOnNoWorkOrder), filter.binds + filter.binds};
+}
+
+Result<RowSet> printList(const FilterExpression &filter)
+{
+    const Statement s = printListStatement(filter);
+    return Sql::select(gcnMain.db(), s.sql, s.binds);
+}
+
+Result<RowSet> printServiceLines(qint64 workOrderNo, const FilterExpression &filter)
+{
+    const QString sql = QStringLiteral(
+        "SELECT tblWoServiceUsed.JobNo AS \"Service No\", tblWoServiceUsed.Name AS \"Service Name\", "
+        "%1 AS \"Service Crew\", tblWoServiceUsed.NextScheduledDate AS \"Next Service Date\", "
+        "tblWoServiceUsed.Skip AS \"Skip\", tblWoServiceUsed.SeparateWo AS \"SeparateWo\", "
+        "tblWoServiceUsed.ServiceID AS \"ServiceID\", tblWoServiceUsed.NServiceUsedID AS \"NServiceUsedID\" "
+        "FROM tblWoServiceUsed LEFT JOIN tblCrew ON tblWoServiceUsed.CrewID = tblCrew.CrewID "
+        "WHERE tblWoServiceUsed.WorkOrderNo = ? AND (%2 OR tblWoServiceUsed.NextScheduledDate IS NULL) "
+        "ORDER BY tblWoServiceUsed.NServiceUsedID");
+    return Sql::select(gcnMain.db(), sql.arg(kCrewCaption, filter.sql), QVariantList{workOrderNo} + filter.binds);
+}
+
+Result<RowSet> printPartLines(qint64 lineId)
+{
+    return Sql::select(gcnMain.db(),
+                       QStringLiteral("SELECT tblPart.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
+                                      "tblWoPartUsed.QuantityRequired AS \"Qty Req\", tblWoPartUsed.Price AS \"Price\" "
+                                      "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
+                                      "WHERE tblWoPartUsed.ServiceUsedID = ?"),
+                       {lineId});
+}
+
+Result<RowSet> generationServices(qint64 equipmentId, const FilterExpression &filter)
+{
+    const QString sql = QStringLiteral(
+        "SELECT tblServiceUsed.ServiceUsedID AS \"ServiceUsedID\", tblServiceUsed.JobNo AS \"Service No\", "
+        "tblServiceUsed.Name AS \"Service Name\", %1 AS \"Service Crew\", "
+        "tblServiceUsed.NextScheduledDate AS \"Next Service Date\", tblServiceUsed.SeparateWo AS \"SeparateWo\" "
+        "FROM tblServiceUsed LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
+        "WHERE %2 AND %3 AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID = ? "
+        "ORDER BY tblServiceUsed.ServiceUsedID");
+    return Sql::select(gcnMain.db(), sql.arg(kCrewCaption, filter.sql, kOnNoWorkOrder),
+                       filter.binds + QVariantList{equipmentId});
+}
+
+Result<RowSet> generationParts(qint64 serviceUsedId)
+{
+    return Sql::select(gcnMain.db(),
+                       QStringLiteral("SELECT tblPart.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
+                                      "tblServiceUsedPart.QuantityRequired AS \"Qty Req\", "
+                                      "tblServiceUsedPart.Price AS \"Price\" "
+                                      "FROM tblServiceUsedPart LEFT JOIN tblPart ON tblPart.PartID = tblServiceUsedPart.PartID "
+                                      "WHERE tblServiceUsedPart.ServiceUsedID = ?"),
+                       {serviceUsedId});
+}
+
+Result<std::optional<QString>> serviceNote(qint64 serviceUsedId)
+{
+    return note(QStringLiteral("SELECT Note AS \"Note\" FROM tblServiceUsed WHERE ServiceUsedID = ?"), serviceUsedId);
+}
+
+Result<std::optional<QString>> lineNote(qint64 lineId)
+{
+    return note(QStringLiteral("SELECT Note AS \"Note\" FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), lineId);
+}
+
+Status deleteWorkOrder(qint64 workOrderNo)
+{
+    TransactionScope scope;
+    if (!scope.started())
+        return scope.started();
+    const QStringList statements{
+        QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN "
+                       "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
+        QStringLiteral("DELETE FROM tblWoServiceUsed WHERE WorkOrderNo = ?"),
+        QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo = ?")};
+    for (const QString &sql : statements) {
+        const Result<int> r = Sql::execute(gcnMain.db(), sql, {workOrderNo});
+        if (!r)
+            return r.error();
+    }
+    return scope.commit();
+}
+
+} // namespace WorkOrderLists
+
+namespace {
+
+QDate storedDate(const char *key)
+{
+    const QDate d = QDate::fromString(GetOption(QLatin1String(key), true).trimmed(), Qt::ISODate);
+    return d.isValid() ? d : Clock::today();
+}
+
+} // namespace
+
+WorkOrderOptions LoadWorkOrderOptions()
+{
+    WorkOrderOptions o;
+    o.from = storedDate(OptionKey::WoDateFrom);
+    o.to = storedDate(OptionKey::WoDateTo);
+    o.crewRange = GetOption(QLatin1String(OptionKey::WoCrewNo), true);
+    o.assignCrew = GetOption(QLatin1String(OptionKey::WoAssignCrew), true);
+    const QString group = GetOption(QLatin1String(OptionKey::WoGroup), true).trimmed();
+    bool ok = false;
+    const int value = group.toInt(&ok);
+    if (ok)
+        o.group = value != 0;
+    return o;
+}
+
+void StoreWorkOrderOptions(const WorkOrderOptions &o)
+{
+    SetOption(QLatin1String(OptionKey::WoAssignCrew), o.assignCrew, true);
+    SetOption(QLatin1String(OptionKey::WoCrewNo), o.crewRange, true);
+    SetOption(QLatin1String(OptionKey::WoGroup), o.group.value_or(false) ? 1 : 0, true);
+    SetOption(QLatin1String(OptionKey::WoDateFrom), o.from, true);
+    SetOption(QLatin1String(OptionKey::WoDateTo), o.to, true);
+}
+
+namespace WorkOrderButtons {
+
+const QList<Rule> &rules()
+{
+    static const QList<Rule> table{
+        {"cmdPrintSelect", Section::Print, Needs::Header},
+        {"cmdPrintUnSelect", Section::Print, Needs::Header},
+        {"cmdDelete", Section::Print, Needs::Header},
+        {"cmdPrintAddService", Section::Print, Needs::Header},
+        {"cmdPrintRemoveService", Section::Print, Needs::Lines},
+        {"cmdPrintAddPart", Section::Print, Needs::Lines},
+        {"cmdPrintRemovePart", Section::Print, Needs::Parts},
+        {"cmdRecordAddService", Section::Record, Needs::Header},
+        {"cmdRecordAddPart", Section::Record, Needs::Lines},
+        {"cmdRecordRemovePart", Section::Record, Needs::Parts},
+        {"cmdGenrateWo", Section::Generation, Needs::Header},
+        {"cmdGenAddService", Section::Generation, Needs::Header},
+        {"cmdGenRemoveService", Section::Generation, Needs::Lines},
+        {"cmdGenAddPart", Section::Generation, Needs::Lines},
+        {"cmdGenRemovePart", Section::Generation, Needs::Parts},
+    };
+    return table;
+}
+
+bool enabled(Needs needs, const Counts &c)
+{
+    switch (needs) {
+    case Needs::Header: return c.header > 0;
+    case Needs::Lines: return c.header > 0 && c.lines > 0;
+    case Needs::Parts: return c.header > 0 && c.lines > 0 && c.parts > 0;
+    }
+    return false;
+}
+
+} // namespace WorkOrderButtons

@@ -1,0 +1,355 @@
+#include "workorderfixture.h"
+
+#include "core/options.h"
+#include "core/transaction.h"
+#include "workorders/generation.h"
+#include "workorders/workorderlists.h"
+
+#include <QDate>
+
+using RecordTest::count;
+using RecordTest::exec;
+
+namespace {
+
+const QString kDates = QStringLiteral("(NextScheduledDate >= ? and NextScheduledDate <= ?)");
+const QVariantList kDateBinds{QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")};
+
+struct FilterCase
+{
+    const char *serviceCrew;
+    const char *assignCrew;
+    bool withAssign;
+    const char *sql;         // the crew part in front of the dates ("" for none)
+    QVariantList crewBinds;  // its values
+    const char *field;       // the caller's field name after the call
+    QList<int> crews;        // crew numbers of the fixture's services it selects
+};
+
+} // namespace
+
+// The crew lists, as the user types or pastes them, into a condition with bound numbers; each
+// also run over services of crews 1 to 6 (their units on crew 2).
+TEST(FilterExpressionTest, CrewListsBecomeBoundConditions)
+{
+    const QList<FilterCase> cases{
+        {"", "4", false, "", {}, "tblCrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
+        {"", "", true, "", {}, "Ecrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
+        {"5", "", true, "((tblCrew.CrewNumber = ?)) And ", {5}, "Ecrew.CrewNumber", {5}},
+        {"1,3-5", "", false, "((tblCrew.CrewNumber = ?) Or (tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         {1, 3, 5}, "tblCrew.CrewNumber", {1, 3, 4, 5}},
+        {"", "2", true, "((Ecrew.CrewNumber = ?)) And ", {2}, "Ecrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
+        {"", "3", true, "((Ecrew.CrewNumber = ?)) And ", {3}, "Ecrew.CrewNumber", {}},
+        {"2", "2", true, "((Ecrew.CrewNumber = ?)) And ((tblCrew.CrewNumber = ?)) And ", {2, 2}, "Ecrew.CrewNumber", {2}},
+        {"3-7", "", false, "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ", {3, 7}, "tblCrew.CrewNumber",
+         {3, 4, 5, 6}},
+        {"7-3", "", false, "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ", {7, 3}, "tblCrew.CrewNumber", {}},
+        {"4-", "", false, "", {}, "tblCrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
+        {"4-,5", "", false, "((tblCrew.CrewNumber = ?)) And ", {5}, "tblCrew.CrewNumber", {5}},
+        {"1,,2", "", false, "((tblCrew.CrewNumber = ?)) And ", {1}, "tblCrew.CrewNumber", {1}},
+        {"1-2-3,4", "", false, "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ", {1, 2},
+         "tblCrew.CrewNumber", {1, 2}},
+        {"", "1-2-3,4", true, "((Ecrew.CrewNumber >= ? And Ecrew.CrewNumber <= ?)) And ", {1, 2}, "Ecrew.CrewNumber",
+         {1, 2, 3, 4, 5, 6}},
+        {" 3 - 5 ", "", false, "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ", {3, 5},
+         "tblCrew.CrewNumber", {3, 4, 5}},
+        {"6, 1", "", false, "((tblCrew.CrewNumber = ?) Or (tblCrew.CrewNumber = ?)) And ", {6, 1}, "tblCrew.CrewNumber",
+         {1, 6}},
+        {"   ", "  ", true, "", {}, "Ecrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
+    };
+    for (const FilterCase &c : cases) {
+        SCOPED_TRACE(std::string(c.serviceCrew) + " | " + c.assignCrew);
+        QString field;
+        const FilterExpression f = BuildFilterExpression(
+            {QLatin1String(c.serviceCrew), QLatin1String(c.assignCrew), QDate(2026, 3, 1), QDate(2026, 3, 31)}, field,
+            c.withAssign);
+        ASSERT_TRUE(f.ok()) << f.refusal.toStdString();
+        EXPECT_EQ(f.sql, QLatin1String(c.sql) + kDates);
+        QVariantList binds;
+        for (const QVariant &v : c.crewBinds)
+            binds << qlonglong(v.toInt());
+        EXPECT_EQ(f.binds, binds + kDateBinds);
+        EXPECT_EQ(field, QLatin1String(c.field));
+    }
+}
+
+TEST(FilterExpressionTest, ItemsThatAreNoNumbersAreRefusedByName)
+{
+    const QList<std::pair<const char *, const char *>> cases{
+        {"1; x", "\"1; x\""}, {"-5", "\"-5\""}, {"2,a", "\"a\""}, {"1-b", "\"1-b\""}, {"1 2", "\"1 2\""},
+        {"3,'; DROP TABLE tblCrew --", "\"'; DROP TABLE tblCrew --\""}};
+    for (const auto &[text, named] : cases) {
+        for (const bool assign : {false, true}) {
+            QString field;
+            const FilterExpression f = BuildFilterExpression(
+                {assign ? QString() : QLatin1String(text), assign ? QLatin1String(text) : QString(), QDate(2026, 3, 1),
+                 QDate(2026, 3, 31)},
+                field, true);
+            EXPECT_FALSE(f.ok()) << text;
+            EXPECT_TRUE(f.refusal.contains(QLatin1String(named))) << f.refusal.toStdString();
+            EXPECT_TRUE(f.sql.isEmpty());
+        }
+    }
+    QString field;
+    EXPECT_FALSE(BuildFilterExpression({{}, {}, QDate(), QDate(2026, 3, 31)}, field).ok());
+}
+
+TEST(FilterExpressionTest, CrewBoxKeys)
+{
+    struct Key
+    {
+        const char *text;
+        char key;
+        bool accepted;
+    };
+    const QList<Key> keys{{"", '1', true},   {"", '-', false},   {"", ',', false},  {" ", ',', false},
+                          {"1", '-', true},  {"1", ',', true},   {"1-", '-', false}, {"1-", ',', false},
+                          {"1,", ',', false}, {"1-2", '-', true}, {"1", 'a', false}, {"1", ' ', false},
+                          {"1", '\b', true}};
+    for (const Key &k : keys)
+        EXPECT_EQ(CrewRangeKeyAccepted(QLatin1String(k.text), k.key), k.accepted) << k.text << " + " << k.key;
+}
+
+class WorkOrderLogic : public WorkOrderTest
+{
+};
+
+TEST_F(WorkOrderLogic, CrewListsSelectTheCrewsOnTheDatabase)
+{
+    for (int n = 1; n <= 6; ++n) {
+        unit(n, QStringLiteral("U%1").arg(n), crewKey(2));
+        service(n, n, crewKey(n), QDate(2026, 3, 10));
+    }
+    const QList<std::tuple<const char *, const char *, QList<qint64>>> cases{
+        {"1,3-5", "", {1, 3, 4, 5}}, {"7-3", "", {}}, {"4-,5", "", {5}}, {"1,,2", "", {1}}, {"1-2-3,4", "", {1, 2}},
+        {"", "2", {1, 2, 3, 4, 5, 6}}, {"", "3", {}}, {" 3 - 5 ", "2", {3, 4, 5}}};
+    for (const auto &[crews, assign, expected] : cases) {
+        SCOPED_TRACE(std::string(crews) + " | " + assign);
+        const FilterExpression f = filter(QLatin1String(crews), QLatin1String(assign), true);
+        ASSERT_TRUE(f.ok());
+        EXPECT_EQ(numbers(QStringLiteral("SELECT tblCrew.CrewNumber FROM tblServiceUsed "
+                                         "JOIN tblEquipment ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
+                                         "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
+                                         "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID "
+                                         "WHERE ")
+                              + f.sql + QStringLiteral(" ORDER BY 1"),
+                          f.binds),
+                  expected);
+    }
+}
+
+// Units with due services on no work order; work orders with a line in the filter, a dateless
+// line or no line at all.
+TEST_F(WorkOrderLogic, PrintListMembership)
+{
+    unit(1, "A1");
+    service(1, 1, crewKey(1), QDate(2026, 3, 10));
+    unit(2, "B2"); // its only due service is on a work order
+    service(2, 2, crewKey(1), QDate(2026, 3, 10));
+    unit(3, "C3"); // due outside the range, inactive service, no date
+    service(3, 3, crewKey(1), QDate(2026, 4, 10));
+    service(4, 3, crewKey(1), QDate(2026, 3, 10), "0", {}, 1);
+    service(5, 3, crewKey(1), QDate());
+    unit(4, "D4", 0, "1"); // an inactive unit
+    service(6, 4, crewKey(1), QDate(2026, 3, 10));
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (50, 2), (51, 3), (52, 3), (53, 1)");
+    exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, NextScheduledDate, CrewID) "
+                  "VALUES (500, 50, 2, '2026-03-10', 11), (510, 51, 0, '2026-05-01', 11), (511, 51, 0, NULL, 11), "
+                  "(520, 52, 0, '2026-05-01', 11)");
+    // 53 has no lines.
+    const auto rows = WorkOrderLists::printList(filter());
+    ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+    QStringList listed;
+    for (const QVariantList &row : rows.value().rows())
+        listed << (row.at(1).isNull() ? QStringLiteral("unit ") + row.at(2).toString()
+                                      : QStringLiteral("wo %1").arg(row.at(1).toLongLong()));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"unit A1", "wo 50", "wo 51", "wo 53"}));
+    EXPECT_EQ(rows.value().columns(), (QStringList{"EquipmentId", "WorkOrderNo", "Unit No", "Equipment Name",
+                                                   "Equipment Type", "Printed"}));
+
+    // The lines of 51: only the dateless one meets the filter; a crew range keeps it too.
+    const auto lines = WorkOrderLists::printServiceLines(51, filter(QStringLiteral("2")));
+    ASSERT_TRUE(lines.ok()) << lines.error().description.toStdString();
+    ASSERT_EQ(lines.value().count(), 1);
+    EXPECT_EQ(lines.value().valueAt(0, "NServiceUsedID").toLongLong(), 511);
+    EXPECT_EQ(lines.value().valueAt(0, "Service Crew").toString(), QStringLiteral("1   Crew 1"));
+}
+
+// A and B (crew 3), C (crew 5), D (separate), E (SeparateWo "2"), F (a crew that is no crew row).
+TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
+{
+    unit(1, "A1");
+    const QDate due(2026, 3, 10);
+    service(1, 1, crewKey(3), due, "0", QStringLiteral("A"));
+    service(2, 1, crewKey(5), due, "0", QStringLiteral("C"));
+    service(3, 1, crewKey(3), due, "0", QStringLiteral("B"));
+    service(4, 1, crewKey(3), due, "1", QStringLiteral("D"));
+    service(5, 1, crewKey(3), due, "2", QStringLiteral("E"));
+    QList<qint64> made;
+    {
+        TransactionScope scope;
+        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo(1, filter(), made).ok());
+        ASSERT_TRUE(scope.commit().ok());
+    }
+    ASSERT_EQ(made.size(), 3);
+    const auto names = [&](qint64 wo) {
+        QStringList out;
+        const RowSet r = Sql::select(gcnMain.db(), "SELECT Name FROM tblWoServiceUsed WHERE WorkOrderNo = ? "
+                                                   "ORDER BY NServiceUsedID", {wo}).value();
+        for (const QVariantList &row : r.rows())
+            out << row.at(0).toString();
+        return out;
+    };
+    EXPECT_EQ(names(made.at(0)), (QStringList{"A", "B"}));
+    EXPECT_EQ(names(made.at(1)), (QStringList{"C"}));
+    EXPECT_EQ(names(made.at(2)), (QStringList{"D"}));
+    EXPECT_EQ(count(gcnMain, "tblWorkorder", "EquipmentID = 1 AND Printed = 0 AND WoDate = '2026-03-15'"), 3);
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed", "ServiceUsedID = 5"), 0);
+
+    // A service whose crew is no crew row adds a work order of its own; generating again adds
+    // nothing more, the others being on work orders.
+    service(6, 1, 99, due, "0", QStringLiteral("F"));
+    service(7, 1, 0, due, "0", QStringLiteral("G"));
+    QList<qint64> more;
+    {
+        TransactionScope scope;
+        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo(1, filter(), more).ok());
+        ASSERT_TRUE(scope.commit().ok());
+    }
+    ASSERT_EQ(more.size(), 1);
+    EXPECT_GT(more.at(0), made.at(2));
+    EXPECT_EQ(names(more.at(0)), (QStringList{"F", "G"}));
+    EXPECT_TRUE(RecordTest::value(gcnMain, "SELECT CrewID FROM tblWoServiceUsed WHERE ServiceUsedID = 6").isNull());
+}
+
+// Every copied column arrives unchanged, quotes included; part lines keep NULL quantities and
+// prices, a NULL supplier becomes 0, a part line without a part stays behind.
+TEST_F(WorkOrderLogic, LinesAndPartsAreCopied)
+{
+    unit(1, "A1");
+    service(1, 1, crewKey(2), QDate(2026, 3, 10), "0", QStringLiteral("O'Brien's \"check\""));
+    exec(gcnMain, "UPDATE tblServiceUsed SET Note = ? WHERE ServiceUsedID = 1", {QStringLiteral("it's; --'")});
+    servicePart(1, QStringLiteral("P'1"), 2.5, 10.25, 7);
+    servicePart(1, QStringLiteral("P2"), QVariant(), QVariant(), QVariant());
+    servicePart(1, QVariant(), 1, 1, 1);
+    const auto made = WorkOrderGeneration::GenerateWorkorders({1}, filter());
+    ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
+    ASSERT_EQ(made.value().size(), 1);
+    const QString columns = QStringLiteral(
+        "ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled, LastDatePerformed, NextScheduledDate, Name, "
+        "CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo");
+    const RowSet source = Sql::select(gcnMain.db(), "SELECT " + columns + " FROM tblServiceUsed").value();
+    const RowSet line = Sql::select(gcnMain.db(), "SELECT " + columns + ", CrewID, WorkOrderNo, NServiceUsedID "
+                                                  "FROM tblWoServiceUsed").value();
+    ASSERT_EQ(line.count(), 1);
+    for (int c = 0; c < source.columns().size(); ++c)
+        EXPECT_EQ(line.rows().at(0).at(c).toString(), source.rows().at(0).at(c).toString()) << c;
+    EXPECT_EQ(line.valueAt(0, "CrewID").toLongLong(), crewKey(2));
+    EXPECT_EQ(line.valueAt(0, "WorkOrderNo").toLongLong(), made.value().at(0));
+    const qint64 key = line.valueAt(0, "NServiceUsedID").toLongLong();
+    const RowSet parts = Sql::select(gcnMain.db(), "SELECT PartID, QuantityRequired, QuantityUsed, Price, SupplierID "
+                                                   "FROM tblWoPartUsed WHERE ServiceUsedID = ? ORDER BY PartID", {key}).value();
+    ASSERT_EQ(parts.count(), 2);
+    EXPECT_EQ(parts.rows().at(0), (QVariantList{"P'1", 2.5, 2.5, 10.25, 7}));
+    EXPECT_EQ(parts.rows().at(1).at(0).toString(), QStringLiteral("P2"));
+    EXPECT_TRUE(parts.rows().at(1).at(1).isNull());
+    EXPECT_TRUE(parts.rows().at(1).at(2).isNull());
+    EXPECT_TRUE(parts.rows().at(1).at(3).isNull());
+    EXPECT_EQ(parts.rows().at(1).at(4).toLongLong(), 0);
+}
+
+// Numbers repeat from the same data; a refused write on the third unit leaves nothing of any.
+TEST_F(WorkOrderLogic, GenerationIsAllOrNothing)
+{
+    for (int n = 1; n <= 3; ++n) {
+        unit(n, QStringLiteral("U%1").arg(n));
+        service(n * 10, n, crewKey(1), QDate(2026, 3, 10));
+        service(n * 10 + 1, n, crewKey(2), QDate(2026, 3, 11));
+    }
+    servicePart(30, QStringLiteral("P3"), 1, 1, 1);
+    TestSql::refuse(gcnMain, "no_parts", "INSERT", "tblWoPartUsed", "parts refused");
+    const auto failed = WorkOrderGeneration::GenerateWorkorders({1, 2, 3}, filter());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().description.contains("parts refused")) << failed.error().description.toStdString();
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(count(gcnMain, "tblWorkorder"), 0);
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 0);
+    TestSql::allow(gcnMain, "no_parts", "tblWoPartUsed");
+
+    const auto made = WorkOrderGeneration::GenerateWorkorders({3, 1, 2}, filter());
+    ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
+    ASSERT_EQ(made.value().size(), 6);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_GT(made.value().at(i), made.value().at(i - 1));
+    EXPECT_EQ(numbers("SELECT EquipmentID FROM tblWorkorder ORDER BY WorkorderNo"), (QList<qint64>{3, 3, 1, 1, 2, 2}));
+    EXPECT_EQ(numbers("SELECT ServiceUsedID FROM tblWoServiceUsed ORDER BY NServiceUsedID"),
+              (QList<qint64>{30, 31, 10, 11, 20, 21}));
+}
+
+// Delete takes the part lines, lines and header; the unit's services are due again.
+TEST_F(WorkOrderLogic, DeleteRemovesTheWholeWorkOrder)
+{
+    unit(1, "A1");
+    service(1, 1, crewKey(1), QDate(2026, 3, 10));
+    servicePart(1, QStringLiteral("P1"), 1, 1, 1);
+    unit(2, "B2");
+    service(2, 2, crewKey(1), QDate(2026, 3, 10));
+    servicePart(2, QStringLiteral("P1"), 1, 1, 1);
+    const auto made = WorkOrderGeneration::GenerateWorkorders({1, 2}, filter());
+    ASSERT_TRUE(made.ok());
+    ASSERT_EQ(WorkOrderLists::printList(filter()).value().count(), 2); // two work orders, no units
+    ASSERT_TRUE(WorkOrderLists::deleteWorkOrder(made.value().at(0)).ok());
+    EXPECT_EQ(count(gcnMain, "tblWorkorder"), 1);
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 1);
+    EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 1);
+    const RowSet list = WorkOrderLists::printList(filter()).value();
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_TRUE(list.rows().at(0).at(1).isNull());
+    EXPECT_EQ(list.rows().at(0).at(2).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(list.rows().at(1).at(1).toLongLong(), made.value().at(1));
+}
+
+TEST_F(WorkOrderLogic, OptionsReadAndWritten)
+{
+    WorkOrderOptions first = LoadWorkOrderOptions();
+    EXPECT_EQ(first.from, kToday);
+    EXPECT_EQ(first.to, kToday);
+    EXPECT_TRUE(first.crewRange.isEmpty());
+    EXPECT_TRUE(first.assignCrew.isEmpty());
+    EXPECT_FALSE(first.group.has_value());
+
+    StoreWorkOrderOptions({QDate(2026, 1, 2), QDate(2026, 2, 3), QStringLiteral("1,3-5"), QStringLiteral("2"), true});
+    const WorkOrderOptions back = LoadWorkOrderOptions();
+    EXPECT_EQ(back.from, QDate(2026, 1, 2));
+    EXPECT_EQ(back.to, QDate(2026, 2, 3));
+    EXPECT_EQ(back.crewRange, QStringLiteral("1,3-5"));
+    EXPECT_EQ(back.assignCrew, QStringLiteral("2"));
+    EXPECT_EQ(back.group, std::optional<bool>(true));
+
+    // A stored date that is no date reads as today; the other options still load. The to-date is
+    // the same option under either spelling.
+    SetOption(QStringLiteral("WoDateFrom"), QStringLiteral("31/02/2026"), true);
+    SetOption(QStringLiteral("WodateTo"), QStringLiteral("2026-02-20"), true);
+    const WorkOrderOptions odd = LoadWorkOrderOptions();
+    EXPECT_EQ(odd.from, kToday);
+    EXPECT_EQ(odd.to, QDate(2026, 2, 20));
+    EXPECT_EQ(odd.crewRange, QStringLiteral("1,3-5"));
+}
+
+TEST(WorkOrderButtonsTest, EachSectionFollowsItsLists)
+{
+    using namespace WorkOrderButtons;
+    const auto on = [](const Counts &c) {
+        QStringList out;
+        for (const Rule &r : rules())
+            if (r.section != Section::Record && enabled(r.needs, c))
+                out << QLatin1String(r.button);
+        return out;
+    };
+    EXPECT_TRUE(on({0, 3, 3}).isEmpty());
+    EXPECT_EQ(on({2, 0, 0}), (QStringList{"cmdPrintSelect", "cmdPrintUnSelect", "cmdDelete", "cmdPrintAddService",
+                                          "cmdGenrateWo", "cmdGenAddService"}));
+    EXPECT_EQ(on({2, 1, 0}).size(), 10);
+    EXPECT_EQ(on({2, 1, 1}).size(), 12);
+}

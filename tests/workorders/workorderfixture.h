@@ -1,0 +1,74 @@
+#pragma once
+
+#include "records/recordtestsupport.h"
+#include "workorders/crewfilter.h"
+
+// Crews 1 to 6 (keys 11 to 16), units and their attached services with parts, on a fixed day.
+class WorkOrderTest : public DatabaseTest
+{
+protected:
+    inline static const QDate kToday{2026, 3, 15};
+
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([] { return QDateTime(kToday, QTime(10, 0)); });
+        for (int n = 1; n <= 6; ++n)
+            RecordTest::exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (?, ?, ?)",
+                             {10 + n, n, QStringLiteral("Crew %1").arg(n)});
+    }
+    void TearDown() override
+    {
+        Clock::set({});
+        DatabaseTest::TearDown();
+    }
+
+    static qint64 crewKey(int number) { return 10 + number; }
+
+    void unit(qint64 id, const QString &unitNo, qint64 crew = 0, const char *inactive = "0")
+    {
+        RecordTest::exec(gcnMain,
+                         "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, Inactive) "
+                         "VALUES (?, ?, ?, ?, ?)",
+                         {id, unitNo, QStringLiteral("Unit ") + unitNo, crew, QLatin1String(inactive)});
+    }
+
+    // An attached service of a unit, due on `next` (invalid: no date).
+    void service(qint64 id, qint64 unit, qint64 crew, const QDate &next, const char *separate = "0",
+                 const QString &name = {}, int inactive = 0)
+    {
+        RecordTest::exec(gcnMain,
+                         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, CrewID, CostCenterID, "
+                         "SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, Inactive, NextScheduledDate, "
+                         "LastDateScheduled, LastDatePerformed) VALUES (?, ?, ?, ?, ?, 4, ?, 1.5, 60, ?, 'M', ?, ?, ?, ?, ?)",
+                         {id, unit, 100 + id, name.isEmpty() ? QStringLiteral("Service %1").arg(id) : name, crew,
+                          QLatin1String(separate), QStringLiteral("Note of %1").arg(id), 500 + id, inactive,
+                          next, QDate(2026, 2, 1), QDate(2026, 2, 2)});
+    }
+
+    void servicePart(qint64 service, const QVariant &part, const QVariant &quantity, const QVariant &price,
+                     const QVariant &supplier)
+    {
+        RecordTest::exec(gcnMain,
+                         "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, Price, SupplierID) "
+                         "VALUES (?, ?, ?, ?, ?)",
+                         {service, part, quantity, price, supplier});
+    }
+
+    static FilterExpression filter(const QString &crews = {}, const QString &assign = {}, bool withAssign = false,
+                                   QDate from = QDate(2026, 3, 1), QDate to = QDate(2026, 3, 31))
+    {
+        QString field;
+        return BuildFilterExpression({crews, assign, from, to}, field, withAssign);
+    }
+
+    static QList<qint64> numbers(const QString &sql, const QVariantList &binds = {})
+    {
+        QList<qint64> out;
+        const auto rows = Sql::select(gcnMain.db(), sql, binds);
+        EXPECT_TRUE(rows.ok()) << (rows.ok() ? "" : rows.error().description.toStdString());
+        for (const QVariantList &row : rows.valueOr({}).rows())
+            out << row.at(0).toLongLong();
+        return out;
+    }
+};
