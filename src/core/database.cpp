@@ -771,8 +771,47 @@ Result<QVariant> selectValue(const QSqlDatabase &db, const QString &sql, const Q
     return value;
 }
 
+namespace {
+
+// A data change with values on SQLite runs on the connection's own handle through the statement
+// prepared once for the connection, as reads do; the number of rows it changed and the key it
+// gave are the handle's.
+struct NativeChange
+{
+    int changed = 0;
+    qint64 key = 0;
+};
+
+bool runsNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    static const QRegularExpression kDataChange(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return !binds.isEmpty() && !isServer(db) && kDataChange.match(sql).hasMatch();
+}
+
+Result<NativeChange> changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    for (const QVariant &v : binds) {
+        if (auto refused = unstorable(v, sql))
+            return *refused;
+    }
+    Status s = read(db, sql, binds, [](sqlite3_stmt *, const QStringList &) { return false; });
+    if (!s)
+        return s.error();
+    sqlite3 *handle = nativeHandle(db);
+    return NativeChange{sqlite3_changes(handle), sqlite3_last_insert_rowid(handle)};
+}
+
+} // namespace
+
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (runsNatively(db, sql, binds)) {
+        auto c = changeNatively(db, sql, binds);
+        if (!c)
+            return c.error();
+        return c.value().changed;
+    }
     auto q = run(db, sql, binds);
     if (!q)
         return q.error();
@@ -794,6 +833,12 @@ void schemaChanged()
 
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (runsNatively(db, sql, binds)) {
+        auto c = changeNatively(db, sql, binds);
+        if (!c)
+            return c.error();
+        return c.value().key;
+    }
     auto q = run(db, sql, binds);
     if (!q)
         return q.error();
