@@ -69,6 +69,14 @@ std::optional<double> numberOf(const QVariant &v)
 {
     if (v.isNull())
         return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return v.toDouble();
+    default:
+        break;
+    }
     bool ok = false;
     const double n = v.toString().trimmed().toDouble(&ok);
     return ok ? std::optional<double>(n) : std::nullopt;
@@ -237,19 +245,34 @@ public:
             changed(row, column);
     }
 
-    int compare(int column, const GridRow &a, const GridRow &b) const
+    // What a cell sorts by, worked out once per sort: its number, its date and time, or its text.
+    struct SortKey
     {
-        const QVariant va = a.values.value(column);
-        const QVariant vb = b.values.value(column);
+        std::optional<double> number;
+        std::optional<QDateTime> when;
+        QString text;
+    };
+
+    SortKey sortKey(int column, const GridRow &row) const
+    {
+        const QVariant v = row.values.value(column);
         switch (columns.at(column).sortKind) {
-        case DataGrid::SortKind::Number: return compareOptional(numberOf(va), numberOf(vb));
-        case DataGrid::SortKind::DateTime: return compareOptional(dateTimeOf(va), dateTimeOf(vb));
+        case DataGrid::SortKind::Number: return {numberOf(v), {}, {}};
+        case DataGrid::SortKind::DateTime: return {{}, dateTimeOf(v), {}};
         case DataGrid::SortKind::Text: break;
         }
         const bool dropDown = columns.at(column).editor == DataGrid::Editor::DropDown;
-        const QString ta = dropDown ? caption(column, va) : va.toString();
-        const QString tb = dropDown ? caption(column, vb) : vb.toString();
-        return QString::compare(ta, tb, Qt::CaseInsensitive);
+        return {{}, {}, dropDown ? caption(column, v) : v.toString()};
+    }
+
+    int compare(int column, const SortKey &a, const SortKey &b) const
+    {
+        switch (columns.at(column).sortKind) {
+        case DataGrid::SortKind::Number: return compareOptional(a.number, b.number);
+        case DataGrid::SortKind::DateTime: return compareOptional(a.when, b.when);
+        case DataGrid::SortKind::Text: break;
+        }
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive);
     }
 
     void sort(int column, Qt::SortOrder order) override
@@ -257,10 +280,14 @@ public:
         if (column < 0 || column >= columns.size())
             return;
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QList<SortKey> keys;
+        keys.reserve(rows.size());
+        for (const GridRow &row : rows)
+            keys.append(sortKey(column, row));
         QList<int> order_(rows.size());
         std::iota(order_.begin(), order_.end(), 0);
         std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
-            const int c = compare(column, rows.at(x), rows.at(y));
+            const int c = compare(column, keys.at(x), keys.at(y));
             return order == Qt::AscendingOrder ? c < 0 : c > 0;
         });
         QList<GridRow> sortedRows;
