@@ -258,6 +258,20 @@ struct Generator
         return true;
     }
 
+    // Every tenth attached service asks for a work order of its own, the others share their
+    // crew's; every third carries a part.
+    bool workOrderDetails()
+    {
+        const QByteArray parts = QByteArray::number(size.parts);
+        return exec(main, "UPDATE tblServiceUsed SET SeparateWo = CASE WHEN ServiceUsedID % 10 = 0 THEN '1' "
+                          "ELSE '0' END")
+               && exec(main, QByteArray("INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, "
+                                        "Price, SupplierID) SELECT ServiceUsedID, 'P' || (100001 + (ServiceUsedID * 7919) % "
+                                        + parts + "), 1 + ServiceUsedID % 3, 12.5, 1 FROM tblServiceUsed "
+                                                  "WHERE ServiceUsedID % 3 = 0")
+                                 .constData());
+    }
+
     bool history()
     {
         Inserter ins(main, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
@@ -350,7 +364,7 @@ struct Generator
         if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
             return false;
         const bool ok = crews() && employees() && suppliers() && parts() && equipment() && library() && attached()
-                        && readings() && history() && workOrders() && scans();
+                        && workOrderDetails() && readings() && history() && workOrders() && scans();
         if (!ok) {
             exec(main, "ROLLBACK");
             exec(indicator, "ROLLBACK");
@@ -364,7 +378,7 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v6 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+    return QStringLiteral("v7 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
         .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders)
         .arg(s.employees).arg(seed);

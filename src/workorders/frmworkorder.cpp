@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -397,6 +398,8 @@ void frmWorkorder::bindList(DataGrid *grid, const RowSet &rows)
 {
     grid->bind(rows);
     readOnly(grid);
+    // The widths follow the captions and the first rows, not every row of a long list.
+    grid->horizontalHeader()->setResizeContentsPrecision(50);
     const int widest = grid->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 30;
     for (int c = 0; c < grid->columnCount(); ++c) {
         grid->resizeColumnToContents(c);

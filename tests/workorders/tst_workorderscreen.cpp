@@ -216,6 +216,30 @@ TEST_F(WorkOrderScreen, GenerationFrameButtonsGenerateTheFocusedUnit)
     EXPECT_FALSE(gblnTransaction);
 }
 
+// Another program holding the database: the run is reported, nothing of it stays, the list keeps
+// the units.
+TEST_F(WorkOrderScreen, ALockedFileDuringGenerationLeavesNothing)
+{
+    fleet();
+    frmWorkorder w;
+    w.ShowPrintWorkorder(true);
+    DataGrid *list = grid(&w, "grdPrintWO");
+    tick(list, 0);
+    tick(list, 1);
+    RecordTest::failBusyAtOnce(gcnMain);
+    {
+        RecordTest::FileLock lock(DataRoot::mainDbPath());
+        button(&w, "cmdGenrateWo")->click();
+    }
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_FALSE(prompts().texts().contains(kGenerated));
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(count(gcnMain, "tblWorkorder"), 0);
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 0);
+    EXPECT_TRUE(w.generatedWorkOrders().isEmpty());
+    EXPECT_EQ(list->rowCount(), 2);
+}
+
 // Typed text that is no crew list is refused by name and the list keeps its rows; the overdue
 // link's unit is selected.
 TEST_F(WorkOrderScreen, RefusedCrewTextAndTheSelectedUnit)
