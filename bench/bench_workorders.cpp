@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "kit/datagrid.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/generation.h"
 #include "workorders/workorderlists.h"
@@ -57,6 +58,27 @@ void BM_PrintList_Bare(benchmark::State &state)
         benchmark::DoNotOptimize(bare.run(binds));
 }
 BENCHMARK(BM_PrintList_Bare)->Unit(benchmark::kMillisecond);
+
+// A list of 5,000 due services filled, and the same fill with the lateness colours (red from 10
+// days late, yellow from 3).
+void BM_ServiceList5000(benchmark::State &state)
+{
+    openBenchConnections();
+    const RowSet rows = Sql::select(gcnMain.db(), QStringLiteral("SELECT ServiceUsedID, JobNo AS \"Service No\", Name AS "
+                                                                 "\"Service Name\", NextScheduledDate AS \"Next Service Date\" "
+                                                                 "FROM tblServiceUsed WHERE NextScheduledDate IS NOT NULL "
+                                                                 "ORDER BY ServiceUsedID LIMIT 5000"))
+                            .valueOr({});
+    DataGrid grid;
+    const bool coloured = state.range(0) != 0;
+    for (auto _ : state) {
+        grid.bind(rows);
+        if (coloured)
+            frmWorkorder::ColourLateLines(&grid, {10, 3, {}}, kNow.date());
+    }
+    state.counters["rows"] = double(rows.count());
+}
+BENCHMARK(BM_ServiceList5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Up to 500 units with services due in the month that are on no work order.
 QList<qint64> dueUnits()

@@ -1,5 +1,6 @@
 #include "workorders/frmworkorder.h"
 
+#include "core/clock.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/transaction.h"
@@ -10,8 +11,13 @@
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "parts/frmpartmanager.h"
+#include "parts/partselection.h"
+#include "reports/reportprocedures.h"
 #include "workorders/generation.h"
+#include "workorders/lateness.h"
 #include "workorders/workorderlists.h"
+#include "workorders/worklines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,11 +26,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +50,31 @@ const QString kGenerateFirst = QStringLiteral(
 constexpr int kPrintHelp = 80;
 constexpr int kRecordHelp = 81;
 constexpr int kGenerateHelp = 77;
+constexpr int kPrintButtonHelp = 79;
 constexpr int kRefreshHelp = 82;
+// The controls whose help is the topic of the tab shown.
+constexpr int kTabTopic = -1;
+
+const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete this record?");
+const QString kSelectAll = QStringLiteral("Select &All");
+const QString kUnselectAll = QStringLiteral("Unselect &All");
+
+frmWorkorder::ServicePicker &servicePicker()
+{
+    static frmWorkorder::ServicePicker picker;
+    return picker;
+}
+
+frmWorkorder::PartPicker &partPicker()
+{
+    static frmWorkorder::PartPicker picker = [](QString &parts) { return frmPartManager::ShowPartManager(parts, true); };
+    return picker;
+}
+
+const QColor kLateRed(255, 0, 0);
+const QColor kLateRedText(255, 255, 255);
+const QColor kLateYellow(255, 255, 175);
+const QColor kUnitWithoutWorkOrder(255, 255, 0);
 
 DataGrid *namedGrid(const char *name, QWidget *parent)
 {
@@ -145,10 +177,12 @@ void frmWorkorder::buildControls()
     m_cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
     m_cmdHelp->setText(QStringLiteral("?"));
     m_cmdHelp->setToolTip(QStringLiteral("Help on a button: click this, then the button"));
+    m_cmdPrint = commandButton("cmdPrint", QStringLiteral("&Print"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_cmdHelp);
     bottom->addStretch(1);
+    bottom->addWidget(m_cmdPrint);
     bottom->addWidget(m_cmdExit);
 
     auto *layout = new QVBoxLayout(this);
@@ -162,6 +196,8 @@ QWidget *frmWorkorder::buildPrintTab()
 {
     auto *tab = new QWidget;
     m_grdPrintWO = namedGrid("grdPrintWO", tab);
+    m_cmdPrintSelect = commandButton("cmdPrintSelect", kSelectAll, tab);
+    m_cmdPrintUnSelect = commandButton("cmdPrintUnSelect", QStringLiteral("Select &UnPrinted"), tab);
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), tab);
     m_cmdGenrateWo = commandButton("cmdGenrateWo", QStringLiteral("Genrate &WO"), tab);
     m_fraGen = buildGenerationFrame();
@@ -170,6 +206,8 @@ QWidget *frmWorkorder::buildPrintTab()
     m_fraPrint->setParent(tab);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdPrintSelect);
+    buttons->addWidget(m_cmdPrintUnSelect);
     buttons->addStretch(1);
     buttons->addWidget(m_cmdDelete);
     buttons->addWidget(m_cmdGenrateWo);
@@ -219,14 +257,20 @@ QFrame *frmWorkorder::buildPrintFrame()
     frame->setObjectName(QStringLiteral("fraPrint"));
     m_grdPrintService = namedGrid("grdPrintService", frame);
     m_grdPrintPart = namedGrid("grdPrintPart", frame);
+    m_cmdPrintAddService = commandButton("cmdPrintAddService", QStringLiteral("Add Ser&vice"), frame);
+    m_cmdPrintRemoveService = commandButton("cmdPrintRemoveService", QStringLiteral("Re&move Service"), frame);
+    m_cmdPrintAddPart = commandButton("cmdPrintAddPart", QStringLiteral("Add &Part"), frame);
+    m_cmdPrintRemovePart = commandButton("cmdPrintRemovePart", QStringLiteral("Remove P&art"), frame);
     auto *label = namedLabel("lblPrintNote", QStringLiteral("Service Note"), frame);
     m_txtPrintNote = noteBox("txtPrintNote", frame);
     auto *layout = new QGridLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grdPrintService, 0, 0);
     layout->addWidget(m_grdPrintPart, 0, 1);
-    layout->addWidget(label, 1, 0, 1, 2);
-    layout->addWidget(m_txtPrintNote, 2, 0, 1, 2);
+    layout->addLayout(rightAlignedRow({m_cmdPrintAddService, m_cmdPrintRemoveService}), 1, 0);
+    layout->addLayout(rightAlignedRow({m_cmdPrintAddPart, m_cmdPrintRemovePart}), 1, 1);
+    layout->addWidget(label, 2, 0, 1, 2);
+    layout->addWidget(m_txtPrintNote, 3, 0, 1, 2);
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 2);
     return frame;
@@ -288,6 +332,68 @@ void frmWorkorder::connectHandlers()
     });
     connect(m_datDateFrom, &OptionalDateEdit::optionalDateChanged, this, [this] { dateFromChanged(); });
     connect(m_datDateTo, &OptionalDateEdit::optionalDateChanged, this, [this] { dateToChanged(); });
+    connect(m_cmdPrint, &QPushButton::clicked, this, [this] { printClicked(); });
+    connect(m_cmdPrintSelect, &QPushButton::clicked, this, [this] { selectAllClicked(); });
+    connect(m_cmdPrintUnSelect, &QPushButton::clicked, this, [this] { selectUnprintedClicked(); });
+    connect(m_cmdPrintAddService, &QPushButton::clicked, this, [this] { addServiceClicked(); });
+    connect(m_cmdPrintRemoveService, &QPushButton::clicked, this, [this] { removeServiceClicked(); });
+    connect(m_cmdPrintAddPart, &QPushButton::clicked, this, [this] { addPartClicked(); });
+    connect(m_cmdPrintRemovePart, &QPushButton::clicked, this, [this] { removePartClicked(); });
+    m_grdPrintPart->setChangeHandler([this](int row, int column, QVariant &value) { priceEdited(row, column, value); });
+    m_grdPrintPart->setFormatHandler([this](int row, int column, QString &text) {
+        const QVariant price = m_grdPrintPart->cellValue(row, column);
+        if (!price.isNull())
+            text = QStringLiteral("$") + QString::number(price.toDouble(), 'f', 2);
+    });
+    connectLayouts();
+    registerHelp();
+}
+
+// A user's move, resize or sort of a list stores its layout; a refill stores nothing.
+void frmWorkorder::connectLayouts()
+{
+    for (DataGrid *grid : findChildren<DataGrid *>()) {
+        const auto save = [this, grid] {
+            if (!m_blnLoadingGrid)
+                SaveGridSetting(grid->objectName(), kForm, grid);
+        };
+        connect(grid, &DataGrid::columnLayoutChanged, this, save);
+        connect(grid, &DataGrid::sorted, this, save);
+    }
+}
+
+// The frames, lists, pages and the record tab's note label answer help mode with the topic of
+// the tab shown, the note boxes with none (0); the buttons answer in their own handlers.
+void frmWorkorder::registerHelp()
+{
+    QList<QObject *> tabTopic{m_fraGen, m_fraPrint, m_sstabWorkorder->widget(0), m_sstabWorkorder->widget(1),
+                              m_sstabWorkorder->tabBar()};
+    for (DataGrid *grid : findChildren<DataGrid *>())
+        tabTopic << grid->viewport();
+    for (QObject *o : tabTopic)
+        m_helpTopics.insert(o, kTabTopic);
+    m_helpTopics.insert(findChild<QLabel *>(QStringLiteral("lblRecordNote")), 0);
+    for (QPlainTextEdit *note : {m_txtGenServiceNote, m_txtPrintNote, m_txtRecordNote})
+        m_helpTopics.insert(note->viewport(), 0);
+    for (QObject *o : m_helpTopics.keys())
+        o->installEventFilter(this);
+}
+
+int frmWorkorder::tabTopic() const
+{
+    return m_sstabWorkorder->currentIndex() == 0 ? kPrintHelp : kRecordHelp;
+}
+
+bool frmWorkorder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_helpMode && event->type() == QEvent::MouseButtonPress) {
+        const auto topic = m_helpTopics.constFind(watched);
+        if (topic != m_helpTopics.constEnd()) {
+            answerHelp(topic.value() == kTabTopic ? tabTopic() : topic.value());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // The stored filter; the date handlers run as the dates are set (the from-date first), so a
@@ -329,6 +435,7 @@ void frmWorkorder::ShowPrintWorkorder(bool shown, const QString &unitNo)
                                                         m_lblCrewRange, m_lblDateRange, m_lblto, m_txtCrewRange,
                                                         m_datDateFrom, m_datDateTo})
         w->setVisible(true);
+    m_cmdPrint->setVisible(true);
     RefreshPrintWo();
     if (!unitNo.isEmpty())
         FindNSelectPrintWorkorder(unitNo);
@@ -349,6 +456,7 @@ void frmWorkorder::ShowCompleteWorkorder(bool shown, qint64 workOrderNo)
                                                         m_lblCrewRange, m_lblDateRange, m_lblto, m_txtCrewRange,
                                                         m_datDateFrom, m_datDateTo})
         w->setVisible(false);
+    m_cmdPrint->setVisible(false);
     if (!shown)
         exec();
 }
@@ -432,6 +540,8 @@ void frmWorkorder::EnableControls()
         const Counts &c = rule.section == Section::Print ? print : rule.section == Section::Record ? record : generation;
         button->setEnabled(enabled(rule.needs, c));
     }
+    if (!servicePicker())
+        m_cmdPrintAddService->setEnabled(false);
 }
 
 void frmWorkorder::RefreshPrintWo()
@@ -448,6 +558,7 @@ void frmWorkorder::RefreshPrintWo()
         QScopedValueRollback loading(m_blnLoadingGrid, true);
         m_grdPrintWO->setUpdatesEnabled(false);
         bindList(m_grdPrintWO, rows.value());
+        colourUnitRows();
         hideColumn(m_grdPrintWO, "EquipmentId");
         const int select = m_grdPrintWO->addColumn(QStringLiteral("Select"), 0);
         m_grdPrintWO->setColumnEditor(select, DataGrid::Editor::CheckBox);
@@ -462,8 +573,10 @@ void frmWorkorder::RefreshPrintWo()
         if (m_grdPrintWO->rowCount() > 0)
             m_grdPrintWO->selectRow(0);
     }
+    m_cmdPrintSelect->setText(kSelectAll);
     if (m_grdPrintWO->rowCount() == 0)
         RefreshPrintServiceGrid(0);
+    m_cmdPrint->setEnabled(m_grdPrintWO->rowCount() > 0);
 }
 
 void frmWorkorder::printRowFocused(int row)
@@ -505,6 +618,7 @@ void frmWorkorder::RefreshPrintServiceGrid(qint64 workOrderNo)
         QScopedValueRollback loading(m_blnLoadingGrid, true);
         m_grdPrintService->setUpdatesEnabled(false);
         bindList(m_grdPrintService, rows.value());
+        colourLateLines(m_grdPrintService);
         for (const char *hidden : {"ServiceID", "NServiceUsedID", "Skip"})
             hideColumn(m_grdPrintService, hidden);
         setColumn(m_grdPrintService, "Service No", DataGrid::SortKind::Number);
@@ -522,23 +636,38 @@ void frmWorkorder::RefreshPrintServiceGrid(qint64 workOrderNo)
     }
 }
 
-void frmWorkorder::RefreshPrintPartGrid(qint64 lineId)
+// A part list filled: its numeric columns, the stored layout, the first row focused, then the
+// buttons.
+void frmWorkorder::fillPartList(DataGrid *grid, const Result<RowSet> &rows, const char *procedure,
+                                const std::function<void()> &columns)
 {
-    const Result<RowSet> rows = WorkOrderLists::printPartLines(lineId);
     if (!rows) {
-        HandleError(kGenrate, QStringLiteral("RefreshPrintPartGrid"), rows.error());
+        HandleError(kGenrate, QLatin1String(procedure), rows.error());
         return;
     }
     {
         QScopedValueRollback loading(m_blnLoadingGrid, true);
-        bindList(m_grdPrintPart, rows.value());
-        setColumn(m_grdPrintPart, "Qty Req", DataGrid::SortKind::Number);
-        setColumn(m_grdPrintPart, "Price", DataGrid::SortKind::Number);
-        SetGridSetting(QStringLiteral("grdPrintPart"), kForm, m_grdPrintPart);
-        if (m_grdPrintPart->rowCount() > 0)
-            m_grdPrintPart->selectRow(0);
+        bindList(grid, rows.value());
+        setColumn(grid, "Qty Req", DataGrid::SortKind::Number);
+        setColumn(grid, "Price", DataGrid::SortKind::Number);
+        if (columns)
+            columns();
+        SetGridSetting(grid->objectName(), kForm, grid);
+        if (grid->rowCount() > 0)
+            grid->selectRow(0);
     }
     EnableControls();
+}
+
+// The price is typed in place (0 to 99999.99) and shown as money.
+void frmWorkorder::RefreshPrintPartGrid(qint64 lineId)
+{
+    fillPartList(m_grdPrintPart, WorkOrderLists::printPartLines(lineId), "RefreshPrintPartGrid", [this] {
+        const int price = m_grdPrintPart->columnIndex(QStringLiteral("Price"));
+        m_grdPrintPart->setColumnEditor(price, DataGrid::Editor::Number);
+        m_grdPrintPart->setNumberMask(price, 5, 2);
+        m_grdPrintPart->setColumnFormatted(price, true);
+    });
 }
 
 void frmWorkorder::RefreshGenServiceGrid(qint64 equipmentId)
@@ -557,6 +686,7 @@ void frmWorkorder::RefreshGenServiceGrid(qint64 equipmentId)
         QScopedValueRollback loading(m_blnLoadingGrid, true);
         m_grdGenService->setUpdatesEnabled(false);
         bindList(m_grdGenService, rows.value());
+        colourLateLines(m_grdGenService);
         hideColumn(m_grdGenService, "ServiceUsedID");
         setColumn(m_grdGenService, "Service No", DataGrid::SortKind::Number);
         setColumn(m_grdGenService, "Service Crew", DataGrid::SortKind::Number);
@@ -575,21 +705,7 @@ void frmWorkorder::RefreshGenServiceGrid(qint64 equipmentId)
 
 void frmWorkorder::RefreshGenPartGrid(qint64 serviceUsedId)
 {
-    const Result<RowSet> rows = WorkOrderLists::generationParts(serviceUsedId);
-    if (!rows) {
-        HandleError(kGenrate, QStringLiteral("RefreshGenPartGrid"), rows.error());
-        return;
-    }
-    {
-        QScopedValueRollback loading(m_blnLoadingGrid, true);
-        bindList(m_grdGenPart, rows.value());
-        setColumn(m_grdGenPart, "Qty Req", DataGrid::SortKind::Number);
-        setColumn(m_grdGenPart, "Price", DataGrid::SortKind::Number);
-        SetGridSetting(QStringLiteral("grdGenPart"), kForm, m_grdGenPart);
-        if (m_grdGenPart->rowCount() > 0)
-            m_grdGenPart->selectRow(0);
-    }
-    EnableControls();
+    fillPartList(m_grdGenPart, WorkOrderLists::generationParts(serviceUsedId), "RefreshGenPartGrid", {});
 }
 
 void frmWorkorder::RefreshGenServiceNoteGrid(qint64 serviceUsedId)
@@ -727,5 +843,217 @@ void frmWorkorder::dateToChanged()
         prompter().inform(QStringLiteral("End date can't be less than Work Order Date"), Prompter::Icon::None);
         QSignalBlocker quiet(m_datDateTo);
         m_datDateTo->setOptionalDate(from);
+    }
+}
+
+void frmWorkorder::FindNSelectPrintWorkorderByWO(qint64 workOrderNo)
+{
+    const int number = m_grdPrintWO->columnIndex(QStringLiteral("WorkOrderNo"));
+    for (int r = 0; number >= 0 && r < m_grdPrintWO->rowCount(); ++r) {
+        const QVariant v = m_grdPrintWO->cellValue(r, number);
+        if (!v.isNull() && v.toLongLong() == workOrderNo) {
+            m_grdPrintWO->selectRow(r);
+            return;
+        }
+    }
+}
+
+void frmWorkorder::setServicePicker(ServicePicker picker)
+{
+    servicePicker() = std::move(picker);
+}
+
+void frmWorkorder::setPartPicker(PartPicker picker)
+{
+    partPicker() = std::move(picker);
+}
+
+// The thresholds are read once for the fill; one that cannot be read is told once a window.
+void frmWorkorder::colourLateLines(DataGrid *grid)
+{
+    const Lateness::Thresholds thresholds = Lateness::readThresholds();
+    if (!thresholds.refusal.isEmpty() && !m_thresholdsTold) {
+        m_thresholdsTold = true;
+        prompter().inform(thresholds.refusal, Prompter::Icon::Warning);
+    }
+    ColourLateLines(grid, thresholds, Clock::today());
+}
+
+void frmWorkorder::ColourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today)
+{
+    const int next = grid->columnIndex(QStringLiteral("Next Service Date"));
+    for (int r = 0; next >= 0 && r < grid->rowCount(); ++r) {
+        const QDate due = QDate::fromString(grid->cellValue(r, next).toString().left(10), Qt::ISODate);
+        switch (Lateness::markOf(due, today, thresholds)) {
+        case Lateness::Mark::Red: grid->setRowColors(r, kLateRed, kLateRedText); break;
+        case Lateness::Mark::Yellow: grid->setRowColors(r, kLateYellow); break;
+        case Lateness::Mark::None: break;
+        }
+    }
+}
+
+void frmWorkorder::colourUnitRows()
+{
+    const int number = m_grdPrintWO->columnIndex(QStringLiteral("WorkOrderNo"));
+    for (int r = 0; number >= 0 && r < m_grdPrintWO->rowCount(); ++r) {
+        if (m_grdPrintWO->cellValue(r, number).isNull())
+            m_grdPrintWO->setRowColors(r, kUnitWithoutWorkOrder);
+    }
+}
+
+// Generates the ticked units' work orders, prints them with the ticked work orders, and marks
+// them printed when the user says so.
+void frmWorkorder::printClicked()
+{
+    if (answerHelp(kPrintButtonHelp))
+        return;
+    m_strGeneratedWo.clear();
+    if (!GenerateWorkorder())
+        return;
+    const int select = m_grdPrintWO->columnIndex(QStringLiteral("Select"));
+    const int number = m_grdPrintWO->columnIndex(QStringLiteral("WorkOrderNo"));
+    QList<qint64> workOrders;
+    for (int r = 0; select >= 0 && r < m_grdPrintWO->rowCount(); ++r) {
+        const QVariant n = m_grdPrintWO->cellValue(r, number);
+        if (m_grdPrintWO->isChecked(r, select) && !n.isNull())
+            workOrders << n.toLongLong();
+    }
+    for (const QString &n : m_strGeneratedWo.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        workOrders << n.toLongLong();
+    if (workOrders.isEmpty()) {
+        prompter().inform(QStringLiteral("Please select workorder to print."), Prompter::Icon::None);
+        return;
+    }
+    const bool byCrew = m_chkGroupWo->isChecked();
+    ReportPreview::ShowWorkorderReport(ReportPreview::WorkorderPrintStatement(workOrders, byCrew), byCrew ? 1 : 0);
+    if (prompter().ask(QStringLiteral("Mark Work Orders as Printed"), Prompter::Icon::None, Prompter::Buttons::YesNo, {})
+        == Prompter::Answer::Yes) {
+        if (Status s = WorkOrderLines::UpdatePrintColInWorkOrder(workOrders); !s)
+            HandleError(kWorkorder, QStringLiteral("UpdatePrintColInWorkOrder"), s.error());
+    }
+    RefreshPrintWo();
+}
+
+void frmWorkorder::setAllTicks(const std::function<bool(int row)> &ticked)
+{
+    QScopedValueRollback selecting(m_blnSelectingAll, true);
+    const int select = m_grdPrintWO->columnIndex(QStringLiteral("Select"));
+    for (int r = 0; select >= 0 && r < m_grdPrintWO->rowCount(); ++r)
+        m_grdPrintWO->setCellValue(r, select, ticked(r));
+}
+
+void frmWorkorder::selectAllClicked()
+{
+    const bool tick = m_cmdPrintSelect->text() == kSelectAll;
+    m_cmdPrintSelect->setText(tick ? kUnselectAll : kSelectAll);
+    setAllTicks([tick](int) { return tick; });
+}
+
+void frmWorkorder::selectUnprintedClicked()
+{
+    const int printed = m_grdPrintWO->columnIndex(QStringLiteral("Printed"));
+    setAllTicks([this, printed](int row) { return !m_grdPrintWO->isChecked(row, printed); });
+}
+
+// Library services as lines of the focused work order; a range that ends before today is moved
+// to today, so the new lines (due today) stay in the list.
+void frmWorkorder::addServiceClicked()
+{
+    if (!servicePicker())
+        return;
+    const int serviceId = m_grdPrintService->columnIndex(QStringLiteral("ServiceID"));
+    QStringList onWorkOrder;
+    for (int r = 0; serviceId >= 0 && r < m_grdPrintService->rowCount(); ++r)
+        onWorkOrder << m_grdPrintService->cellValue(r, serviceId).toString();
+    QString ids = onWorkOrder.join(QLatin1Char(','));
+    QString origin = QStringLiteral("SL");
+    const qint64 unit = focusedNumber(m_grdPrintWO, "EquipmentId");
+    const qint64 workOrder = focusedNumber(m_grdPrintWO, "WorkOrderNo");
+    if (!servicePicker()(ids, unit, origin) || ids.trimmed().isEmpty())
+        return;
+    const auto picked = WorkOrderLines::parseIds(ids);
+    const auto from = WorkOrderLines::serviceOrigin(origin);
+    if (!picked || !from) {
+        HandleError(kWorkorder, QStringLiteral("cmdPrintAddService_Click"),
+                    SqlError{13, QStringLiteral("The services list handed back \"%1\" (%2), which are no services.")
+                                     .arg(ids, origin), {}});
+        return;
+    }
+    if (Status s = WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from); !s) {
+        HandleError(kWorkorder, QStringLiteral("AddServiceRecord"), s.error());
+        return;
+    }
+    if (m_datDateTo->optionalDate() < Clock::today()) {
+        m_datDateTo->setOptionalDate(Clock::today());
+        RefreshPrintWo();
+        FindNSelectPrintWorkorderByWO(workOrder);
+    }
+    RefreshPrintServiceGrid(workOrder);
+}
+
+void frmWorkorder::removeServiceClicked()
+{
+    const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
+    const qint64 workOrder = focusedNumber(m_grdPrintWO, "WorkOrderNo");
+    if (line == 0
+        || prompter().ask(kDeleteQuestion, Prompter::Icon::None, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
+               != Prompter::Answer::Yes)
+        return;
+    if (Status s = WorkOrderLines::DeleteServiceRecord(line); !s) {
+        HandleError(kWorkorder, QStringLiteral("DeleteServiceRecord"), s.error());
+        return;
+    }
+    RefreshPrintServiceGrid(workOrder);
+}
+
+void frmWorkorder::addPartClicked()
+{
+    const int part = m_grdPrintPart->columnIndex(QStringLiteral("Part Number"));
+    QStringList listed;
+    for (int r = 0; part >= 0 && r < m_grdPrintPart->rowCount(); ++r) {
+        QString id = m_grdPrintPart->cellValue(r, part).toString();
+        listed << QLatin1Char('\'') + id.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
+    QString parts = listed.join(QLatin1Char(','));
+    if (!partPicker()(parts))
+        return;
+    const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
+    if (parts.trimmed().isEmpty() || line == 0)
+        return;
+    const Result<QList<PartPick>> picks = PartSelection::decode(parts);
+    Status s = picks ? WorkOrderLines::AddPartRecord(picks.value(), line) : Status(picks.error());
+    if (!s) {
+        HandleError(kWorkorder, QStringLiteral("AddPartRecord"), s.error());
+        return;
+    }
+    RefreshPrintPartGrid(line);
+}
+
+void frmWorkorder::removePartClicked()
+{
+    const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
+    const int row = m_grdPrintPart->focusedRow();
+    const int part = m_grdPrintPart->columnIndex(QStringLiteral("Part Number"));
+    if (row < 0 || part < 0
+        || prompter().ask(kDeleteQuestion, Prompter::Icon::None, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
+               != Prompter::Answer::Yes)
+        return;
+    if (Status s = WorkOrderLines::DeletePartRecord(line, m_grdPrintPart->cellValue(row, part).toString()); !s) {
+        HandleError(kWorkorder, QStringLiteral("DeletePartRecord"), s.error());
+        return;
+    }
+    RefreshPrintPartGrid(line);
+}
+
+// A typed price is written at once; when that fails the cell keeps the stored price.
+void frmWorkorder::priceEdited(int row, int column, QVariant &value)
+{
+    if (m_blnLoadingGrid || column != m_grdPrintPart->columnIndex(QStringLiteral("Price")))
+        return;
+    const QString part = m_grdPrintPart->cellValue(row, m_grdPrintPart->columnIndex(QStringLiteral("Part Number"))).toString();
+    const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
+    if (Status s = WorkOrderLines::UpdateWorkorderPartPrice(line, part, value.toDouble()); !s) {
+        HandleError(kWorkorder, QStringLiteral("grdPrintPart_Change"), s.error());
+        value = m_grdPrintPart->cellValue(row, column);
     }
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/result.h"
+#include "core/rowset.h"
 #include "workorders/crewfilter.h"
+#include "workorders/lateness.h"
 
 #include <QDialog>
+#include <QHash>
+#include <functional>
 
 class DataGrid;
-class RowSet;
 class OptionalDateEdit;
 class QCheckBox;
 class QFrame;
@@ -46,6 +50,21 @@ public:
     // Generates the work orders of every ticked unit row, all or none; false after a failure
     // (reported).
     bool GenerateWorkorder();
+    // Selects the row of this work order in the print list.
+    void FindNSelectPrintWorkorderByWO(qint64 workOrderNo);
+
+    // The services list in pick mode: given the ids to leave out (comma list), the unit and the
+    // origin ("SL"), it returns true with the picked ids and their origin. The program installs
+    // the services list; without one the print tab cannot add service lines.
+    using ServicePicker = std::function<bool(QString &ids, qint64 equipmentId, QString &origin)>;
+    static void setServicePicker(ServicePicker picker);
+    // The part picker: given the part numbers to leave out (quoted comma list), true with the
+    // part selection. The part picker window unless a test installs another.
+    using PartPicker = std::function<bool(QString &parts)>;
+    static void setPartPicker(PartPicker picker);
+    // Colours the rows of a list by their "Next Service Date": red with white text, or pale
+    // yellow, as late as the thresholds say.
+    static void ColourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today);
 
     // The numbers of the work orders generated since the last print, each followed by ",".
     const QString &generatedWorkOrders() const { return m_strGeneratedWo; }
@@ -53,6 +72,9 @@ public:
     void setHelpMode(bool on);
 
     void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -78,6 +100,23 @@ private:
     void dateFromChanged();
     void dateToChanged();
     void bindList(DataGrid *grid, const RowSet &rows);
+    void fillPartList(DataGrid *grid, const Result<RowSet> &rows, const char *procedure,
+                      const std::function<void()> &columns);
+    void connectLayouts();
+    void registerHelp();
+    int tabTopic() const;
+    // Row colours right after a fill: late lines, units without a work order.
+    void colourLateLines(DataGrid *grid);
+    void colourUnitRows();
+    void printClicked();
+    void selectAllClicked();
+    void selectUnprintedClicked();
+    void setAllTicks(const std::function<bool(int row)> &ticked);
+    void addServiceClicked();
+    void removeServiceClicked();
+    void addPartClicked();
+    void removePartClicked();
+    void priceEdited(int row, int column, QVariant &value);
     qint64 focusedNumber(DataGrid *grid, const char *column) const;
 
     QString m_strGeneratedWo;
@@ -87,6 +126,9 @@ private:
     bool m_blnUpdatingService = false;
     bool m_switchingTab = false;
     bool m_helpMode = false;
+    bool m_thresholdsTold = false;
+    // The controls that answer help mode with their topic (-1: the topic of the tab shown).
+    QHash<QObject *, int> m_helpTopics;
 
     QTabWidget *m_sstabWorkorder = nullptr;
     QLabel *m_lblDateRange = nullptr;
@@ -100,11 +142,18 @@ private:
     QCheckBox *m_chkGroupWo = nullptr;
     QPushButton *m_cmdRefreshWo = nullptr;
     QPushButton *m_cmdExit = nullptr;
+    QPushButton *m_cmdPrint = nullptr;
     QToolButton *m_cmdHelp = nullptr;
 
     DataGrid *m_grdPrintWO = nullptr;
     QPushButton *m_cmdDelete = nullptr;
     QPushButton *m_cmdGenrateWo = nullptr;
+    QPushButton *m_cmdPrintSelect = nullptr;
+    QPushButton *m_cmdPrintUnSelect = nullptr;
+    QPushButton *m_cmdPrintAddService = nullptr;
+    QPushButton *m_cmdPrintRemoveService = nullptr;
+    QPushButton *m_cmdPrintAddPart = nullptr;
+    QPushButton *m_cmdPrintRemovePart = nullptr;
     QFrame *m_fraGen = nullptr;
     DataGrid *m_grdGenService = nullptr;
     DataGrid *m_grdGenPart = nullptr;

@@ -77,7 +77,7 @@ Result<RowSet> printServiceLines(qint64 workOrderNo, const FilterExpression &fil
 Result<RowSet> printPartLines(qint64 lineId)
 {
     return Sql::select(gcnMain.db(),
-                       QStringLiteral("SELECT tblPart.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
+                       QStringLiteral("SELECT tblWoPartUsed.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
                                       "tblWoPartUsed.QuantityRequired AS \"Qty Req\", tblWoPartUsed.Price AS \"Price\" "
                                       "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
                                       "WHERE tblWoPartUsed.ServiceUsedID = ?"),

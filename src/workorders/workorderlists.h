@@ -29,7 +29,8 @@ Result<RowSet> printList(const FilterExpression &filter);
 // "Service No", "Service Name", "Service Crew", "Next Service Date", "Skip", "SeparateWo",
 // "ServiceID", "NServiceUsedID".
 Result<RowSet> printServiceLines(qint64 workOrderNo, const FilterExpression &filter);
-// The part lines of a work-order line: "Part Number", "Description", "Qty Req", "Price".
+// The part lines of a work-order line: "Part Number" (the line's own, so a line whose part was
+// deleted can still be priced and removed), "Description", "Qty Req", "Price".
 Result<RowSet> printPartLines(qint64 lineId);
 
 // The due services of a unit that generation would copy: "ServiceUsedID", "Service No",

@@ -3,6 +3,9 @@
 #include "core/options.h"
 #include "core/transaction.h"
 #include "kit/datagrid.h"
+#include "kit/gridsetting.h"
+#include "reports/reportprocedure.h"
+#include "reports/reportengine.h"
 #include "kit/optionaldateedit.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/workorderlists.h"
@@ -15,7 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QHeaderView>
+#include <QSet>
 #include <QTest>
+#include "parts/partselection.h"
 
 using RecordTest::count;
 using RecordTest::exec;
@@ -286,6 +292,212 @@ TEST_F(WorkOrderScreen, TabsSwitchTheMode)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Print Work Order"));
     EXPECT_FALSE(child<QLineEdit>(&w, "txtCrewRange")->isHidden());
     EXPECT_EQ(column(grid(&w, "grdPrintWO"), "Unit No"), QStringList{"U1"});
+}
+
+// Print: the ticked work orders and the ticked units' new ones go to the report; the mark.
+class WorkOrderPrinting : public WorkOrderScreen
+{
+protected:
+    void SetUp() override
+    {
+        WorkOrderScreen::SetUp();
+        ASSERT_EQ(InstallReports().toStdString(), "");
+        setReportWindow([this](Report &report) {
+            QSet<qint64> numbers;
+            const int c = report.data().columnIndex(QStringLiteral("WorkorderNo"));
+            for (const QVariantList &row : report.data().rows())
+                numbers.insert(row.at(c).toLongLong());
+            QList<qint64> sorted(numbers.begin(), numbers.end());
+            std::sort(sorted.begin(), sorted.end());
+            printed << sorted;
+        });
+        fleet();
+        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed) VALUES (90, 3, 0), (91, 3, 1)");
+        exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, ServiceID, Name, "
+                      "NextScheduledDate) VALUES (900, 90, 0, 5, 'Wash', NULL), (910, 91, 0, 5, 'Wash', NULL)");
+        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) VALUES (900, 'P1', 1, 7)");
+    }
+    void TearDown() override
+    {
+        setReportWindow({});
+        frmWorkorder::setServicePicker({});
+        frmWorkorder::setPartPicker({});
+        WorkOrderScreen::TearDown();
+    }
+    int rowOf(DataGrid *list, const QString &caption, const QString &text)
+    {
+        const int c = list->columnIndex(caption);
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->cellText(r, c) == text)
+                return r;
+        return -1;
+    }
+    QList<QList<qint64>> printed;
+};
+
+TEST_F(WorkOrderPrinting, PrintGeneratesPrintsAndMarks)
+{
+    frmWorkorder w;
+    w.ShowPrintWorkorder(true);
+    DataGrid *list = grid(&w, "grdPrintWO");
+    ASSERT_EQ(column(list, "WorkOrderNo"), (QStringList{"91", "90", "", ""}));
+    // Unit rows are yellow, work orders keep the grid's colours.
+    EXPECT_EQ(list->model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    EXPECT_FALSE(list->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>().isValid());
+
+    button(&w, "cmdPrint")->click();
+    EXPECT_EQ(prompts().texts(), QStringList{"Please select workorder to print."});
+    EXPECT_TRUE(printed.isEmpty());
+    prompts().clear();
+
+    tick(list, rowOf(list, "WorkOrderNo", "90"));
+    tick(list, rowOf(list, "Unit No", "U2"));
+    prompts().queueAnswer(Prompter::Answer::No);
+    button(&w, "cmdPrint")->click();
+    const QList<qint64> made = numbers("SELECT WorkorderNo FROM tblWorkorder WHERE EquipmentID = 2");
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(w.generatedWorkOrders(), QString::number(made.at(0)) + QLatin1Char(','));
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.at(0), (QList<qint64>{90, made.at(0)}));
+    EXPECT_EQ(prompts().texts(), QStringList{"Mark Work Orders as Printed"});
+    EXPECT_EQ(count(gcnMain, "tblWorkorder", "Printed <> 0"), 1);
+    EXPECT_EQ(column(list, "WorkOrderNo").size(), 4); // refilled: U2's work order in place of its unit row
+
+    tick(list, rowOf(list, "WorkOrderNo", "90"));
+    tick(list, rowOf(list, "WorkOrderNo", QString::number(made.at(0))));
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    button(&w, "cmdPrint")->click();
+    EXPECT_EQ(numbers("SELECT WorkorderNo FROM tblWorkorder WHERE Printed <> 0 ORDER BY 1"),
+              (QList<qint64>{90, 91, made.at(0)}));
+}
+
+TEST_F(WorkOrderPrinting, SelectAllTwiceAndSelectUnprinted)
+{
+    frmWorkorder w;
+    w.ShowPrintWorkorder(true);
+    DataGrid *list = grid(&w, "grdPrintWO");
+    list->selectRow(1);
+    const auto ticks = [&] {
+        QList<bool> out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out << list->isChecked(r, list->columnIndex(QStringLiteral("Select")));
+        return out;
+    };
+    button(&w, "cmdPrintSelect")->click();
+    EXPECT_EQ(ticks(), (QList<bool>{true, true, true, true}));
+    EXPECT_EQ(button(&w, "cmdPrintSelect")->text(), QStringLiteral("Unselect &All"));
+    EXPECT_EQ(list->focusedRow(), 1);
+    button(&w, "cmdPrintSelect")->click();
+    EXPECT_EQ(ticks(), (QList<bool>{false, false, false, false}));
+    EXPECT_EQ(button(&w, "cmdPrintSelect")->text(), QStringLiteral("Select &All"));
+    button(&w, "cmdPrintUnSelect")->click(); // 91 is printed
+    EXPECT_EQ(ticks(), (QList<bool>{false, true, true, true}));
+    EXPECT_EQ(list->focusedRow(), 1);
+}
+
+// Lines and part lines of the focused work order: remove, add through the pickers, price.
+TEST_F(WorkOrderPrinting, LinesPartsAndPrices)
+{
+    exec(gcnMain, "INSERT INTO tblServices (ServiceID, Name, CrewID, SeparateWo, JobNo) VALUES (12, 'Greasing', 11, '0', 77)");
+    StoreWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 10), {}, {}, false});
+    frmWorkorder w;
+    w.show();
+    w.ShowPrintWorkorder(true);
+    DataGrid *list = grid(&w, "grdPrintWO");
+    list->selectRow(rowOf(list, "WorkOrderNo", "90"));
+    DataGrid *parts = grid(&w, "grdPrintPart");
+    ASSERT_EQ(column(parts, "Price"), QStringList{"$7.00"});
+    EXPECT_FALSE(button(&w, "cmdPrintAddService")->isEnabled()) << "no services list installed";
+
+    parts->setCellValue(0, parts->columnIndex(QStringLiteral("Price")), 7.5);
+    EXPECT_EQ(column(parts, "Price"), QStringList{"$7.50"});
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT Price FROM tblWoPartUsed WHERE ServiceUsedID = 900").toDouble(), 7.5);
+    TestSql::refuse(gcnMain, "no_price", "UPDATE", "tblWoPartUsed", "price refused");
+    parts->setCellValue(0, parts->columnIndex(QStringLiteral("Price")), 9.0);
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(column(parts, "Price"), QStringList{"$7.50"});
+    TestSql::allow(gcnMain, "no_price", "tblWoPartUsed");
+
+    QString excluded;
+    frmWorkorder::setPartPicker([&](QString &p) {
+        excluded = p;
+        p = PartSelection::encode({{QStringLiteral("Q'2"), 2, 3.25, 0}});
+        return true;
+    });
+    button(&w, "cmdPrintAddPart")->click();
+    EXPECT_EQ(excluded, QStringLiteral("'P1'"));
+    EXPECT_EQ(column(parts, "Part Number"), (QStringList{"P1", "Q'2"}));
+    parts->selectRow(0);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    button(&w, "cmdPrintRemovePart")->click();
+    EXPECT_EQ(column(parts, "Part Number"), QStringList{"Q'2"});
+
+    frmWorkorder::setServicePicker([](QString &ids, qint64 unit, QString &origin) {
+        EXPECT_EQ(ids, QStringLiteral("5"));
+        EXPECT_EQ(unit, 3);
+        EXPECT_EQ(origin, QStringLiteral("SL"));
+        ids = QStringLiteral("12");
+        return true;
+    });
+    w.EnableControls();
+    button(&w, "cmdPrintAddService")->click();
+    // The range ended before today (15 March): it now ends today and the work order stays focused.
+    EXPECT_EQ(date(&w, "datDateTo")->optionalDate(), kToday);
+    EXPECT_EQ(list->cellText(list->focusedRow(), list->columnIndex(QStringLiteral("WorkOrderNo"))), QStringLiteral("90"));
+    EXPECT_EQ(column(grid(&w, "grdPrintService"), "Service Name"), (QStringList{"Wash", "Greasing"}));
+
+    grid(&w, "grdPrintService")->selectRow(1);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    button(&w, "cmdPrintRemoveService")->click();
+    EXPECT_EQ(column(grid(&w, "grdPrintService"), "Service Name"), QStringList{"Wash"});
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed", "WorkOrderNo = 90"), 1);
+}
+
+// Late lines: red 10 (white text) and yellow 3.
+TEST_F(WorkOrderPrinting, LateLinesAreColoured)
+{
+    SetOption(QLatin1String(OptionKey::ServiceLateRed), QStringLiteral("10"), false);
+    SetOption(QLatin1String(OptionKey::ServiceLateYellow), QStringLiteral("3"), false);
+    exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledDate = '2026-03-01' WHERE ServiceUsedID = 1");
+    frmWorkorder w;
+    w.ShowPrintWorkorder(true);
+    DataGrid *list = grid(&w, "grdPrintWO");
+    list->selectRow(rowOf(list, "Unit No", "U1"));
+    DataGrid *services = grid(&w, "grdGenService"); // U1: 14 and 3 days late
+    ASSERT_EQ(services->rowCount(), 2);
+    EXPECT_EQ(services->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(services->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 255, 255));
+    EXPECT_EQ(services->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 175));
+    screenshot(&w, QStringLiteral("frmWorkorder-coloured"));
+}
+
+// A user's resize stores the layout, a refill does not; help mode answers and ends.
+TEST_F(WorkOrderPrinting, LayoutsAndHelpMode)
+{
+    frmWorkorder w;
+    w.show();
+    w.ShowPrintWorkorder(true);
+    const auto stored = [] {
+        return count(gcnIndicator, "tblGridSetting", "FormName = 'frmWorkorder' AND TableName = 'grdPrintWO'");
+    };
+    EXPECT_EQ(stored(), 0);
+    DataGrid *list = grid(&w, "grdPrintWO");
+    list->horizontalHeader()->resizeSection(list->columnIndex(QStringLiteral("Unit No")), 150);
+    EXPECT_GT(stored(), 0);
+    exec(gcnIndicator, "DELETE FROM tblGridSetting");
+    w.RefreshPrintWo();
+    EXPECT_EQ(stored(), 0);
+
+    w.setHelpMode(true);
+    button(&w, "cmdPrint")->click(); // opens topic 79 only
+    EXPECT_FALSE(w.isHelpMode());
+    EXPECT_EQ(count(gcnMain, "tblWorkorder", "Printed <> 0"), 1);
+    w.setHelpMode(true);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(w.isHelpMode());
+    w.setHelpMode(true);
+    button(&w, "cmdPrintSelect")->click(); // does its work and keeps the mode
+    EXPECT_TRUE(w.isHelpMode());
 }
 
 } // namespace

@@ -1,0 +1,196 @@
+#include "workorders/worklines.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/transaction.h"
+
+#include <QRegularExpression>
+
+namespace WorkOrderLines {
+
+namespace {
+
+// The eleven columns a line takes from its source, the last one being the attached service
+// (0 for a library service).
+const QString kLibrarySource = QStringLiteral(
+    "SELECT ServiceID, CrewID, Name, CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, "
+    "0 FROM tblServices WHERE ServiceID = ?");
+const QString kUnitSource = QStringLiteral(
+    "SELECT ServiceID, CrewID, Name, CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, "
+    "ServiceUsedID FROM tblServiceUsed WHERE ServiceUsedID = ?");
+
+// Whether the work order holds a line of the id's library service.
+const QString kLibraryOnWorkOrder =
+    QStringLiteral("SELECT count(*) FROM tblWoServiceUsed WHERE ServiceID = ? AND WorkOrderNo = ?");
+const QString kUnitOnWorkOrder = QStringLiteral(
+    "SELECT count(*) FROM tblWoServiceUsed WHERE ServiceID = "
+    "(SELECT ServiceID FROM tblServiceUsed WHERE ServiceUsedID = ?) AND WorkOrderNo = ?");
+
+const QString kNewLine = QStringLiteral(
+    "INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, LastDateScheduled, LastDatePerformed, "
+    "NextScheduledDate, Completed, ServiceID, CrewID, Name, CostCenterID, SeparateWo, LaborEstimate, "
+    "CostEstimate, Note, Period, JobNo, ServiceUsedID) VALUES (?, ?, NULL, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+const QString kLibraryParts = QStringLiteral(
+    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, SupplierID) "
+    "SELECT ?, PartID, QuantityRequired, QuantityRequired, Price, COALESCE(SupplierID, 0) "
+    "FROM tblServicesPart WHERE PartID IS NOT NULL AND ServiceID = ?");
+const QString kUnitParts = QStringLiteral(
+    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, SupplierID) "
+    "SELECT ?, PartID, QuantityRequired, QuantityRequired, Price, COALESCE(SupplierID, 0) "
+    "FROM tblServiceUsedPart WHERE PartID IS NOT NULL AND ServiceUsedID = ?");
+
+Status failed(const SqlError &e)
+{
+    return e;
+}
+
+Status addLine(qint64 id, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin, int complete)
+{
+    const bool library = origin == ServiceOrigin::Library;
+    const Result<QVariant> held =
+        Sql::selectValue(gcnMain.db(), library ? kLibraryOnWorkOrder : kUnitOnWorkOrder, {id, workOrderNo});
+    if (!held)
+        return failed(held.error());
+    if (held.value().toLongLong() > 0)
+        return success();
+    const Result<RowSet> source = Sql::select(gcnMain.db(), library ? kLibrarySource : kUnitSource, {id});
+    if (!source)
+        return failed(source.error());
+    if (source.value().isEmpty())
+        return success(); // the service is gone meanwhile
+    QVariantList binds{workOrderNo, equipmentId, Clock::today(), complete};
+    binds += source.value().rows().at(0);
+    const Result<qint64> line = Sql::insert(gcnMain.db(), kNewLine, binds);
+    if (!line)
+        return failed(line.error());
+    const Result<int> parts = Sql::execute(gcnMain.db(), library ? kLibraryParts : kUnitParts, {line.value(), id});
+    if (!parts)
+        return failed(parts.error());
+    return success();
+}
+
+// Runs `work` in a TransactionScope and commits it.
+template<typename Work>
+Status inScope(Work work)
+{
+    TransactionScope scope;
+    if (!scope.started())
+        return scope.started();
+    if (Status s = work(); !s)
+        return s;
+    return scope.commit();
+}
+
+} // namespace
+
+std::optional<ServiceOrigin> serviceOrigin(const QString &code)
+{
+    if (code == QLatin1String("SL"))
+        return ServiceOrigin::Library;
+    if (code == QLatin1String("EL"))
+        return ServiceOrigin::Unit;
+    return std::nullopt;
+}
+
+std::optional<QList<qint64>> parseIds(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    QList<qint64> ids;
+    for (const QString &piece : text.split(QLatin1Char(','))) {
+        const QString t = piece.trimmed();
+        if (t.isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 id = t.toLongLong(&ok);
+        if (!digits.match(t).hasMatch() || !ok)
+            return std::nullopt;
+        ids << id;
+    }
+    return ids;
+}
+
+Status AddServiceRecord(const QList<qint64> &ids, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin,
+                        int complete)
+{
+    if (ids.isEmpty())
+        return success();
+    return inScope([&]() -> Status {
+        for (const qint64 id : ids) {
+            if (Status s = addLine(id, workOrderNo, equipmentId, origin, complete); !s)
+                return s;
+        }
+        return success();
+    });
+}
+
+Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete)
+{
+    if (picks.isEmpty())
+        return success();
+    return inScope([&]() -> Status {
+        for (const PartPick &p : picks) {
+            const Result<int> r = Sql::execute(
+                gcnMain.db(),
+                QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, "
+                               "Used, SupplierID) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {lineId, p.partId, p.quantity, p.quantity, p.price, complete, p.supplierId});
+            if (!r)
+                return r.error();
+        }
+        return success();
+    });
+}
+
+Status DeleteServiceRecord(qint64 lineId)
+{
+    return inScope([&]() -> Status {
+        for (const char *sql : {"DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?",
+                                "DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?"}) {
+            const Result<int> r = Sql::execute(gcnMain.db(), QLatin1String(sql), {lineId});
+            if (!r)
+                return r.error();
+        }
+        return success();
+    });
+}
+
+Status DeletePartRecord(qint64 lineId, const QString &partId)
+{
+    const Result<int> r = Sql::execute(gcnMain.db(),
+                                       QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ? AND PartID = ?"),
+                                       {lineId, partId});
+    if (!r)
+        return r.error();
+    return success();
+}
+
+Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price)
+{
+    const Result<int> r = Sql::execute(gcnMain.db(),
+                                       QStringLiteral("UPDATE tblWoPartUsed SET Price = ? WHERE ServiceUsedID = ? AND PartID = ?"),
+                                       {price, lineId, partId});
+    if (!r)
+        return r.error();
+    return success();
+}
+
+Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
+{
+    if (workOrders.isEmpty())
+        return success();
+    QStringList marks;
+    QVariantList binds;
+    for (const qint64 n : workOrders) {
+        marks << QStringLiteral("?");
+        binds << n;
+    }
+    const Result<int> r = Sql::execute(
+        gcnMain.db(), QStringLiteral("UPDATE tblWorkorder SET Printed = 1 WHERE WorkorderNo IN (%1)").arg(marks.join(',')),
+        binds);
+    if (!r)
+        return r.error();
+    return success();
+}
+
+} // namespace WorkOrderLines

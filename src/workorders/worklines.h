@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/result.h"
+#include "parts/partselection.h"
+
+#include <QList>
+#include <optional>
+
+// The changes of open work orders outside generation: service lines from the library or from a
+// unit's services, part lines from a part selection, removals, a part line's price and the
+// printed mark. Every value is bound; keys come from Sql::insert.
+namespace WorkOrderLines {
+
+// Where the ids of new service lines come from: the service library ("SL", tblServices) or one
+// unit's attached services ("EL", tblServiceUsed).
+enum class ServiceOrigin { Library, Unit };
+// "SL" and "EL"; no value for any other code.
+std::optional<ServiceOrigin> serviceOrigin(const QString &code);
+
+// Ids as the services list hands them ("12, 15"): whole numbers separated by commas; blanks
+// around them allowed, empty pieces skipped. No value when a piece is no whole number.
+std::optional<QList<qint64>> parseIds(const QString &text);
+
+// Adds a line (with the service's parts) for every id whose library service is not on the work
+// order yet: no last dates, today (Clock) as its next date, `complete` as Completed; a library
+// line ties up no attached service (ServiceUsedID 0). One TransactionScope: joined as a
+// savepoint inside a caller's transaction, whose end stays the caller's.
+Status AddServiceRecord(const QList<qint64> &ids, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin,
+                        int complete = 0);
+// One part line per pick: the quantity picked required and used, `complete` as Used.
+Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete = 0);
+// A service line with its part lines.
+Status DeleteServiceRecord(qint64 lineId);
+// One part line of a service line.
+Status DeletePartRecord(qint64 lineId, const QString &partId);
+
+// A part line's price (no transaction of its own).
+Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price);
+// Marks the work orders as printed.
+Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders);
+
+} // namespace WorkOrderLines
