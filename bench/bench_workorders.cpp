@@ -59,24 +59,22 @@ void BM_PrintList_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_PrintList_Bare)->Unit(benchmark::kMillisecond);
 
-// A list of 5,000 due services filled, and the same fill with the lateness colours (red from 10
-// days late, yellow from 3).
+// A list of 5,000 due services filled (read and bound), and the same fill with the lateness
+// colours (red from 10 days late, yellow from 3).
 void BM_ServiceList5000(benchmark::State &state)
 {
     openBenchConnections();
-    const RowSet rows = Sql::select(gcnMain.db(), QStringLiteral("SELECT ServiceUsedID, JobNo AS \"Service No\", Name AS "
-                                                                 "\"Service Name\", NextScheduledDate AS \"Next Service Date\" "
-                                                                 "FROM tblServiceUsed WHERE NextScheduledDate IS NOT NULL "
-                                                                 "ORDER BY ServiceUsedID LIMIT 5000"))
-                            .valueOr({});
+    const QString sql = QStringLiteral("SELECT ServiceUsedID, JobNo AS \"Service No\", Name AS \"Service Name\", "
+                                       "NextScheduledDate AS \"Next Service Date\" FROM tblServiceUsed "
+                                       "WHERE NextScheduledDate IS NOT NULL ORDER BY ServiceUsedID LIMIT 5000");
     DataGrid grid;
     const bool coloured = state.range(0) != 0;
     for (auto _ : state) {
-        grid.bind(rows);
+        grid.bind(Sql::select(gcnMain.db(), sql).valueOr({}));
         if (coloured)
             frmWorkorder::ColourLateLines(&grid, {10, 3, {}}, kNow.date());
     }
-    state.counters["rows"] = double(rows.count());
+    state.counters["rows"] = double(grid.rowCount());
 }
 BENCHMARK(BM_ServiceList5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
