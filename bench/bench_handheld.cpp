@@ -9,6 +9,7 @@
 #include "core/prompter.h"
 #include "handheld/handheldexport.h"
 #include "handheld/handheldimport.h"
+#include "handheld/tablesimport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -167,6 +168,180 @@ void BM_Import_Bare(benchmark::State &state)
     sqlite3_close(db);
 }
 BENCHMARK(BM_Import_Bare)->Unit(benchmark::kMillisecond);
+
+// ---- the second import screen's tables file ----------------------------------------------------
+
+// A file of 10,000 records: 1,500 units, 1,500 readings, 1,000 work orders, 3,000 service lines
+// (over the fleet's open lines) with their 6,000 part lines, 3,000 part receipts.
+struct TablesFile
+{
+    QByteArray bytes;
+    QList<QVariantList> lines; // NServiceUsedID, WorkOrderNo, ServiceID
+};
+
+TablesFile tablesFile()
+{
+    openBenchConnections();
+    TablesFile out;
+    // Readings above every reading stored so far, so that each one is stored.
+    const qint64 readingBase = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT max(CountValue) FROM tblEquipmentCount"))
+                                   .valueOr(0)
+                                   .toLongLong()
+                               + 1;
+    out.lines = Sql::select(gcnMain.db(), QStringLiteral("SELECT NServiceUsedID, WorkOrderNo, ServiceID FROM tblWoServiceUsed "
+                                                         "ORDER BY NServiceUsedID"))
+                    .value()
+                    .rows();
+    QByteArray x = "<?xml version=\"1.0\"?>\n<tables>\n<tblEquipment>\n";
+    for (int i = 0; i < 1500; ++i) {
+        const QByteArray unit = QByteArray::number(1 + i % g_size.units);
+        x += "<record EquipmentID=\"" + unit + "\" CrewID=\"" + QByteArray::number(1 + i % g_size.crews)
+             + "\" Equip_BarCode=\"EQ" + unit.rightJustified(6, '0') + "\" />\n";
+    }
+    x += "</tblEquipment>\n<tblWorkorder>\n";
+    for (int i = 0; i < 1000; ++i) {
+        const QVariantList &line = out.lines.at(i % out.lines.size());
+        x += "<record WorkorderNo=\"" + line.at(1).toByteArray() + "\" EquipmentID=\"1\" CompletedDate=\"11/30/2026\" />\n";
+    }
+    x += "</tblWorkorder>\n<tblEquipmentCount>\n";
+    for (int i = 0; i < 1500; ++i)
+        x += "<record EquipmentID=\"" + QByteArray::number(1 + i % g_size.units)
+             + "\" ChangeDate=\"11/30/2026\" CountType=\"Hours\" LastCount=\"0\" CurrentCount=\""
+             + QByteArray::number(readingBase + i) + "\" />\n";
+    x += "</tblEquipmentCount>\n<tblServiceUsed>\n";
+    for (int i = 0; i < 3000; ++i) {
+        const QVariantList &line = out.lines.at(i % out.lines.size());
+        x += "<record ServiceUsedID=\"" + line.at(0).toByteArray() + "\" ServiceID=\"" + line.at(2).toByteArray()
+             + "\" WorkOrderNo=\"" + line.at(1).toByteArray() + "\" Completed=\"Y\" StartTime=\"08:00\" "
+             "EndTime=\"09:30\" Mhrs=\"1.5\" Notes=\"done " + QByteArray::number(i) + "\" />\n";
+    }
+    x += "</tblServiceUsed>\n<tblServiceUsedParts>\n";
+    for (int i = 0; i < 6000; ++i) {
+        const QVariantList &line = out.lines.at((i / 2) % out.lines.size());
+        x += "<record ServiceUsedID=\"" + line.at(0).toByteArray() + "\" PartID=\"P"
+             + QByteArray::number(100001 + i % g_size.parts) + "\" Used=\"True\" QtyUsed=\"1\" />\n";
+    }
+    x += "</tblServiceUsedParts>\n<tblParts>\n";
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray part = QByteArray::number(100001 + i % g_size.parts);
+        x += "<record PartID=\"P" + part + "\" QtyReceived=\"" + QByteArray(i % 2 ? "-1" : "1") + "\" Part_BarCode=\"PB" + part + "\" />\n";
+    }
+    out.bytes = x + "</tblParts>\n</tables>\n";
+    return out;
+}
+
+void BM_TablesImport(benchmark::State &state)
+{
+    openBenchConnections();
+    Clock::set([] { return kNow; });
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray bytes = tablesFile().bytes;
+        ++n;
+        state.ResumeTiming();
+        const auto document = TablesImport::parse(bytes);
+        const auto outcome = TablesImport::apply(std::get<TablesImport::Document>(document),
+                                                 QStringLiteral("bench-%1-%2.xml").arg(QDateTime::currentMSecsSinceEpoch()).arg(n));
+        if (outcome.error)
+            state.SkipWithError(outcome.error->description.toUtf8().constData());
+    }
+}
+BENCHMARK(BM_TablesImport)->Unit(benchmark::kMillisecond);
+
+// The updaters' statements bound and run bare in one transaction (without the parse, the
+// applied-record bookkeeping and the dating of meter services).
+void BM_TablesImport_Bare(benchmark::State &state)
+{
+    const TablesFile file = tablesFile();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, ("ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8() + "' AS ind").constData(), nullptr, nullptr, nullptr);
+    const auto prepare = [db](const char *sql) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        return s;
+    };
+    const auto run = [](sqlite3_stmt *s, std::initializer_list<QVariant> values) {
+        int i = 0;
+        for (const QVariant &v : values) {
+            ++i;
+            if (v.typeId() == QMetaType::QString) {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(s, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(s, i, v.toDouble());
+            } else {
+                sqlite3_bind_int64(s, i, v.toLongLong());
+            }
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+        }
+        sqlite3_reset(s);
+    };
+    sqlite3_stmt *unitExists = prepare("SELECT 1 FROM tblEquipment WHERE EquipmentID = ?");
+    sqlite3_stmt *crew = prepare("SELECT CrewNumber, Description FROM tblCrew WHERE CrewID = ?");
+    sqlite3_stmt *history = prepare("INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription) VALUES (?, ?, ?)");
+    sqlite3_stmt *unitCodes = prepare("UPDATE tblEquipment SET Bar_Code = '' WHERE EquipmentID <> ? AND Bar_Code = ?");
+    sqlite3_stmt *unit = prepare("UPDATE tblEquipment SET CrewID = ?, Bar_Code = ? WHERE EquipmentID = ?");
+    sqlite3_stmt *highest = prepare("SELECT max(CountValue) FROM tblEquipmentCount WHERE EquipmentID = ? AND CountType = ?");
+    sqlite3_stmt *reading = prepare("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt *undated = prepare("SELECT ServiceUsedID FROM tblServiceUsed WHERE EquipmentID = ? AND Period IN ('C', 'H', 'K', 'I') AND NextScheduledDate IS NULL");
+    sqlite3_stmt *order = prepare("SELECT Complete FROM tblWorkorder WHERE WorkorderNo = ?");
+    sqlite3_stmt *complete = prepare("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ? WHERE WorkorderNo = ?");
+    sqlite3_stmt *line = prepare("UPDATE tblWoServiceUsed SET Completed = 1, StartTime = ?, EndTime = ?, Workhrs = ?, Note = ? "
+                                 "WHERE WorkOrderNo = ? AND NServiceUsedID = ? AND ServiceID = ?");
+    sqlite3_stmt *partLine = prepare("UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ? WHERE ServiceUsedID = ? AND PartID = ?");
+    sqlite3_stmt *stock = prepare("SELECT Quantity FROM tblPart WHERE PartID = ?");
+    sqlite3_stmt *partCodes = prepare("UPDATE tblPart SET Bar_Code = '' WHERE PartID <> ? AND Bar_Code = ?");
+    sqlite3_stmt *part = prepare("UPDATE tblPart SET Quantity = ?, Bar_Code = ? WHERE PartID = ?");
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 1500; ++i) {
+            const qint64 u = 1 + i % g_size.units;
+            const QString code = "EQ" + QString::number(u).rightJustified(6, '0');
+            run(unitExists, {u});
+            run(crew, {qint64(1 + i % g_size.crews)});
+            run(history, {u, QString("1"), QString("North")});
+            run(unitCodes, {u, code});
+            run(unit, {qint64(1 + i % g_size.crews), code, u});
+        }
+        for (int i = 0; i < 1000; ++i) {
+            const QVariantList &l = file.lines.at(i % file.lines.size());
+            run(unitExists, {qint64(1)});
+            run(order, {l.at(1).toLongLong()});
+            run(complete, {QString("2026-11-30"), l.at(1).toLongLong()});
+        }
+        for (int i = 0; i < 1500; ++i) {
+            const qint64 u = 1 + i % g_size.units;
+            run(unitExists, {u});
+            run(highest, {u, QString("Hours")});
+            run(reading, {u, QString("2026-11-30"), QString("Hours"), qint64(1)});
+            run(undated, {u});
+        }
+        for (int i = 0; i < 3000; ++i) {
+            const QVariantList &l = file.lines.at(i % file.lines.size());
+            run(order, {l.at(1).toLongLong()});
+            run(line, {QString("08:00"), QString("09:30"), QString("01:30"), QString("done"), l.at(1).toLongLong(),
+                       l.at(0).toLongLong(), l.at(2).toLongLong()});
+            for (int p = 0; p < 2; ++p)
+                run(partLine, {1.0, l.at(0).toLongLong(), QString("P%1").arg(100001 + (2 * i + p) % g_size.parts)});
+        }
+        for (int i = 0; i < 3000; ++i) {
+            const QString p = QString("P%1").arg(100001 + i % g_size.parts);
+            run(stock, {p});
+            run(partCodes, {p, "PB" + p.mid(1)});
+            run(part, {double(i % 2 ? -1 : 1), "PB" + p.mid(1), p});
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt *s : {unitExists, crew, history, unitCodes, unit, highest, reading, undated, order, complete, line,
+                            partLine, stock, partCodes, part})
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_TablesImport_Bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

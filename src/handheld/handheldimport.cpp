@@ -25,6 +25,31 @@ namespace HandheldImport {
 namespace {
 
 const QString kModule = QStringLiteral("frmMainScreen");
+
+// What sets the two import routines apart: the main window's (id map, "Sy" work files with every
+// kind) and the second import screen's fixed-folder routine ("TM" work files with the generic
+// kinds only, any of the four letters for both keys, no id map, readings stored without dating
+// the meter services and without the in-process test).
+struct Routine
+{
+    bool fixedFolder = false;
+    QString module;
+    QLatin1String workPrefix;
+    QStringList workKinds;
+};
+
+const Routine &mainRoutine()
+{
+    static const Routine routine{false, kModule, QLatin1String("Sy"), ReturnFile::workKinds()};
+    return routine;
+}
+
+const Routine &fixedFolderRoutine()
+{
+    static const Routine routine{true, QStringLiteral("frmImportXml"), QLatin1String("TM"),
+                                 {"Record", "RecordPart", "RecordTwoID"}};
+    return routine;
+}
 constexpr int kIdWidth = 15;
 constexpr int kRefused = 3001; // a record the import does not accept
 constexpr int kTypeMismatch = 13;
@@ -110,10 +135,13 @@ Stop error(const SqlError &e)
 class RecordContext
 {
 public:
-    RecordContext(const QString &file, const ReturnRecord &record)
-        : m_file(file)
+    RecordContext(const Routine &routine, const QString &file, const ReturnRecord &record)
+        : m_routine(routine)
+        , m_file(file)
         , m_record(record)
     {}
+
+    bool fixedFolder() const { return m_routine.fixedFolder; }
 
     QString where() const
     {
@@ -148,6 +176,7 @@ public:
     Result<QVariant> value(int position, ColumnType type, bool emptyIsNull = false) const;
 
 private:
+    const Routine &m_routine;
     const QString &m_file;
     const ReturnRecord &m_record;
 };
@@ -409,8 +438,8 @@ Step record(const RecordContext &r)
     if (auto s = r.need(6))
         return s;
     const QString keyType = r.text(3);
-    if (keyType != QLatin1String("C") && keyType != QLatin1String("N"))
-        return r.refuse(kRefused, QStringLiteral("the key type \"%1\" is not C or N").arg(keyType.left(8)));
+    if (r.fixedFolder() ? !isTypeLetter(keyType) : keyType != QLatin1String("C") && keyType != QLatin1String("N"))
+        return r.refuse(kRefused, QStringLiteral("the key type \"%1\" is not accepted").arg(keyType.left(8)));
     if (!isTypeLetter(r.text(5)))
         return refuseLetter(r, 5);
     const Settable *column = findSettable(r.text(0), r.text(1), {}, r.text(4), Set);
@@ -448,7 +477,7 @@ Step recordTwoId(const RecordContext &r)
     if (auto s = r.need(9))
         return s;
     const QString firstType = r.text(3);
-    if (firstType != QLatin1String("N") && firstType != QLatin1String("T") && firstType != QLatin1String("C"))
+    if (!isTypeLetter(firstType) || (firstType == QLatin1String("D") && !r.fixedFolder()))
         return refuseLetter(r, 3);
     for (int position : {6, 8}) {
         if (!isTypeLetter(r.text(position)))
@@ -458,7 +487,7 @@ Step recordTwoId(const RecordContext &r)
     if (!column)
         return refuseColumn(r, r.text(0), r.text(7));
     QVariant first;
-    if (firstType == QLatin1String("N")) {
+    if (firstType == QLatin1String("N") || r.fixedFolder()) {
         auto key = r.value(2, column->key.type);
         if (!key)
             return error(key.error());
@@ -498,12 +527,16 @@ Step countReading(const RecordContext &r)
     if (!value)
         return error(value.error());
     const CountReading reading{qint32(unit.value().toLongLong()), date->date, word, value.value().toLongLong()};
-    auto inWork = MeterServiceInWork(reading.equipmentId, letter);
-    if (!inWork)
-        return r.failed(inWork.error());
-    if (inWork.value())
-        prompter().inform(QLatin1String(kInProcessNotice), Prompter::Icon::None);
-    Status stored = StoreCountReading(reading, 0, !inWork.value());
+    bool inWork = false;
+    if (!r.fixedFolder()) {
+        auto found = MeterServiceInWork(reading.equipmentId, letter);
+        if (!found)
+            return r.failed(found.error());
+        inWork = found.value();
+        if (inWork)
+            prompter().inform(QLatin1String(kInProcessNotice), Prompter::Icon::None);
+    }
+    Status stored = StoreCountReading(reading, 0, !inWork && !r.fixedFolder());
     if (!stored)
         return r.failed(stored.error());
     return std::nullopt;
@@ -527,12 +560,12 @@ Handler handlerOf(const QString &kind)
 
 enum class FileKind { Work, Count, Other };
 
-FileKind kindOf(const QFileInfo &file)
+FileKind kindOf(const QFileInfo &file, const Routine &routine)
 {
     if (file.isSymLink() || !file.isFile())
         return FileKind::Other;
     const QString name = file.fileName();
-    if (name.startsWith(QLatin1String("Sy")))
+    if (name.startsWith(routine.workPrefix))
         return FileKind::Work;
     if (name.startsWith(QLatin1String("Count")))
         return FileKind::Count;
@@ -557,7 +590,7 @@ Result<bool> alreadyImported(const QString &name, const QString &hash)
     return !r.value().isNull();
 }
 
-Step importFile(const ImportFile &file)
+Step importFile(const ImportFile &file, const Routine &routine)
 {
     const auto fileError = [&](const QString &why) {
         return error(SqlError{75, QStringLiteral("File %1: %2").arg(file.name, why), {}});
@@ -576,14 +609,14 @@ Step importFile(const ImportFile &file)
         return error(known.error());
     if (known.value())
         return std::nullopt;
-    const QStringList &kinds = file.kind == FileKind::Work ? ReturnFile::workKinds() : ReturnFile::countKinds();
+    const QStringList &kinds = file.kind == FileKind::Work ? routine.workKinds : ReturnFile::countKinds();
     auto records = ReturnFile::read(bytes, kinds);
     if (!records)
         return fileError(records.error().description);
     for (const QString &kind : kinds) {
         const Handler handle = handlerOf(kind);
         for (const ReturnRecord &rec : records.value().value(kind)) {
-            if (auto stop = handle(RecordContext(file.name, rec)))
+            if (auto stop = handle(RecordContext(routine, file.name, rec)))
                 return stop;
         }
     }
@@ -596,28 +629,32 @@ Step importFile(const ImportFile &file)
     return std::nullopt;
 }
 
-void tell(const Stop &stop)
+void tell(const Stop &stop, const Routine &routine)
 {
     if (!stop.problem.isEmpty())
         prompter().inform(stop.problem, Prompter::Icon::Information);
     else
-        HandleError(kModule, QStringLiteral("Importdata"), stop.error);
+        HandleError(routine.module, QStringLiteral("Importdata"), stop.error);
 }
 
 // Applies every work and count file in one transaction. `began`: whether this run's scope began
 // the transaction (and so really committed it).
-Step applyFiles(const QList<ImportFile> &files, bool &began)
+Step applyFiles(const QList<ImportFile> &files, bool &began, const Routine &routine)
 {
-    if (Status s = Schema::ensureWotempTable(gcnMain.db()); !s)
-        return error(s.error());
+    if (!routine.fixedFolder) {
+        if (Status s = Schema::ensureWotempTable(gcnMain.db()); !s)
+            return error(s.error());
+    }
     TransactionScope scope;
     if (!scope.started())
         return error(scope.started().error());
-    auto emptied = Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWotemp"));
-    if (!emptied)
-        return error(emptied.error());
+    if (!routine.fixedFolder) {
+        auto emptied = Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWotemp"));
+        if (!emptied)
+            return error(emptied.error());
+    }
     for (const ImportFile &file : files) {
-        if (auto stop = importFile(file))
+        if (auto stop = importFile(file, routine))
             return stop;
     }
     if (Status s = scope.commit(); !s)
@@ -634,11 +671,12 @@ QString importFolder()
     return QDir(base.isEmpty() ? DataRoot::root() : base).filePath(QLatin1String(DataRoot::kXmlInFolder));
 }
 
-bool Importdata(const FileRemover &remove)
+namespace {
+
+bool runImport(const Routine &routine, const QDir &folder, const char *noMarkerMessage, const FileRemover &remove)
 {
-    const QDir folder(importFolder());
     if (!QFileInfo(folder.filePath(QLatin1String(kReadyMarker))).isFile()) {
-        prompter().inform(QLatin1String(kNoFilesMessage), Prompter::Icon::None);
+        prompter().inform(QLatin1String(noMarkerMessage), Prompter::Icon::None);
         return false;
     }
     QList<ImportFile> files;
@@ -646,15 +684,15 @@ bool Importdata(const FileRemover &remove)
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
                                                        QDir::Name);
     for (const QFileInfo &entry : entries) {
-        const FileKind kind = kindOf(entry);
+        const FileKind kind = kindOf(entry, routine);
         if (kind != FileKind::Other)
             files.append({entry.absoluteFilePath(), entry.fileName(), kind});
         else if (entry.fileName() != QLatin1String(kReadyMarker))
             left << entry.fileName();
     }
     bool began = false;
-    if (auto stop = applyFiles(files, began)) {
-        tell(*stop);
+    if (auto stop = applyFiles(files, began, routine)) {
+        tell(*stop, routine);
         return false;
     }
     if (!began)
@@ -676,10 +714,29 @@ bool Importdata(const FileRemover &remove)
         tell(error(SqlError{75, QStringLiteral("The import was saved, but these files could not be "
                                                "removed from %1: %2. The next import skips them.")
                                     .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
-                            {}}));
+                            {}}),
+             routine);
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool Importdata(const FileRemover &remove)
+{
+    return runImport(mainRoutine(), QDir(importFolder()), kNoFilesMessage, remove);
+}
+
+QString fixedImportFolder()
+{
+    const QString folder = GetRegistryValue(QLatin1String(kFixedFolderValue)).trimmed();
+    return folder.isEmpty() ? QDir(DataRoot::root()).filePath(QLatin1String(kFixedFolderDefault)) : folder;
+}
+
+bool ImportFixedFolder(const FileRemover &remove)
+{
+    return runImport(fixedFolderRoutine(), QDir(fixedImportFolder()), kNoMarkerMessage, remove);
 }
 
 bool CheckTable()

@@ -18,6 +18,8 @@ inline constexpr const char *kDuplicateServiceProblem =
 inline constexpr const char *kWorkOrderNotFoundProblem =
     "Problem In adding workorder service(Workorderno not found)";
 inline constexpr const char *kServiceProblem = "Problem In adding workorder service";
+// What the second import screen tells after its fixed-folder routine ran through.
+inline constexpr const char *kDoneMessage = "Import process Succesfully completed";
 inline constexpr const char *kInProcessNotice =
     "Service is in-proccess for this equipment service can't be rescheduled.";
 // A return file larger than this is refused unread.
@@ -26,12 +28,25 @@ inline constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 // The import folder: the program key's value "Path" (the data root when empty) and XML_IN.
 QString importFolder();
 
+// The second import screen's fixed-folder routine reads the folder of the program key's value
+// kFixedFolderValue, by default XML_TM in the data root.
+inline constexpr const char *kFixedFolderValue = "HandheldTMFolder";
+inline constexpr const char *kFixedFolderDefault = "XML_TM";
+inline constexpr const char *kNoMarkerMessage = "done.txt is not found";
+QString fixedImportFolder();
+
 // Removes one file after the commit; true when it is gone. Tests replace it.
 using FileRemover = std::function<bool(const QString &path)>;
 
 // One import run. True when every file was read, the run committed and the files were removed;
 // problems and errors are told here (errors reported under frmMainScreen / Importdata).
 bool Importdata(const FileRemover &remove = {});
+
+// The fixed-folder routine of the second import screen: as Importdata, but work files begin with
+// "TM" and hold only Record, RecordPart and RecordTwoID (any of D, N, T, C for both keys, no id
+// map), and readings are stored without the in-process test and without dating meter services.
+// Errors are reported under frmImportXml / Importdata.
+bool ImportFixedFolder(const FileRemover &remove = {});
 
 // The id map tblWotemp: handheld ids ("W" work orders, "S" work-order lines) of this run and
 // the numbers the database gave them. Ids are at most 15 characters; letter case is ignored.

@@ -17,6 +17,9 @@
 #include "finders/frmpartquickfind.h"
 #include "finders/frmquickfind.h"
 #include "handheld/frmexportxml.h"
+#include "handheld/frmimportxml.h"
+#include "handheld/frmtmlog.h"
+#include "handheld/tablesimport.h"
 #include "kit/frmcalender.h"
 #include "kit/helptopics.h"
 #include "masterdata/frmcostcenter.h"
@@ -36,6 +39,8 @@
 #include "shell/frmsetup.h"
 #include "workorders/frmworkorder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -168,6 +173,36 @@ ProgramWindow workOrderScreen(const char *name, int tab)
             }};
 }
 
+// The second import screen over two files of the import folder.
+ProgramWindow importScreen()
+{
+    return {QStringLiteral("frmImportXML"), [] {
+                const QDir folder(DataRoot::path(DataRoot::kXmlInFolder));
+                folder.mkpath(QStringLiteral("."));
+                for (const char *name : {"Handheld-0614.xml", "Handheld-0615.xml"}) {
+                    QFile file(folder.filePath(QLatin1String(name)));
+                    file.open(QIODevice::WriteOnly);
+                }
+                return std::unique_ptr<QWidget>(new frmImportXML());
+            }};
+}
+
+// The log viewer on a log with two failed records.
+ProgramWindow logViewer()
+{
+    return {QStringLiteral("frmTM_Log"), [] {
+                TablesImport::ImportLog log;
+                log.failed(TablesImport::ImportLog::Kind::EquipmentCount,
+                           {QStringLiteral("Failed to Import Equipment Count Record"), QStringLiteral("EquipmentID=17")},
+                           QStringLiteral("Equipment has been deleted or modified"));
+                log.failed(TablesImport::ImportLog::Kind::Part,
+                           {QStringLiteral("Failed to Import Part Record"), QStringLiteral("Part No=P-104")},
+                           QStringLiteral("Part has been deleted or modified"));
+                TablesImport::writeLogFile(log);
+                return std::unique_ptr<QWidget>(new frmTM_Log());
+            }};
+}
+
 } // namespace
 
 QList<ProgramWindow> programWindows()
@@ -215,5 +250,7 @@ QList<ProgramWindow> programWindows()
         window<frmExportXML>("frmExportXML"),
         workOrderScreen("frmWorkorder", 0),
         workOrderScreen("frmWorkorder-record", 1),
+        importScreen(),
+        logViewer(),
     };
 }

@@ -53,7 +53,7 @@ TEST_F(SchemaTest, NewInstallationHoldsEveryTableInItsFile)
     const QStringList indicator = tablesOf(DataRoot::indicatorDbPath());
     const QStringList main = tablesOf(DataRoot::mainDbPath());
     EXPECT_EQ(indicator.size(), 8);
-    EXPECT_EQ(main.size(), 27);
+    EXPECT_EQ(main.size(), 28);
     for (const char *t : {"tblIndicator", "tblSite", "tblLocation", "tblCostCenter", "tblCrew",
                           "tblSysOption", "tblGridSetting", "tblErrorList"}) {
         EXPECT_TRUE(indicator.contains(QLatin1String(t))) << t;

@@ -1,0 +1,627 @@
+#include "handheld/tablesimport.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/datevalue.h"
+#include "core/paths.h"
+#include "core/transaction.h"
+#include "schedules/schedulerule.h"
+#include "schedules/servicehelpers.h"
+#include "services/meterreading.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocale>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <cmath>
+
+namespace TablesImport {
+
+namespace {
+
+constexpr int kRefused = 3001;
+constexpr int kTypeMismatch = 13;
+const QString kEol = QStringLiteral("\r\n");
+const QString kIndent = QStringLiteral("        ");
+
+bool named(const QString &name, const char *expected)
+{
+    return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+}
+
+// A failure that rolls the file back, naming the record.
+SqlError recordError(const char *section, const Record &record, const QString &why, int number = kTypeMismatch)
+{
+    return SqlError{number, QStringLiteral("%1 record at line %2: %3").arg(QLatin1String(section)).arg(record.line).arg(why), {}};
+}
+
+// A whole number of the record; empty is 0.
+Result<qint64> number(const char *section, const Record &record, const char *attribute,
+                      qint64 min = std::numeric_limits<qint32>::min(),
+                      qint64 max = std::numeric_limits<qint32>::max())
+{
+    const QString text = record.value(QLatin1String(attribute)).trimmed();
+    if (text.isEmpty())
+        return qint64(0);
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v < min || v > max)
+        return recordError(section, record, QStringLiteral("%1 \"%2\" is not a whole number").arg(QLatin1String(attribute), text.left(40)));
+    return v;
+}
+
+Result<double> decimal(const char *section, const Record &record, const char *attribute)
+{
+    const QString text = record.value(QLatin1String(attribute)).trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(v))
+        return recordError(section, record, QStringLiteral("%1 \"%2\" is not a number").arg(QLatin1String(attribute), text.left(40)));
+    return v;
+}
+
+Result<QString> date(const char *section, const Record &record, const char *attribute)
+{
+    const QString text = record.value(QLatin1String(attribute));
+    const auto value = parseDateValue(text);
+    if (!value)
+        return recordError(section, record, QStringLiteral("%1 \"%2\" is not a date").arg(QLatin1String(attribute), text.left(40)));
+    return value->isoText();
+}
+
+// "HH:mm" of a time the handheld wrote: "H:mm", "H:mm:ss", either with AM/PM, or a date and time;
+// a plain number counts hours ("1.5" is "01:30").
+std::optional<QString> clockText(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    for (const char *format : {"H:mm", "H:mm:ss", "h:mm AP", "h:mm:ss AP", "h:mmAP", "h:mm:ssAP"}) {
+        const QTime t = QLocale::c().toTime(text, QLatin1String(format));
+        if (t.isValid())
+            return t.toString(QStringLiteral("HH:mm"));
+    }
+    if (const auto d = parseDateValue(text); d && d->time)
+        return d->time->toString(QStringLiteral("HH:mm"));
+    bool ok = false;
+    const double hours = QLocale::c().toDouble(text, &ok);
+    if (ok && hours >= 0 && hours < 24) {
+        const int minutes = int(std::lround(hours * 60));
+        return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    }
+    return std::nullopt;
+}
+
+Status execute(const QString &sql, const QVariantList &binds)
+{
+    auto r = Sql::execute(gcnMain.db(), sql, binds);
+    if (!r)
+        return r.error();
+    return success();
+}
+
+Result<bool> exists(const QString &sql, const QVariantList &binds)
+{
+    auto r = Sql::selectValue(gcnMain.db(), sql, binds);
+    if (!r)
+        return r.error();
+    return !r.value().isNull();
+}
+
+Result<bool> unitExists(qint64 unit)
+{
+    return exists(QStringLiteral("SELECT 1 FROM tblEquipment WHERE EquipmentID = ?"), {unit});
+}
+
+// Before a unit or part takes a bar code, every other row of its table gives it up.
+Status Update_Barcode(bool unit, const QVariant &key, const QString &barCode)
+{
+    return execute(unit ? QStringLiteral("UPDATE tblEquipment SET Bar_Code = '' WHERE EquipmentID <> ? AND Bar_Code = ?")
+                        : QStringLiteral("UPDATE tblPart SET Bar_Code = '' WHERE PartID <> ? AND Bar_Code = ?"),
+                   {key, barCode});
+}
+
+// One file's run: the walk's state, the log, the applied-record bookkeeping.
+class Run
+{
+public:
+    Run(const Document &document, const QString &fileName)
+        : m_document(document)
+        , m_fileName(fileName)
+    {}
+
+    Status walk();
+    Outcome &outcome() { return m_outcome; }
+
+private:
+    using Updater = Status (Run::*)(const Record &);
+    Status applyRecords(const char *section, const Section &s, Updater updater);
+    Status applyOnce(const char *section, const Record &record, int occurrence, Updater updater);
+    bool hasWorkOrderSection() const;
+    Status serviceLines();
+
+    Status Update_Crew(const Record &r);
+    Status Update_EquipmentCount(const Record &r);
+    Status Update_Workorder(const Record &r);
+    Status Update_ServiceUsed(const Record &r);
+    Status Update_ServiceUsedPart(qint64 line);
+    Status Update_Part(const Record &r);
+    Result<bool> Check_WorkOrder(qint64 workOrder);
+
+    const Document &m_document;
+    QString m_fileName;
+    Outcome m_outcome;
+    bool m_logged = false; // the record being applied was logged as failed
+    QHash<qint64, QList<const Record *>> m_partLines;
+};
+
+QString recordKey(const char *section, const Record &record, int occurrence)
+{
+    QByteArray text = QByteArray(section) + '\n' + QByteArray::number(occurrence);
+    for (const auto &[name, value] : record.attributes)
+        text += '\n' + name.toLower().toUtf8() + '=' + value.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+Status Run::applyOnce(const char *section, const Record &record, int occurrence, Updater updater)
+{
+    const QString key = recordKey(section, record, occurrence);
+    auto known = exists(QStringLiteral("SELECT 1 FROM tblHandheldAppliedRecord WHERE FileName = ? AND RecordKey = ?"),
+                        {m_fileName, key});
+    if (!known)
+        return known.error();
+    if (known.value()) {
+        ++m_outcome.alreadyApplied;
+        return success();
+    }
+    m_logged = false;
+    if (Status s = (this->*updater)(record); !s)
+        return s;
+    if (m_logged)
+        return success(); // tried again by the next import of the kept file
+    ++m_outcome.applied;
+    return execute(QStringLiteral("INSERT INTO tblHandheldAppliedRecord (FileName, RecordKey, AppliedOn) VALUES (?, ?, ?)"),
+                   {m_fileName, key, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+}
+
+Status Run::applyRecords(const char *section, const Section &s, Updater updater)
+{
+    // Identical records of one section are told apart by their count, so a retry applies each
+    // as often as the file holds it.
+    QHash<QString, int> seen;
+    for (const Record &record : s.records) {
+        const QString plain = recordKey(section, record, 0);
+        if (Status st = applyOnce(section, record, seen[plain]++, updater); !st)
+            return st;
+    }
+    return success();
+}
+
+bool Run::hasWorkOrderSection() const
+{
+    for (const Section &s : m_document.sections) {
+        if (named(s.name.trimmed(), "tblWorkorder"))
+            return true;
+    }
+    return false;
+}
+
+// Units, then (after the work orders, which start the walk again) readings, service lines and
+// parts; each section kind once, readings again only in a file without work orders.
+Status Run::walk()
+{
+    bool units = false, readings = false, workOrders = false, lines = false, parts = false;
+    const QList<Section> &sections = m_document.sections;
+    for (int i = 0; i < sections.size(); ++i) {
+        const Section &s = sections.at(i);
+        Status st = success();
+        if (named(s.name, "tblEquipment") && !units) {
+            st = applyRecords("tblEquipment", s, &Run::Update_Crew);
+            units = true;
+        } else if (named(s.name, "tblEquipmentCount")) {
+            if ((!readings && workOrders) || !hasWorkOrderSection()) {
+                st = applyRecords("tblEquipmentCount", s, &Run::Update_EquipmentCount);
+                readings = true;
+            }
+        } else if (named(s.name, "tblWorkorder") && !workOrders) {
+            st = applyRecords("tblWorkorder", s, &Run::Update_Workorder);
+            workOrders = true;
+            i = -1;
+        } else if (named(s.name, "tblServiceUsed") && !lines) {
+            st = serviceLines();
+            lines = true;
+        } else if (named(s.name, "tblParts") && !parts) {
+            st = applyRecords("tblParts", s, &Run::Update_Part);
+            parts = true;
+        }
+        if (!st)
+            return st;
+    }
+    return success();
+}
+
+Status Run::Update_Crew(const Record &r)
+{
+    auto unit = number("tblEquipment", r, "EquipmentID");
+    if (!unit)
+        return unit.error();
+    auto crew = number("tblEquipment", r, "CrewID", std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+    if (!crew)
+        return crew.error();
+    const QString barCode = r.value(QStringLiteral("Equip_BarCode"));
+    if (unit.value() == 0)
+        return success();
+    auto found = unitExists(unit.value());
+    if (!found)
+        return found.error();
+    if (!found.value()) {
+        m_outcome.log.failed(ImportLog::Kind::Equipment,
+                             {QStringLiteral("Failed to Import Equipment Record"),
+                              QStringLiteral("EquipmentID=%1").arg(unit.value())},
+                             QStringLiteral("Equipment has been deleted or modified"));
+        m_logged = true;
+        return success();
+    }
+    auto crewRow = Sql::select(gcnMain.db(), QStringLiteral("SELECT CrewNumber, Description FROM tblCrew WHERE CrewID = ?"),
+                               {crew.value()});
+    if (!crewRow)
+        return crewRow.error();
+    const RowSet &rows = crewRow.value();
+    const QString crewNumber = rows.isEmpty() ? QStringLiteral("0") : QString::number(rows.valueAt(0, QStringLiteral("CrewNumber")).toLongLong());
+    const QString description = rows.isEmpty() ? QString() : rows.valueAt(0, QStringLiteral("Description")).toString();
+    if (!ChangeCrew(qint32(unit.value()), crewNumber, description))
+        return recordError("tblEquipment", r, QStringLiteral("the crew history could not be written"), kRefused);
+    if (!barCode.trimmed().isEmpty()) {
+        if (Status s = Update_Barcode(true, unit.value(), barCode); !s)
+            return s;
+    }
+    return execute(QStringLiteral("UPDATE tblEquipment SET CrewID = ?, Bar_Code = ? WHERE EquipmentID = ?"),
+                   {crew.value(), barCode, unit.value()});
+}
+
+Status Run::Update_EquipmentCount(const Record &r)
+{
+    const char *section = "tblEquipmentCount";
+    auto unit = number(section, r, "EquipmentID");
+    if (!unit)
+        return unit.error();
+    auto current = number(section, r, "CurrentCount");
+    if (!current)
+        return current.error();
+    if (auto last = number(section, r, "LastCount"); !last)
+        return last.error();
+    if (unit.value() == 0)
+        return success();
+    auto found = unitExists(unit.value());
+    if (!found)
+        return found.error();
+    if (!found.value()) {
+        m_outcome.log.failed(ImportLog::Kind::EquipmentCount,
+                             {QStringLiteral("Failed to Import Equipment Count Record"),
+                              QStringLiteral("EquipmentID=%1").arg(unit.value())},
+                             QStringLiteral("Equipment has been deleted or modified"));
+        m_logged = true;
+        return success();
+    }
+    const QString countType = r.value(QStringLiteral("CountType"));
+    const QString letter = periodOfMeterWord(countType);
+    if (letter.isEmpty() || meterWordOfPeriod(letter) != countType)
+        return recordError(section, r, QStringLiteral("the count type \"%1\" is not Counts, Hours, Kilometers or Miles").arg(countType.left(20)));
+    // Check_LastCount: the highest reading of the unit's meter.
+    auto highest = Sql::selectValue(gcnMain.db(),
+                                    QStringLiteral("SELECT max(CountValue) FROM tblEquipmentCount WHERE EquipmentID = ? AND CountType = ?"),
+                                    {unit.value(), countType});
+    if (!highest)
+        return highest.error();
+    if (current.value() == 0 || current.value() < highest.value().toLongLong())
+        return success();
+    const auto day = parseDateValue(r.value(QStringLiteral("ChangeDate")));
+    if (!day)
+        return recordError(section, r, QStringLiteral("ChangeDate \"%1\" is not a date").arg(r.value(QStringLiteral("ChangeDate")).left(40)));
+    return StoreCountReading({qint32(unit.value()), day->date, countType, current.value()}, 0);
+}
+
+Status Run::Update_Workorder(const Record &r)
+{
+    const char *section = "tblWorkorder";
+    auto workOrder = number(section, r, "WorkorderNo");
+    if (!workOrder)
+        return workOrder.error();
+    auto unit = number(section, r, "EquipmentID");
+    if (!unit)
+        return unit.error();
+    auto found = unitExists(unit.value());
+    if (!found)
+        return found.error();
+    auto open = exists(QStringLiteral("SELECT 1 FROM tblWorkorder WHERE WorkorderNo = ?"), {workOrder.value()});
+    if (!open)
+        return open.error();
+    if (!found.value() || !open.value()) {
+        m_outcome.log.failed(ImportLog::Kind::WorkOrder,
+                             {QStringLiteral("Failed to Import Work Order Record"),
+                              QStringLiteral("Work Order No=%1").arg(workOrder.value()),
+                              QStringLiteral("EquipmentID=%1").arg(unit.value())},
+                             QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
+        m_logged = true;
+        return success();
+    }
+    auto completed = date(section, r, "CompletedDate");
+    if (!completed)
+        return completed.error();
+    return execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ? WHERE WorkorderNo = ?"),
+                   {completed.value(), workOrder.value()});
+}
+
+Result<bool> Run::Check_WorkOrder(qint64 workOrder)
+{
+    auto complete = Sql::select(gcnMain.db(), QStringLiteral("SELECT Complete FROM tblWorkorder WHERE WorkorderNo = ?"), {workOrder});
+    if (!complete)
+        return complete.error();
+    if (complete.value().isEmpty()) {
+        m_outcome.log.failed(ImportLog::Kind::WorkOrder,
+                             {QStringLiteral("Failed to Import Work Order Record"),
+                              QStringLiteral("Work Order No=%1").arg(workOrder)},
+                             QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
+        m_logged = true;
+        return false;
+    }
+    if (complete.value().valueAt(0, QStringLiteral("Complete")).toLongLong() == 0) {
+        Status s = execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ? WHERE WorkorderNo = ?"),
+                           {Clock::today(), workOrder});
+        if (!s)
+            return s.error();
+    }
+    return true;
+}
+
+// Every tblServiceUsed section of the file, each line with its part lines.
+Status Run::serviceLines()
+{
+    m_partLines.clear();
+    for (const Section &s : m_document.sections) {
+        if (!named(s.name, "tblServiceUsedParts"))
+            continue;
+        for (const Record &part : s.records)
+            m_partLines[part.value(QStringLiteral("ServiceUsedID")).trimmed().toLongLong()].append(&part);
+    }
+    for (const Section &s : m_document.sections) {
+        if (named(s.name, "tblServiceUsed")) {
+            if (Status st = applyRecords("tblServiceUsed", s, &Run::Update_ServiceUsed); !st)
+                return st;
+        }
+    }
+    return success();
+}
+
+Status Run::Update_ServiceUsed(const Record &r)
+{
+    const char *section = "tblServiceUsed";
+    auto line = number(section, r, "ServiceUsedID");
+    if (!line)
+        return line.error();
+    auto service = number(section, r, "ServiceID");
+    if (!service)
+        return service.error();
+    auto workOrder = number(section, r, "WorkOrderNo");
+    if (!workOrder)
+        return workOrder.error();
+    // Of the two spellings of the start time and of the note, the later one in the record wins.
+    QString start, note;
+    for (const auto &[name, value] : r.attributes) {
+        if (named(name, "StartTime") || named(name, "StarTime"))
+            start = value;
+        if (named(name, "Notes") || named(name, "SkipeNotes"))
+            note = value;
+    }
+    QStringList set;
+    QVariantList binds;
+    const QString completed = r.value(QStringLiteral("Completed"));
+    if (completed == QLatin1String("Y"))
+        set << QStringLiteral("Completed = 1");
+    else if (completed == QLatin1String("S"))
+        set << QStringLiteral("Skip = 1");
+    const auto addTime = [&](const char *column, const QString &text, const char *attribute) -> Status {
+        if (text.trimmed().isEmpty())
+            return success();
+        const auto clock = clockText(text);
+        if (!clock)
+            return recordError(section, r, QStringLiteral("%1 \"%2\" is not a time").arg(QLatin1String(attribute), text.left(40)));
+        set << QStringLiteral("%1 = ?").arg(QLatin1String(column));
+        binds << *clock;
+        return success();
+    };
+    if (Status s = addTime("StartTime", start, "StartTime"); !s)
+        return s;
+    if (Status s = addTime("EndTime", r.value(QStringLiteral("EndTime")), "EndTime"); !s)
+        return s;
+    const QString hours = r.value(QStringLiteral("Mhrs"));
+    if (hours.trimmed() != QLatin1String("0")) {
+        if (Status s = addTime("Workhrs", hours, "Mhrs"); !s)
+            return s;
+    }
+    if (!note.isEmpty()) {
+        set << QStringLiteral("Note = ?");
+        binds << note;
+    }
+    auto known = Check_WorkOrder(workOrder.value());
+    if (!known)
+        return known.error();
+    if (!known.value())
+        return success();
+    if (!set.isEmpty()) {
+        binds << workOrder.value() << line.value() << service.value();
+        if (Status s = execute(QStringLiteral("UPDATE tblWoServiceUsed SET %1 WHERE WorkOrderNo = ? AND NServiceUsedID = ? AND ServiceID = ?")
+                                   .arg(set.join(QStringLiteral(", "))),
+                               binds);
+            !s)
+            return s;
+    }
+    return Update_ServiceUsedPart(line.value());
+}
+
+// The part lines of one work-order line that were used: their quantity used.
+Status Run::Update_ServiceUsedPart(qint64 line)
+{
+    static const QStringList yes{"True", "1", "-1", "Y", "Yes"};
+    static const QStringList no{"False", "0", "N", "No", ""};
+    for (const Record *part : m_partLines.value(line)) {
+        const QString used = part->value(QStringLiteral("Used")).trimmed();
+        if (!yes.contains(used, Qt::CaseInsensitive)) {
+            if (!no.contains(used, Qt::CaseInsensitive))
+                return recordError("tblServiceUsedParts", *part, QStringLiteral("Used \"%1\" is not a yes/no value").arg(used.left(20)));
+            continue;
+        }
+        auto quantity = decimal("tblServiceUsedParts", *part, "QtyUsed");
+        if (!quantity)
+            return quantity.error();
+        if (Status s = execute(QStringLiteral("UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ? WHERE ServiceUsedID = ? AND PartID = ?"),
+                               {quantity.value(), line, part->value(QStringLiteral("PartID"))});
+            !s)
+            return s;
+    }
+    return success();
+}
+
+Status Run::Update_Part(const Record &r)
+{
+    const QString partId = r.value(QStringLiteral("PartID"));
+    auto received = decimal("tblParts", r, "QtyReceived");
+    if (!received)
+        return received.error();
+    const QString barCode = r.value(QStringLiteral("Part_BarCode"));
+    if (partId.trimmed().isEmpty())
+        return success();
+    auto stock = Sql::select(gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {partId});
+    if (!stock)
+        return stock.error();
+    if (stock.value().isEmpty()) {
+        m_outcome.log.failed(ImportLog::Kind::Part,
+                             {QStringLiteral("Failed to Import Part Record"), QStringLiteral("Part No=%1").arg(partId)},
+                             QStringLiteral("Part has been deleted or modified"));
+        m_logged = true;
+        return success();
+    }
+    if (!barCode.trimmed().isEmpty()) {
+        if (Status s = Update_Barcode(false, partId, barCode); !s)
+            return s;
+    }
+    const double quantity = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble() + received.value();
+    return execute(QStringLiteral("UPDATE tblPart SET Quantity = ?, Bar_Code = ? WHERE PartID = ?"), {quantity, barCode, partId});
+}
+
+QString lineOf(const QByteArray &bytes, qint64 line)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (line < 1 || line > lines.size())
+        return {};
+    return QString::fromUtf8(lines.at(int(line - 1))).trimmed().left(200);
+}
+
+} // namespace
+
+QString Record::value(const QString &name) const
+{
+    QString out;
+    for (const auto &[attribute, text] : attributes) {
+        if (attribute.compare(name, Qt::CaseInsensitive) == 0)
+            out = text;
+    }
+    return out;
+}
+
+QString ParseError::message() const
+{
+    return reason + kEol + kEol + QStringLiteral("LINE: ") + QString::number(line) + QStringLiteral("  ") + source
+           + kEol + QStringLiteral("Data Import process Failed ");
+}
+
+std::variant<Document, ParseError> parse(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    Document document;
+    QStringList open; // names of the open elements
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            return ParseError{QStringLiteral("A document type declaration is not accepted."), xml.lineNumber(), lineOf(bytes, xml.lineNumber())};
+        case QXmlStreamReader::StartElement: {
+            const QString name = xml.name().toString();
+            if (open.size() >= 64)
+                return ParseError{QStringLiteral("Elements are nested too deeply."), xml.lineNumber(), lineOf(bytes, xml.lineNumber())};
+            if (!open.isEmpty() && named(open.last(), "tables")) {
+                document.sections.append({name, {}});
+            } else if (open.size() >= 2 && named(open.at(open.size() - 2), "tables") && !document.sections.isEmpty()) {
+                Record record{xml.lineNumber(), {}};
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    record.attributes.append({a.name().toString(), a.value().toString()});
+                document.sections.last().records.append(std::move(record));
+            }
+            open.append(name);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.removeLast();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return ParseError{xml.errorString(), xml.lineNumber(), lineOf(bytes, xml.lineNumber())};
+    return document;
+}
+
+void ImportLog::failed(Kind kind, const QStringList &lines, const QString &reason)
+{
+    static const char *const headings[] = {" Equipment", " Equipment Count", " WorkOrder", " Part"};
+    const QString heading = QLatin1String(headings[int(kind)]);
+    if (m_text.trimmed().isEmpty())
+        m_text = heading;
+    else if (kind != Kind::Equipment && !m_text.contains(heading, Qt::CaseInsensitive))
+        m_text += kEol + heading;
+    for (const QString &line : lines)
+        m_text += kEol + kIndent + line;
+    m_text += kEol + kIndent + QStringLiteral("Reson:- ") + reason + kEol;
+    m_failed = true;
+}
+
+Outcome apply(const Document &document, const QString &fileName)
+{
+    Run run(document, fileName);
+    TransactionScope scope;
+    Status s = scope.started();
+    if (s && !scope.beganTransaction())
+        s = SqlError{kRefused, QStringLiteral("Another edit holds the data transaction; the file was not imported."), {}};
+    if (s)
+        s = run.walk();
+    if (s)
+        s = scope.commit();
+    Outcome out = run.outcome();
+    if (!s) {
+        scope.rollback();
+        SqlError e = s.error();
+        e.description = QStringLiteral("File %1: %2").arg(fileName, e.description);
+        out.error = e;
+        out.applied = 0;
+    }
+    return out;
+}
+
+QString logFilePath()
+{
+    return QDir(DataRoot::path(DataRoot::kLogFolder)).filePath(QLatin1String(kLogFileName));
+}
+
+Status writeLogFile(const ImportLog &log)
+{
+    const QString path = logFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    const QByteArray bytes = (log.text().trimmed().isEmpty() ? QString::fromLatin1(kAllImportedText) : log.text()).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return SqlError{75, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()), {}};
+    return success();
+}
+
+} // namespace TablesImport

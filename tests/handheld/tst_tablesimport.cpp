@@ -1,0 +1,329 @@
+#include "core/paths.h"
+#include "core/transaction.h"
+#include "handheld/frmimportxml.h"
+#include "handheld/frmtmlog.h"
+#include "handheld/handheldimport.h"
+#include "handheld/tablesimport.h"
+#include "handheldfixture.h"
+#include "kit/datagrid.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using namespace TablesImport;
+
+QString record(const QList<std::pair<const char *, QString>> &attributes)
+{
+    QString out = "<record";
+    for (const auto &[name, value] : attributes)
+        out += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), value.toHtmlEscaped());
+    return out + " />";
+}
+
+QString section(const char *name, const QStringList &records)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), records.join(""));
+}
+
+QByteArray tables(const QStringList &sections)
+{
+    return ("<?xml version=\"1.0\"?>\n<tables>\n" + sections.join("\n") + "\n</tables>").toUtf8();
+}
+
+Document parsed(const QByteArray &bytes)
+{
+    auto p = parse(bytes);
+    EXPECT_TRUE(std::holds_alternative<Document>(p));
+    return std::holds_alternative<Document>(p) ? std::get<Document>(p) : Document{};
+}
+
+const QString kCountFailure = " Equipment Count\r\n"
+                              "        Failed to Import Equipment Count Record\r\n"
+                              "        EquipmentID=17\r\n"
+                              "        Reson:- Equipment has been deleted or modified\r\n";
+const QString kPartFailure = "\r\n Part\r\n"
+                             "        Failed to Import Part Record\r\n"
+                             "        Part No=NOPE\r\n"
+                             "        Reson:- Part has been deleted or modified\r\n";
+const QString kWorkOrderFailure = " WorkOrder\r\n"
+                                  "        Failed to Import Work Order Record\r\n"
+                                  "        Work Order No=999\r\n"
+                                  "        EquipmentID=1001\r\n"
+                                  "        Reson:- Either Work Order or Equipment has been deleted or modified\r\n";
+
+class TablesImportTest : public HandheldTest
+{
+protected:
+    void SetUp() override
+    {
+        HandheldTest::SetUp();
+        m_crew = crew(7, "North's");
+        unit(1001, "U1", "Dump truck", QVariant(), "A1");
+        unit(1002, "U2", "Loader", QVariant(), "B1");
+        part("P1", "Filter", 5, 2, "A1");
+        part("P2", "Belt", 1, 2, "X9");
+        m_workOrder = workOrder(1001);
+        m_line = line(m_workOrder, 1001, "H");
+        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed, Used) VALUES (?, 'P1', 0, 0)", {m_line});
+        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed, Used) VALUES (?, 'P2', 0, 0)", {m_line});
+    }
+    QString lineRecord(const QString &completed, const QString &start = "8:05", const QString &hours = "1.5")
+    {
+        return record({{"ServiceUsedID", QString::number(m_line)}, {"ServiceID", "5"},
+                       {"WorkOrderNo", QString::number(m_workOrder)}, {"Completed", completed},
+                       {"StarTime", "7:00"}, {"StartTime", start}, {"EndTime", "9:40 PM"}, {"Mhrs", hours},
+                       {"Notes", "it's done"}});
+    }
+    QString partLine(const char *part, const char *used, const char *quantity, qint64 lineNo = -1)
+    {
+        return record({{"ServiceUsedID", QString::number(lineNo < 0 ? m_line : lineNo)}, {"PartID", part},
+                       {"Used", used}, {"QtyUsed", quantity}});
+    }
+    qint32 m_crew = 0;
+    qint64 m_workOrder = 0;
+    qint64 m_line = 0;
+};
+
+TEST_F(TablesImportTest, EverySectionIsApplied)
+{
+    const QByteArray file = tables({
+        section("tblEquipment", {record({{"EquipmentID", "1002"}, {"CrewID", QString::number(m_crew)},
+                                          {"Equip_BarCode", "A1"}})}),
+        section("tblWorkorder", {record({{"CompletedDate", "06/14/2024"}, {"EquipmentID", "1001"},
+                                          {"WorkorderNo", QString::number(m_workOrder)}})}),
+        section("TBLEQUIPMENTCOUNT", {record({{"EquipmentID", "1001"}, {"ChangeDate", "06/14/2024"},
+                                               {"CountType", "Hours"}, {"LastCount", "0"}, {"CurrentCount", "250"}})}),
+        section("tblServiceUsed", {lineRecord("Y")}),
+        section("tblServiceUsedParts", {partLine("P1", "True", "2.5"), partLine("P2", "False", "9"),
+                                        partLine("P2", "True", "7", m_line + 1)}),
+        section("tblParts", {record({{"PartID", "P2"}, {"QtyReceived", "2"}, {"Part_BarCode", "A1"}})}),
+        section("tblPart", {record({{"PartID", "P1"}, {"QtyReceived", "100"}})}),
+    });
+    const Outcome outcome = apply(parsed(file), "a.xml");
+    ASSERT_FALSE(outcome.error.has_value()) << outcome.error->description.toStdString();
+    EXPECT_FALSE(outcome.log.anyFailed());
+    const struct
+    {
+        const char *sql;
+        const char *value;
+    } expected[] = {
+        {"SELECT count(*) FROM tblEquipment WHERE EquipmentID = 1002 AND CrewID = (SELECT max(CrewID) FROM tblCrew)", "1"},
+        {"SELECT CrewNumber || '/' || CrewDescription FROM tblEquipmentCrewHistory", "7/North's"},
+        // The bar code moves to the unit that reads it; the part with the same code keeps it
+        // until a part takes it.
+        {"SELECT Bar_Code FROM tblEquipment WHERE EquipmentID = 1001", ""},
+        {"SELECT Bar_Code FROM tblEquipment WHERE EquipmentID = 1002", "A1"},
+        {"SELECT Bar_Code FROM tblPart WHERE PartID = 'P1'", ""},
+        {"SELECT Bar_Code FROM tblPart WHERE PartID = 'P2'", "A1"},
+        {"SELECT Quantity FROM tblPart WHERE PartID = 'P2'", "3"},
+        {"SELECT Quantity FROM tblPart WHERE PartID = 'P1'", "5"}, // tblPart is not a section read
+        {"SELECT Complete || '/' || CompletedDate FROM tblWorkorder", "1/2024-06-14"},
+        {"SELECT CountValue || '/' || ChangeDate FROM tblEquipmentCount", "250/2024-06-14"},
+        {"SELECT Completed || '/' || Skip || '/' || StartTime || '/' || EndTime || '/' || Workhrs || '/' || Note "
+         "FROM tblWoServiceUsed",
+         "1/0/08:05/21:40/01:30/it's done"},
+        {"SELECT QuantityUsed FROM tblWoPartUsed WHERE PartID = 'P1'", "2.5"},
+        {"SELECT Used FROM tblWoPartUsed WHERE PartID = 'P1'", "1"},
+        {"SELECT Used FROM tblWoPartUsed WHERE PartID = 'P2'", "0"},
+    };
+    for (const auto &e : expected)
+        EXPECT_EQ(text(e.sql), QLatin1String(e.value)) << e.sql;
+    ASSERT_TRUE(writeLogFile(outcome.log).ok());
+    QFile log(logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray(kAllImportedText));
+}
+
+TEST_F(TablesImportTest, FailedRecordsAreLoggedToTheByte)
+{
+    const QString missingReading = record({{"EquipmentID", "17"}, {"ChangeDate", "06/14/2024"}, {"CountType", "Hours"},
+                                           {"CurrentCount", "5"}});
+    const QString missingPart = record({{"PartID", "NOPE"}, {"QtyReceived", "1"}});
+    const QString missingWorkOrder = record({{"WorkorderNo", "999"}, {"EquipmentID", "1001"}, {"CompletedDate", "06/14/2024"}});
+    const struct
+    {
+        const char *what;
+        QStringList sections;
+        QString log;
+    } cases[] = {
+        {"a reading of unit 17, then a part",
+         {section("tblEquipmentCount", {missingReading}), section("tblParts", {missingPart})},
+         kCountFailure + kPartFailure},
+        // With a work-order section the readings wait for the work orders.
+        {"readings before work orders",
+         {section("tblEquipmentCount", {missingReading}), section("tblWorkorder", {missingWorkOrder})},
+         kWorkOrderFailure + "\r\n" + kCountFailure},
+        {"readings where they stand without work orders",
+         {section("tblEquipmentCount", {missingReading}), section("tblParts", {missingPart}),
+          section("tblEquipmentCount", {missingReading})},
+         kCountFailure + kPartFailure + "\r\n        Failed to Import Equipment Count Record\r\n"
+                                        "        EquipmentID=17\r\n"
+                                        "        Reson:- Equipment has been deleted or modified\r\n"},
+        // A unit's block gets its heading only as the first entry of the log.
+        {"a unit after a part",
+         {section("tblParts", {missingPart}), section("tblEquipment", {record({{"EquipmentID", "55"}, {"CrewID", "0"}})})},
+         kPartFailure.mid(2) + "\r\n        Failed to Import Equipment Record\r\n"
+                               "        EquipmentID=55\r\n"
+                               "        Reson:- Equipment has been deleted or modified\r\n"},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome = apply(parsed(tables(c.sections)), c.what);
+        ASSERT_FALSE(outcome.error.has_value()) << c.what;
+        EXPECT_TRUE(outcome.log.anyFailed()) << c.what;
+        EXPECT_EQ(outcome.log.text(), c.log) << c.what;
+    }
+}
+
+TEST_F(TablesImportTest, AReadingIsStoredOnlyFromTheHighestOn)
+{
+    reading(1001, "Hours", 100, "2024-06-01");
+    for (const char *value : {"0", "99", "100", "120"}) {
+        apply(parsed(tables({section("tblEquipmentCount", {record({{"EquipmentID", "1001"}, {"ChangeDate", "2024-06-14"},
+                                                                    {"CountType", "Hours"}, {"CurrentCount", value}})})})),
+              QString("r%1.xml").arg(value));
+    }
+    EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "3");
+    EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount WHERE CountValue = 100"), "2");
+    EXPECT_EQ(text("SELECT max(CountValue) FROM tblEquipmentCount"), "120");
+}
+
+TEST_F(TablesImportTest, ARetryOfAKeptFileAppliesNothingTwice)
+{
+    const QByteArray file = tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}, {"Part_BarCode", ""}}),
+                                                         record({{"PartID", "P1"}, {"QtyReceived", "2"}, {"Part_BarCode", ""}}),
+                                                         record({{"PartID", "P9"}, {"QtyReceived", "4"}})})});
+    Outcome first = apply(parsed(file), "kept.xml");
+    EXPECT_TRUE(first.log.anyFailed());
+    EXPECT_EQ(first.applied, 2);
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "9");
+    part("P9", "New", 0, 0);
+    Outcome second = apply(parsed(file), "kept.xml");
+    EXPECT_FALSE(second.log.anyFailed());
+    EXPECT_EQ(second.applied, 1);
+    EXPECT_EQ(second.alreadyApplied, 2);
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "9");
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P9'"), "4");
+}
+
+TEST_F(TablesImportTest, AnErrorRollsTheWholeFileBackAndTheNextFileStartsAfresh)
+{
+    const Outcome broken = apply(parsed(tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})}),
+                                                section("tblEquipment", {record({{"EquipmentID", "x1"}})})})),
+                                 "broken.xml");
+    ASSERT_TRUE(broken.error.has_value());
+    EXPECT_TRUE(broken.error->description.contains("EquipmentID \"x1\" is not a whole number"));
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5");
+    EXPECT_FALSE(gblnTransaction);
+    const Outcome next = apply(parsed(tables({section("tblEquipment", {record({{"EquipmentID", "1002"}, {"CrewID", "0"}})}),
+                                              section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})})})),
+                               "next.xml");
+    EXPECT_FALSE(next.error.has_value());
+    EXPECT_EQ(next.applied, 2);
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
+}
+
+TEST_F(TablesImportTest, ALineNeitherDoneNorSkippedKeepsItsStateButTakesItsTimes)
+{
+    apply(parsed(tables({section("tblServiceUsed", {lineRecord("N", "", "0")})})), "a.xml");
+    EXPECT_EQ(text("SELECT Completed || '/' || Skip || '/' || StartTime || '/' || EndTime || '/' || coalesce(Workhrs, '-') "
+                   "FROM tblWoServiceUsed"),
+              "0/0/08:00/21:40/-"); // the later, empty start time wins
+    // The work order of a line is completed with today's date.
+    EXPECT_EQ(text("SELECT Complete || '/' || CompletedDate FROM tblWorkorder"), "1/2024-06-15");
+    apply(parsed(tables({section("tblServiceUsed", {lineRecord("S")})})), "b.xml");
+    EXPECT_EQ(text("SELECT Skip FROM tblWoServiceUsed"), "1");
+}
+
+TEST_F(TablesImportTest, FilesThatCannotBeReadTellWhy)
+{
+    auto failure = [](const QByteArray &bytes) {
+        auto p = parse(bytes);
+        return std::holds_alternative<ParseError>(p) ? std::get<ParseError>(p).message() : QString();
+    };
+    EXPECT_TRUE(failure("not xml at all").contains("LINE: 1  not xml at all\r\nData Import process Failed "));
+    EXPECT_TRUE(failure("<?xml version=\"1.0\"?><!DOCTYPE t [<!ENTITY a \"b\">]><tables/>").contains("document type"));
+    EXPECT_TRUE(parsed("<tables></tables>").sections.isEmpty());
+}
+
+class ImportScreenTest : public TablesImportTest
+{
+protected:
+    static void put(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(DataRoot::path(DataRoot::kXmlInFolder));
+        QFile f(QDir(DataRoot::path(DataRoot::kXmlInFolder)).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static bool inFolder(const QString &name)
+    {
+        return QFile::exists(QDir(DataRoot::path(DataRoot::kXmlInFolder)).filePath(name));
+    }
+};
+
+TEST_F(ImportScreenTest, ImportsTheChosenFileAndShowsTheLog)
+{
+    put("a.xml", tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})})}));
+    put("b.xml", "not xml");
+    frmImportXML screen;
+    int viewed = 0;
+    screen.setLogViewer([&] { ++viewed; });
+    ASSERT_EQ(screen.grid()->rowCount(), 2);
+    // No: nothing happens, no copy is made.
+    prompts().queueAnswer(Prompter::Answer::No);
+    screen.cmdImport_Click();
+    EXPECT_FALSE(QFile::exists(DataRoot::path(DataRoot::kXmlInFolder) + "/XML_IN_BackUP/Last.xml"));
+    prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    screen.cmdImport_Click();
+    EXPECT_EQ(prompts().texts().mid(1), QStringList{kImportedMessage});
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
+    EXPECT_FALSE(inFolder("a.xml"));
+    EXPECT_TRUE(QFile::exists(DataRoot::path(DataRoot::kXmlInFolder) + "/XML_IN_BackUP/Last.xml"));
+    EXPECT_EQ(viewed, 1);
+    frmTM_Log viewer;
+    EXPECT_EQ(viewer.shownText(), kAllImportedText);
+    // The file that is not XML: the reader's reason, the file stays.
+    ASSERT_EQ(screen.grid()->rowCount(), 1);
+    prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    screen.cmdImport_Click();
+    ASSERT_EQ(prompts().messages().size(), 2);
+    EXPECT_EQ(prompts().messages().at(1).icon, Prompter::Icon::Critical);
+    EXPECT_TRUE(prompts().texts().at(1).endsWith("Data Import process Failed "));
+    EXPECT_TRUE(inFolder("b.xml"));
+}
+
+TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
+{
+    const QDir folder(HandheldImport::fixedImportFolder());
+    folder.mkpath(".");
+    auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("TM1.xml", "<d><Record><a>tblPart</a><b>PartID</b><c>P1</c><d>T</d><e>Bar_Code</e><f>C</f><g>Z'1</g></Record>"
+                     "<RecordTwoID><a>tblWoPartUsed</a><b>ServiceUsedID</b><c>" + QByteArray::number(m_line) +
+                     "</c><d>C</d><e>PartID</e><f>P1</f><g>T</g><h>QuantityUsed</h><i>N</i><j>4</j></RecordTwoID>"
+                     "<NewWorkOrder><a>W1</a><b/><c>06/14/2024</c><d>1001</d><e>06/14/2024</e></NewWorkOrder></d>");
+    write("Count1.xml", "<d><CountReading><a>1001</a><b>06/14/2024</b><c>Hours</c><d>300</d></CountReading></d>");
+    write("Sy1.xml", "<d/>");
+    frmImportXML screen;
+    screen.cmdImportData_Click();
+    EXPECT_EQ(prompts().texts(), QStringList{HandheldImport::kNoMarkerMessage});
+    write("done.txt", "");
+    prompts().clear();
+    screen.cmdImportData_Click();
+    EXPECT_EQ(prompts().texts().last(), HandheldImport::kDoneMessage);
+    EXPECT_EQ(text("SELECT Bar_Code FROM tblPart WHERE PartID = 'P1'"), "Z'1");
+    EXPECT_EQ(text("SELECT QuantityUsed FROM tblWoPartUsed WHERE PartID = 'P1'"), "4");
+    EXPECT_EQ(text("SELECT count(*) FROM tblWorkorder"), "1"); // no work orders from this routine
+    // The reading is stored although a meter line of the unit is on a work order, without notice.
+    EXPECT_EQ(text("SELECT CountValue FROM tblEquipmentCount"), "300");
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"Sy1.xml"});
+}
+
+} // namespace
