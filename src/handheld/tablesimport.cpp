@@ -148,6 +148,7 @@ private:
     Status Update_ServiceUsedPart(qint64 line);
     Status Update_Part(const Record &r);
     Result<bool> Check_WorkOrder(qint64 workOrder);
+    Result<bool> unitToApply(qint64 unit, ImportLog::Kind kind, const char *what);
 
     const Document &m_document;
     QString m_fileName;
@@ -241,6 +242,19 @@ Status Run::walk()
     return success();
 }
 
+// Whether the record's unit exists; a missing one is logged.
+Result<bool> Run::unitToApply(qint64 unit, ImportLog::Kind kind, const char *what)
+{
+    auto found = unitExists(unit);
+    if (!found || found.value())
+        return found;
+    m_outcome.log.failed(kind, {QStringLiteral("Failed to Import %1 Record").arg(QLatin1String(what)),
+                                QStringLiteral("EquipmentID=%1").arg(unit)},
+                         QStringLiteral("Equipment has been deleted or modified"));
+    m_logged = true;
+    return false;
+}
+
 Status Run::Update_Crew(const Record &r)
 {
     auto unit = number("tblEquipment", r, "EquipmentID");
@@ -252,17 +266,9 @@ Status Run::Update_Crew(const Record &r)
     const QString barCode = r.value(QStringLiteral("Equip_BarCode"));
     if (unit.value() == 0)
         return success();
-    auto found = unitExists(unit.value());
-    if (!found)
-        return found.error();
-    if (!found.value()) {
-        m_outcome.log.failed(ImportLog::Kind::Equipment,
-                             {QStringLiteral("Failed to Import Equipment Record"),
-                              QStringLiteral("EquipmentID=%1").arg(unit.value())},
-                             QStringLiteral("Equipment has been deleted or modified"));
-        m_logged = true;
-        return success();
-    }
+    auto found = unitToApply(unit.value(), ImportLog::Kind::Equipment, "Equipment");
+    if (!found || !found.value())
+        return found ? success() : Status(found.error());
     auto crewRow = Sql::select(gcnMain.db(), QStringLiteral("SELECT CrewNumber, Description FROM tblCrew WHERE CrewID = ?"),
                                {crew.value()});
     if (!crewRow)
@@ -293,17 +299,9 @@ Status Run::Update_EquipmentCount(const Record &r)
         return last.error();
     if (unit.value() == 0)
         return success();
-    auto found = unitExists(unit.value());
-    if (!found)
-        return found.error();
-    if (!found.value()) {
-        m_outcome.log.failed(ImportLog::Kind::EquipmentCount,
-                             {QStringLiteral("Failed to Import Equipment Count Record"),
-                              QStringLiteral("EquipmentID=%1").arg(unit.value())},
-                             QStringLiteral("Equipment has been deleted or modified"));
-        m_logged = true;
-        return success();
-    }
+    auto found = unitToApply(unit.value(), ImportLog::Kind::EquipmentCount, "Equipment Count");
+    if (!found || !found.value())
+        return found ? success() : Status(found.error());
     const QString countType = r.value(QStringLiteral("CountType"));
     const QString letter = periodOfMeterWord(countType);
     if (letter.isEmpty() || meterWordOfPeriod(letter) != countType)
