@@ -1,109 +1,35 @@
 #include "handheld/returnfile.h"
 
 #include <QXmlStreamReader>
+#include <functional>
 
 namespace ReturnFile {
 
 namespace {
-
-// A node of the parsed document that can stand at a field position.
-struct Node
-{
-    enum class Kind { Element, Text, Comment };
-    Kind kind = Kind::Element;
-    QString name;
-    QString text;
-    qint64 line = 0;
-    QList<int> children;
-};
 
 SqlError readError(qint64 line, const QString &reason)
 {
     return SqlError{31, QStringLiteral("line %1: %2").arg(line).arg(reason), {}};
 }
 
-// The element's text: the text of every text node below it, in order.
-QString textOf(const QList<Node> &nodes, int index)
+// A record whose element is open: its fields so far, the field being read (a child element and
+// everything below it) and blank-or-not text standing directly in the record.
+struct OpenRecord
 {
-    const Node &node = nodes.at(index);
-    if (node.kind != Node::Kind::Element)
-        return node.text;
-    QString out;
-    QList<int> stack{index};
-    while (!stack.isEmpty()) {
-        const Node &n = nodes.at(stack.takeLast());
-        if (n.kind == Node::Kind::Text)
-            out += n.text;
-        if (n.kind == Node::Kind::Element) {
-            for (auto it = n.children.crbegin(); it != n.children.crend(); ++it)
-                stack.append(*it);
-        }
-    }
-    return out;
-}
+    ReturnRecord record;
+    qsizetype slot = 0; // its place among the records of its kind
+    int depth = 0;      // of the record's element
+    int fieldDepth = 0; // of the child element being read; 0 when none
+    QString field;
+    QString looseText;
 
-Result<QList<Node>> parse(const QByteArray &bytes)
-{
-    QXmlStreamReader xml(bytes);
-    QList<Node> nodes;
-    QList<int> open;
-    QString pending;
-    qint64 pendingLine = 0;
-    auto append = [&](Node node) {
-        if (open.isEmpty())
-            return;
-        nodes.append(std::move(node));
-        nodes[open.last()].children.append(int(nodes.size() - 1));
-    };
-    auto flushText = [&] {
-        if (!pending.trimmed().isEmpty())
-            append(Node{Node::Kind::Text, {}, pending, pendingLine, {}});
-        pending.clear();
-    };
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token != QXmlStreamReader::Characters)
-            flushText();
-        switch (token) {
-        case QXmlStreamReader::DTD:
-            return readError(xml.lineNumber(), QStringLiteral("a document type declaration is not accepted"));
-        case QXmlStreamReader::EntityReference:
-            return readError(xml.lineNumber(), QStringLiteral("the entity \"%1\" is unknown").arg(xml.name()));
-        case QXmlStreamReader::StartElement: {
-            if (open.size() >= kMaxDepth)
-                return readError(xml.lineNumber(), QStringLiteral("elements are nested too deeply"));
-            Node element{Node::Kind::Element, xml.name().toString(), {}, xml.lineNumber(), {}};
-            if (open.isEmpty()) {
-                nodes.append(std::move(element));
-            } else {
-                append(std::move(element));
-            }
-            open.append(int(nodes.size() - 1));
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            open.removeLast();
-            break;
-        case QXmlStreamReader::Characters:
-            if (pending.isEmpty())
-                pendingLine = xml.lineNumber();
-            pending += xml.text();
-            break;
-        case QXmlStreamReader::Comment:
-            append(Node{Node::Kind::Comment, {}, xml.text().toString(), xml.lineNumber(), {}});
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            append(Node{Node::Kind::Comment, {}, xml.processingInstructionData().toString(),
-                        xml.lineNumber(), {}});
-            break;
-        default:
-            break;
-        }
+    void flushLooseText()
+    {
+        if (!looseText.trimmed().isEmpty())
+            record.fields.append(looseText);
+        looseText.clear();
     }
-    if (xml.hasError())
-        return readError(xml.lineNumber(), xml.errorString());
-    return nodes;
-}
+};
 
 } // namespace
 
@@ -121,22 +47,85 @@ const QStringList &countKinds()
     return kinds;
 }
 
+// One pass over the document; records are collected while their elements are open, so nothing
+// but the records themselves is kept.
 Result<QHash<QString, QList<ReturnRecord>>> read(const QByteArray &bytes, const QStringList &kinds)
 {
-    auto nodes = parse(bytes);
-    if (!nodes)
-        return nodes.error();
-    const QList<Node> &all = nodes.value();
+    QXmlStreamReader xml(bytes);
     QHash<QString, QList<ReturnRecord>> out;
-    for (const Node &node : all) {
-        if (node.kind != Node::Kind::Element || !kinds.contains(node.name))
-            continue;
-        QList<ReturnRecord> &list = out[node.name];
-        ReturnRecord record{node.name, int(list.size()) + 1, node.line, {}};
-        for (int child : node.children)
-            record.fields.append(textOf(all, child));
-        list.append(std::move(record));
+    QList<OpenRecord> open;
+    int depth = 0;
+    // A node standing directly in a record (not inside one of its child elements) is a field.
+    auto directFields = [&](const std::function<void(OpenRecord &)> &take) {
+        for (OpenRecord &r : open) {
+            if (r.fieldDepth == 0 && r.depth == depth)
+                take(r);
+        }
+    };
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token != QXmlStreamReader::Characters)
+            directFields([](OpenRecord &r) { r.flushLooseText(); });
+        switch (token) {
+        case QXmlStreamReader::DTD:
+            return readError(xml.lineNumber(), QStringLiteral("a document type declaration is not accepted"));
+        case QXmlStreamReader::EntityReference:
+            return readError(xml.lineNumber(), QStringLiteral("the entity \"%1\" is unknown").arg(xml.name()));
+        case QXmlStreamReader::StartElement: {
+            if (depth >= kMaxDepth)
+                return readError(xml.lineNumber(), QStringLiteral("elements are nested too deeply"));
+            directFields([&](OpenRecord &r) {
+                r.fieldDepth = depth + 1;
+                r.field.clear();
+            });
+            ++depth;
+            const QString name = xml.name().toString();
+            if (kinds.contains(name)) {
+                QList<ReturnRecord> &list = out[name];
+                OpenRecord r;
+                r.record = ReturnRecord{name, int(list.size()) + 1, xml.lineNumber(), {}};
+                r.slot = list.size();
+                r.depth = depth;
+                list.append(ReturnRecord{});
+                open.append(std::move(r));
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            for (OpenRecord &r : open) {
+                if (r.fieldDepth == depth) {
+                    r.record.fields.append(r.field);
+                    r.fieldDepth = 0;
+                }
+            }
+            if (!open.isEmpty() && open.last().depth == depth) {
+                OpenRecord done = open.takeLast();
+                out[done.record.kind][done.slot] = std::move(done.record);
+            }
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            for (OpenRecord &r : open) {
+                if (r.fieldDepth > 0) {
+                    if (!xml.isWhitespace()) // as blank text anywhere, it does not count
+                        r.field += xml.text();
+                }
+                else if (r.depth == depth)
+                    r.looseText += xml.text();
+            }
+            break;
+        case QXmlStreamReader::Comment:
+            directFields([&](OpenRecord &r) { r.record.fields.append(xml.text().toString()); });
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            directFields([&](OpenRecord &r) { r.record.fields.append(xml.processingInstructionData().toString()); });
+            break;
+        default:
+            break;
+        }
     }
+    if (xml.hasError())
+        return readError(xml.lineNumber(), xml.errorString());
     return out;
 }
 

@@ -301,6 +301,21 @@ TEST_F(HandheldImportTest, InsideAnOpenTransactionTheFilesWaitForTheRealCommit)
     EXPECT_EQ(quantity(), "8");
 }
 
+TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
+{
+    const QByteArray xml = "<d><x><Record><!-- c -->  <a>x<b>y</b></a> text <c> </c><?pi d?></Record></x>"
+                           "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record></d>";
+    auto r = ReturnFile::read(xml, ReturnFile::workKinds());
+    ASSERT_TRUE(r.ok());
+    const auto records = r.value().value("Record");
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0).fields, (QStringList{" c ", "xy", " text ", "", "d"}));
+    EXPECT_EQ(records.at(1).fields, QStringList{"12"});
+    EXPECT_EQ(records.at(1).ordinal, 2);
+    ASSERT_EQ(r.value().value("RecordPart").size(), 1);
+    EXPECT_EQ(r.value().value("RecordPart").first().fields, QStringList{"2"});
+}
+
 // Seeded mutations of a valid file: the reader answers with records or a reason, never crashes.
 TEST(HandheldReturnFileFuzz, MutatedFilesGiveRecordsOrAReason)
 {
