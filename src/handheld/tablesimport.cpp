@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
 
@@ -155,6 +156,7 @@ private:
     Outcome m_outcome;
     bool m_logged = false; // the record being applied was logged as failed
     QHash<qint64, QList<const Record *>> m_partLines;
+    QSet<QString> m_applied; // keys of the file's records applied by earlier imports
 };
 
 QString recordKey(const char *section, const Record &record, int occurrence)
@@ -168,11 +170,7 @@ QString recordKey(const char *section, const Record &record, int occurrence)
 Status Run::applyOnce(const char *section, const Record &record, int occurrence, Updater updater)
 {
     const QString key = recordKey(section, record, occurrence);
-    auto known = exists(QStringLiteral("SELECT 1 FROM tblHandheldAppliedRecord WHERE FileName = ? AND RecordKey = ?"),
-                        {m_fileName, key});
-    if (!known)
-        return known.error();
-    if (known.value()) {
+    if (m_applied.contains(key)) {
         ++m_outcome.alreadyApplied;
         return success();
     }
@@ -212,6 +210,12 @@ bool Run::hasWorkOrderSection() const
 // parts; each section kind once, readings again only in a file without work orders.
 Status Run::walk()
 {
+    auto applied = Sql::select(gcnMain.db(), QStringLiteral("SELECT RecordKey FROM tblHandheldAppliedRecord WHERE FileName = ?"),
+                               {m_fileName});
+    if (!applied)
+        return applied.error();
+    for (const QVariantList &row : applied.value().rows())
+        m_applied.insert(row.at(0).toString());
     bool units = false, readings = false, workOrders = false, lines = false, parts = false;
     const QList<Section> &sections = m_document.sections;
     for (int i = 0; i < sections.size(); ++i) {
