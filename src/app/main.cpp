@@ -20,6 +20,7 @@
 #include "reports/frmreportpreview.h"
 #include "services/frmcountreading.h"
 #include "services/frmservices.h"
+#include "services/frmservicesmanager.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmsetup.h"
 #include "shell/messageboxprompter.h"
@@ -76,6 +77,15 @@ void installRecordFinders()
     SetQuickFindAddEntry(QStringLiteral("tblEmployee"), [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
 }
 
+// The service library: browse, add and delete services, each opened in the service screen.
+void showServiceLibrary()
+{
+    QString id = QStringLiteral("Select");
+    qint32 unit = 0;
+    QString kind = QStringLiteral("SL");
+    frmServicesManager::ShowServiceManager(id, unit, kind);
+}
+
 // The main window's commands that open the screens of other modules.
 MainCommandTable mainCommands()
 {
@@ -103,6 +113,8 @@ MainCommandTable mainCommands()
                         [] { frmEquipment::ShowEquipmentDetail({}); });
     commands.setHandler(QStringLiteral("mnuAddEquipment"),
                         [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
+    commands.setHandler(QStringLiteral("mnuViewService"), showServiceLibrary);
+    commands.setHandler(QStringLiteral("lblQuickMenu_2"), showServiceLibrary);
     commands.setHandler(QStringLiteral("mnuAddService"),
                         [] { frmServices::ShowServicesDetail(QStringLiteral("A")); });
     commands.setHandler(QStringLiteral("lblQuickMenu_1"),

@@ -4,18 +4,15 @@
 
 #include <QCloseEvent>
 
-namespace {
-
-void tellWhyItStaysOpen()
-{
-    prompter().inform(QLatin1String(GuardedDialog::kStaysOpenMessage), Prompter::Icon::None);
-}
-
-} // namespace
-
 GuardedDialog::GuardedDialog(QWidget *parent)
     : QDialog(parent)
 {}
+
+void GuardedDialog::tellWhyItStaysOpen()
+{
+    if (!m_staysOpenMessage.isEmpty())
+        prompter().inform(m_staysOpenMessage, Prompter::Icon::None);
+}
 
 short GuardedDialog::EnableCloseButton(bool enable)
 {

@@ -17,6 +17,8 @@ public:
     // Allows or refuses closing; 0 when done, also when it already was in that state.
     short EnableCloseButton(bool enable);
     bool isCloseEnabled() const { return m_closeEnabled; }
+    // What a refused close is answered with; empty: nothing is said.
+    void setStaysOpenMessage(const QString &message) { m_staysOpenMessage = message; }
 
     void reject() override;
 
@@ -24,5 +26,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void tellWhyItStaysOpen();
+
     bool m_closeEnabled = true;
+    QString m_staysOpenMessage = QLatin1String(kStaysOpenMessage);
 };

@@ -5,6 +5,8 @@
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
 
+#include <algorithm>
+
 namespace {
 
 Status execute(const QString &sql, const QVariantList &binds)
@@ -42,6 +44,30 @@ Status dateUndatedMeterServices(qint32 equipmentId)
 }
 
 } // namespace
+
+std::optional<qint32> countValueOf(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return text.toInt();
+}
+
+ReadingDate settleReadingDate(const QDate &date, const QDate &latest, const QDate &today)
+{
+    // A reading always has a date: an emptied box means today.
+    if (!date.isValid())
+        return {today, {}};
+    if (date > today)
+        return {today, QLatin1String(kDateAfterTodayMessage)};
+    const QDate earliest = latest.isValid() ? std::min(latest, today) : QDate();
+    if (earliest.isValid() && date < earliest)
+        return {earliest, QLatin1String(kDateBeforeLatestMessage)};
+    return {date, {}};
+}
 
 Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period)
 {

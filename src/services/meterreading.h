@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 // Storing one meter reading of a unit, and what a new reading does to the unit's meter services.
 
@@ -15,6 +16,22 @@ struct CountReading
     QString countType;
     qint64 value = 0;
 };
+
+// A typed count value: a whole number of at most nine digits, nothing else; no value otherwise.
+std::optional<qint32> countValueOf(const QString &text);
+
+// Where a reading date that was set settles, and the one message that tells why it moved (empty
+// when it stays). It may not lie after today, nor before the latest reading's date (`latest`,
+// invalid when that check does not apply). A latest reading dated after today cannot be
+// followed, so the date then settles on today: each change settles in one step.
+struct ReadingDate
+{
+    QDate date;
+    QString message;
+};
+ReadingDate settleReadingDate(const QDate &date, const QDate &latest, const QDate &today);
+inline constexpr const char *kDateBeforeLatestMessage = "New date can't be less than the last count date.";
+inline constexpr const char *kDateAfterTodayMessage = "New date can't be greater than the current date.";
 
 // Whether a service of the unit with that period letter stands on an open work order: its count
 // must not move until the work is posted.

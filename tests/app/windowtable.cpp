@@ -33,7 +33,9 @@
 #include "reports/frmreportpreview.h"
 #include "reports/reportengine.h"
 #include "services/frmcountreading.h"
+#include "services/frmservicedateconfirmation.h"
 #include "services/frmservices.h"
+#include "services/frmservicesmanager.h"
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmsetup.h"
@@ -88,6 +90,25 @@ ProgramWindow countReading()
     return {QStringLiteral("frmCountReading"), [] {
                 auto dialog = std::make_unique<frmCountReading>();
                 dialog->prepareForService(1, 1, QStringLiteral("Oil and filter change"), QStringLiteral("Hours"));
+                return std::unique_ptr<QWidget>(std::move(dialog));
+            }};
+}
+
+// The ordinary reading entry, as the equipment screen's readings list opens it.
+ProgramWindow countReadingForm()
+{
+    return {QStringLiteral("frmCountReading-reading"), [] {
+                auto dialog = std::make_unique<frmCountReading>();
+                dialog->prepareForReading(1, QStringLiteral("Hours"));
+                return std::unique_ptr<QWidget>(std::move(dialog));
+            }};
+}
+
+ProgramWindow dateConfirmation()
+{
+    return {QStringLiteral("frmServiceDateConfirmation"), [] {
+                auto dialog = std::make_unique<frmServiceDateConfirmation>();
+                dialog->prepare(QDate(2026, 3, 5), 1);
                 return std::unique_ptr<QWidget>(std::move(dialog));
             }};
 }
@@ -239,6 +260,11 @@ QList<ProgramWindow> programWindows()
         window<frmInventryCheckIn>("frmInventryCheckIn"),
         window<frmAssignCrew>("frmAssignCrew"),
         countReading(),
+        countReadingForm(),
+        dateConfirmation(),
+        window<frmServicesManager>("frmServicesManager", frmServicesManager::Request{{}, true}),
+        window<frmServicesManager>("frmServicesManager-picker",
+                                   frmServicesManager::Request{{}, false, 0, ServiceListKind::Library, true, true}),
         serviceScreen("frmServices", false, "A"),
         serviceScreen("frmServices-unit", true, "B"),
         reportPreview(),

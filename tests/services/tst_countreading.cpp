@@ -1,6 +1,8 @@
 #include "core/transaction.h"
 #include "records/recordtestsupport.h"
+#include "kit/optionaldateedit.h"
 #include "services/frmcountreading.h"
+#include "services/meterreading.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -207,4 +209,92 @@ TEST_F(CountReadingTest, TheServicesManagerAsksThroughTheDialogInsideTheEdit)
     }
     EXPECT_TRUE(readings().isEmpty());
     EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(CountReadingTest, TheOrdinaryEntryChecksAgainstTheLatestReading)
+{
+    const QDate today = kNow.date();
+    RecordTest::exec(gcnMain,
+                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                     "VALUES (?, ?, 'Hours', 240), (?, ?, 'Hours', 250), (?, ?, 'Hours', 245)",
+                     {kUnit, today.addDays(-9), kUnit, today.addDays(-5), kUnit, today.addDays(-5)});
+    const struct
+    {
+        const char *name;
+        QDate typed;
+        QDate settles;
+        const char *value;
+        QStringList messages;
+        bool stored;
+    } cases[] = {
+        {"below the latest value", today.addDays(-5), today.addDays(-5), "249",
+         {"New count value should be greater than or equal to last count value."}, false},
+        {"the latest date and value", today.addDays(-5), today.addDays(-5), "250", {}, true},
+        {"before the latest date", today.addDays(-6), today.addDays(-5), "260",
+         {kDateBeforeLatestMessage}, true},
+        {"after today", today.addDays(1), today, "260", {kDateAfterTodayMessage}, true},
+        {"an emptied date is today", QDate(), today, "251", {}, true},
+    };
+    for (const auto &c : cases) {
+        prompts().clear();
+        frmCountReading dialog;
+        dialog.prepareForReading(kUnit, "Hours");
+        dialog.show();
+        EXPECT_EQ(dialog.findChild<QLabel *>("lblLastCountDateData")->text(),
+                  today.addDays(-5).toString("MM/dd/yyyy"));
+        EXPECT_EQ(dialog.findChild<QLabel *>("lblLastCountValueData")->text(), "250");
+        EXPECT_FALSE(dialog.findChild<QLabel *>("lblmsg")->isVisible());
+        auto *date = dialog.findChild<OptionalDateEdit *>("datCountdate");
+        EXPECT_EQ(date->optionalDate(), today);
+        date->setOptionalDate(c.typed);
+        EXPECT_EQ(date->optionalDate(), c.settles) << c.name;
+        save(dialog, c.value);
+        EXPECT_EQ(prompts().texts(), c.messages) << c.name;
+        EXPECT_EQ(dialog.saved(), c.stored) << c.name;
+        if (c.stored)
+            RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount WHERE CountValue > 250 OR "
+                                      "(CountValue = 250 AND ChangeDate = ?)", {today});
+    }
+    EXPECT_EQ(readings().size(), 4) << "the one stored at the latest date stays";
+}
+
+TEST_F(CountReadingTest, ALatestReadingAfterTodaySettlesOnTodayWithOneMessage)
+{
+    RecordTest::exec(gcnMain,
+                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                     "VALUES (?, ?, 'Miles', 10)",
+                     {kUnit, kNow.date().addDays(3)});
+    frmCountReading dialog;
+    dialog.prepareForReading(kUnit, "Miles");
+    dialog.show();
+    auto *date = dialog.findChild<OptionalDateEdit *>("datCountdate");
+    EXPECT_EQ(date->optionalDate(), kNow.date());
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    for (const QDate &typed : {kNow.date().addDays(-2), kNow.date().addDays(3)}) {
+        prompts().clear();
+        date->setOptionalDate(typed);
+        EXPECT_EQ(date->optionalDate(), kNow.date());
+        EXPECT_EQ(prompts().texts().size(), 1);
+    }
+}
+
+TEST_F(CountReadingTest, AUnitWithoutReadingsAndAnotherMeter)
+{
+    frmCountReading dialog;
+    dialog.prepareForReading(kUnit, "");
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QComboBox *>("cboCountType")->currentText(), "Counts");
+    EXPECT_EQ(dialog.findChild<QLabel *>("lblLastCountDateData")->text(), "None");
+    EXPECT_EQ(dialog.findChild<QLabel *>("lblLastCountValueData")->text(), "0");
+    // A pasted text that is no number never reaches the box.
+    auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
+    edit->setFocus();
+    edit->insert("12x4");
+    EXPECT_TRUE(edit->text().isEmpty() || edit->text() == "124" || edit->text() == "12");
+    EXPECT_FALSE(countValueOf("12x4").has_value());
+    EXPECT_FALSE(countValueOf("1234567890").has_value());
+    EXPECT_EQ(countValueOf("000000007").value_or(-1), 7);
+    save(dialog, "0");
+    EXPECT_TRUE(dialog.saved());
+    EXPECT_EQ(readings(), QStringList{"5 2026-03-10 Counts 0"});
 }
