@@ -18,7 +18,9 @@
 #include "parts/frminventrycheckin.h"
 #include "records/clsservicesmanager.h"
 #include "reports/frmreportpreview.h"
+#include "services/duereadings.h"
 #include "services/frmcountreading.h"
+#include "services/frmequipmentreading.h"
 #include "services/frmservices.h"
 #include "services/frmservicesmanager.h"
 #include "shell/frmmainscreen.h"
@@ -114,6 +116,8 @@ MainCommandTable mainCommands()
     commands.setHandler(QStringLiteral("mnuAddEquipment"),
                         [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
     commands.setHandler(QStringLiteral("mnuViewService"), showServiceLibrary);
+    commands.setHandler(QStringLiteral("mnuRecordCount"), showModal<frmEquipmentReading>);
+    commands.setHandler(QStringLiteral("mnuPrintCount"), [] { ShowEquipmentCountReport(); });
     commands.setHandler(QStringLiteral("lblQuickMenu_2"), showServiceLibrary);
     commands.setHandler(QStringLiteral("mnuAddService"),
                         [] { frmServices::ShowServicesDetail(QStringLiteral("A")); });
@@ -172,6 +176,8 @@ int main(int argc, char **argv)
     // no entry yet, so open work orders are no links.
     SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, {}});
     SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"), &frmInventryCheckIn::ShowInventoryCheckIn);
+    SetDashboardEntry(QStringLiteral("ShowEquipmentReading"), showModal<frmEquipmentReading>);
+    SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"), [] { ShowEquipmentCountReport(); });
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;

@@ -33,6 +33,7 @@
 #include "reports/frmreportpreview.h"
 #include "reports/reportengine.h"
 #include "services/frmcountreading.h"
+#include "services/frmequipmentreading.h"
 #include "services/frmservicedateconfirmation.h"
 #include "services/frmservices.h"
 #include "services/frmservicesmanager.h"
@@ -262,6 +263,7 @@ QList<ProgramWindow> programWindows()
         countReading(),
         countReadingForm(),
         dateConfirmation(),
+        window<frmEquipmentReading>("frmEquipmentReading"),
         window<frmServicesManager>("frmServicesManager", frmServicesManager::Request{{}, true}),
         window<frmServicesManager>("frmServicesManager-picker",
                                    frmServicesManager::Request{{}, false, 0, ServiceListKind::Library, true, true}),

@@ -142,7 +142,7 @@ TEST(ReportLayoutFile, ShippedAndBuiltLayoutsSurviveASaveAndLoad)
         ASSERT_TRUE(loaded.ok()) << path.toStdString() << ": " << loaded.error().description.toStdString();
         layouts << loaded.value();
     }
-    ASSERT_EQ(layouts.size(), 4);
+    ASSERT_EQ(layouts.size(), 5);
     for (const ReportLayout &layout : layouts) {
         const QString path = dir.filePath(QStringLiteral("copy.rpt"));
         ASSERT_TRUE(saveReportLayout(layout, path).ok());

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/result.h"
+#include "core/rowset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// The meter readings that are due, and storing a batch of them.
+
+// Days between counts: the option COUNT_READING_DELAY as a whole number of days (empty: 0). A
+// value that is not a whole number from 0 up is an error (not reported here).
+Result<int> CountReadingDelay();
+
+// The due list: one row per active unit and meter word whose latest reading is older than
+// `delayDays` days before `now`, for units with a meter service that no open work-order line was
+// made from: EquipmentID, UnitNo, "Equipment Name", CountType, "Last Date", "Last Count" (the
+// highest value on the latest date), by unit number. A unit without readings has no row. With
+// a delay of 0 readings dated today are listed.
+struct DueReadingsStatement
+{
+    QString sql;
+    QVariantList binds;
+};
+DueReadingsStatement DueReadingsQuery(int delayDays, const QDateTime &now);
+// The list at Clock::now().
+Result<RowSet> DueMeterReadings(int delayDays);
+
+// One typed reading of the batch.
+struct BatchReading
+{
+    qint32 equipmentId = 0;
+    QString countType;
+    qint32 value = 0;
+};
+
+// Stores the readings, each dated `date`, with their rescheduling (as StoreCountReading), in
+// one transaction (a savepoint inside a caller's): every reading or none. A reading whose meter
+// has a service of its unit on an open work-order line is passed over; the indexes of those
+// come back.
+Result<QList<int>> StoreBatchReadings(const QList<BatchReading> &readings, const QDate &date);
+
+// The count sheet: the due list at the delay the option gives, as a report. False when it was
+// not shown (no rows: "No records found."; a failure reported).
+bool ShowEquipmentCountReport();

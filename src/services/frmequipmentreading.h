@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/guardeddialog.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// "Equipment Reading": the meter readings that are due, one row per unit and meter, with a
+// column in which today's readings are typed and stored all at once. Typing enters the edit
+// state (Save and Revert instead of Print and Return, no closing); Save and Revert leave it.
+class frmEquipmentReading : public GuardedDialog
+{
+    Q_OBJECT
+public:
+    explicit frmEquipmentReading(QWidget *parent = nullptr);
+
+    // Opens the editor on the row (as a click on it does); nothing on a row without a unit.
+    void openEditor(int row);
+    bool editing() const { return !isCloseEnabled(); }
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void RefreshRecordSet();
+    void setEditState(bool editing);
+    // Writes the editor into its row's Count cell; false (editor refilled with the last count)
+    // when the value is below the row's last count.
+    bool commitEditor();
+    void moveEditor(int step);
+    bool rowHasUnit(int row) const;
+    void cmdUpdate_Click();
+    void cmdCancel_Click();
+
+    QTableWidget *m_grid;
+    QLineEdit *m_txtGrid;
+    QPushButton *m_cmdPrint;
+    QPushButton *m_cmdExit;
+    QPushButton *m_cmdUpdate;
+    QPushButton *m_cmdCancel;
+    int m_editRow = -1;
+    bool m_refusing = false;
+    bool m_refusedOnLeave = false;
+};

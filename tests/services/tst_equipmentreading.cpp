@@ -1,0 +1,255 @@
+#include "core/options.h"
+#include "masterdata/screentestsupport.h"
+#include "reports/pagemodel.h"
+#include "reports/reportpainter.h"
+#include "reports/reportprocedure.h"
+#include "services/duereadings.h"
+#include "services/frmequipmentreading.h"
+
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace ScreenTest;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(9, 0));
+const QDate kToday = kNow.date();
+
+class EquipmentReadingTest : public RecordTest::ServicesTest
+{
+protected:
+    EquipmentReadingTest()
+        : ServicesTest(kNow)
+    {
+    }
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        SetOption(QLatin1String(OptionKey::CountReadingDelay), "30", false);
+        unit(1, "A-1");
+        service(1, "H");
+        reading(1, "Hours", 100, -45);
+        reading(1, "Hours", 120, -45);
+        reading(1, "Hours", 90, -60);
+        unit(2, "A-2"); // read ten days ago
+        service(2, "H");
+        reading(2, "Hours", 10, -50);
+        reading(2, "Hours", 20, -10);
+        unit(3, "A-3"); // never read
+        service(3, "C");
+        unit(4, "A-4", "1"); // inactive
+        service(4, "H");
+        reading(4, "Hours", 5, -90);
+        unit(5, "A-5"); // its meter service is on a work order
+        onWorkOrder(service(5, "K"), 5, "K");
+        reading(5, "Kilometers", 5, -90);
+        unit(6, "A-6"); // one meter service on a work order, one not: every meter listed
+        onWorkOrder(service(6, "H"), 6, "H");
+        service(6, "I");
+        reading(6, "Hours", 7, -40);
+        reading(6, "Miles", 8, -31);
+        unit(7, "A-7"); // calendar services only
+        service(7, "D");
+        reading(7, "Hours", 1, -90);
+        // A work-order line without an attached service hides nothing.
+        exec(gcnMain, "INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, Period) VALUES (NULL, 9, 'D')");
+    }
+
+    void unit(qint32 id, const char *number, const char *inactive = "0")
+    {
+        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, Inactive) VALUES (?, ?, ?, ?)",
+             {id, number, QStringLiteral("Unit %1").arg(id), inactive});
+    }
+    qint32 service(qint32 unitId, const char *period, qint32 nextCount = 1000000)
+    {
+        auto id = Sql::insert(gcnMain.db(),
+                              "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, NextScheduledCount) "
+                              "VALUES (?, 'Greasing', ?, 50, ?)",
+                              {unitId, period, nextCount});
+        EXPECT_TRUE(id.ok());
+        return qint32(id.valueOr(0));
+    }
+    void onWorkOrder(qint32 serviceUsedId, qint32 unitId, const char *period)
+    {
+        exec(gcnMain, "INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, Period) VALUES (?, ?, ?)",
+             {serviceUsedId, unitId, period});
+    }
+    void reading(qint32 unitId, const char *word, qint32 value, int days)
+    {
+        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)",
+             {unitId, kToday.addDays(days), word, value});
+    }
+    static QStringList due(const RowSet &rows)
+    {
+        QStringList out;
+        for (const QVariantList &row : rows.rows())
+            out << QStringLiteral("%1 %2 %3 %4").arg(row.at(1).toString(), row.at(3).toString(), row.at(4).toString(),
+                                                     row.at(5).toString());
+        return out;
+    }
+    static QStringList shown(frmEquipmentReading &w)
+    {
+        auto *grid = child<QTableWidget>(&w, "grdEquipment");
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (!grid->item(r, 0) || grid->item(r, 0)->text().isEmpty())
+                continue;
+            out << grid->item(r, 1)->text() + " " + grid->item(r, 3)->text() + " "
+                       + (grid->item(r, 6) ? grid->item(r, 6)->text() : QString());
+        }
+        return out;
+    }
+    QStringList storedToday()
+    {
+        return rows(gcnMain, QStringLiteral("SELECT EquipmentID, CountType, CountValue FROM tblEquipmentCount "
+                                            "WHERE ChangeDate = '%1' ORDER BY EquipmentID, CountType")
+                                 .arg(kToday.toString(Qt::ISODate)));
+    }
+    static QLineEdit *editor(frmEquipmentReading &w) { return field(&w, "txtGrid"); }
+    static void type(frmEquipmentReading &w, const QString &text, Qt::Key then)
+    {
+        QTest::keyClicks(editor(w), text);
+        QTest::keyClick(editor(w), then);
+    }
+};
+
+} // namespace
+
+TEST_F(EquipmentReadingTest, TheDueList)
+{
+    // Listed once with the highest value of the latest date; read ten days ago, never read,
+    // inactive, every meter service in work and calendar services only: not listed.
+    auto list = DueMeterReadings(30);
+    ASSERT_TRUE(list.ok()) << list.error().description.toStdString();
+    EXPECT_EQ(due(list.value()),
+              (QStringList{"A-1 Hours 2026-01-24 120", "A-6 Hours 2026-01-29 7", "A-6 Miles 2026-02-07 8"}));
+
+    // Delay 0 lists a reading of today; an empty option counts as 0.
+    reading(2, "Hours", 30, 0);
+    SetOption(QLatin1String(OptionKey::CountReadingDelay), "", false);
+    auto delay = CountReadingDelay();
+    ASSERT_TRUE(delay.ok());
+    EXPECT_EQ(delay.value(), 0);
+    EXPECT_TRUE(due(DueMeterReadings(0).value()).contains("A-2 Hours 2026-03-10 30"));
+    EXPECT_EQ(due(DueMeterReadings(0).value()).size(), 4);
+
+    for (const char *bad : {"abc", "1.5", "-2"}) {
+        SetOption(QLatin1String(OptionKey::CountReadingDelay), bad, false);
+        EXPECT_FALSE(CountReadingDelay().ok()) << bad;
+    }
+}
+
+TEST_F(EquipmentReadingTest, ADelayThatIsNoNumberGivesOneMessageAndAnEmptyList)
+{
+    SetOption(QLatin1String(OptionKey::CountReadingDelay), "ten", false);
+    frmEquipmentReading w;
+    w.show();
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_TRUE(shown(w).isEmpty());
+    EXPECT_FALSE(editor(w)->isVisible()) << "no row, no editor";
+    press(&w, "cmdExit");
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
+{
+    frmEquipmentReading w;
+    w.show();
+    EXPECT_EQ(shown(w), (QStringList{"A-1 Hours ", "A-6 Hours ", "A-6 Miles "}));
+    ASSERT_TRUE(editor(w)->isVisible());
+    EXPECT_TRUE(enabled(&w, "cmdPrint") && ScreenTest::shown(&w, "cmdPrint"));
+    EXPECT_FALSE(ScreenTest::shown(&w, "cmdUpdate"));
+
+    QTest::keyClick(editor(w), Qt::Key_Up); // stays on the first row
+    type(w, "1x2a5", Qt::Key_Down);          // digits only
+    EXPECT_TRUE(w.editing());
+    EXPECT_TRUE(ScreenTest::shown(&w, "cmdUpdate") && ScreenTest::shown(&w, "cmdCancel"));
+    EXPECT_FALSE(ScreenTest::shown(&w, "cmdExit"));
+    w.close();
+    EXPECT_TRUE(w.isVisible()) << "a pending value keeps the window open";
+    prompts().clear();
+
+    type(w, "6", Qt::Key_Return); // below the last count 7: refused, the last count comes back
+    EXPECT_EQ(prompts().texts(), QStringList{"Count value should be more than or equal to Last value"});
+    EXPECT_EQ(editor(w)->text(), "7");
+    editor(w)->selectAll();
+    type(w, "9", Qt::Key_Return);
+    type(w, "", Qt::Key_Down); // the last row: stays, nothing typed
+    editor(w)->setText("8");
+    QTest::keyClick(editor(w), Qt::Key_Up);
+    EXPECT_EQ(shown(w), (QStringList{"A-1 Hours 125", "A-6 Hours 9", "A-6 Miles 8"}));
+    screenshot(&w, "equipmentreading-edit");
+
+    // A-6's hours service is on a work order: that reading is passed over with a message.
+    prompts().clear();
+    press(&w, "cmdUpdate");
+    EXPECT_EQ(prompts().texts(), QStringList{"Service is in process for this equipment: counts can't be added "
+                                             "till the service is over."});
+    EXPECT_EQ(storedToday(), (QStringList{"1|Hours|125", "6|Miles|8"}));
+    EXPECT_EQ(shown(w), QStringList{"A-6 Hours "}) << "the stored readings are no longer due";
+    EXPECT_FALSE(w.editing());
+    EXPECT_TRUE(ScreenTest::shown(&w, "cmdExit"));
+}
+
+TEST_F(EquipmentReadingTest, RevertDropsWhatWasTyped)
+{
+    frmEquipmentReading w;
+    w.show();
+    type(w, "130", Qt::Key_Down);
+    press(&w, "cmdCancel");
+    EXPECT_FALSE(w.editing());
+    EXPECT_EQ(shown(w), (QStringList{"A-1 Hours ", "A-6 Hours ", "A-6 Miles "}));
+    EXPECT_TRUE(storedToday().isEmpty());
+}
+
+TEST_F(EquipmentReadingTest, ABatchStoresEveryReadingOrNone)
+{
+    // The third reading reaches a meter service's count; rescheduling it fails.
+    const qint32 reached = service(6, "I", 8);
+    TestSql::refuse(gcnMain, "no_dates", "UPDATE", "tblServiceUsed");
+    const QList<BatchReading> batch{{1, "Hours", 125}, {6, "Hours", 9}, {6, "Miles", 8}};
+    EXPECT_FALSE(StoreBatchReadings(batch, kToday).ok());
+    EXPECT_TRUE(storedToday().isEmpty());
+    TestSql::allow(gcnMain, "no_dates", "tblServiceUsed");
+
+    // A meter in work (of the unit, on any of its services) is passed over, the others are
+    // stored and rescheduled.
+    onWorkOrder(0, 1, "H");
+    auto stored = StoreBatchReadings(batch, kToday);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.value(), (QList<int>{0, 1}));
+    EXPECT_EQ(storedToday(), QStringList{"6|Miles|8"});
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed WHERE ServiceUsedID = ?",
+                                {reached})
+                  .toString(),
+              kToday.toString(Qt::ISODate));
+    EXPECT_TRUE(StoreBatchReadings({}, kToday).ok()) << "an empty list stores nothing";
+}
+
+TEST_F(EquipmentReadingTest, TheCountSheetHoldsTheDueUnits)
+{
+    ASSERT_EQ(InstallReports().toStdString(), "");
+    QList<Report> reports;
+    setReportWindow([&](Report &report) { reports << report; });
+    EXPECT_TRUE(ShowEquipmentCountReport());
+    setReportWindow({});
+    ASSERT_EQ(reports.size(), 1);
+    const PageModel model = layOutReport(reports.first());
+    QStringList texts;
+    for (const QList<PageItem> &page : model.pages) {
+        for (const PageItem &item : page)
+            texts << item.text;
+    }
+    for (const char *unitNo : {"A-1", "A-6"})
+        EXPECT_TRUE(texts.contains(unitNo)) << unitNo;
+    EXPECT_FALSE(texts.contains("A-2"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("countsheet.pdf");
+    ASSERT_TRUE(writeReportPdf(model, pdf).ok());
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    EXPECT_GT(file.size(), 1000);
+}
