@@ -322,9 +322,17 @@ QString changesTableSql()
     return readResource(QStringLiteral(":/schema/changes.sql"));
 }
 
-QString remoteErrorTableSql()
+QStringList remoteErrorTableSql(Engine engine)
 {
-    return readResource(QStringLiteral(":/schema/remote_error.sql"));
+    QString sql = readResource(engine == Engine::PostgreSQL ? QStringLiteral(":/schema/postgresql/remote_error.sql")
+                                                            : QStringLiteral(":/schema/remote_error.sql"));
+    sql.remove(QRegularExpression(QStringLiteral("^--[^\\n]*\\n"), QRegularExpression::MultilineOption));
+    QStringList statements;
+    for (const QString &statement : sql.split(QRegularExpression(QStringLiteral(";\\s*\\n")))) {
+        if (!statement.trimmed().isEmpty())
+            statements << statement.trimmed();
+    }
+    return statements;
 }
 
 } // namespace Schema

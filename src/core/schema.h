@@ -51,8 +51,10 @@ Status migrate(const Connection &connection);
 // Creates the handheld import's scratch table in the main file when it is missing.
 Status ensureWotempTable(const QSqlDatabase &db);
 
-// The statement texts of the change-script file's table and the remote error table.
+// The statement text of the change-script file's table.
 QString changesTableSql();
-QString remoteErrorTableSql();
+// The statements that make the remote error table in an error database of the engine (on
+// PostgreSQL with the citext extension it needs), one by one, without their comments.
+QStringList remoteErrorTableSql(Engine engine);
 
 } // namespace Schema

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSysInfo>
 
 namespace {
@@ -283,7 +284,13 @@ Status ErrSend(const RemoteErrorDatabase &remote,
         if (!db.isValid()) {
             result = SqlError{-1, QStringLiteral("The database driver %1 is not available.").arg(remote.driver), {}};
         } else if (!db.open()) {
-            result = SqlError{-1, QStringLiteral("The error database cannot be opened."), {}};
+            // The driver's reason and the settings to check; the password is never in either.
+            result = SqlError{-1,
+                              QStringLiteral("The error database cannot be opened: %1\nCheck Driver, Host, "
+                                             "Port, Database, User and Password under %2 in \"%3\".")
+                                  .arg(db.lastError().text().trimmed(), QLatin1String(ReportSettingKey::ErrorDatabase),
+                                       DataRoot::settingsPath()),
+                              {}};
         } else {
             const auto inserted = Sql::execute(
                 db,

@@ -145,3 +145,30 @@ TEST_F(ServerSchemaTest, BothEnginesHoldTheSameCatalogue)
     EXPECT_EQ(server.size(), sqlite.size());
     EXPECT_EQ(describe(server), describe(sqlite));
 }
+
+// The remote error table that an administrator makes in an error database: the same columns on
+// both engines, so the one insert of the error report fits either.
+TEST_F(ServerSchemaTest, TheRemoteErrorTableIsTheSameOnBothEngines)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "compares with the PostgreSQL table: runs with the tests on PostgreSQL";
+    Catalogue sqlite;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalogue"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        for (const QString &statement : Schema::remoteErrorTableSql(Engine::SQLite))
+            ASSERT_TRUE(Sql::execute(db, statement).ok()) << statement.toStdString();
+        readSqliteFile(db, sqlite);
+        Sql::release(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("catalogue"));
+    for (const QString &statement : Schema::remoteErrorTableSql(Engine::PostgreSQL))
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), statement).ok()) << statement.toStdString();
+    Sql::schemaChanged();
+    const Catalogue server = serverCatalogue(gcnMain.db());
+    ASSERT_EQ(sqlite.size(), 1u);
+    ASSERT_EQ(server.count(QStringLiteral("tblerror")), 1u);
+    EXPECT_EQ(describe({*server.find(QStringLiteral("tblerror"))}), describe(sqlite));
+}

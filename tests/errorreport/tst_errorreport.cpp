@@ -1,15 +1,12 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
-#include "core/registry.h"
-#include "core/schema.h"
 #include "core/transaction.h"
 #include "errorreport/errorreport.h"
+#include "errordatabase.h"
 #include "support/testdataroot.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QSqlDatabase>
 #include <QUrlQuery>
 
 namespace {
@@ -39,42 +36,6 @@ QString logText()
 {
     QFile log(DataRoot::path(DataRoot::kLogFolder) + QStringLiteral("/errors.log"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-}
-
-void setErrorDatabase(const char *name, const QString &value)
-{
-    clsRegistry registry;
-    registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
-    registry.CreateKey(QLatin1String(ReportSettingKey::ErrorDatabase));
-    registry.SetValue(QLatin1String(ReportSettingKey::ErrorDatabase), QLatin1String(name), value);
-}
-
-// A second database with the remote error table, as the error database holds it.
-QString createErrorDatabase(const QString &path)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make-remote"));
-        db.setDatabaseName(path);
-        db.open();
-        Sql::execute(db, Schema::remoteErrorTableSql().trimmed().remove(QRegularExpression(";$")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make-remote"));
-    return path;
-}
-
-RowSet remoteRows(const QString &path)
-{
-    RowSet rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-remote"));
-        db.setDatabaseName(path);
-        db.open();
-        rows = Sql::select(db, QStringLiteral("SELECT * FROM tblError")).valueOr({});
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("read-remote"));
-    return rows;
 }
 
 } // namespace
@@ -176,21 +137,25 @@ TEST_F(ErrorReportStoreTest, WithoutTheConnectionAReportGoesToTheLog)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// On PostgreSQL runs the error database is a server database of its own.
 TEST_F(ErrorReportStoreTest, TheRemoteTableGetsOneRowThroughTheConfiguredConnection)
 {
-    const QString path = createErrorDatabase(root() + QStringLiteral("/remote-errors.db"));
-    setErrorDatabase("Driver", QStringLiteral("QSQLITE"));
-    setErrorDatabase("Database", path);
+    configureErrorDatabase(makeErrorDatabase(root() + QStringLiteral("/remote-errors.db"),
+                                             testsOnServer() ? newServerDatabase() : DatabaseSettings{}));
     const RemoteErrorDatabase remote = RemoteErrorDatabaseSettings();
     ASSERT_TRUE(remote.isConfigured());
 
-    const Status sent = ErrSend(remote, sampleReport(), QStringLiteral("o'neil@example.com"),
-                                QStringLiteral("it's late"), sampleContext());
+    const QString message = QStringLiteral("it's late'); DROP TABLE tblError; -- ü");
+    const Status sent = ErrSend(remote, sampleReport(), QStringLiteral("o'neil@example.com"), message,
+                                sampleContext());
     ASSERT_TRUE(sent.ok()) << sent.error().description.toStdString();
-    const RowSet rows = remoteRows(path);
+    const RowSet rows = errorDatabaseRows(remote, QStringLiteral("ErrNumber, ErrDescription, LineNumber, UserMsg, "
+                                                                 "UserEmail, Username, DBversion, Reply, ErrdateTime"));
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.valueAt(0, "ErrNumber").toInt(), 3021);
-    EXPECT_EQ(rows.valueAt(0, "UserMsg").toString(), QStringLiteral("it's late"));
+    EXPECT_EQ(rows.valueAt(0, "ErrDescription").toString(), sampleReport().description);
+    EXPECT_EQ(rows.valueAt(0, "LineNumber").toInt(), 120);
+    EXPECT_EQ(rows.valueAt(0, "UserMsg").toString(), message);
     EXPECT_EQ(rows.valueAt(0, "UserEmail").toString(), QStringLiteral("o'neil@example.com"));
     EXPECT_EQ(rows.valueAt(0, "Username").toString(), QStringLiteral("OFFICE-PC"));
     EXPECT_EQ(rows.valueAt(0, "DBversion").toString(), QStringLiteral(" 42 "));
@@ -202,13 +167,23 @@ TEST_F(ErrorReportStoreTest, AnUnreachableErrorDatabaseFailsWithoutCreatingOne)
 {
     EXPECT_FALSE(RemoteErrorDatabaseSettings().isConfigured()) << "off by default";
     const QString missing = root() + QStringLiteral("/no-such-folder/errors.db");
-    const RemoteErrorDatabase cases[] = {{QStringLiteral("QSQLITE"), {}, -1, missing, {}, {}, {}},
-                                         {QStringLiteral("QNOSUCHDRIVER"), {}, -1, missing, {}, {}, {}}};
-    for (const RemoteErrorDatabase &remote : cases)
-        EXPECT_FALSE(ErrSend(remote, sampleReport(), {}, {}, sampleContext()).ok()) << remote.driver.toStdString();
     const QString notThere = root() + QStringLiteral("/not-there.db");
-    EXPECT_FALSE(ErrSend({QStringLiteral("QSQLITE"), {}, -1, notThere, {}, {}, {}}, sampleReport(), {}, {},
-                         sampleContext()).ok());
+    QList<RemoteErrorDatabase> cases = {{QStringLiteral("QSQLITE"), {}, -1, missing, {}, {}, {}},
+                                        {QStringLiteral("QNOSUCHDRIVER"), {}, -1, missing, {}, {}, {}},
+                                        {QStringLiteral("QSQLITE"), {}, -1, notThere, {}, {}, {}}};
+    if (testsOnServer()) {
+        const DatabaseSettings server = serverSettings();
+        // A database that is not there, and one without the table (the program's own).
+        cases.append({QStringLiteral("QPSQL"), server.host, server.port, server.database + QStringLiteral("_none"),
+                      server.user, {}, QStringLiteral("connect_timeout=10")});
+        cases.append({QStringLiteral("QPSQL"), server.host, server.port, server.database, server.user, {},
+                      QStringLiteral("connect_timeout=10")});
+    }
+    for (const RemoteErrorDatabase &remote : cases) {
+        const Status sent = ErrSend(remote, sampleReport(), {}, {}, sampleContext());
+        ASSERT_FALSE(sent.ok()) << remote.driver.toStdString() << " " << remote.database.toStdString();
+        EXPECT_FALSE(sent.error().description.isEmpty());
+    }
     EXPECT_FALSE(QFile::exists(notThere));
 }
 

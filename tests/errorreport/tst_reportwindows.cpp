@@ -2,11 +2,11 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/registry.h"
-#include "core/schema.h"
 #include "errorreport/frmmessages.h"
 #include "errorreport/frmsenddbupdate.h"
 #include "errorreport/frmsendemail.h"
 #include "kit/urlopener.h"
+#include "errordatabase.h"
 #include "smtpsink.h"
 #include "support/testdataroot.h"
 
@@ -16,9 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QSqlDatabase>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -191,17 +189,9 @@ TEST_F(ReportWindowTest, SendWritesTheRemoteRowAndMailsTheEscapedReport)
     ASSERT_TRUE(sink.isRunning());
     sink.configure(QStringLiteral("errors@example.org"), QStringLiteral("dev@example.org"));
 
-    const QString remote = root() + QStringLiteral("/remote.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("remote"));
-        db.setDatabaseName(remote);
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(Sql::execute(db, Schema::remoteErrorTableSql().trimmed().remove(QRegularExpression(";$"))).ok());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("remote"));
-    setSetting(ReportSettingKey::ErrorDatabase, "Driver", QStringLiteral("QSQLITE"));
-    setSetting(ReportSettingKey::ErrorDatabase, "Database", remote);
+    const RemoteErrorDatabase remote = makeErrorDatabase(root() + QStringLiteral("/remote.db"),
+                                                         testsOnServer() ? newServerDatabase() : DatabaseSettings{});
+    configureErrorDatabase(remote);
 
     frmSendEmail window(kReport);
     window.show();
@@ -222,11 +212,7 @@ TEST_F(ReportWindowTest, SendWritesTheRemoteRowAndMailsTheEscapedReport)
     EXPECT_TRUE(html.contains(QStringLiteral(" <BR><BR> <B> User Msg:- </B>") + kTypedMessage.toHtmlEscaped()));
     EXPECT_FALSE(html.contains(QStringLiteral("<Delete>")));
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-    db.setDatabaseName(remote);
-    ASSERT_TRUE(db.open());
-    const RowSet rows = Sql::select(db, QStringLiteral("SELECT UserMsg, ModuleName, Reply FROM tblError")).value();
-    db.close();
+    const RowSet rows = errorDatabaseRows(remote, QStringLiteral("UserMsg, ModuleName, Reply"));
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.valueAt(0, "UserMsg").toString(), kTypedMessage);
     EXPECT_EQ(rows.valueAt(0, "ModuleName").toString(), QStringLiteral("frmSupplier"));

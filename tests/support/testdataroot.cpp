@@ -18,7 +18,9 @@
 namespace {
 
 const QString kAdminConnection = QStringLiteral("testServerAdmin");
+// The test's server database (named in the settings file), and further ones a test made.
 QString g_serverDatabase;
+QStringList g_madeDatabases;
 
 DatabaseSettings clusterSettings(const QString &database)
 {
@@ -90,11 +92,14 @@ void DataRootTest::TearDown()
     gblnDBUpdateFailed = false;
     gstrUserName.clear();
     gUserRights = UserRights();
-    if (!g_serverDatabase.isEmpty()) {
+    if (!g_madeDatabases.isEmpty()) {
         gcnMain.close();
         gcnIndicator.close();
-        const QString error = runOnCluster(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(g_serverDatabase));
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        for (const QString &database : std::as_const(g_madeDatabases)) {
+            const QString error = runOnCluster(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        g_madeDatabases.clear();
         g_serverDatabase.clear();
     }
 }
@@ -107,12 +112,21 @@ QStringList DataRootTest::errorDescriptions() const
     return result;
 }
 
-void DataRootTest::useNewServerDatabase()
+DatabaseSettings DataRootTest::newServerDatabase()
 {
     static int serial = 0;
-    g_serverDatabase = QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-    const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + g_serverDatabase);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString name = QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + name);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    if (error.isEmpty())
+        g_madeDatabases << name;
+    return clusterSettings(name);
+}
+
+void DataRootTest::useNewServerDatabase()
+{
+    g_serverDatabase = newServerDatabase().database;
+    ASSERT_TRUE(g_madeDatabases.contains(g_serverDatabase));
     ASSERT_TRUE(WriteDatabaseSettings(serverSettings()));
 }
 

@@ -33,6 +33,9 @@ protected:
     // settings file, and dropped again when the test ends.
     void useNewServerDatabase();
     static DatabaseSettings serverSettings();
+    // A further empty database on the test cluster (PostgreSQL runs only), dropped again when
+    // the test ends; the settings file is left as it is.
+    static DatabaseSettings newServerDatabase();
 
     QString root() const { return m_dir.path(); }
     ScriptedPrompter &prompts() { return *m_prompter; }
