@@ -26,6 +26,8 @@ Connection gcnIndicator(QStringLiteral("gcnIndicator"), DbFile::Indicator);
 namespace {
 
 const QString kClosedText = QStringLiteral("The database connection is closed.");
+// The number reported for a lost server connection.
+constexpr int kConnectionLost = 3709;
 
 // PostgreSQL reports a SQLSTATE; the program's checks know SQLite's numbers, so the states it
 // acts on are told with those.
@@ -38,10 +40,39 @@ int numberForState(const QString &state, const QString &text)
     return -1;
 }
 
-SqlError errorOf(const QSqlError &e, const QString &sql)
+// What the user is told when the server went away (stopped, restarted, the session ended):
+// every statement fails from then on, and the server has undone the open transaction.
+SqlError connectionLost(const QSqlDatabase &db, const QString &text, const QString &sql)
+{
+    DatabaseSettings server;
+    server.engine = Engine::PostgreSQL;
+    server.host = db.hostName();
+    server.port = db.port();
+    server.database = db.databaseName();
+    server.user = db.userName();
+    return SqlError{kConnectionLost,
+                    QStringLiteral("The connection to the PostgreSQL database %1 was lost: %2\n"
+                                   "What was being saved was not saved. Close Harvenlode and start it "
+                                   "again once the server can be reached.")
+                        .arg(server.describe(), text),
+                    sql};
+}
+
+// A statement on a connection that is not open: closed by the program, or a server
+// connection that was lost (its handle stays until the program closes it).
+SqlError closed(const QSqlDatabase &db, const QString &sql)
+{
+    if (Sql::isServer(db) && Sql::serverHandle(db))
+        return connectionLost(db, QStringLiteral("no connection to the server"), sql);
+    return SqlError{3704, kClosedText, sql};
+}
+
+SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
 {
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     text = text.trimmed();
+    if (PGconn *conn = Sql::isServer(db) ? Sql::serverHandle(db) : nullptr; conn && PQstatus(conn) == CONNECTION_BAD)
+        return connectionLost(db, text, sql);
     const QString code = e.nativeErrorCode();
     bool ok = false;
     int number = code.toInt(&ok);
@@ -155,7 +186,7 @@ private:
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (!db.isOpen())
-        return SqlError{3704, kClosedText, sql};
+        return closed(db, sql);
     for (const QVariant &v : binds) {
         if (auto refused = unstorable(v, sql))
             return *refused;
@@ -167,17 +198,17 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
     if (Sql::isServer(db) && binds.isEmpty()) {
         StatementSavepoint savepoint(db, sql);
         if (!query.exec(sql))
-            return errorOf(query.lastError(), sql);
+            return errorOf(db, query.lastError(), sql);
         savepoint.done(true);
         return query;
     }
     StatementSavepoint savepoint(db, sql);
     if (!query.prepare(sql))
-        return errorOf(query.lastError(), sql);
+        return errorOf(db, query.lastError(), sql);
     for (const QVariant &v : binds)
         query.addBindValue(Sql::toSqlValue(v));
     if (!query.exec())
-        return errorOf(query.lastError(), sql);
+        return errorOf(db, query.lastError(), sql);
     savepoint.done(true);
     return query;
 }
@@ -260,7 +291,7 @@ Result<ServerStatement *> serverPrepared(const QSqlDatabase &db, const QString &
     auto query = std::make_shared<QSqlQuery>(db);
     query->setForwardOnly(true);
     if (!query->prepare(sql))
-        return errorOf(query->lastError(), sql);
+        return errorOf(db, query->lastError(), sql);
     if (serverStatements().size() >= kStatementCacheLimit)
         forgetStatements(db.connectionName());
     return &serverStatements().insert(key, ServerStatement{query, {}, false}).value();
@@ -278,7 +309,7 @@ Status readServer(const QSqlDatabase &db, const QString &sql, const QVariantList
         query.bindValue(i, Sql::toSqlValue(binds.at(i)));
     StatementSavepoint savepoint(db, sql);
     if (!query.exec()) {
-        const SqlError e = errorOf(query.lastError(), sql);
+        const SqlError e = errorOf(db, query.lastError(), sql);
         query.finish();
         return e;
     }
@@ -298,7 +329,7 @@ Status readServer(const QSqlDatabase &db, const QString &sql, const QVariantList
         }
     }
     if (!stopped && query.lastError().isValid()) {
-        const SqlError e = errorOf(query.lastError(), sql);
+        const SqlError e = errorOf(db, query.lastError(), sql);
         query.finish();
         return e;
     }
@@ -525,7 +556,7 @@ Status Connection::openDriver()
     database.setDatabaseName(Sql::fileUri(m_path, "rw"));
     database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!database.open())
-        return errorOf(database.lastError(), {});
+        return errorOf(database, database.lastError(), {});
     return success();
 }
 
@@ -660,7 +691,7 @@ Status openServer(const QString &connectionName, const DatabaseSettings &server)
                      && session.exec(QStringLiteral("SET statement_timeout = %1").arg(kStatementTimeoutMs))
                      && session.exec(QStringLiteral("SET client_min_messages = warning"));
     if (!set)
-        return errorOf(session.lastError(), session.lastQuery());
+        return errorOf(database, session.lastError(), session.lastQuery());
     return success();
 }
 

@@ -212,23 +212,34 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
                            prepared.error().description, Prompter::Buttons::Ok);
         return StartupOutcome::Ended;
     }
-    // Without its database the program cannot start; one message says which file and what to do.
-    if (const auto missing = missingDatabaseFile()) {
-        prompter().inform(MissingDatabaseMessage(*missing), Prompter::Icon::Critical);
+    // A setting that cannot be used is named before anything else: a server installation must
+    // not be told of SQLite files it never had.
+    const auto settings = ReadDatabaseSettings();
+    if (!settings) {
+        showConnectFailure(QStringLiteral("ConnectToDB"), settings.error().number,
+                           settings.error().description, Prompter::Buttons::Ok);
         return StartupOutcome::Ended;
     }
-    if (const auto damaged = DbFiles::damagedLiveFile()) {
-        prompter().inform(DbFiles::damagedMessage(*damaged), Prompter::Icon::Critical);
-        return StartupOutcome::Ended;
+    const bool server = settings.value().isServer();
+    if (!server) {
+        // Without its database the program cannot start; one message says which file and what
+        // to do.
+        if (const auto missing = missingDatabaseFile()) {
+            prompter().inform(MissingDatabaseMessage(*missing), Prompter::Icon::Critical);
+            return StartupOutcome::Ended;
+        }
+        if (const auto damaged = DbFiles::damagedLiveFile()) {
+            prompter().inform(DbFiles::damagedMessage(*damaged), Prompter::Icon::Critical);
+            return StartupOutcome::Ended;
+        }
+        if (!BackupDB())
+            prompter().inform(QStringLiteral("Problem in taking backup of Database."));
     }
-    const bool server = CurrentEngine() == Engine::PostgreSQL;
-    if (!server && !BackupDB())
-        prompter().inform(QStringLiteral("Problem in taking backup of Database."));
 
     gstrDBPath = DataRoot::mainDbPath();
     ensureInstallationGuid();
 
-    const Status opened = OpenConnections();
+    const Status opened = OpenConnections(settings.value());
     if (!opened.ok()) {
         showConnectFailure(QStringLiteral("ConnectToDB"), opened.error().number,
                            opened.error().description, Prompter::Buttons::Ok);
@@ -251,7 +262,7 @@ void CloseDatabase()
 {
     // Every change into the database files themselves, so that they alone hold the data.
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
-        if (c->isOpen())
+        if (c->isOpen() && !c->server().isServer())
             Sql::select(c->db(), QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
     }
     gcnMain.close();

@@ -286,6 +286,42 @@ TEST_F(ConnectionTest, TwoWorkstationsSaveTheirOwnRowsAndWaitOnlySoLongForAShare
     EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 3);
 }
 
+// The server goes away in the middle of an edit (here its session is ended by another): every
+// further statement and the commit fail with one clear message naming the database, and the
+// server keeps nothing of the edit.
+TEST_F(ConnectionTest, AServerThatGoesAwayMidEditKeepsNothingOfTheEditAndSaysSo)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "a server's session; SQLite's files stay with the program";
+    const qint64 session = scalar(gcnMain, "SELECT pg_backend_pid()").toLongLong();
+    TransactionScope edit;
+    ASSERT_TRUE(edit.started().ok());
+    ASSERT_TRUE(addSupplierRow(1).ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'half' WHERE SupplierID = 1").ok());
+    {
+        const TestSql::OtherSession other(gcnMain);
+        ASSERT_TRUE(Sql::selectValue(other.db(), "SELECT pg_terminate_backend(?, 5000)", {session}).ok());
+    }
+    const QString lost = QStringLiteral("The connection to the PostgreSQL database %1 was lost")
+                             .arg(gcnMain.server().describe());
+    const auto failure = [](const auto &result) {
+        return result.ok() ? SqlError{0, QStringLiteral("succeeded")} : result.error();
+    };
+    const SqlError failures[] = {
+        failure(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'more' WHERE SupplierID = 1")),
+        failure(Sql::select(gcnMain.db(), "SELECT Name FROM tblSupplier")),
+        failure(edit.commit()),
+    };
+    for (const SqlError &e : failures) {
+        EXPECT_TRUE(e.description.startsWith(lost)) << e.description.toStdString();
+        EXPECT_TRUE(e.description.contains("was not saved")) << e.description.toStdString();
+    }
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_TRUE(scalar(gcnIndicator, "SELECT count(*) FROM tblSysOption").toInt() > 0) << "the other session stays";
+    reopenConnections();
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0) << "nothing half-saved";
+}
+
 TEST_F(ConnectionTest, ValuesAreBoundNeverSpliced)
 {
     const QString hostile = QStringLiteral("x'); DROP TABLE tblUser; --");

@@ -2,10 +2,12 @@
 #include "admin/userrights.h"
 #include "core/database.h"
 #include "core/dbfiles.h"
+#include "core/dbsettings.h"
 #include "core/guid.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/registry.h"
+#include "core/schema.h"
 #include "errorreport/systemversion.h"
 #include "startup/startup.h"
 #include "support/testdataroot.h"
@@ -49,6 +51,8 @@ protected:
     void SetUp() override
     {
         DataRootTest::SetUp();
+        if (testsOnServer())
+            useNewServerDatabase();
         ASSERT_TRUE(SetUpInstallation(kInstalledVersion).isEmpty());
     }
     void TearDown() override
@@ -56,6 +60,14 @@ protected:
         gcnMain.close();
         gcnIndicator.close();
         DataRootTest::TearDown();
+    }
+    // Opens one connection as the program does, on the test's engine.
+    static Status open(Connection &c)
+    {
+        if (testsOnServer())
+            return c.open(serverSettings());
+        return c.file() == DbFile::Main ? c.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath())
+                                        : c.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
     }
     HookLog log;
 };
@@ -74,6 +86,97 @@ TEST_F(StartupTest, ANormalStartOpensEverythingInOrder)
     EXPECT_TRUE(QFileInfo(DataRoot::perUserFolder()).isDir());
     EXPECT_FALSE(gWindowsVersion.WinVersionNO.isEmpty());
     EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(gcnMain.engine(), testsOnServer() ? Engine::PostgreSQL : Engine::SQLite);
+    EXPECT_EQ(QFileInfo::exists(DataRoot::mainDbPath()), !testsOnServer()) << "a server installation has no files";
+    CloseDatabase();
+    EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen());
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// A database setting that cannot work ends start-up with one message that names what to change
+// (never the password); no connection stays open and the main window never shows. The cases
+// that reach a server run with the tests on PostgreSQL.
+TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
+{
+    const QString password = QStringLiteral("pw-never-shown");
+    const DatabaseSettings good = testsOnServer() ? serverSettings() : DatabaseSettings{};
+    const auto server = [&](auto change) {
+        DatabaseSettings s = testsOnServer() ? serverSettings() : DatabaseSettings{};
+        s.engine = Engine::PostgreSQL;
+        s.password = password;
+        change(s);
+        return s;
+    };
+    const auto setRaw = [](const char *name, const QString &value) {
+        clsRegistry registry;
+        registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
+        registry.CreateKey(QLatin1String(kDatabaseKey));
+        ASSERT_TRUE(registry.SetValue(QLatin1String(kDatabaseKey), QLatin1String(name), value));
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> spoil;
+        QString named; // what the message must name
+    };
+    QList<Case> cases = {
+        {"an unknown engine", [&] { setRaw("Engine", "Oracle"); }, "Database\\Engine"},
+        {"no database named", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database.clear(); })); },
+         "Database\\Database"},
+        {"a port that is no number", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database = "x"; }));
+                                           setRaw("Port", "54x"); },
+         "Database\\Port"},
+    };
+    // Runs a statement in another database of the test cluster.
+    const auto onServer = [&](const QString &database, const char *sql) {
+        ASSERT_TRUE(Sql::openServer(QStringLiteral("otherDatabase"), server([&](DatabaseSettings &s) { s.database = database; })).ok());
+        {
+            const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("otherDatabase"), false);
+            EXPECT_TRUE(Sql::execute(db, QLatin1String(sql)).ok()) << sql;
+            Sql::release(db);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherDatabase"));
+    };
+    QString foreign, newer;
+    if (testsOnServer()) {
+        foreign = newServerDatabase().database;
+        newer = newServerDatabase().database;
+        cases += QList<Case>{
+            {"a wrong host", [&] { WriteDatabaseSettings(server([&](DatabaseSettings &s) { s.host = root() + "/nowhere"; })); },
+             "Check Host, Port, Database, User and Password"},
+            {"a wrong port", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.port = 1; })); },
+             "Check Host, Port, Database, User and Password"},
+            {"a database that is not there", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database += "_gone"; })); },
+             "Check Host, Port, Database, User and Password"},
+            {"a user the server does not know", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.user = "nobody_here"; })); },
+             "Check Host, Port, Database, User and Password"},
+            {"another program's database", [&] {
+                 onServer(foreign, "CREATE TABLE notes (x integer)");
+                 WriteDatabaseSettings(server([&](DatabaseSettings &s) { s.database = foreign; }));
+             }, "is not a Harvenlode database. Set Database under"},
+            {"a database of a newer version", [&] {
+                 ASSERT_TRUE(Schema::createServerSchema(server([&](DatabaseSettings &s) { s.database = newer; })).ok());
+                 onServer(newer, "UPDATE tblSchemaInfo SET SchemaVersion = SchemaVersion + 1");
+                 WriteDatabaseSettings(server([&](DatabaseSettings &s) { s.database = newer; }));
+             }, "made by a newer version of Harvenlode"},
+        };
+    }
+    for (const Case &c : cases) {
+        prompts().clear();
+        log.calls.clear();
+        c.spoil();
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended) << c.what;
+        ASSERT_EQ(prompts().texts().size(), 1) << c.what << ": " << prompts().texts().join(" | ").toStdString();
+        const QString text = prompts().texts()[0];
+        EXPECT_TRUE(text.contains(c.named)) << c.what << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(password)) << c.what;
+        EXPECT_FALSE(text.contains("is missing")) << c.what << ": no SQLite file is asked for";
+        EXPECT_FALSE(log.calls.contains("main")) << c.what;
+        EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen()) << c.what;
+        ASSERT_TRUE(WriteDatabaseSettings(good));
+        setRaw("Password", {});
+    }
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
 }
 
 TEST_F(StartupTest, ASecondInstanceEndsBeforeTouchingTheDatabase)
@@ -94,6 +197,7 @@ TEST_F(StartupTest, TheSingleInstanceLockIsHeldOncePerInstallation)
 
 TEST_F(StartupTest, AMissingDatabaseIsOneMessageNamingTheFileAndWhatToDo)
 {
+    SKIP_ON_SERVER("the database files of SQLite");
     struct Case
     {
         const char *what;
@@ -133,6 +237,7 @@ TEST_F(StartupTest, AMissingDatabaseIsOneMessageNamingTheFileAndWhatToDo)
 
 TEST_F(StartupTest, AFileThatIsNotADatabaseIsNamed)
 {
+    SKIP_ON_SERVER("the database files of SQLite");
     for (const QString &path : {DataRoot::indicatorDbPath(), DataRoot::mainDbPath()}) {
         prompts().clear();
         QFile f(path);
@@ -149,6 +254,7 @@ TEST_F(StartupTest, AFileThatIsNotADatabaseIsNamed)
 
 TEST_F(StartupTest, AMissingBackupFolderOnlyWarns)
 {
+    SKIP_ON_SERVER("SQLite's copy goes into the folder set-up made; the server's copy makes it");
     QDir(DataRoot::path(DataRoot::kBackupFolder)).removeRecursively();
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
     ASSERT_EQ(prompts().texts().size(), 2);
@@ -159,6 +265,7 @@ TEST_F(StartupTest, AMissingBackupFolderOnlyWarns)
 
 TEST_F(StartupTest, TheStartupCopyIsNamedByVersionAndRefreshed)
 {
+    SKIP_ON_SERVER("copies SQLite's files before connecting; the server's copy is tested with maintenance");
     struct Case { QString version; QString file; };
     const Case cases[] = {{"1.6.0.9", "Harvenlode1609.db"}, {"", "Harvenlode.db"}};
     for (const Case &c : cases) {
@@ -199,6 +306,7 @@ void putText(const QString &path)
 
 TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened)
 {
+    SKIP_ON_SERVER("the database files of SQLite");
     enum class Told { Damaged, CannotOpen };
     struct Case
     {
@@ -260,7 +368,7 @@ TEST_F(StartupTest, TheInstallationIdIsMadeOnlyWhenMissing)
 
 TEST_F(StartupTest, LogInRunsWhenSwitchedOnAndAFailedLogInEndsTheProgram)
 {
-    ASSERT_TRUE(gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath()).ok());
+    ASSERT_TRUE(open(gcnIndicator).ok());
     SetOption(OptionKey::SecurityOnOff, "1", false);
     gcnIndicator.close();
     log.loginSucceeds = false;
@@ -273,7 +381,7 @@ TEST_F(StartupTest, LogInRunsWhenSwitchedOnAndAFailedLogInEndsTheProgram)
 TEST_F(StartupTest, ASwitchThatCannotBeReadAsksForALogIn)
 {
     const auto onIndicator = [](const char *sql) {
-        ASSERT_TRUE(gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath()).ok());
+        ASSERT_TRUE(open(gcnIndicator).ok());
         ASSERT_TRUE(Sql::execute(gcnIndicator.db(), sql).ok()) << sql;
         gcnIndicator.close();
     };
@@ -305,7 +413,7 @@ TEST_F(StartupTest, RightsThatCannotBeReadAreNone)
 
 TEST_F(StartupTest, RightsComeFromTheLoggedInUsersRow)
 {
-    ASSERT_TRUE(gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath()).ok());
+    ASSERT_TRUE(open(gcnMain).ok());
     ASSERT_TRUE(Sql::execute(gcnMain.db(),
                              "INSERT INTO tblUser (UserName, EqAdd, EqDel, InvReport) VALUES ('clerk', '1', '0', NULL)")
                     .ok());
