@@ -1,0 +1,404 @@
+// The program on a PostgreSQL server, over the fleet loaded into a server database: the
+// foundation look-ups and the next due date against the same statements prepared once through
+// libpq itself, four programs saving at once, and the start-up copy of the server's rows.
+//
+// The server is the one the PG* variables reach (PGHOST, PGPORT, PGUSER; a password from
+// ~/.pgpass); the database is $HARVENLODE_BENCH_PGDATABASE, else harvenlode_bench, made when
+// missing and loaded with the fleet's rows unless it holds them already. Without PGHOST the
+// program measures nothing and ends with 77 (a skipped test).
+
+#include "benchmain.h"
+
+#include "admin/maintenance.h"
+#include "admin/serverbackup.h"
+#include "core/database.h"
+#include "core/errorhandler.h"
+#include "core/paths.h"
+#include "core/prompter.h"
+#include "core/schema.h"
+#include "core/tableaccess.h"
+#include "masterdata/employeerecords.h"
+#include "schedules/nextscheduleddate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <iostream>
+#include <libpq-fe.h>
+#include <string>
+
+namespace {
+
+constexpr int kSkipped = 77;
+constexpr int kPrograms = 4;
+const char *const kSaverSwitch = "--save-as";
+
+int g_units = 1;
+int g_services = 1;
+int g_savesPerProgram = 1;
+
+DatabaseSettings benchServer()
+{
+    DatabaseSettings s;
+    s.engine = Engine::PostgreSQL;
+    s.host = qEnvironmentVariable("PGHOST");
+    s.port = qEnvironmentVariableIntValue("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+    s.user = qEnvironmentVariable("PGUSER");
+    s.database = qEnvironmentVariable("HARVENLODE_BENCH_PGDATABASE", QStringLiteral("harvenlode_bench"));
+    return s;
+}
+
+// Every question is answered Yes (an employee's save recomputes its crew's estimates); messages
+// and error reports are counted, never shown.
+int g_failures = 0;
+class YesPrompter final : public Prompter
+{
+public:
+    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override { return Answer::Yes; }
+};
+
+void quietSeams()
+{
+    installPrompter(std::make_unique<YesPrompter>());
+    setErrorReportWindow([](const ErrorReport &) { ++g_failures; });
+}
+
+[[noreturn]] void stop(const QString &why)
+{
+    std::fprintf(stderr, "bench_server: %s\n", qPrintable(why));
+    std::exit(2);
+}
+
+// Runs one statement on the server's maintenance database (where databases are made); with
+// `value`, a read of one value.
+QString onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVariant *value = nullptr)
+{
+    DatabaseSettings admin = benchServer();
+    admin.database = QStringLiteral("postgres");
+    const QString name = QStringLiteral("benchAdmin");
+    QString error;
+    if (const Status opened = Sql::openServer(name, admin); !opened.ok()) {
+        error = opened.error().description;
+    } else {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (value) {
+            const auto r = Sql::selectValue(db, sql, binds);
+            error = r.ok() ? QString() : r.error().description;
+            *value = r.valueOr({});
+        } else if (const auto r = Sql::execute(db, sql, binds); !r.ok()) {
+            error = r.error().description;
+        }
+        Sql::release(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+// What the loaded rows came from: the fleet's main file, by size and time of writing. Kept as
+// the server database's comment, so a later run loads again only when the fleet changed.
+QString fleetMark()
+{
+    const QFileInfo main(DataRoot::mainDbPath());
+    return QStringLiteral("harvenlode fleet %1 %2").arg(main.size()).arg(main.lastModified().toMSecsSinceEpoch());
+}
+
+// Makes the server database when missing, lays the schema into it and loads the fleet's rows
+// (the row copy of a restore) unless they are there already; leaves both connections open on it.
+void prepareServerDatabase()
+{
+    const DatabaseSettings server = benchServer();
+    if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(server.database).hasMatch())
+        stop(QStringLiteral("HARVENLODE_BENCH_PGDATABASE must be a plain lower-case name"));
+    QVariant exists;
+    QString error = onMaintenanceDatabase(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
+                                          {server.database}, &exists);
+    if (error.isEmpty() && exists.toInt() == 0)
+        error = onMaintenanceDatabase(QStringLiteral("CREATE DATABASE ") + server.database, {});
+    if (!error.isEmpty())
+        stop(error);
+    if (const Status laid = Schema::createServerSchema(server); !laid.ok())
+        stop(laid.error().description);
+    if (const Status opened = OpenConnections(server); !opened.ok())
+        stop(opened.error().description);
+    const auto mark = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT shobj_description(oid, 'pg_database') "
+                                                                    "FROM pg_database WHERE datname = current_database()"));
+    if (mark.ok() && mark.value().toString() == fleetMark())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    if (const auto failure = ServerBackup::loadFiles(DataRoot::mainDbPath(), DataRoot::indicatorDbPath()))
+        stop(QStringLiteral("loading the fleet failed: %1").arg(failure->description));
+    std::fprintf(stderr, "fleet loaded into %s in %lld ms\n", qPrintable(server.describe()), timer.elapsed());
+    // The comment names only our own mark, never anything read from outside.
+    if (!Sql::execute(gcnMain.db(), QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(server.database, fleetMark())).ok())
+        stop(QStringLiteral("the fleet's mark could not be written"));
+}
+
+// The bare read a look-up is measured against: a statement prepared once through libpq on a
+// session of its own; each run binds the one value, fetches the rows and reads every value.
+class BareServerStatement
+{
+public:
+    explicit BareServerStatement(const char *sql)
+    {
+        const DatabaseSettings s = benchServer();
+        const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port),
+                         database = s.database.toUtf8(), user = s.user.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char *values[] = {host.constData(), port.constData(), database.constData(), user.constData(), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            stop(QString::fromUtf8(PQerrorMessage(m_conn)));
+        PGresult *prepared = PQprepare(m_conn, "bare", sql, 0, nullptr);
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+            stop(QString::fromUtf8(PQerrorMessage(m_conn)));
+        PQclear(prepared);
+    }
+    ~BareServerStatement() { PQfinish(m_conn); }
+    BareServerStatement(const BareServerStatement &) = delete;
+    BareServerStatement &operator=(const BareServerStatement &) = delete;
+
+    int run(qint64 value)
+    {
+        const QByteArray text = QByteArray::number(value);
+        const char *values[] = {text.constData()};
+        PGresult *r = PQexecPrepared(m_conn, "bare", 1, values, nullptr, nullptr, 0);
+        const int rows = PQntuples(r);
+        for (int i = 0; i < rows; ++i) {
+            for (int c = 0; c < PQnfields(r); ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+        }
+        PQclear(r);
+        return rows;
+    }
+
+private:
+    PGconn *m_conn = nullptr;
+};
+
+void BM_IsRecordUsed(benchmark::State &state)
+{
+    qint64 i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IsRecordUsed("tblServiceUsed", "EquipmentID",
+                                              QString::number(i++ % g_units + 1), "N"));
+}
+BENCHMARK(BM_IsRecordUsed)->Unit(benchmark::kMicrosecond);
+
+void BM_IsRecordUsed_Bare(benchmark::State &state)
+{
+    BareServerStatement s("SELECT 1 FROM tblServiceUsed WHERE EquipmentID = $1 LIMIT 1");
+    qint64 i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.run(i++ % g_units + 1));
+}
+BENCHMARK(BM_IsRecordUsed_Bare)->Unit(benchmark::kMicrosecond);
+
+void BM_GetRecordCount(benchmark::State &state)
+{
+    qint64 i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetRecordCount("tblEquipmentCount", "EquipmentID = ?", {i++ % g_units + 1}));
+}
+BENCHMARK(BM_GetRecordCount)->Unit(benchmark::kMicrosecond);
+
+void BM_GetRecordCount_Bare(benchmark::State &state)
+{
+    BareServerStatement s("SELECT count(*) AS RecCount FROM tblEquipmentCount WHERE EquipmentID = $1");
+    qint64 i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.run(i++ % g_units + 1));
+}
+BENCHMARK(BM_GetRecordCount_Bare)->Unit(benchmark::kMicrosecond);
+
+void BM_GetTableInfo(benchmark::State &state)
+{
+    qint64 i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetTableInfo("tblServiceUsed", "ServiceUsedID", "EquipmentID = ?",
+                                              {i++ % g_units + 1}).count());
+}
+BENCHMARK(BM_GetTableInfo)->Unit(benchmark::kMicrosecond);
+
+void BM_GetTableInfo_Bare(benchmark::State &state)
+{
+    BareServerStatement s("SELECT * FROM tblServiceUsed WHERE EquipmentID = $1 ORDER BY ServiceUsedID");
+    qint64 i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.run(i++ % g_units + 1));
+}
+BENCHMARK(BM_GetTableInfo_Bare)->Unit(benchmark::kMicrosecond);
+
+void BM_GetNextScheduledDate(benchmark::State &state)
+{
+    g_failures = 0;
+    qint64 i = 0, due = 0;
+    for (auto _ : state) {
+        const auto next = GetNextScheduledDate(qint32(i++ % g_services + 1));
+        due += next.ok() && next.value().isValid();
+    }
+    state.counters["due"] = benchmark::Counter(double(due) / double(i));
+    state.counters["failures"] = g_failures;
+}
+BENCHMARK(BM_GetNextScheduledDate)->Unit(benchmark::kMicrosecond);
+
+void BM_ServiceRow_Bare(benchmark::State &state)
+{
+    BareServerStatement s("SELECT * FROM tblServiceUsed WHERE ServiceUsedID = $1");
+    qint64 i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.run(i++ % g_services + 1));
+}
+BENCHMARK(BM_ServiceRow_Bare)->Unit(benchmark::kMicrosecond);
+
+// An employee's labour cost changed and saved as the employee screen saves it: the row, the
+// crew's average, the estimates of the crew's services and open work-order lines, one
+// transaction. Returns the microseconds of each save; a failed save counts in `failures`.
+QList<qint64> saveEmployee(const QString &number, int saves, int &failures)
+{
+    RecordMachine machine(RecordMachine::Variant::Form, std::make_unique<EmployeeSource>());
+    machine.RefreshRecordSet(number);
+    const RecordValues shown = machine.values();
+    EmployeeWriter writer;
+    RecordValues typed = shown;
+    QList<qint64> times;
+    QElapsedTimer timer;
+    for (int n = 1; n <= saves; ++n) {
+        writer.setShownValues(shown);
+        typed[QStringLiteral("txtLaborCost")] = QString::number(20 + n % 2, 'f', 2);
+        timer.start();
+        if (!writer.SaveRecord(RecordMode::Modify, typed, number))
+            ++failures;
+        times << timer.nsecsElapsed() / 1000;
+    }
+    return times;
+}
+
+QString employeeNumber(int program)
+{
+    return QStringLiteral("E%1").arg(program, 4, 10, QLatin1Char('0'));
+}
+
+// One program saving alone, for comparison with four at once.
+void BM_OneProgramSaving(benchmark::State &state)
+{
+    int failures = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saveEmployee(employeeNumber(1), 1, failures));
+    state.counters["failures"] = failures;
+}
+BENCHMARK(BM_OneProgramSaving)->Unit(benchmark::kMillisecond);
+
+// Four programs (processes of this benchmark, each with its own two connections) save their
+// own employee at once, each employee of another crew as far as the fleet has crews. Time: from
+// the common start to the last save; counters: saves per second of all four, the slowest and
+// the mean save.
+void BM_FourProgramsSaving(benchmark::State &state)
+{
+    qint64 slowest = 0, total = 0, saves = 0, failures = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        QList<QProcess *> programs;
+        for (int p = 1; p <= kPrograms; ++p) {
+            auto *program = new QProcess;
+            program->start(QCoreApplication::applicationFilePath(),
+                           {QLatin1String(kSaverSwitch), employeeNumber(p), QString::number(g_savesPerProgram)});
+            programs << program;
+        }
+        for (QProcess *program : programs) {
+            while (!program->canReadLine() && program->waitForReadyRead(60000)) {
+            }
+            if (program->readLine().trimmed() != "ready")
+                stop(QStringLiteral("a saving program did not start: %1").arg(QString::fromUtf8(program->readAllStandardError())));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (QProcess *program : programs) {
+            program->write("go\n");
+            program->closeWriteChannel();
+        }
+        for (QProcess *program : programs) {
+            program->waitForFinished(600000);
+            // "<saves> <failures> <slowest us> <sum us>"
+            const QList<QByteArray> report = program->readAllStandardOutput().trimmed().split(' ');
+            if (report.size() != 4)
+                stop(QStringLiteral("a saving program ended without its report"));
+            saves += report[0].toLongLong();
+            failures += report[1].toLongLong();
+            slowest = std::max(slowest, report[2].toLongLong());
+            total += report[3].toLongLong();
+        }
+        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
+        qDeleteAll(programs);
+    }
+    state.counters["saves_per_s"] = double(saves) / seconds;
+    state.counters["slowest_ms"] = double(slowest) / 1000;
+    state.counters["mean_ms"] = saves ? double(total) / double(saves) / 1000 : 0;
+    state.counters["failures"] = double(failures);
+}
+BENCHMARK(BM_FourProgramsSaving)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The start-up copy a server installation makes at every start: all of the server's rows in
+// one snapshot into the two backup files.
+void BM_ServerStartupCopy(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (const auto failure = Maintenance::writeServerStartupCopy())
+            state.SkipWithError(qPrintable(failure->description));
+    }
+}
+BENCHMARK(BM_ServerStartupCopy)->Unit(benchmark::kMillisecond);
+
+// One of the four saving programs: connects, says "ready", waits for "go", saves, reports.
+int saveAsProgram(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 4)
+        return 2;
+    quietSeams();
+    if (const Status opened = OpenConnections(benchServer()); !opened.ok())
+        stop(opened.error().description);
+    std::cout << "ready" << std::endl;
+    std::string go;
+    std::getline(std::cin, go);
+    int failures = 0;
+    const QList<qint64> times = saveEmployee(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), failures);
+    qint64 sum = 0, slowest = 0;
+    for (qint64 t : times) {
+        sum += t;
+        slowest = std::max(slowest, t);
+    }
+    std::cout << times.size() << ' ' << failures << ' ' << slowest << ' ' << sum << std::endl;
+    gcnMain.close();
+    gcnIndicator.close();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], kSaverSwitch) == 0)
+        return saveAsProgram(argc, argv);
+    if (qEnvironmentVariableIsEmpty("PGHOST")) {
+        std::fprintf(stderr, "bench_server: PGHOST is not set, no PostgreSQL server to measure\n");
+        return kSkipped;
+    }
+    return runBenchmarks(argc, argv, [](const FleetSize &fleet) {
+        g_units = fleet.units;
+        g_services = fleet.attachedServices;
+        g_savesPerProgram = std::max(3, fleet.employees / 8);
+        quietSeams();
+        gcnMain.close();
+        gcnIndicator.close();
+        prepareServerDatabase();
+    });
+}
