@@ -167,6 +167,7 @@ int main(int argc, char **argv)
     // Saving a unit's meter service asks for its first reading in this dialog.
     setFirstReadingPrompt(&frmCountReading::ShowCountReadingForService);
     installRecordFinders();
+    installEquipmentOptionsDialog([](int tab) { frmSetup::ShowSystemSettings(short(tab)); });
     frmUserManageMent::setEmployeeScreen([](const QString &mode, QString &employeeId) {
         return ShowEmployeeDetail(mode, employeeId);
     });

@@ -5,14 +5,17 @@
 #include "core/options.h"
 #include "core/prompter.h"
 #include "equipment/equipmentrecords.h"
+#include "equipment/equipmentscreendata.h"
 #include "kit/colorscheme.h"
 #include "kit/datagrid.h"
 #include "kit/frmcalender.h"
 #include "kit/gridsetting.h"
+#include "kit/helptopics.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "masterdata/masterdataentry.h"
 #include "masterdata/moneytext.h"
 
 #include <kalendo1/kalendo.h>
@@ -31,7 +34,13 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QTabWidget>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QGridLayout>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QFocusEvent>
 #include <QVBoxLayout>
 
 using Equipment::Field;
@@ -49,6 +58,71 @@ EquipmentListPageFactory &listPageFactory()
     static EquipmentListPageFactory factory;
     return factory;
 }
+
+std::function<void(const Equipment::LookupCall &)> &lookupScreens()
+{
+    static std::function<void(const Equipment::LookupCall &)> open;
+    return open;
+}
+
+std::function<void(int)> &optionsDialog()
+{
+    static std::function<void(int)> show;
+    return show;
+}
+
+void openLookupScreen(const Equipment::LookupCall &call)
+{
+    if (lookupScreens()) {
+        lookupScreens()(call);
+        return;
+    }
+    const QString browse = QStringLiteral("B");
+    switch (call.screen) {
+    case Equipment::LookupScreen::Indicator:
+        ShowIndicatorDetail(call.listId, call.itemId, call.subParent, call.mainParent, call.engineMakes);
+        break;
+    case Equipment::LookupScreen::Site:
+        ShowSiteDetail(browse, call.itemId);
+        break;
+    case Equipment::LookupScreen::Location:
+        ShowLocationDetail(browse, call.itemId);
+        break;
+    case Equipment::LookupScreen::Crew:
+        ShowCrewDetail(browse, call.itemId);
+        break;
+    case Equipment::LookupScreen::Supplier:
+        ShowSupplierDetail(browse, call.itemId);
+        break;
+    }
+}
+
+// Hands every key going down or up anywhere in the program to the screen before its receiver.
+class KeyPreview : public QObject
+{
+public:
+    KeyPreview(std::function<void(QObject *, QEvent *)> preview, QObject *parent)
+        : QObject(parent)
+        , m_preview(std::move(preview))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            m_preview(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_preview;
+};
+
+// The buttons that, in help mode, only end it.
+const char *const kHelpEndingButtons[] = {"cmdAdd", "cmdQFind", "cmdPrint", "cmdFirst",
+                                          "cmdPrevious", "cmdNext", "cmdLast"};
+const QColor kHoldsDataColour(0, 0, 255);
 
 // The unit shown when the screen last closed, where the next opening to add starts from.
 qint32 &lastShownUnit()
@@ -108,31 +182,6 @@ private:
     QPushButton *m_delete = nullptr;
 };
 
-struct PageInfo
-{
-    const char *frame;
-    const char *caption;
-    std::optional<Page> fields;                  // a page of the unit's own fields
-    std::optional<EquipmentLists::Kind> list;   // a page of a list held for the unit
-};
-
-// The thirteen pages in the order of their tabs.
-const PageInfo kPages[] = {
-    {"fraEquipment", "Equipment", Page::Equipment, std::nullopt},
-    {"fraService", "Services", std::nullopt, EquipmentLists::Kind::Services},
-    {"fraHistory", "History", std::nullopt, EquipmentLists::Kind::ServiceHistory},
-    {"fraNotes", "Notes", Page::Notes, std::nullopt},
-    {"fraUserDefined", "Fields", Page::Fields, std::nullopt},
-    {"fraEngineInfo", "Engine", Page::Engine, std::nullopt},
-    {"fraVehicleInfo", "Vehicle", Page::Vehicle, std::nullopt},
-    {"fraPartUsed", "Parts", std::nullopt, EquipmentLists::Kind::Parts},
-    {"fraPurchase", "Purchase", Page::Purchase, std::nullopt},
-    {"fraCounts", "Counts", std::nullopt, EquipmentLists::Kind::Counts},
-    {"fraImages", "Pictures", std::nullopt, EquipmentLists::Kind::Pictures},
-    {"fraDocuments", "Documents", std::nullopt, EquipmentLists::Kind::Documents},
-    {"fraDepreciation", "Depreciation", Page::Depreciation, EquipmentLists::Kind::Depreciation},
-};
-
 QDate optionDate(const char *key)
 {
     const QDate stored = QDate::fromString(GetOption(QLatin1String(key), true), Qt::ISODate);
@@ -144,6 +193,16 @@ QDate optionDate(const char *key)
 void installEquipmentListPages(EquipmentListPageFactory factory)
 {
     listPageFactory() = std::move(factory);
+}
+
+void installEquipmentLookupScreens(std::function<void(const Equipment::LookupCall &)> open)
+{
+    lookupScreens() = std::move(open);
+}
+
+void installEquipmentOptionsDialog(std::function<void(int tab)> show)
+{
+    optionsDialog() = std::move(show);
 }
 
 frmEquipment::frmEquipment(QWidget *parent)
@@ -163,6 +222,11 @@ frmEquipment::frmEquipment(QWidget *parent)
     loadLists();
     DisplayUserDefinedName();
     PrepareForm(this);
+    SetToolBoxColor();
+    installHelp();
+    // The screen sees every key of its controls before they do (see previewKey).
+    qApp->installEventFilter(
+        new KeyPreview([this](QObject *watched, QEvent *event) { previewKey(watched, event); }, this));
     SizeLikeDashboard(this);
 }
 
@@ -267,9 +331,16 @@ bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
 }
 
 // The calendar opens at the field's lower-left corner and writes the day picked; closed
-// without a pick it leaves the field as it was.
+// without a pick it leaves the field as it was. In help mode a date field with a help topic
+// opens it instead.
 void frmEquipment::pickDate(Kalendo *day)
 {
+    if (m_helpMode) {
+        if (const Equipment::HelpElement *help = Equipment::helpElementOf(day->objectName())) {
+            openHelp(help->topic);
+            return;
+        }
+    }
     const QPoint corner = day->mapToGlobal(QPoint(0, day->height()));
     const int top = int(std::lround(corner.y() * 1440.0 / day->logicalDpiY()));
     const int left = int(std::lround(corner.x() * 1440.0 / day->logicalDpiX()));
@@ -288,7 +359,8 @@ bool frmEquipment::dateAccepted(const Kalendo *day)
 }
 
 // Each page of the unit's own fields lists them from the field table, a label beside each; a
-// field that shares the label of the one before sits beside it ("Lease is for" 3 "Months").
+// field that shares the label of the one before sits beside it ("Lease is for" 3 "Months"). A
+// list with a lookup button has it at its right.
 void frmEquipment::createPages()
 {
     m_unitNoData = namedLabel("lblUnitNoData", {}, this);
@@ -298,61 +370,72 @@ void frmEquipment::createPages()
         font.setPointSize(11);
         header->setFont(font);
     }
+    auto *help = new QToolButton(this);
+    help->setObjectName(QStringLiteral("cmdHelp"));
+    help->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    help->setToolTip(QStringLiteral("Help: then click a field, a caption or a page"));
+    connect(help, &QToolButton::clicked, this, [this] { setHelpMode(true); });
     auto *headerRow = new QHBoxLayout;
     headerRow->addWidget(namedLabel("lblUnitNo1", QStringLiteral("Unit No:"), this));
     headerRow->addWidget(m_unitNoData);
     headerRow->addSpacing(24);
     headerRow->addWidget(namedLabel("lblEquipmentName1", QStringLiteral("Name:"), this));
     headerRow->addWidget(m_nameData, 1);
+    headerRow->addWidget(help);
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("tabPages"));
-    for (const PageInfo &info : kPages) {
-        auto *page = new QWidget(m_pages);
-        page->setObjectName(QLatin1String(info.frame));
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("stkPages"));
+    for (const Equipment::Tab &tab : Equipment::tabs()) {
+        auto *page = new QFrame(m_stack);
+        page->setObjectName(QLatin1String(tab.frame));
+        page->setFrameShape(QFrame::StyledPanel);
         auto *layout = new QVBoxLayout(page);
-        if (info.fields) {
+        if (tab.fields) {
             auto *form = new QFormLayout;
             QHBoxLayout *row = nullptr;
             const char *rowLabel = nullptr;
+            QLabel *caption = nullptr;
             for (const Field &f : Equipment::fields()) {
-                if (f.page != *info.fields)
+                if (f.page != *tab.fields)
                     continue;
                 QWidget *control = createControl(f);
                 if (f.kind == Equipment::Control::NotesBox) {
                     layout->addWidget(control, 1);
                     continue;
                 }
-                if (row && rowLabel && qstrcmp(rowLabel, f.label) == 0) {
-                    row->addWidget(control);
-                    continue;
+                if (!row || !rowLabel || qstrcmp(rowLabel, f.label) != 0) {
+                    row = new QHBoxLayout;
+                    rowLabel = f.label;
+                    const QByteArray labelName = "lbl" + QByteArray(f.control).mid(3);
+                    caption = namedLabel(labelName.constData(),
+                                         f.kind == Equipment::Control::Check ? QString() : QLatin1String(f.label),
+                                         page);
+                    form->addRow(caption, row);
                 }
-                row = new QHBoxLayout;
                 row->addWidget(control, 1);
-                rowLabel = f.label;
-                const QByteArray labelName = "lbl" + QByteArray(f.control).mid(3);
-                const QString caption =
-                    f.kind == Equipment::Control::Check ? QString() : QLatin1String(f.label);
-                form->addRow(namedLabel(labelName.constData(), caption, page), row);
+                m_captions.insert(QLatin1String(f.control), caption);
+                if (const Equipment::LookupButton *b = Equipment::lookupButtonOf(QLatin1String(f.control)))
+                    createLookupButton(*b, row);
             }
-            if (*info.fields == Page::Depreciation) {
+            if (*tab.fields == Page::Depreciation) {
                 m_purchaseYear = namedLabel("txtPurchaseYear", {}, page);
-                form->addRow(namedLabel("lblpurchaseyear", QStringLiteral("Purchase Year:"), page),
-                             m_purchaseYear);
+                QLabel *yearCaption = namedLabel("lblpurchaseyear", QStringLiteral("Acquisition Year:"), page);
+                form->addRow(yearCaption, m_purchaseYear);
+                m_captions.insert(QStringLiteral("txtPurchaseYear"), yearCaption);
             }
             layout->addLayout(form);
         }
-        if (info.list) {
+        if (tab.list) {
             std::unique_ptr<EquipmentListPage> list;
             if (listPageFactory())
-                list = listPageFactory()(*info.list, *this, page);
+                list = listPageFactory()(*tab.list, *this, page);
             if (!list) {
                 for (const EquipmentLists::ListInfo &li : EquipmentLists::lists()) {
-                    if (li.kind == *info.list)
+                    if (li.kind == *tab.list)
                         list = std::make_unique<ReadOnlyListPage>(li, *this, page);
                 }
             }
-            if (*info.list == EquipmentLists::Kind::ServiceHistory) {
+            if (*tab.list == EquipmentLists::Kind::ServiceHistory) {
                 m_dateFrom = new QDateEdit(page);
                 m_dateFrom->setObjectName(QStringLiteral("datDateFrom"));
                 m_dateTo = new QDateEdit(page);
@@ -366,26 +449,89 @@ void frmEquipment::createPages()
                 layout->addLayout(range);
             }
             layout->addWidget(list->widget(), 1);
-            m_lists.emplace_back(*info.list, std::move(list));
+            m_lists.emplace_back(*tab.list, std::move(list));
         } else {
             layout->addStretch();
         }
-        m_pages->addTab(page, QLatin1String(info.caption));
+        m_stack->addWidget(page);
     }
     loadHistoryRange();
     auto *year = findChild<QComboBox *>(QStringLiteral("cboYear"));
     connect(year, &QComboBox::currentIndexChanged, this,
             [this, year] { m_purchaseYear->setText(year->currentText()); });
-    connect(m_pages, &QTabWidget::currentChanged, this, &frmEquipment::pageChosen);
 
+    // The unit's Delete button keeps its place while a list's own one shows.
+    QSizePolicy keepPlace = deleteButton()->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    deleteButton()->setSizePolicy(keepPlace);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(navigationPanel());
     bottom->addWidget(deleteButton());
     bottom->addWidget(buttonGroups(), 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(headerRow);
-    layout->addWidget(m_pages, 1);
+    layout->addWidget(createTabButtons());
+    layout->addWidget(m_stack, 1);
     layout->addLayout(bottom);
+}
+
+// Two rows of tab buttons, 0 to 6 and 7 to 12, of equal width from the left.
+QWidget *frmEquipment::createTabButtons()
+{
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    const QList<Equipment::Tab> &tabs = Equipment::tabs();
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto *b = new QToolButton(frame);
+        b->setObjectName(QStringLiteral("cmdToolBox_%1").arg(i));
+        b->setText(QLatin1String(tabs[i].caption));
+        b->setToolTip(QLatin1String(tabs[i].toolTip));
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setAutoFillBackground(true);
+        connect(b, &QToolButton::clicked, this, [this, i] { cmdToolBox_Click(i); });
+        grid->addWidget(b, i / 7, i % 7);
+        m_tabButtons << b;
+    }
+    for (int column = 0; column < 7; ++column)
+        grid->setColumnStretch(column, 1);
+    ChangeButtonState(0);
+    return frame;
+}
+
+void frmEquipment::createLookupButton(const Equipment::LookupButton &button, QHBoxLayout *row)
+{
+    QPushButton *b = lookupButton(button.button);
+    b->setToolTip(QStringLiteral("Maintain the list"));
+    connect(b, &QPushButton::clicked, this, [this, &button] { lookupClicked(button); });
+    row->addWidget(b);
+}
+
+// A lookup button opens the screen of its list's source on the chosen item, then reloads the
+// list (the item chosen stays while it exists); the mode stays.
+void frmEquipment::lookupClicked(const Equipment::LookupButton &button)
+{
+    if (button.endsHelpMode && m_helpMode) {
+        setHelpMode(false);
+        return;
+    }
+    if (qstrcmp(button.button, "cmdModel") == 0 &&
+        findChild<QComboBox *>(QStringLiteral("cboMake"))->currentText().trimmed().isEmpty()) {
+        prompter().inform(QStringLiteral("You must first add a new Make before adding a new Model"));
+        return;
+    }
+    const auto id = [this](const QString &list) { return machine().value(list); };
+    const auto text = [this](const QString &list) {
+        return findChild<QComboBox *>(list)->currentText();
+    };
+    openLookupScreen(Equipment::lookupCall(button, id, text));
+    RefreshCombo(QLatin1String(button.reload));
+    if (button.reloadAlso)
+        RefreshCombo(QLatin1String(button.reloadAlso));
 }
 
 LookupMap frmEquipment::loadList(const QString &control, const QString &parentId)
@@ -555,7 +701,12 @@ void frmEquipment::controlsShown(const RecordControls &controls)
         if (!mayChange && page->deleteButton())
             page->deleteButton()->setEnabled(false);
     }
+    // The supplier screen writes on the connection of the unit's edit, whose Revert would undo
+    // it: while adding or modifying it stays closed.
+    findChild<QPushButton *>(QStringLiteral("cmdSupplier"))
+        ->setEnabled(controls.lookupButtons && machine().mode() == RecordMode::Browse);
     refreshLists();
+    colourAfterDisplay();
 }
 
 // The lists follow the unit shown; after a save or a revert they are read again, since the
@@ -576,6 +727,16 @@ void frmEquipment::refreshLists()
 // A locked list takes no click, key or wheel of the user; Tab still passes through it.
 bool frmEquipment::eventFilter(QObject *watched, QEvent *event)
 {
+    if (helpEvent(watched, event))
+        return true;
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int n = 1; n <= 10; ++n) {
+            if (watched == m_captions.value(QStringLiteral("txtUserDefined%1").arg(n))) {
+                captionDoubleClicked();
+                return true;
+            }
+        }
+    }
     if (m_listsLocked && m_lockedLists.contains(watched)) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -601,19 +762,314 @@ bool frmEquipment::ChkEquipmentNameAndNo()
         prompter().ask(QStringLiteral("Record must be saved. Do you want to save it."),
                        Prompter::Icon::Information, Prompter::Buttons::YesNo, {},
                        Prompter::Answer::Yes);
-    if (answer != Prompter::Answer::Yes)
-        return false;
-    run(machine().Save());
-    return machine().mode() != RecordMode::Add;
+    if (answer == Prompter::Answer::Yes) {
+        run(machine().Save());
+        if (machine().mode() != RecordMode::Add)
+            return true;
+    }
+    FrameVisible(0);
+    ChangeButtonState(0);
+    findChild<QLineEdit *>(QStringLiteral("txtUnitNo"))->setFocus();
+    return false;
 }
 
-void frmEquipment::pageChosen(int index)
+// A click on a tab button: in help mode the tab's topic (the button keeps its look); else the
+// button looks selected at once, and the page follows unless it shows already or a new unit
+// must first be saved.
+void frmEquipment::cmdToolBox_Click(int index)
 {
-    if (index == 0 || ChkEquipmentNameAndNo())
+    if (m_helpMode) {
+        openHelp(Equipment::FindHelpContextId(index));
+        m_tabButtons[index]->setChecked(m_tabButtons[index]->font().bold());
         return;
-    const QSignalBlocker block(m_pages);
-    m_pages->setCurrentIndex(0);
-    findChild<QLineEdit *>(QStringLiteral("txtUnitNo"))->setFocus();
+    }
+    ChangeButtonState(index);
+    if (ChkFrameVisible(index) || !ChkEquipmentNameAndNo())
+        return;
+    FrameVisible(index);
+}
+
+// Ctrl with a tab's letter: the page, then the button, and only when the page changes.
+void frmEquipment::ShortCutOfToolbar(int index)
+{
+    if (ChkFrameVisible(index) || !ChkEquipmentNameAndNo())
+        return;
+    FrameVisible(index);
+    ChangeButtonState(index);
+}
+
+void frmEquipment::FrameVisible(int index)
+{
+    if (index < 0 || index >= m_stack->count())
+        return;
+    const Equipment::Tab &tab = Equipment::tabs()[index];
+    m_stack->setCurrentIndex(index);
+    deleteButton()->setVisible(tab.deleteButton != Equipment::DeleteOnTab::ListButton);
+    switch (tab.deleteButton) {
+    case Equipment::DeleteOnTab::EnableUnlessAdding:
+        // As the unit's state allows: while browsing a unit, with the right to delete. (Enabled
+        // while modifying, Delete would join the open edit.)
+        if (machine().mode() != RecordMode::Add)
+            deleteButton()->setEnabled(machine().controls().remove);
+        break;
+    case Equipment::DeleteOnTab::Disable:
+        deleteButton()->setEnabled(false);
+        break;
+    case Equipment::DeleteOnTab::Keep:
+    case Equipment::DeleteOnTab::ListButton:
+        break;
+    }
+    if (tab.focus && !(index == 0 && machine().mode() == RecordMode::Add)) {
+        if (auto *focus = findChild<QWidget *>(QLatin1String(tab.focus)))
+            focus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool frmEquipment::ChkFrameVisible(int index) const
+{
+    return index >= 0 && index < m_stack->count() && m_stack->currentIndex() == index;
+}
+
+void frmEquipment::ChangeButtonState(int index)
+{
+    for (int i = 0; i < m_tabButtons.size(); ++i) {
+        QToolButton *b = m_tabButtons[i];
+        b->setChecked(i == index);
+        QFont font = b->font();
+        font.setBold(i == index);
+        b->setFont(font);
+    }
+}
+
+int frmEquipment::shownTab() const
+{
+    return m_stack->currentIndex();
+}
+
+QToolButton *frmEquipment::tabButton(int index) const
+{
+    return m_tabButtons.value(index);
+}
+
+// The buttons take the screen's own background.
+void frmEquipment::SetToolBoxColor()
+{
+    const QColor back = palette().color(QPalette::Window);
+    for (QToolButton *b : std::as_const(m_tabButtons)) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, back);
+        p.setColor(QPalette::Window, back);
+        b->setPalette(p);
+    }
+}
+
+// The text a control shows, as the tab colours read it.
+QString frmEquipment::shownTextOf(const QString &control) const
+{
+    QWidget *w = findChild<QWidget *>(control);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *notes = qobject_cast<QPlainTextEdit *>(w))
+        return notes->toPlainText();
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    if (auto *day = qobject_cast<Kalendo *>(w))
+        return day->text();
+    return {};
+}
+
+// Each tab button's caption is blue while its tab holds data, black otherwise.
+void frmEquipment::CheckUserDefinedfields()
+{
+    const auto text = [this](const QString &control) { return shownTextOf(control); };
+    const auto rows = [this](EquipmentLists::Kind kind) {
+        EquipmentListPage *page = listPage(kind);
+        return page ? page->rowCount() : 0;
+    };
+    for (int i = 0; i < m_tabButtons.size(); ++i) {
+        const QColor colour = Equipment::tabHoldsData(i, text, rows) ? kHoldsDataColour : QColor(Qt::black);
+        QPalette p = m_tabButtons[i]->palette();
+        p.setColor(QPalette::ButtonText, colour);
+        p.setColor(QPalette::WindowText, colour);
+        p.setColor(QPalette::Text, colour);
+        m_tabButtons[i]->setPalette(p);
+    }
+}
+
+// The colours follow a unit shown (and its lists read) and the start of an add; typing changes
+// none.
+void frmEquipment::colourAfterDisplay()
+{
+    const RecordMode mode = machine().mode();
+    QString display;
+    if (mode == RecordMode::Add)
+        display = QStringLiteral("A");
+    else if (mode == RecordMode::Browse)
+        display = QStringLiteral("B%1/%2").arg(machine().currentKey().toString()).arg(machine().rowsVersion());
+    else
+        display = m_colouredFor; // modifying: the unit stays as it was shown
+    if (display == m_colouredFor)
+        return;
+    const bool addStarted = mode == RecordMode::Add;
+    m_colouredFor = display;
+    if (addStarted) {
+        FrameVisible(0);
+        ChangeButtonState(0);
+    }
+    CheckUserDefinedfields();
+}
+
+void frmEquipment::focusField(QWidget *field)
+{
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (m_stack->widget(i)->isAncestorOf(field) && !ChkFrameVisible(i))
+            FrameVisible(i);
+    }
+    field->setFocus();
+}
+
+// Help mode: the screen's pointer shows the question mark while it is on.
+void frmEquipment::setHelpMode(bool on)
+{
+    m_helpMode = on;
+    if (on)
+        setCursor(Qt::WhatsThisCursor);
+    else
+        unsetCursor();
+}
+
+// Opens a help topic and ends help mode; a missing page is the help window's affair, and help
+// mode ends all the same.
+void frmEquipment::openHelp(int topic)
+{
+    ShowHelpTopic(topic);
+    setHelpMode(false);
+}
+
+// Each element of the help table, its caption label and the buttons that only end help mode
+// are watched by the screen's event filter.
+void frmEquipment::installHelp()
+{
+    const auto watch = [this](QWidget *w, const Equipment::HelpElement &e) {
+        m_helpTargets.insert(w, {e.topic, int(e.event)});
+        w->installEventFilter(this);
+    };
+    for (const Equipment::HelpElement &e : Equipment::helpElements()) {
+        const QString name = QLatin1String(e.control);
+        QWidget *w = name == objectName() ? this : findChild<QWidget *>(name);
+        if (!w)
+            continue;
+        watch(w, e);
+        // A date field's text part; its calendar button answers help mode itself (pickDate).
+        if (qobject_cast<Kalendo *>(w)) {
+            for (QWidget *part : w->findChildren<QWidget *>()) {
+                if (!qobject_cast<QAbstractButton *>(part))
+                    watch(part, e);
+            }
+        }
+        if (e.caption) {
+            if (QLabel *caption = m_captions.value(name))
+                watch(caption, {e.control, Equipment::HelpEvent::Click, e.topic, false});
+        }
+    }
+    for (const char *name : kHelpEndingButtons) {
+        if (QWidget *b = findChild<QWidget *>(QLatin1String(name))) {
+            b->installEventFilter(this);
+            m_helpEnders << b;
+        }
+    }
+    // A double-click on a user-defined field's caption opens the Options dialog on its captions.
+    for (int n = 1; n <= 10; ++n) {
+        if (QLabel *caption = m_captions.value(QStringLiteral("txtUserDefined%1").arg(n)))
+            caption->installEventFilter(this);
+    }
+}
+
+// In help mode: the element's topic on its event (a page or the screen only when its own
+// background is clicked); a button that only ends help mode ends it and does nothing else.
+bool frmEquipment::helpEvent(QObject *watched, QEvent *event)
+{
+    if (!m_helpMode)
+        return false;
+    if (m_helpEnders.contains(watched)) {
+        const bool press = event->type() == QEvent::MouseButtonPress ||
+                           event->type() == QEvent::MouseButtonDblClick;
+        const bool key = event->type() == QEvent::KeyPress &&
+                         (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space ||
+                          static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+                          static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
+        if (press || key) {
+            setHelpMode(false);
+            return true;
+        }
+        return false;
+    }
+    const auto target = m_helpTargets.constFind(watched);
+    if (target == m_helpTargets.cend())
+        return false;
+    const auto helpEventOf = Equipment::HelpEvent(target->event);
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (helpEventOf != Equipment::HelpEvent::Focus || reason == Qt::ActiveWindowFocusReason ||
+            reason == Qt::PopupFocusReason)
+            return false;
+        openHelp(target->topic);
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+        if ((helpEventOf == Equipment::HelpEvent::Click && dbl) ||
+            (helpEventOf == Equipment::HelpEvent::DoubleClick && !dbl) ||
+            helpEventOf == Equipment::HelpEvent::Focus)
+            return false;
+        // A page or the screen: only a click on its own background.
+        auto *w = static_cast<QWidget *>(watched);
+        const bool background = w == this || (qobject_cast<QFrame *>(w) && m_stack->indexOf(w) >= 0);
+        if (background && w->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
+            return false;
+        openHelp(target->topic);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The screen sees each key of its controls first. Ctrl alone with a tab's letter shows the tab
+// when the key is released, unless the focused text field used the key when it went down
+// (copy, paste, the time stamp).
+void frmEquipment::previewKey(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return;
+    QWidget *receiver = focusWidget() ? focusWidget() : this;
+    if (w != receiver)
+        return; // the same key passed on to a parent
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (event->type() == QEvent::KeyPress) {
+        m_keyUsedByField = TextFieldUsesKey(w, key) ? key->key() : 0;
+        return;
+    }
+    if (key->isAutoRepeat())
+        return;
+    const bool used = m_keyUsedByField == key->key();
+    m_keyUsedByField = 0;
+    if (used || key->modifiers() != Qt::ControlModifier)
+        return;
+    const int tab = Equipment::tabOfShortcut(key->key());
+    if (tab >= 0)
+        ShortCutOfToolbar(tab);
+}
+
+// A user-defined field's caption: the Options dialog on its captions, then the captions anew.
+void frmEquipment::captionDoubleClicked()
+{
+    if (optionsDialog())
+        optionsDialog()(1);
+    DisplayUserDefinedName();
 }
 
 void frmEquipment::done(int result)

@@ -3,19 +3,24 @@
 #include "equipment/equipmentlists.h"
 #include "masterdata/recordscreen.h"
 
+#include <QHash>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace Equipment {
 struct Field;
+struct LookupButton;
+struct LookupCall;
 }
 class Kalendo;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
+class QStackedWidget;
+class QToolButton;
 
 // What the lists that share the equipment screen may ask of it. A list's change turns a browsed
 // unit into a modified one first (enterModify), so that it falls inside the screen's edit
@@ -58,9 +63,18 @@ using EquipmentListPageFactory = std::function<std::unique_ptr<EquipmentListPage
     EquipmentLists::Kind kind, EquipmentScreenHost &host, QWidget *parent)>;
 void installEquipmentListPages(EquipmentListPageFactory factory);
 
+// Opens the screen a lookup button names, modally; without an installed one, the lookup-list
+// editor and the site, location, crew and supplier screens.
+void installEquipmentLookupScreens(std::function<void(const Equipment::LookupCall &)> open);
+// Opens the Options dialog on a tab (1: the captions of the user-defined fields), modally; the
+// program installs it. Without one, a double-click on a caption opens nothing.
+void installEquipmentOptionsDialog(std::function<void(int tab)> show);
+
 // The equipment screen: one unit of tblEquipment at a time over the record machine (form
 // variant), its fields on seven pages laid out from the field table, and the lists held for
-// the unit on the other six.
+// the unit on the other six. Thirteen tab buttons (and Ctrl with a letter, on its release)
+// show the pages; a button's caption is blue while its page holds data. In help mode (the Help
+// button) a click on a field, its caption, a page or a tab button opens its help topic.
 class frmEquipment : public RecordScreen, public EquipmentScreenHost
 {
     Q_OBJECT
@@ -90,17 +104,46 @@ public:
     qint32 shownEquipmentID() const override;
     EquipmentLists::Range historyRange() const override;
 
-    QTabWidget *pages() const { return m_pages; }
     EquipmentListPage *listPage(EquipmentLists::Kind kind) const;
+
+    // The tabs. FrameVisible shows a tab's page (and which Delete button, and the focus);
+    // ChangeButtonState gives its button the selected look (pressed, bold); neither does the
+    // other's part. ShortCutOfToolbar does both, after asking ChkEquipmentNameAndNo.
+    void FrameVisible(int index);
+    bool ChkFrameVisible(int index) const;
+    void ChangeButtonState(int index);
+    void ShortCutOfToolbar(int index);
+    int shownTab() const;
+    QToolButton *tabButton(int index) const;
+    // The caption label beside a field (the one of its row).
+    QLabel *caption(const QString &control) const { return m_captions.value(control); }
+    // Help mode is on from a press of the Help button until a help topic opens or a button
+    // that only ends it is pressed.
+    bool helpMode() const { return m_helpMode; }
 
 protected:
     void fieldsShown() override;
     void controlsShown(const RecordControls &controls) override;
+    void focusField(QWidget *field) override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createPages();
+    QWidget *createTabButtons();
+    void createLookupButton(const Equipment::LookupButton &button, QHBoxLayout *row);
+    void lookupClicked(const Equipment::LookupButton &button);
+    void cmdToolBox_Click(int index);
+    void SetToolBoxColor();
+    void CheckUserDefinedfields();
+    void colourAfterDisplay();
+    QString shownTextOf(const QString &control) const;
+    void installHelp();
+    void setHelpMode(bool on);
+    void openHelp(int topic);
+    bool helpEvent(QObject *watched, QEvent *event);
+    void previewKey(QObject *watched, QEvent *event);
+    void captionDoubleClicked();
     QWidget *createControl(const Equipment::Field &field);
     void installKeys(const Equipment::Field &field, QLineEdit *edit);
     QString shownText(const QString &column) const;
@@ -114,9 +157,20 @@ private:
     void refreshLists();
     void DisplayUserDefinedName();
     void loadHistoryRange();
-    void pageChosen(int index);
 
-    QTabWidget *m_pages = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QList<QToolButton *> m_tabButtons;
+    QHash<QString, QLabel *> m_captions; // the caption label beside each field
+    struct HelpTarget
+    {
+        int topic;
+        int event; // Equipment::HelpEvent
+    };
+    QHash<QObject *, HelpTarget> m_helpTargets;
+    QList<QObject *> m_helpEnders; // buttons that only end help mode
+    bool m_helpMode = false;
+    int m_keyUsedByField = 0; // a Ctrl key the focused field used when it went down
+    QString m_colouredFor;    // the display the tab colours were last computed for
     QLabel *m_unitNoData = nullptr;
     QLabel *m_nameData = nullptr;
     QLabel *m_purchaseYear = nullptr;

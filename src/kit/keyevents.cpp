@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QObject>
 #include <QWidget>
 #include <algorithm>
@@ -234,9 +235,29 @@ private:
 
 } // namespace
 
+namespace {
+const char *const kTimeStampProperty = "harvenlodeTimeStampKey";
+}
+
 void InstallTimeStampKey(QWidget *notes)
 {
     notes->installEventFilter(new TimeStampKey(notes));
+    notes->setProperty(kTimeStampProperty, true);
+}
+
+bool TextFieldUsesKey(const QWidget *field, const QKeyEvent *event)
+{
+    if (!qobject_cast<const QLineEdit *>(field) && !qobject_cast<const QPlainTextEdit *>(field) &&
+        !qobject_cast<const QTextEdit *>(field))
+        return false;
+    for (const QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut,
+                                                QKeySequence::Paste, QKeySequence::Undo,
+                                                QKeySequence::Redo, QKeySequence::SelectAll}) {
+        if (event->matches(key))
+            return true;
+    }
+    return field->property(kTimeStampProperty).toBool() && event->key() == Qt::Key_D &&
+           event->modifiers() == Qt::ControlModifier;
 }
 
 QString timeStampText(const QDateTime &moment)

@@ -43,3 +43,8 @@ void InstallUpperCaseFilter(QWidget *field);
 void InstallTimeStampKey(QWidget *notes);
 // The stamp that Ctrl+D writes for this moment.
 QString timeStampText(const QDateTime &moment);
+
+// Whether a text field (QLineEdit, QPlainTextEdit, QTextEdit) does something of its own with a
+// shortcut key: the standard editing keys (copy, cut, paste, undo, redo, select all) and, where
+// InstallTimeStampKey put it, Ctrl+D. A window's own shortcuts leave such a key to the field.
+bool TextFieldUsesKey(const QWidget *field, const QKeyEvent *event);

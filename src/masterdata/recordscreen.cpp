@@ -407,7 +407,7 @@ void RecordScreen::run(RecordOutcome outcome)
         outcome = m_machine.Answer(yes);
     }
     if (QWidget *field = m_fields.value(outcome.focusField))
-        field->setFocus();
+        focusField(field);
 }
 
 void RecordScreen::refresh()

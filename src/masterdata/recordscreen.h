@@ -110,6 +110,8 @@ protected:
     virtual void fieldsShown() {}
     // Runs after the common controls follow the state, for the screen's own.
     virtual void controlsShown(const RecordControls &controls) { Q_UNUSED(controls); }
+    // Gives an outcome's field the focus; a screen whose fields lie on pages shows its page first.
+    virtual void focusField(QWidget *field) { field->setFocus(); }
 
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

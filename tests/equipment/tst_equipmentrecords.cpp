@@ -3,6 +3,7 @@
 #include "core/transaction.h"
 #include "equipment/equipmentlists.h"
 #include "equipment/equipmentrecords.h"
+#include "equipment/equipmentscreendata.h"
 #include "records/recordtestsupport.h"
 #include "support/testdataroot.h"
 
@@ -452,4 +453,61 @@ TEST_F(EquipmentRecords, ALockedFileIsReportedAndTheEditKept)
     m->Save();
     EXPECT_EQ(m->mode(), RecordMode::Browse);
     EXPECT_EQ(value(gcnMain, "SELECT Capacity FROM tblEquipment").toString(), "big");
+}
+
+// A tab holds data when one of its controls shows something else than its empty text, compared
+// exactly (blanks count); a list's tab when its list has rows; Depreciation by its inputs.
+TEST(EquipmentTabs, ATabHoldsDataByItsControlsTextsOrItsListsRows)
+{
+    // The texts a cleared screen shows.
+    const QMap<QString, QString> empty = {
+        {"CboCycle", " "}, {"txtBeginingHub", "0"}, {"txtLeaseInterval", "0"},
+        {"txtWarrantyInterval", "0"}, {"txtTotalCost", "0"}, {"txtSalvageValue", "0"},
+        {"txtAssetYears", "0"}, {"txtLeasePayment", "0.00"}, {"txtAcquisitionCost", ""},
+    };
+    const auto holds = [&empty](int tab, const QString &control, const QString &text, int rows = 0) {
+        const auto shown = [&](const QString &c) {
+            if (c == control)
+                return text;
+            if (c.startsWith("cbo"))
+                return QStringLiteral("  ");
+            if (c.startsWith("dat"))
+                return QStringLiteral("  /  /    ");
+            return empty.value(c);
+        };
+        return Equipment::tabHoldsData(tab, shown, [rows](EquipmentLists::Kind) { return rows; });
+    };
+    const struct
+    {
+        int tab;
+        const char *control;
+        QString text;
+        bool holdsData;
+    } cases[] = {
+        {0, "", "", false},
+        {0, "txtUnitNo", "T1", true},
+        {0, "txtName", "Truck", false}, // only the unit number counts
+        {3, "rtfNotes", " ", true},     // blanks are text
+        {4, "txtUserDefined10", "x", true},
+        {5, "cboEMake", "", true},      // no entry chosen is not the blank entry
+        {5, "CboCycle", "  ", true},
+        {5, "CboCycle", " ", false},
+        {6, "txtBeginingHub", "00", false},
+        {6, "txtBeginingHub", "12", true},
+        {6, "datInspectionDate", "03/05/2012", true},
+        {8, "cboLeasePeriod", "Months", false},
+        {8, "txtLeasePayment", "0.00", false},
+        {8, "txtLeasePayment", "0.01", true},
+        {8, "txtLeaseInterval", "00", true}, // not "0"
+        {12, "txtAssetYears", "5", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(holds(c.tab, c.control, c.text), c.holdsData) << c.tab << " " << c.control;
+    EXPECT_TRUE(holds(1, "", "", 1));
+    EXPECT_FALSE(holds(1, "", "", 0));
+    EXPECT_FALSE(holds(12, "", "", 3)) << "the depreciation rows do not count";
+    EXPECT_EQ(Equipment::FindHelpContextId(12), 75);
+    EXPECT_EQ(Equipment::FindHelpContextId(13), 0);
+    EXPECT_EQ(Equipment::tabOfShortcut(Qt::Key_B), 8);
+    EXPECT_EQ(Equipment::tabOfShortcut(Qt::Key_A), -1);
 }

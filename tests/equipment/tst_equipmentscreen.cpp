@@ -1,9 +1,11 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
 #include "core/options.h"
+#include "equipment/equipmentscreendata.h"
 #include "equipment/frmequipment.h"
 #include "kit/datagrid.h"
 #include "kit/frmcalender.h"
+#include "kit/helptopics.h"
 #include "kit/keyevents.h"
 #include "masterdata/screentestsupport.h"
 #include "support/testdataroot.h"
@@ -17,7 +19,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QTabWidget>
+#include <QToolButton>
+#include <QTextBrowser>
 #include <QTimer>
 
 using namespace ScreenTest;
@@ -113,7 +116,7 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
 {
     auto form = open("B", 0);
     EXPECT_EQ(form->windowTitle(), "Equipment");
-    EXPECT_EQ(form->pages()->count(), 13);
+    ASSERT_NE(form->tabButton(12), nullptr);
     EXPECT_TRUE(field(form.get(), "txtUnitNo")->isReadOnly());
     EXPECT_FALSE(enabled(form.get(), "datInstalledDate"));
     EXPECT_FALSE(enabled(form.get(), "cmdDelete"));
@@ -150,11 +153,11 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
     EXPECT_EQ(child<Kalendo>(form.get(), "datAcquisitionDate")->text(), "03/05/2012");
     EXPECT_EQ(field(form.get(), "txtLeasePayment")->text(), "99.50");
     EXPECT_TRUE(enabled(form.get(), "cmdDelete"));
-    for (int page = 0; page < form->pages()->count(); ++page) {
-        form->pages()->setCurrentIndex(page);
-        screenshot(form.get(), "frmEquipment-" + form->pages()->tabText(page));
+    for (int page = 0; page < 13; ++page) {
+        form->tabButton(page)->click();
+        screenshot(form.get(), "frmEquipment-" + form->tabButton(page)->text());
     }
-    form->pages()->setCurrentIndex(0);
+    form->tabButton(0)->click();
     choose(form.get(), "cboOwnedLeased", "1");
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
     EXPECT_EQ(child<QLabel>(form.get(), "lblLeaseCompany")->text(), "Lease Company");
@@ -328,19 +331,23 @@ TEST_F(EquipmentScreen, AnotherPageWhileAddingAsksToSaveFirst)
 {
     auto form = open("A", 0);
     prompts().queueAnswer(Prompter::Answer::No);
-    form->pages()->setCurrentIndex(3);
-    EXPECT_EQ(form->pages()->currentIndex(), 0);
+    form->tabButton(3)->click();
+    EXPECT_EQ(form->shownTab(), 0);
+    EXPECT_TRUE(form->tabButton(0)->isChecked());
+    EXPECT_FALSE(form->tabButton(3)->isChecked());
     prompts().queueAnswer(Prompter::Answer::Yes);
-    form->pages()->setCurrentIndex(3);
-    EXPECT_EQ(form->pages()->currentIndex(), 0);
+    form->tabButton(3)->click();
+    EXPECT_EQ(form->shownTab(), 0);
+    EXPECT_TRUE(form->tabButton(0)->isChecked());
     EXPECT_EQ(prompts().texts(), QStringList({"Record must be saved. Do you want to save it.",
                                               "Record must be saved. Do you want to save it.",
                                               "Equipment Unit No should not be blank."}));
     retype(form.get(), "txtUnitNo", "N1");
     retype(form.get(), "txtName", "New");
     prompts().queueAnswer(Prompter::Answer::Yes);
-    form->pages()->setCurrentIndex(3);
-    EXPECT_EQ(form->pages()->currentIndex(), 3);
+    form->tabButton(3)->click();
+    EXPECT_EQ(form->shownTab(), 3);
+    EXPECT_TRUE(form->tabButton(3)->isChecked());
     EXPECT_EQ(form->mode(), "B");
     EXPECT_EQ(rows(gcnMain, "SELECT UnitNo FROM tblEquipment"), QStringList{"N1"});
 }
@@ -490,7 +497,7 @@ TEST_F(EquipmentScreen, BoxesTakeTheirKeysTypedOrPasted)
     QTest::keyClick(notes, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(notes->text(), timeStampText(kNow));
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
-    EXPECT_EQ(form->pages()->currentIndex(), 0);
+    EXPECT_EQ(form->shownTab(), 0) << "the stamp's Ctrl+D shows no other tab";
 }
 
 // Leaving a box: a blank number becomes 0; another unit's unit or serial number is refused with
@@ -596,4 +603,473 @@ TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
         EXPECT_EQ(prompts().texts(), c.accepted ? QStringList{} : QStringList{"Please enter valid date."});
         EXPECT_EQ(installed->text(), c.text);
     }
+}
+
+namespace {
+
+// The selected look: exactly one button pressed and bold.
+void expectSelected(frmEquipment *form, int index)
+{
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(form->tabButton(i)->isChecked(), i == index) << "button " << i;
+        EXPECT_EQ(form->tabButton(i)->font().bold(), i == index) << "button " << i;
+    }
+}
+
+void activate(QWidget *form)
+{
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+}
+
+// A key with Ctrl (and more), typed into the control that has the focus.
+void ctrlKey(frmEquipment *form, Qt::Key key, Qt::KeyboardModifiers more = {})
+{
+    QWidget *focus = form->focusWidget() ? form->focusWidget() : form;
+    QTest::keyClick(focus, key, Qt::ControlModifier | more);
+}
+
+} // namespace
+
+// (mode, tab, click or shortcut, answer) -> (page, button look, Delete button, focus, question).
+TEST_F(EquipmentScreen, TabsShowTheirPageByClickOrShortcut)
+{
+    unit(1, "A1");
+    auto form = open("B", 1);
+    activate(form.get());
+    expectSelected(form.get(), 0);
+
+    const struct
+    {
+        int tab;
+        bool shortcut;
+        bool deleteShown;
+        bool deleteEnabled;
+        const char *focus; // nullptr: not checked
+    } steps[] = {
+        {6, false, true, false, nullptr},       // Vehicle disables Delete
+        {3, true, true, false, "rtfNotes"},     // Notes keeps it as it was
+        {5, false, true, false, "txtEngineSize"},
+        {8, true, true, false, "cboOwnedLeased"},
+        {4, false, true, false, "txtUserDefined1"},
+        {0, true, true, true, "txtUnitNo"},     // Equipment enables it again
+        {1, false, false, true, nullptr},       // a list's tab shows the list's Delete
+        {12, true, true, false, nullptr},
+        {9, false, false, false, nullptr},
+        {0, false, true, true, "txtUnitNo"},
+    };
+    const Qt::Key letters[] = {Qt::Key_E, Qt::Key_S, Qt::Key_H, Qt::Key_N, Qt::Key_F, Qt::Key_G, Qt::Key_V,
+                               Qt::Key_P, Qt::Key_B, Qt::Key_C, Qt::Key_I, Qt::Key_O, Qt::Key_D};
+    for (const auto &s : steps) {
+        if (s.shortcut) {
+            child<QComboBox>(form.get(), "cboCrew")->setFocus(); // a field that uses no Ctrl key
+            if (!form->focusWidget() || !form->focusWidget()->isVisible())
+                form->setFocus();
+            ctrlKey(form.get(), letters[s.tab]);
+        } else {
+            QTest::mouseClick(form->tabButton(s.tab), Qt::LeftButton);
+        }
+        EXPECT_EQ(form->shownTab(), s.tab);
+        expectSelected(form.get(), s.tab);
+        EXPECT_EQ(shown(form.get(), "cmdDelete"), s.deleteShown) << s.tab;
+        EXPECT_EQ(enabled(form.get(), "cmdDelete"), s.deleteEnabled) << s.tab;
+        if (s.focus) {
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), s.focus) << s.tab;
+        }
+    }
+    QTest::mouseClick(form->tabButton(9), Qt::LeftButton);
+    EXPECT_TRUE(shown(form.get(), "cmdDeleteCount"));
+    EXPECT_FALSE(shown(form.get(), "cmdRemoveService"));
+    EXPECT_TRUE(prompts().texts().isEmpty());
+
+    // Shift or Alt with Ctrl does nothing; a text field's own Ctrl keys stay its own.
+    QTest::mouseClick(form->tabButton(0), Qt::LeftButton);
+    ctrlKey(form.get(), Qt::Key_P, Qt::ShiftModifier);
+    ctrlKey(form.get(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(form->shownTab(), 0);
+    QLineEdit *name = field(form.get(), "txtName");
+    name->setFocus();
+    name->setText("Loader");
+    name->selectAll();
+    QApplication::clipboard()->clear();
+    ctrlKey(form.get(), Qt::Key_C);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Loader");
+    name->end(false);
+    ctrlKey(form.get(), Qt::Key_V);
+    EXPECT_EQ(name->text(), "LoaderLoader");
+    EXPECT_EQ(form->shownTab(), 0) << "copy and paste show no other tab";
+    QTest::mouseClick(form->tabButton(8), Qt::LeftButton);
+    QLineEdit *notes = field(form.get(), "txtPurchaseNotes");
+    notes->setFocus();
+    ctrlKey(form.get(), Qt::Key_D);
+    EXPECT_EQ(notes->text(), timeStampText(kNow));
+    EXPECT_EQ(form->shownTab(), 8) << "the stamp shows no other tab";
+
+    // Modifying, the Equipment tab leaves Delete disabled (it would join the open edit).
+    EXPECT_EQ(form->mode(), "M");
+    QTest::mouseClick(form->tabButton(0), Qt::LeftButton);
+    EXPECT_FALSE(enabled(form.get(), "cmdDelete"));
+    press(form.get(), "cmdCancel");
+
+    // Adding: the tab already shown asks nothing; another one asks to save first.
+    press(form.get(), "cmdAdd");
+    EXPECT_EQ(form->shownTab(), 0);
+    expectSelected(form.get(), 0);
+    QTest::mouseClick(form->tabButton(0), Qt::LeftButton);
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    prompts().queueAnswer(Prompter::Answer::No);
+    form->setFocus();
+    ctrlKey(form.get(), Qt::Key_P);
+    EXPECT_EQ(prompts().texts(), QStringList{"Record must be saved. Do you want to save it."});
+    EXPECT_EQ(form->shownTab(), 0);
+    expectSelected(form.get(), 0);
+    press(form.get(), "cmdCancel");
+}
+
+// Blue captions for the tabs that hold data: a saved unit with one service shows Equipment and
+// Services blue; typing changes no colour until a unit is shown again.
+TEST_F(EquipmentScreen, TabCaptionsAreBlueWhereTheTabHoldsData)
+{
+    unit(1, "A1");
+    unit(2, "B2", "LifeYears, Notes", {5, "x"});
+    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Name) VALUES (1, 1, 'Oil')");
+    auto form = open("B", 1);
+    const auto blue = [&form] {
+        QList<int> out;
+        for (int i = 0; i < 13; ++i) {
+            const QColor c = form->tabButton(i)->palette().color(QPalette::ButtonText);
+            if (c == QColor(0, 0, 255))
+                out << i;
+            else
+                EXPECT_EQ(c, QColor(Qt::black)) << i;
+        }
+        return out;
+    };
+    EXPECT_EQ(blue(), QList<int>({0, 1}));
+    retype(form.get(), "txtUserDefined1", "typed");
+    EXPECT_EQ(blue(), QList<int>({0, 1}));
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(blue(), QList<int>({0, 1, 4}));
+    press(form.get(), "cmdNext");
+    EXPECT_EQ(blue(), QList<int>({0, 3, 12}));
+    press(form.get(), "cmdAdd");
+    EXPECT_EQ(blue(), QList<int>()) << "a new unit holds nothing yet";
+    press(form.get(), "cmdCancel");
+}
+
+namespace {
+
+// The lookup screens as the buttons open them, recorded; `then` stands for what the user does
+// in the screen.
+struct LookupRecorder
+{
+    QList<Equipment::LookupCall> calls;
+    std::function<void()> then;
+    LookupRecorder()
+    {
+        installEquipmentLookupScreens([this](const Equipment::LookupCall &call) {
+            calls << call;
+            if (then)
+                then();
+        });
+    }
+    ~LookupRecorder() { installEquipmentLookupScreens({}); }
+};
+
+} // namespace
+
+TEST_F(EquipmentScreen, LookupButtonsOpenTheirScreenOnTheChosenItemAndReload)
+{
+    using S = Equipment::LookupScreen;
+    const qint64 type = item(4, "Truck");
+    const qint64 make = item(type, "Volvo");
+    const qint64 model = item(make, "FH16");
+    const qint64 emake = item(17, "Cummins");
+    const qint64 fuel = item(5, "Diesel");
+    unit(1, "A1", "EquipmentType, EquipmentMake, EquipmentModel, EngineMake, VehicleFuelType",
+         {type, make, model, emake, fuel});
+    exec(gcnIndicator, "INSERT INTO tblSite (SiteID, SiteName) VALUES (3, 'North')");
+    exec(gcnIndicator, "INSERT INTO tblLocation (LocationID, LocationName, Site) VALUES (5, 'Yard', 3)");
+    LookupRecorder screens;
+    auto form = open("B", 1);
+    choose(form.get(), "cboSite", 3);
+    choose(form.get(), "cboLocation", 5);
+    press(form.get(), "cmdCancel");
+    const QString typeId = QString::number(type), makeId = QString::number(make);
+    const struct
+    {
+        const char *button;
+        Equipment::LookupCall call;
+    } cases[] = {
+        {"cmdType", {S::Indicator, 4, qint32(type)}},
+        {"cmdMake", {S::Indicator, 7, qint32(make), "Truck"}},
+        {"cmdModel", {S::Indicator, 9, qint32(model), makeId, qint32(type)}},
+        {"cmdSite", {S::Site, 0, 0}},
+        {"cmdLocation", {S::Location, 0, 0}},
+        {"cmdCrew", {S::Crew, 0, 0}},
+        {"cmdLeaseCompany", {S::Indicator, 6, 0}},
+        {"cmdSupplier", {S::Supplier, 0, 0}},
+        {"cmdManufacture", {S::Indicator, 8, 0}},
+        {"cmdEMake", {S::Indicator, 17, qint32(emake)}},
+        {"cmdEModel", {S::Indicator, 9, 0, QString::number(emake), 0, true}},
+        {"cmdEFuelType", {S::Indicator, 5, 0}},
+        {"cmdState", {S::Indicator, 11, 0}},
+        {"cmdFuelType", {S::Indicator, 5, qint32(fuel)}},
+        {"cmdBody", {S::Indicator, 13, 0}},
+        {"cmdChassis", {S::Indicator, 14, 0}},
+        {"cmdTrans", {S::Indicator, 16, 0}},
+        {"cmdEngineType", {S::Indicator, 15, 0}},
+    };
+    for (const auto &c : cases) {
+        screens.calls.clear();
+        QPushButton *b = child<QPushButton>(form.get(), c.button);
+        ASSERT_TRUE(b->isEnabled()) << c.button;
+        b->click();
+        ASSERT_EQ(screens.calls.size(), 1) << c.button;
+        EXPECT_TRUE(screens.calls[0] == c.call) << c.button;
+        EXPECT_EQ(form->mode(), "B") << c.button;
+    }
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+
+    // Without a make the model editor does not open; without an engine make the engine model
+    // editor opens under "0".
+    choose(form.get(), "cboType", 0);
+    screens.calls.clear();
+    child<QPushButton>(form.get(), "cmdMake")->click();
+    EXPECT_EQ(screens.calls.value(0).subParent, "  ");
+    child<QPushButton>(form.get(), "cmdModel")->click();
+    EXPECT_EQ(prompts().texts(), QStringList{"You must first add a new Make before adding a new Model"});
+    EXPECT_EQ(screens.calls.size(), 1);
+    choose(form.get(), "cboEMake", 0);
+    child<QPushButton>(form.get(), "cmdEModel")->click();
+    EXPECT_EQ(screens.calls.value(1).subParent, "0");
+
+    // An item added in the editor while modifying is in the list afterwards, the chosen item
+    // stays and so does the edit; the supplier screen stays closed while a unit is edited.
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_FALSE(enabled(form.get(), "cmdSupplier"));
+    choose(form.get(), "cboFuelType", fuel);
+    screens.then = [] { item(5, "Bio"); };
+    child<QPushButton>(form.get(), "cmdFuelType")->click();
+    EXPECT_TRUE(entries(form.get(), "cboFuelType").contains("Bio"));
+    EXPECT_TRUE(entries(form.get(), "cboEfuelType").contains("Bio"));
+    EXPECT_EQ(shownId(form.get(), "cboFuelType"), QString::number(fuel));
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_TRUE(gblnTransaction);
+    screens.then = {};
+    press(form.get(), "cmdCancel");
+    EXPECT_TRUE(enabled(form.get(), "cmdSupplier"));
+    press(form.get(), "cmdAdd");
+    EXPECT_FALSE(enabled(form.get(), "cmdSupplier"));
+    press(form.get(), "cmdCancel");
+}
+
+// A double-click on a user-defined field's caption opens the Options dialog on its captions;
+// the new caption shows at once, the field's value and the mode stay.
+TEST_F(EquipmentScreen, ACaptionDoubleClickOpensTheOptionsAndShowsTheNewCaption)
+{
+    unit(1, "A1", "UserDefined3", {"blue"});
+    QList<int> opened;
+    installEquipmentOptionsDialog([&opened](int tab) {
+        opened << tab;
+        SetOption(OptionKey::userDefinedField(3), "Paint", false);
+    });
+    auto form = open("B", 1);
+    QTest::mouseClick(form->tabButton(4), Qt::LeftButton);
+    QLabel *caption = form->caption("txtUserDefined3");
+    ASSERT_NE(caption, nullptr);
+    QTest::mouseDClick(caption, Qt::LeftButton);
+    installEquipmentOptionsDialog({});
+    EXPECT_EQ(opened, QList<int>{1});
+    EXPECT_EQ(caption->text(), "Paint");
+    EXPECT_EQ(field(form.get(), "txtUserDefined3")->text(), "blue");
+    EXPECT_EQ(form->mode(), "B");
+}
+
+namespace {
+
+// Help pages as files in a help folder of the test's data root, one per topic.
+class EquipmentHelp : public EquipmentScreen
+{
+protected:
+    void SetUp() override
+    {
+        EquipmentScreen::SetUp();
+        m_folder = QDir(root()).filePath("help");
+        QDir().mkpath(m_folder);
+        for (int topic = 0; topic <= 76; ++topic) {
+            QFile page(QDir(m_folder).filePath(QStringLiteral("%1.html").arg(topic)));
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write(QStringLiteral("<p>Topic %1</p>").arg(topic).toUtf8());
+        }
+        setHelpFolder(m_folder);
+    }
+    void TearDown() override
+    {
+        CloseHelpWindows();
+        QCoreApplication::processEvents();
+        setHelpFolder({});
+        EquipmentScreen::TearDown();
+    }
+    // The topic the help window shows; -1 when it is closed.
+    static int shownTopic()
+    {
+        if (!helpWindow() || !helpWindow()->isVisible())
+            return -1;
+        return helpWindow()->source().fileName().section('.', 0, 0).toInt();
+    }
+    // Help mode on, with the help window closed and the screen active again.
+    static void startHelp(frmEquipment *form)
+    {
+        CloseHelpWindows();
+        QCoreApplication::processEvents();
+        activate(form);
+        child<QToolButton>(form, "cmdHelp")->click();
+        ASSERT_TRUE(form->helpMode());
+    }
+    QString m_folder;
+};
+
+// Shows the tab whose page holds the widget.
+void showTabOf(frmEquipment *form, QWidget *w)
+{
+    for (int i = 0; i < 13; ++i) {
+        QWidget *page = form->findChild<QWidget *>(QLatin1String(Equipment::tabs()[i].frame));
+        if (page == w || page->isAncestorOf(w)) {
+            form->FrameVisible(i);
+            form->ChangeButtonState(i);
+        }
+    }
+}
+
+// A click on a widget where it shows its own background.
+void clickBackground(QWidget *w)
+{
+    const QPoint corner(4, 4);
+    EXPECT_EQ(w->childAt(corner), nullptr) << w->objectName().toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, {}, corner);
+}
+
+} // namespace
+
+// Every element of the help table opens its topic on its event and ends help mode; its caption
+// opens the same topic.
+TEST_F(EquipmentHelp, EveryHelpElementOpensItsTopicAndEndsHelpMode)
+{
+    unit(1, "A1");
+    auto form = open("B", 1);
+    int checked = 0;
+    for (const Equipment::HelpElement &e : Equipment::helpElements()) {
+        const QString name = QLatin1String(e.control);
+        QWidget *w = name == "frmEquipment" ? form.get() : form->findChild<QWidget *>(name);
+        ASSERT_NE(w, nullptr) << e.control;
+        QList<QWidget *> targets{w};
+        if (e.caption) {
+            ASSERT_NE(form->caption(name), nullptr) << e.control;
+            targets << form->caption(name);
+        }
+        for (QWidget *target : targets) {
+            showTabOf(form.get(), target);
+            startHelp(form.get());
+            const bool ownField = target == w;
+            if (ownField && e.event == Equipment::HelpEvent::Focus) {
+                form->setFocus();
+                w->setFocus(Qt::TabFocusReason);
+            } else if (ownField && e.event == Equipment::HelpEvent::DoubleClick) {
+                clickBackground(w);
+                EXPECT_TRUE(form->helpMode()) << "a single click opens nothing";
+                QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(4, 4));
+            } else if (ownField && (w == form.get() || name.startsWith("fra"))) {
+                clickBackground(w);
+            } else {
+                QWidget *part = target;
+                if (auto *day = qobject_cast<Kalendo *>(target))
+                    part = day->findChild<QLineEdit *>();
+                QTest::mouseClick(part, Qt::LeftButton, {}, QPoint(4, part->height() / 2));
+            }
+            EXPECT_EQ(shownTopic(), e.topic) << target->objectName().toStdString();
+            EXPECT_FALSE(form->helpMode()) << target->objectName().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 113) << "the 112 elements of the fields and pages, and the screen";
+    EXPECT_EQ(form->mode(), "B");
+}
+
+// The exceptions: elements without a topic keep help mode on and act as usual; the buttons that
+// only end help mode do nothing else; a tab button opens its tab's topic and switches nothing;
+// the six date fields' calendar buttons open the field's topic; a missing page still ends it.
+TEST_F(EquipmentHelp, HelpModeExceptions)
+{
+    unit(1, "A1");
+    unit(2, "B2");
+    auto form = open("B", 1);
+
+    startHelp(form.get());
+    child<QToolButton>(form.get(), "cmdHelp")->click();
+    EXPECT_TRUE(form->helpMode()) << "Help pressed twice keeps help mode on";
+    QTest::mouseClick(form->tabButton(6), Qt::LeftButton);
+    EXPECT_EQ(shownTopic(), 60);
+    EXPECT_FALSE(form->helpMode());
+    EXPECT_EQ(form->shownTab(), 0);
+    expectSelected(form.get(), 0);
+
+    // The Vehicle page's fields have no topic; a shortcut switches tabs in help mode.
+    showTabOf(form.get(), child(form.get(), "txtLicenseNo"));
+    startHelp(form.get());
+    QTest::mouseClick(field(form.get(), "txtLicenseNo"), Qt::LeftButton);
+    clickBackground(child(form.get(), "fraNotes")->isVisible() ? child(form.get(), "fraNotes")
+                                                                 : child(form.get(), "fraVehicleInfo"));
+    EXPECT_EQ(shownTopic(), 60) << "the Vehicle page's own background";
+    startHelp(form.get());
+    form->setFocus();
+    ctrlKey(form.get(), Qt::Key_B);
+    EXPECT_EQ(form->shownTab(), 8);
+    EXPECT_EQ(shownTopic(), 3) << "the Purchase page's focus goes to the status list";
+    EXPECT_FALSE(form->helpMode());
+    startHelp(form.get());
+    form->setFocus();
+    ctrlKey(form.get(), Qt::Key_N);
+    EXPECT_EQ(form->shownTab(), 3);
+    clickBackground(child(form.get(), "fraNotes"));
+    EXPECT_TRUE(form->helpMode()) << "the Notes page has no topic";
+    EXPECT_EQ(shownTopic(), -1);
+
+    // Next only ends help mode; an engine lookup button opens its screen and keeps it on.
+    LookupRecorder screens;
+    QTest::mouseClick(child<QPushButton>(form.get(), "cmdNext"), Qt::LeftButton);
+    EXPECT_FALSE(form->helpMode());
+    EXPECT_EQ(field(form.get(), "txtUnitNo")->text(), "A1");
+    startHelp(form.get());
+    child<QPushButton>(form.get(), "cmdType")->click();
+    EXPECT_TRUE(screens.calls.isEmpty());
+    EXPECT_FALSE(form->helpMode());
+    startHelp(form.get());
+    child<QPushButton>(form.get(), "cmdEMake")->click();
+    EXPECT_EQ(screens.calls.size(), 1);
+    EXPECT_TRUE(form->helpMode());
+
+    // The acquisition date's calendar button opens the field's topic, no calendar.
+    emit child<Kalendo>(form.get(), "datAcquisitionDate")->ButtonClick();
+    EXPECT_EQ(shownTopic(), 1);
+    EXPECT_FALSE(form->helpMode());
+    // The inspection date's opens the calendar as usual and help mode stays on.
+    startHelp(form.get());
+    QTimer::singleShot(0, [] {
+        auto *calendar = qobject_cast<frmCalender *>(QApplication::activeModalWidget());
+        ASSERT_NE(calendar, nullptr);
+        calendar->reject();
+    });
+    emit child<Kalendo>(form.get(), "datInspectionDate")->ButtonClick();
+    EXPECT_TRUE(form->helpMode());
+
+    // A missing page is no error, and help mode ends all the same.
+    QFile::remove(QDir(m_folder).filePath("41.html"));
+    CloseHelpWindows();
+    showTabOf(form.get(), field(form.get(), "txtName"));
+    QTest::mouseClick(field(form.get(), "txtName"), Qt::LeftButton);
+    EXPECT_FALSE(form->helpMode());
+    EXPECT_EQ(shownTopic(), -1);
+    EXPECT_TRUE(prompts().texts().isEmpty());
 }

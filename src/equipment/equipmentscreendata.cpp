@@ -1,0 +1,272 @@
+#include "equipment/equipmentscreendata.h"
+
+#include "masterdata/moneytext.h"
+
+namespace Equipment {
+namespace {
+
+using D = DeleteOnTab;
+using K = EquipmentLists::Kind;
+
+// clang-format off
+const QList<Tab> kTabs = {
+    {"Equipment", "Equipment (Ctrl+E)", "fraEquipment", 'E', 54, "txtUnitNo", D::EnableUnlessAdding, Page::Equipment, std::nullopt},
+    {"Services", "Service (Ctrl+S)", "fraService", 'S', 55, nullptr, D::ListButton, std::nullopt, K::Services},
+    {"History", "History (Ctrl+H)", "fraHistory", 'H', 56, nullptr, D::ListButton, std::nullopt, K::ServiceHistory},
+    {"Notes", "Notes (Ctrl+N)", "fraNotes", 'N', 57, "rtfNotes", D::Keep, Page::Notes, std::nullopt},
+    {"Fields", "Fields (Ctrl+F)", "fraUserDefined", 'F', 58, "txtUserDefined1", D::Keep, Page::Fields, std::nullopt},
+    {"Engine", "Engine (Ctrl+G)", "fraEngineInfo", 'G', 59, "txtEngineSize", D::Keep, Page::Engine, std::nullopt},
+    {"Vehicle", "Vehicle (Ctrl+V)", "fraVehicleInfo", 'V', 60, nullptr, D::Disable, Page::Vehicle, std::nullopt},
+    {"Parts", "Parts (Ctrl+P)", "fraPartUsed", 'P', 61, nullptr, D::ListButton, std::nullopt, K::Parts},
+    {"Purchase", "Purchase (Ctrl+B)", "fraPurchase", 'B', 62, "cboOwnedLeased", D::Keep, Page::Purchase, std::nullopt},
+    {"Counts", "Counts (Ctrl+C)", "fraCounts", 'C', 63, nullptr, D::ListButton, std::nullopt, K::Counts},
+    {"Pictures", "Pictures (Ctrl+I)", "fraImages", 'I', 64, nullptr, D::ListButton, std::nullopt, K::Pictures},
+    {"Documents", "Documents (Ctrl+O)", "fraDocuments", 'O', 65, nullptr, D::ListButton, std::nullopt, K::Documents},
+    {"Depreciation", "Depreciation (Ctrl+D)", "fraDepreciation", 'D', 75, nullptr, D::Disable, Page::Depreciation, K::Depreciation},
+};
+// clang-format on
+
+// How a control's text tells that it holds data.
+enum class Holds {
+    NotEmpty,      // not ""
+    NotBlankEntry, // a lookup list: not "  "
+    NotCycleBlank, // the cycle list: not " "
+    NotZeroText,   // not "0"
+    NotEmptyDate,  // a date field: not the empty mask
+    NonZero,       // read as a number, not 0
+    NonZeroAmount, // read as an amount, not 0
+};
+
+struct DataTest
+{
+    int tab;
+    Holds holds;
+    const char *control;
+};
+
+// The tabs of the unit's own fields; the tabs of the lists hold data when their list has rows
+// (the Depreciation tab looks at its inputs, not at its list).
+// clang-format off
+const QList<DataTest> kDataTests = {
+    {0, Holds::NotEmpty, "txtUnitNo"},
+    {3, Holds::NotEmpty, "rtfNotes"},
+    {4, Holds::NotEmpty, "txtUserDefined1"}, {4, Holds::NotEmpty, "txtUserDefined2"},
+    {4, Holds::NotEmpty, "txtUserDefined3"}, {4, Holds::NotEmpty, "txtUserDefined4"},
+    {4, Holds::NotEmpty, "txtUserDefined5"}, {4, Holds::NotEmpty, "txtUserDefined6"},
+    {4, Holds::NotEmpty, "txtUserDefined7"}, {4, Holds::NotEmpty, "txtUserDefined8"},
+    {4, Holds::NotEmpty, "txtUserDefined9"}, {4, Holds::NotEmpty, "txtUserDefined10"},
+    {5, Holds::NotEmpty, "txtEngineSize"}, {5, Holds::NotEmpty, "txtESerialNo"},
+    {5, Holds::NotBlankEntry, "cboEMake"}, {5, Holds::NotBlankEntry, "cboEfuelType"},
+    {5, Holds::NotCycleBlank, "CboCycle"},
+    {6, Holds::NonZero, "txtBeginingHub"},
+    {6, Holds::NotEmpty, "txtEngineModel"}, {6, Holds::NotEmpty, "txtLicenseNo"},
+    {6, Holds::NotEmpty, "txtStickerNo"}, {6, Holds::NotEmpty, "txtTires"},
+    {6, Holds::NotEmpty, "txtRearTires"}, {6, Holds::NotEmpty, "txtWeight"},
+    {6, Holds::NotEmpty, "txtVin"}, {6, Holds::NotEmpty, "txtEngineNo"},
+    {6, Holds::NotEmpty, "txtColor"},
+    {6, Holds::NotBlankEntry, "cboStateLicensed"}, {6, Holds::NotBlankEntry, "cboPermanentLicense"},
+    {6, Holds::NotBlankEntry, "cboFuelType"}, {6, Holds::NotBlankEntry, "cboBody"},
+    {6, Holds::NotBlankEntry, "cboChassis"}, {6, Holds::NotBlankEntry, "cboTrans"},
+    {6, Holds::NotBlankEntry, "cboEngineType"},
+    {6, Holds::NotEmptyDate, "datLicenseRenewalDate"}, {6, Holds::NotEmptyDate, "datInspectionDate"},
+    {8, Holds::NotZeroText, "txtLeaseInterval"}, {8, Holds::NotZeroText, "txtWarrantyInterval"},
+    {8, Holds::NonZeroAmount, "txtLeasePayment"}, {8, Holds::NonZeroAmount, "txtAcquisitionCost"},
+    {8, Holds::NonZeroAmount, "txtAdditionalCost"},
+    {8, Holds::NotEmpty, "txtSupplierpartNo"}, {8, Holds::NotEmpty, "txtManufacturePartNo"},
+    {8, Holds::NotEmpty, "txtPurchaseNotes"},
+    {8, Holds::NotBlankEntry, "cboOwnedLeased"}, {8, Holds::NotBlankEntry, "cboLeaseCompany"},
+    {8, Holds::NotBlankEntry, "cboSupplier"}, {8, Holds::NotBlankEntry, "cboManufacture"},
+    {8, Holds::NotEmptyDate, "datLeaseStartDate"}, {8, Holds::NotEmptyDate, "datLeaseEndDate"},
+    {8, Holds::NotEmptyDate, "datWarrantyStartDate"}, {8, Holds::NotEmptyDate, "datWarrantyEnddate"},
+    {8, Holds::NotEmptyDate, "datAcquisitionDate"},
+    {12, Holds::NotZeroText, "txtTotalCost"}, {12, Holds::NotZeroText, "txtSalvageValue"},
+    {12, Holds::NotZeroText, "txtAssetYears"},
+};
+// clang-format on
+
+// What an empty date field shows.
+const QString kEmptyDate = QStringLiteral("  /  /    ");
+
+bool holds(Holds how, const QString &text)
+{
+    switch (how) {
+    case Holds::NotEmpty:
+        return !text.isEmpty();
+    case Holds::NotBlankEntry:
+        return text != QLatin1String("  ");
+    case Holds::NotCycleBlank:
+        return text != QLatin1String(" ");
+    case Holds::NotZeroText:
+        return text != QLatin1String("0");
+    case Holds::NotEmptyDate:
+        return text != kEmptyDate;
+    case Holds::NonZero:
+        return typedNumber(text).value_or(0) != 0;
+    case Holds::NonZeroAmount:
+        return moneyValue(text) != 0;
+    }
+    return false;
+}
+
+using S = LookupScreen;
+using LP = LookupParent;
+
+// clang-format off
+const QList<LookupButton> kLookupButtons = {
+    {"cmdType", "cboType", S::Indicator, 4, LP::None, false, false, "Type", nullptr, true},
+    {"cmdMake", "cboMake", S::Indicator, 7, LP::TypeText, false, false, "Make", nullptr, true},
+    {"cmdModel", "cboModel", S::Indicator, 9, LP::MakeId, true, false, "Model", nullptr, true},
+    {"cmdSite", "cboSite", S::Site, 0, LP::None, false, false, "Site", nullptr, true},
+    {"cmdLocation", "cboLocation", S::Location, 0, LP::None, false, false, "Location", "Site", true},
+    {"cmdCrew", "cboCrew", S::Crew, 0, LP::None, false, false, "Crew", nullptr, true},
+    {"cmdLeaseCompany", "cboLeaseCompany", S::Indicator, 6, LP::None, false, false, "LeaseCompany", nullptr, true},
+    {"cmdSupplier", "cboSupplier", S::Supplier, 0, LP::None, false, false, "Supplier", nullptr, true},
+    {"cmdManufacture", "cboManufacture", S::Indicator, 8, LP::None, false, false, "Manufacture", nullptr, true},
+    {"cmdEMake", "cboEMake", S::Indicator, 17, LP::None, false, false, "EMake"},
+    {"cmdEModel", "cboEModel", S::Indicator, 9, LP::EngineMakeId, false, true, "EModel"},
+    {"cmdEFuelType", "cboEfuelType", S::Indicator, 5, LP::None, false, false, "FuelType"},
+    {"cmdState", "cboStateLicensed", S::Indicator, 11, LP::None, false, false, "STATE"},
+    {"cmdFuelType", "cboFuelType", S::Indicator, 5, LP::None, false, false, "FuelType"},
+    {"cmdBody", "cboBody", S::Indicator, 13, LP::None, false, false, "Body"},
+    {"cmdChassis", "cboChassis", S::Indicator, 14, LP::None, false, false, "Chassis"},
+    {"cmdTrans", "cboTrans", S::Indicator, 16, LP::None, false, false, "Trans"},
+    {"cmdEngineType", "cboEngineType", S::Indicator, 15, LP::None, false, false, "Enginetype"},
+};
+
+using H = HelpEvent;
+
+const QList<HelpElement> kHelpElements = {
+    // Equipment page
+    {"txtUnitNo", H::Click, 40, true}, {"txtName", H::Click, 41, true},
+    {"cboType", H::Focus, 42, true}, {"cboMake", H::Focus, 43, true},
+    {"cboModel", H::Focus, 44, true}, {"txtCapacity", H::Click, 45, true},
+    {"cboYear", H::Focus, 46, true}, {"txtSerialNo", H::Click, 47, true},
+    {"txtAttachedTo", H::Click, 49, true}, {"cboSite", H::Focus, 50, true},
+    {"cboLocation", H::Focus, 51, true}, {"cboCrew", H::Focus, 52, true},
+    {"chkInactive", H::Focus, 53, false}, {"datInstalledDate", H::Click, 7, true},
+    // Engine page
+    {"txtEngineSize", H::Click, 66, true}, {"cboEMake", H::Focus, 67, true},
+    {"cboEModel", H::Focus, 68, true}, {"txtESerialNo", H::Click, 69, true},
+    {"CboCycle", H::Focus, 70, true}, {"cboEfuelType", H::Focus, 71, true},
+    // Purchase page
+    {"datAcquisitionDate", H::Click, 1, true}, {"txtAcquisitionCost", H::Click, 2, true},
+    {"txtAdditionalCost", H::Click, 2, true}, {"cboOwnedLeased", H::Focus, 3, true},
+    {"txtLeaseInterval", H::Focus, 4, true}, {"cboLeasePeriod", H::Focus, 5, false},
+    {"datLeaseStartDate", H::Focus, 6, true}, {"datLeaseEndDate", H::Click, 7, true},
+    {"txtWarrantyInterval", H::Click, 8, true}, {"cboWarrantyPeriod", H::Focus, 9, false},
+    {"datWarrantyStartDate", H::Click, 10, true}, {"datWarrantyEnddate", H::Click, 11, true},
+    {"cboSupplier", H::Focus, 12, true}, {"txtSupplierpartNo", H::Click, 13, true},
+    {"cboManufacture", H::Focus, 14, true}, {"txtManufacturePartNo", H::Click, 15, true},
+    {"cboLeaseCompany", H::Focus, 16, true},
+    // Depreciation page; the acquisition year is a label
+    {"txtTotalCost", H::Click, 72, true}, {"txtSalvageValue", H::Click, 73, true},
+    {"txtAssetYears", H::Click, 74, true}, {"txtPurchaseYear", H::Click, 76, true},
+    // Notes and Fields pages
+    {"rtfNotes", H::Click, 57, false},
+    {"txtUserDefined1", H::Click, 58, true}, {"txtUserDefined2", H::Click, 58, true},
+    {"txtUserDefined3", H::Click, 58, true}, {"txtUserDefined4", H::Click, 58, true},
+    {"txtUserDefined5", H::Click, 58, true}, {"txtUserDefined6", H::Click, 58, true},
+    {"txtUserDefined7", H::Click, 58, true}, {"txtUserDefined8", H::Click, 58, true},
+    {"txtUserDefined9", H::Click, 58, true}, {"txtUserDefined10", H::Click, 58, true},
+    // Page backgrounds (the Notes page has none) and the screen's own background
+    {"fraEquipment", H::Click, 54, false}, {"fraService", H::Click, 55, false},
+    {"fraHistory", H::Click, 56, false}, {"fraUserDefined", H::Click, 58, false},
+    {"fraEngineInfo", H::Click, 59, false}, {"fraVehicleInfo", H::Click, 60, false},
+    {"fraPartUsed", H::Click, 61, false}, {"fraPurchase", H::Click, 62, false},
+    {"fraCounts", H::Click, 63, false}, {"fraImages", H::Click, 64, false},
+    {"fraDocuments", H::Click, 65, false}, {"fraDepreciation", H::DoubleClick, 75, false},
+    {"frmEquipment", H::Click, 0, false},
+};
+// clang-format on
+
+} // namespace
+
+const QList<Tab> &tabs()
+{
+    return kTabs;
+}
+
+int tabOfShortcut(int key)
+{
+    for (int i = 0; i < kTabs.size(); ++i) {
+        if (key == kTabs[i].shortcut)
+            return i;
+    }
+    return -1;
+}
+
+int FindHelpContextId(int index)
+{
+    return index >= 0 && index < kTabs.size() ? kTabs[index].helpTopic : 0;
+}
+
+bool tabHoldsData(int index,
+                  const std::function<QString(const QString &)> &text,
+                  const std::function<int(EquipmentLists::Kind)> &rows)
+{
+    if (index < 0 || index >= kTabs.size())
+        return false;
+    const Tab &tab = kTabs[index];
+    if (!tab.fields)
+        return rows(*tab.list) > 0;
+    for (const DataTest &test : kDataTests) {
+        if (test.tab == index && holds(test.holds, text(QLatin1String(test.control))))
+            return true;
+    }
+    return false;
+}
+
+const QList<LookupButton> &lookupButtons()
+{
+    return kLookupButtons;
+}
+
+const LookupButton *lookupButtonOf(const QString &list)
+{
+    for (const LookupButton &b : kLookupButtons) {
+        if (list == QLatin1String(b.list))
+            return &b;
+    }
+    return nullptr;
+}
+
+LookupCall lookupCall(const LookupButton &b,
+                      const std::function<QString(const QString &)> &id,
+                      const std::function<QString(const QString &)> &text)
+{
+    const auto idOf = [&id](const char *list) { return id(QLatin1String(list)).toInt(); };
+    LookupCall call{b.screen, b.listId, idOf(b.list)};
+    switch (b.parent) {
+    case LookupParent::None:
+        break;
+    case LookupParent::TypeText:
+        call.subParent = text(QStringLiteral("cboType"));
+        break;
+    case LookupParent::MakeId:
+        call.subParent = QString::number(idOf("cboMake"));
+        break;
+    case LookupParent::EngineMakeId:
+        call.subParent = QString::number(idOf("cboEMake"));
+        break;
+    }
+    if (b.typeAsMainParent)
+        call.mainParent = idOf("cboType");
+    call.engineMakes = b.engineMakes;
+    return call;
+}
+
+const QList<HelpElement> &helpElements()
+{
+    return kHelpElements;
+}
+
+const HelpElement *helpElementOf(const QString &control)
+{
+    for (const HelpElement &e : kHelpElements) {
+        if (control == QLatin1String(e.control))
+            return &e;
+    }
+    return nullptr;
+}
+
+} // namespace Equipment
