@@ -143,6 +143,47 @@ void BM_EquipmentOpen_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_EquipmentOpen_Bare)->Unit(benchmark::kMillisecond);
 
+// Leaving the unit or serial number box of the unit shown: a number no other unit has, and one
+// another unit has (the refusal; for a serial number the holder is then found among the units
+// the screen holds). Against the bare indexed look-up.
+void BM_EquipmentLeaveNumberBox(benchmark::State &state)
+{
+    openBenchConnections();
+    auto m = equipmentMachine();
+    m->RefreshRecordSet(kUnit);
+    const bool serial = state.range(0) != 0;
+    const bool taken = state.range(1) != 0;
+    const Equipment::Field *f = Equipment::fieldOf(serial ? QStringLiteral("txtSerialNo") : QStringLiteral("txtUnitNo"));
+    const QString column = QLatin1String(f->column);
+    const QString shown = m->rows().valueAt(m->currentRow(), column).toString();
+    QString typed = serial ? QStringLiteral("SN-NONE") : QStringLiteral("UNEW");
+    if (taken) {
+        const int other = m->currentRow() == 0 ? 1 : 0;
+        typed = m->rows().valueAt(other, column).toString().toLower();
+    }
+    for (auto _ : state) {
+        const Equipment::LeaveResult r = Equipment::leaveField(*f, typed, shown, m->rows());
+        if (r.refusal.isEmpty() == taken)
+            state.SkipWithError("unexpected leave result");
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_EquipmentLeaveNumberBox)
+    ->ArgNames({"serial", "taken"})
+    ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_EquipmentLeaveNumberBox_Bare(benchmark::State &state)
+{
+    BareStatement units("SELECT 1 FROM tblEquipment WHERE UnitNo = ? LIMIT 1");
+    BareStatement serials("SELECT 1 FROM tblEquipment WHERE EquipmentSerialNo = ? LIMIT 1");
+    BareStatement &s = state.range(0) != 0 ? serials : units;
+    const QByteArray typed = state.range(0) != 0 ? "SN-NONE" : "UNEW";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.run(QList<QByteArray>{typed}));
+}
+BENCHMARK(BM_EquipmentLeaveNumberBox_Bare)->ArgName("serial")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)

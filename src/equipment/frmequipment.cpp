@@ -901,18 +901,18 @@ void frmEquipment::CheckUserDefinedfields()
 void frmEquipment::colourAfterDisplay()
 {
     const RecordMode mode = machine().mode();
-    QString display;
-    if (mode == RecordMode::Add)
-        display = QStringLiteral("A");
-    else if (mode == RecordMode::Browse)
-        display = QStringLiteral("B%1/%2").arg(machine().currentKey().toString()).arg(machine().rowsVersion());
-    else
-        display = m_colouredFor; // modifying: the unit stays as it was shown
+    if (mode == RecordMode::Modify) {
+        m_colouredFor = QStringLiteral("M"); // the unit as shown; a save or revert shows it anew
+        return;
+    }
+    const QString display =
+        mode == RecordMode::Add
+            ? QStringLiteral("A")
+            : QStringLiteral("B%1/%2").arg(machine().currentKey().toString()).arg(machine().rowsVersion());
     if (display == m_colouredFor)
         return;
-    const bool addStarted = mode == RecordMode::Add;
     m_colouredFor = display;
-    if (addStarted) {
+    if (mode == RecordMode::Add) {
         FrameVisible(0);
         ChangeButtonState(0);
     }
