@@ -158,7 +158,9 @@ void BM_EquipmentLeaveNumberBox(benchmark::State &state)
     const QString shown = m->rows().valueAt(m->currentRow(), column).toString();
     QString typed = serial ? QStringLiteral("SN-NONE") : QStringLiteral("UNEW");
     if (taken) {
-        const int other = m->currentRow() == 0 ? 1 : 0;
+        // The last unit by number: the holder search looks through every unit before it.
+        const int last = m->rows().count() - 1;
+        const int other = m->currentRow() == last ? last - 1 : last;
         typed = m->rows().valueAt(other, column).toString().toLower();
     }
     for (auto _ : state) {
