@@ -144,8 +144,8 @@ void BM_EquipmentOpen_Bare(benchmark::State &state)
 BENCHMARK(BM_EquipmentOpen_Bare)->Unit(benchmark::kMillisecond);
 
 // Leaving the unit or serial number box of the unit shown: a number no other unit has, and one
-// another unit has (the refusal; for a serial number the holder is then found among the units
-// the screen holds). Against the bare indexed look-up.
+// another unit has (the refusal; for a serial number the holder is then read). Against the bare
+// indexed look-up.
 void BM_EquipmentLeaveNumberBox(benchmark::State &state)
 {
     openBenchConnections();
@@ -158,13 +158,12 @@ void BM_EquipmentLeaveNumberBox(benchmark::State &state)
     const QString shown = m->rows().valueAt(m->currentRow(), column).toString();
     QString typed = serial ? QStringLiteral("SN-NONE") : QStringLiteral("UNEW");
     if (taken) {
-        // The last unit by number: the holder search looks through every unit before it.
         const int last = m->rows().count() - 1;
         const int other = m->currentRow() == last ? last - 1 : last;
         typed = m->rows().valueAt(other, column).toString().toLower();
     }
     for (auto _ : state) {
-        const Equipment::LeaveResult r = Equipment::leaveField(*f, typed, shown, m->rows());
+        const Equipment::LeaveResult r = Equipment::leaveField(*f, typed, shown);
         if (r.refusal.isEmpty() == taken)
             state.SkipWithError("unexpected leave result");
         benchmark::DoNotOptimize(r);

@@ -260,7 +260,31 @@ ListRows listRows(const Field &f, const QString &parentId)
     return {};
 }
 
-LeaveResult leaveField(const Field &f, const QString &text, const QString &shown, const RowSet &units)
+namespace {
+
+// The unit that holds a serial number, as `"UnitNo" - "Name"`, through the column's index with
+// the value bound; nothing when no unit has it. A read that fails counts as taken, without a
+// holder (as the duplicate test does).
+std::optional<QString> serialNumberHolder(const Field &f, const QString &serial)
+{
+    auto r = Sql::select(gcnMain.db(),
+                         QStringLiteral("SELECT UnitNo, EquipmentName FROM tblEquipment WHERE %1 = ? LIMIT 1")
+                             .arg(QLatin1String(f.column)),
+                         {serial});
+    if (!r) {
+        HandleError(QStringLiteral("Equipment"), QStringLiteral("txtSerialNo_Validate"), r.error());
+        return QString();
+    }
+    const RowSet &rows = r.value();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return QLatin1Char('"') + rows.valueAt(0, QStringLiteral("UnitNo")).toString() + QStringLiteral("\" - \"") +
+           rows.valueAt(0, QStringLiteral("EquipmentName")).toString() + QLatin1Char('"');
+}
+
+} // namespace
+
+LeaveResult leaveField(const Field &f, const QString &text, const QString &shown)
 {
     switch (f.leave) {
     case Leave::None:
@@ -275,21 +299,11 @@ LeaveResult leaveField(const Field &f, const QString &text, const QString &shown
                                           "a different Unit Number.")};
         break;
     case Leave::UniqueSerialNo: {
-        if (isBlank(text) ||
-            !IsDuplicate(QStringLiteral("tblEquipment"), QLatin1String(f.column), shown, text, false))
+        if (isBlank(text) || text.trimmed().compare(shown.trimmed(), Qt::CaseInsensitive) == 0)
             break;
-        // The holder is looked for among the screen's units, compared in memory.
-        const QString serial = text.trimmed();
-        QString holder;
-        for (int row = 0; row < units.count(); ++row) {
-            if (units.valueAt(row, QLatin1String(f.column)).toString().compare(serial, Qt::CaseInsensitive) != 0)
-                continue;
-            holder = QLatin1Char('"') + units.valueAt(row, QStringLiteral("UnitNo")).toString() +
-                     QStringLiteral("\" - \"") +
-                     units.valueAt(row, QStringLiteral("EquipmentName")).toString() + QLatin1Char('"');
-            break;
-        }
-        return {shown, QStringLiteral("This serial number is already in use on ") + holder};
+        if (const std::optional<QString> holder = serialNumberHolder(f, text.trimmed()))
+            return {shown, QStringLiteral("This serial number is already in use on ") + *holder};
+        break;
     }
     }
     return {text, {}};

@@ -110,13 +110,13 @@ ListRows listRows(const Field &field, const QString &parentId = {});
 
 // Leaving a text box: the text it then shows and, when the field refuses the typed text, the
 // message (the box then shows `shown`, the value as the unit was shown, and keeps the focus).
-// `units` are the screen's units, which name the holder of a serial number.
+// A taken serial number names the unit that holds it, read by the bound value.
 struct LeaveResult
 {
     QString text;
     QString refusal;
 };
-LeaveResult leaveField(const Field &field, const QString &text, const QString &shown, const RowSet &units);
+LeaveResult leaveField(const Field &field, const QString &text, const QString &shown);
 
 // The five lease captions, for the status "Loan" and for every other status.
 QList<QPair<QString, QString>> leaseCaptions(bool loan);

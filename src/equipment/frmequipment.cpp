@@ -322,7 +322,7 @@ bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
     if (edit->isReadOnly())
         return true;
     const Equipment::LeaveResult result = Equipment::leaveField(
-        f, edit->text(), shownText(QLatin1String(f.column)), machine().rows());
+        f, edit->text(), shownText(QLatin1String(f.column)));
     if (!result.refusal.isEmpty())
         prompter().inform(result.refusal);
     if (result.text != edit->text())

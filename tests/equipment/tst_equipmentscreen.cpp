@@ -528,7 +528,7 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
         {"txtUnitNo", "z9 ", taken, "A1"}, // a unit the screen has not read
         {"txtUnitNo", "a1 ", {}, "A1 "},
         {"txtSerialNo", " q'7 ", inUse + "\"T12\" - \"Unit T12\"", "S1"},
-        {"txtSerialNo", "X5", inUse, "S1"},
+        {"txtSerialNo", "X5", inUse + "\"Z9\" - \"\"", "S1"}, // a unit the screen has not read
         {"txtSerialNo", "s1", {}, "s1"},
         {"txtSerialNo", "", {}, ""},
         {"txtLeaseInterval", "  ", {}, "0"},
