@@ -169,13 +169,13 @@ const QList<HelpElement> kHelpElements = {
     {"txtUserDefined7", H::Click, 58, true}, {"txtUserDefined8", H::Click, 58, true},
     {"txtUserDefined9", H::Click, 58, true}, {"txtUserDefined10", H::Click, 58, true},
     // Page backgrounds (the Notes page has none) and the screen's own background
-    {"fraEquipment", H::Click, 54, false}, {"fraService", H::Click, 55, false},
-    {"fraHistory", H::Click, 56, false}, {"fraUserDefined", H::Click, 58, false},
-    {"fraEngineInfo", H::Click, 59, false}, {"fraVehicleInfo", H::Click, 60, false},
-    {"fraPartUsed", H::Click, 61, false}, {"fraPurchase", H::Click, 62, false},
-    {"fraCounts", H::Click, 63, false}, {"fraImages", H::Click, 64, false},
-    {"fraDocuments", H::Click, 65, false}, {"fraDepreciation", H::DoubleClick, 75, false},
-    {"frmEquipment", H::Click, 0, false},
+    {"fraEquipment", H::BackgroundClick, 54, false}, {"fraService", H::BackgroundClick, 55, false},
+    {"fraHistory", H::BackgroundClick, 56, false}, {"fraUserDefined", H::BackgroundClick, 58, false},
+    {"fraEngineInfo", H::BackgroundClick, 59, false}, {"fraVehicleInfo", H::BackgroundClick, 60, false},
+    {"fraPartUsed", H::BackgroundClick, 61, false}, {"fraPurchase", H::BackgroundClick, 62, false},
+    {"fraCounts", H::BackgroundClick, 63, false}, {"fraImages", H::BackgroundClick, 64, false},
+    {"fraDocuments", H::BackgroundClick, 65, false}, {"fraDepreciation", H::DoubleClick, 75, false},
+    {"frmEquipment", H::BackgroundClick, 0, false},
 };
 // clang-format on
 

@@ -88,8 +88,9 @@ LookupCall lookupCall(const LookupButton &button,
                       const std::function<QString(const QString &list)> &id,
                       const std::function<QString(const QString &list)> &text);
 
-// What the user does to an element in help mode to open its topic.
-enum class HelpEvent { Click, Focus, DoubleClick };
+// What the user does to an element in help mode to open its topic: a click (on a page or the
+// screen: on its own background), the focus arriving, a double click.
+enum class HelpEvent { Click, Focus, DoubleClick, BackgroundClick };
 
 struct HelpElement
 {

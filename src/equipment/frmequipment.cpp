@@ -10,7 +10,7 @@
 #include "kit/datagrid.h"
 #include "kit/frmcalender.h"
 #include "kit/gridsetting.h"
-#include "kit/helptopics.h"
+#include "kit/whatsthishelp.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
@@ -39,8 +39,6 @@
 #include <QToolButton>
 #include <QGridLayout>
 #include <QFrame>
-#include <QMouseEvent>
-#include <QFocusEvent>
 #include <QVBoxLayout>
 
 using Equipment::Field;
@@ -335,9 +333,9 @@ bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
 // opens it instead.
 void frmEquipment::pickDate(Kalendo *day)
 {
-    if (m_helpMode) {
+    if (m_help->isOn()) {
         if (const Equipment::HelpElement *help = Equipment::helpElementOf(day->objectName())) {
-            openHelp(help->topic);
+            m_help->open(help->topic);
             return;
         }
     }
@@ -374,7 +372,8 @@ void frmEquipment::createPages()
     help->setObjectName(QStringLiteral("cmdHelp"));
     help->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
     help->setToolTip(QStringLiteral("Help: then click a field, a caption or a page"));
-    connect(help, &QToolButton::clicked, this, [this] { setHelpMode(true); });
+    m_help = new WhatsThisHelp(this);
+    connect(help, &QToolButton::clicked, m_help, &WhatsThisHelp::start);
     auto *headerRow = new QHBoxLayout;
     headerRow->addWidget(namedLabel("lblUnitNo1", QStringLiteral("Unit No:"), this));
     headerRow->addWidget(m_unitNoData);
@@ -515,8 +514,8 @@ void frmEquipment::createLookupButton(const Equipment::LookupButton &button, QHB
 // list (the item chosen stays while it exists); the mode stays.
 void frmEquipment::lookupClicked(const Equipment::LookupButton &button)
 {
-    if (button.endsHelpMode && m_helpMode) {
-        setHelpMode(false);
+    if (button.endsHelpMode && m_help->isOn()) {
+        m_help->end();
         return;
     }
     if (qstrcmp(button.button, "cmdModel") == 0 &&
@@ -727,8 +726,6 @@ void frmEquipment::refreshLists()
 // A locked list takes no click, key or wheel of the user; Tab still passes through it.
 bool frmEquipment::eventFilter(QObject *watched, QEvent *event)
 {
-    if (helpEvent(watched, event))
-        return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int n = 1; n <= 10; ++n) {
             if (watched == m_captions.value(QStringLiteral("txtUserDefined%1").arg(n))) {
@@ -778,8 +775,8 @@ bool frmEquipment::ChkEquipmentNameAndNo()
 // must first be saved.
 void frmEquipment::cmdToolBox_Click(int index)
 {
-    if (m_helpMode) {
-        openHelp(Equipment::FindHelpContextId(index));
+    if (m_help->isOn()) {
+        m_help->open(Equipment::FindHelpContextId(index));
         m_tabButtons[index]->setChecked(m_tabButtons[index]->font().bold());
         return;
     }
@@ -928,112 +925,48 @@ void frmEquipment::focusField(QWidget *field)
     field->setFocus();
 }
 
-// Help mode: the screen's pointer shows the question mark while it is on.
-void frmEquipment::setHelpMode(bool on)
+bool frmEquipment::helpMode() const
 {
-    m_helpMode = on;
-    if (on)
-        setCursor(Qt::WhatsThisCursor);
-    else
-        unsetCursor();
+    return m_help->isOn();
 }
 
-// Opens a help topic and ends help mode; a missing page is the help window's affair, and help
-// mode ends all the same.
-void frmEquipment::openHelp(int topic)
-{
-    ShowHelpTopic(topic);
-    setHelpMode(false);
-}
-
-// Each element of the help table, its caption label and the buttons that only end help mode
-// are watched by the screen's event filter.
+// Each element of the help table, and its caption label, opens its topic in help mode; the
+// buttons that only end help mode do nothing else then.
 void frmEquipment::installHelp()
 {
-    const auto watch = [this](QWidget *w, const Equipment::HelpElement &e) {
-        m_helpTargets.insert(w, {e.topic, int(e.event)});
-        w->installEventFilter(this);
+    const auto triggerOf = [](Equipment::HelpEvent e) {
+        switch (e) {
+        case Equipment::HelpEvent::Focus:
+            return WhatsThisHelp::Trigger::Focus;
+        case Equipment::HelpEvent::DoubleClick:
+            return WhatsThisHelp::Trigger::DoubleClick;
+        case Equipment::HelpEvent::BackgroundClick:
+            return WhatsThisHelp::Trigger::BackgroundClick;
+        case Equipment::HelpEvent::Click:
+            break;
+        }
+        return WhatsThisHelp::Trigger::Click;
     };
     for (const Equipment::HelpElement &e : Equipment::helpElements()) {
         const QString name = QLatin1String(e.control);
         QWidget *w = name == objectName() ? this : findChild<QWidget *>(name);
         if (!w)
             continue;
-        watch(w, e);
         // A date field's text part; its calendar button answers help mode itself (pickDate).
-        if (qobject_cast<Kalendo *>(w)) {
-            for (QWidget *part : w->findChildren<QWidget *>()) {
-                if (!qobject_cast<QAbstractButton *>(part))
-                    watch(part, e);
-            }
-        }
-        if (e.caption) {
-            if (QLabel *caption = m_captions.value(name))
-                watch(caption, {e.control, Equipment::HelpEvent::Click, e.topic, false});
-        }
+        if (qobject_cast<Kalendo *>(w))
+            w = w->findChild<QLineEdit *>();
+        m_help->bind(w, triggerOf(e.event), e.topic);
+        if (QLabel *caption = e.caption ? m_captions.value(name) : nullptr)
+            m_help->bind(caption, WhatsThisHelp::Trigger::Click, e.topic);
     }
     for (const char *name : kHelpEndingButtons) {
-        if (QWidget *b = findChild<QWidget *>(QLatin1String(name))) {
-            b->installEventFilter(this);
-            m_helpEnders << b;
-        }
+        if (QWidget *b = findChild<QWidget *>(QLatin1String(name)))
+            m_help->bindEndOnly(b);
     }
     // A double-click on a user-defined field's caption opens the Options dialog on its captions.
     for (int n = 1; n <= 10; ++n) {
         if (QLabel *caption = m_captions.value(QStringLiteral("txtUserDefined%1").arg(n)))
             caption->installEventFilter(this);
-    }
-}
-
-// In help mode: the element's topic on its event (a page or the screen only when its own
-// background is clicked); a button that only ends help mode ends it and does nothing else.
-bool frmEquipment::helpEvent(QObject *watched, QEvent *event)
-{
-    if (!m_helpMode)
-        return false;
-    if (m_helpEnders.contains(watched)) {
-        const bool press = event->type() == QEvent::MouseButtonPress ||
-                           event->type() == QEvent::MouseButtonDblClick;
-        const bool key = event->type() == QEvent::KeyPress &&
-                         (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space ||
-                          static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
-                          static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
-        if (press || key) {
-            setHelpMode(false);
-            return true;
-        }
-        return false;
-    }
-    const auto target = m_helpTargets.constFind(watched);
-    if (target == m_helpTargets.cend())
-        return false;
-    const auto helpEventOf = Equipment::HelpEvent(target->event);
-    switch (event->type()) {
-    case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (helpEventOf != Equipment::HelpEvent::Focus || reason == Qt::ActiveWindowFocusReason ||
-            reason == Qt::PopupFocusReason)
-            return false;
-        openHelp(target->topic);
-        return false;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const bool dbl = event->type() == QEvent::MouseButtonDblClick;
-        if ((helpEventOf == Equipment::HelpEvent::Click && dbl) ||
-            (helpEventOf == Equipment::HelpEvent::DoubleClick && !dbl) ||
-            helpEventOf == Equipment::HelpEvent::Focus)
-            return false;
-        // A page or the screen: only a click on its own background.
-        auto *w = static_cast<QWidget *>(watched);
-        const bool background = w == this || (qobject_cast<QFrame *>(w) && m_stack->indexOf(w) >= 0);
-        if (background && w->childAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
-            return false;
-        openHelp(target->topic);
-        return true;
-    }
-    default:
-        return false;
     }
 }
 

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class WhatsThisHelp;
 
 // What the lists that share the equipment screen may ask of it. A list's change turns a browsed
 // unit into a modified one first (enterModify), so that it falls inside the screen's edit
@@ -119,7 +120,7 @@ public:
     QLabel *caption(const QString &control) const { return m_captions.value(control); }
     // Help mode is on from a press of the Help button until a help topic opens or a button
     // that only ends it is pressed.
-    bool helpMode() const { return m_helpMode; }
+    bool helpMode() const;
 
 protected:
     void fieldsShown() override;
@@ -139,9 +140,6 @@ private:
     void colourAfterDisplay();
     QString shownTextOf(const QString &control) const;
     void installHelp();
-    void setHelpMode(bool on);
-    void openHelp(int topic);
-    bool helpEvent(QObject *watched, QEvent *event);
     void previewKey(QObject *watched, QEvent *event);
     void captionDoubleClicked();
     QWidget *createControl(const Equipment::Field &field);
@@ -161,14 +159,7 @@ private:
     QStackedWidget *m_stack = nullptr;
     QList<QToolButton *> m_tabButtons;
     QHash<QString, QLabel *> m_captions; // the caption label beside each field
-    struct HelpTarget
-    {
-        int topic;
-        int event; // Equipment::HelpEvent
-    };
-    QHash<QObject *, HelpTarget> m_helpTargets;
-    QList<QObject *> m_helpEnders; // buttons that only end help mode
-    bool m_helpMode = false;
+    WhatsThisHelp *m_help = nullptr;
     int m_keyUsedByField = 0; // a Ctrl key the focused field used when it went down
     QString m_colouredFor;    // the display the tab colours were last computed for
     QLabel *m_unitNoData = nullptr;

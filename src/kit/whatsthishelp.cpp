@@ -4,6 +4,8 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace {
@@ -37,33 +39,79 @@ void WhatsThisHelp::bind(QWidget *control, Trigger trigger, int contextId)
 {
     // A click on a scrolling control (notes, a grid) reaches its viewport.
     QObject *target = control;
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(control); area && trigger == Trigger::Click)
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(control); area && trigger != Trigger::Focus)
         target = area->viewport();
     m_bindings.insert(target, {trigger, contextId});
     target->installEventFilter(this);
 }
 
+void WhatsThisHelp::bindEndOnly(QWidget *button)
+{
+    m_endOnly << button;
+    button->installEventFilter(this);
+}
+
+namespace {
+
+bool fires(WhatsThisHelp::Trigger trigger, QObject *watched, QEvent *event)
+{
+    switch (trigger) {
+    case WhatsThisHelp::Trigger::Click:
+        return event->type() == QEvent::MouseButtonPress;
+    case WhatsThisHelp::Trigger::Focus:
+        return event->type() == QEvent::FocusIn;
+    case WhatsThisHelp::Trigger::DoubleClick:
+        return event->type() == QEvent::MouseButtonDblClick;
+    case WhatsThisHelp::Trigger::BackgroundClick: {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        return !static_cast<QWidget *>(watched)->childAt(at);
+    }
+    }
+    return false;
+}
+
+bool pressesButton(QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
 bool WhatsThisHelp::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_on)
         return false;
+    if (m_endOnly.contains(watched)) {
+        if (!pressesButton(event))
+            return false;
+        end();
+        return true;
+    }
     const auto binding = m_bindings.constFind(watched);
-    if (binding == m_bindings.cend())
-        return false;
-    const bool fires = binding->trigger == Trigger::Click ? event->type() == QEvent::MouseButtonPress
-                                                          : event->type() == QEvent::FocusIn;
-    if (fires)
-        finish(binding->contextId);
+    if (binding != m_bindings.cend() && fires(binding->trigger, watched, event))
+        open(binding->contextId);
     return false; // the control reacts as always
 }
 
 // A missing help folder or page is the help's concern: nothing is told, help mode ends.
-void WhatsThisHelp::finish(int contextId)
+void WhatsThisHelp::open(int contextId)
 {
-    m_on = false;
-    m_window->unsetCursor();
+    end();
     if (topicOpener())
         topicOpener()(contextId);
     else
         ShowHelpTopic(contextId);
+}
+
+void WhatsThisHelp::end()
+{
+    m_on = false;
+    m_window->unsetCursor();
 }

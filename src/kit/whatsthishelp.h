@@ -19,7 +19,10 @@ void setHelpTopicOpener(HelpTopicOpener opener);
 class WhatsThisHelp : public QObject
 {
 public:
-    enum class Trigger { Click, Focus };
+    // Click: a press on the control (or one passed on to it by a child that ignored it);
+    // BackgroundClick: a press on the control's own area, not on one of its children (a page, a
+    // window); DoubleClick: a double click.
+    enum class Trigger { Click, Focus, DoubleClick, BackgroundClick };
 
     explicit WhatsThisHelp(QWidget *window);
 
@@ -27,6 +30,13 @@ public:
     bool isOn() const { return m_on; }
     // Binds a control to a help topic; a control bound twice keeps the last binding.
     void bind(QWidget *control, Trigger trigger, int contextId);
+    // A button that, in help mode, only ends it: its press (mouse, Space or Enter) does nothing
+    // else.
+    void bindEndOnly(QWidget *button);
+    // Opens a topic and ends help mode, for a control that answers help mode itself.
+    void open(int contextId);
+    // Ends help mode without a topic.
+    void end();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,9 +47,9 @@ private:
         Trigger trigger;
         int contextId;
     };
-    void finish(int contextId);
 
     QWidget *m_window;
     bool m_on = false;
     QHash<QObject *, Binding> m_bindings;
+    QList<QObject *> m_endOnly;
 };

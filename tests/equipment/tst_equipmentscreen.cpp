@@ -12,6 +12,7 @@
 
 #include <kalendo1/kalendo.h>
 
+#include <QAbstractScrollArea>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
@@ -986,6 +987,8 @@ TEST_F(EquipmentHelp, EveryHelpElementOpensItsTopicAndEndsHelpMode)
                 QWidget *part = target;
                 if (auto *day = qobject_cast<Kalendo *>(target))
                     part = day->findChild<QLineEdit *>();
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(target))
+                    part = area->viewport(); // where a click in the notes lands
                 QTest::mouseClick(part, Qt::LeftButton, {}, QPoint(4, part->height() / 2));
             }
             EXPECT_EQ(shownTopic(), e.topic) << target->objectName().toStdString();
