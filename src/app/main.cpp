@@ -10,12 +10,14 @@
 #include "dashboard/entries.h"
 #include "equipment/frmequipment.h"
 #include "finders/frmassigncrew.h"
+#include "finders/frmpartquickfind.h"
 #include "finders/frmquickfind.h"
 #include "handheld/frmexportxml.h"
 #include "handheld/handheldimport.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/recordscreen.h"
 #include "parts/frminventrycheckin.h"
+#include "parts/frmpart.h"
 #include "records/clsservicesmanager.h"
 #include "reports/frmreportpreview.h"
 #include "services/duereadings.h"
@@ -63,6 +65,12 @@ QString findEmployee(const QString &key)
                                         {}, false, key});
 }
 
+// The part screen opened to add a part (menus, task bar, quick find).
+void addPart()
+{
+    frmPart::showPartDetail(QStringLiteral("A"), QStringLiteral("0"));
+}
+
 // The record screens' Q-Find buttons and the quick find's Add New.
 void installRecordFinders()
 {
@@ -73,6 +81,10 @@ void installRecordFinders()
                            [keyText](const QVariant &key) { return findEmployee(keyText(key)); });
     installRecordQuickFind(QStringLiteral("frmEquipment"),
                            [keyText](const QVariant &key) { return findEquipment(keyText(key)); });
+    installRecordQuickFind(QStringLiteral("frmPart"), [keyText](const QVariant &key) {
+        return frmPartQuickFind::ShowQuickFind(keyText(key));
+    });
+    SetQuickFindAddEntry(QStringLiteral("tblPart"), addPart);
     SetQuickFindAddEntry(QStringLiteral("tblSupplier"), [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
     SetQuickFindAddEntry(QStringLiteral("tblEquipment"),
                          [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
@@ -130,6 +142,13 @@ MainCommandTable mainCommands()
     const auto printWorkOrders = [] { frmWorkorder::OpenPrintWorkorder({}); };
     commands.setHandler(QStringLiteral("mnuPrintWO"), printWorkOrders);
     commands.setHandler(QStringLiteral("lblQuickMenu_0"), printWorkOrders);
+    commands.setHandler(QStringLiteral("mnuViewPart"),
+                        [] { frmPart::showPartDetail(QStringLiteral("B"), QStringLiteral("0")); });
+    commands.setHandler(QStringLiteral("mnuAddPart"), addPart);
+    commands.setHandler(QStringLiteral("lblQuickMenu_5"),
+                        FindAndOpenLoop(&frmPartQuickFind::ShowQuickFind, [](const QString &key) {
+                            return frmPart::showPartDetail(QStringLiteral("B"), key);
+                        }));
     commands.setHandler(QStringLiteral("mnuAddEmployee"),
                         [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
     // Help, the maker's pages, the manual, the version check, the Reports menu's reports and the
@@ -177,6 +196,7 @@ int main(int argc, char **argv)
     // no entry yet, so open work orders are no links.
     SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, {}});
     SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"), &frmInventryCheckIn::ShowInventoryCheckIn);
+    SetDashboardEntry(QStringLiteral("ShowNewPart"), addPart);
     SetDashboardEntry(QStringLiteral("ShowEquipmentReading"), showModal<frmEquipmentReading>);
     SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"), [] { ShowEquipmentCountReport(); });
 

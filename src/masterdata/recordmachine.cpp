@@ -331,7 +331,7 @@ RecordOutcome RecordMachine::deleteConfirmed()
                       QStringLiteral(" Record is being used in ") + place + QStringLiteral("."));
     if (!m_writer->DeleteRecord(key))
         return {};
-    RecordOutcome outcome = RefreshRecordSet(QVariant());
+    RecordOutcome outcome = RefreshRecordSet(m_writer->keyAfterDelete());
     outcome.focusField = focusFirst().focusField;
     return outcome;
 }
@@ -596,6 +596,8 @@ QString RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) 
     case RecordField::Kind::Phone:
         return text(value).isEmpty() ? emptyPhoneNumber() : text(value);
     case RecordField::Kind::Money:
+        if (value.isNull() && f.newValue)
+            return *f.newValue;
         return QString::number(value.toDouble(), 'f', 2);
     case RecordField::Kind::Flag:
         return value.isNull() ? QStringLiteral("0") : value.toString().trimmed();

@@ -53,8 +53,8 @@ struct RecordField
     QString requiredLabel;
     // Phone fields: the message that refuses an incomplete number ("Invalid phone No").
     QString invalidMessage;
-    // Text and Lookup fields: the value of a new record and of a NULL column, in place of the
-    // kind's empty value ("0" in a number box, " " for a list whose blank entry is one blank).
+    // Text, Money and Lookup fields: the value of a new record and of a NULL column, in place of
+    // the kind's empty value ("0" in a number box, " " for a list whose blank entry is one blank).
     std::optional<QString> newValue;
     // Text fields: a stored value shows without outer blanks.
     bool trimShown = false;
@@ -178,6 +178,9 @@ public:
     virtual std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) = 0;
     virtual bool DeleteRecord(const QVariant &key) = 0;
+    // The key of the row shown after a deletion (the first row when no row has it); null for the
+    // first row.
+    virtual QVariant keyAfterDelete() const { return {}; }
 
     // The version of the row being modified as it was read (its RowVersion column), which the
     // machine sets before SaveRecord; a writer hands it to its manager, whose update then

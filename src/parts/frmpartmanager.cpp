@@ -7,6 +7,7 @@
 #include "kit/gridsetting.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "parts/frmpart.h"
 #include "parts/partgridsearch.h"
 #include "parts/partselection.h"
 
@@ -30,6 +31,7 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
     const PartSearchControls search = MakePartSearchControls(this);
     m_txtSearchText = search.txtSearchText;
     m_grid = search.grid;
+    QPushButton *cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), this);
     m_cmdSelect = commandButton("cmdSelect", QStringLiteral("&Process"), this);
     QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
@@ -39,6 +41,7 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
     layout->addWidget(search.lblFilter, 1, 0);
     layout->addWidget(m_txtSearchText, 1, 1);
     layout->addWidget(m_grid, 2, 0, 1, 6);
+    layout->addWidget(cmdAdd, 3, 2, Qt::AlignRight);
     layout->addWidget(m_cmdDelete, 3, 3);
     layout->addWidget(m_cmdSelect, 3, 4);
     layout->addWidget(cmdExit, 3, 5);
@@ -53,8 +56,18 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
             text = QLocale().toCurrencyString(v.toDouble(), QLocale().currencySymbol(), 2);
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!m_empty && m_selectionColumn && index.column() != m_selectCol)
+        if (m_empty)
+            return;
+        if (!m_selectionColumn)
+            showPart(index.row());
+        else if (index.column() != m_selectCol)
             m_grid->setCellValue(index.row(), m_selectCol, !m_grid->isChecked(index.row(), m_selectCol));
+    });
+    // A part added here joins the caller's open transaction (the part manager saves through a
+    // savepoint), so it stays or goes with the caller's save or revert.
+    connect(cmdAdd, &QPushButton::clicked, this, [this] {
+        frmPart::showPartDetail(QStringLiteral("A"), QStringLiteral("0"));
+        ShowGrid();
     });
     connect(m_cmdSelect, &QPushButton::clicked, this, [this] { process(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] {
@@ -142,8 +155,18 @@ void frmPartManager::process()
         }
         m_result = PartSelection::encode(picks);
         m_answered = true;
+    } else {
+        showPart(currentRow());
     }
     accept();
+}
+
+void frmPartManager::showPart(int row)
+{
+    if (row < 0)
+        return;
+    frmPart::showPartDetail(QStringLiteral("B"),
+                            m_grid->cellValue(row, m_grid->columnIndex(QStringLiteral("Part Number"))).toString());
 }
 
 void frmPartManager::deletePart()

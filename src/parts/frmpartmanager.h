@@ -10,7 +10,8 @@ class QPushButton;
 
 // The part picker: the active parts that the caller does not hold yet, with a Select tick and a
 // required quantity each; Process hands the ticked rows back as a part-selection text. Without
-// the selection column it is a list that opens nothing further.
+// the selection column it is a list of parts: Process and a double click open the part screen
+// on the part. Add New opens the part screen to add a part and then lists the parts again.
 class frmPartManager : public QDialog
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ private:
     void EnableControls();
     void process();
     void deletePart();
+    void showPart(int row);
     int currentRow() const;
     void onCellChange(int row, int column, QVariant &value);
 

@@ -29,6 +29,7 @@
 #include "masterdata/frmsite.h"
 #include "masterdata/frmsupplier.h"
 #include "parts/frminventrycheckin.h"
+#include "parts/frmpart.h"
 #include "parts/frmpartmanager.h"
 #include "reports/frmreportpreview.h"
 #include "reports/reportengine.h"
@@ -257,6 +258,8 @@ QList<ProgramWindow> programWindows()
         quickFind<frmPartQuickFind>("frmPartQuickFind", {QStringLiteral("tblPart"), QStringLiteral("Part Number"),
                                                          QStringLiteral("PartID"), {}, false, {}}),
         pickList(),
+        recordScreen<frmPart>("frmPart", "B"),
+        recordScreen<frmPart>("frmPart-adding", "A"),
         window<frmPartManager>("frmPartManager", QStringList(), true),
         window<frmInventryCheckIn>("frmInventryCheckIn"),
         window<frmAssignCrew>("frmAssignCrew"),

@@ -109,7 +109,16 @@ TEST_F(PickerScreen, TheEntryAnswersAsTheWindowWasLeft)
                 grid->setCellValue(0, col(grid, "Qty Req"), 3.0);
                 press(picker, "cmdSelect");
                 break;
-            case Leave::ProcessListMode: press(picker, "cmdSelect"); break;
+            case Leave::ProcessListMode:
+                // Without the selection column, Process shows the part in the part screen.
+                QTimer::singleShot(0, [] {
+                    auto *screen = QApplication::activeModalWidget();
+                    ASSERT_EQ(screen->objectName(), "frmPart");
+                    EXPECT_EQ(field(screen, "txtPartID")->text(), "P2");
+                    screen->close();
+                });
+                press(picker, "cmdSelect");
+                break;
             case Leave::Return:
                 grid->setCellValue(0, col(grid, "Select"), true);
                 press(picker, "cmdExit");

@@ -1,0 +1,274 @@
+#include "admin/userrights.h"
+#include "core/database.h"
+#include "core/transaction.h"
+#include "masterdata/screentestsupport.h"
+#include "parts/frmpart.h"
+#include "parts/frmpartmanager.h"
+#include "parts/partrecords.h"
+#include "partsfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+using namespace ScreenTest;
+using namespace PartFields;
+
+namespace {
+
+// Parts used by every kind of list: P1 on a unit and on a work order, P2 only on work-order
+// lines (2 and 3, one used), P4 on a library service, "abc" on a unit's service; P3 and P5 unused.
+class PartRecordTest : public PartsTest
+{
+protected:
+    void SetUp() override
+    {
+        PartsTest::SetUp();
+        gUserRights.setAll(true);
+        part("P1", "Belt", 3);
+        part("P2", "Filter");
+        part("P3", "Hose");
+        part("P4", "Clamp");
+        part("P5", "Gasket");
+        part("abc", "Lower case");
+        exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID) VALUES (1, 'P1')");
+        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired) VALUES (1, 'P1', 1)");
+        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Used) "
+                      "VALUES (1, 'P2', 2, 0), (2, 'P2', 3, 1)");
+        exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID) VALUES (1, 'P4')");
+        exec(gcnMain, "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID) VALUES (1, 'abc')");
+    }
+    void TearDown() override
+    {
+        gUserRights.setAll(true);
+        PartsTest::TearDown();
+    }
+    static RecordValues typed(const QString &number, const QMap<QString, QString> &more = {})
+    {
+        RecordValues v{{kPartID, number}, {kDescription, "D"}, {kQuantity, "0.00"}, {kMax, "1.00"},
+                       {kMin, "0.00"}, {kCategory, "0"}, {kSupplier, "0"}, {kInactive, "0"},
+                       {kNotTracked, "0"}, {kPrice, "0.00"}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            v[it.key()] = it.value();
+        return v;
+    }
+    qint64 category(const QString &name, int show)
+    {
+        auto id = Sql::insert(gcnIndicator.db(),
+                              "INSERT INTO tblIndicator (ParentID, ItemName, Show, FSize) VALUES (10, ?, ?, 0)",
+                              {name, show});
+        EXPECT_TRUE(id.ok());
+        return id.valueOr(0);
+    }
+    QString column(const QString &partId, const char *name)
+    {
+        return Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT %1 FROM tblPart WHERE PartID = ?").arg(name),
+                                {partId})
+            .valueOr({})
+            .toString();
+    }
+};
+
+TEST_F(PartRecordTest, UseRenameAndSaveRefusalsNameTheFirstPlace)
+{
+    PartWriter writer;
+    const struct
+    {
+        QString part;
+        QString place;
+    } uses[] = {{"P1", "Equipment"}, {"P2", "WorkOrder"}, {"P3", ""}, {"P4", "Services"}, {"ABC", "ServiceUsed Part"}};
+    for (const auto &u : uses)
+        EXPECT_EQ(writer.CanDelete(u.part), u.place) << u.part.toStdString();
+
+    const QString taken = "Part Number you specified already exists. Please enter a different Part Number.";
+    const struct
+    {
+        QString key; // the part shown; empty while adding
+        QString number;
+        QString refusal;
+    } renames[] = {
+        {"P1", "P9", "You can't modified this Part Number. It's being used in Equipment."},
+        {"P2", "P9", "You can't modified this Part Number. It's being used in WorkOrder."},
+        {"abc", "ABC", "You can't modified this Part Number. It's being used in ServiceUsed Part."},
+        {"P3", "P9", ""},
+        {"P3", "p1", taken},
+        {"P3", " P3 ", ""},
+        {"", "p5", taken},
+        {"", "P'%_", ""},
+    };
+    for (const auto &r : renames) {
+        const QVariant key = r.key.isEmpty() ? QVariant() : QVariant(r.key);
+        const auto outcome = writer.duplicate(typed(r.number), r.key.isEmpty() ? RecordValues() : typed(r.key), key);
+        EXPECT_EQ(outcome ? outcome->messages.value(0).text : QString(), r.refusal)
+            << r.key.toStdString() << " -> " << r.number.toStdString();
+    }
+
+    const struct
+    {
+        QMap<QString, QString> values;
+        QString refusal;
+        QString focus;
+    } checks[] = {
+        {{{kQuantity, "."}}, "Quantity should be numeric.", kQuantity},
+        {{{kMax, "."}}, "Reorder quantity should be numeric.", kMax},
+        {{{kMin, "."}}, "Reorder level should be numeric.", kMin},
+        {{{kQuantity, ""}, {kMax, ""}, {kMin, "7"}}, "", ""},
+        {{{kInactive, "1"}, {kPartID, "P4"}}, "This part is already assigned to Services and can not be decativated.",
+         kInactive},
+        {{{kInactive, "1"}, {kPartID, "P3"}}, "", ""},
+    };
+    for (const auto &c : checks) {
+        const auto check = writer.validate(RecordMode::Modify, typed("P3", c.values), {});
+        EXPECT_EQ(check ? check->message.text : QString(), c.refusal);
+        EXPECT_EQ(check ? check->focusField : QString(), c.focus);
+    }
+}
+
+TEST_F(PartRecordTest, CommittedQuantityAndLeavingNumbers)
+{
+    EXPECT_EQ(PartCommited("P2"), 5.0) << "used or not, every line of the part";
+    EXPECT_EQ(PartCommitedText(PartCommited("P2")), "5");
+    EXPECT_EQ(PartCommited("P3"), 0.0);
+    EXPECT_EQ(PartCommitedText(2.5), "2.5");
+    const QPair<QString, QString> leaving[] = {{"", "0.00"}, {" ", "0.00"}, {"7", "7.00"}, {"12.5", "12.50"}, {".", "."}};
+    for (const auto &[text, shown] : leaving)
+        EXPECT_EQ(NumberFieldOnLeave(text), shown) << text.toStdString();
+    EXPECT_EQ(PartNumberRefusal("p2", "P3", PartSource().readRows()),
+              "This part number is already in use on \"Filter\". Please assign a different number.");
+    EXPECT_EQ(PartNumberRefusal("p3", "P3", PartSource().readRows()), "");
+}
+
+TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
+{
+    exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'Acme')");
+    exec(gcnMain, "UPDATE tblPart SET QtyMax = NULL, TrackInventory = NULL, Inactive = NULL WHERE PartID = 'P2'");
+    frmPart screen;
+    screen.Load("B", "P2");
+    screen.show();
+    EXPECT_EQ(field(&screen, "txtMax")->text(), "1.00") << "no reorder quantity orders one";
+    EXPECT_EQ(child<QLabel>(&screen, "lblPartCommitedData")->text(), "5");
+    EXPECT_FALSE(child<QCheckBox>(&screen, "chkInactive")->isChecked());
+
+    press(&screen, "cmdAdd");
+    EXPECT_EQ(field(&screen, "txtQuantity")->text(), "0.00");
+    EXPECT_EQ(field(&screen, "txtMax")->text(), "1.00");
+    EXPECT_EQ(field(&screen, "txtPrice")->text(), "0.00");
+    EXPECT_EQ(child<QLabel>(&screen, "lblPartCommitedData")->text(), "0");
+    QTest::keyClicks(field(&screen, "txtPartID"), "abc-1");
+    EXPECT_EQ(field(&screen, "txtPartID")->text(), "ABC-1");
+    retype(&screen, "txtDescription", "Wiper");
+    retype(&screen, "txtMin", "");
+    retype(&screen, "txtMax", "7");
+    retype(&screen, "txtQuantity", "12.5.-");
+    EXPECT_EQ(field(&screen, "txtQuantity")->text(), "12.5") << "a second point and a minus are refused";
+    auto *supplier = child<QComboBox>(&screen, "cboSupplier");
+    supplier->setCurrentIndex(supplier->findText("Acme"));
+    screenshot(&screen, "part-adding");
+    press(&screen, "cmdUpdate");
+    EXPECT_EQ(screen.machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity, QtyMax, QtyMin, SupplierID FROM tblPart WHERE PartID = 'ABC-1'"),
+              QStringList({"ABC-1|12.5|7|0|7"}));
+    EXPECT_EQ(field(&screen, "txtPartID")->text(), "ABC-1");
+
+    // Not tracked: the stock rows leave, Price moves up into their place.
+    auto *form = screen.findChild<QFormLayout *>();
+    ASSERT_NE(form, nullptr);
+    child<QCheckBox>(&screen, "chkNotTrackInventory")->click();
+    EXPECT_FALSE(form->isRowVisible(field(&screen, "txtQuantity")));
+    EXPECT_FALSE(form->isRowVisible(child(&screen, "lblPartCommited")));
+    EXPECT_FALSE(form->isRowVisible(child(&screen, "lblReorder")));
+    EXPECT_TRUE(form->isRowVisible(field(&screen, "txtPrice")));
+    screenshot(&screen, "part-not-tracked");
+    press(&screen, "cmdCancel");
+    EXPECT_TRUE(form->isRowVisible(field(&screen, "txtQuantity")));
+}
+
+TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
+{
+    const qint64 hidden = category("Hidden", 0);
+    const qint64 shown = category("Belts", 1);
+    exec(gcnMain, "UPDATE tblPart SET PartCategoryID = ? WHERE PartID = 'P3'", {hidden});
+    exec(gcnMain, "UPDATE tblPart SET PartCategoryID = ? WHERE PartID = 'P1'", {shown});
+    frmPart screen;
+    screen.Load("B", "P1");
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    press(&screen, "cmdNext");
+    press(&screen, "cmdNext");
+    ASSERT_EQ(field(&screen, "txtPartID")->text(), "P3");
+    EXPECT_TRUE(prompts().texts().contains("One of lookup item has been deleted\nmanually from database"));
+    EXPECT_EQ(child<QComboBox>(&screen, "cboCategory")->currentIndex(), -1);
+
+    retype(&screen, "txtBin", "B7");
+    retype(&screen, "txtMax", ".");
+    press(&screen, "cmdUpdate");
+    EXPECT_EQ(prompts().texts().last(), "Reorder quantity should be numeric.");
+    EXPECT_EQ(screen.machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(column("P3", "Bin"), "") << "nothing stored";
+    retype(&screen, "txtMax", "2");
+    // Leaving the number on another part's number brings the shown number back.
+    retype(&screen, "txtPartID", "p1");
+    QTest::keyClick(field(&screen, "txtPartID"), Qt::Key_Tab);
+    EXPECT_EQ(prompts().texts().last(),
+              "This part number is already in use on \"Belt\". Please assign a different number.");
+    EXPECT_EQ(field(&screen, "txtPartID")->text(), "P3");
+    press(&screen, "cmdUpdate");
+    EXPECT_EQ(screen.machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(column("P3", "Bin"), "B7");
+    EXPECT_EQ(column("P3", "PartCategoryID"), QString::number(hidden)) << "the stored category stays";
+
+    // Deleting a part shows part "0" when there is one.
+    part("0", "Zero");
+    screen.Load("B", "P5");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(&screen, "cmdDelete");
+    EXPECT_EQ(field(&screen, "txtPartID")->text(), "0");
+    EXPECT_FALSE(partIds().contains("P5"));
+}
+
+TEST_F(PartRecordTest, TheEntryReturnsThePartShownAndAddsFromThePicker)
+{
+    QTimer::singleShot(0, [] {
+        auto *screen = QApplication::activeModalWidget();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->objectName(), "frmPart");
+        QTest::keyClicks(field(screen, "txtPartID"), "n1");
+        retype(screen, "txtDescription", "New");
+        press(screen, "cmdUpdate");
+        screen->close();
+    });
+    EXPECT_EQ(frmPart::showPartDetail("A", "0"), "N1");
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(frmPart::showPartDetail("B", "p4"), "P4");
+
+    // The picker's Add inside another screen's transaction: the part goes with its revert.
+    {
+        TransactionScope callers;
+        ASSERT_TRUE(callers.started().ok());
+        QTimer::singleShot(0, [this] {
+            auto *picker = QApplication::activeModalWidget();
+            QTimer::singleShot(0, [] {
+                auto *screen = QApplication::activeModalWidget();
+                QTest::keyClicks(field(screen, "txtPartID"), "n2");
+                retype(screen, "txtDescription", "Added");
+                press(screen, "cmdUpdate");
+                screen->close();
+            });
+            press(picker, "cmdAdd");
+            EXPECT_TRUE(partIds().contains("N2"));
+            press(picker, "cmdExit");
+        });
+        QString text;
+        frmPartManager::ShowPartManager(text, true);
+    }
+    EXPECT_FALSE(partIds().contains("N2")) << "the caller's revert drops the part added";
+    EXPECT_TRUE(partIds().contains("N1"));
+}
+
+} // namespace
