@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <random>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -359,12 +360,38 @@ struct Generator
         return true;
     }
 
+    // Part lines spread over the completed work orders' lines, so that open orders keep their
+    // lists while a part's committed quantity sums many lines.
+    bool workOrderPartLines()
+    {
+        std::vector<qint64> lines;
+        sqlite3_stmt *read = nullptr;
+        sqlite3_prepare_v2(main, "SELECT l.NServiceUsedID FROM tblWoServiceUsed l JOIN tblWorkorder w "
+                                 "ON w.WorkorderNo = l.WorkOrderNo WHERE w.CompletedDate IS NOT NULL "
+                                 "ORDER BY l.NServiceUsedID", -1, &read, nullptr);
+        while (sqlite3_step(read) == SQLITE_ROW)
+            lines.push_back(sqlite3_column_int64(read, 0));
+        sqlite3_finalize(read);
+        if (lines.empty())
+            return true;
+        Inserter ins(main, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) "
+                           "VALUES (?, ?, ?, 9.5)");
+        for (int k = 0; k < size.woPartLines; ++k) {
+            ins.bind(1, lines[size_t(k) % lines.size()])
+                .bind(2, QByteArray("P") + QByteArray::number(100001 + uniform(0, size.parts - 1)))
+                .bind(3, double(uniform(1, 4)));
+            if (!ins.step())
+                return fail(ins);
+        }
+        return true;
+    }
+
     bool fill()
     {
         if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
             return false;
         const bool ok = crews() && employees() && suppliers() && parts() && equipment() && library() && attached()
-                        && workOrderDetails() && readings() && history() && workOrders() && scans();
+                        && workOrderDetails() && readings() && history() && workOrders() && scans() && workOrderPartLines();
         if (!ok) {
             exec(main, "ROLLBACK");
             exec(indicator, "ROLLBACK");
@@ -378,10 +405,10 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v7 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+    return QStringLiteral("v8 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
         .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders)
-        .arg(s.employees).arg(seed);
+        .arg(s.employees).arg(seed).arg(s.woPartLines);
 }
 
 } // namespace
@@ -391,7 +418,7 @@ FleetSize FleetSize::scaled(double factor) const
     auto scale = [factor](int n) { return qMax(1, int(n * factor)); };
     return {scale(units), scale(libraryServices), scale(attachedServices), scale(readings),
             scale(historyLines), scale(parts), scale(suppliers), scale(crews), scale(openWorkOrders),
-            scale(employees)};
+            scale(employees), scale(woPartLines)};
 }
 
 double fleetScaleFromEnvironment()

@@ -12,11 +12,13 @@ struct FleetSize
     int attachedServices = 50000;
     int readings = 500000;
     int historyLines = 200000;
-    int parts = 2000;
+    int parts = 20000;
     int suppliers = 100;
     int crews = 40;
     int openWorkOrders = 300;
     int employees = 400;
+    // Extra part lines of the completed work orders' lines (what the committed quantity sums).
+    int woPartLines = 100000;
 
     // The same fleet shrunk by a factor (for smoke runs); never below one of each.
     FleetSize scaled(double factor) const;

@@ -16,6 +16,7 @@
 #include "records/clscostcentermanager.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
+#include "services/servicepartsgrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -350,6 +351,7 @@ void frmServices::createControls()
 
     auto *left = new QVBoxLayout;
     left->addLayout(fields, 1);
+    left->addWidget(createPartsArea(), 1);
     if (m_target->unitsCopy)
         left->addWidget(createNextArea());
 
@@ -385,6 +387,29 @@ void frmServices::bindHelp()
         if (QWidget *control = findChild<QWidget *>(QLatin1String(binding.control)))
             help->bind(control, binding.trigger, binding.contextId);
     }
+}
+
+// The parts grid writes inside the screen's edit transaction: it turns the screen to modify
+// first, and a new service is saved before parts are added to it.
+QWidget *frmServices::createPartsArea()
+{
+    ServicePartsGrid::Host host;
+    host.adding = [this] { return machine().mode() == RecordMode::Add; };
+    host.enterModify = [this] {
+        const bool modifying = machine().enterModify();
+        refresh();
+        return modifying;
+    };
+    host.saveNewRecord = [this] {
+        if (prompter().ask(QStringLiteral("Record must be saved. Do you want to save it."),
+                           Prompter::Icon::Information, Prompter::Buttons::YesNo, {},
+                           Prompter::Answer::Yes) != Prompter::Answer::Yes)
+            return false;
+        run(machine().Save());
+        return machine().mode() != RecordMode::Add;
+    };
+    m_parts = new ServicePartsGrid(m_target, host, this);
+    return m_parts;
 }
 
 QWidget *frmServices::createRuleArea()
@@ -721,6 +746,7 @@ void frmServices::fieldsShown()
     // The values as shown or as the new service began, until the user changes one.
     if (!machine().isDirty())
         m_shownValues = machine().values();
+    m_parts->setLaborCost(moneyValue(machine().value(QStringLiteral("txtLaborCost"))));
     const QString letter = machine().value(key(Services::kBasis));
     for (auto [button, code] : {std::pair{m_fromCompletion, "W"}, std::pair{m_fromScheduled, "S"},
                                 std::pair{m_dontScheduleAgain, "D"}}) {
@@ -750,6 +776,8 @@ void frmServices::fieldsShown()
 void frmServices::controlsShown(const RecordControls &controls)
 {
     EnableLogicControl(controls);
+    const RecordMode mode = machine().mode();
+    m_parts->followScreen(mode == RecordMode::Add || mode == RecordMode::Modify, controls.fieldsEditable);
     const bool useDays = machine().value(key(Services::kUseDayOfMonth)) == QLatin1String("1");
     for (const QString &list : Services::dayLists())
         findChild<QWidget *>(list)->setVisible(useDays);

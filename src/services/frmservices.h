@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class ServicePartsGrid;
 
 // The service screen: one library service or one unit's copy of a service over the record
 // machine (form variant, without navigation, Add or Delete), its schedule rule with the
@@ -51,6 +52,7 @@ private:
     void createControls();
     void bindHelp();
     QWidget *createRuleArea();
+    QWidget *createPartsArea();
     QWidget *createPatternArea();
     QWidget *createNextArea();
     void loadLists();
@@ -85,4 +87,5 @@ private:
     QLabel *m_lastPerformed = nullptr;
     QLabel *m_laborRate = nullptr;
     QString m_rateCrew; // the crew whose rate m_laborRate shows
+    ServicePartsGrid *m_parts = nullptr;
 };
