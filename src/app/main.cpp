@@ -20,7 +20,7 @@
 #include "parts/frmpart.h"
 #include "records/clsservicesmanager.h"
 #include "reports/frmreportpreview.h"
-#include "services/duereadings.h"
+#include "reports/reportprocedures.h"
 #include "services/frmcountreading.h"
 #include "services/frmequipmentreading.h"
 #include "services/frmservices.h"
@@ -129,7 +129,6 @@ MainCommandTable mainCommands()
                         [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
     commands.setHandler(QStringLiteral("mnuViewService"), showServiceLibrary);
     commands.setHandler(QStringLiteral("mnuRecordCount"), showModal<frmEquipmentReading>);
-    commands.setHandler(QStringLiteral("mnuPrintCount"), [] { ShowEquipmentCountReport(); });
     commands.setHandler(QStringLiteral("lblQuickMenu_2"), showServiceLibrary);
     commands.setHandler(QStringLiteral("mnuAddService"),
                         [] { frmServices::ShowServicesDetail(QStringLiteral("A")); });
@@ -158,7 +157,27 @@ MainCommandTable mainCommands()
     entries.handheld = {frmExportXML::ShowExportXmlDetails, [] { return HandheldImport::Importdata(); }};
     InstallWindowCommands(commands, entries);
     commands.setHandler(QStringLiteral("mnuSetup"), [] { frmSetup::ShowSystemSettings(0); });
+    commands.setHandler(QStringLiteral("mnuPrintCount"), [] { ReportPreview::ShowEquipmentCountReport(); });
     return commands;
+}
+
+// The reports reached without a filter dialog: the navigator's and menus' entries, the record
+// screens' Print buttons.
+void installReports()
+{
+    using namespace ReportPreview;
+    SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"), [] { ShowEquipmentCountReport(); });
+    SetDashboardEntry(QStringLiteral("ShowServiceList"), [] { ShowServiceList(); });
+    SetDashboardEntry(QStringLiteral("ShowErrorList"), ShowErrorList);
+    installRecordReport(QStringLiteral("frmSupplier"), [](const QVariant &key) {
+        ShowSupplierReport(ReportFilter().equals(QStringLiteral("tblSupplier.SupplierID"), key, ReportFilter::Kind::Integer));
+    });
+    installRecordReport(QStringLiteral("frmEmployee"), [](const QVariant &key) {
+        ShowEmployeeReport(ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), key));
+    });
+    installRecordReport(QStringLiteral("frmEquipment"), [](const QVariant &key) {
+        ShowEquipmentDetailReport(ReportFilter().equals(QStringLiteral("tblEquipment.EquipmentID"), key, ReportFilter::Kind::Integer));
+    });
 }
 
 // The dashboard's crew re-assignment: a unit from the quick find, then the dialog for it.
@@ -191,6 +210,7 @@ int main(int argc, char **argv)
         return ShowEmployeeDetail(mode, employeeId);
     });
 
+    installReports();
     SetDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
     // The dashboard's Print Work Orders button and its overdue units' links; the record page has
     // no entry yet, so open work orders are no links.
@@ -198,7 +218,6 @@ int main(int argc, char **argv)
     SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"), &frmInventryCheckIn::ShowInventoryCheckIn);
     SetDashboardEntry(QStringLiteral("ShowNewPart"), addPart);
     SetDashboardEntry(QStringLiteral("ShowEquipmentReading"), showModal<frmEquipmentReading>);
-    SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"), [] { ShowEquipmentCountReport(); });
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;

@@ -711,6 +711,13 @@ QString tablesQuery(const QSqlDatabase &db)
                                          "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY 1");
 }
 
+QString daysBetween(const QSqlDatabase &db, const QString &from, const QString &to)
+{
+    if (isServer(db))
+        return QStringLiteral("(CAST(substr(%2, 1, 10) AS date) - CAST(substr(%1, 1, 10) AS date))").arg(from, to);
+    return QStringLiteral("CAST(julianday(substr(%2, 1, 10)) - julianday(substr(%1, 1, 10)) AS INTEGER)").arg(from, to);
+}
+
 } // namespace Dialect
 
 void release(const QSqlDatabase &db)

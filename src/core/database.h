@@ -118,6 +118,9 @@ namespace Dialect {
 QString beginTransaction(const QSqlDatabase &db);
 // The user tables of the database (lower case on PostgreSQL).
 QString tablesQuery(const QSqlDatabase &db);
+// The whole days from one ISO date (or date-time) expression to another, as an integer
+// expression; NULL when either is NULL.
+QString daysBetween(const QSqlDatabase &db, const QString &from, const QString &to);
 } // namespace Dialect
 
 // How long a statement waits for a row that another workstation holds, and how long any one

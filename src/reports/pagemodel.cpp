@@ -427,9 +427,60 @@ QFontMetricsF reportFontMetrics(const ReportFont &font)
     return QFontMetricsF(reportQFont(font), measureDevice());
 }
 
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// NULL first, numbers by value, everything else as text without regard to case.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull());
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+}
+
+// The rows in the layout's own order (stable, so rows equal on every key keep the statement's).
+RowSet sortedRows(const RowSet &rows, const QList<ReportSort> &keys)
+{
+    QList<int> columns;
+    for (const ReportSort &k : keys)
+        columns << rows.columnIndex(k.field);
+    QList<QVariantList> ordered = rows.rows();
+    std::stable_sort(ordered.begin(), ordered.end(), [&](const QVariantList &a, const QVariantList &b) {
+        for (int i = 0; i < keys.size(); ++i) {
+            if (columns[i] < 0)
+                continue;
+            const int c = compareValues(a.value(columns[i]), b.value(columns[i]));
+            if (c != 0)
+                return keys[i].descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    return RowSet(rows.columns(), ordered);
+}
+
+} // namespace
+
 PageModel layOutReport(const Report &report, int pageLimit)
 {
-    return Layouter(report, pageLimit).run();
+    if (report.layout().sort.isEmpty())
+        return Layouter(report, pageLimit).run();
+    Report sorted = report;
+    sorted.setData(sortedRows(report.data(), report.layout().sort));
+    return Layouter(sorted, pageLimit).run();
 }
 
 QString dumpPageModel(const PageModel &model)

@@ -58,6 +58,19 @@ bool knownColumn(const QSqlDatabase &db, const QString &column, const QHash<QStr
     return false;
 }
 
+QString keyword(ReportFilter::Form form)
+{
+    switch (form) {
+    case ReportFilter::Form::Where:
+        return QStringLiteral(" WHERE ");
+    case ReportFilter::Form::Having:
+        return QStringLiteral(" HAVING ");
+    case ReportFilter::Form::And:
+        break;
+    }
+    return QStringLiteral(" AND ");
+}
+
 } // namespace
 
 ReportFilter &ReportFilter::equals(const QString &column, const QVariant &value, Kind kind)
@@ -120,7 +133,6 @@ Result<ReportFilter::Clause> ReportFilter::build(const QSqlDatabase &db, const Q
         }
     }
     if (!parts.isEmpty())
-        clause.sql = (m_form == Form::Where ? QStringLiteral(" WHERE ") : QStringLiteral(" HAVING "))
-                     + parts.join(QStringLiteral(" AND "));
+        clause.sql = keyword(m_form) + parts.join(QStringLiteral(" AND "));
     return clause;
 }

@@ -14,7 +14,8 @@
 class ReportFilter
 {
 public:
-    enum class Form { Where, Having };
+    // Where and Having begin the clause; And continues a condition the statement already holds.
+    enum class Form { Where, Having, And };
     enum class Kind { Text, Integer, Real, Date };
 
     explicit ReportFilter(Form form = Form::Where)
@@ -30,10 +31,17 @@ public:
 
     bool isEmpty() const { return m_conditions.isEmpty(); }
     Form form() const { return m_form; }
+    // The same conditions in another form (where the procedure's statement takes them).
+    ReportFilter withForm(Form form) const
+    {
+        ReportFilter copy = *this;
+        copy.m_form = form;
+        return copy;
+    }
 
     struct Clause
     {
-        QString sql; // " WHERE ..." or " HAVING ...", empty for an empty filter
+        QString sql; // " WHERE ...", " HAVING ..." or " AND ...", empty for an empty filter
         QVariantList binds;
     };
     // Builds the clause. A column is "table.column" or "column"; the table may be an alias of

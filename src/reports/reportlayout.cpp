@@ -172,6 +172,9 @@ QByteArray serializeReportLayout(const ReportLayout &layout)
     QJsonArray groups;
     for (const ReportGroup &g : layout.groups)
         groups.append(QJsonObject{{"field", g.field}, {"pageBreak", g.pageBreak}});
+    QJsonArray sort;
+    for (const ReportSort &k : layout.sort)
+        sort.append(QJsonObject{{"field", k.field}, {"descending", k.descending}});
     QJsonArray bands;
     for (const ReportBand &b : layout.bands) {
         QJsonArray objects;
@@ -182,7 +185,7 @@ QByteArray serializeReportLayout(const ReportLayout &layout)
             band["level"] = b.level;
         bands.append(band);
     }
-    const QJsonObject root{
+    QJsonObject root{
         {"format", kFormatName},
         {"version", ReportLayout::kVersion},
         {"name", layout.name},
@@ -195,6 +198,8 @@ QByteArray serializeReportLayout(const ReportLayout &layout)
         {"groups", groups},
         {"bands", bands},
     };
+    if (!sort.isEmpty())
+        root.insert(QStringLiteral("sort"), sort);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -237,6 +242,12 @@ Result<ReportLayout> parseReportLayout(const QByteArray &text)
         if (group.field.isEmpty())
             return layoutError(QStringLiteral("a group without a field"));
         layout.groups.append(group);
+    }
+    for (const QJsonValue &k : root.value("sort").toArray()) {
+        const ReportSort key{k.toObject().value("field").toString(), k.toObject().value("descending").toBool()};
+        if (key.field.isEmpty())
+            return layoutError(QStringLiteral("a sort key without a field"));
+        layout.sort.append(key);
     }
     for (const QJsonValue &bv : root.value("bands").toArray()) {
         const QJsonObject bj = bv.toObject();

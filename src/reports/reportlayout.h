@@ -66,6 +66,16 @@ struct ReportGroup
     bool operator==(const ReportGroup &) const = default;
 };
 
+// A sort key of the rows: a layout may order the rows itself (after its groups' order, which
+// the statement gives).
+struct ReportSort
+{
+    QString field;
+    bool descending = false;
+
+    bool operator==(const ReportSort &) const = default;
+};
+
 struct ReportLayout
 {
     static constexpr int kVersion = 1;
@@ -77,6 +87,7 @@ struct ReportLayout
     ReportFont font;
     QString query; // the stored SELECT of a user-defined layout; empty for the shipped ones
     QList<ReportGroup> groups;
+    QList<ReportSort> sort;  // the layout's own order of the rows; empty: as the statement gives them
     QList<ReportBand> bands; // in the order of ReportBand::Kind; numbered from 1 as sections
 
     QPageLayout pageLayout() const;

@@ -58,7 +58,10 @@ QString reportFilePath(const QString &fileName)
 
 bool RunReport(const ReportRequest &request)
 {
-    auto opened = gcrxApp().openReport(reportFilePath(request.fileName));
+    const QString path = request.shippedOnly
+                             ? QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(request.fileName)
+                             : reportFilePath(request.fileName);
+    auto opened = gcrxApp().openReport(path);
     if (!opened)
         return report(request, opened.error());
     Report &rpt = *opened.value();
@@ -92,6 +95,8 @@ bool RunReport(const ReportRequest &request)
                 GetOption(QLatin1String(OptionKey::CompanyName), false));
     for (const ReportText &text : request.texts)
         rpt.setText(text.section, text.object, text.text);
+    if (!request.formula.isEmpty())
+        rpt.setFormula(request.formula);
     if (!reportWindow())
         return report(request, SqlError{kReportPrintError, QStringLiteral("No report window is installed."), {}});
     reportWindow()(rpt);

@@ -40,6 +40,8 @@ struct ReportRequest
     QString noRowsMessage = QLatin1String(kNoRecordsMetMessage);
     bool resultWithoutRows = false;
     QList<ReportText> texts;
+    QString formula;          // for the first formula field: `formula="value"`; empty: none
+    bool shippedOnly = false; // the layout from "Reports" only, never "Custom Reports"
 };
 
 // The common mechanism of every report procedure: the report file from "Custom Reports", else

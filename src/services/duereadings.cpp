@@ -5,7 +5,6 @@
 #include "core/errorhandler.h"
 #include "core/options.h"
 #include "core/transaction.h"
-#include "reports/reportprocedure.h"
 #include "schedules/schedulerule.h"
 #include "services/meterreading.h"
 
@@ -84,20 +83,4 @@ Result<QList<int>> StoreBatchReadings(const QList<BatchReading> &readings, const
     if (!s)
         return s.error();
     return inWork;
-}
-
-bool ShowEquipmentCountReport()
-{
-    ReportRequest request;
-    request.procedure = QStringLiteral("ShowEquipmentCountReport");
-    request.fileName = QStringLiteral("rptEquipmentCount.rpt");
-    request.noRowsMessage = QStringLiteral("No records found.");
-    auto delay = CountReadingDelay();
-    if (!delay)
-        request.statement = delay.error();
-    else {
-        const DueReadingsStatement q = DueReadingsQuery(delay.value(), Clock::now());
-        request.statement = ReportStatement{q.sql, q.binds};
-    }
-    return RunReport(request);
 }

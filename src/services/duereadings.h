@@ -42,7 +42,3 @@ struct BatchReading
 // has a service of its unit on an open work-order line is passed over; the indexes of those
 // come back.
 Result<QList<int>> StoreBatchReadings(const QList<BatchReading> &readings, const QDate &date);
-
-// The count sheet: the due list at the delay the option gives, as a report. False when it was
-// not shown (no rows: "No records found."; a failure reported).
-bool ShowEquipmentCountReport();

@@ -6,6 +6,7 @@
 #include "kit/flexgrid.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "reports/reportprocedures.h"
 #include "services/duereadings.h"
 #include "services/meterreading.h"
 
@@ -69,7 +70,7 @@ frmEquipmentReading::frmEquipmentReading(QWidget *parent)
     connect(m_cmdUpdate, &QPushButton::clicked, this, &frmEquipmentReading::cmdUpdate_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmEquipmentReading::cmdCancel_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_cmdPrint, &QPushButton::clicked, this, [] { ShowEquipmentCountReport(); });
+    connect(m_cmdPrint, &QPushButton::clicked, this, [] { ReportPreview::ShowEquipmentCountReport(); });
     PrepareForm(this);
     RefreshRecordSet();
     setEditState(false);

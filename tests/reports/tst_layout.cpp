@@ -135,6 +135,7 @@ TEST(ReportLayoutFile, ShippedAndBuiltLayoutsSurviveASaveAndLoad)
     built.orientation = QPageLayout::Landscape;
     built.pageSize = QPageSize::A4;
     built.margins = QMarginsF(20, 30, 40, 50);
+    built.sort = {{QStringLiteral("Crew"), false}, {QStringLiteral("Cost"), true}};
     built.bands[0].objects[0].font = ReportFont{QStringLiteral("DejaVu Sans"), 14, true, true};
     QList<ReportLayout> layouts{built};
     for (const QString &path : shippedLayouts()) {
@@ -142,7 +143,7 @@ TEST(ReportLayoutFile, ShippedAndBuiltLayoutsSurviveASaveAndLoad)
         ASSERT_TRUE(loaded.ok()) << path.toStdString() << ": " << loaded.error().description.toStdString();
         layouts << loaded.value();
     }
-    ASSERT_EQ(layouts.size(), 5);
+    ASSERT_EQ(layouts.size(), 38);
     for (const ReportLayout &layout : layouts) {
         const QString path = dir.filePath(QStringLiteral("copy.rpt"));
         ASSERT_TRUE(saveReportLayout(layout, path).ok());
@@ -278,6 +279,26 @@ TEST(ReportLayoutPass, AMissingColumnAndNullInEveryColumnPrintEmpty)
     const QStringList texts = pageTexts(model, 0);
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Crew costs"), QStringLiteral("Company"), QStringLiteral("2"),
                                   QStringLiteral("$0.00"), QStringLiteral("$0.00"), QStringLiteral("Page 1 of 1")}));
+}
+
+// A layout that sorts orders the rows itself, after its groups' field: numbers by value, NULL
+// first, text without regard to case, rows equal on every key in the statement's order.
+TEST(ReportLayoutPass, ALayoutSortsTheRowsItself)
+{
+    ReportLayout layout = crewLayout(false);
+    layout.sort = {{QStringLiteral("Crew"), false}, {QStringLiteral("Cost"), true}};
+    const RowSet rows(crewRows().columns(), {
+                                                {"20 West", "W-1", QVariant(), 10, QVariant()},
+                                                {"10 east", "E-9", QVariant(), 9, QVariant()},
+                                                {"10 East", "E-1", QVariant(), 100, QVariant()},
+                                                {"20 West", "W-2", QVariant(), QVariant(), QVariant()},
+                                                {"20 West", "W-3", QVariant(), 10, QVariant()},
+                                            });
+    QStringList units;
+    for (const QString &t : pageTexts(layOut(layout, rows), 0))
+        if (t.size() == 3 && t[1] == QLatin1Char('-'))
+            units << t;
+    EXPECT_EQ(units, (QStringList{"E-1", "E-9", "W-1", "W-3", "W-2"}));
 }
 
 // A 2,000-character note makes its band taller than a page: it goes on over the next pages, line

@@ -258,5 +258,5 @@ TEST_F(ReportTest, InstallingReplacesShippedLayoutsAndLeavesCustomOnes)
     EXPECT_EQ(reportFilePath(QStringLiteral("rptWorkorder.rpt")), customPath);
     EXPECT_EQ(reportFilePath(QStringLiteral("rptEquipmentList.rpt")),
               QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt")));
-    EXPECT_EQ(QDir(DataRoot::path(DataRoot::kReportsFolder)).entryList(QDir::Files).size(), 4); // no leftovers
+    EXPECT_EQ(QDir(DataRoot::path(DataRoot::kReportsFolder)).entryList(QDir::Files).size(), 37); // no leftovers
 }

@@ -3,6 +3,7 @@
 #include "reports/pagemodel.h"
 #include "reports/reportpainter.h"
 #include "reports/reportprocedure.h"
+#include "reports/reportprocedures.h"
 #include "services/duereadings.h"
 #include "services/frmequipmentreading.h"
 
@@ -233,7 +234,7 @@ TEST_F(EquipmentReadingTest, TheCountSheetHoldsTheDueUnits)
     ASSERT_EQ(InstallReports().toStdString(), "");
     QList<Report> reports;
     setReportWindow([&](Report &report) { reports << report; });
-    EXPECT_TRUE(ShowEquipmentCountReport());
+    EXPECT_TRUE(ReportPreview::ShowEquipmentCountReport());
     setReportWindow({});
     ASSERT_EQ(reports.size(), 1);
     const PageModel model = layOutReport(reports.first());
