@@ -17,16 +17,6 @@ namespace {
 const QString kDetailsQuestion = QStringLiteral("Incorrect filter. Show all Equipment Details?");
 const QString kDetailsListQuestion = QStringLiteral("Incorrect filter. Show all Equipment Details List?");
 
-ReportRequest request(const char *procedure, const char *file, int companySection, const QString &question)
-{
-    ReportRequest r;
-    r.procedure = QLatin1String(procedure);
-    r.fileName = QLatin1String(file);
-    r.companyNameSection = companySection;
-    r.filterQuestion = question;
-    return r;
-}
-
 // Type, make and model of a unit, then site, location and crew.
 const char *const kListFrom =
     " FROM (((((tblEquipment LEFT JOIN tblIndicator ON tblEquipment.EquipmentType = tblIndicator.ItemID) "
@@ -207,14 +197,14 @@ const char *const kCountSheet =
 
 bool ShowScanHistory(const ReportStatement &statement)
 {
-    ReportRequest r = request("ShowScanHistory", "rptEquipmentScanHistory.rpt", 2, {});
+    ReportRequest r = request("ShowScanHistory", QStringLiteral("rptEquipmentScanHistory.rpt"), 2, {});
     r.statement = statement;
     return RunReport(r);
 }
 
 bool ShowEquipmentDetailReport(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowEquipmentDetailReport", "rptEquipmentDetail.rpt", 2, kDetailsQuestion);
+    ReportRequest r = request("ShowEquipmentDetailReport", QStringLiteral("rptEquipmentDetail.rpt"), 2, kDetailsQuestion);
     Tables tables;
     const QString fixed = detailStatement(tables);
     placeFilter(r, fixed, filter, tables, QStringLiteral(" ORDER BY tblEquipment.EquipmentName"));
@@ -225,7 +215,7 @@ bool ShowEquipmentDetailReport(const ReportFilter &filter)
 
 bool ShowEquipmentCountReport()
 {
-    ReportRequest r = request("EquipmentCountReport", "rptEquipmentCount.rpt", 1, {});
+    ReportRequest r = request("EquipmentCountReport", QStringLiteral("rptEquipmentCount.rpt"), 1, {});
     r.noRowsMessage = QLatin1String(kNoRecordsFoundMessage);
     const auto delay = countReadingDelay();
     if (!delay) {
@@ -239,7 +229,7 @@ bool ShowEquipmentCountReport()
 
 bool ShowEquipmentExpense(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowEquipmentExpense", "rptEquipmentExpense.rpt", 2,
+    ReportRequest r = request("ShowEquipmentExpense", QStringLiteral("rptEquipmentExpense.rpt"), 2,
                               QStringLiteral("Incorrect filter. Show all Equipment Expense?"));
     // One row per history line first: its labour and time once, its parts' price x quantity
     // summed over all of them; then the lines summed per unit.
@@ -268,7 +258,7 @@ bool ShowEquipmentExpense(const ReportFilter &filter)
 
 ReportRequest EquipmentListRequest(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowEquipmentListDetail", "rptEquipmentList.rpt", 2, kDetailsQuestion);
+    ReportRequest r = request("ShowEquipmentListDetail", QStringLiteral("rptEquipmentList.rpt"), 2, kDetailsQuestion);
     placeFilter(r, QLatin1String(kListSelect) + QLatin1String(kListFrom), filter, listTables(), QLatin1String(kListOrder));
     return r;
 }
@@ -280,14 +270,14 @@ bool ShowEquipmentListDetail(const ReportFilter &filter)
 
 bool ShowEquipmentListDetailSiteWise(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowEquipmentListDetailSiteWise", "rptEquipmentListSiteWise.rpt", 2, kDetailsQuestion);
+    ReportRequest r = request("ShowEquipmentListDetailSiteWise", QStringLiteral("rptEquipmentListSiteWise.rpt"), 2, kDetailsQuestion);
     placeFilter(r, QLatin1String(kListSelect) + QLatin1String(kListFrom), filter, listTables(), QLatin1String(kListOrder));
     return RunReport(r);
 }
 
 bool ShowEquipmentListLandScapeDetail(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowEquipmentListLandScapeDetail", "rptEquipmentListLandScape.rpt", 2, kDetailsListQuestion);
+    ReportRequest r = request("ShowEquipmentListLandScapeDetail", QStringLiteral("rptEquipmentListLandScape.rpt"), 2, kDetailsListQuestion);
     const QString select = QStringLiteral(
         "SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo, "
         "tblIndicator.ItemName AS EquipmentType, tblIndicator_1.ItemName AS EquipmentMake, "
@@ -299,7 +289,7 @@ bool ShowEquipmentListLandScapeDetail(const ReportFilter &filter)
 
 bool ShowEquipmentListCrewWise(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowEquipmentListCrewWise", "rptEquipmentListCrewWise.rpt", 2, kDetailsListQuestion);
+    ReportRequest r = request("ShowEquipmentListCrewWise", QStringLiteral("rptEquipmentListCrewWise.rpt"), 2, kDetailsListQuestion);
     placeFilter(r, crewListSelect("LicenseNo") + QLatin1String(kListFrom), filter, listTables(), {});
     return RunReport(r);
 }
@@ -359,7 +349,7 @@ bool ShowEquipmentListVersion6(const ReportFilter &filter)
 
 bool ShowEquipmentServices(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowEquipmentServices", "rptEquipmentServices.rpt", 1,
+    ReportRequest r = request("ShowEquipmentServices", QStringLiteral("rptEquipmentServices.rpt"), 1,
                               QStringLiteral("Incorrect filter. Show all Equipment Services?"));
     const QString fixed = QStringLiteral(
         "SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, tblServiceUsed.Name AS Name, "
@@ -380,7 +370,7 @@ bool ShowEquipmentServices(const ReportFilter &filter)
 
 bool ShowInventoryPartUsage(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowInventoryPartUsage", "rptInventoryPartUsage.rpt", 2,
+    ReportRequest r = request("ShowInventoryPartUsage", QStringLiteral("rptInventoryPartUsage.rpt"), 2,
                               QStringLiteral("Incorrect filter. Show all Part Details?"));
     const QString fixed =
         QStringLiteral("SELECT tblEquipment.EquipmentName AS EquipmentName, tblServiceUsed.Name AS Name, "
@@ -420,7 +410,7 @@ QString reorderTest(ReorderStock stock)
 
 bool ShowInventoryReOrderReport(const ReportFilter &filter, ReorderStock stock)
 {
-    ReportRequest r = request("ShowInventoryReOrderReport", "rptInventoryReorderReport.rpt", 2,
+    ReportRequest r = request("ShowInventoryReOrderReport", QStringLiteral("rptInventoryReorderReport.rpt"), 2,
                               QStringLiteral("Incorrect filter. Show all Inventry Reorder with Posted Services?"));
     const QString fixed = QStringLiteral(
         "SELECT tblPart.PartID AS PartID, tblPart.Description AS Description, tblPart.Quantity AS Quantity, "
@@ -436,7 +426,7 @@ bool ShowInventoryReOrderReport(const ReportFilter &filter, ReorderStock stock)
 
 bool ShowInventoryReport(const ReportFilter &filter)
 {
-    ReportRequest r = request("ShowInventoryReport", "rptInventoryReport.rpt", 2,
+    ReportRequest r = request("ShowInventoryReport", QStringLiteral("rptInventoryReport.rpt"), 2,
                               QStringLiteral("Incorrect filter. Show all Inventry Details?"));
     const QString fixed = QStringLiteral(
         "SELECT tblIndicator.ItemName AS Category, tblSupplier.Name AS Name, tblPart.PartID AS PartID, "

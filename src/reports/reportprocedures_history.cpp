@@ -22,16 +22,6 @@ namespace {
 const QString kServiceHistoryQuestion = QStringLiteral("Incorrect filter. Show all Service History?");
 const QString kRecordsQuestion = QStringLiteral("Incorrect filter. Show all Records?");
 
-ReportRequest request(const char *procedure, const QString &file, int companySection, const QString &question)
-{
-    ReportRequest r;
-    r.procedure = QLatin1String(procedure);
-    r.fileName = file;
-    r.companyNameSection = companySection;
-    r.filterQuestion = question;
-    return r;
-}
-
 const Tables &historyTables()
 {
     static const Tables tables{

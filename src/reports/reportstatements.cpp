@@ -4,6 +4,16 @@
 
 namespace ReportStatements {
 
+ReportRequest request(const char *procedure, const QString &file, int companySection, const QString &question)
+{
+    ReportRequest r;
+    r.procedure = QLatin1String(procedure);
+    r.fileName = file;
+    r.companyNameSection = companySection;
+    r.filterQuestion = question;
+    return r;
+}
+
 void placeFilter(ReportRequest &request, const QString &fixed, const ReportFilter &filter, const Tables &tables,
                  const QString &tail, ReportFilter::Form form, const std::optional<QString> &showAll)
 {

@@ -12,6 +12,10 @@ namespace ReportStatements {
 // Statement tables by the name the statement uses for them (alias -> table).
 using Tables = QHash<QString, QString>;
 
+// A procedure's request: its name for HandleError, its layout file, the section of its company
+// name and its question for a refused filter (empty: none).
+ReportRequest request(const char *procedure, const QString &file, int companySection, const QString &question);
+
 // The fixed statement, the filter's clause where it goes (in `form`: a statement that already
 // holds a condition takes And), then the tail. The statement without the filter is the show-all
 // rerun (`showAll`, when given, in place of fixed + tail).
