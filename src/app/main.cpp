@@ -215,6 +215,11 @@ int main(int argc, char **argv)
     // The dashboard's Print Work Orders button and its overdue units' links; the record page has
     // no entry yet, so open work orders are no links.
     SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, {}});
+    // The work-order screen's Add Service picks from the services list, ticks shown.
+    frmWorkorder::setServicePicker([](QString &ids, qint64 equipmentId, QString &origin) {
+        qint32 unit = qint32(equipmentId);
+        return frmServicesManager::ShowServiceManager(ids, unit, origin, true);
+    });
     SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"), &frmInventryCheckIn::ShowInventoryCheckIn);
     SetDashboardEntry(QStringLiteral("ShowNewPart"), addPart);
     SetDashboardEntry(QStringLiteral("ShowEquipmentReading"), showModal<frmEquipmentReading>);
