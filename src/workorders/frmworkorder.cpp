@@ -963,8 +963,12 @@ void frmWorkorder::addServiceClicked()
         return;
     const int serviceId = m_grdPrintService->columnIndex(QStringLiteral("ServiceID"));
     QStringList onWorkOrder;
-    for (int r = 0; serviceId >= 0 && r < m_grdPrintService->rowCount(); ++r)
-        onWorkOrder << m_grdPrintService->cellValue(r, serviceId).toString();
+    for (int r = 0; serviceId >= 0 && r < m_grdPrintService->rowCount(); ++r) {
+        // A line whose service was deleted holds no id; it excludes nothing.
+        const QString id = m_grdPrintService->cellValue(r, serviceId).toString();
+        if (!id.isEmpty())
+            onWorkOrder << id;
+    }
     QString ids = onWorkOrder.join(QLatin1Char(','));
     QString origin = QStringLiteral("SL");
     const qint64 unit = focusedNumber(m_grdPrintWO, "EquipmentId");
