@@ -118,6 +118,7 @@ RecordOutcome RecordMachine::Add()
     m_pending = {};
     setMode(RecordMode::Add);
     ClearData();
+    m_writer->setShownValues(m_shown);
     m_writer->prepareNew(m_values);
     m_shown.clear();
     m_dirty = false;
@@ -185,6 +186,7 @@ RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed, QStringLi
     if (!check)
         return confirmRename();
     if (!check->question) {
+        restore(check->restoreOnRefusal);
         RecordOutcome refusal;
         refusal.messages << check->message;
         refusal.focusField = check->focusField;
@@ -196,10 +198,7 @@ RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed, QStringLi
             return validateWithWriter(confirmed, declined);
         }
         if (check->noGoesOn) {
-            for (auto it = check->restoreOnNo.cbegin(); it != check->restoreOnNo.cend(); ++it) {
-                if (const std::optional<RecordField> f = field(it.key()))
-                    fill(*f, it.value());
-            }
+            restore(check->restoreOnNo);
             declined << check->message.text;
             return validateWithWriter(confirmed, declined);
         }
@@ -209,6 +208,14 @@ RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed, QStringLi
     });
     outcome.questionIcon = check->message.icon;
     return outcome;
+}
+
+void RecordMachine::restore(const RecordValues &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (const std::optional<RecordField> f = field(it.key()))
+            fill(*f, it.value());
+    }
 }
 
 // Renaming a row that other records use changes what they show: the user confirms it.

@@ -104,6 +104,8 @@ struct RecordCheck
     // those values back (a change the user keeps or drops), then the checks run on.
     bool noGoesOn = false;
     RecordValues restoreOnNo;
+    // A refusal: the fields of `restoreOnRefusal` take these values (a tick the refusal clears).
+    RecordValues restoreOnRefusal;
 };
 
 // Which controls the screen offers in the present state.
@@ -147,7 +149,7 @@ public:
     // screens); empty for none.
     virtual QString renameField() const { return {}; }
     // Values a new record gets from the writer when the add begins, over the empty ones (a key
-    // shown while adding).
+    // shown while adding, a tick kept from the record shown before, which `shownValues()` holds).
     virtual void prepareNew(RecordValues &values) { Q_UNUSED(values); }
     // Where the row of the key is used, or an empty text.
     virtual QString CanDelete(const QVariant &key) = 0;
@@ -321,6 +323,8 @@ private:
 
     std::optional<RecordOutcome> ValidateFields();
     RecordOutcome validateWithWriter(QStringList confirmed, QStringList declined = {});
+    // Fields take the given values back (after a refusal or a question answered No).
+    void restore(const RecordValues &values);
     RecordOutcome confirmRename();
     RecordOutcome saveChecked();
     bool holdsStoredId(const QString &field) const;

@@ -79,12 +79,20 @@ PartWriter::validate(RecordMode, const RecordValues &typed, const QStringList &)
         return refusal(QStringLiteral("Reorder level should be numeric."), kMin);
     if (ticked(typed, kInactive)) {
         const QString place = m_manager.CanDeletePart(typed.value(kPartID));
-        if (!place.isEmpty())
-            return refusal(QStringLiteral("This part is already assigned to ") + place +
-                               QStringLiteral(" and can not be decativated."),
-                           kInactive);
+        if (!place.isEmpty()) {
+            RecordCheck check = refusal(QStringLiteral("This part is already assigned to ") + place +
+                                            QStringLiteral(" and can not be decativated."),
+                                        kInactive);
+            check.restoreOnRefusal.insert(kInactive, QStringLiteral("0"));
+            return check;
+        }
     }
     return std::nullopt;
+}
+
+void PartWriter::prepareNew(RecordValues &values)
+{
+    values.insert(kNotTracked, shownValues().value(kNotTracked, QStringLiteral("0")));
 }
 
 std::optional<RecordOutcome>

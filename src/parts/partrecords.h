@@ -40,8 +40,10 @@ class PartWriter : public RecordWriter
 {
 public:
     QString CanDelete(const QVariant &key) override;
+    // A new part is tracked or not as the part shown before it.
+    void prepareNew(RecordValues &values) override;
     // Quantity, reorder quantity and reorder level must be numbers (blank is 0); a part in use
-    // cannot be made inactive.
+    // cannot be made inactive (the refusal clears the tick).
     std::optional<RecordCheck>
     validate(RecordMode mode, const RecordValues &typed, const QStringList &confirmed) override;
     // Another part's number (without case), then a new number for a part in use (letter case

@@ -185,6 +185,15 @@ TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
     screenshot(&screen, "part-not-tracked");
     press(&screen, "cmdCancel");
     EXPECT_TRUE(form->isRowVisible(field(&screen, "txtQuantity")));
+
+    // A new part is tracked or not as the part shown before it.
+    for (const char *tick : {"1", "0"}) {
+        exec(gcnMain, "UPDATE tblPart SET TrackInventory = ? WHERE PartID = 'P3'", {tick});
+        screen.Load("B", "P3");
+        press(&screen, "cmdAdd");
+        EXPECT_EQ(child<QCheckBox>(&screen, "chkNotTrackInventory")->isChecked(), QString(tick) == "1");
+        press(&screen, "cmdCancel");
+    }
 }
 
 TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
@@ -221,6 +230,15 @@ TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
     EXPECT_EQ(screen.machine().mode(), RecordMode::Browse);
     EXPECT_EQ(column("P3", "Bin"), "B7");
     EXPECT_EQ(column("P3", "PartCategoryID"), QString::number(hidden)) << "the stored category stays";
+
+    // Making a part in use inactive is refused and the tick cleared; the edit stays.
+    screen.Load("B", "P4");
+    child<QCheckBox>(&screen, "chkInactive")->click();
+    press(&screen, "cmdUpdate");
+    EXPECT_EQ(prompts().texts().last(), "This part is already assigned to Services and can not be decativated.");
+    EXPECT_FALSE(child<QCheckBox>(&screen, "chkInactive")->isChecked());
+    EXPECT_EQ(screen.machine().mode(), RecordMode::Modify);
+    press(&screen, "cmdCancel");
 
     // Deleting a part shows part "0" when there is one.
     part("0", "Zero");
