@@ -23,6 +23,7 @@
 #include "reports/reportprocedures.h"
 #include "services/frmcountreading.h"
 #include "services/frmequipmentreading.h"
+#include "services/frmservicedateconfirmation.h"
 #include "services/frmservices.h"
 #include "services/frmservicesmanager.h"
 #include "shell/frmmainscreen.h"
@@ -31,6 +32,7 @@
 #include "shell/windowcommands.h"
 #include "startup/startup.h"
 #include "workorders/frmworkorder.h"
+#include "workorders/posting.h"
 
 #include <QApplication>
 #include <memory>
@@ -204,6 +206,8 @@ int main(int argc, char **argv)
 
     // Saving a unit's meter service asks for its first reading in this dialog.
     setFirstReadingPrompt(&frmCountReading::ShowCountReadingForService);
+    // Posting asks here for a next date that its rule puts before the completed date.
+    WorkOrderPosting::setNextDateConfirmation(&frmServiceDateConfirmation::ShowServiceDateConfirmationForm);
     installRecordFinders();
     installEquipmentOptionsDialog([](int tab) { frmSetup::ShowSystemSettings(short(tab)); });
     frmUserManageMent::setEmployeeScreen([](const QString &mode, QString &employeeId) {

@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "core/statementfault.h"
 
 #include "core/paths.h"
 #include "core/schema.h"
@@ -757,8 +758,31 @@ QVariant toSqlValue(const QVariant &value)
     }
 }
 
+namespace {
+
+StatementFault &statementFault()
+{
+    static StatementFault fault;
+    return fault;
+}
+
+std::optional<SqlError> faultOf(const QString &sql)
+{
+    const StatementFault &fault = statementFault();
+    return fault ? fault(sql) : std::nullopt;
+}
+
+} // namespace
+
+void setStatementFault(StatementFault fault)
+{
+    statementFault() = std::move(fault);
+}
+
 Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (auto fault = faultOf(sql))
+        return *fault;
     if (isServer(db)) {
         QList<QVariantList> rows;
         Status s = readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &names) {
@@ -790,6 +814,8 @@ Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariant
 
 Result<QVariant> selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (auto fault = faultOf(sql))
+        return *fault;
     QVariant value;
     if (isServer(db)) {
         Status s = readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &) {
@@ -844,6 +870,8 @@ Result<NativeChange> changeNatively(const QSqlDatabase &db, const QString &sql, 
 
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (auto fault = faultOf(sql))
+        return *fault;
     if (runsNatively(db, sql, binds)) {
         auto c = changeNatively(db, sql, binds);
         if (!c)
@@ -871,6 +899,8 @@ void schemaChanged()
 
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (auto fault = faultOf(sql))
+        return *fault;
     if (runsNatively(db, sql, binds)) {
         auto c = changeNatively(db, sql, binds);
         if (!c)

@@ -59,6 +59,13 @@ SqlError report(const QString &module, const QString &procedure, int number, con
     return error;
 }
 
+// A failed statement keeps its text, so that callers tell it from a rule that gives no date.
+SqlError report(const QString &module, const QString &procedure, const SqlError &failed)
+{
+    HandleError(module, procedure, failed);
+    return failed;
+}
+
 SqlError report(const ErrorReport &r)
 {
     return report(r.module, r.procedure, r.number, r.description);
@@ -213,8 +220,7 @@ Result<QDate> tellEmptySet(qint32 serviceUsedId, EmptyPatternSet set)
 {
     auto details = Sql::select(gcnMain.db(), kDetailsSql, {serviceUsedId});
     if (!details)
-        return report(kGeneralFunction, kProcedure, details.error().number,
-                      details.error().description);
+        return report(kGeneralFunction, kProcedure, details.error());
     prompter().inform(emptySetText(set, details.value()), Prompter::Icon::Information);
     return Clock::today().addDays(1);
 }
@@ -229,7 +235,7 @@ Result<QDate> CheckMeterLogic(qint32 equipmentId,
     const QString procedure = QStringLiteral("CheckMeterLogic");
     auto latest = LatestMeterReading(equipmentId, meterWord);
     if (!latest)
-        return report(module, procedure, latest.error().number, latest.error().description);
+        return report(module, procedure, latest.error());
     if (!latest.value() || nextScheduledCount > latest.value()->value)
         return QDate();
     if (!latest.value()->date.isValid())
@@ -243,7 +249,7 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
 {
     auto rows = Sql::select(gcnMain.db(), kRowSql, {serviceUsedId});
     if (!rows)
-        return report(kGeneralFunction, kProcedure, rows.error().number, rows.error().description);
+        return report(kGeneralFunction, kProcedure, rows.error());
     if (rows.value().isEmpty())
         return SqlError{kNoCurrentRecord,
                         QStringLiteral("There is no attached service %1.").arg(serviceUsedId), {}};

@@ -1,0 +1,465 @@
+#include "workorders/posting.h"
+
+#include "core/database.h"
+#include "core/errorhandler.h"
+#include "core/prompter.h"
+#include "core/transaction.h"
+#include "reports/reportprocedures.h"
+#include "schedules/nextscheduleddate.h"
+#include "schedules/schedulerule.h"
+
+#include <cmath>
+#include <optional>
+
+namespace WorkOrderPosting {
+
+namespace {
+
+const QString kModule = QStringLiteral("Workorder");
+
+// Access's "Invalid use of Null" and "duplicate value": the numbers the user knows.
+constexpr int kInvalidUseOfNull = 94;
+constexpr int kDuplicateValue = 3022;
+
+// The completed or skipped lines of one work order, in line order. The first 26 columns are the
+// history row's values in its column order; the last is the attached service (0 or NULL: none).
+const QString kLines = QStringLiteral(
+    "SELECT l.WorkOrderNo, l.NServiceUsedID, l.EquipmentID, l.ServiceID, l.Name, tblCrew.CrewID, tblCrew.CrewNumber, "
+    "l.LastDateScheduled, l.LastDatePerformed, l.NextScheduledDate, tblCostCenter.Description, l.SeparateWo, "
+    "l.LaborEstimate, l.CostEstimate, l.Note, l.Period, l.JobNo, l.CountValue, "
+    "CASE WHEN l.Skip <> 0 THEN 1 ELSE 0 END, l.StartTime, l.EndTime, l.Workhrs, tblSupplier.SupplierID, "
+    "tblSupplier.Name, tblWorkorder.WoDate, tblWorkorder.CompletedDate, l.ServiceUsedID "
+    "FROM (((tblWoServiceUsed AS l LEFT JOIN tblWorkorder ON l.WorkOrderNo = tblWorkorder.WorkorderNo) "
+    "LEFT JOIN tblCrew ON l.CrewID = tblCrew.CrewID) "
+    "LEFT JOIN tblSupplier ON l.SupplierID = tblSupplier.SupplierID) "
+    "LEFT JOIN tblCostCenter ON l.CostCenterID = tblCostCenter.CostCenterID "
+    "WHERE l.WorkOrderNo = ? AND (l.Skip <> 0 OR l.Completed <> 0) ORDER BY l.NServiceUsedID");
+
+enum LineColumn {
+    cWorkOrder = 0,
+    cLine = 1,
+    cEquipment = 2,
+    cNextDate = 9,
+    cPeriod = 15,
+    cCount = 17,
+    cCompletedDate = 25,
+    cService = 26,
+    kHistoryColumns = 26,
+};
+
+const QString kHistoryRow = QStringLiteral(
+    "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, ServiceID, ServiceName, CrewID, "
+    "CrewNumber, LastDateScheduled, LastDatePerformed, NextScheduleddate, CostCenterID, SeparateWo, LaborEstimate, "
+    "CostEstimate, Note, Period, jobNo, CountValue, Skip, StartTime, EndTime, Workhrs, SupplierID, SupplierName, "
+    "StartDate, CompleteDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kHistoryHolds =
+    QStringLiteral("SELECT count(*) FROM tblWOServiceUsedHistory WHERE ServiceUsedID = ?");
+
+const QString kLastDates = QStringLiteral(
+    "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ? WHERE ServiceUsedID = ?");
+const QString kLastDatesRetired = QStringLiteral(
+    "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ?, Inactive = 1 WHERE ServiceUsedID = ?");
+const QString kNextDate = QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ? WHERE ServiceUsedID = ?");
+const QString kReading = QStringLiteral(
+    "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)");
+
+const QString kPartLines = QStringLiteral(
+    "SELECT p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, tblSupplier.Name, p.QuantityRequired, "
+    "p.QuantityUsed, p.Used "
+    "FROM ((tblWoPartUsed AS p LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
+    "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
+    "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
+    "WHERE p.ServiceUsedID = ? ORDER BY p.PartID");
+const QString kPartHistoryRow = QStringLiteral(
+    "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, PartCategoryID, Price, SupplierID, "
+    "QuantityRequired, QuantityUsed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+// Relative, so two lines using one part each take their own quantity; no stock counts as 0.
+const QString kLowerStock =
+    QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) - ? WHERE PartID = ?");
+
+NextDateConfirmation &nextDateConfirmation()
+{
+    static NextDateConfirmation confirm;
+    return confirm;
+}
+
+// Runs a change; its error as a Status.
+Status change(const QString &sql, const QVariantList &binds)
+{
+    const Result<int> r = Sql::execute(gcnMain.db(), sql, binds);
+    if (!r)
+        return r.error();
+    return success();
+}
+
+QVariantList placeholders(const QList<qint64> &numbers, QString &marks)
+{
+    QVariantList binds;
+    QStringList m;
+    for (const qint64 n : numbers) {
+        m << QStringLiteral("?");
+        binds << n;
+    }
+    marks = m.join(QLatin1Char(','));
+    return binds;
+}
+
+// A history row must not meet a line number history already holds: history is found by it.
+Status checkLineUnposted(qint64 line, qint64 workOrder)
+{
+    const Result<QVariant> held = Sql::selectValue(gcnMain.db(), kHistoryHolds, {line});
+    if (!held)
+        return held.error();
+    if (held.value().toLongLong() > 0)
+        return SqlError{kDuplicateValue,
+                        QStringLiteral("Line %1 of work order %2 is already in the service history.")
+                            .arg(line)
+                            .arg(workOrder)};
+    return success();
+}
+
+// A next date that could not be had: a rule or a dialog that gives no date keeps the stored
+// date (no value); a statement that failed underneath, already reported there, fails the posting
+// (number 0, which HandleError does not report a second time).
+Result<std::optional<QDate>> keepOrFail(const SqlError &error)
+{
+    if (error.sql.isEmpty())
+        return std::optional<QDate>();
+    SqlError reported = error;
+    reported.number = 0;
+    return reported;
+}
+
+// The next due date after the last dates were written: none for a meter line, the rule's date
+// for a calendar line, confirmed by the user when it lies before the completed date. No value:
+// keep the stored date.
+Result<std::optional<QDate>> nextDate(qint32 service, bool meter, const QDate &completed)
+{
+    if (meter)
+        return std::optional<QDate>(QDate());
+    const Result<QDate> next = GetNextScheduledDate(service);
+    if (!next)
+        return keepOrFail(next.error());
+    if (!next.value().isValid() || !completed.isValid() || next.value() >= completed)
+        return std::optional<QDate>(next.value());
+    prompter().inform(QStringLiteral("You have chosen to reschedule this services based on the scheduled date \n"
+                                     "rather then on the completed date and the new date is already older then\n"
+                                     "the completed date."),
+                      Prompter::Icon::None);
+    const NextDateConfirmation &confirm = nextDateConfirmation();
+    if (!confirm)
+        return std::optional<QDate>(next.value());
+    const Result<QDate> chosen = confirm(completed, service);
+    if (!chosen)
+        return keepOrFail(chosen.error());
+    return std::optional<QDate>(chosen.value());
+}
+
+// The attached service of a posted line moves on.
+Status moveServiceOn(const QVariantList &line, qint64 service)
+{
+    const Result<bool> again = IsServiceScheduleAgain(service);
+    if (!again)
+        return again.error();
+    const QDate completed = line.at(cCompletedDate).toDate();
+    if (Status s = change(again.value() ? kLastDates : kLastDatesRetired,
+                          {line.at(cNextDate).toDate(), completed, service});
+        !s)
+        return s;
+    const QString meterWord = meterWordOfPeriod(line.at(cPeriod).toString());
+    const bool meter = !meterWord.isEmpty();
+    if (meter) {
+        if (line.at(cCount).isNull())
+            return SqlError{kInvalidUseOfNull,
+                            QStringLiteral("Invalid use of Null (CountValue of line %1)").arg(line.at(cLine).toLongLong())};
+        if (Status s = change(kReading, {line.at(cEquipment), completed, meterWord, line.at(cCount)}); !s)
+            return s;
+        if (Status s = ServiceCountUpdate(service, wholeCount(line.at(cCount).toDouble())); !s)
+            return s;
+    }
+    if (!again.value())
+        return success();
+    const Result<std::optional<QDate>> next = nextDate(qint32(service), meter, completed);
+    if (!next)
+        return next.error();
+    if (!next.value())
+        return success();
+    return change(kNextDate, {*next.value(), service});
+}
+
+// A meter line tied to no service leaves its count as a reading, once.
+Status logUntiedReading(const QVariantList &line)
+{
+    const QString meterWord = meterWordOfPeriod(line.at(cPeriod).toString());
+    if (meterWord.isEmpty() || line.at(cCount).isNull())
+        return success();
+    const QDate completed = line.at(cCompletedDate).toDate();
+    const qint64 unit = line.at(cEquipment).toLongLong();
+    const Result<bool> known = IsCountAvailable(unit, completed, meterWord, line.at(cCount).toLongLong());
+    if (!known)
+        return known.error();
+    if (known.value())
+        return success();
+    return change(kReading, {line.at(cEquipment), completed, meterWord, line.at(cCount)});
+}
+
+Status postLine(const QVariantList &line)
+{
+    if (Status s = checkLineUnposted(line.at(cLine).toLongLong(), line.at(cWorkOrder).toLongLong()); !s)
+        return s;
+    if (Status s = change(kHistoryRow, line.mid(0, kHistoryColumns)); !s)
+        return s;
+    const qint64 service = line.at(cService).toLongLong();
+    if (service != 0)
+        return moveServiceOn(line, service);
+    return logUntiedReading(line);
+}
+
+Status postParts(qint64 line)
+{
+    const Result<RowSet> parts = Sql::select(gcnMain.db(), kPartLines, {line});
+    if (!parts)
+        return parts.error();
+    for (const QVariantList &p : parts.value().rows()) {
+        const QVariant &partId = p.at(0);
+        const QVariant &quantityUsed = p.at(6);
+        const bool used = p.at(7).toInt() != 0;
+        const QVariant historyUsed = used ? quantityUsed : QVariant(0);
+        if (Status s = change(kPartHistoryRow, {line, partId, p.at(1), p.at(2), p.at(3), p.at(4), p.at(5), historyUsed});
+            !s)
+            return s;
+        if (!used || quantityUsed.isNull() || quantityUsed.toDouble() <= 0)
+            continue;
+        const Result<bool> untracked = IsPartInInventory(partId.toString());
+        if (!untracked)
+            return untracked.error();
+        if (untracked.value())
+            continue;
+        if (Status s = change(kLowerStock, {quantityUsed, partId}); !s)
+            return s;
+    }
+    return success();
+}
+
+void reportFailure(const QString &procedure, const SqlError &error)
+{
+    HandleError(kModule, procedure, error);
+}
+
+} // namespace
+
+void setNextDateConfirmation(NextDateConfirmation confirm)
+{
+    nextDateConfirmation() = std::move(confirm);
+}
+
+Result<bool> IsServiceScheduleAgain(qint64 serviceUsedId)
+{
+    const Result<RowSet> rows = Sql::select(gcnMain.db(),
+                                            QStringLiteral("SELECT RenewalOn FROM tblServiceUsed WHERE ServiceUsedID = ?"),
+                                            {serviceUsedId});
+    if (!rows)
+        return rows.error();
+    if (rows.value().isEmpty())
+        return true;
+    return rows.value().rows().at(0).at(0).toString().compare(QLatin1String("D"), Qt::CaseInsensitive) != 0;
+}
+
+qint64 wholeCount(double count)
+{
+    return qint64(std::nearbyint(count));
+}
+
+Status ServiceCountUpdate(qint64 serviceUsedId, qint64 count)
+{
+    const Result<RowSet> rows = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT RenewalOn, NextScheduledCount, EInterval FROM tblServiceUsed WHERE ServiceUsedID = ?"),
+        {serviceUsedId});
+    if (!rows)
+        return rows.error();
+    if (rows.value().isEmpty())
+        return success();
+    const QVariantList &row = rows.value().rows().at(0);
+    const bool fromCount = row.at(0).toString().compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
+    const QVariant &interval = row.at(2);
+    const QVariant &stored = row.at(1);
+    if (interval.isNull() || (!fromCount && stored.isNull()))
+        return SqlError{kInvalidUseOfNull,
+                        QStringLiteral("Invalid use of Null (%1 of the service %2)")
+                            .arg(interval.isNull() ? QStringLiteral("EInterval") : QStringLiteral("NextScheduledCount"))
+                            .arg(serviceUsedId)};
+    const double base = fromCount ? double(count) : stored.toDouble();
+    const qint64 next = wholeCount(base + interval.toDouble());
+    return change(QStringLiteral("UPDATE tblServiceUsed SET NextScheduledCount = ? WHERE ServiceUsedID = ?"),
+                  {next, serviceUsedId});
+}
+
+Result<bool> IsCountAvailable(qint64 equipmentId, const QDate &date, const QString &meterWord, qint64 count)
+{
+    const Result<QVariant> n = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT count(*) FROM tblEquipmentCount WHERE EquipmentID = ? AND ChangeDate = ? "
+                       "AND CountType = ? AND CountValue = ?"),
+        {equipmentId, date, meterWord, count});
+    if (!n)
+        return n.error();
+    return n.value().toLongLong() > 0;
+}
+
+Result<bool> IsPartInInventory(const QString &partId)
+{
+    const Result<RowSet> rows = Sql::select(
+        gcnMain.db(), QStringLiteral("SELECT TrackInventory FROM tblPart WHERE PartID = ?"), {partId});
+    if (!rows)
+        return rows.error();
+    return !rows.value().isEmpty() && rows.value().rows().at(0).at(0).toInt() != 0;
+}
+
+Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders)
+{
+    QList<qint64> posted;
+    for (const qint64 workOrder : workOrders) {
+        const Result<RowSet> lines = Sql::select(gcnMain.db(), kLines, {workOrder});
+        if (!lines)
+            return lines.error();
+        for (const QVariantList &line : lines.value().rows()) {
+            if (Status s = postLine(line); !s)
+                return s.error();
+            posted << line.at(cLine).toLongLong();
+        }
+    }
+    for (const qint64 line : posted) {
+        if (Status s = postParts(line); !s)
+            return s.error();
+    }
+    return posted;
+}
+
+Result<HoldBack> SplitHeldBack(const QList<qint64> &workOrders)
+{
+    HoldBack split;
+    for (const qint64 workOrder : workOrders) {
+        const Result<RowSet> uncounted = Sql::select(
+            gcnMain.db(),
+            QStringLiteral("SELECT Period FROM tblWoServiceUsed WHERE WorkOrderNo = ? AND CountValue IS NULL "
+                           "AND (Completed <> 0 OR Skip <> 0)"),
+            {workOrder});
+        if (!uncounted)
+            return uncounted.error();
+        bool held = false;
+        for (const QVariantList &row : uncounted.value().rows())
+            held = held || !meterWordOfPeriod(row.at(0).toString()).isEmpty();
+        (held ? split.held : split.posted) << workOrder;
+    }
+    return split;
+}
+
+QString heldBackMessage(const QList<qint64> &held)
+{
+    QStringList numbers;
+    for (const qint64 n : held)
+        numbers << QString::number(n);
+    return QStringLiteral("Following Work Orders (%1) aren't posted. Enter counts for these Work Orders.")
+        .arg(numbers.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+// The work orders of the list that exist, in list order.
+Result<QList<qint64>> existing(const QList<qint64> &workOrders)
+{
+    QList<qint64> found;
+    for (const qint64 n : workOrders) {
+        const Result<QVariant> v = Sql::selectValue(
+            gcnMain.db(), QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?"), {n});
+        if (!v)
+            return v.error();
+        if (!v.value().isNull() && !found.contains(n))
+            found << n;
+    }
+    return found;
+}
+
+// What was posted leaves the open work: its part lines, its lines, and the work orders left
+// without lines; then no work order but the held ones stays complete.
+Status removePosted(const QList<qint64> &lines, const HoldBack &split)
+{
+    for (const qint64 line : lines) {
+        if (Status s = change(QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?"), {line}); !s)
+            return s;
+        if (Status s = change(QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {line}); !s)
+            return s;
+    }
+    for (const qint64 workOrder : split.posted) {
+        if (Status s = change(QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo = ? AND NOT EXISTS "
+                                             "(SELECT 1 FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
+                              {workOrder, workOrder});
+            !s)
+            return s;
+    }
+    QString clear = QStringLiteral("UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL "
+                                   "WHERE (Complete <> 0 OR CompletedDate IS NOT NULL)");
+    QVariantList binds;
+    if (!split.held.isEmpty()) {
+        QString marks;
+        binds = placeholders(split.held, marks);
+        clear += QStringLiteral(" AND WorkorderNo NOT IN (%1)").arg(marks);
+    }
+    return change(clear, binds);
+}
+
+} // namespace
+
+bool PostWorkOrder(QList<qint64> &workOrders)
+{
+    TransactionScope scope;
+    // Undoes the posting first, then reports: nothing of it is held while the report is open.
+    auto fail = [&](const QString &procedure, const SqlError &error) {
+        scope.rollback();
+        workOrders.clear();
+        reportFailure(procedure, error);
+        return false;
+    };
+    const QString self = QStringLiteral("PostWorkOrder");
+    if (!scope.started())
+        return fail(self, scope.started().error());
+    const Result<QList<qint64>> found = existing(workOrders);
+    if (!found)
+        return fail(self, found.error());
+    if (found.value().isEmpty()) {
+        workOrders.clear();
+        return false;
+    }
+    const Result<HoldBack> split = SplitHeldBack(found.value());
+    if (!split)
+        return fail(self, split.error());
+    if (!split.value().posted.isEmpty()) {
+        const Result<QList<qint64>> lines = AddServiceHistoryRecord(split.value().posted);
+        if (!lines)
+            return fail(QStringLiteral("AddServiceHistoryRecord"), lines.error());
+        if (Status s = removePosted(lines.value(), split.value()); !s)
+            return fail(self, s.error());
+    }
+    if (!split.value().held.isEmpty())
+        prompter().inform(heldBackMessage(split.value().held), Prompter::Icon::None);
+    if (Status s = scope.commit(); !s)
+        return fail(self, s.error());
+    workOrders = split.value().posted;
+    return true;
+}
+
+void PrintPostedWorkOrders(const QList<qint64> &posted)
+{
+    if (prompter().ask(QStringLiteral("Do you want to print a list of Work Orders posted?"), Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo, {}, Prompter::Answer::Yes)
+        != Prompter::Answer::Yes)
+        return;
+    if (prompter().ask(QStringLiteral("Do you want to print out each individual Work Order"), Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo, {}, Prompter::Answer::Yes)
+        == Prompter::Answer::Yes)
+        ReportPreview::ShowWorkorderHistoryReport(ReportPreview::WorkorderHistoryStatement(posted, false), false);
+    ReportPreview::ShowWorkorderHistoryReport(ReportPreview::WorkorderHistoryStatement(posted, true), true);
+}
+
+} // namespace WorkOrderPosting

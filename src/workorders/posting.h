@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// Posting: the completed and skipped lines of finished work orders become service history, the
+// units' services move on to their next date or count, meter counts become readings and the
+// parts used leave the stock of tracked parts. A posting runs whole or not at all: any failed
+// statement undoes everything it wrote, and the error is reported once.
+namespace WorkOrderPosting {
+
+// Asks for the next due date of an attached service whose rule gives a date before the work
+// order's completed date (the next-date confirmation window). An error means no date was
+// chosen; the service then keeps its stored next date. The program installs the window; without
+// one the rule's date stands.
+using NextDateConfirmation = std::function<Result<QDate>(const QDate &completedDate, qint32 serviceUsedId)>;
+void setNextDateConfirmation(NextDateConfirmation confirm);
+
+// False only for an attached service whose renewal rule is "D" (not scheduled again); true also
+// when the service no longer exists.
+Result<bool> IsServiceScheduleAgain(qint64 serviceUsedId);
+
+// A count as a whole number, halves to the even number (1500.5 -> 1500, 1501.5 -> 1502).
+qint64 wholeCount(double count);
+
+// Moves a meter service's next count on: rule "W" from the line's count, any other rule from the
+// stored next count, each plus the interval. A service that no longer exists is no failure; one
+// without an interval (or, counting from it, a next count) is.
+Status ServiceCountUpdate(qint64 serviceUsedId, qint64 count);
+
+// Whether the unit already holds this reading (same date, meter word and count).
+Result<bool> IsCountAvailable(qint64 equipmentId, const QDate &date, const QString &meterWord, qint64 count);
+
+// True when the part exists and its stock is not tracked ("Do Not Track for Inventory").
+Result<bool> IsPartInInventory(const QString &partId);
+
+// Both phases for the listed work orders, inside the caller's transaction: one history row per
+// completed or skipped line (numbered lines that history already holds fail), the attached
+// services' last dates, Inactive, readings, next counts and next dates, then the part history
+// and the stock. Returns the posted line numbers. Nothing is reported; on failure the caller
+// undoes what was written.
+Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders);
+
+// The work orders of the list whose completed or skipped meter lines all have a count; the
+// others are held back.
+struct HoldBack
+{
+    QList<qint64> posted;
+    QList<qint64> held;
+};
+Result<HoldBack> SplitHeldBack(const QList<qint64> &workOrders);
+
+// "Following Work Orders (17, 18) aren't posted. Enter counts for these Work Orders."
+QString heldBackMessage(const QList<qint64> &held);
+
+// Posts the listed work orders in one TransactionScope: the hold-back test, both phases, the
+// deletion of posted lines and of posted work orders left without lines, and the clearing of
+// Complete and CompletedDate on every work order that is not held back; the held-back message
+// comes before the commit. `workOrders` comes back as the posted work orders (work orders that no
+// longer exist are dropped). True when the posting was committed, also when every work order was
+// held back; false when nothing was posted (no listed work order exists, or a reported failure
+// undid everything).
+bool PostWorkOrder(QList<qint64> &workOrders);
+
+// The printouts of a posting: "Do you want to print a list of Work Orders posted?"; Yes asks
+// "Do you want to print out each individual Work Order" and on Yes previews the detail report
+// of the posted work orders, then (after either answer) the summary. No previews nothing.
+void PrintPostedWorkOrders(const QList<qint64> &posted);
+
+} // namespace WorkOrderPosting

@@ -1,0 +1,540 @@
+#include "core/statementfault.h"
+#include "core/transaction.h"
+#include "reports/pagemodel.h"
+#include "reports/reportengine.h"
+#include "reports/reportpainter.h"
+#include "reports/reportprocedures.h"
+#include "workorderfixture.h"
+#include "workorders/posting.h"
+#include "workorders/worklines.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace WorkOrderPosting;
+
+namespace {
+
+const QDate kCompleted(2026, 3, 14);
+const QDate kDue(2026, 3, 10);
+constexpr qint64 kUnit = 1001;
+
+// What a line of a work order holds; by default a completed monthly line of crew 1, due kDue.
+struct Line
+{
+    qint64 service = 0;
+    const char *period = "M";
+    int completed = 1;
+    int skip = 0;
+    QVariant count;
+    qint64 crew = 11;
+    qint64 supplier = 0;
+    qint64 costCentre = 0;
+    QString note;
+    QDate due = kDue;
+};
+
+struct PartLine
+{
+    const char *part;
+    double used;
+    int usedFlag = 1;
+    double price = 10;
+    qint64 supplier = 0;
+};
+
+} // namespace
+
+class PostingTest : public WorkOrderTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkOrderTest::SetUp();
+        unit(kUnit, QStringLiteral("U-1"), crewKey(1));
+        setNextDateConfirmation([this](const QDate &completed, qint32 service) -> Result<QDate> {
+            confirmations << QStringLiteral("%1 %2").arg(completed.toString(Qt::ISODate)).arg(service);
+            return QDate(2026, 4, 1);
+        });
+    }
+    void TearDown() override
+    {
+        Sql::setStatementFault({});
+        setNextDateConfirmation({});
+        WorkOrderTest::TearDown();
+    }
+
+    // An attached service of the unit with every calendar slot allowed, last dates in February,
+    // due kDue.
+    void attached(qint64 id, const char *period, const char *rule, const QVariant &interval,
+                  const QVariant &nextCount = {})
+    {
+        const QStringList patternFlags{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "FirstW", "SecondW", "ThirdW",
+                                "ForthW", "LastW", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
+                                "Sep", "Oct", "Nov", "Dece"};
+        RecordTest::exec(gcnMain,
+                         QStringLiteral("INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, "
+                                        "EInterval, RenewalOn, DOM, NextScheduledDate, NextScheduledCount, "
+                                        "LastDateScheduled, LastDatePerformed, %1) VALUES (?, ?, ?, ?, ?, ?, ?, '0', ?, ?, "
+                                        "?, ?%2)")
+                             .arg(patternFlags.join(','), QString(",'1'").repeated(patternFlags.size())),
+                         {id, kUnit, 100 + id, QStringLiteral("Service %1").arg(id), QLatin1String(period), interval,
+                          QLatin1String(rule), kDue, nextCount, QDate(2026, 2, 1), QDate(2026, 2, 2)});
+    }
+
+    static qint64 insertKey(const Connection &c, const QString &sql, const QVariantList &binds)
+    {
+        const Result<qint64> key = Sql::insert(c.db(), sql, binds);
+        EXPECT_TRUE(key.ok()) << (key.ok() ? "" : key.error().description.toStdString());
+        return key.valueOr(0);
+    }
+
+    qint64 workOrder(const QDate &completed = kCompleted)
+    {
+        return insertKey(gcnMain,
+                         QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, WoDate, Complete, CompletedDate) "
+                                        "VALUES (?, ?, 1, ?)"),
+                         {kUnit, QDate(2026, 3, 1), completed});
+    }
+
+    qint64 line(qint64 wo, const Line &l)
+    {
+        return insertKey(gcnMain,
+                         QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
+                                        "LastDateScheduled, LastDatePerformed, NextScheduledDate, Name, CrewID, "
+                                        "CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, "
+                                        "Completed, Skip, StartTime, EndTime, Workhrs, CountValue, SupplierID) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 1.5, 40, ?, ?, 7, ?, ?, '08:00', "
+                                        "'09:30', '01:30', ?, ?)"),
+                         {wo, l.service, 100 + l.service, kUnit, QDate(2026, 2, 1), QDate(2026, 2, 2), l.due,
+                          QStringLiteral("Line of %1").arg(l.service), l.crew, l.costCentre,
+                          l.note.isNull() ? QVariant() : QVariant(l.note), QLatin1String(l.period), l.completed,
+                          l.skip, l.count, l.supplier});
+    }
+
+    void part(const char *id, const QString &description, const QVariant &stock, int untracked = 0,
+              qint64 category = 0)
+    {
+        RecordTest::exec(gcnMain,
+                         "INSERT INTO tblPart (PartID, Description, PartCategoryID, Quantity, TrackInventory) "
+                         "VALUES (?, ?, ?, ?, ?)",
+                         {QLatin1String(id), description, category, stock, untracked});
+    }
+
+    void partLine(qint64 line, const PartLine &p)
+    {
+        RecordTest::exec(gcnMain,
+                         "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, Used, "
+                         "SupplierID) VALUES (?, ?, 5, ?, ?, ?, ?)",
+                         {line, QLatin1String(p.part), p.used, p.price, p.usedFlag, p.supplier});
+    }
+
+    // Every table posting touches, each row's values joined and the rows sorted.
+    static QStringList dump()
+    {
+        QStringList out;
+        for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed", "tblWOServiceUsedHistory",
+                                  "tblWoPartHistory", "tblServiceUsed", "tblEquipmentCount", "tblPart"}) {
+            QStringList rows = screenRows(gcnMain, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+            rows.sort();
+            out << QLatin1String(table) << rows;
+        }
+        return out;
+    }
+
+    static bool post(QList<qint64> &workOrders)
+    {
+        return PostWorkOrder(workOrders);
+    }
+
+    QStringList confirmations;
+};
+
+TEST(PostingCount, WholeCountRoundsHalvesToEven)
+{
+    const struct
+    {
+        double count;
+        qint64 whole;
+    } cases[] = {{1500.5, 1500}, {1501.5, 1502}, {1500.49, 1500}, {1500.51, 1501}, {-0.5, 0}, {0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(wholeCount(c.count), c.whole) << c.count;
+}
+
+// Each kind of line: what its attached service, the readings and the history row become.
+TEST_F(PostingTest, LineKindsMoveTheirServicesOn)
+{
+    RecordTest::exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (5, 'Acme')");
+    RecordTest::exec(gcnIndicator, "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (3, 'Fleet')");
+    RecordTest::exec(gcnMain,
+                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, 'Miles', 77)",
+                     {kUnit, kCompleted});
+    attached(1, "D", "W", 10);              // calendar, from the completed date
+    attached(2, "C", "W", 250, 1400);       // meter, from the line's count
+    attached(3, "H", "S", 250, 1400);       // meter, from the stored next count
+    attached(4, "D", "D", 10);              // calendar, not again
+    attached(5, "K", "D", 100, 900);        // meter, not again
+    attached(6, "D", "W", 10);              // skipped
+    attached(7, "D", "S", 10);              // from a scheduled date long past: confirmed
+    const qint64 wo = workOrder();
+    QList<qint64> lines;
+    lines << line(wo, {.service = 1, .period = "D", .supplier = 5, .costCentre = 3, .note = "O'Brien's note"});
+    lines << line(wo, {.service = 2, .period = "C", .count = 1500});
+    lines << line(wo, {.service = 3, .period = "H", .count = 1500});
+    lines << line(wo, {.service = 4, .period = "D"});
+    lines << line(wo, {.service = 5, .period = "K", .count = 950});
+    lines << line(wo, {.service = 6, .period = "D", .completed = 0, .skip = 1});
+    lines << line(wo, {.service = 7, .period = "D", .due = QDate(2026, 1, 1)});
+    lines << line(wo, {.period = "I", .count = 77, .crew = 99, .supplier = 77, .costCentre = 42}); // gone rows
+    lines << line(wo, {.period = "C", .count = 33});
+    lines << line(wo, {.period = "M"});
+    line(wo, {.service = 1, .period = "D", .completed = 0}); // open: stays
+
+    QList<qint64> list{wo};
+    ASSERT_TRUE(post(list));
+    EXPECT_EQ(list, QList<qint64>{wo});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+
+    // Last dates, Inactive, next date, next count.
+    EXPECT_EQ(screenRows(gcnMain, "SELECT ServiceUsedID, LastDateScheduled, LastDatePerformed, Inactive, "
+                                  "NextScheduledDate, NextScheduledCount FROM tblServiceUsed ORDER BY ServiceUsedID"),
+              QStringList({"1|2026-03-10|2026-03-14|0|2026-03-24|",
+                           "2|2026-03-10|2026-03-14|0||1750",
+                           "3|2026-03-10|2026-03-14|0||1650",
+                           "4|2026-03-10|2026-03-14|1|2026-03-10|",
+                           "5|2026-03-10|2026-03-14|1|2026-03-10|1000",
+                           "6|2026-03-10|2026-03-14|0|2026-03-24|",
+                           "7|2026-01-01|2026-03-14|0|2026-04-01|"}));
+    EXPECT_EQ(confirmations, QStringList{"2026-03-14 7"});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"You have chosen to reschedule this services based on the scheduled date \n"
+                          "rather then on the completed date and the new date is already older then\n"
+                          "the completed date."});
+    // Readings: every attached meter line's count, an untied one's unless the unit holds it.
+    EXPECT_EQ(screenRows(gcnMain, "SELECT ChangeDate, CountType, CountValue FROM tblEquipmentCount "
+                                  "ORDER BY CountType, CountValue"),
+              QStringList({"2026-03-14|Counts|33", "2026-03-14|Counts|1500", "2026-03-14|Hours|1500",
+                           "2026-03-14|Kilometers|950", "2026-03-14|Miles|77"}));
+    // History: one row per completed or skipped line; names as text; rows that are gone empty.
+    const QStringList history = screenRows(
+        gcnMain, "SELECT ServiceUsedID, WorkorderNo, ServiceID, Skip, CrewID, CrewNumber, SupplierID, SupplierName, "
+                 "CostCenterID, Note, Period, CountValue, NextScheduleddate, StartDate, CompleteDate, Workhrs "
+                 "FROM tblWOServiceUsedHistory ORDER BY ServiceUsedID");
+    const QString w = QString::number(wo);
+    auto row = [&](int i, const QString &rest) { return QStringLiteral("%1|%2|%3").arg(lines[i]).arg(w, rest); };
+    EXPECT_EQ(history.join('\n').toStdString(),
+              QStringList({row(0, "101|0|11|1|5|Acme|Fleet|O'Brien's note|D||2026-03-10|2026-03-01|2026-03-14|01:30"),
+                           row(1, "102|0|11|1|||||C|1500|2026-03-10|2026-03-01|2026-03-14|01:30"),
+                           row(2, "103|0|11|1|||||H|1500|2026-03-10|2026-03-01|2026-03-14|01:30"),
+                           row(3, "104|0|11|1|||||D||2026-03-10|2026-03-01|2026-03-14|01:30"),
+                           row(4, "105|0|11|1|||||K|950|2026-03-10|2026-03-01|2026-03-14|01:30"),
+                           row(5, "106|1|11|1|||||D||2026-03-10|2026-03-01|2026-03-14|01:30"),
+                           row(6, "107|0|11|1|||||D||2026-01-01|2026-03-01|2026-03-14|01:30"),
+                           row(7, "100|0|||||||I|77|2026-03-10|2026-03-01|2026-03-14|01:30"),
+                           row(8, "100|0|11|1|||||C|33|2026-03-10|2026-03-01|2026-03-14|01:30"),
+                           row(9, "100|0|11|1|||||M||2026-03-10|2026-03-01|2026-03-14|01:30")})
+                  .join('\n')
+                  .toStdString());
+    // The open line stays on its work order, which is no longer complete.
+    EXPECT_EQ(screenRows(gcnMain, "SELECT Completed FROM tblWoServiceUsed"), QStringList{"0"});
+    EXPECT_EQ(screenRows(gcnMain, "SELECT WorkorderNo, Complete, CompletedDate FROM tblWorkorder"),
+              QStringList{w + "|0|"});
+}
+
+// Part lines: history with names as text; stock lowered for used, tracked parts only.
+TEST_F(PostingTest, PartLinesGoToHistoryAndLowerTrackedStock)
+{
+    RecordTest::exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (5, 'Acme')");
+    const qint64 filters =
+        insertKey(gcnIndicator, "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (10, 'Filters', 1)", {});
+    part("TRACK", "Oil filter 'long'", 10, 0, filters);
+    part("FREE", "Rag", 10, 1);
+    part("NOSTOCK", "Seal", QVariant());
+    const qint64 wo = workOrder();
+    const qint64 a = line(wo, {});
+    const qint64 b = line(wo, {.completed = 0, .skip = 1});
+    const qint64 c = line(wo, {});
+    partLine(a, {"TRACK", 2, 1, 12.5, 5});
+    partLine(c, {"TRACK", 3});
+    partLine(a, {"FREE", 4});
+    partLine(b, {"TRACK", 4, 0});   // skipped: not used
+    partLine(a, {"NOSTOCK", 1});
+    partLine(c, {"GONE", 6});
+    partLine(c, {"FREE", 0});
+
+    QList<qint64> list{wo};
+    ASSERT_TRUE(post(list));
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(screenRows(gcnMain, "SELECT PartID, Quantity FROM tblPart ORDER BY PartID"),
+              QStringList({"FREE|10", "NOSTOCK|-1", "TRACK|5"}));
+    QStringList history = screenRows(gcnMain, "SELECT ServiceusedID, PartID, Description, PartCategoryID, Price, "
+                                              "SupplierID, QuantityRequired, QuantityUsed FROM tblWoPartHistory");
+    history.sort();
+    const auto r = [](qint64 line, const char *rest) { return QString::number(line) + QLatin1Char('|') + QLatin1String(rest); };
+    QStringList expected{r(a, "TRACK|Oil filter 'long'|Filters|12.5|Acme|5|2"), r(c, "TRACK|Oil filter 'long'|Filters|10||5|3"),
+                         r(a, "FREE|Rag||10||5|4"), r(b, "TRACK|Oil filter 'long'|Filters|10||5|0"),
+                         r(a, "NOSTOCK|Seal||10||5|1"), r(c, "GONE|||10||5|6"), r(c, "FREE|Rag||10||5|0")};
+    expected.sort();
+    EXPECT_EQ(history, expected);
+    EXPECT_EQ(screenRows(gcnMain, "SELECT count(*) FROM tblWoPartUsed"), QStringList{"0"});
+}
+
+// Work orders with a completed or skipped meter line without a count are held back whole.
+TEST_F(PostingTest, UncountedMeterLinesHoldTheirWorkOrderBack)
+{
+    attached(2, "C", "W", 250, 1400);
+    const qint64 posted = workOrder();
+    line(posted, {.service = 2, .period = "C", .count = 1500});
+    line(posted, {.period = "C", .completed = 0}); // open: no count needed
+    const qint64 completed = workOrder();
+    line(completed, {.period = "M"});
+    line(completed, {.service = 2, .period = "C"});
+    const qint64 skipped = workOrder();
+    line(skipped, {.period = "H", .completed = 0, .skip = 1});
+
+    QList<qint64> list{posted, completed, skipped};
+    ASSERT_TRUE(post(list));
+    EXPECT_EQ(list, QList<qint64>{posted});
+    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Following Work Orders (%1, %2) aren't posted. Enter counts "
+                                                            "for these Work Orders.")
+                                                 .arg(completed)
+                                                 .arg(skipped)});
+    EXPECT_EQ(numbers("SELECT WorkorderNo FROM tblWOServiceUsedHistory"), QList<qint64>{posted});
+    // Held ones keep their lines, Complete and completed date; the posted one keeps its open line.
+    EXPECT_EQ(screenRows(gcnMain, "SELECT WorkorderNo, Complete, CompletedDate FROM tblWorkorder ORDER BY WorkorderNo"),
+              QStringList({QStringLiteral("%1|0|").arg(posted), QStringLiteral("%1|1|2026-03-14").arg(completed),
+                           QStringLiteral("%1|1|2026-03-14").arg(skipped)}));
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed"), QList<qint64>{4});
+
+    // Every one held back: committed, nothing posted, the list comes back empty.
+    prompts().clear();
+    list = {completed, skipped};
+    ASSERT_TRUE(post(list));
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(prompts().texts().size(), 1);
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
+}
+
+// Work orders that no longer exist are left out; with none left nothing is posted.
+TEST_F(PostingTest, DeletedWorkOrdersAreLeftOut)
+{
+    const qint64 wo = workOrder();
+    line(wo, {});
+    QList<qint64> gone{wo + 50};
+    EXPECT_FALSE(post(gone));
+    EXPECT_TRUE(gone.isEmpty());
+    QList<qint64> list{wo + 50, wo};
+    ASSERT_TRUE(post(list));
+    EXPECT_EQ(list, QList<qint64>{wo});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0});
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// A posting that cannot be completed leaves every table as it was and is reported once.
+TEST_F(PostingTest, RefusedPostingsChangeNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(PostingTest &, qint64 line)> arrange;
+        const char *error;
+    } cases[] = {
+        {"history holds the line", [](PostingTest &, qint64 l) {
+             RecordTest::exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (1, ?)", {l});
+         }, "is already in the service history"},
+        {"meter service without interval", [](PostingTest &, qint64) {
+             RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET EInterval = NULL WHERE ServiceUsedID = 3");
+         }, "Invalid use of Null (EInterval"},
+        {"meter service without next count", [](PostingTest &, qint64) {
+             RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledCount = NULL WHERE ServiceUsedID = 3");
+         }, "Invalid use of Null (NextScheduledCount"},
+    };
+    attached(3, "H", "S", 250, 1400);
+    part("TRACK", "Filter", 10);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordTest::exec(gcnMain, "DELETE FROM tblWorkorder");
+        RecordTest::exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        RecordTest::exec(gcnMain, "DELETE FROM tblWoPartUsed");
+        RecordTest::exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
+        RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET EInterval = 250, NextScheduledCount = 1400");
+        const qint64 wo = workOrder();
+        const qint64 first = line(wo, {});
+        partLine(first, {"TRACK", 2});
+        line(wo, {.service = 3, .period = "H", .count = 1500});
+        c.arrange(*this, first);
+        const QStringList before = dump();
+        const qsizetype reported = errors().size();
+        QList<qint64> list{wo};
+        EXPECT_FALSE(post(list));
+        EXPECT_TRUE(list.isEmpty());
+        EXPECT_FALSE(gblnTransaction);
+        EXPECT_EQ(dump(), before);
+        ASSERT_EQ(errors().size(), reported + 1);
+        EXPECT_EQ(errors().last().procedure, QStringLiteral("AddServiceHistoryRecord"));
+        EXPECT_TRUE(errors().last().description.contains(QLatin1String(c.error)))
+            << errors().last().description.toStdString();
+    }
+}
+
+// Whichever statement of a posting fails, every table is as it was before Post.
+TEST_F(PostingTest, FailureAtEveryStatementUndoesThePosting)
+{
+    part("TRACK", "Filter", 10);
+    attached(1, "D", "W", 10);
+    attached(2, "C", "W", 250, 1400);
+    attached(7, "D", "S", 10);
+    const qint64 wo = workOrder();
+    partLine(line(wo, {.service = 1, .period = "D"}), {"TRACK", 2});
+    partLine(line(wo, {.service = 2, .period = "C", .count = 1500}), {"TRACK", 1});
+    line(wo, {.service = 7, .period = "D", .due = QDate(2026, 1, 1)});
+    line(wo, {.period = "I", .count = 5});
+    line(wo, {.completed = 0});
+    const qint64 held = workOrder();
+    line(held, {.period = "K"});
+    const QStringList before = dump();
+
+    static const QRegularExpression control(QStringLiteral("^\\s*(BEGIN|SAVEPOINT|RELEASE|ROLLBACK|COMMIT)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    bool armed = true;
+    int seen = 0;
+    int failAt = 0;
+    Sql::setStatementFault([&](const QString &sql) -> std::optional<SqlError> {
+        if (!armed || control.match(sql).hasMatch())
+            return std::nullopt;
+        if (++seen == failAt)
+            return SqlError{99, QStringLiteral("injected"), sql};
+        return std::nullopt;
+    });
+    // A dry run inside a transaction that is then undone counts the posting's statements.
+    {
+        TransactionScope outer;
+        QList<qint64> list{wo, held};
+        ASSERT_TRUE(post(list));
+        ASSERT_EQ(list, QList<qint64>{wo});
+    }
+    const int statements = seen;
+    ASSERT_GT(statements, 25);
+    armed = false;
+    ASSERT_EQ(dump(), before);
+    for (failAt = 1; failAt <= statements; ++failAt) {
+        SCOPED_TRACE(failAt);
+        seen = 0;
+        armed = true;
+        const qsizetype reported = errors().size();
+        QList<qint64> list{wo, held};
+        EXPECT_FALSE(post(list));
+        armed = false;
+        EXPECT_TRUE(list.isEmpty());
+        EXPECT_FALSE(gblnTransaction);
+        ASSERT_EQ(errors().size(), reported + 1);
+        EXPECT_EQ(errors().last().description, QStringLiteral("injected"));
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+// Line numbers are never issued twice: a line added after a posting gets a greater number.
+TEST_F(PostingTest, NewLinesAfterAPostingGetGreaterNumbers)
+{
+    const qint64 wo = workOrder();
+    const qint64 posted = line(wo, {});
+    QList<qint64> list{wo};
+    ASSERT_TRUE(post(list));
+    ASSERT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0});
+    const qint64 next = workOrder();
+    EXPECT_GT(next, wo);
+    attached(1, "D", "W", 10);
+    ASSERT_TRUE(WorkOrderLines::AddServiceRecord({1}, next, kUnit, WorkOrderLines::ServiceOrigin::Unit).ok());
+    const QList<qint64> added = numbers("SELECT NServiceUsedID FROM tblWoServiceUsed");
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_GT(added[0], posted);
+}
+
+// The printouts: which previews the answers give, and the summary's totals.
+class PostingPrintTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        ASSERT_EQ(InstallReports().toStdString(), "");
+        setReportWindow([this](Report &report) { shown << report; });
+    }
+    void TearDown() override
+    {
+        setReportWindow({});
+        PostingTest::TearDown();
+    }
+    QList<Report> shown;
+};
+
+TEST_F(PostingPrintTest, AnswersChooseThePreviews)
+{
+    using A = Prompter::Answer;
+    const struct
+    {
+        QList<A> answers;
+        QList<int> rowsShown; // detail rows, then summary rows
+    } cases[] = {{{A::No}, {}}, {{A::Yes, A::No}, {1}}, {{A::Yes, A::Yes}, {2, 1}}};
+    const qint64 wo = workOrder();
+    part("TRACK", "Filter", 10);
+    partLine(line(wo, {}), {"TRACK", 1});
+    partLine(line(wo, {}), {"TRACK", 1});
+    QList<qint64> list{wo};
+    ASSERT_TRUE(post(list));
+    for (const auto &c : cases) {
+        shown.clear();
+        for (A a : c.answers)
+            prompts().queueAnswer(a);
+        PrintPostedWorkOrders(list);
+        QList<int> rows;
+        for (const Report &r : shown)
+            rows << int(r.data().rows().size());
+        EXPECT_EQ(rows, c.rowsShown);
+    }
+}
+
+// Two work orders posted for real; the summary counts each line's labour once and its parts'
+// price x quantity used; both reports paint to PDF.
+TEST_F(PostingPrintTest, PostedReportsSumAndRenderToPdf)
+{
+    part("A", "Belt", 10);
+    part("B", "Hose", 10);
+    const qint64 first = workOrder();
+    const qint64 l1 = line(first, {});                 // labour 40, parts 2 x 12.5 + 1 x 3
+    partLine(l1, {"A", 2, 1, 12.5});
+    partLine(l1, {"B", 1, 1, 3});
+    line(first, {});                                   // labour 40, no parts
+    const qint64 second = workOrder();
+    partLine(line(second, {}), {"A", 4, 0, 12.5});     // labour 40, part not used
+    QList<qint64> list{first, second};
+    ASSERT_TRUE(post(list));
+
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    PrintPostedWorkOrders(list);
+    ASSERT_EQ(shown.size(), 2);
+    const RowSet &summary = shown[1].data();
+    ASSERT_EQ(summary.rows().size(), 2);
+    const int labour = summary.columns().indexOf(QStringLiteral("SumOfCostEstimate"));
+    const int parts = summary.columns().indexOf(QStringLiteral("SumOfPrice"));
+    ASSERT_GE(labour, 0);
+    ASSERT_GE(parts, 0);
+    EXPECT_DOUBLE_EQ(summary.rows()[0].at(labour).toDouble(), 80);
+    EXPECT_DOUBLE_EQ(summary.rows()[0].at(parts).toDouble(), 28);
+    EXPECT_DOUBLE_EQ(summary.rows()[1].at(labour).toDouble(), 40);
+    EXPECT_DOUBLE_EQ(summary.rows()[1].at(parts).toDouble(), 0);
+
+    QTemporaryDir dir;
+    for (int i = 0; i < shown.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("posted%1.pdf").arg(i));
+        ASSERT_TRUE(writeReportPdf(layOutReport(shown[i]), path).ok());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains(QStringLiteral("U-1"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QString::number(second))) << printed.toStdString();
+    }
+}
