@@ -41,6 +41,7 @@
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmsetup.h"
+#include "workorders/frmwocompleteddate.h"
 #include "workorders/frmworkorder.h"
 
 #include <QDir>
@@ -111,6 +112,16 @@ ProgramWindow dateConfirmation()
     return {QStringLiteral("frmServiceDateConfirmation"), [] {
                 auto dialog = std::make_unique<frmServiceDateConfirmation>();
                 dialog->prepare(QDate(2026, 3, 5), 1);
+                return std::unique_ptr<QWidget>(std::move(dialog));
+            }};
+}
+
+// The completed-date question of posting, as its entry shows it.
+ProgramWindow completedDate()
+{
+    return {QStringLiteral("frmWOCompletedDate"), [] {
+                auto dialog = std::make_unique<frmWOCompletedDate>();
+                dialog->prepare();
                 return std::unique_ptr<QWidget>(std::move(dialog));
             }};
 }
@@ -281,6 +292,7 @@ QList<ProgramWindow> programWindows()
         window<frmExportXML>("frmExportXML"),
         workOrderScreen("frmWorkorder", 0),
         workOrderScreen("frmWorkorder-record", 1),
+        completedDate(),
         importScreen(),
         logViewer(),
     };
