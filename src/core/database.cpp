@@ -766,10 +766,10 @@ StatementFault &statementFault()
     return fault;
 }
 
-std::optional<SqlError> faultOf(const QString &sql)
+std::optional<SqlError> faultOf(const QString &sql, const QVariantList &binds)
 {
     const StatementFault &fault = statementFault();
-    return fault ? fault(sql) : std::nullopt;
+    return fault ? fault(sql, binds) : std::nullopt;
 }
 
 } // namespace
@@ -781,7 +781,7 @@ void setStatementFault(StatementFault fault)
 
 Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    if (auto fault = faultOf(sql))
+    if (auto fault = faultOf(sql, binds))
         return *fault;
     if (isServer(db)) {
         QList<QVariantList> rows;
@@ -814,7 +814,7 @@ Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariant
 
 Result<QVariant> selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    if (auto fault = faultOf(sql))
+    if (auto fault = faultOf(sql, binds))
         return *fault;
     QVariant value;
     if (isServer(db)) {
@@ -870,7 +870,7 @@ Result<NativeChange> changeNatively(const QSqlDatabase &db, const QString &sql, 
 
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    if (auto fault = faultOf(sql))
+    if (auto fault = faultOf(sql, binds))
         return *fault;
     if (runsNatively(db, sql, binds)) {
         auto c = changeNatively(db, sql, binds);
@@ -899,7 +899,7 @@ void schemaChanged()
 
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    if (auto fault = faultOf(sql))
+    if (auto fault = faultOf(sql, binds))
         return *fault;
     if (runsNatively(db, sql, binds)) {
         auto c = changeNatively(db, sql, binds);

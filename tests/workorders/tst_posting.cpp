@@ -400,7 +400,7 @@ TEST_F(PostingTest, FailureAtEveryStatementUndoesThePosting)
     bool armed = true;
     int seen = 0;
     int failAt = 0;
-    Sql::setStatementFault([&](const QString &sql) -> std::optional<SqlError> {
+    Sql::setStatementFault([&](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
         if (!armed || control.match(sql).hasMatch())
             return std::nullopt;
         if (++seen == failAt)
