@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "errorreport/frmsendemail.h"
 #include "dashboard/entries.h"
+#include "equipment/equipmentlistpages.h"
 #include "equipment/frmequipment.h"
 #include "finders/frmassigncrew.h"
 #include "finders/frmpartquickfind.h"
@@ -210,6 +211,8 @@ int main(int argc, char **argv)
     WorkOrderPosting::setNextDateConfirmation(&frmServiceDateConfirmation::ShowServiceDateConfirmationForm);
     installRecordFinders();
     installEquipmentOptionsDialog([](int tab) { frmSetup::ShowSystemSettings(short(tab)); });
+    // The equipment screen's lists of services, readings and parts.
+    installEquipmentListPages(&createEquipmentListPage);
     frmUserManageMent::setEmployeeScreen([](const QString &mode, QString &employeeId) {
         return ShowEmployeeDetail(mode, employeeId);
     });

@@ -20,8 +20,14 @@ QString statement(Kind kind)
 {
     switch (kind) {
     case Kind::Services:
-        return QStringLiteral("SELECT ServiceUsedID, Name AS Service, Period, EInterval AS "
-                              "Interval FROM tblServiceUsed WHERE EquipmentID = ? ORDER BY Name");
+        return QStringLiteral(
+            "SELECT ServiceUsedID, JobNo AS \"Service No\", ServiceID, Name, NextScheduledDate AS "
+            "\"Next Schedule\", NextScheduledCount AS \"Next Count\", CrewID AS \"Service Crew\", "
+            "LaborEstimate AS \"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", EInterval AS "
+            "Interval, CASE Period WHEN 'D' THEN 'Days' WHEN 'W' THEN 'Weeks' WHEN 'M' THEN "
+            "'Months' WHEN 'Y' THEN 'Years' WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' "
+            "THEN 'Kilometers' WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", SeparateWo FROM "
+            "tblServiceUsed WHERE EquipmentID = ? ORDER BY ServiceUsedID");
     case Kind::ServiceHistory:
         return QStringLiteral(
             "SELECT ServiceUsedID, ServiceName AS Service, LastDatePerformed AS Completed, "

@@ -655,6 +655,12 @@ EquipmentLists::Range frmEquipment::historyRange() const
     return {m_dateFrom->date(), m_dateTo->date()};
 }
 
+void frmEquipment::refreshList(EquipmentLists::Kind kind)
+{
+    if (EquipmentListPage *page = listPage(kind))
+        page->refresh(shownEquipmentID());
+}
+
 // What follows the fields: the header, the lease captions of the status, the purchase year, a
 // stored year outside the listed ones, and the lists of a unit newly shown.
 void frmEquipment::fieldsShown()

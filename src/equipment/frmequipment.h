@@ -41,6 +41,8 @@ public:
     virtual qint32 shownEquipmentID() const = 0;
     // The completion dates the service history shows.
     virtual EquipmentLists::Range historyRange() const = 0;
+    // Reads one list of the unit shown again (one list's change may show in another).
+    virtual void refreshList(EquipmentLists::Kind kind) = 0;
 };
 
 // One page of a list held for the unit, as the screen drives it.
@@ -104,6 +106,7 @@ public:
     RecordOutcome revert() override;
     qint32 shownEquipmentID() const override;
     EquipmentLists::Range historyRange() const override;
+    void refreshList(EquipmentLists::Kind kind) override;
 
     EquipmentListPage *listPage(EquipmentLists::Kind kind) const;
 

@@ -143,19 +143,6 @@ Status updateService(const clsServices &s,
                       values);
 }
 
-// The unit's first reading of the service's meter: asked for, or 0 dated today.
-Status takeFirstReading(const clsServices &s, qint32 equipmentId, QString &meterWord)
-{
-    const FirstReadingPrompt &prompt = firstReadingPrompt();
-    if (prompt && prompt(equipmentId, s.ServiceID(), s.Name(), meterWord))
-        return success();
-    return executeAny(gcnMain.db(),
-                      QStringLiteral("INSERT INTO tblEquipmentCount "
-                                     "(EquipmentID, ChangeDate, CountType, CountValue) "
-                                     "VALUES (?, ?, ?, 0)"),
-                      {equipmentId, Clock::today(), meterWord});
-}
-
 // Completes a unit's meter service: a reading to count from, the next count, and, when the
 // caller gave no next date, the date its rule gives now. A service that was just performed at
 // its first reading is not due at that reading, so the date is the rule's answer for the final
@@ -174,7 +161,7 @@ Status scheduleMeterService(const clsServices &s,
     if (!latest)
         return latest.error();
     if (!latest.value()) {
-        if (Status st = takeFirstReading(s, equipmentId, meterWord); !st)
+        if (Status st = TakeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord); !st)
             return st;
         latest = LatestMeterReading(equipmentId, meterWord);
         if (!latest)
@@ -220,6 +207,21 @@ RowSet selectRows(const QString &procedure, const QString &sql, const QVariantLi
 void setFirstReadingPrompt(FirstReadingPrompt prompt)
 {
     firstReadingPrompt() = std::move(prompt);
+}
+
+Status TakeFirstMeterReading(qint32 equipmentId,
+                             qint32 serviceUsedId,
+                             const QString &serviceName,
+                             QString &meterWord)
+{
+    const FirstReadingPrompt &prompt = firstReadingPrompt();
+    if (prompt && prompt(equipmentId, serviceUsedId, serviceName, meterWord))
+        return success();
+    return executeAny(gcnMain.db(),
+                      QStringLiteral("INSERT INTO tblEquipmentCount "
+                                     "(EquipmentID, ChangeDate, CountType, CountValue) "
+                                     "VALUES (?, ?, ?, 0)"),
+                      {equipmentId, Clock::today(), meterWord});
 }
 
 bool clsServicesManager::SaveRecord(clsServices &objServices,

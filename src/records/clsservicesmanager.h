@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "core/rowset.h"
 #include "records/clsservices.h"
 
@@ -15,6 +16,14 @@
 using FirstReadingPrompt = std::function<bool(
     qint32 lngEquipmentID, qint32 lngServiceID, const QString &ServiceName, QString &CountType)>;
 void setFirstReadingPrompt(FirstReadingPrompt prompt);
+
+// The unit's first reading of a meter service (its ServiceUsedID and name): asked for through
+// the installed prompt, or a reading of 0 dated today when none is given. meterWord comes back
+// as the meter the reading was saved under. Writes through gcnMain, in the caller's transaction.
+Status TakeFirstMeterReading(qint32 equipmentId,
+                             qint32 serviceUsedId,
+                             const QString &serviceName,
+                             QString &meterWord);
 
 // Saves and deletes library services (tblServices) and saves units' copies (tblServiceUsed),
 // through gcnMain: inside the screen's edit transaction when it holds one.

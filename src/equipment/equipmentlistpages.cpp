@@ -1,0 +1,430 @@
+#include "equipment/equipmentlistpages.h"
+
+#include "admin/userrights.h"
+#include "core/errorhandler.h"
+#include "core/prompter.h"
+#include "equipment/equipmentservices.h"
+#include "kit/datagrid.h"
+#include "kit/gridsetting.h"
+#include "kit/namedcontrols.h"
+#include "parts/frmpartmanager.h"
+#include "services/frmcountreading.h"
+#include "services/frmservices.h"
+#include "services/frmservicesmanager.h"
+#include "services/serviceslist.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("Equipment");
+const QString kLayoutForm = QStringLiteral("Equipment");
+constexpr int kTypeMismatch = 13;
+
+using Kind = EquipmentLists::Kind;
+
+EquipmentListDialogs &installedDialogs()
+{
+    static EquipmentListDialogs dialogs;
+    return dialogs;
+}
+
+bool pickServices(QString &ids, QString &origin)
+{
+    if (installedDialogs().pickServices)
+        return installedDialogs().pickServices(ids, origin);
+    qint32 noUnit = 0;
+    return frmServicesManager::ShowServiceManager(ids, noUnit, origin, true, true);
+}
+
+void openService(qint32 serviceUsedId)
+{
+    if (installedDialogs().openService)
+        return installedDialogs().openService(serviceUsedId);
+    frmServices::ShowServiceUsedDetail(serviceUsedId);
+}
+
+void addReadings(qint32 equipmentId, const QString &countType)
+{
+    if (installedDialogs().addReadings)
+        return installedDialogs().addReadings(equipmentId, countType);
+    frmCountReading::ShowCountReadingForm(equipmentId, countType);
+}
+
+bool pickParts(QString &parts)
+{
+    if (installedDialogs().pickParts)
+        return installedDialogs().pickParts(parts);
+    return frmPartManager::ShowPartManager(parts, true);
+}
+
+// A list's Delete with no row to delete.
+void refuseDeletion(const QString &procedure)
+{
+    HandleError(kModule, procedure, SqlError{kTypeMismatch, QStringLiteral("Deletion not allowed."), {}});
+}
+
+bool confirmed(const QString &question, Prompter::Icon icon)
+{
+    return prompter().ask(question, icon, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
+           == Prompter::Answer::Yes;
+}
+
+// What the pages share: the grid bound to the unit's rows, the Add and Delete buttons (which
+// change nothing without the right to modify units), and the column layout, stored when the
+// user moves, resizes or sorts a column and when the screen closes.
+class ListPage : public EquipmentListPage
+{
+public:
+    ListPage(const EquipmentLists::ListInfo &info, EquipmentScreenHost &host, QWidget *parent)
+        : m_info(info)
+        , m_host(host)
+        , m_page(new QWidget(parent))
+        , m_grid(new DataGrid(m_page))
+        , m_buttons(new QHBoxLayout)
+    {
+        m_grid->setObjectName(QLatin1String(info.grid));
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_buttons->addStretch();
+        m_add = commandButton(info.addButton, QStringLiteral("&Add"), m_page);
+        m_delete = commandButton(info.deleteButton, QStringLiteral("&Delete"), m_page);
+        m_buttons->addWidget(m_add);
+        m_buttons->addWidget(m_delete);
+        auto *layout = new QVBoxLayout(m_page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_grid, 1);
+        layout->addLayout(m_buttons);
+        const auto layoutChanged = [this] {
+            if (!m_loading)
+                SaveGridSetting(QLatin1String(m_info.grid), kLayoutForm, m_grid);
+        };
+        QObject::connect(m_grid, &DataGrid::columnLayoutChanged, m_page, layoutChanged);
+        QObject::connect(m_grid, &DataGrid::sorted, m_page, layoutChanged);
+        QObject::connect(m_add, &QPushButton::clicked, m_page, [this] { addClicked(); });
+        QObject::connect(m_delete, &QPushButton::clicked, m_page, [this] { deleteClicked(); });
+    }
+
+    // The widgets go with the page: their handlers call it.
+    ~ListPage() override { delete m_page; }
+
+    QWidget *widget() override { return m_page; }
+    void refresh(qint32 equipmentId) override
+    {
+        m_loading = true;
+        m_grid->setUpdatesEnabled(false);
+        m_grid->bind(EquipmentLists::read(m_info.kind, equipmentId));
+        shape();
+        if (m_grid->rowCount() > 0)
+            m_grid->selectRow(0);
+        SetGridSetting(QLatin1String(m_info.grid), kLayoutForm, m_grid);
+        m_grid->setUpdatesEnabled(true);
+        m_loading = false;
+        const bool mayChange = this->mayChange();
+        m_add->setEnabled(mayChange);
+        m_delete->setEnabled(mayChange && m_grid->rowCount() > 0);
+        rowsShown();
+    }
+    int rowCount() const override { return m_grid->rowCount(); }
+    void storeLayout() override
+    {
+        if (m_info.keepsLayout)
+            SaveGridSetting(QLatin1String(m_info.grid), kLayoutForm, m_grid);
+    }
+    QPushButton *deleteButton() override { return m_delete; }
+
+protected:
+    // Gives the freshly bound columns their kinds and editors.
+    virtual void shape() = 0;
+    virtual void rowsShown() {}
+    virtual void addClicked() = 0;
+    virtual void deleteClicked() = 0;
+
+    // Only a unit shown, and with the right to modify units.
+    bool mayChange() const { return m_host.shownEquipmentID() != 0 && gUserRights.EqMod; }
+    // Turns a browsed unit into a modified one, so that the change joins the edit transaction.
+    bool startChange() { return mayChange() && m_host.enterModify(); }
+    qint32 unit() const { return m_host.shownEquipmentID(); }
+    void reload() { refresh(unit()); }
+    int column(const char *caption) const { return m_grid->columnIndex(QLatin1String(caption)); }
+    QVariant focused(const char *caption) const
+    {
+        const int row = m_grid->focusedRow();
+        return row < 0 ? QVariant() : m_grid->cellValue(row, column(caption));
+    }
+
+    EquipmentLists::ListInfo m_info;
+    EquipmentScreenHost &m_host;
+    QWidget *m_page;
+    DataGrid *m_grid;
+    QHBoxLayout *m_buttons;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_delete = nullptr;
+    bool m_loading = false;
+};
+
+const EquipmentLists::ListInfo &infoOf(Kind kind)
+{
+    for (const EquipmentLists::ListInfo &li : EquipmentLists::lists()) {
+        if (li.kind == kind)
+            return li;
+    }
+    Q_UNREACHABLE();
+}
+
+// The unit's meter readings; Add opens the reading dialog on the focused row's meter, Delete
+// removes the focused reading (and any identical one). The services are read again after
+// readings are added, which may have dated them.
+class ReadingsPage : public ListPage
+{
+public:
+    ReadingsPage(EquipmentScreenHost &host, QWidget *parent)
+        : ListPage(infoOf(Kind::Counts), host, parent)
+    {
+    }
+
+protected:
+    void shape() override
+    {
+        m_grid->setColumnSortKind(column("Count Date"), DataGrid::SortKind::DateTime);
+        m_grid->setColumnSortKind(column("Count Value"), DataGrid::SortKind::Number);
+    }
+    void addClicked() override
+    {
+        if (!startChange())
+            return;
+        addReadings(unit(), focused("Count Type").toString());
+        reload();
+        m_host.refreshList(Kind::Services);
+    }
+    void deleteClicked() override
+    {
+        if (!startChange())
+            return;
+        if (m_grid->focusedRow() < 0)
+            return refuseDeletion(QStringLiteral("cmdDeleteCount_Click"));
+        if (!confirmed(QStringLiteral("Are you sure you want to Delete this record? Count"), Prompter::Icon::None))
+            return;
+        Status removed = EquipmentReadings::remove(unit(), focused("Count Type").toString(), focused("Count Date"),
+                                                   focused("Count Value"));
+        if (!removed)
+            return void(HandleError(kModule, QStringLiteral("DeleteCountRecord"), removed.error()));
+        reload();
+    }
+};
+
+// The parts the unit needs; Add picks parts the unit does not list yet, Delete removes the
+// focused one.
+class PartsPage : public ListPage
+{
+public:
+    PartsPage(EquipmentScreenHost &host, QWidget *parent)
+        : ListPage(infoOf(Kind::Parts), host, parent)
+    {
+        m_grid->setFormatHandler([this](int row, int col, QString &text) {
+            const QVariant v = m_grid->cellValue(row, col);
+            if (v.isNull())
+                return;
+            const QString number = QString::number(v.toDouble(), 'f', 2);
+            text = col == column("Extended Cost") ? QLatin1Char('$') + number : number;
+        });
+    }
+
+protected:
+    void shape() override
+    {
+        for (const char *c : {"Qty Req", "Extended Cost"}) {
+            m_grid->setColumnSortKind(column(c), DataGrid::SortKind::Number);
+            m_grid->setColumnFormatted(column(c), true);
+        }
+    }
+    void addClicked() override
+    {
+        if (!startChange())
+            return;
+        QStringList listed;
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            listed << m_grid->cellValue(r, column("Part Number")).toString();
+        QString picked = EquipmentParts::exclusionList(listed);
+        if (!pickParts(picked) || picked.isEmpty())
+            return;
+        auto picks = PartSelection::decode(picked);
+        if (!picks) {
+            prompter().inform(QStringLiteral("The parts picked could not be read (%1). No part was added.")
+                                  .arg(picks.error().description),
+                              Prompter::Icon::Warning);
+            return;
+        }
+        if (Status added = EquipmentParts::add(unit(), picks.value()); !added) {
+            HandleError(kModule, QStringLiteral("AddPartRecord"), added.error());
+            m_host.revert();
+            return;
+        }
+        reload();
+    }
+    void deleteClicked() override
+    {
+        if (!startChange())
+            return;
+        if (m_grid->focusedRow() < 0)
+            return refuseDeletion(QStringLiteral("cmdRemovePart_Click"));
+        if (!confirmed(QStringLiteral("Are you sure you want to Delete this record?"), Prompter::Icon::None))
+            return;
+        if (Status removed = EquipmentParts::remove(unit(), focused("Part Number").toString()); !removed)
+            return void(HandleError(kModule, QStringLiteral("DeletePartRecord"), removed.error()));
+        reload();
+    }
+};
+
+// The services attached to the unit. Add attaches services of the library or of another unit
+// and ends with the screen's Save; Delete detaches the focused one; Select, a double click or
+// Enter opens it on the service screen (after saving the unit when it is being edited).
+class ServicesPage : public ListPage
+{
+public:
+    ServicesPage(EquipmentScreenHost &host, QWidget *parent)
+        : ListPage(infoOf(Kind::Services), host, parent)
+    {
+        m_select = commandButton("cmdSelectService", QStringLiteral("Select"), m_page);
+        m_buttons->insertWidget(1, m_select);
+        QObject::connect(m_select, &QPushButton::clicked, m_page, [this] { openFocused(); });
+        QObject::connect(m_grid, &QAbstractItemView::doubleClicked, m_page, [this] { openFocused(); });
+        m_grid->installEventFilter(new EnterFilter([this] { openFocused(); }, m_page));
+    }
+
+protected:
+    void shape() override
+    {
+        for (const char *hidden : {"ServiceUsedID", "ServiceID"})
+            m_grid->setColumnVisible(column(hidden), false);
+        for (const char *number : {"Service No", "Budgeted Hrs", "Labor Cost", "Interval"})
+            m_grid->setColumnSortKind(column(number), DataGrid::SortKind::Number);
+        m_grid->setColumnSortKind(column("Next Schedule"), DataGrid::SortKind::DateTime);
+        m_grid->setColumnEditor(column("SeparateWo"), DataGrid::Editor::CheckDisplay);
+    }
+    void rowsShown() override { m_select->setEnabled(m_grid->rowCount() > 0); }
+
+    void addClicked() override
+    {
+        if (!startChange())
+            return;
+        QStringList held;
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            held << m_grid->cellValue(r, column("ServiceID")).toString();
+        QString ids = held.join(QLatin1Char(','));
+        QString origin = QStringLiteral("SL");
+        if (pickServices(ids, origin) && !ids.isEmpty()) {
+            if (attach(ids, origin)) {
+                reload();
+                m_host.refreshList(Kind::Counts);
+            } else {
+                m_host.revert();
+            }
+        }
+        m_host.save();
+    }
+    void deleteClicked() override
+    {
+        if (!startChange())
+            return;
+        bool numeric = false;
+        const qint32 id = focused("ServiceUsedID").toInt(&numeric);
+        if (!numeric)
+            return refuseDeletion(QStringLiteral("cmdRemoveService_Click"));
+        if (!confirmed(QStringLiteral("Are you sure you want to delete this service?"), Prompter::Icon::Question))
+            return;
+        if (Status removed = EquipmentServices::detach(id); !removed)
+            return void(HandleError(kModule, QStringLiteral("DeleteServiceRecord"), removed.error()));
+        reload();
+    }
+
+private:
+    // Passes Enter on the grid to the opening of the focused service.
+    class EnterFilter : public QObject
+    {
+    public:
+        EnterFilter(std::function<void()> enter, QObject *parent)
+            : QObject(parent)
+            , m_enter(std::move(enter))
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            m_enter();
+            return true;
+        }
+
+    private:
+        std::function<void()> m_enter;
+    };
+
+    bool attach(const QString &ids, const QString &origin)
+    {
+        const auto kind = serviceListKindOf(origin);
+        auto parsed = ParseServiceIdList(ids);
+        Status attached = !kind     ? Status(SqlError{kTypeMismatch, QStringLiteral("Type mismatch"), {}})
+                          : !parsed ? Status(parsed.error())
+                                    : EquipmentServices::attach(unit(),
+                                                                *kind == ServiceListKind::Library
+                                                                    ? EquipmentServices::Source::Library
+                                                                    : EquipmentServices::Source::Unit,
+                                                                parsed.value());
+        if (!attached)
+            HandleError(kModule, QStringLiteral("AddServiceRecord"), attached.error());
+        return attached.ok();
+    }
+
+    // The focused service on the service screen; the unit is saved first while it is edited, so
+    // that the service screen sees what is stored. Its services and readings are read again
+    // afterwards.
+    void openFocused()
+    {
+        m_grid->endEdit();
+        bool numeric = false;
+        const qint32 id = focused("ServiceUsedID").toInt(&numeric);
+        if (!numeric)
+            return;
+        if (m_host.mode() != QLatin1String("B")) {
+            m_host.save();
+            if (m_host.mode() != QLatin1String("B"))
+                return;
+        }
+        openService(id);
+        reload();
+        m_host.refreshList(Kind::Counts);
+    }
+
+    QPushButton *m_select = nullptr;
+};
+
+} // namespace
+
+void installEquipmentListDialogs(EquipmentListDialogs dialogs)
+{
+    installedDialogs() = std::move(dialogs);
+}
+
+std::unique_ptr<EquipmentListPage> createEquipmentListPage(Kind kind, EquipmentScreenHost &host, QWidget *parent)
+{
+    switch (kind) {
+    case Kind::Services:
+        return std::make_unique<ServicesPage>(host, parent);
+    case Kind::Counts:
+        return std::make_unique<ReadingsPage>(host, parent);
+    case Kind::Parts:
+        return std::make_unique<PartsPage>(host, parent);
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/result.h"
+#include "parts/partselection.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// What the equipment screen's lists write for the unit shown: its attached services
+// (tblServiceUsed with their parts), its meter readings and its parts. Every write runs on
+// gcnMain in a TransactionScope, so inside the screen's edit transaction it joins as a savepoint:
+// a failure undoes only its own rows, and the screen's Save or Revert decides about the rest.
+namespace EquipmentServices {
+
+// Where attached services are copied from: the service library (ids are ServiceIDs) or the
+// services attached to another unit (ids are ServiceUsedIDs).
+enum class Source { Library, Unit };
+
+// Attaches copies of the services (ids in the order to copy them) to the unit: the rule, crew,
+// cost centre, estimates, note and job number as stored (a NULL stays NULL), the library
+// ServiceID, today as the next date, and the service's parts (a missing quantity, price or
+// supplier is 0). A meter service then counts from the unit's latest reading of its meter: when
+// the unit has none, the first reading is asked for (TakeFirstMeterReading, which may switch the
+// meter), and the next count is that reading plus the interval (a missing interval counts as 1,
+// as the service screen stores it), with no next date. An id without a row copies nothing. All
+// or nothing; the failure is not reported.
+Status attach(qint32 equipmentId, Source source, const QList<qint64> &ids);
+
+// Detaches one service with its parts; its history, its open work-order lines and the unit's
+// readings stay.
+Status detach(qint32 serviceUsedId);
+
+// The columns of an attached service that the services list changes in place.
+enum class Column { Crew, Interval, LaborCost, BudgetedHours, NextDate, NextCount };
+// Writes one column of an attached service; a value that the column cannot hold (a date that is
+// no date, a number that is no number) is refused before anything is written.
+Status update(qint32 serviceUsedId, Column column, const QVariant &value);
+
+} // namespace EquipmentServices
+
+namespace EquipmentReadings {
+
+// Deletes every reading of the unit with this meter word, date and value (a reading has no key
+// of its own, so identical readings go together).
+Status remove(qint32 equipmentId, const QString &countType, const QVariant &changeDate,
+              const QVariant &countValue);
+
+} // namespace EquipmentReadings
+
+namespace EquipmentParts {
+
+// The part picker's exclusion list of the unit's part numbers: each in single quotes with inner
+// quotes doubled, joined by commas without blanks.
+QString exclusionList(const QStringList &partIds);
+// One row per picked part with its quantity, price and supplier; all or nothing.
+Status add(qint32 equipmentId, const QList<PartPick> &picks);
+Status remove(qint32 equipmentId, const QString &partId);
+
+} // namespace EquipmentParts

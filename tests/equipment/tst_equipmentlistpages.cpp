@@ -1,0 +1,338 @@
+#include "admin/userrights.h"
+#include "core/clock.h"
+#include "equipment/equipmentlistpages.h"
+#include "equipment/equipmentscreendata.h"
+#include "equipment/equipmentservices.h"
+#include "equipment/frmequipment.h"
+#include "kit/datagrid.h"
+#include "masterdata/screentestsupport.h"
+#include "parts/partselection.h"
+#include "records/clsservicesmanager.h"
+#include "support/testdataroot.h"
+
+#include <QPushButton>
+
+using namespace ScreenTest;
+using RecordTest::count;
+using RecordTest::exec;
+using RecordTest::value;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 5, 6));
+
+// The unit 1 ("A1") with the pages of its services, readings and parts; the dialogs they open
+// are scripted.
+class EquipmentLists : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([] { return kNow; });
+        gUserRights.setAll(true);
+        installEquipmentListPages(&createEquipmentListPage);
+        EquipmentListDialogs dialogs;
+        dialogs.pickServices = [this](QString &ids, QString &origin) {
+            offeredServices = ids;
+            ids = servicesPicked;
+            origin = servicesOrigin;
+            return true;
+        };
+        dialogs.openService = [this](qint32 id) { opened << id; };
+        dialogs.addReadings = [this](qint32 unit, const QString &type) {
+            proposedType = type;
+            exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                          "VALUES (?, '2026-03-10', 'Hours', 500)", {unit});
+        };
+        dialogs.pickParts = [this](QString &parts) {
+            offeredParts = parts;
+            parts = partsPicked;
+            return true;
+        };
+        installEquipmentListDialogs(dialogs);
+        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (1, 'A1', 'Unit A1')");
+        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (2, 'B2', 'Unit B2')");
+    }
+    void TearDown() override
+    {
+        installEquipmentListPages({});
+        installEquipmentListDialogs({});
+        setFirstReadingPrompt({});
+        gUserRights.setAll(true);
+        Clock::set({});
+        DatabaseTest::TearDown();
+    }
+    std::unique_ptr<frmEquipment> open()
+    {
+        auto form = std::make_unique<frmEquipment>();
+        form->Load("B", 1);
+        form->show();
+        return form;
+    }
+    static DataGrid *grid(QWidget *form, const char *name) { return child<DataGrid>(form, name); }
+    static void showList(frmEquipment *form, ::EquipmentLists::Kind kind)
+    {
+        for (int i = 0; i < Equipment::tabs().size(); ++i) {
+            if (Equipment::tabs()[i].list == kind)
+                form->FrameVisible(i);
+        }
+    }
+    static void reading(qint32 unit, const QString &date, const QString &type, int value)
+    {
+        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                      "VALUES (?, ?, ?, ?)", {unit, date, type, value});
+    }
+    // A library service; NULL columns stay NULL.
+    static void libraryService(qint64 id, const QVariant &name, const QString &period, const QVariant &interval,
+                               const QVariant &note = QStringLiteral("n"))
+    {
+        exec(gcnMain,
+             "INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, RenewalOn, "
+             "Mon, Jan, DOM, DOM1, SeparateWo, LaborEstimate, CostEstimate, Note, JobNo) "
+             "VALUES (?, ?, 3, 4, ?, ?, 'W', '1', '1', '0', 0, '1', 2.5, 40, ?, ?)",
+             {id, name, period, interval, note, id + 100});
+    }
+    static QStringList attached()
+    {
+        return rows(gcnMain, "SELECT ServiceID, Name, Period, EInterval, NextScheduledDate, NextScheduledCount, "
+                             "CrewID, Note, JobNo FROM tblServiceUsed WHERE EquipmentID = 1 ORDER BY ServiceUsedID");
+    }
+
+    QString servicesPicked;
+    QString servicesOrigin = QStringLiteral("SL");
+    QString offeredServices;
+    QList<qint32> opened;
+    QString proposedType;
+    QString partsPicked;
+    QString offeredParts;
+};
+
+TEST_F(EquipmentLists, ReadingsAreAddedAndDeletedInsideTheUnitsEdit)
+{
+    reading(1, "2026-03-01", "Counts", 10);
+    reading(1, "2026-03-01", "Counts", 10);
+    reading(1, "2026-03-02", "Counts", 20);
+    reading(2, "2026-03-01", "Counts", 10);
+    auto form = open();
+    showList(form.get(), ::EquipmentLists::Kind::Counts);
+    DataGrid *counts = grid(form.get(), "grdCounts");
+    ASSERT_EQ(counts->rowCount(), 3);
+    EXPECT_TRUE(enabled(form.get(), "cmdDeleteCount"));
+
+    press(form.get(), "cmdAddCount");
+    EXPECT_EQ(proposedType, "Counts") << "the focused row's meter";
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_EQ(counts->rowCount(), 4);
+
+    // Identical readings go together; the other unit's stays.
+    for (int r = 0; r < counts->rowCount(); ++r) {
+        if (counts->cellValue(r, counts->columnIndex("Count Value")).toInt() == 10)
+            counts->selectRow(r);
+    }
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdDeleteCount");
+    EXPECT_EQ(prompts().texts().last(), "Are you sure you want to Delete this record? Count");
+    EXPECT_EQ(counts->rowCount(), 2);
+    EXPECT_EQ(count(gcnMain, "tblEquipmentCount", "EquipmentID = 2"), 1);
+
+    form->revert();
+    EXPECT_EQ(rows(gcnMain, "SELECT ChangeDate, CountValue FROM tblEquipmentCount WHERE EquipmentID = 1 "
+                            "ORDER BY ChangeDate, CountValue"),
+              (QStringList{"2026-03-01|10", "2026-03-01|10", "2026-03-02|20"}));
+    EXPECT_EQ(counts->rowCount(), 3);
+}
+
+TEST_F(EquipmentLists, PartsArePickedAndRemovedInsideTheUnitsEdit)
+{
+    exec(gcnMain, "INSERT INTO tblPart (PartID, Description) VALUES ('P''1', 'quoted'), ('P2', 'two'), "
+                  "('P3', 'three'), ('P4', 'four')");
+    exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID, QuantityRequired, Price, SupplierID) "
+                  "VALUES (1, 'P''1', 1, 2, 0)");
+    auto form = open();
+    showList(form.get(), ::EquipmentLists::Kind::Parts);
+    DataGrid *parts = grid(form.get(), "grdPart");
+    partsPicked = PartSelection::encode({{"P2", 2, 7.5, 9}, {"P3", 1.25, 0, 0}, {"P4", 3, 1, 0}});
+    press(form.get(), "cmdAddNewPart");
+    EXPECT_EQ(offeredParts, "'P''1'");
+    ASSERT_EQ(parts->rowCount(), 4);
+    EXPECT_EQ(rows(gcnMain, "SELECT PartID, QuantityRequired, Price, SupplierID FROM tblEquipmentPart "
+                            "WHERE PartID = 'P2'"),
+              QStringList{"P2|2|7.5|9"});
+    for (int r = 0; r < parts->rowCount(); ++r) {
+        if (parts->cellValue(r, 0).toString() == "P2") {
+            EXPECT_EQ(parts->cellText(r, parts->columnIndex("Qty Req")), "2.00");
+            EXPECT_EQ(parts->cellText(r, parts->columnIndex("Extended Cost")), "$7.50");
+        }
+        if (parts->cellValue(r, 0).toString() == "P'1")
+            parts->selectRow(r);
+    }
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdRemovePart");
+    EXPECT_EQ(parts->rowCount(), 3);
+    EXPECT_EQ(count(gcnMain, "tblEquipmentPart", "PartID = 'P''1'"), 0);
+
+    form->revert();
+    EXPECT_EQ(rows(gcnMain, "SELECT PartID FROM tblEquipmentPart ORDER BY PartID"), QStringList{"P'1"});
+
+    // A selection that cannot be read adds nothing and says why.
+    showList(form.get(), ::EquipmentLists::Kind::Parts);
+    partsPicked = "P2" + QString(PartSelection::kFieldSeparator) + "two" + QString(PartSelection::kFieldSeparator)
+                  + "1" + QString(PartSelection::kFieldSeparator) + "0";
+    press(form.get(), "cmdAddNewPart");
+    EXPECT_TRUE(prompts().texts().last().startsWith("The parts picked could not be read"));
+    EXPECT_EQ(count(gcnMain, "tblEquipmentPart"), 1);
+}
+
+// Library services are copied as stored (a NULL stays NULL) with their parts; a calendar service
+// is due today, a meter service counts on from the unit's latest reading of its meter, first
+// asked for when there is none. The add ends with the unit saved.
+TEST_F(EquipmentLists, AttachingCopiesLibraryServicesAndSeedsTheirMeters)
+{
+    libraryService(10, "Oil", "M", 3);
+    libraryService(11, "Hours check", "H", 250);
+    libraryService(12, QVariant(), "K", QVariant(), QVariant()); // no name, interval or note
+    libraryService(13, "Miles check", "I", 1000);
+    exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) "
+                  "VALUES (10, 'F1', 2, 3.5, 7), (10, NULL, 1, 1, 1), (10, 'F2', NULL, NULL, NULL)");
+    reading(1, "2026-03-01", "Hours", 100);
+    reading(1, "2026-03-05", "Hours", 90);
+    // Kilometers: the dialog is closed without a reading. Miles: the user saves 40 under Counts.
+    QStringList asked;
+    setFirstReadingPrompt([&](qint32 unit, qint32, const QString &name, QString &word) {
+        asked << name + "/" + word;
+        if (word != "Miles")
+            return false;
+        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                      "VALUES (?, '2026-03-10', 'Counts', 40)", {unit});
+        exec(gcnMain, "UPDATE tblServiceUsed SET Period = 'C' WHERE Name = ?", {name});
+        word = "Counts";
+        return true;
+    });
+    exec(gcnMain, "INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, Period) VALUES (1, 99, 'Held', 'D')");
+    auto form = open();
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    servicesPicked = "10, 11, 12, 13";
+    press(form.get(), "cmdAddNewService");
+    EXPECT_EQ(offeredServices, "99");
+    EXPECT_EQ(asked, (QStringList{"/Kilometers", "Miles check/Miles"}));
+    EXPECT_EQ(attached(), (QStringList{"99|Held|D||||||",
+                                       "10|Oil|M|3|2026-03-10||3|n|110",
+                                       "11|Hours check|H|250||340|3|n|111",
+                                       "12||K|||1|3||112",
+                                       "13|Miles check|C|1000||1040|3|n|113"}));
+    EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblServiceUsed WHERE ServiceID = 12"), QVariant());
+    EXPECT_EQ(rows(gcnMain, "SELECT PartID, QuantityRequired, Price, SupplierID FROM tblServiceUsedPart "
+                            "ORDER BY PartID"),
+              (QStringList{"F1|2|3.5|7", "F2|0|0|0"}));
+    EXPECT_EQ(rows(gcnMain, "SELECT ChangeDate, CountType, CountValue FROM tblEquipmentCount "
+                            "WHERE CountType <> 'Hours' ORDER BY CountType"),
+              (QStringList{"2026-03-10|Counts|40", "2026-03-10|Kilometers|0"}));
+    EXPECT_EQ(form->mode(), "B") << "the add ends with Save";
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(grid(form.get(), "grdService")->rowCount(), 5);
+    EXPECT_EQ(grid(form.get(), "grdCounts")->rowCount(), 4);
+}
+
+TEST_F(EquipmentLists, AttachingFromAnotherUnitKeepsTheLibraryKeyAndSeedsAnew)
+{
+    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, EInterval, "
+                  "NextScheduledDate, NextScheduledCount, Note, JobNo) VALUES "
+                  "(50, 2, 10, 'Oil', 'D', 30, '2027-01-01', NULL, 'o''k', 7), "
+                  "(51, 2, 11, 'Hours', 'H', 100, NULL, 9000, NULL, 8)");
+    exec(gcnMain, "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, Price, SupplierID) "
+                  "VALUES (50, 'F1', 1, 2, 3)");
+    reading(1, "2026-03-01", "Hours", 70);
+    auto form = open();
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    servicesPicked = "51, 50";
+    servicesOrigin = "EL";
+    press(form.get(), "cmdAddNewService");
+    EXPECT_EQ(rows(gcnMain, "SELECT ServiceID, Name, NextScheduledDate, NextScheduledCount, Note, JobNo "
+                            "FROM tblServiceUsed WHERE EquipmentID = 1 ORDER BY ServiceUsedID"),
+              (QStringList{"11|Hours||170||8", "10|Oil|2026-03-10||o'k|7"}));
+    EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblServiceUsedPart"), QStringList{"2"});
+    EXPECT_EQ(count(gcnMain, "tblServiceUsed", "EquipmentID = 2"), 2);
+}
+
+// Closing the list without a pick attaches nothing, and the unit's other changes are saved all
+// the same; a failed copy undoes the whole edit.
+TEST_F(EquipmentLists, AnAddWithoutAPickStillSavesAndAFailedOneReverts)
+{
+    auto form = open();
+    retype(form.get(), "txtName", "Renamed");
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    servicesPicked = "";
+    press(form.get(), "cmdAddNewService");
+    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"), "Renamed");
+    EXPECT_EQ(form->mode(), "B");
+
+    form->FrameVisible(0);
+    retype(form.get(), "txtName", "Again");
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    servicesPicked = "1, x";
+    press(form.get(), "cmdAddNewService");
+    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"), "Renamed");
+    EXPECT_EQ(field(form.get(), "txtName")->text(), "Renamed");
+    EXPECT_EQ(count(gcnMain, "tblServiceUsed"), 0);
+}
+
+TEST_F(EquipmentLists, RemovingAServiceTakesItsPartsAndRevertBringsThemBack)
+{
+    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+                  "VALUES (5, 1, 10, 'Oil', 'D')");
+    exec(gcnMain, "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired) VALUES (5, 'F1', 1)");
+    exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID) VALUES (1, 5, 1)");
+    auto form = open();
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    prompts().queueAnswer(Prompter::Answer::No);
+    press(form.get(), "cmdRemoveService");
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_EQ(count(gcnMain, "tblServiceUsed"), 1);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdRemoveService");
+    EXPECT_EQ(prompts().texts().last(), "Are you sure you want to delete this service?");
+    EXPECT_EQ(grid(form.get(), "grdService")->rowCount(), 0);
+    EXPECT_EQ(count(gcnMain, "tblServiceUsedPart"), 0);
+    EXPECT_EQ(count(gcnMain, "tblWOServiceUsedHistory"), 1);
+    EXPECT_FALSE(enabled(form.get(), "cmdRemoveService"));
+    EXPECT_FALSE(enabled(form.get(), "cmdSelectService"));
+    form->revert();
+    EXPECT_EQ(count(gcnMain, "tblServiceUsed"), 1);
+    EXPECT_EQ(count(gcnMain, "tblServiceUsedPart"), 1);
+    EXPECT_EQ(grid(form.get(), "grdService")->rowCount(), 1);
+}
+
+// Opening a service saves a unit being edited first, then reads its services and readings again.
+TEST_F(EquipmentLists, SelectOpensTheServiceAfterSavingTheUnit)
+{
+    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+                  "VALUES (5, 1, 10, 'Oil', 'D')");
+    auto form = open();
+    retype(form.get(), "txtName", "Renamed");
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    press(form.get(), "cmdSelectService");
+    EXPECT_EQ(opened, QList<qint32>{5});
+    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"), "Renamed");
+    EXPECT_EQ(form->mode(), "B");
+    QTest::keyClick(grid(form.get(), "grdService"), Qt::Key_Return);
+    EXPECT_EQ(opened, (QList<qint32>{5, 5}));
+}
+
+// Without the right to modify units the lists change nothing.
+TEST_F(EquipmentLists, WithoutTheModifyRightNothingChanges)
+{
+    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+                  "VALUES (5, 1, 10, 'Oil', 'D')");
+    reading(1, "2026-03-01", "Counts", 10);
+    exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID) VALUES (1, 'P1')");
+    gUserRights.EqMod = false;
+    auto form = open();
+    for (const char *button : {"cmdAddNewService", "cmdRemoveService", "cmdAddCount", "cmdDeleteCount",
+                               "cmdAddNewPart", "cmdRemovePart"})
+        EXPECT_FALSE(enabled(form.get(), button)) << button;
+    EXPECT_TRUE(enabled(form.get(), "cmdSelectService"));
+    EXPECT_EQ(form->mode(), "B");
+}
+
+} // namespace
