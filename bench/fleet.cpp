@@ -259,6 +259,43 @@ struct Generator
         return true;
     }
 
+    // The last unit's extra services (every fifth a meter service) and readings, four a day.
+    bool busyUnit()
+    {
+        const QByteArray sql = QByteArray("INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, CrewID, "
+                                          "NextScheduledDate, NextScheduledCount, ")
+                               + kRuleColumns + ") VALUES (?,?,?,?,?,?" + QByteArray(",?").repeated(33) + ")";
+        Inserter services(main, sql.constData());
+        for (int i = 0; i < size.busyUnitServices; ++i) {
+            const int service = 1 + i % size.libraryServices;
+            const bool meter = i % 5 == 0;
+            services.bind(1, qint64(size.units))
+                .bind(2, qint64(101000000 + service))
+                .bind(3, QByteArray("Service ") + QByteArray::number(service))
+                .bind(4, qint64(uniform(0, size.crews)));
+            if (meter)
+                services.bindNull(5).bind(6, qint64(uniform(1000, 90000)));
+            else
+                services.bind(5, iso(today.addDays(uniform(0, 365)))).bindNull(6);
+            bindRule(services, 7, meter);
+            if (!services.step())
+                return fail(services);
+        }
+        Inserter readings(main, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                                "VALUES (?,?,?,?)");
+        qint64 value = 0;
+        for (int r = 0; r < size.busyUnitReadings; ++r) {
+            value += uniform(1, 20);
+            readings.bind(1, qint64(size.units))
+                .bind(2, iso(today.addDays(-(size.busyUnitReadings - r) / 4)))
+                .bind(3, QByteArray(kMeterWords[r % 4]))
+                .bind(4, value);
+            if (!readings.step())
+                return fail(readings);
+        }
+        return true;
+    }
+
     // Every tenth attached service asks for a work order of its own, the others share their
     // crew's; every third carries a part.
     bool workOrderDetails()
@@ -391,7 +428,7 @@ struct Generator
         if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
             return false;
         const bool ok = crews() && employees() && suppliers() && parts() && equipment() && library() && attached()
-                        && workOrderDetails() && readings() && history() && workOrders() && scans() && workOrderPartLines();
+                        && busyUnit() && workOrderDetails() && readings() && history() && workOrders() && scans() && workOrderPartLines();
         if (!ok) {
             exec(main, "ROLLBACK");
             exec(indicator, "ROLLBACK");
@@ -405,10 +442,10 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v8 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
+    return QStringLiteral("v9 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
         .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders)
-        .arg(s.employees).arg(seed).arg(s.woPartLines);
+        .arg(s.employees).arg(seed).arg(s.woPartLines).arg(s.busyUnitServices).arg(s.busyUnitReadings);
 }
 
 } // namespace
@@ -418,7 +455,7 @@ FleetSize FleetSize::scaled(double factor) const
     auto scale = [factor](int n) { return qMax(1, int(n * factor)); };
     return {scale(units), scale(libraryServices), scale(attachedServices), scale(readings),
             scale(historyLines), scale(parts), scale(suppliers), scale(crews), scale(openWorkOrders),
-            scale(employees), scale(woPartLines)};
+            scale(employees), scale(woPartLines), scale(busyUnitServices), scale(busyUnitReadings)};
 }
 
 double fleetScaleFromEnvironment()

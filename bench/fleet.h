@@ -19,6 +19,10 @@ struct FleetSize
     int employees = 400;
     // Extra part lines of the completed work orders' lines (what the committed quantity sums).
     int woPartLines = 100000;
+    // The last unit is a busy one: these attached services and readings (of every meter) come
+    // on top of its share.
+    int busyUnitServices = 300;
+    int busyUnitReadings = 20000;
 
     // The same fleet shrunk by a factor (for smoke runs); never below one of each.
     FleetSize scaled(double factor) const;

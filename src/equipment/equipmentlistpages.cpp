@@ -237,6 +237,7 @@ public:
 protected:
     void shape() override
     {
+        m_grid->setColumnWidthTwips(column("Description"), 3000);
         for (const char *c : {"Qty Req", "Extended Cost"}) {
             m_grid->setColumnSortKind(column(c), DataGrid::SortKind::Number);
             m_grid->setColumnFormatted(column(c), true);

@@ -16,6 +16,8 @@ const QList<ListInfo> kLists = {
     {Kind::Depreciation, "grdDepreciation", false, nullptr, nullptr},
 };
 
+} // namespace
+
 QString statement(Kind kind)
 {
     switch (kind) {
@@ -59,8 +61,6 @@ QString statement(Kind kind)
     }
     return {};
 }
-
-} // namespace
 
 const QList<ListInfo> &lists()
 {

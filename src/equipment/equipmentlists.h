@@ -30,6 +30,9 @@ struct Range
     QDate to;
 };
 
+// The statement that reads one list, the unit's id (and for the history the range) bound.
+QString statement(Kind kind);
+
 // The unit's rows of one list; an unopened row set after a reported failure.
 RowSet read(Kind kind, qint32 equipmentId, const Range &history = {});
 

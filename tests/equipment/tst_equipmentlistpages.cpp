@@ -119,6 +119,7 @@ TEST_F(EquipmentLists, ReadingsAreAddedAndDeletedInsideTheUnitsEdit)
     DataGrid *counts = grid(form.get(), "grdCounts");
     ASSERT_EQ(counts->rowCount(), 3);
     EXPECT_TRUE(enabled(form.get(), "cmdDeleteCount"));
+    screenshot(form.get(), "equipment-counts");
 
     press(form.get(), "cmdAddCount");
     EXPECT_EQ(proposedType, "Counts") << "the focused row's meter";
@@ -156,6 +157,7 @@ TEST_F(EquipmentLists, PartsArePickedAndRemovedInsideTheUnitsEdit)
     press(form.get(), "cmdAddNewPart");
     EXPECT_EQ(offeredParts, "'P''1'");
     ASSERT_EQ(parts->rowCount(), 4);
+    screenshot(form.get(), "equipment-parts");
     EXPECT_EQ(rows(gcnMain, "SELECT PartID, QuantityRequired, Price, SupplierID FROM tblEquipmentPart "
                             "WHERE PartID = 'P2'"),
               QStringList{"P2|2|7.5|9"});
@@ -231,6 +233,8 @@ TEST_F(EquipmentLists, AttachingCopiesLibraryServicesAndSeedsTheirMeters)
     EXPECT_EQ(form->mode(), "B") << "the add ends with Save";
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(grid(form.get(), "grdService")->rowCount(), 5);
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    screenshot(form.get(), "equipment-services");
     EXPECT_EQ(grid(form.get(), "grdCounts")->rowCount(), 4);
 }
 
