@@ -7,7 +7,11 @@
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
 #include "kit/namedcontrols.h"
+#include "core/clock.h"
+#include "core/tableaccess.h"
 #include "parts/frmpartmanager.h"
+#include "schedules/nextscheduleddate.h"
+#include "schedules/servicehelpers.h"
 #include "services/frmcountreading.h"
 #include "services/frmservices.h"
 #include "services/frmservicesmanager.h"
@@ -281,15 +285,65 @@ protected:
     }
 };
 
+const QString kWorkOrderTail = QStringLiteral(
+    "the service on the work order will be rescheduled\" Are you sure you want to do this \"Yes\" \"No\"");
+const QString kDateOnWorkOrder =
+    QStringLiteral("This service is already assigned to a work order. Changing this date will not remove it "
+                   "from the work order.If you are using the \"Reschedule Based on Service Original "
+                   "Scheduled\" changing the date will change when ")
+    + kWorkOrderTail;
+const QString kCountOnWorkOrder =
+    QStringLiteral("This service is already assigned to a work order. Changing this Count will not remove it "
+                   "from the work order.If you are using the \"Reschedule Based on Service Original Scheduled "
+                   "or Work Order Completion\" changing the count will change when ")
+    + kWorkOrderTail;
+
+// Sets a flag for the life of the scope and clears it on every way out.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+// A date a cell holds (an ISO text as read, or a date as the editor gives it); invalid for none.
+QDate dateOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
 // The services attached to the unit. Add attaches services of the library or of another unit
 // and ends with the screen's Save; Delete detaches the focused one; Select, a double click or
-// Enter opens it on the service screen (after saving the unit when it is being edited).
+// Enter opens it on the service screen (after saving the unit when it is being edited). The next
+// date or count, crew, budgeted hours, labour cost and interval are changed in place and written
+// at once.
 class ServicesPage : public ListPage
 {
 public:
     ServicesPage(EquipmentScreenHost &host, QWidget *parent)
         : ListPage(infoOf(Kind::Services), host, parent)
     {
+        m_grid->setChangeHandler([this](int row, int col, QVariant &value) { cellChanging(row, col, value); });
+        m_grid->setFormatHandler([this](int row, int col, QString &text) {
+            const QVariant v = m_grid->cellValue(row, col);
+            if (v.isNull())
+                return;
+            const QString number = QString::number(v.toDouble(), 'f', 2);
+            text = col == column("Labor Cost") ? QLatin1Char('$') + number : number;
+        });
         m_select = commandButton("cmdSelectService", QStringLiteral("Select"), m_page);
         m_buttons->insertWidget(1, m_select);
         QObject::connect(m_select, &QPushButton::clicked, m_page, [this] { openFocused(); });
@@ -306,6 +360,34 @@ protected:
             m_grid->setColumnSortKind(column(number), DataGrid::SortKind::Number);
         m_grid->setColumnSortKind(column("Next Schedule"), DataGrid::SortKind::DateTime);
         m_grid->setColumnEditor(column("SeparateWo"), DataGrid::Editor::CheckDisplay);
+        for (const char *formatted : {"Budgeted Hrs", "Labor Cost"})
+            m_grid->setColumnFormatted(column(formatted), true);
+        // The crews are read over the indicator connection, which sees crews added meanwhile.
+        QList<DataGrid::DropDownItem> crews;
+        const RowSet crewRows = GetCrewInfo();
+        for (const QVariantList &crew : crewRows.rows())
+            crews.append({crew.value(0), crew.value(1).toString()});
+        const int crew = column("Service Crew");
+        m_grid->setColumnEditor(crew, DataGrid::Editor::DropDown);
+        m_grid->setDropDownItems(crew, crews);
+        m_grid->setColumnSortKind(crew, DataGrid::SortKind::Number);
+        // Without the right to modify units the list only shows.
+        const bool editable = mayChange();
+        m_grid->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                               | QAbstractItemView::AnyKeyPressed
+                                         : QAbstractItemView::NoEditTriggers);
+        if (!editable)
+            return;
+        const struct
+        {
+            const char *caption;
+            int whole;
+            int decimals;
+        } masks[] = {{"Next Count", 9, 0}, {"Budgeted Hrs", 5, 2}, {"Labor Cost", 5, 2}, {"Interval", 5, 0}};
+        for (const auto &m : masks) {
+            m_grid->setColumnEditor(column(m.caption), DataGrid::Editor::Number);
+            m_grid->setNumberMask(column(m.caption), m.whole, m.decimals);
+        }
     }
     void rowsShown() override { m_select->setEnabled(m_grid->rowCount() > 0); }
 
@@ -406,7 +488,154 @@ private:
         m_host.refreshList(Kind::Counts);
     }
 
+    // Which column of an attached service a caption stands for.
+    std::optional<EquipmentServices::Column> columnOf(int col) const
+    {
+        using C = EquipmentServices::Column;
+        const std::pair<const char *, C> columns[] = {{"Service Crew", C::Crew},     {"Interval", C::Interval},
+                                                      {"Labor Cost", C::LaborCost},  {"Budgeted Hrs", C::BudgetedHours},
+                                                      {"Next Schedule", C::NextDate}, {"Next Count", C::NextCount}};
+        for (const auto &[caption, c] : columns) {
+            if (col == column(caption))
+                return c;
+        }
+        return std::nullopt;
+    }
+
+    // Writes a cell's column; a failure is reported and the stored value comes back in the cell.
+    bool store(qint32 id, EquipmentServices::Column c, QVariant &value, const QVariant &old)
+    {
+        if (Status st = EquipmentServices::update(id, c, value); !st) {
+            HandleError(kModule, QStringLiteral("UpdateEquipmentService"), st.error());
+            value = old;
+            return false;
+        }
+        return true;
+    }
+
+    // The labour cost of the hours at the crew's rate, written through its own cell (which stores
+    // it). A row without a crew or without hours keeps the cost it has.
+    void priceLabour(int row, const QVariant &crew, const QVariant &hours)
+    {
+        if (crew.isNull() || hours.isNull() || hours.toString().trimmed().isEmpty())
+            return;
+        const double rate = SetLaborCost(crew.toInt());
+        m_grid->setCellValue(row, column("Labor Cost"), hours.toDouble() * rate);
+    }
+
+    // A calendar rule has no next count to change, a meter rule but Counts no next date.
+    bool mayEdit(int row, EquipmentServices::Column c) const
+    {
+        const QString type = m_grid->cellValue(row, column("Schedule Type")).toString();
+        if (c == EquipmentServices::Column::NextCount)
+            return !QStringList{"Days", "Weeks", "Months", "Years"}.contains(type);
+        if (c == EquipmentServices::Column::NextDate)
+            return !QStringList{"Hours", "Kilometers", "Miles"}.contains(type);
+        return true;
+    }
+
+    bool onWorkOrderAnsweredNo(qint32 id, const QString &question)
+    {
+        return ServiceInWorkOrder(id) && !confirmed(question, Prompter::Icon::Question);
+    }
+
+    // A change of a cell, typed, picked or set by the program: every change turns a browsed unit
+    // into a modified one; a refused change puts the old value back.
+    void cellChanging(int row, int col, QVariant &value)
+    {
+        const std::optional<EquipmentServices::Column> c = columnOf(col);
+        if (!c || m_loading)
+            return;
+        const QVariant old = m_grid->cellValue(row, col);
+        if (!startChange() || !mayEdit(row, *c)) {
+            value = old;
+            return;
+        }
+        const qint32 id = m_grid->cellValue(row, column("ServiceUsedID")).toInt();
+        using C = EquipmentServices::Column;
+        switch (*c) {
+        case C::Crew:
+            if (store(id, *c, value, old))
+                priceLabour(row, value, m_grid->cellValue(row, column("Budgeted Hrs")));
+            return;
+        case C::BudgetedHours:
+            if (store(id, *c, value, old))
+                priceLabour(row, m_grid->cellValue(row, column("Service Crew")), value);
+            return;
+        case C::Interval:
+            if (value.toLongLong() < 1) {
+                value = old;
+                return;
+            }
+            store(id, *c, value, old);
+            return;
+        case C::LaborCost:
+            store(id, *c, value, old);
+            return;
+        case C::NextDate:
+            nextDateChanging(id, value, old);
+            return;
+        case C::NextCount:
+            nextCountChanging(row, id, value, old);
+            return;
+        }
+    }
+
+    void nextDateChanging(qint32 id, QVariant &value, const QVariant &old)
+    {
+        if (m_settingCell)
+            return;
+        if (onWorkOrderAnsweredNo(id, kDateOnWorkOrder)) {
+            value = old;
+            return;
+        }
+        const QDate was = dateOf(old);
+        const QDate date = dateOf(value);
+        if (!was.isValid() && !(date.isValid() && date >= Clock::today())) {
+            prompter().inform(QStringLiteral("Next Schedule Date should be greater than or equal to current date"));
+            value = old;
+            return;
+        }
+        if (was.isValid() && !(date.isValid() && date > was)) {
+            prompter().inform(QStringLiteral("Next Schedule Date should be greater than old date"));
+            value = old;
+            return;
+        }
+        value = date;
+        store(id, EquipmentServices::Column::NextDate, value, old);
+    }
+
+    void nextCountChanging(int row, qint32 id, QVariant &value, const QVariant &old)
+    {
+        const FlagScope setting(m_settingCell);
+        bool number = false;
+        const qint64 count = value.toString().trimmed().toDouble(&number);
+        if (!number || count <= 0) {
+            prompter().ask(QStringLiteral("Count value shouldn't be less then or equal to 0"), Prompter::Icon::None,
+                           Prompter::Buttons::Ok, {});
+            value = old;
+            return;
+        }
+        if (onWorkOrderAnsweredNo(id, kCountOnWorkOrder)) {
+            value = old;
+            return;
+        }
+        value = count;
+        if (!store(id, EquipmentServices::Column::NextCount, value, old))
+            return;
+        const int dateColumn = column("Next Schedule");
+        if (dateOf(m_grid->cellValue(row, dateColumn)).isValid())
+            return;
+        auto due = GetNextScheduledDate(id);
+        if (!due || !due.value().isValid())
+            return;
+        QVariant date = due.value();
+        if (store(id, EquipmentServices::Column::NextDate, date, {}))
+            m_grid->setCellValue(row, dateColumn, date);
+    }
+
     QPushButton *m_select = nullptr;
+    bool m_settingCell = false;
 };
 
 } // namespace

@@ -21,6 +21,11 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 5, 6));
 
+QDate dateOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString(), Qt::ISODate);
+}
+
 // The unit 1 ("A1") with the pages of its services, readings and parts; the dialogs they open
 // are scripted.
 class EquipmentLists : public DatabaseTest
@@ -323,6 +328,130 @@ TEST_F(EquipmentLists, SelectOpensTheServiceAfterSavingTheUnit)
     EXPECT_EQ(opened, (QList<qint32>{5, 5}));
 }
 
+// A change in the services list, as a table: the row's start (next date, next count, crew, hours,
+// on a work order or not), the cell changed, the new value and the answer to a work-order question
+// -> what is stored, what the cell shows and what was said.
+TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
+{
+    exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (1, 10, 'Day'), (2, 20, 'Empty')");
+    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, LaborCost, Inactive, IncludeWoList) "
+                  "VALUES ('E1', 'A', 1, 20, '0', '1'), ('E2', 'B', 1, 30, '0', '1')");
+    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+                  "VALUES (5, 1, 10, 'Check', 'C')");
+    reading(1, "2026-03-08", "Counts", 200);
+    const QString dateQuestion =
+        "This service is already assigned to a work order. Changing this date will not remove it from the work "
+        "order.If you are using the \"Reschedule Based on Service Original Scheduled\" changing the date will "
+        "change when the service on the work order will be rescheduled\" Are you sure you want to do this \"Yes\" "
+        "\"No\"";
+    const QString countQuestion =
+        "This service is already assigned to a work order. Changing this Count will not remove it from the work "
+        "order.If you are using the \"Reschedule Based on Service Original Scheduled or Work Order Completion\" "
+        "changing the count will change when the service on the work order will be rescheduled\" Are you sure "
+        "you want to do this \"Yes\" \"No\"";
+    const QString kOld = "2026-01-01";
+    const struct
+    {
+        const char *name;
+        QString date;         // the row's next date at the start ("" none)
+        QVariant crew;        // and its crew, hours
+        QVariant hours;
+        bool onWorkOrder;
+        const char *column;
+        QVariant typed;
+        std::optional<Prompter::Answer> answer;
+        QString stored;       // NextScheduledDate|NextScheduledCount|CrewID|LaborEstimate|CostEstimate|EInterval
+        QString message;
+    } cases[] = {
+        {"count 0", kOld, 1, 2, false, "Next Count", 0, {}, kOld + "|100|1|2|10|50",
+         "Count value shouldn't be less then or equal to 0"},
+        {"count emptied", kOld, 1, 2, false, "Next Count", "", {}, kOld + "|100|1|2|10|50",
+         "Count value shouldn't be less then or equal to 0"},
+        {"count, date kept", kOld, 1, 2, false, "Next Count", 150, {}, kOld + "|150|1|2|10|50", ""},
+        {"count reached, date of the reading", "", 1, 2, false, "Next Count", 150, {}, "2026-03-08|150|1|2|10|50", ""},
+        {"count not reached, no date", "", 1, 2, false, "Next Count", 500, {}, "|500|1|2|10|50", ""},
+        {"count on a work order, No", kOld, 1, 2, true, "Next Count", 150, Prompter::Answer::No,
+         kOld + "|100|1|2|10|50", countQuestion},
+        {"count on a work order, Yes", kOld, 1, 2, true, "Next Count", 150, Prompter::Answer::Yes,
+         kOld + "|150|1|2|10|50", countQuestion},
+        {"no date, before today", "", 1, 2, false, "Next Schedule", QDate(2026, 3, 9), {}, "|100|1|2|10|50",
+         "Next Schedule Date should be greater than or equal to current date"},
+        {"no date, today", "", 1, 2, false, "Next Schedule", QDate(2026, 3, 10), {}, "2026-03-10|100|1|2|10|50", ""},
+        {"the old date again", kOld, 1, 2, false, "Next Schedule", QDate(2026, 1, 1), {}, kOld + "|100|1|2|10|50",
+         "Next Schedule Date should be greater than old date"},
+        {"date emptied", kOld, 1, 2, false, "Next Schedule", QVariant(), {}, kOld + "|100|1|2|10|50",
+         "Next Schedule Date should be greater than old date"},
+        {"later, still past", kOld, 1, 2, false, "Next Schedule", QDate(2026, 2, 1), {}, "2026-02-01|100|1|2|10|50", ""},
+        {"date on a work order, No", kOld, 1, 2, true, "Next Schedule", QDate(2026, 4, 1), Prompter::Answer::No,
+         kOld + "|100|1|2|10|50", dateQuestion},
+        {"crew prices the hours", kOld, 2, 2, false, "Service Crew", 1, {}, kOld + "|100|1|2|50|50", ""},
+        {"crew without employees", kOld, 1, 2, false, "Service Crew", 2, {}, kOld + "|100|2|2|0|50", ""},
+        {"hours priced at the crew's rate", kOld, 1, 2, false, "Budgeted Hrs", 3, {}, kOld + "|100|1|3|75|50", ""},
+        {"hours without a crew keep the cost", kOld, QVariant(), 2, false, "Budgeted Hrs", 3, {}, kOld + "|100||3|10|50", ""},
+        {"crew without hours keeps the cost", kOld, 2, QVariant(), false, "Service Crew", 1, {}, kOld + "|100|1||10|50", ""},
+        {"interval", kOld, 1, 2, false, "Interval", 7, {}, kOld + "|100|1|2|10|7", ""},
+        {"labour cost", kOld, 1, 2, false, "Labor Cost", 12.5, {}, kOld + "|100|1|2|12.5|50", ""},
+    };
+    auto form = open();
+    DataGrid *services = grid(form.get(), "grdService");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->revert();
+        exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledDate = ?, NextScheduledCount = 100, CrewID = ?, "
+                      "LaborEstimate = ?, CostEstimate = 10, EInterval = 50 WHERE ServiceUsedID = 5",
+             {c.date.isEmpty() ? QVariant() : QVariant(c.date), c.crew, c.hours});
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        if (c.onWorkOrder)
+            exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkorderNo, ServiceUsedID) VALUES (1, 5)");
+        form->refreshList(::EquipmentLists::Kind::Services);
+        if (c.answer)
+            prompts().queueAnswer(*c.answer);
+        const int said = prompts().texts().size();
+        const int col = services->columnIndex(c.column);
+        services->setCellValue(0, col, c.typed);
+        EXPECT_EQ(form->mode(), "M");
+        const QString stored = rows(gcnMain, "SELECT NextScheduledDate, NextScheduledCount, CrewID, LaborEstimate, "
+                                             "CostEstimate, EInterval FROM tblServiceUsed WHERE ServiceUsedID = 5")
+                                   .value(0);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(prompts().texts().mid(said).join("/"), c.message);
+        // The cells show what is stored.
+        const QStringList values = stored.split('|');
+        const char *shown[] = {"Next Schedule", "Next Count", "Service Crew", "Budgeted Hrs", "Labor Cost", "Interval"};
+        for (int i = 0; i < 6; ++i) {
+            const QVariant cell = services->cellValue(0, services->columnIndex(shown[i]));
+            const QString text = cell.typeId() == QMetaType::QDate ? cell.toDate().toString(Qt::ISODate)
+                                                                   : cell.toString();
+            EXPECT_EQ(text.isEmpty() ? 0.0 : text.toDouble(), values[i].isEmpty() ? 0.0 : values[i].toDouble())
+                << shown[i];
+            if (i == 0)
+                EXPECT_EQ(text, values[0]);
+        }
+    }
+    screenshot(form.get(), "equipment-services-edited");
+
+    // Which cells change by schedule type: no count on a calendar row, no date on a meter row
+    // but Counts.
+    const struct
+    {
+        const char *period;
+        bool count;
+        bool date;
+    } kinds[] = {{"D", false, true}, {"W", false, true}, {"M", false, true}, {"Y", false, true},
+                 {"C", true, true},  {"H", true, false}, {"K", true, false}, {"I", true, false}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.period);
+        form->revert();
+        exec(gcnMain, "UPDATE tblServiceUsed SET Period = ?, NextScheduledDate = NULL, NextScheduledCount = 100 "
+                      "WHERE ServiceUsedID = 5", {k.period});
+        form->refreshList(::EquipmentLists::Kind::Services);
+        services->setCellValue(0, services->columnIndex("Next Count"), 120);
+        services->setCellValue(0, services->columnIndex("Next Schedule"), QDate(2026, 5, 1));
+        EXPECT_EQ(rows(gcnMain, "SELECT NextScheduledCount FROM tblServiceUsed").value(0), k.count ? "120" : "100");
+        EXPECT_EQ(dateOf(value(gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed")).isValid(), k.date);
+    }
+}
+
 // Without the right to modify units the lists change nothing.
 TEST_F(EquipmentLists, WithoutTheModifyRightNothingChanges)
 {
@@ -336,6 +465,11 @@ TEST_F(EquipmentLists, WithoutTheModifyRightNothingChanges)
                                "cmdAddNewPart", "cmdRemovePart"})
         EXPECT_FALSE(enabled(form.get(), button)) << button;
     EXPECT_TRUE(enabled(form.get(), "cmdSelectService"));
+    DataGrid *services = grid(form.get(), "grdService");
+    services->setCellValue(0, services->columnIndex("Interval"), 9);
+    EXPECT_EQ(services->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(services->cellValue(0, services->columnIndex("Interval")), QVariant());
+    EXPECT_EQ(value(gcnMain, "SELECT EInterval FROM tblServiceUsed"), QVariant());
     EXPECT_EQ(form->mode(), "B");
 }
 
