@@ -155,6 +155,31 @@ protected:
     qint32 unit() const { return m_host.shownEquipmentID(); }
     void reload() { refresh(unit()); }
     int column(const char *caption) const { return m_grid->columnIndex(QLatin1String(caption)); }
+    // Formatted columns show two decimals, the money column with a dollar sign.
+    void showAmounts(const char *moneyColumn)
+    {
+        m_grid->setFormatHandler([this, moneyColumn](int row, int col, QString &text) {
+            const QVariant v = m_grid->cellValue(row, col);
+            if (v.isNull())
+                return;
+            const QString number = QString::number(v.toDouble(), 'f', 2);
+            text = col == column(moneyColumn) ? QLatin1Char('$') + number : number;
+        });
+    }
+    // Delete: the focused row, once the user said Yes; `remove` deletes it.
+    void deleteFocused(const char *procedure, const QString &question, Prompter::Icon icon,
+                       const char *removeProcedure, const std::function<Status()> &remove)
+    {
+        if (!startChange())
+            return;
+        if (m_grid->focusedRow() < 0)
+            return refuseDeletion(QLatin1String(procedure));
+        if (!confirmed(question, icon))
+            return;
+        if (Status removed = remove(); !removed)
+            return void(HandleError(kModule, QLatin1String(removeProcedure), removed.error()));
+        reload();
+    }
     QVariant focused(const char *caption) const
     {
         const int row = m_grid->focusedRow();
@@ -207,17 +232,11 @@ protected:
     }
     void deleteClicked() override
     {
-        if (!startChange())
-            return;
-        if (m_grid->focusedRow() < 0)
-            return refuseDeletion(QStringLiteral("cmdDeleteCount_Click"));
-        if (!confirmed(QStringLiteral("Are you sure you want to Delete this record? Count"), Prompter::Icon::None))
-            return;
-        Status removed = EquipmentReadings::remove(unit(), focused("Count Type").toString(), focused("Count Date"),
-                                                   focused("Count Value"));
-        if (!removed)
-            return void(HandleError(kModule, QStringLiteral("DeleteCountRecord"), removed.error()));
-        reload();
+        deleteFocused("cmdDeleteCount_Click", QStringLiteral("Are you sure you want to Delete this record? Count"),
+                      Prompter::Icon::None, "DeleteCountRecord", [this] {
+                          return EquipmentReadings::remove(unit(), focused("Count Type").toString(),
+                                                           focused("Count Date"), focused("Count Value"));
+                      });
     }
 };
 
@@ -229,13 +248,7 @@ public:
     PartsPage(EquipmentScreenHost &host, QWidget *parent)
         : ListPage(infoOf(Kind::Parts), host, parent)
     {
-        m_grid->setFormatHandler([this](int row, int col, QString &text) {
-            const QVariant v = m_grid->cellValue(row, col);
-            if (v.isNull())
-                return;
-            const QString number = QString::number(v.toDouble(), 'f', 2);
-            text = col == column("Extended Cost") ? QLatin1Char('$') + number : number;
-        });
+        showAmounts("Extended Cost");
     }
 
 protected:
@@ -273,15 +286,9 @@ protected:
     }
     void deleteClicked() override
     {
-        if (!startChange())
-            return;
-        if (m_grid->focusedRow() < 0)
-            return refuseDeletion(QStringLiteral("cmdRemovePart_Click"));
-        if (!confirmed(QStringLiteral("Are you sure you want to Delete this record?"), Prompter::Icon::None))
-            return;
-        if (Status removed = EquipmentParts::remove(unit(), focused("Part Number").toString()); !removed)
-            return void(HandleError(kModule, QStringLiteral("DeletePartRecord"), removed.error()));
-        reload();
+        deleteFocused("cmdRemovePart_Click", QStringLiteral("Are you sure you want to Delete this record?"),
+                      Prompter::Icon::None, "DeletePartRecord",
+                      [this] { return EquipmentParts::remove(unit(), focused("Part Number").toString()); });
     }
 };
 
@@ -337,13 +344,7 @@ public:
         : ListPage(infoOf(Kind::Services), host, parent)
     {
         m_grid->setChangeHandler([this](int row, int col, QVariant &value) { cellChanging(row, col, value); });
-        m_grid->setFormatHandler([this](int row, int col, QString &text) {
-            const QVariant v = m_grid->cellValue(row, col);
-            if (v.isNull())
-                return;
-            const QString number = QString::number(v.toDouble(), 'f', 2);
-            text = col == column("Labor Cost") ? QLatin1Char('$') + number : number;
-        });
+        showAmounts("Labor Cost");
         m_select = commandButton("cmdSelectService", QStringLiteral("Select"), m_page);
         m_buttons->insertWidget(1, m_select);
         QObject::connect(m_select, &QPushButton::clicked, m_page, [this] { openFocused(); });
@@ -412,17 +413,9 @@ protected:
     }
     void deleteClicked() override
     {
-        if (!startChange())
-            return;
-        bool numeric = false;
-        const qint32 id = focused("ServiceUsedID").toInt(&numeric);
-        if (!numeric)
-            return refuseDeletion(QStringLiteral("cmdRemoveService_Click"));
-        if (!confirmed(QStringLiteral("Are you sure you want to delete this service?"), Prompter::Icon::Question))
-            return;
-        if (Status removed = EquipmentServices::detach(id); !removed)
-            return void(HandleError(kModule, QStringLiteral("DeleteServiceRecord"), removed.error()));
-        reload();
+        deleteFocused("cmdRemoveService_Click", QStringLiteral("Are you sure you want to delete this service?"),
+                      Prompter::Icon::Question, "DeleteServiceRecord",
+                      [this] { return EquipmentServices::detach(focused("ServiceUsedID").toInt()); });
     }
 
 private:
