@@ -361,6 +361,12 @@ protected:
             m_grid->setColumnSortKind(column(number), DataGrid::SortKind::Number);
         m_grid->setColumnSortKind(column("Next Schedule"), DataGrid::SortKind::DateTime);
         m_grid->setColumnEditor(column("SeparateWo"), DataGrid::Editor::CheckDisplay);
+        const std::pair<const char *, int> widths[] = {
+            {"Service No", 850}, {"Name", 1800},         {"Next Schedule", 1300}, {"Next Count", 1050},
+            {"Service Crew", 1500}, {"Budgeted Hrs", 1100}, {"Labor Cost", 1000}, {"Interval", 750},
+            {"Schedule Type", 1200}, {"SeparateWo", 1000}};
+        for (const auto &[caption, twips] : widths)
+            m_grid->setColumnWidthTwips(column(caption), twips);
         for (const char *formatted : {"Budgeted Hrs", "Labor Cost"})
             m_grid->setColumnFormatted(column(formatted), true);
         // The crews are read over the indicator connection, which sees crews added meanwhile.

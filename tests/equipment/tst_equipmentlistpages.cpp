@@ -428,6 +428,7 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
                 EXPECT_EQ(text, values[0]);
         }
     }
+    showList(form.get(), ::EquipmentLists::Kind::Services);
     screenshot(form.get(), "equipment-services-edited");
 
     // Which cells change by schedule type: no count on a calendar row, no date on a meter row
