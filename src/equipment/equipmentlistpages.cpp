@@ -155,6 +155,14 @@ protected:
     qint32 unit() const { return m_host.shownEquipmentID(); }
     void reload() { refresh(unit()); }
     int column(const char *caption) const { return m_grid->columnIndex(QLatin1String(caption)); }
+    // Every row's text of a column, in the order shown.
+    QStringList columnTexts(const char *caption) const
+    {
+        QStringList texts;
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            texts << m_grid->cellValue(r, column(caption)).toString();
+        return texts;
+    }
     // Formatted columns show two decimals, the money column with a dollar sign.
     void showAmounts(const char *moneyColumn)
     {
@@ -264,10 +272,7 @@ protected:
     {
         if (!startChange())
             return;
-        QStringList listed;
-        for (int r = 0; r < m_grid->rowCount(); ++r)
-            listed << m_grid->cellValue(r, column("Part Number")).toString();
-        QString picked = EquipmentParts::exclusionList(listed);
+        QString picked = EquipmentParts::exclusionList(columnTexts("Part Number"));
         if (!pickParts(picked) || picked.isEmpty())
             return;
         auto picks = PartSelection::decode(picked);
@@ -402,10 +407,7 @@ protected:
     {
         if (!startChange())
             return;
-        QStringList held;
-        for (int r = 0; r < m_grid->rowCount(); ++r)
-            held << m_grid->cellValue(r, column("ServiceID")).toString();
-        QString ids = held.join(QLatin1Char(','));
+        QString ids = columnTexts("ServiceID").join(QLatin1Char(','));
         QString origin = QStringLiteral("SL");
         if (pickServices(ids, origin) && !ids.isEmpty()) {
             if (attach(ids, origin)) {
