@@ -20,6 +20,7 @@
 #include "parts/frminventrycheckin.h"
 #include "parts/frmpart.h"
 #include "records/clsservicesmanager.h"
+#include "reportfilters/frmfilterscreen.h"
 #include "reports/frmreportpreview.h"
 #include "reports/reportprocedures.h"
 #include "services/frmcountreading.h"
@@ -183,6 +184,18 @@ void installReports()
     });
 }
 
+// The reports asked for in the report filter dialog: the navigator's and menus' entries, and the
+// part screen's Reorder.
+void installFilterDialogs()
+{
+    for (const FilterEntry &e : filterEntries()) {
+        const FilterReport report = e.report;
+        SetDashboardEntry(QLatin1String(e.entry), [report] { frmFilterScreen::ShowFilterScreen(report); });
+    }
+    installRecordReport(QStringLiteral("frmPart"),
+                        [](const QVariant &) { frmFilterScreen::ShowFilterScreen(FilterReport::InventoryReorder); });
+}
+
 // The dashboard's crew re-assignment: a unit from the quick find, then the dialog for it.
 void reassignCrew()
 {
@@ -218,6 +231,7 @@ int main(int argc, char **argv)
     });
 
     installReports();
+    installFilterDialogs();
     SetDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
     // The dashboard's Print Work Orders button and its overdue units' links; the record page has
     // no entry yet, so open work orders are no links.

@@ -44,6 +44,19 @@ inline constexpr const char *InspectionDateFrom = "InspectionDateFrom";
 inline constexpr const char *InspectionDateTo = "InspectionDateTo";
 inline constexpr const char *LicenseDateFrom = "LicenseDateFrom";
 inline constexpr const char *LicenseDateTo = "LicenseDateTo";
+// The report filter dialogs' remembered ranges (per machine, ISO dates).
+inline constexpr const char *InspectionDateFromReport = "InspectionDateFromReport";
+inline constexpr const char *InspectionDateToReport = "InspectionDateToReport";
+inline constexpr const char *LicenseDateFromReport = "LicenseDateFromReport";
+inline constexpr const char *LicenseDateToReport = "LicenseDateToReport";
+inline constexpr const char *ServiceHistoryTimesDateFrom = "SERVICE HISTORY REPORT TIMES DATE FROM";
+inline constexpr const char *ServiceHistoryTimesDateTo = "SERVICE HISTORY REPORT TIMES DATE TO";
+inline constexpr const char *InventoryPartHistoryDateFrom = "INVENTORY PART HISTORY DATE FROM";
+inline constexpr const char *InventoryPartHistoryDateTo = "INVENTORY PART HISTORY DATE TO";
+inline constexpr const char *ServiceHistoryDateFrom = "SERVICE HISTORY REPORT DATE FROM";
+inline constexpr const char *ServiceHistoryDateTo = "SERVICE HISTORY REPORT DATE TO";
+inline constexpr const char *ScanHistoryDateFrom = "SCAN HISTORY REPORT DATE FROM";
+inline constexpr const char *ScanHistoryDateTo = "SCAN HISTORY REPORT DATE TO";
 inline constexpr const char *EquipmentInactive = "EQUIPMENTINACTIVE";
 inline constexpr const char *PartInactive = "PARTINACTIVE";
 } // namespace OptionKey

@@ -33,6 +33,7 @@
 #include "parts/frmpartmanager.h"
 #include "reports/frmreportpreview.h"
 #include "reports/reportengine.h"
+#include "reportfilters/frmfilterscreen.h"
 #include "services/frmcountreading.h"
 #include "services/frmequipmentreading.h"
 #include "services/frmservicedateconfirmation.h"
@@ -284,6 +285,9 @@ QList<ProgramWindow> programWindows()
         serviceScreen("frmServices", false, "A"),
         serviceScreen("frmServices-unit", true, "B"),
         reportPreview(),
+        window<frmFilterScreen>("frmFilterScreen", FilterReport::EquipmentServices),
+        window<frmFilterScreen>("frmFilterScreen-reorder", FilterReport::InventoryReorder),
+        window<frmFilterScreen>("frmFilterScreen-parthistory", FilterReport::InventoryPartHistory),
         optionsTab("frmSetup-general", 0),
         optionsTab("frmSetup-userfields", 1),
         optionsTab("frmSetup-lookups", 2),

@@ -1,0 +1,82 @@
+#include "reportfilters/filterwidgets.h"
+
+#include "finders/frmitemlist.h"
+#include "kit/keyevents.h"
+#include "kit/namedcontrols.h"
+#include "reportfilters/filtervalues.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+void ValueBox::setEnabled(bool enabled) const
+{
+    for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(box), static_cast<QWidget *>(button),
+                       static_cast<QWidget *>(hint)})
+        w->setEnabled(enabled);
+}
+
+namespace {
+
+void pickInto(const QString &buttonName, QLineEdit *box)
+{
+    const ValuePicker *picker = FindValuePicker(buttonName);
+    if (!picker)
+        return;
+    const PickListRequest request = PickerRequest(*picker, box->text());
+    const QString picked = picker->singleChoice ? frmItemList::ShowItemListDetailForEquUti(request)
+                                                : frmItemList::ShowItemListDetail(request).joined;
+    box->setText(WithPick(box->text(), picked, picker->singleChoice));
+}
+
+} // namespace
+
+ValueBox AddValueBox(QGridLayout *grid, int row, const QString &caption, const char *boxName,
+                     const char *buttonName, const char *hint, QWidget *parent)
+{
+    ValueBox v;
+    v.label = new QLabel(caption, parent);
+    v.box = new QLineEdit(parent);
+    v.box->setObjectName(QLatin1String(boxName));
+    v.label->setBuddy(v.box);
+    v.button = commandButton(buttonName, QStringLiteral("Select"), parent);
+    v.hint = new QLabel(QLatin1String(hint), parent);
+    v.hint->setObjectName(QLatin1String(boxName) + QStringLiteral("Hint"));
+    QFont small = v.hint->font();
+    small.setItalic(true);
+    v.hint->setFont(small);
+    grid->addWidget(v.label, row, 0);
+    grid->addWidget(v.box, row, 1);
+    grid->addWidget(v.button, row, 2);
+    grid->addWidget(v.hint, row + 1, 1, 1, 2);
+    QLineEdit *box = v.box;
+    const QString name = QLatin1String(buttonName);
+    QObject::connect(v.button, &QPushButton::clicked, box, [name, box] { pickInto(name, box); });
+    return v;
+}
+
+void InstallCrewKeys(QLineEdit *box)
+{
+    InstallKeyRule(box, [](const QString &, int keyCode) { return CrewKeyAccepted(keyCode); });
+}
+
+QDateEdit *NewFilterDate(const char *name, QWidget *parent)
+{
+    auto *date = new QDateEdit(parent);
+    date->setObjectName(QLatin1String(name));
+    date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    date->setCalendarPopup(true);
+    return date;
+}
+
+QLabel *NewTitleLabel(const QString &text, QWidget *parent)
+{
+    auto *title = namedLabel("lblCaption", text, parent);
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    title->setFont(big);
+    return title;
+}

@@ -1,0 +1,102 @@
+#include "filterfixture.h"
+
+#include "core/options.h"
+#include "reportfilters/frmfilterscreen.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using FilterScreen = FilterTest;
+
+QString shownPage(const QDialog &dialog)
+{
+    return dialog.findChild<QStackedWidget *>()->currentWidget()->objectName();
+}
+
+TEST_F(FilterScreen, EachEntryShowsItsPageTitleAndCaption)
+{
+    for (const FilterEntry &e : filterEntries()) {
+        frmFilterScreen dialog(e.report);
+        EXPECT_EQ(dialog.windowTitle(), QLatin1String(e.caption));
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(), QLatin1String(e.title));
+        EXPECT_FALSE(shownPage(dialog).isEmpty()) << e.entry;
+    }
+    frmFilterScreen reorder(FilterReport::InventoryReorder);
+    EXPECT_EQ(shownPage(reorder), QStringLiteral("fraReorder"));
+}
+
+TEST_F(FilterScreen, ViewListClosesOnlyWhenTheReportWasShown)
+{
+    frmFilterScreen dialog(FilterReport::EquipmentDetails);
+    dialog.show();
+    auto *unit = dialog.findChild<QLineEdit *>(QStringLiteral("txtUnitNo"));
+    unit->setText(QStringLiteral("999"));
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdViewReport"))->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(unit->text(), QStringLiteral("999"));
+    unit->setText(QStringLiteral("102"));
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdViewReport"))->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(shownColumn("UnitNo"), QStringList{QStringLiteral("102")});
+}
+
+TEST_F(FilterScreen, ResetEmptiesThePageBoxesAndTheComboOnly)
+{
+    frmFilterScreen dialog(FilterReport::InventoryDetails);
+    auto *category = dialog.findChild<QLineEdit *>(QStringLiteral("txtPartCategory"));
+    auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("cboInactive"));
+    auto *other = dialog.findChild<QLineEdit *>(QStringLiteral("txtUnitNo"));
+    category->setText(QStringLiteral("Filters"));
+    combo->setCurrentText(QStringLiteral("Yes"));
+    other->setText(QStringLiteral("101"));
+    dialog.reset();
+    EXPECT_EQ(category->text(), QString());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("No"));
+    EXPECT_EQ(other->text(), QStringLiteral("101"));
+}
+
+TEST_F(FilterScreen, ClosingRemembersTheShownPageDatesAndSize)
+{
+    SetOption(QLatin1String(OptionKey::ServiceHistoryTimesDateFrom), QStringLiteral("not a date"), true);
+    {
+        frmFilterScreen dialog(FilterReport::ServiceHistoryTimes);
+        auto *from = dialog.findChild<QDateEdit *>(QStringLiteral("dtpCompleteDateF"));
+        EXPECT_EQ(from->date(), QDate(2026, 12, 13));
+        EXPECT_EQ(from->displayFormat(), QStringLiteral("MM/dd/yyyy"));
+        from->setDate(QDate(2026, 2, 28));
+        dialog.show();
+        dialog.close();
+    }
+    EXPECT_EQ(GetOption(QLatin1String(OptionKey::ServiceHistoryTimesDateFrom), true), QStringLiteral("2026-02-28"));
+    EXPECT_FALSE(GetOption(QStringLiteral("frmFilterScreenWIDTH"), true).isEmpty());
+    frmFilterScreen again(FilterReport::ServiceHistoryTimes);
+    EXPECT_EQ(again.findChild<QDateEdit *>(QStringLiteral("dtpCompleteDateF"))->date(), QDate(2026, 2, 28));
+    frmFilterScreen upcoming(FilterReport::InventoryOrderUpcoming);
+    upcoming.findChild<QDateEdit *>(QStringLiteral("dtpInvFrom"))->setDate(QDate(2026, 1, 1));
+    upcoming.done(QDialog::Rejected);
+    frmFilterScreen upcomingAgain(FilterReport::InventoryOrderUpcoming);
+    EXPECT_EQ(upcomingAgain.findChild<QDateEdit *>(QStringLiteral("dtpInvFrom"))->date(), QDate(2026, 12, 13));
+}
+
+TEST_F(FilterScreen, TheCrewBoxRefusesLetters)
+{
+    frmFilterScreen dialog(FilterReport::EquipmentCrewHistory);
+    auto *crew = dialog.findChild<QLineEdit *>(QStringLiteral("txtCrewNo"));
+    dialog.show();
+    crew->setFocus();
+    QTest::keyClicks(crew, QStringLiteral("1a, 2-x,3"));
+    EXPECT_EQ(crew->text(), QStringLiteral("1,2,3"));
+}
+
+} // namespace
