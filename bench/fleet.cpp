@@ -147,8 +147,8 @@ struct Generator
     bool equipment()
     {
         Inserter ins(main, "INSERT INTO tblEquipment (EquipmentID, EquipmentName, UnitNo, EquipmentSerialNo, "
-                           "SiteID, CrewID, Inactive, SupplierID, InstalledDate, Bar_Code) "
-                           "VALUES (?,?,?,?,?,?,?,?,?,?)");
+                           "SiteID, CrewID, Inactive, SupplierID, InstalledDate, Bar_Code, InspectionDate, "
+                           "LicenseRenewalDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int i = 1; i <= size.units; ++i) {
             ins.bind(1, qint64(i))
                 .bind(2, QByteArray("Unit ") + QByteArray::number(i))
@@ -159,7 +159,11 @@ struct Generator
                 .bind(7, QByteArray(chance(0.05) ? "1" : "0"))
                 .bind(8, qint64(chance(0.3) ? 0 : uniform(1, size.suppliers)))
                 .bind(9, iso(today.addDays(-uniform(30, 3650))))
-                .bind(10, QByteArray("EQ") + QByteArray::number(i).rightJustified(6, '0'));
+                .bind(10, QByteArray("EQ") + QByteArray::number(i).rightJustified(6, '0'))
+                // Inspection and licence dates within the last year: every unit in the
+                // roll-forward windows' default range.
+                .bind(11, iso(today.addDays(-uniform(0, 364))))
+                .bind(12, iso(today.addDays(-uniform(0, 364))));
             if (!ins.step())
                 return fail(ins);
         }
@@ -442,7 +446,7 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v9 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
+    return QStringLiteral("v10 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
         .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders)
         .arg(s.employees).arg(seed).arg(s.woPartLines).arg(s.busyUnitServices).arg(s.busyUnitReadings);

@@ -20,6 +20,8 @@
 #include "parts/frminventrycheckin.h"
 #include "parts/frmpart.h"
 #include "records/clsservicesmanager.h"
+#include "reportfilters/frmdaterollforward.h"
+#include "reportfilters/frmfilterdialogs.h"
 #include "reportfilters/frmfilterscreen.h"
 #include "reports/frmreportpreview.h"
 #include "reports/reportprocedures.h"
@@ -162,6 +164,12 @@ MainCommandTable mainCommands()
     InstallWindowCommands(commands, entries);
     commands.setHandler(QStringLiteral("mnuSetup"), [] { frmSetup::ShowSystemSettings(0); });
     commands.setHandler(QStringLiteral("mnuPrintCount"), [] { ReportPreview::ShowEquipmentCountReport(); });
+    // The date roll-forward windows, beside the main window.
+    commands.setHandler(QStringLiteral("munInspectiondate"),
+                        [] { frmDateRollForward::ShowRollForward(RollDate::Inspection); });
+    commands.setHandler(QStringLiteral("munLicenseDate"), [] { frmDateRollForward::ShowRollForward(RollDate::License); });
+    // Never shown, kept with its dialog.
+    commands.setHandler(QStringLiteral("mnuEquipmentDetailList"), [] { frmEquipmentListReport::ShowEquipmentList(true); });
     return commands;
 }
 
@@ -194,6 +202,11 @@ void installFilterDialogs()
     }
     installRecordReport(QStringLiteral("frmPart"),
                         [](const QVariant &) { frmFilterScreen::ShowFilterScreen(FilterReport::InventoryReorder); });
+    SetDashboardEntry(QStringLiteral("ShowEquipmentList"), [] { frmEquipmentListReport::ShowEquipmentList(); });
+    SetDashboardEntry(QStringLiteral("ShowEqUtilization"), &frmEquipmentUtilization::ShowEqUtilization);
+    SetDashboardEntry(QStringLiteral("ShowServiceHistory"), &frmServiceHistory::ShowServiceHistory);
+    SetDashboardEntry(QStringLiteral("ShowScanHistory"), &frmScanHistory::ShowScanHistory);
+    SetDashboardEntry(QStringLiteral("ShowWorkOrderHistory"), &frmWorkorderhistoryReport::ShowWorkOrderHistory);
 }
 
 // The dashboard's crew re-assignment: a unit from the quick find, then the dialog for it.

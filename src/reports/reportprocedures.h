@@ -75,6 +75,9 @@ bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary =
 // The posted lines of these work orders with their part lines (detail), or one row per work
 // order with its labour and its parts' cost, each line's labour counted once (summary).
 ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool summary);
+// The same for the posted lines a condition of the program's own selects (text with ? for its
+// bound values, on tblWOServiceUsedHistory and tblEquipment); an empty condition selects every line.
+ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool summary);
 
 // --- Part history, suppliers, employees, utilisation, dates ----------------------------------
 

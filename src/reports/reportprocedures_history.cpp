@@ -242,11 +242,20 @@ bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary)
 
 ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool summary)
 {
-    ReportStatement statement;
+    ReportStatement condition;
     for (qint64 number : workOrders)
-        statement.binds << number;
+        condition.binds << number;
     const QString list = workOrders.isEmpty() ? QStringLiteral("NULL")
                                               : QStringList(workOrders.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    condition.sql = QStringLiteral("tblWOServiceUsedHistory.WorkorderNo IN (%1)").arg(list);
+    return WorkorderHistoryStatement(condition, summary);
+}
+
+ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool summary)
+{
+    ReportStatement statement;
+    statement.binds = condition.binds;
+    const QString where = condition.sql.isEmpty() ? QString() : QStringLiteral("WHERE ") + condition.sql + QLatin1Char(' ');
     if (summary) {
         // Each line's labour once and its parts' cost summed, then the lines summed per work order.
         statement.sql = QStringLiteral(
@@ -259,9 +268,9 @@ ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool 
             "tblCrew.Description AS Description, tblEquipment.EquipmentName AS EquipmentName "
             "FROM (tblWOServiceUsedHistory LEFT JOIN tblEquipment ON tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID) "
             "LEFT JOIN tblCrew ON tblWOServiceUsedHistory.CrewID = tblCrew.CrewID "
-            "WHERE tblWOServiceUsedHistory.WorkorderNo IN (%1)) AS line "
+            "%1) AS line "
             "GROUP BY line.WorkOrderNo, line.UnitNo, line.Description, line.EquipmentName "
-            "ORDER BY line.WorkOrderNo").arg(list);
+            "ORDER BY line.WorkOrderNo").arg(where);
         return statement;
     }
     statement.sql = QStringLiteral(
@@ -287,9 +296,9 @@ ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool 
         "LEFT JOIN tblWoPartHistory ON tblWOServiceUsedHistory.ServiceUsedID = tblWoPartHistory.ServiceusedID) "
         "LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID) "
         "LEFT JOIN tblCrew AS tblServiceCrew ON tblWOServiceUsedHistory.CrewID = tblServiceCrew.CrewID "
-        "WHERE tblWOServiceUsedHistory.WorkorderNo IN (%1) "
+        "%1"
         "ORDER BY tblWOServiceUsedHistory.WorkorderNo, tblWOServiceUsedHistory.ServiceUsedID, tblWoPartHistory.PartID")
-                        .arg(list);
+                        .arg(where);
     return statement;
 }
 

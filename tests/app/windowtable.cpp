@@ -33,6 +33,8 @@
 #include "parts/frmpartmanager.h"
 #include "reports/frmreportpreview.h"
 #include "reports/reportengine.h"
+#include "reportfilters/frmdaterollforward.h"
+#include "reportfilters/frmfilterdialogs.h"
 #include "reportfilters/frmfilterscreen.h"
 #include "services/frmcountreading.h"
 #include "services/frmequipmentreading.h"
@@ -288,6 +290,14 @@ QList<ProgramWindow> programWindows()
         window<frmFilterScreen>("frmFilterScreen", FilterReport::EquipmentServices),
         window<frmFilterScreen>("frmFilterScreen-reorder", FilterReport::InventoryReorder),
         window<frmFilterScreen>("frmFilterScreen-parthistory", FilterReport::InventoryPartHistory),
+        window<frmEquipmentUtilization>("frmEquipmentUtilization"),
+        window<frmServiceHistory>("frmServiceHistory"),
+        window<frmEquipmentListReport>("frmEquipmentListReport", false),
+        window<frmEquipmentListReport>("frmEquipmentListLandScape", true),
+        window<frmScanHistory>("frmScanHistory"),
+        window<frmWorkorderhistoryReport>("frmWorkorderhistoryReport"),
+        window<frmDateRollForward>("frmInspectionDateReading", RollDate::Inspection),
+        window<frmDateRollForward>("frmLicenseDateReading", RollDate::License),
         optionsTab("frmSetup-general", 0),
         optionsTab("frmSetup-userfields", 1),
         optionsTab("frmSetup-lookups", 2),

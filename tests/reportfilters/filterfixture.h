@@ -18,8 +18,8 @@ protected:
         exec("UPDATE tblEquipment SET InspectionDate = '2026-06-30', LicenseRenewalDate = '2027-03-01' WHERE EquipmentID = 2", {});
         const qint64 filters = indicator(10, "Filters");
         const qint64 brakesCategory = indicator(10, "Brakes");
-        const qint64 davrin = insert(gcnMain, "INSERT INTO tblSupplier (Name) VALUES ('Davrin')", {});
-        const qint64 oneil = insert(gcnMain, "INSERT INTO tblSupplier (Name) VALUES ('O''Neil')", {});
+        const qint64 davrin = 71, oneil = 72;
+        exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (71, 'Davrin'), (72, 'O''Neil')", {});
         exec("UPDATE tblPart SET PartCategoryID = ?, SupplierID = ?, Quantity = 1, QtyMin = 5 WHERE PartID = 'F-100'",
              {filters, davrin});
         exec("UPDATE tblPart SET PartCategoryID = ?, SupplierID = ?, Quantity = 6, QtyMin = 6 WHERE PartID = 'B-220'",

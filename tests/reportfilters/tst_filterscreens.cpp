@@ -1,8 +1,10 @@
 #include "filterfixture.h"
 
 #include "core/options.h"
+#include "reportfilters/frmfilterdialogs.h"
 #include "reportfilters/frmfilterscreen.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -97,6 +99,50 @@ TEST_F(FilterScreen, TheCrewBoxRefusesLetters)
     crew->setFocus();
     QTest::keyClicks(crew, QStringLiteral("1a, 2-x,3"));
     EXPECT_EQ(crew->text(), QStringLiteral("1,2,3"));
+}
+
+TEST_F(FilterScreen, TheSmallDialogsSwitchTheirRowsAndKeepTheTexts)
+{
+    frmEquipmentUtilization utilisation;
+    auto *unit = utilisation.findChild<QLineEdit *>(QStringLiteral("txtEQUTUnitNo"));
+    auto *type = utilisation.findChild<QLineEdit *>(QStringLiteral("txtEQUTType"));
+    EXPECT_FALSE(unit->isEnabled());
+    type->setText(QStringLiteral("Truck"));
+    utilisation.findChild<QCheckBox *>(QStringLiteral("chkEquipment"))->setChecked(true);
+    EXPECT_TRUE(unit->isEnabled());
+    EXPECT_FALSE(type->isEnabled());
+    EXPECT_EQ(utilisation.values().type, QStringLiteral("Truck"));
+    EXPECT_TRUE(utilisation.values().individual);
+
+    frmServiceHistory history;
+    auto *site = history.findChild<QCheckBox *>(QStringLiteral("chkgrouponsite"));
+    auto *crew = history.findChild<QCheckBox *>(QStringLiteral("chkgrouponCrew"));
+    site->setChecked(true);
+    EXPECT_FALSE(crew->isEnabled());
+    EXPECT_TRUE(history.findChild<QLineEdit *>(QStringLiteral("txtSite"))->isEnabled());
+    site->setChecked(false);
+    crew->setChecked(true);
+    EXPECT_FALSE(site->isEnabled());
+    EXPECT_FALSE(history.findChild<QLineEdit *>(QStringLiteral("txtSHUnitNo"))->isEnabled());
+
+    frmEquipmentListReport list;
+    auto *version = list.findChild<QComboBox *>(QStringLiteral("cmbversion"));
+    EXPECT_EQ(version->currentText(), QStringLiteral("Version 1"));
+    version->setCurrentText(QStringLiteral("Version 5"));
+    EXPECT_FALSE(list.findChild<QLineEdit *>(QStringLiteral("txtType"))->isEnabled());
+    EXPECT_FALSE(list.findChild<QCheckBox *>(QStringLiteral("chkgrouponsite"))->isEnabled());
+    EXPECT_TRUE(list.findChild<QLineEdit *>(QStringLiteral("txtSite"))->isEnabled());
+}
+
+TEST_F(FilterScreen, TheWorkOrderBoxTakesNumbersAndRangesOnly)
+{
+    frmWorkorderhistoryReport dialog;
+    dialog.show();
+    auto *wo = dialog.findChild<QLineEdit *>(QStringLiteral("txtWo"));
+    wo->setFocus();
+    QTest::keyClicks(wo, QStringLiteral("-,1a--2,,x 3"));
+    EXPECT_EQ(wo->text(), QStringLiteral("1-2,3"));
+    EXPECT_EQ(wo->maxLength(), 50);
 }
 
 } // namespace

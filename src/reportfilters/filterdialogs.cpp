@@ -1,0 +1,327 @@
+#include "reportfilters/filterdialogs.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/errorhandler.h"
+#include "core/keyfilter.h"
+#include "core/prompter.h"
+#include "reportfilters/filtervalues.h"
+#include "reports/reportfilter.h"
+#include "reports/reportprocedures.h"
+
+using Kind = ReportFilter::Kind;
+namespace RP = ReportPreview;
+
+namespace {
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+void inList(ReportFilter &filter, const char *column, const QString &box)
+{
+    if (IsGiven(box))
+        filter.in(QLatin1String(column), ListVariants(box), Kind::Text);
+}
+
+// Crew numbers: each item must be a whole number (the filter is refused otherwise, and the
+// report asks whether to show everything).
+void crewList(ReportFilter &filter, const char *column, const QString &box)
+{
+    if (!IsGiven(box))
+        return;
+    QVariantList items;
+    for (const QString &item : box.split(QLatin1Char(',')))
+        items << item.trimmed();
+    filter.in(QLatin1String(column), items, Kind::Integer);
+}
+
+QString placeholders(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
+} // namespace
+
+// --- Utilisation ------------------------------------------------------------------------------
+
+bool ViewUtilization(const UtilizationValues &v)
+{
+    const QString range = dateText(v.from) + QStringLiteral(" - ") + dateText(v.to);
+    if (v.individual) {
+        if (!IsGiven(v.unitNo)) {
+            prompter().inform(QLatin1String(kChooseUnitMessage), Prompter::Icon::Critical);
+            return false;
+        }
+        const QDate start = v.from.addDays(-1);
+        ReportFilter filter;
+        filter.between(QStringLiteral("a.ChangeDate"), start, v.to, Kind::Date);
+        inList(filter, "tblEquipment.UnitNo", v.unitNo);
+        return RP::ShowEquipmentUtilizationSingle(filter, range, dateText(start));
+    }
+    ReportFilter filter(ReportFilter::Form::And);
+    inList(filter, "tblIndicator.ItemName", v.type);
+    crewList(filter, "tblCrew.CrewNumber", v.crew);
+    filter.between(QStringLiteral("tblEquipmentCount.ChangeDate"), v.from, v.to, Kind::Date);
+    return RP::ShowEquipmentUtilization(filter, range);
+}
+
+// --- Service history --------------------------------------------------------------------------
+
+ServiceHistoryModes ServiceHistoryModeState(bool groupOnSite, bool groupOnCrew)
+{
+    if (groupOnSite)
+        return {true, false, true, false};
+    if (groupOnCrew)
+        return {false, false, false, true};
+    return {false, true, true, true};
+}
+
+bool ViewServiceHistory(const ServiceHistoryValues &v)
+{
+    ReportFilter filter;
+    filter.between(QStringLiteral("tblWOServiceUsedHistory.CompleteDate"), v.from, v.to, Kind::Date);
+    if (v.groupOnSite) {
+        inList(filter, "tblSite.SiteName", v.site);
+        return RP::ShowServiceHistorySiteWise(filter);
+    }
+    if (v.groupOnCrew)
+        return RP::ShowServiceHistoryCrewWise(filter);
+    inList(filter, "tblEquipment.UnitNo", v.unitNo);
+    return RP::ShowServiceHistory(filter);
+}
+
+// --- Equipment lists --------------------------------------------------------------------------
+
+ListVersion ListVersionOf(const QString &text)
+{
+    const ListVersion versions[] = {ListVersion::V1, ListVersion::V2, ListVersion::V3, ListVersion::V4, ListVersion::V5};
+    for (int i = 0; i < 5; ++i)
+        if (text == QStringLiteral("Version %1").arg(i + 1))
+            return versions[i];
+    return ListVersion::V6;
+}
+
+ListGroups EquipmentListGroups(ListVersion version)
+{
+    switch (version) {
+    case ListVersion::V1: return {true, true, true, true};
+    case ListVersion::V5: return {false, true, false, true};
+    case ListVersion::Landscape: return {false, false, true, false};
+    default: return {false, false, true, true};
+    }
+}
+
+namespace {
+
+// The keys of the equipment types of these names. Version 6's statement joins the lookup list
+// for the make only, so its type filter goes on the unit's type key.
+Result<QVariantList> typeKeys(const QVariantList &names)
+{
+    if (names.isEmpty())
+        return QVariantList();
+    auto rows = Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT ItemID FROM tblIndicator WHERE ParentID = "
+                                           "(SELECT t.ItemID FROM tblIndicator AS t WHERE t.ItemName = 'Equipment Type') "
+                                           "AND ItemName IN (%1)")
+                                .arg(placeholders(names.size())),
+                            names);
+    if (!rows)
+        return rows.error();
+    QVariantList keys;
+    for (const QVariantList &row : rows.value().rows())
+        keys << row.value(0);
+    return keys;
+}
+
+} // namespace
+
+bool ViewEquipmentList(const EquipmentListValues &v)
+{
+    const ListGroups groups = EquipmentListGroups(v.version);
+    ReportFilter filter(v.version == ListVersion::V6 ? ReportFilter::Form::Having : ReportFilter::Form::Where);
+    if (groups.type && v.version == ListVersion::V6 && IsGiven(v.type)) {
+        const auto keys = typeKeys(ListVariants(v.type));
+        if (!keys) {
+            HandleError(QStringLiteral("frmEquipmentListReport"), QStringLiteral("cmdViewReport_Click"), keys.error());
+            return false;
+        }
+        filter.in(QStringLiteral("tblEquipment.EquipmentType"), keys.value(), Kind::Integer);
+    } else if (groups.type) {
+        inList(filter, "tblIndicator.ItemName", v.type);
+    }
+    crewList(filter, "tblCrew.CrewNumber", v.crew);
+    if (groups.site)
+        inList(filter, "tblSite.SiteName", v.site);
+    if (groups.inactive && !v.showInactive)
+        filter.equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0"));
+    switch (v.version) {
+    case ListVersion::V1:
+        return v.groupOnSite ? RP::ShowEquipmentListDetailSiteWise(filter) : RP::ShowEquipmentListDetail(filter);
+    case ListVersion::V2:
+    case ListVersion::Landscape: return RP::ShowEquipmentListLandScapeDetail(filter);
+    case ListVersion::V3: return RP::ShowEquipmentListCrewWise(filter);
+    case ListVersion::V4: return RP::ShowEquipmentListVersion4(filter);
+    case ListVersion::V5: return RP::ShowEquipmentListVersion5(filter);
+    case ListVersion::V6: return RP::ShowEquipmentListVersion6(filter);
+    }
+    return false;
+}
+
+// --- Scan history -----------------------------------------------------------------------------
+
+namespace {
+
+// Units without a scan time first on both engines.
+QString scanOrder(bool sortByScan)
+{
+    const QString nullsFirst = QStringLiteral("CASE WHEN s.ScanTime1 IS NULL THEN 0 ELSE 1 END, s.ScanTime1");
+    return sortByScan ? QStringLiteral(" ORDER BY ") + nullsFirst + QStringLiteral(", s.UnitNo")
+                      : QStringLiteral(" ORDER BY s.UnitNo, ") + nullsFirst;
+}
+
+QString startOfDay(const QDate &date)
+{
+    return date.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+}
+
+} // namespace
+
+Result<ReportStatement> ScanHistoryStatement(const ScanHistoryValues &v)
+{
+    ReportStatement statement;
+    if (v.byUnit) {
+        QString units = QStringLiteral(
+            "SELECT tblEquipment.UnitNo FROM tblEquipment INNER JOIN tblEquipmentScan "
+            "ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID "
+            "WHERE tblEquipmentScan.ScanTime >= ? AND tblEquipmentScan.ScanTime <= ?");
+        statement.binds << startOfDay(v.from) << startOfDay(v.to.addDays(1));
+        if (IsGiven(v.unitNo)) {
+            const QVariantList values = ListVariants(v.unitNo);
+            units += QStringLiteral(" AND tblEquipment.UnitNo IN (%1)").arg(values.isEmpty() ? QStringLiteral("NULL") : placeholders(values.size()));
+            statement.binds << values;
+        }
+        statement.sql = QStringLiteral(
+            "SELECT s.EquipmentName AS EquipmentName, s.UnitNo AS UnitNo, s.ScanTime1 AS ScanTime1 FROM "
+            "(SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo, "
+            "MAX(tblEquipmentScan.ScanTime) AS ScanTime1 FROM tblEquipment LEFT JOIN tblEquipmentScan "
+            "ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID WHERE tblEquipment.UnitNo IN (%1) "
+            "GROUP BY tblEquipment.EquipmentName, tblEquipment.UnitNo) AS s")
+                            .arg(units)
+                        + scanOrder(v.sortByScan);
+        return statement;
+    }
+    int days = 2;
+    if (IsGiven(v.days)) {
+        bool ok = false;
+        days = v.days.trimmed().toInt(&ok);
+        if (!ok || days <= 0)
+            return SqlError{0, QLatin1String(kDaysMessage), {}};
+    }
+    const QDateTime now = Clock::now();
+    statement.binds << startOfDay(now.date().addDays(-days)) << now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    statement.sql = QStringLiteral(
+        "SELECT s.EquipmentName AS EquipmentName, s.UnitNo AS UnitNo, s.ScanTime1 AS ScanTime1 FROM "
+        "(SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo, "
+        "tblEquipmentScan.ScanTime AS ScanTime1 FROM tblEquipment LEFT JOIN tblEquipmentScan "
+        "ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID "
+        "WHERE NOT EXISTS (SELECT 1 FROM tblEquipmentScan AS w WHERE w.EquipmentID = tblEquipment.EquipmentID "
+        "AND w.ScanTime > ? AND w.ScanTime <= ?)) AS s")
+                    + scanOrder(v.sortByScan);
+    return statement;
+}
+
+bool ViewScanHistory(const ScanHistoryValues &values)
+{
+    const auto statement = ScanHistoryStatement(values);
+    if (!statement) {
+        prompter().inform(statement.error().description, Prompter::Icon::None);
+        return false;
+    }
+    return RP::ShowScanHistory(statement.value());
+}
+
+// --- Posted work-order history ----------------------------------------------------------------
+
+Result<QList<WorkOrderRange>> ParseWorkOrderList(const QString &text)
+{
+    const SqlError refused{0, QLatin1String(kCorrectParametersMessage), {}};
+    const auto number = [](const QString &piece, qint64 &out) {
+        bool ok = false;
+        out = piece.trimmed().toLongLong(&ok);
+        return ok;
+    };
+    QList<WorkOrderRange> ranges;
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        if (item.trimmed().isEmpty())
+            break;
+        const QStringList parts = item.split(QLatin1Char('-'));
+        qint64 first = 0, last = 0;
+        if (parts.size() == 1) {
+            if (!number(item, first))
+                return refused;
+            ranges << WorkOrderRange{first, first};
+            continue;
+        }
+        if (parts.size() > 2 || parts.at(0).trimmed().isEmpty() || !number(parts.at(0), first))
+            return refused;
+        if (parts.at(1).trimmed().isEmpty())
+            continue;
+        if (!number(parts.at(1), last))
+            return refused;
+        ranges << WorkOrderRange{first, last};
+    }
+    return ranges;
+}
+
+bool WorkOrderKeyAccepted(const QString &text, int keyCode)
+{
+    if (keyCode == '-' || keyCode == ',') {
+        if (text.trimmed().isEmpty())
+            return false;
+        const QChar last = text.back();
+        return last != QLatin1Char(',') && last != QLatin1Char('-');
+    }
+    return Type_Check(keyCode, QStringLiteral("INT"), QStringLiteral("keyPress"));
+}
+
+Result<ReportStatement> WorkOrderHistoryStatement(const WorkOrderHistoryValues &v)
+{
+    QStringList conditions;
+    ReportStatement condition;
+    if (IsGiven(v.unitNo)) {
+        const QVariantList units = ListVariants(v.unitNo);
+        conditions << QStringLiteral("tblEquipment.UnitNo IN (%1)").arg(units.isEmpty() ? QStringLiteral("NULL") : placeholders(units.size()));
+        condition.binds << units;
+    }
+    if (IsGiven(v.workOrders)) {
+        const auto ranges = ParseWorkOrderList(v.workOrders);
+        if (!ranges)
+            return ranges.error();
+        QStringList any;
+        for (const WorkOrderRange &r : ranges.value()) {
+            if (r.first == r.last) {
+                any << QStringLiteral("(tblWOServiceUsedHistory.WorkorderNo = ?)");
+                condition.binds << r.first;
+            } else {
+                any << QStringLiteral("(tblWOServiceUsedHistory.WorkorderNo >= ? AND tblWOServiceUsedHistory.WorkorderNo <= ?)");
+                condition.binds << r.first << r.last;
+            }
+        }
+        if (!any.isEmpty())
+            conditions << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    condition.sql = conditions.join(QStringLiteral(" AND "));
+    return RP::WorkorderHistoryStatement(condition, v.summary);
+}
+
+bool ViewWorkOrderHistory(const WorkOrderHistoryValues &values)
+{
+    const auto statement = WorkOrderHistoryStatement(values);
+    if (!statement) {
+        prompter().inform(statement.error().description, Prompter::Icon::Information);
+        return false;
+    }
+    return RP::ShowWorkorderHistoryReport(statement.value(), values.summary);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kit/guardeddialog.h"
+#include "reportfilters/rollforward.h"
+
+class DataGrid;
+class QDateEdit;
+class QPushButton;
+
+// The inspection (or licence-renewal) date roll-forward: the units of a date range with a new
+// date each, typed or one year after the old one; Save writes them all in one transaction,
+// Revert drops them. The window stays open while it holds unsaved dates.
+class frmDateRollForward : public GuardedDialog
+{
+    Q_OBJECT
+public:
+    explicit frmDateRollForward(RollDate date, QWidget *parent = nullptr);
+
+    // Shows the window of that date beside the main window; a second call brings the same
+    // window back.
+    static frmDateRollForward *ShowRollForward(RollDate date);
+
+    // Column indexes of the grid.
+    enum Column { KeyColumn = 0, UnitColumn, NameColumn, OldColumn, SelectColumn, NewColumn };
+    int newColumn() const { return m_newColumn; }
+    DataGrid *grid() const { return m_grid; }
+    RollState state() const { return m_state; }
+
+    void refresh();
+    void addOneYear(int row);
+    void save();
+    void revert();
+    void print();
+
+    void done(int result) override;
+
+private:
+    void setState(RollState state);
+    void onChange(int row, int column, QVariant &value);
+
+    const RollForwardKind &m_kind;
+    RollState m_state = RollState::Clean;
+    DataGrid *m_grid = nullptr;
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    QPushButton *m_cmdRefresh = nullptr;
+    QPushButton *m_cmdPrint = nullptr;
+    QPushButton *m_cmdUpdate = nullptr;
+    QPushButton *m_cmdExit = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
+    int m_newColumn = -1;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/result.h"
+#include "core/rowset.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The date roll-forward windows: the units whose inspection (or licence-renewal) date falls in a
+// range, a new date per unit, all new dates written in one transaction.
+
+enum class RollDate { Inspection, License };
+
+// Everything in which the two windows differ.
+struct RollForwardKind
+{
+    RollDate date;
+    const char *form;
+    const char *caption;
+    const char *firstLabel;
+    const char *column; // of tblEquipment
+    const char *oldCaption;
+    const char *newCaption;
+    const char *dateMessage; // followed by the old date and ")."
+    const char *fromKey;     // per-machine options of the range
+    const char *toKey;
+    const char *module;      // the error report's module labels
+    const char *gridModule;
+};
+const RollForwardKind &rollForwardKind(RollDate date);
+
+// The grid's rows, columns by their captions: EquipmentID, "Unit #", "Equipment Name", the old
+// date and the button text ("Select"); the units whose date lies from `from` to `to`, both ends
+// included.
+Result<RowSet> LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to);
+inline constexpr const char *kAddOneYear = "Add one year";
+
+// The old date plus one calendar year (29 February gives 28 February).
+QDate AddOneYear(const QDate &oldDate);
+// The message refusing a new date that is not later than the old one; empty when it is accepted
+// (also an empty new date).
+QString NewDateRefusal(const RollForwardKind &kind, const QDate &oldDate, const QDate &newDate);
+
+struct NewDate
+{
+    qint64 equipmentId;
+    QDate date;
+};
+// Writes every new date in one transaction (joining one already open); nothing is written when
+// one write fails.
+Status SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates);
+
+// Prints the pickers' range (the window's date report); its result is not used.
+bool PrintRollForward(const RollForwardKind &kind, const QDate &from, const QDate &to);
+
+// What the buttons show in each state.
+enum class RollState { Clean, Changed };
+struct RollButtons
+{
+    bool refreshEnabled;
+    bool printShown;
+    bool saveShown;
+    bool returnShown;
+    bool revertShown;
+    bool closeAllowed;
+    bool operator==(const RollButtons &) const = default;
+};
+RollButtons rollButtons(RollState state);

@@ -1,0 +1,134 @@
+#include "filterfixture.h"
+
+#include "core/database.h"
+#include "core/options.h"
+#include "kit/datagrid.h"
+#include "reportfilters/frmdaterollforward.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RollForward, OneYearLaterAndTheDateRule)
+{
+    const std::pair<QDate, QDate> years[] = {
+        {QDate(2024, 2, 29), QDate(2025, 2, 28)},
+        {QDate(2026, 1, 10), QDate(2027, 1, 10)},
+        {QDate(2026, 12, 31), QDate(2027, 12, 31)},
+    };
+    for (const auto &[from, to] : years)
+        EXPECT_EQ(AddOneYear(from), to) << from.toString(Qt::ISODate).toStdString();
+
+    const RollForwardKind &inspection = rollForwardKind(RollDate::Inspection);
+    const QDate old(2026, 1, 10);
+    EXPECT_EQ(NewDateRefusal(inspection, old, old),
+              QStringLiteral("New Inspection date should be greater than old Inspection Date(01/10/2026)."));
+    EXPECT_FALSE(NewDateRefusal(rollForwardKind(RollDate::License), old, old.addDays(-1)).isEmpty());
+    EXPECT_TRUE(NewDateRefusal(inspection, old, old.addDays(1)).isEmpty());
+    EXPECT_TRUE(NewDateRefusal(inspection, old, QDate()).isEmpty());
+}
+
+TEST(RollForward, ButtonsPerState)
+{
+    EXPECT_EQ(rollButtons(RollState::Clean), (RollButtons{true, true, false, true, false, true}));
+    EXPECT_EQ(rollButtons(RollState::Changed), (RollButtons{false, false, true, false, true, false}));
+}
+
+class RollForwardWindow : public FilterTest
+{
+protected:
+    void SetUp() override
+    {
+        FilterTest::SetUp();
+        SetOption(QLatin1String(OptionKey::InspectionDateFrom), QStringLiteral("2026-01-10"), true);
+        SetOption(QLatin1String(OptionKey::InspectionDateTo), QStringLiteral("06/30/2026"), true);
+    }
+    static QStringList units(const frmDateRollForward &w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.grid()->rowCount(); ++r)
+            out << w.grid()->cellValue(r, frmDateRollForward::UnitColumn).toString();
+        out.sort();
+        return out;
+    }
+    static int rowOf(const frmDateRollForward &w, const char *unit)
+    {
+        for (int r = 0; r < w.grid()->rowCount(); ++r)
+            if (w.grid()->cellValue(r, frmDateRollForward::UnitColumn).toString() == QLatin1String(unit))
+                return r;
+        return -1;
+    }
+    static QString storedDate(qint64 id)
+    {
+        auto v = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT InspectionDate FROM tblEquipment WHERE EquipmentID = ?"), {id});
+        return v.ok() ? v.value().toString() : QStringLiteral("error");
+    }
+};
+
+TEST_F(RollForwardWindow, AddOneYearSaveAndTheUnitLeavesTheRange)
+{
+    frmDateRollForward w(RollDate::Inspection);
+    w.show();
+    EXPECT_EQ(units(w), (QStringList{"101", "102"}));
+    EXPECT_FALSE(w.grid()->isColumnVisible(frmDateRollForward::KeyColumn));
+    const int r101 = rowOf(w, "101");
+    w.addOneYear(r101);
+    w.addOneYear(r101);
+    EXPECT_EQ(w.grid()->cellValue(r101, w.newColumn()).toDate(), QDate(2027, 1, 10));
+    EXPECT_EQ(w.state(), RollState::Changed);
+    EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->isVisible());
+    EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdExit"))->isVisible());
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    // The other unit's new date equals its old one: refused, left empty.
+    const int r102 = rowOf(w, "102");
+    prompts().clear();
+    w.grid()->setCellValue(r102, w.newColumn(), QDate(2026, 6, 30));
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QStringLiteral("New Inspection date should be greater than old Inspection Date(06/30/2026).")});
+    EXPECT_FALSE(w.grid()->cellValue(r102, w.newColumn()).isValid());
+
+    w.save();
+    EXPECT_EQ(storedDate(1), QStringLiteral("2027-01-10"));
+    EXPECT_EQ(storedDate(2), QStringLiteral("2026-06-30"));
+    EXPECT_EQ(units(w), QStringList{"102"});
+    EXPECT_EQ(w.state(), RollState::Clean);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(GetOption(QLatin1String(OptionKey::InspectionDateTo), true), QStringLiteral("2026-06-30"));
+}
+
+TEST_F(RollForwardWindow, RevertDropsTheNewDatesAndPrintUsesThePickers)
+{
+    frmDateRollForward w(RollDate::Inspection);
+    w.show();
+    w.addOneYear(rowOf(w, "102"));
+    w.revert();
+    EXPECT_EQ(w.state(), RollState::Clean);
+    EXPECT_FALSE(w.grid()->cellValue(rowOf(w, "102"), w.newColumn()).isValid());
+    EXPECT_EQ(storedDate(2), QStringLiteral("2026-06-30"));
+    w.findChild<QDateEdit *>(QStringLiteral("datINPDateFrom"))->setDate(QDate(2026, 2, 1));
+    w.print();
+    EXPECT_EQ(shownColumn("UnitNo"), QStringList{"102"});
+    EXPECT_EQ(units(w), (QStringList{"101", "102"})); // the grid keeps its range until Refresh
+}
+
+TEST_F(RollForwardWindow, TheLicenceTwinAndARangeThatIsNotADate)
+{
+    SetOption(QLatin1String(OptionKey::LicenseDateFrom), QStringLiteral("garbage"), true);
+    frmDateRollForward w(RollDate::License);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("License Date Reading"));
+    EXPECT_EQ(w.grid()->columnCaption(frmDateRollForward::OldColumn), QStringLiteral("Old License Renewal Date"));
+    EXPECT_EQ(w.grid()->columnCaption(w.newColumn()), QStringLiteral("New License Renewal Date"));
+    // A year back to today: the licence of 1 March 2026 only.
+    EXPECT_EQ(units(w), QStringList{"101"});
+    w.addOneYear(0);
+    w.save();
+    auto v = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT LicenseRenewalDate FROM tblEquipment WHERE EquipmentID = 1"));
+    EXPECT_EQ(v.valueOr({}).toString(), QStringLiteral("2027-03-01"));
+}
+
+} // namespace
