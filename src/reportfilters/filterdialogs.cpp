@@ -19,12 +19,6 @@ QString dateText(const QDate &date)
     return date.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
-void inList(ReportFilter &filter, const char *column, const QString &box)
-{
-    if (IsGiven(box))
-        filter.in(QLatin1String(column), ListVariants(box), Kind::Text);
-}
-
 // Crew numbers: each item must be a whole number (the filter is refused otherwise, and the
 // report asks whether to show everything).
 void crewList(ReportFilter &filter, const char *column, const QString &box)
@@ -57,11 +51,11 @@ bool ViewUtilization(const UtilizationValues &v)
         const QDate start = v.from.addDays(-1);
         ReportFilter filter;
         filter.between(QStringLiteral("a.ChangeDate"), start, v.to, Kind::Date);
-        inList(filter, "tblEquipment.UnitNo", v.unitNo);
+        FilterOnList(filter, "tblEquipment.UnitNo", v.unitNo);
         return RP::ShowEquipmentUtilizationSingle(filter, range, dateText(start));
     }
     ReportFilter filter(ReportFilter::Form::And);
-    inList(filter, "tblIndicator.ItemName", v.type);
+    FilterOnList(filter, "tblIndicator.ItemName", v.type);
     crewList(filter, "tblCrew.CrewNumber", v.crew);
     filter.between(QStringLiteral("tblEquipmentCount.ChangeDate"), v.from, v.to, Kind::Date);
     return RP::ShowEquipmentUtilization(filter, range);
@@ -83,12 +77,12 @@ bool ViewServiceHistory(const ServiceHistoryValues &v)
     ReportFilter filter;
     filter.between(QStringLiteral("tblWOServiceUsedHistory.CompleteDate"), v.from, v.to, Kind::Date);
     if (v.groupOnSite) {
-        inList(filter, "tblSite.SiteName", v.site);
+        FilterOnList(filter, "tblSite.SiteName", v.site);
         return RP::ShowServiceHistorySiteWise(filter);
     }
     if (v.groupOnCrew)
         return RP::ShowServiceHistoryCrewWise(filter);
-    inList(filter, "tblEquipment.UnitNo", v.unitNo);
+    FilterOnList(filter, "tblEquipment.UnitNo", v.unitNo);
     return RP::ShowServiceHistory(filter);
 }
 
@@ -149,11 +143,11 @@ bool ViewEquipmentList(const EquipmentListValues &v)
         }
         filter.in(QStringLiteral("tblEquipment.EquipmentType"), keys.value(), Kind::Integer);
     } else if (groups.type) {
-        inList(filter, "tblIndicator.ItemName", v.type);
+        FilterOnList(filter, "tblIndicator.ItemName", v.type);
     }
     crewList(filter, "tblCrew.CrewNumber", v.crew);
     if (groups.site)
-        inList(filter, "tblSite.SiteName", v.site);
+        FilterOnList(filter, "tblSite.SiteName", v.site);
     if (groups.inactive && !v.showInactive)
         filter.equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0"));
     switch (v.version) {

@@ -58,13 +58,6 @@ const FilterEntry &filterEntry(FilterReport report)
 
 namespace {
 
-// column IN (the box's values), when the box is given.
-void inList(ReportFilter &filter, const char *column, const QString &box, Kind kind = Kind::Text)
-{
-    if (IsGiven(box))
-        filter.in(QLatin1String(column), ListVariants(box), kind);
-}
-
 void dateRange(ReportFilter &filter, const char *column, const FilterScreenValues &v)
 {
     filter.between(QLatin1String(column), v.from, v.to, Kind::Date);
@@ -80,7 +73,7 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
     case FilterReport::EquipmentServices:
     case FilterReport::EquipmentDetails:
     case FilterReport::EquipmentExpense:
-        inList(f, "tblEquipment.UnitNo", v.unitNo);
+        FilterOnList(f, "tblEquipment.UnitNo", v.unitNo);
         if (!v.showInactive)
             f.equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0"));
         call.show = report == FilterReport::EquipmentServices   ? &RP::ShowEquipmentServices
@@ -96,32 +89,32 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
         call.show = &RP::ShowEquipmentLicenseReport;
         break;
     case FilterReport::InventoryDetails:
-        inList(f, "tblIndicator.ItemName", v.partCategory);
-        inList(f, "tblSupplier.Name", v.supplier);
+        FilterOnList(f, "tblIndicator.ItemName", v.partCategory);
+        FilterOnList(f, "tblSupplier.Name", v.supplier);
         // Yes/no column: 1 lists the inactive parts only, 0 the active ones.
         f.equals(QStringLiteral("tblPart.Inactive"), v.inactive == QLatin1String("Yes") ? 1 : 0, Kind::Integer);
         call.show = &RP::ShowInventoryReport;
         break;
     case FilterReport::InventoryReorder: {
-        inList(f, "tblIndicator.ItemName", v.partCategoryIn);
-        inList(f, "tblSupplier.Name", v.supplierIn);
+        FilterOnList(f, "tblIndicator.ItemName", v.partCategoryIn);
+        FilterOnList(f, "tblSupplier.Name", v.supplierIn);
         const auto stock = v.postedServices ? RP::ReorderStock::OnHand : RP::ReorderStock::LessWorkOrders;
         call.show = [stock](const ReportFilter &filter) { return RP::ShowInventoryReOrderReport(filter, stock); };
         break;
     }
     case FilterReport::InventoryPartUsage:
-        inList(f, "tblServiceUsedPart.PartID", v.partIPU);
+        FilterOnList(f, "tblServiceUsedPart.PartID", v.partIPU);
         call.show = &RP::ShowInventoryPartUsage;
         break;
     case FilterReport::EquipmentCrewHistory:
-        inList(f, "tblEquipment.EquipmentName", v.equipment);
+        FilterOnList(f, "tblEquipment.EquipmentName", v.equipment);
         // The history keeps crew numbers as text.
-        inList(f, "tblEquipmentCrewHistory.CrewNumber", v.crewNo);
+        FilterOnList(f, "tblEquipmentCrewHistory.CrewNumber", v.crewNo);
         call.show = &RP::ShowEquipmentCrewHistory;
         break;
     case FilterReport::InventoryPartHistory: {
         dateRange(f, "tblWOServiceUsedHistory.CompleteDate", v);
-        inList(f, "tblWoPartHistory.PartID", v.partH);
+        FilterOnList(f, "tblWoPartHistory.PartID", v.partH);
         if (v.summary) {
             call.show = &RP::ShowInventoryPartHistorySummary;
         } else {
@@ -133,7 +126,7 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
     }
     case FilterReport::ServiceHistoryTimes: {
         dateRange(f, "tblWOServiceUsedHistory.CompleteDate", v);
-        inList(f, "tblEquipment.EquipmentName", v.shEquipment);
+        FilterOnList(f, "tblEquipment.EquipmentName", v.shEquipment);
         const QString layout = v.sortByEquipment ? QStringLiteral("rptServiceHistoryTimes")
                                                  : QStringLiteral("rptServiceHistoryTimesCDate");
         call.show = [layout](const ReportFilter &filter) { return RP::ShowServiceHistoryTimes(filter, layout); };
@@ -141,7 +134,7 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
     }
     case FilterReport::InventoryOrderUpcoming:
         dateRange(f, "tblServiceUsed.NextScheduledDate", v);
-        inList(f, "tblSupplier.Name", v.invSupplier);
+        FilterOnList(f, "tblSupplier.Name", v.invSupplier);
         call.show = &RP::ShowInventoryOrderForUpcommingServicesReport;
         break;
     }

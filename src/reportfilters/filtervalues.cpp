@@ -31,6 +31,12 @@ bool IsGiven(const QString &box)
     return !box.trimmed().isEmpty();
 }
 
+void FilterOnList(ReportFilter &filter, const char *column, const QString &box)
+{
+    if (IsGiven(box))
+        filter.in(QLatin1String(column), ListVariants(box), ReportFilter::Kind::Text);
+}
+
 bool CrewKeyAccepted(int keyCode)
 {
     return keyCode == ',' || Type_Check(keyCode, QStringLiteral("INT"), QStringLiteral("keyPress"));

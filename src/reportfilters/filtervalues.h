@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finders/picklist.h"
+#include "reports/reportfilter.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ QVariantList ListVariants(const QString &list);
 
 // Whether a box filters at all: its text is not empty after trimming.
 bool IsGiven(const QString &box);
+
+// column IN (the box's values) as text, when the box is given.
+void FilterOnList(ReportFilter &filter, const char *column, const QString &box);
 
 // The crew boxes take digits, commas, Backspace and Enter (key codes as keyPressCode gives them).
 bool CrewKeyAccepted(int keyCode);

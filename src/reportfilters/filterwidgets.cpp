@@ -7,9 +7,12 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 void ValueBox::setEnabled(bool enabled) const
 {
@@ -69,6 +72,40 @@ QDateEdit *NewFilterDate(const char *name, QWidget *parent)
     date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     date->setCalendarPopup(true);
     return date;
+}
+
+QWidget *NewRangeRow(QDateEdit *&from, QDateEdit *&to, const char *fromName, const char *toName, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    from = NewFilterDate(fromName, row);
+    to = NewFilterDate(toName, row);
+    h->addWidget(from);
+    h->addWidget(new QLabel(QStringLiteral("To"), row));
+    h->addWidget(to);
+    h->addStretch();
+    return row;
+}
+
+QRadioButton *NewOption(const char *name, const QString &caption, bool checked, QWidget *parent)
+{
+    auto *button = new QRadioButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setChecked(checked);
+    return button;
+}
+
+QGroupBox *NewOptionFrame(const char *name, const QString &title, QRadioButton *first, QRadioButton *second,
+                          QWidget *parent)
+{
+    auto *frame = new QGroupBox(title, parent);
+    frame->setObjectName(QLatin1String(name));
+    auto *row = new QHBoxLayout(frame);
+    row->addWidget(first);
+    row->addWidget(second);
+    row->addStretch();
+    return frame;
 }
 
 QLabel *NewTitleLabel(const QString &text, QWidget *parent)

@@ -4,6 +4,8 @@
 
 class QDateEdit;
 class QGridLayout;
+class QGroupBox;
+class QRadioButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +40,13 @@ void InstallCrewKeys(QLineEdit *box);
 
 // A date field as the filter dialogs show dates.
 QDateEdit *NewFilterDate(const char *name, QWidget *parent);
+// "[from date] To [to date]" in one row.
+QWidget *NewRangeRow(QDateEdit *&from, QDateEdit *&to, const char *fromName, const char *toName, QWidget *parent);
+
+// An option button, and a titled frame holding two of them side by side.
+QRadioButton *NewOption(const char *name, const QString &caption, bool checked, QWidget *parent);
+QGroupBox *NewOptionFrame(const char *name, const QString &title, QRadioButton *first, QRadioButton *second,
+                          QWidget *parent);
 
 // The large title at the top left of a dialog.
 QLabel *NewTitleLabel(const QString &text, QWidget *parent);

@@ -22,41 +22,6 @@
 
 namespace {
 
-// "From [date] To [date]" in one row.
-QWidget *rangeRow(QDateEdit *&from, QDateEdit *&to, const char *fromName, const char *toName, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    from = NewFilterDate(fromName, row);
-    to = NewFilterDate(toName, row);
-    h->addWidget(from);
-    h->addWidget(new QLabel(QStringLiteral("To"), row));
-    h->addWidget(to);
-    h->addStretch();
-    return row;
-}
-
-QRadioButton *option(const char *name, const QString &caption, bool checked, QWidget *parent)
-{
-    auto *button = new QRadioButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setChecked(checked);
-    return button;
-}
-
-QGroupBox *optionFrame(const char *name, const QString &title, QRadioButton *first, QRadioButton *second,
-                       QWidget *parent)
-{
-    auto *frame = new QGroupBox(title, parent);
-    frame->setObjectName(QLatin1String(name));
-    auto *row = new QHBoxLayout(frame);
-    row->addWidget(first);
-    row->addWidget(second);
-    row->addStretch();
-    return frame;
-}
-
 QCheckBox *check(const char *name, const QString &caption, QWidget *parent)
 {
     auto *box = new QCheckBox(caption, parent);
@@ -134,7 +99,7 @@ frmEquipmentUtilization::frmEquipmentUtilization(QWidget *parent)
     m_grid->addWidget(m_chkEquipment, 4, 1);
     m_unit = AddValueBox(m_grid, 5, QStringLiteral("Unit No"), "txtEQUTUnitNo", "cmdEQUTUnit", FilterHint::Units, m_page);
     m_grid->addWidget(new QLabel(QStringLiteral("Date Range"), m_page), 7, 0);
-    m_grid->addWidget(rangeRow(m_from, m_to, "dtpFrom", "dtpTo", m_page), 7, 1, 1, 2);
+    m_grid->addWidget(NewRangeRow(m_from, m_to, "dtpFrom", "dtpTo", m_page), 7, 1, 1, 2);
     m_from->setDate(Clock::today());
     m_to->setDate(Clock::today());
     connect(m_chkEquipment, &QCheckBox::toggled, this, &frmEquipmentUtilization::setIndividual);
@@ -186,7 +151,7 @@ frmServiceHistory::frmServiceHistory(QWidget *parent)
     m_grid->addLayout(ticks, 2, 1, 1, 2);
     m_site = AddValueBox(m_grid, 3, QStringLiteral("Site"), "txtSite", "cmdSite", FilterHint::Sites, m_page);
     m_grid->addWidget(new QLabel(QStringLiteral("Complete Date From"), m_page), 5, 0);
-    m_grid->addWidget(rangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page), 5, 1, 1, 2);
+    m_grid->addWidget(NewRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page), 5, 1, 1, 2);
     const DateRange range =
         OpeningRange(RangeStart::Today, OptionKey::ServiceHistoryDateFrom, OptionKey::ServiceHistoryDateTo);
     m_from->setDate(range.from);
@@ -319,15 +284,15 @@ frmScanHistory::frmScanHistory(QWidget *parent)
                    QStringLiteral("List of Equipment Scan History"), parent)
 {
     m_page->setObjectName(QStringLiteral("fraServiceHistory"));
-    m_optByUnit = option("optbyunit", QStringLiteral("By Unit #"), true, m_page);
-    m_grid->addWidget(optionFrame("frarepopt", QStringLiteral("Report option"), m_optByUnit,
-                                  option("optbylastday", QStringLiteral("By # last days (not scanned)"), false, m_page),
+    m_optByUnit = NewOption("optbyunit", QStringLiteral("By Unit #"), true, m_page);
+    m_grid->addWidget(NewOptionFrame("frarepopt", QStringLiteral("Report option"), m_optByUnit,
+                                  NewOption("optbylastday", QStringLiteral("By # last days (not scanned)"), false, m_page),
                                   m_page),
                       0, 0, 1, 3);
     m_unit = AddValueBox(m_grid, 1, QStringLiteral("Unit No"), "txtSHUnitNo", "cmdSHUnitNo", FilterHint::Units, m_page);
     auto *scanDate = namedLabel("lblScanDate_History", QStringLiteral("Scan Date From"), m_page);
     m_grid->addWidget(scanDate, 3, 0);
-    m_dates = rangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page);
+    m_dates = NewRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page);
     m_grid->addWidget(m_dates, 3, 1, 1, 2);
     auto *daysRow = new QHBoxLayout;
     auto *lastDay = namedLabel("lbllastday", QStringLiteral("Find equipment not scanned in last "), m_page);
@@ -346,9 +311,9 @@ frmScanHistory::frmScanHistory(QWidget *parent)
     m_grid->addLayout(daysRow, 4, 0, 1, 3);
     m_dayLabels = {lastDay, m_days, daysLabel, defaultLabel};
     m_dates->setProperty("label", QVariant::fromValue<QObject *>(scanDate));
-    m_optScan = option("optScan", QStringLiteral("Scan Date and Time"), true, m_page);
-    m_grid->addWidget(optionFrame("fraSortBy", QStringLiteral("Sort By"),
-                                  option("optUnitNo", QStringLiteral("Unit No"), false, m_page), m_optScan, m_page),
+    m_optScan = NewOption("optScan", QStringLiteral("Scan Date and Time"), true, m_page);
+    m_grid->addWidget(NewOptionFrame("fraSortBy", QStringLiteral("Sort By"),
+                                  NewOption("optUnitNo", QStringLiteral("Unit No"), false, m_page), m_optScan, m_page),
                       5, 0, 1, 3);
     const DateRange range = OpeningRange(RangeStart::Today, OptionKey::ScanHistoryDateFrom, OptionKey::ScanHistoryDateTo);
     m_from->setDate(range.from);
@@ -399,9 +364,9 @@ frmWorkorderhistoryReport::frmWorkorderhistoryReport(QWidget *parent)
                    QStringLiteral("List of Work Order History"), parent)
 {
     m_page->setObjectName(QStringLiteral("fraServiceHistory"));
-    m_optSummary = option("optsummary", QStringLiteral("By Summary of Work Order"), false, m_page);
-    m_grid->addWidget(optionFrame("frarepopt", QStringLiteral("Report option"),
-                                  option("optdetail", QStringLiteral("By Detail Work Order"), true, m_page), m_optSummary,
+    m_optSummary = NewOption("optsummary", QStringLiteral("By Summary of Work Order"), false, m_page);
+    m_grid->addWidget(NewOptionFrame("frarepopt", QStringLiteral("Report option"),
+                                  NewOption("optdetail", QStringLiteral("By Detail Work Order"), true, m_page), m_optSummary,
                                   m_page),
                       0, 0, 1, 3);
     m_unit = AddValueBox(m_grid, 1, QStringLiteral("Unit No"), "txtSHUnitNo", "cmdSHUnitNo", FilterHint::Units, m_page);

@@ -27,26 +27,6 @@ QGridLayout *pageGrid(QWidget *page)
     return grid;
 }
 
-QGroupBox *optionFrame(const char *name, const QString &title, QRadioButton *first, QRadioButton *second,
-                       QWidget *parent)
-{
-    auto *frame = new QGroupBox(title, parent);
-    frame->setObjectName(QLatin1String(name));
-    auto *row = new QHBoxLayout(frame);
-    row->addWidget(first);
-    row->addWidget(second);
-    row->addStretch();
-    return frame;
-}
-
-QRadioButton *option(const char *name, const QString &caption, bool checked, QWidget *parent)
-{
-    auto *button = new QRadioButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setChecked(checked);
-    return button;
-}
-
 } // namespace
 
 frmFilterScreen::frmFilterScreen(FilterReport report, QWidget *parent)
@@ -106,15 +86,9 @@ frmFilterScreen::frmFilterScreen(FilterReport report, QWidget *parent)
 
 QWidget *frmFilterScreen::rangeRow(QWidget *page, const char *fromName, const char *toName)
 {
-    auto *row = new QWidget(page);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    QDateEdit *from = NewFilterDate(fromName, row);
-    QDateEdit *to = NewFilterDate(toName, row);
-    h->addWidget(from);
-    h->addWidget(new QLabel(QStringLiteral("To"), row));
-    h->addWidget(to);
-    h->addStretch();
+    QDateEdit *from = nullptr;
+    QDateEdit *to = nullptr;
+    QWidget *row = NewRangeRow(from, to, fromName, toName, page);
     for (const FilterEntry &e : filterEntries())
         if (page->property("filterPage").toInt() == int(e.page))
             m_ranges.insert(e.page, {from, to});
@@ -171,9 +145,9 @@ QWidget *frmFilterScreen::reorderPage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("fraReorder"));
     auto *grid = pageGrid(page);
-    m_optPostedServices = option("optPostedServices", QStringLiteral("Posted Services"), true, page);
-    grid->addWidget(optionFrame("fraInclude", QStringLiteral("Include"),
-                                option("optPostedPartWO", QStringLiteral("Posted and Parts on Work Orders"), false, page),
+    m_optPostedServices = NewOption("optPostedServices", QStringLiteral("Posted Services"), true, page);
+    grid->addWidget(NewOptionFrame("fraInclude", QStringLiteral("Include"),
+                                NewOption("optPostedPartWO", QStringLiteral("Posted and Parts on Work Orders"), false, page),
                                 m_optPostedServices, page),
                     0, 0, 1, 3);
     m_boxes.insert(QStringLiteral("txtPartCategoryIn"),
@@ -219,13 +193,13 @@ QWidget *frmFilterScreen::partHistoryPage()
     grid->addWidget(rangeRow(page, "dtpPdateF", "dtpPdateT"), 0, 1, 1, 2);
     m_boxes.insert(QStringLiteral("txtPartH"),
                    AddValueBox(grid, 1, QStringLiteral("Part Number"), "txtPartH", "cmdPartH", FilterHint::Units, page).box);
-    m_optSummary = option("optsummary", QStringLiteral("Summary"), false, page);
-    grid->addWidget(optionFrame("fraShow", QStringLiteral("Show"), option("optdetail", QStringLiteral("Detail"), true, page),
+    m_optSummary = NewOption("optsummary", QStringLiteral("Summary"), false, page);
+    grid->addWidget(NewOptionFrame("fraShow", QStringLiteral("Show"), NewOption("optdetail", QStringLiteral("Detail"), true, page),
                                 m_optSummary, page),
                     3, 0, 1, 3);
-    m_optPDate = option("optPDate", QStringLiteral("Date"), false, page);
-    grid->addWidget(optionFrame("fraSortBy", QStringLiteral("Sort By"), m_optPDate,
-                                option("optPartNumber", QStringLiteral("Part Number"), true, page), page),
+    m_optPDate = NewOption("optPDate", QStringLiteral("Date"), false, page);
+    grid->addWidget(NewOptionFrame("fraSortBy", QStringLiteral("Sort By"), m_optPDate,
+                                NewOption("optPartNumber", QStringLiteral("Part Number"), true, page), page),
                     4, 0, 1, 3);
     return page;
 }
@@ -241,9 +215,9 @@ QWidget *frmFilterScreen::serviceTimesPage()
     m_boxes.insert(QStringLiteral("txtSHEquipment"),
                    AddValueBox(grid, 1, QStringLiteral("Equipment"), "txtSHEquipment", "cmdSHEquipment",
                                FilterHint::Names, page).box);
-    m_optEquipment = option("optEquipment", QStringLiteral("Equipment"), true, page);
-    grid->addWidget(optionFrame("fraSortByTimes", QStringLiteral("Sort By"), m_optEquipment,
-                                option("optDate", QStringLiteral("Date"), false, page), page),
+    m_optEquipment = NewOption("optEquipment", QStringLiteral("Equipment"), true, page);
+    grid->addWidget(NewOptionFrame("fraSortByTimes", QStringLiteral("Sort By"), m_optEquipment,
+                                NewOption("optDate", QStringLiteral("Date"), false, page), page),
                     3, 0, 1, 3);
     return page;
 }
