@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 // Every message box and question of the program goes through the installed prompter.
 // The screens' implementation shows message boxes; tests install a scripted one.
@@ -18,6 +19,17 @@ public:
     // the first one is the default. A question whose Yes deletes or drops work passes No.
     virtual Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title,
                        Answer defaultAnswer = Answer::Ok) = 0;
+
+    // Asks for a line of text, offering `proposed`; the typed text (which may be empty), or
+    // nothing when the user cancels. A prompter that cannot take typed answers cancels.
+    virtual std::optional<QString> askText(const QString &text, const QString &proposed,
+                                           const QString &title = {})
+    {
+        (void)text;
+        (void)proposed;
+        (void)title;
+        return std::nullopt;
+    }
 
     void inform(const QString &text, Icon icon = Icon::Information, const QString &title = {})
     {

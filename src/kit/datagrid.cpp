@@ -1,8 +1,10 @@
 #include "kit/datagrid.h"
+#include "kit/optionaldateedit.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateTime>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -25,7 +27,14 @@ struct GridColumn
     int wholeDigits = 5;
     int decimals = 2;
     bool negative = false;
+    bool blankIsNull = false;
     int hiddenWidth = -1; // pixels, while hidden
+};
+
+struct CellColors
+{
+    QColor back;
+    QColor fore;
 };
 
 struct GridRow
@@ -33,6 +42,9 @@ struct GridRow
     QVariantList values;
     QColor back;
     QColor fore;
+    // Ticks shown apart from the value, by column.
+    QHash<int, bool> shownTicks = {};
+    QHash<int, CellColors> cellColors = {};
 };
 
 bool isText(const QVariant &v)
@@ -140,8 +152,12 @@ public:
     QList<GridColumn> columns;
     QList<GridRow> rows;
     DataGrid::ChangeHandler onChange;
+    DataGrid::EditHandler onEdit;
     DataGrid::FormatHandler onFormat;
     std::function<void(int, int)> changed;
+    std::function<void(int, int)> stateChanged;
+    // Counts the fills, so that a store whose change handler filled the grid again stops.
+    quint64 fills = 0;
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -160,7 +176,7 @@ public:
         const QVariant v = value(row, column);
         QString shown;
         if (c.editor == DataGrid::Editor::DropDown)
-            shown = caption(column, v);
+            shown = shownCaption(column, v);
         else if (!showsTick(c.editor))
             shown = v.toString();
         if (c.formatted && onFormat)
@@ -177,21 +193,49 @@ public:
         return {};
     }
 
+    // A value no item holds shows as itself.
+    QString shownCaption(int column, const QVariant &v) const
+    {
+        for (const DataGrid::DropDownItem &item : columns.at(column).items) {
+            if (item.value == v || (!v.isNull() && item.value.toString() == v.toString()))
+                return item.caption;
+        }
+        return v.isNull() ? QString() : v.toString();
+    }
+
+    bool shownTick(int row, int column) const
+    {
+        const auto own = rows.at(row).shownTicks.constFind(column);
+        return own != rows.at(row).shownTicks.constEnd() ? *own : isTicked(value(row, column));
+    }
+
+    CellColors colors(int row, int column) const
+    {
+        const GridRow &r = rows.at(row);
+        const CellColors own = r.cellColors.value(column);
+        return {own.back.isValid() ? own.back : r.back, own.fore.isValid() ? own.fore : r.fore};
+    }
+
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid())
             return {};
-        const GridRow &r = rows.at(index.row());
         const GridColumn &c = columns.at(index.column());
         switch (role) {
         case Qt::DisplayRole: return text(index.row(), index.column());
         case Qt::EditRole: return value(index.row(), index.column());
         case Qt::CheckStateRole:
             if (showsTick(c.editor))
-                return isTicked(value(index.row(), index.column())) ? Qt::Checked : Qt::Unchecked;
+                return shownTick(index.row(), index.column()) ? Qt::Checked : Qt::Unchecked;
             return {};
-        case Qt::BackgroundRole: return r.back.isValid() ? QVariant(r.back) : QVariant();
-        case Qt::ForegroundRole: return r.fore.isValid() ? QVariant(r.fore) : QVariant();
+        case Qt::BackgroundRole: {
+            const QColor back = colors(index.row(), index.column()).back;
+            return back.isValid() ? QVariant(back) : QVariant();
+        }
+        case Qt::ForegroundRole: {
+            const QColor fore = colors(index.row(), index.column()).fore;
+            return fore.isValid() ? QVariant(fore) : QVariant();
+        }
         default: return {};
         }
     }
@@ -212,6 +256,7 @@ public:
         case DataGrid::Editor::CheckBox: f |= Qt::ItemIsUserCheckable; break;
         case DataGrid::Editor::Text:
         case DataGrid::Editor::Number:
+        case DataGrid::Editor::Date:
         case DataGrid::Editor::DropDown: f |= Qt::ItemIsEditable; break;
         }
         return f;
@@ -221,28 +266,59 @@ public:
     {
         if (!index.isValid())
             return false;
-        QVariant newValue = v;
-        if (role == Qt::CheckStateRole)
-            newValue = tickValue(value(index.row(), index.column()),
-                                 v.value<Qt::CheckState>() == Qt::Checked || v.toInt() == Qt::Checked);
-        else if (role != Qt::EditRole)
+        const int row = index.row();
+        const int column = index.column();
+        if (role == Qt::EditRole) {
+            store(row, column, v);
+            return true;
+        }
+        if (role != Qt::CheckStateRole)
             return false;
-        store(index.row(), index.column(), newValue);
+        // The user's click or key on a tick cell.
+        if (onEdit && !onEdit(row, column))
+            return false;
+        const quint64 fill = fills;
+        const bool before = shownTick(row, column);
+        const bool ticked = v.value<Qt::CheckState>() == Qt::Checked || v.toInt() == Qt::Checked;
+        if (!store(row, column, tickValue(value(row, column), ticked)) || fill != fills)
+            return true;
+        if (shownTick(row, column) != before && stateChanged)
+            stateChanged(row, column);
         return true;
     }
 
-    void store(int row, int column, QVariant newValue)
+    // False when the change handler filled the grid again, which leaves nothing to store.
+    bool store(int row, int column, QVariant newValue)
     {
+        const quint64 fill = fills;
         if (onChange)
             onChange(row, column, newValue);
+        if (fill != fills || row >= rows.size())
+            return false;
         QVariantList &values = rows[row].values;
         while (values.size() <= column)
             values.append(QVariant());
         values[column] = newValue;
+        rows[row].shownTicks.remove(column);
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
         if (changed)
             changed(row, column);
+        return true;
+    }
+
+    void showTick(int row, int column, bool ticked)
+    {
+        if (shownTick(row, column) == ticked)
+            return;
+        if (isTicked(value(row, column)) == ticked)
+            rows[row].shownTicks.remove(column);
+        else
+            rows[row].shownTicks.insert(column, ticked);
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i, {Qt::CheckStateRole});
+        if (stateChanged)
+            stateChanged(row, column);
     }
 
     // What a cell sorts by, worked out once per sort: its number, its date and time, or its text.
@@ -262,7 +338,7 @@ public:
         case DataGrid::SortKind::Text: break;
         }
         const bool dropDown = columns.at(column).editor == DataGrid::Editor::DropDown;
-        return {{}, {}, dropDown ? caption(column, v) : v.toString()};
+        return {{}, {}, dropDown ? shownCaption(column, v) : v.toString()};
     }
 
     int compare(int column, const SortKey &a, const SortKey &b) const
@@ -308,6 +384,7 @@ public:
     void reset(const RowSet &set)
     {
         beginResetModel();
+        ++fills;
         columns.clear();
         rows.clear();
         for (const QString &name : set.columns())
@@ -348,19 +425,25 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
+        if (m_model->onEdit && !m_model->onEdit(index.row(), index.column()))
+            return nullptr;
         QWidget *editor = nullptr;
         const GridColumn &c = m_model->columns.at(index.column());
-        if (c.editor == DataGrid::Editor::DropDown) {
+        if (c.editor == DataGrid::Editor::Date) {
+            editor = new OptionalDateEdit(parent);
+        } else if (c.editor == DataGrid::Editor::DropDown) {
             auto *combo = new QComboBox(parent);
             for (const DataGrid::DropDownItem &item : c.items)
                 combo->addItem(item.caption, item.value);
             editor = combo;
         } else if (c.editor == DataGrid::Editor::Number) {
             auto *line = new QLineEdit(parent);
-            const QString pattern = QStringLiteral("%1\\d{0,%2}(\\.\\d{0,%3})?")
+            const QString decimals = c.decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(c.decimals)
+                                                    : QString();
+            const QString pattern = QStringLiteral("%1\\d{0,%2}%3")
                                         .arg(c.negative ? QStringLiteral("-?") : QString())
                                         .arg(c.wholeDigits)
-                                        .arg(c.decimals);
+                                        .arg(decimals);
             line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
             editor = line;
         } else {
@@ -377,9 +460,17 @@ public:
             combo->setCurrentIndex(combo->findText(caption));
             return;
         }
-        if (m_model->columns.at(index.column()).editor == DataGrid::Editor::Number) {
-            const double n = index.data(Qt::EditRole).toDouble();
-            static_cast<QLineEdit *>(editor)->setText(n == 0 ? QString() : QString::number(n, 'g', 15));
+        const GridColumn &c = m_model->columns.at(index.column());
+        const QVariant v = index.data(Qt::EditRole);
+        if (c.editor == DataGrid::Editor::Number) {
+            const std::optional<double> n = numberOf(v);
+            const bool blank = !n || (*n == 0 && !c.blankIsNull);
+            static_cast<QLineEdit *>(editor)->setText(blank ? QString() : QString::number(*n, 'g', 15));
+            return;
+        }
+        if (c.editor == DataGrid::Editor::Date) {
+            const std::optional<QDateTime> when = dateTimeOf(v);
+            static_cast<OptionalDateEdit *>(editor)->setOptionalDate(when ? when->date() : QDate());
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -392,14 +483,31 @@ public:
                 model->setData(index, combo->currentData(), Qt::EditRole);
             return;
         }
-        if (m_model->columns.at(index.column()).editor == DataGrid::Editor::Number) {
-            model->setData(index, static_cast<QLineEdit *>(editor)->text().toDouble(), Qt::EditRole);
+        const GridColumn &c = m_model->columns.at(index.column());
+        if (c.editor == DataGrid::Editor::Number) {
+            model->setData(index, numberEntry(c, static_cast<QLineEdit *>(editor)->text()), Qt::EditRole);
+            return;
+        }
+        if (c.editor == DataGrid::Editor::Date) {
+            const QDate date = static_cast<OptionalDateEdit *>(editor)->optionalDate();
+            model->setData(index, date.isValid() ? QVariant(date) : QVariant(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:
+    static QVariant numberEntry(const GridColumn &c, const QString &text)
+    {
+        const bool blank = text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("-")
+                           || text == QLatin1String("-.");
+        if (blank && c.blankIsNull)
+            return {};
+        if (c.decimals == 0)
+            return blank ? 0LL : text.toLongLong();
+        return blank ? 0.0 : text.toDouble();
+    }
+
     GridModel *m_model;
 };
 
@@ -419,6 +527,7 @@ DataGrid::DataGrid(QWidget *parent)
     setSortingEnabled(true);
 
     m_model->changed = [this](int row, int column) { emit cellChanged(row, column); };
+    m_model->stateChanged = [this](int row, int column) { emit cellStateChanged(row, column); };
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::columnLayoutChanged);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::columnLayoutChanged);
     connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &DataGrid::sorted);
@@ -539,8 +648,9 @@ void DataGrid::setColumnWidthTwips(int column, int twips)
         m_model->columns[column].hiddenWidth = pixelsFromTwips(twips);
 }
 
-void DataGrid::setNumberMask(int column, int wholeDigits, int decimals, bool negative)
+void DataGrid::setNumberMask(int column, int wholeDigits, int decimals, bool negative, bool blankIsNull)
 {
+    m_model->columns[column].blankIsNull = blankIsNull;
     m_model->columns[column].negative = negative;
     m_model->columns[column].wholeDigits = wholeDigits;
     m_model->columns[column].decimals = decimals;
@@ -611,7 +721,16 @@ void DataGrid::setCellValue(int row, int column, const QVariant &value)
 
 bool DataGrid::isChecked(int row, int column) const
 {
-    return isTicked(cellValue(row, column));
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return false;
+    return m_model->shownTick(row, column);
+}
+
+void DataGrid::setCellChecked(int row, int column, bool checked)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    m_model->showTick(row, column, checked);
 }
 
 QString DataGrid::cellText(int row, int column) const
@@ -628,6 +747,29 @@ void DataGrid::setRowColors(int row, const QColor &back, const QColor &fore)
     m_model->rows[row].back = back;
     m_model->rows[row].fore = fore;
     emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, columnCount() - 1));
+}
+
+void DataGrid::setCellColors(int row, int column, const QColor &back, const QColor &fore)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    m_model->rows[row].cellColors.insert(column, {back, fore});
+    const QModelIndex i = m_model->index(row, column);
+    emit m_model->dataChanged(i, i);
+}
+
+QColor DataGrid::cellBackColor(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return m_model->colors(row, column).back;
+}
+
+QColor DataGrid::cellForeColor(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return m_model->colors(row, column).fore;
 }
 
 int DataGrid::focusedRow() const
@@ -652,6 +794,11 @@ void DataGrid::endEdit()
 void DataGrid::setChangeHandler(ChangeHandler handler)
 {
     m_model->onChange = std::move(handler);
+}
+
+void DataGrid::setEditHandler(EditHandler handler)
+{
+    m_model->onEdit = std::move(handler);
 }
 
 void DataGrid::setFormatHandler(FormatHandler handler)

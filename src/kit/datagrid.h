@@ -23,9 +23,11 @@ class DataGrid : public QTableView
     Q_OBJECT
 public:
     // CheckDisplay shows a yes/no value as a tick the user cannot change. Number takes digits
-    // and one point only, within the column's number mask (setNumberMask), and stores a double
-    // (an empty or lone-point entry is 0).
-    enum class Editor { None, Text, CheckBox, CheckDisplay, DropDown, Number };
+    // and one point only, within the column's number mask (setNumberMask), and stores a double,
+    // or a whole number when the mask has no decimals (an empty or lone-point entry is 0, or
+    // Null where the mask says so). Date edits a date that may be emptied: it stores a QDate,
+    // Null when emptied. A drop-down cell whose value no item holds shows the value itself.
+    enum class Editor { None, Text, CheckBox, CheckDisplay, DropDown, Number, Date };
     enum class SortKind { Text, Number, DateTime };
     struct DropDownItem
     {
@@ -35,6 +37,9 @@ public:
     // Runs before a cell takes a new value (typed, ticked, chosen or set by the program) and may
     // replace the value.
     using ChangeHandler = std::function<void(int row, int column, QVariant &newValue)>;
+    // Runs before an editor opens on a cell and before the user's click or key ticks or clears a
+    // tick cell; returning false refuses the edit. Values set by the program do not ask it.
+    using EditHandler = std::function<bool(int row, int column)>;
     // Runs for the shown text of the cells of columns marked as formatted.
     using FormatHandler = std::function<void(int row, int column, QString &text)>;
 
@@ -63,8 +68,10 @@ public:
     Editor columnEditor(int column) const;
     void setDropDownItems(int column, const QList<DropDownItem> &items);
     // The mask of a Number column: up to `wholeDigits` digits before the point and `decimals`
-    // after it, with a leading minus sign when `negative`.
-    void setNumberMask(int column, int wholeDigits, int decimals, bool negative = false);
+    // after it (none: no point is taken), with a leading minus sign when `negative`; with
+    // `blankIsNull` an emptied entry stores Null in place of 0.
+    void setNumberMask(int column, int wholeDigits, int decimals, bool negative = false,
+                       bool blankIsNull = false);
     // The caption of the drop-down item holding the value; empty when there is none.
     QString dropDownCaption(int column, const QVariant &value) const;
     void setColumnSortKind(int column, SortKind kind);
@@ -77,11 +84,21 @@ public:
     QVariant cellValue(int row, int column) const;
     // Writes a cell as an edit would: the change handler runs and cellChanged follows.
     void setCellValue(int row, int column, const QVariant &value);
+    // The tick a cell shows. It follows the cell's value until setCellChecked shows a tick of
+    // its own, and again from the next value the cell takes.
     bool isChecked(int row, int column) const;
+    // Shows a tick (or none) without changing the value; no change handler runs, and
+    // cellStateChanged follows when the shown tick changed.
+    void setCellChecked(int row, int column, bool checked);
     // The text a cell shows.
     QString cellText(int row, int column) const;
     // A row keeps its colours when the grid is sorted; an invalid colour is the grid's own.
     void setRowColors(int row, const QColor &back, const QColor &fore = {});
+    // One cell's colours, over its row's; they stay with the row when the grid is sorted.
+    void setCellColors(int row, int column, const QColor &back, const QColor &fore = {});
+    // Colours of a cell as shown (its own, else its row's); invalid for the grid's own.
+    QColor cellBackColor(int row, int column) const;
+    QColor cellForeColor(int row, int column) const;
 
     // -1 when no row has the focus.
     int focusedRow() const;
@@ -90,10 +107,14 @@ public:
     void endEdit();
 
     void setChangeHandler(ChangeHandler handler);
+    void setEditHandler(EditHandler handler);
     void setFormatHandler(FormatHandler handler);
 
 signals:
     void cellChanged(int row, int column);
+    // The shown tick of a cell changed through the user's click or key, or setCellChecked; a
+    // value set by setCellValue moves the tick without this signal.
+    void cellStateChanged(int row, int column);
     void focusedRowChanged(int row);
     // A column was moved or resized.
     void columnLayoutChanged();

@@ -1,6 +1,7 @@
 #include "shell/messageboxprompter.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -52,4 +53,17 @@ Prompter::Answer MessageBoxPrompter::ask(const QString &text, Icon icon, Buttons
     case QMessageBox::No: return Answer::No;
     default: return buttons == Buttons::OkCancel || buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
+}
+
+std::optional<QString> MessageBoxPrompter::askText(const QString &text, const QString &proposed,
+                                                   const QString &title)
+{
+    bool ok = false;
+    // Several lines: the proposed text may be a note of several lines.
+    const QString answer = QInputDialog::getMultiLineText(
+        QApplication::activeWindow(), title.isEmpty() ? QStringLiteral("Harvenlode") : title, text,
+        proposed, &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
 }

@@ -41,6 +41,7 @@
 #include "services/frmservicedateconfirmation.h"
 #include "services/frmservices.h"
 #include "services/frmservicesmanager.h"
+#include "servicetime/frmservicetime.h"
 #include "shell/frmabout.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmsetup.h"
@@ -106,6 +107,16 @@ ProgramWindow countReadingForm()
     return {QStringLiteral("frmCountReading-reading"), [] {
                 auto dialog = std::make_unique<frmCountReading>();
                 dialog->prepareForReading(1, QStringLiteral("Hours"));
+                return std::unique_ptr<QWidget>(std::move(dialog));
+            }};
+}
+
+ProgramWindow serviceTime()
+{
+    return {QStringLiteral("frmServiceTime"), [] {
+                auto dialog = std::make_unique<frmServiceTime>();
+                dialog->load(1, QStringLiteral("08:00"), QStringLiteral("12:30"), QStringLiteral("04:30"),
+                             ServiceTime::Table::WorkOrderLine);
                 return std::unique_ptr<QWidget>(std::move(dialog));
             }};
 }
@@ -280,6 +291,7 @@ QList<ProgramWindow> programWindows()
         countReading(),
         countReadingForm(),
         dateConfirmation(),
+        serviceTime(),
         window<frmEquipmentReading>("frmEquipmentReading"),
         window<frmServicesManager>("frmServicesManager", frmServicesManager::Request{{}, true}),
         window<frmServicesManager>("frmServicesManager-picker",

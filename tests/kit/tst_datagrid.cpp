@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
+#include "kit/optionaldateedit.h"
 #include "support/testdataroot.h"
 
 #include <QComboBox>
@@ -186,12 +187,13 @@ TEST(DataGrid, ADisplayedTickCannotBeChangedByTheUser)
 TEST(DataGrid, DropDownCellsShowCaptionsAndStoreValues)
 {
     DataGrid grid;
-    grid.bind(RowSet({"Line", "CrewID"}, {{1, 7}, {2, 9}, {3, QVariant()}}));
+    grid.bind(RowSet({"Line", "CrewID"}, {{1, 7}, {2, 9}, {3, QVariant()}, {4, 5}}));
     const int crew = grid.columnIndex("CrewID");
     grid.setColumnEditor(crew, DataGrid::Editor::DropDown);
     grid.setDropDownItems(crew, {{7, QStringLiteral("North")}, {9, QStringLiteral("South")}});
     EXPECT_EQ(grid.cellText(0, crew), QStringLiteral("North"));
     EXPECT_EQ(grid.cellText(2, crew), QString());
+    EXPECT_EQ(grid.cellText(3, crew), QStringLiteral("5")) << "a value no item holds shows itself";
     EXPECT_EQ(grid.dropDownCaption(crew, 9), QStringLiteral("South"));
     EXPECT_EQ(grid.dropDownCaption(crew, 8), QString());
 
@@ -208,6 +210,16 @@ TEST(DataGrid, DropDownCellsShowCaptionsAndStoreValues)
     grid.endEdit();
     EXPECT_EQ(grid.cellValue(0, crew).toInt(), 9);
     EXPECT_EQ(seen, QList<QVariant>{QVariant(9)});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Opening and leaving the list on a value it lacks keeps the value.
+    grid.setCurrentIndex(grid.model()->index(3, crew));
+    grid.edit(grid.model()->index(3, crew));
+    combo = grid.findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    grid.endEdit();
+    EXPECT_EQ(grid.cellValue(3, crew).toInt(), 5);
 
     grid.setChangeHandler([](int, int, QVariant &value) { value = 7; });
     grid.setCellValue(1, crew, 9);
@@ -239,6 +251,181 @@ TEST(DataGrid, NumberCellsTakeOnlyWhatTheirMaskAllows)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(grid.cellValue(0, qty).toDouble(), c.stored) << c.typed.toStdString();
     }
+}
+
+TEST(DataGrid, WholeNumberCellsCanBeEmptied)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"Count"}, {{0}}));
+    grid.setColumnEditor(0, DataGrid::Editor::Number);
+    grid.setNumberMask(0, 9, 0, false, true);
+    grid.show();
+    const struct
+    {
+        QString typed;
+        QVariant stored;
+    } cases[] = {{"123", 123LL}, {"1234567890", 123456789LL}, {"12a", 12LL}, {"1.5", 15LL}, {"", QVariant()}};
+    for (const auto &c : cases) {
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        grid.edit(grid.model()->index(0, 0));
+        auto *line = grid.findChild<QLineEdit *>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, c.typed);
+        grid.endEdit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(grid.cellValue(0, 0), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(grid.cellValue(0, 0).isNull(), c.stored.isNull()) << c.typed.toStdString();
+    }
+    grid.setCellValue(0, 0, 0);
+    grid.edit(grid.model()->index(0, 0));
+    auto *line = grid.findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("0")) << "a count of 0 is not shown as an empty entry";
+    grid.endEdit();
+    EXPECT_EQ(grid.cellValue(0, 0).toInt(), 0);
+    EXPECT_FALSE(grid.cellValue(0, 0).isNull());
+}
+
+TEST(DataGrid, DateCellsTakeADateOrNone)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"CompletedDate"}, {{"2026-03-01"}, {QVariant()}}));
+    grid.setColumnEditor(0, DataGrid::Editor::Date);
+    grid.show();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    grid.edit(grid.model()->index(0, 0));
+    auto *date = grid.findChild<OptionalDateEdit *>();
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->optionalDate(), QDate(2026, 3, 1));
+    date->setOptionalDate({});
+    grid.endEdit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(grid.cellValue(0, 0).isNull()) << "an emptied date stores Null";
+
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    grid.edit(grid.model()->index(1, 0));
+    date = grid.findChild<OptionalDateEdit *>();
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->isEmpty());
+    date->setOptionalDate(QDate(2027, 1, 31));
+    grid.endEdit();
+    EXPECT_EQ(grid.cellValue(1, 0), QVariant(QDate(2027, 1, 31)));
+}
+
+// The program may show a tick the value does not hold (and the reverse); the user's click
+// starts from the tick shown, and the next value moves the tick again.
+TEST(DataGrid, TheShownTickStandsApartFromTheValue)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"No", "Complete"}, {{1, 0}, {2, 1}}));
+    const int complete = 1;
+    grid.setColumnEditor(complete, DataGrid::Editor::CheckBox);
+    QList<QVariant> seen;
+    grid.setChangeHandler([&](int, int, QVariant &value) { seen << value; });
+    QSignalSpy state(&grid, &DataGrid::cellStateChanged);
+    auto click = [&](int row) {
+        const QModelIndex cell = grid.model()->index(row, complete);
+        const bool shown = grid.model()->data(cell, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        return grid.model()->setData(cell, shown ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    };
+
+    grid.setCellChecked(0, complete, true);
+    EXPECT_TRUE(grid.isChecked(0, complete));
+    EXPECT_EQ(grid.cellValue(0, complete), QVariant(0)) << "the value stays";
+    EXPECT_TRUE(seen.isEmpty()) << "no change handler for a shown tick";
+    EXPECT_EQ(state.count(), 1);
+    grid.setCellChecked(0, complete, true);
+    EXPECT_EQ(state.count(), 1) << "no signal when the tick shown does not change";
+
+    ASSERT_TRUE(click(0));
+    EXPECT_EQ(seen, QList<QVariant>{QVariant(0)}) << "the click clears the tick shown";
+    EXPECT_FALSE(grid.isChecked(0, complete));
+    EXPECT_EQ(state.count(), 2);
+
+    grid.setCellValue(1, complete, 0);
+    EXPECT_FALSE(grid.isChecked(1, complete)) << "the tick follows a value the program sets";
+    EXPECT_EQ(state.count(), 2) << "which raises no state signal";
+
+    grid.setChangeHandler([&](int row, int column, QVariant &value) { value = grid.cellValue(row, column); });
+    ASSERT_TRUE(click(1));
+    EXPECT_FALSE(grid.isChecked(1, complete)) << "a refused tick is not shown";
+    EXPECT_EQ(state.count(), 2);
+
+    grid.setCellChecked(1, complete, true);
+    grid.setSortType(0, 2);
+    EXPECT_EQ(grid.cellValue(0, 0).toInt(), 2);
+    EXPECT_TRUE(grid.isChecked(0, complete)) << "a shown tick stays with its row when sorted";
+    EXPECT_FALSE(grid.isChecked(1, complete));
+}
+
+TEST(DataGrid, AnEditHandlerRefusesEditorsAndTicksButNotTheProgram)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"Schedule", "Next", "Done"}, {{"Days", "x", 0}, {"Hours", "y", 0}}));
+    grid.setColumnEditor(1, DataGrid::Editor::Text);
+    grid.setColumnEditor(2, DataGrid::Editor::CheckBox);
+    QList<QList<int>> asked;
+    grid.setEditHandler([&](int row, int column) {
+        asked << QList<int>{row, column};
+        return grid.cellValue(row, 0) != QVariant(QStringLiteral("Hours"));
+    });
+    int changes = 0;
+    grid.setChangeHandler([&](int, int, QVariant &) { ++changes; });
+    grid.show();
+
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    grid.edit(grid.model()->index(1, 1));
+    EXPECT_EQ(grid.findChild<QLineEdit *>(), nullptr) << "refused: no editor";
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(1, 2), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(grid.isChecked(1, 2));
+    EXPECT_EQ(changes, 0);
+
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    grid.edit(grid.model()->index(0, 1));
+    EXPECT_NE(grid.findChild<QLineEdit *>(), nullptr);
+    grid.endEdit();
+    EXPECT_TRUE(grid.model()->setData(grid.model()->index(0, 2), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(grid.isChecked(0, 2));
+    EXPECT_EQ(asked, (QList<QList<int>>{{1, 1}, {1, 2}, {0, 1}, {0, 2}}));
+
+    grid.setCellValue(1, 2, 1);
+    EXPECT_TRUE(grid.isChecked(1, 2)) << "the program's value is not asked about";
+}
+
+TEST(DataGrid, ACellsOwnColoursStayWithItsRow)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"No", "Count"}, {{1, 5}, {2, 6}}));
+    const QColor red(255, 0, 0), white(255, 255, 255), green(127, 184, 127);
+    grid.setRowColors(0, red, white);
+    grid.setCellColors(0, 1, green);
+    EXPECT_EQ(grid.cellBackColor(0, 0), red);
+    EXPECT_EQ(grid.cellBackColor(0, 1), green);
+    EXPECT_EQ(grid.cellForeColor(0, 1), white) << "no own text colour: the row's";
+    EXPECT_FALSE(grid.cellBackColor(1, 1).isValid());
+    grid.setSortType(0, 2);
+    EXPECT_EQ(grid.cellBackColor(1, 1), green);
+    EXPECT_FALSE(grid.cellBackColor(0, 1).isValid());
+}
+
+// A change handler may fill its grid again (a list reloaded after a write); the edit that raised
+// it then stores nothing into the new rows.
+TEST(DataGrid, AFillInsideTheChangeHandlerEndsTheEdit)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"Done"}, {{0}, {0}}));
+    grid.setColumnEditor(0, DataGrid::Editor::CheckBox);
+    grid.setChangeHandler([&](int, int, QVariant &) {
+        grid.bind(RowSet({"Done"}, {{1}}));
+        grid.setColumnEditor(0, DataGrid::Editor::CheckBox);
+    });
+    QSignalSpy changed(&grid, &DataGrid::cellChanged);
+    grid.setCellValue(1, 0, 1);
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.cellValue(0, 0).toInt(), 1);
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST(DataGrid, FormattedColumnsShowTheScreensText)

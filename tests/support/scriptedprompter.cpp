@@ -13,6 +13,16 @@ Prompter::Answer ScriptedPrompter::ask(const QString &text, Icon icon, Buttons b
     return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
 }
 
+std::optional<QString> ScriptedPrompter::askText(const QString &text, const QString &proposed,
+                                                 const QString &)
+{
+    m_messages.append({text, Icon::Question, Buttons::OkCancel, Answer::Ok, proposed});
+    if (!m_textAnswers.isEmpty())
+        return m_textAnswers.takeFirst();
+    ADD_FAILURE() << "Unscripted text question: " << text.toStdString();
+    return std::nullopt;
+}
+
 QStringList ScriptedPrompter::texts() const
 {
     QStringList result;

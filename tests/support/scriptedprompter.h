@@ -16,12 +16,18 @@ public:
         Icon icon;
         Buttons buttons;
         Answer defaultAnswer = Answer::Ok;
+        QString proposed = {};
     };
 
     Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title,
                Answer defaultAnswer) override;
+    // A text question is recorded as a message with the proposed text in `proposed`; it takes
+    // the next queued text answer (nothing: cancelled).
+    std::optional<QString> askText(const QString &text, const QString &proposed,
+                                   const QString &title = {}) override;
 
     void queueAnswer(Answer answer) { m_answers << answer; }
+    void queueText(std::optional<QString> answer) { m_textAnswers << answer; }
     const QList<Message> &messages() const { return m_messages; }
     QStringList texts() const;
     void clear() { m_messages.clear(); }
@@ -29,4 +35,5 @@ public:
 private:
     QList<Message> m_messages;
     QList<Answer> m_answers;
+    QList<std::optional<QString>> m_textAnswers;
 };

@@ -1,0 +1,180 @@
+#include "servicetime/frmservicetime.h"
+
+#include "core/errorhandler.h"
+#include "core/prompter.h"
+#include "kit/keyevents.h"
+#include "kit/leavecheck.h"
+#include "kit/namedcontrols.h"
+#include "kit/prepareform.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("Service Time");
+// The mask's blank, shown while a position is not typed.
+constexpr QChar kBlank = QLatin1Char('_');
+
+SqlError notATime(const QString &text)
+{
+    return {13, QStringLiteral("Type mismatch: \"%1\" is no time").arg(text), {}};
+}
+
+} // namespace
+
+TimeBox::TimeBox(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("00:00>a;") + kBlank);
+    // Digits, and A or P for the half of the day.
+    InstallKeyRule(this, [](const QString &, int key) {
+        return (key >= '0' && key <= '9') || key == ' ' || QStringLiteral("AaPp").contains(QChar(key));
+    });
+    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00:00AM")) + 16);
+}
+
+QString TimeBox::timeText() const
+{
+    return displayText().replace(kBlank, QLatin1Char(' '));
+}
+
+void TimeBox::setTimeText(const QString &text)
+{
+    setText(text);
+}
+
+HoursBox::HoursBox(QWidget *parent)
+    : QWidget(parent)
+    , m_hours(new QSpinBox(this))
+    , m_minutes(new QSpinBox(this))
+{
+    m_hours->setObjectName(QStringLiteral("hours"));
+    m_minutes->setObjectName(QStringLiteral("minutes"));
+    m_hours->setSuffix(QStringLiteral(" h"));
+    m_minutes->setSuffix(QStringLiteral(" min"));
+    for (QSpinBox *box : {m_hours, m_minutes}) {
+        box->setRange(0, 255);
+        box->setReadOnly(true);
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        box->setFocusPolicy(Qt::NoFocus);
+    }
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_hours);
+    layout->addWidget(m_minutes);
+}
+
+ServiceTime::WorkHours HoursBox::hours() const
+{
+    return {m_hours->value(), m_minutes->value()};
+}
+
+void HoursBox::setHours(const ServiceTime::WorkHours &hours)
+{
+    m_hours->setValue(hours.hours);
+    m_minutes->setValue(hours.minutes);
+}
+
+frmServiceTime::frmServiceTime(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmServiceTime"));
+    setWindowTitle(QStringLiteral("Service Time"));
+    m_timeStart = new TimeBox(this);
+    m_timeStart->setObjectName(QStringLiteral("timeStart"));
+    m_timeEnd = new TimeBox(this);
+    m_timeEnd->setObjectName(QStringLiteral("timeEnd"));
+    m_datWorkhrs = new HoursBox(this);
+    m_datWorkhrs->setObjectName(QStringLiteral("datWorkhrs"));
+    m_cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
+    m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(namedLabel("lblStartTime", QStringLiteral("Start Time"), this), 0, 0);
+    fields->addWidget(m_timeStart, 0, 1);
+    fields->addWidget(namedLabel("lblEndTime", QStringLiteral("End Time"), this), 1, 0);
+    fields->addWidget(m_timeEnd, 1, 1);
+    fields->addWidget(namedLabel("lblWorkhrs", QStringLiteral("Work Hrs"), this), 2, 0);
+    fields->addWidget(m_datWorkhrs, 2, 1);
+    fields->setColumnStretch(2, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    layout->addLayout(rightAlignedRow({m_cmdUpdate, m_cmdExit}));
+    setMinimumWidth(260);
+
+    InstallLeaveCheck(m_timeStart, [this] {
+        boxLeft(ServiceTime::Box::Start);
+        return true;
+    });
+    InstallLeaveCheck(m_timeEnd, [this] {
+        boxLeft(ServiceTime::Box::End);
+        return true;
+    });
+    connect(m_cmdUpdate, &QPushButton::clicked, this, [this] { saveClicked(); });
+    connect(m_cmdExit, &QPushButton::clicked, this, [this] { reject(); });
+    PrepareForm(this);
+}
+
+bool frmServiceTime::load(qint64 key, const QString &start, const QString &end, const QString &hours,
+                          ServiceTime::Table table)
+{
+    const std::optional<QString> startText = ServiceTime::boxText(start);
+    const std::optional<QString> endText = ServiceTime::boxText(end);
+    const std::optional<ServiceTime::WorkHours> workHours = ServiceTime::workHoursOf(hours);
+    if (!startText || !endText || !workHours) {
+        const QString bad = !startText ? start : !endText ? end : hours;
+        HandleError(kModule, QStringLiteral("ShowServiceTimeForm"), notATime(bad));
+        return false;
+    }
+    m_timeStart->setTimeText(*startText);
+    m_timeEnd->setTimeText(*endText);
+    m_datWorkhrs->setHours(*workHours);
+    m_key = key;
+    m_table = table;
+    return true;
+}
+
+ServiceTime::Times frmServiceTime::times() const
+{
+    return {m_timeStart->timeText(), m_timeEnd->timeText(), m_datWorkhrs->hours()};
+}
+
+void frmServiceTime::boxLeft(ServiceTime::Box box)
+{
+    const ServiceTime::Left left = ServiceTime::leave(times(), box);
+    if (left.blankHour)
+        prompter().inform(QStringLiteral("Invalid Time"), Prompter::Icon::None);
+    m_timeStart->setTimeText(left.times.start);
+    m_timeEnd->setTimeText(left.times.end);
+    m_datWorkhrs->setHours(left.times.hours);
+}
+
+void frmServiceTime::saveClicked()
+{
+    if (Status s = ServiceTime::SaveServiceTime(m_table, m_key, times()); !s) {
+        HandleError(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
+        return;
+    }
+    accept();
+}
+
+void frmServiceTime::done(int result)
+{
+    StoreFormGeometry(this);
+    QDialog::done(result);
+}
+
+void ShowServiceTimeForm(qint64 key, const QString &start, const QString &end, const QString &hours,
+                         ServiceTime::Table table)
+{
+    frmServiceTime dialog(QApplication::activeWindow());
+    if (dialog.load(key, start, end, hours, table))
+        dialog.exec();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "servicetime/servicetime.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+class QPushButton;
+class QSpinBox;
+
+// A time of day as six characters "hh:mmA" (or "P"): digits, a colon and the half of the day;
+// positions not typed read as blanks.
+class TimeBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TimeBox(QWidget *parent = nullptr);
+    QString timeText() const;
+    void setTimeText(const QString &text);
+};
+
+// Whole hours and minutes that the user cannot type into.
+class HoursBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HoursBox(QWidget *parent = nullptr);
+    ServiceTime::WorkHours hours() const;
+    void setHours(const ServiceTime::WorkHours &hours);
+
+private:
+    QSpinBox *m_hours = nullptr;
+    QSpinBox *m_minutes = nullptr;
+};
+
+// The service-time dialog: the start and end time of one service line, the work hours between
+// them and, on Save, the labour cost at the rate of the line's crew, written into the line's
+// row. A box is normalised when it is left (ServiceTime::leave).
+class frmServiceTime : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmServiceTime(QWidget *parent = nullptr);
+
+    // Fills the boxes from the row's "HH:mm" texts ("00:00" for an empty one); false after a
+    // text that is no time (reported).
+    bool load(qint64 key, const QString &start, const QString &end, const QString &hours,
+              ServiceTime::Table table);
+    ServiceTime::Times times() const;
+
+    void done(int result) override;
+
+private:
+    void boxLeft(ServiceTime::Box box);
+    void saveClicked();
+
+    qint64 m_key = 0;
+    ServiceTime::Table m_table = ServiceTime::Table::WorkOrderLine;
+    TimeBox *m_timeStart = nullptr;
+    TimeBox *m_timeEnd = nullptr;
+    HoursBox *m_datWorkhrs = nullptr;
+    QPushButton *m_cmdUpdate = nullptr;
+    QPushButton *m_cmdExit = nullptr;
+};
+
+// Opens the dialog modally for a row of an open work order's lines (by NServiceUsedID) or of
+// the service history (by ServiceUsedID); the caller reads the row again afterwards.
+void ShowServiceTimeForm(qint64 key, const QString &start, const QString &end, const QString &hours,
+                         ServiceTime::Table table = ServiceTime::Table::WorkOrderLine);

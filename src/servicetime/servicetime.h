@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// The times of one service line. A time box holds six characters "hh:mmA" (or "P"): the hour
+// on the 12-hour clock, a colon, the minutes and the half of the day; a position not typed yet
+// is a blank. The rows store "HH:mm" on the 24-hour clock.
+namespace ServiceTime {
+
+enum class Box { Start, End };
+
+// Whole hours and the remaining minutes.
+struct WorkHours
+{
+    int hours = 0;
+    int minutes = 0;
+    bool operator==(const WorkHours &) const = default;
+};
+
+// The box text of a stored "HH:mm" ("00:00" is "12:00A", "14:30" is "02:30P"); no value for a
+// text that is no time of day.
+std::optional<QString> boxText(const QString &hhmm);
+// The hours and minutes of a stored "HH:mm"; no value for a text that is no time of day.
+std::optional<WorkHours> workHoursOf(const QString &hhmm);
+// "HH:mm" of work hours (what a row stores).
+QString workHoursText(const WorkHours &hours);
+
+// A box text rewritten when its box is left: a blank hour becomes the box's default ("08:00A"
+// start, "12:00A" end) and is told; a one-digit hour gets its leading zero; an hour above 12 is
+// taken as a one-digit hour typed one place too far left ("83:0 A" is "08:30A"); one-digit
+// minutes get their zero, minutes above 59 keep their second digit ("08:75A" is "08:05A"); blank
+// minutes are "00"; a blank half of the day is "A".
+struct Normalised
+{
+    QString text;
+    bool blankHour = false;
+};
+Normalised normalise(const QString &text, Box box);
+
+// The time of day a normalised box text stands for; no value for anything else.
+std::optional<QTime> timeOf(const QString &text);
+// The time between two times of day, whichever is later.
+WorkHours between(const QTime &a, const QTime &b);
+
+// The two boxes and the hours box as the dialog shows them.
+struct Times
+{
+    QString start;
+    QString end;
+    WorkHours hours;
+    bool operator==(const Times &) const = default;
+};
+// Leaving a box: its text normalised; then, unless it reads midnight, a start later than the end
+// is moved onto the box just left (the other box takes its text), and the hours box shows the
+// time between the two boxes as shown afterwards (0 when the move made them equal).
+struct Left
+{
+    Times times;
+    bool blankHour = false;
+};
+Left leave(const Times &times, Box box);
+
+// The labour cost of the hours at an hourly rate, unrounded (1 h 30 at 22.5 is 33.75).
+double costEstimate(const WorkHours &hours, double rate);
+
+// The two tables whose rows carry service times: an open work order's line (key NServiceUsedID)
+// and a posted history entry (key ServiceUsedID, which holds the posted line's own number).
+enum class Table { WorkOrderLine, History };
+
+// Writes the start, end and hours ("HH:mm") and the cost estimate at the labour cost of the
+// row's crew; inside the open data transaction when there is one. An error when the boxes do
+// not hold times.
+Status SaveServiceTime(Table table, qint64 key, const Times &times);
+
+} // namespace ServiceTime
