@@ -5,9 +5,11 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/options.h"
 #include "kit/datagrid.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/generation.h"
+#include "workorders/recording.h"
 #include "workorders/workorderlists.h"
 
 #include <QApplication>
@@ -215,6 +217,47 @@ void BM_Generate500Units_Bare(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Generate500Units_Bare)->Unit(benchmark::kMillisecond);
+
+// Open work orders up to 2,000, each added one with five lines, two of them 30 days late
+// (outside the measured time); returns the last number before them.
+qint64 openWorkOrders2000()
+{
+    const qint64 before = lastWorkOrder();
+    const qint64 open = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblWorkorder")).valueOr({}).toLongLong();
+    for (qint64 n = open; n < 2000; ++n) {
+        const auto wo = Sql::insert(gcnMain.db(), QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed) VALUES (?, 0)"),
+                                    {n % 5000 + 1});
+        for (int l = 0; l < 5; ++l)
+            Sql::execute(gcnMain.db(),
+                         QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, Name, Period, NextScheduledDate) "
+                                        "VALUES (?, ?, 'Bench', 'M', ?)"),
+                         {wo.valueOr(0), n % 5000 + 1, kNow.date().addDays(l < 2 ? -30 : 10)});
+    }
+    return before;
+}
+
+// The record tab's work-order list of 2,000 open work orders with their lateness (red 10,
+// yellow 5): the screen's fill (Arg 1) against the bare list statement and one grouped
+// lateness statement (Arg 0).
+void BM_RecordWorkOrders2000(benchmark::State &state)
+{
+    openBenchConnections();
+    const qint64 before = openWorkOrders2000();
+    SetOption(QLatin1String(OptionKey::ServiceLateRed), QStringLiteral("10"), false);
+    SetOption(QLatin1String(OptionKey::ServiceLateYellow), QStringLiteral("5"), false);
+    if (state.range(0) == 0) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(WorkOrderRecording::workOrders().valueOr({}).count());
+            benchmark::DoNotOptimize(WorkOrderRecording::lateWorkOrders(5, kNow.date()).valueOr({}).size());
+        }
+    } else {
+        frmWorkorder screen;
+        for (auto _ : state)
+            screen.RefreshRecordWorkorder();
+    }
+    removeWorkOrdersAfter(before);
+}
+BENCHMARK(BM_RecordWorkOrders2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

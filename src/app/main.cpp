@@ -147,6 +147,8 @@ MainCommandTable mainCommands()
     const auto printWorkOrders = [] { frmWorkorder::OpenPrintWorkorder({}); };
     commands.setHandler(QStringLiteral("mnuPrintWO"), printWorkOrders);
     commands.setHandler(QStringLiteral("lblQuickMenu_0"), printWorkOrders);
+    // The work-order screen on its record page.
+    commands.setHandler(QStringLiteral("mnuRecordWork"), [] { frmWorkorder::OpenCompleteWorkorder(0); });
     commands.setHandler(QStringLiteral("mnuViewPart"),
                         [] { frmPart::showPartDetail(QStringLiteral("B"), QStringLiteral("0")); });
     commands.setHandler(QStringLiteral("mnuAddPart"), addPart);
@@ -246,9 +248,9 @@ int main(int argc, char **argv)
     installReports();
     installFilterDialogs();
     SetDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
-    // The dashboard's Print Work Orders button and its overdue units' links; the record page has
-    // no entry yet, so open work orders are no links.
-    SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, {}});
+    // The dashboard's Print Work Orders button and its overdue units' links, its Record Work Order
+    // button and its open work orders' links.
+    SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, [](qint32 n) { frmWorkorder::OpenCompleteWorkorder(n); }});
     // The work-order screen's Add Service picks from the services list, ticks shown.
     frmWorkorder::setServicePicker([](QString &ids, qint64 equipmentId, QString &origin) {
         qint32 unit = qint32(equipmentId);

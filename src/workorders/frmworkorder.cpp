@@ -18,6 +18,7 @@
 #include "workorders/lateness.h"
 #include "workorders/workorderlists.h"
 #include "workorders/worklines.h"
+#include "workorders/workorderscreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,9 +39,45 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace WorkOrderScreen {
 
 const QString kForm = QStringLiteral("frmWorkorder");
+const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete this record?");
+const QString kBlankSkipNote = QStringLiteral("Note Field Cann't left blank. When Service has Skiped.");
+
+frmWorkorder::ServicePicker &servicePicker()
+{
+    static frmWorkorder::ServicePicker picker;
+    return picker;
+}
+
+void setColumn(DataGrid *grid, const char *caption, DataGrid::SortKind kind)
+{
+    const int c = grid->columnIndex(QLatin1String(caption));
+    if (c >= 0)
+        grid->setColumnSortKind(c, kind);
+}
+
+void hideColumn(DataGrid *grid, const char *caption)
+{
+    const int c = grid->columnIndex(QLatin1String(caption));
+    if (c >= 0)
+        grid->setColumnVisible(c, false);
+}
+
+void tickColumn(DataGrid *grid, const char *caption, DataGrid::Editor editor)
+{
+    const int c = grid->columnIndex(QLatin1String(caption));
+    if (c >= 0)
+        grid->setColumnEditor(c, editor);
+}
+
+} // namespace WorkOrderScreen
+
+using namespace WorkOrderScreen;
+
+namespace {
+
 const QString kWorkOrder = QStringLiteral("WorkOrder");
 const QString kWorkorder = QStringLiteral("Workorder");
 const QString kGenrate = QStringLiteral("Genrate WorkOrder");
@@ -55,15 +93,8 @@ constexpr int kRefreshHelp = 82;
 // The controls whose help is the topic of the tab shown.
 constexpr int kTabTopic = -1;
 
-const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete this record?");
 const QString kSelectAll = QStringLiteral("Select &All");
 const QString kUnselectAll = QStringLiteral("Unselect &All");
-
-frmWorkorder::ServicePicker &servicePicker()
-{
-    static frmWorkorder::ServicePicker picker;
-    return picker;
-}
 
 frmWorkorder::PartPicker &partPicker()
 {
@@ -96,27 +127,6 @@ void readOnly(DataGrid *grid)
 {
     for (int c = 0; c < grid->columnCount(); ++c)
         grid->setColumnEditor(c, DataGrid::Editor::None);
-}
-
-void setColumn(DataGrid *grid, const char *caption, DataGrid::SortKind kind)
-{
-    const int c = grid->columnIndex(QLatin1String(caption));
-    if (c >= 0)
-        grid->setColumnSortKind(c, kind);
-}
-
-void hideColumn(DataGrid *grid, const char *caption)
-{
-    const int c = grid->columnIndex(QLatin1String(caption));
-    if (c >= 0)
-        grid->setColumnVisible(c, false);
-}
-
-void tickColumn(DataGrid *grid, const char *caption, DataGrid::Editor editor)
-{
-    const int c = grid->columnIndex(QLatin1String(caption));
-    if (c >= 0)
-        grid->setColumnEditor(c, editor);
 }
 
 } // namespace
@@ -178,11 +188,15 @@ void frmWorkorder::buildControls()
     m_cmdHelp->setText(QStringLiteral("?"));
     m_cmdHelp->setToolTip(QStringLiteral("Help on a button: click this, then the button"));
     m_cmdPrint = commandButton("cmdPrint", QStringLiteral("&Print"), this);
+    m_cmdPost = commandButton("cmdPost", QStringLiteral("&Post"), this);
+    m_cmdUnschedule = commandButton("cmdUnschedule", QStringLiteral("&UnScheduled"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_cmdHelp);
     bottom->addStretch(1);
+    bottom->addWidget(m_cmdUnschedule);
     bottom->addWidget(m_cmdPrint);
+    bottom->addWidget(m_cmdPost);
     bottom->addWidget(m_cmdExit);
 
     auto *layout = new QVBoxLayout(this);
@@ -284,16 +298,29 @@ QWidget *frmWorkorder::buildRecordTab()
     m_grdRecordPart = namedGrid("grdRecordPart", tab);
     auto *label = namedLabel("lblRecordNote", QStringLiteral("Service Note"), tab);
     m_txtRecordNote = noteBox("txtRecordNote", tab);
+    m_cmdSkipAll = commandButton("cmdSkipAll", QStringLiteral("Skip All"), tab);
+    m_cmdRecordAddService = commandButton("cmdRecordAddService", QStringLiteral("ADD"), tab);
+    m_cmdRecordAddPart = commandButton("cmdRecordAddPart", QStringLiteral("ADD"), tab);
+    m_cmdRecordRemovePart = commandButton("cmdRecordRemovePart", QStringLiteral("Remove"), tab);
+    // The lines take the whole width (they have many columns); their parts and note share the
+    // row below.
+    auto *notes = new QVBoxLayout;
+    notes->addWidget(label);
+    notes->addWidget(m_txtRecordNote, 1);
+    m_txtRecordNote->setMaximumHeight(QWIDGETSIZE_MAX);
     auto *layout = new QGridLayout(tab);
     layout->addWidget(m_grdRecordWo, 0, 0, 1, 2);
-    layout->addWidget(m_grdRecordService, 1, 0);
-    layout->addWidget(m_grdRecordPart, 1, 1);
-    layout->addWidget(label, 2, 0, 1, 2);
-    layout->addWidget(m_txtRecordNote, 3, 0, 1, 2);
+    layout->addLayout(rightAlignedRow({m_cmdSkipAll}), 1, 0, 1, 2);
+    layout->addWidget(m_grdRecordService, 2, 0, 1, 2);
+    layout->addLayout(rightAlignedRow({m_cmdRecordAddService}), 3, 0, 1, 2);
+    layout->addWidget(m_grdRecordPart, 4, 0);
+    layout->addLayout(notes, 4, 1);
+    layout->addLayout(rightAlignedRow({m_cmdRecordAddPart, m_cmdRecordRemovePart}), 5, 0);
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(1, 2);
     layout->setRowStretch(0, 1);
-    layout->setRowStretch(1, 1);
+    layout->setRowStretch(2, 1);
+    layout->setRowStretch(4, 1);
     return tab;
 }
 
@@ -337,8 +364,9 @@ void frmWorkorder::connectHandlers()
     connect(m_cmdPrintUnSelect, &QPushButton::clicked, this, [this] { selectUnprintedClicked(); });
     connect(m_cmdPrintAddService, &QPushButton::clicked, this, [this] { addServiceClicked(); });
     connect(m_cmdPrintRemoveService, &QPushButton::clicked, this, [this] { removeServiceClicked(); });
-    connect(m_cmdPrintAddPart, &QPushButton::clicked, this, [this] { addPartClicked(); });
+    connect(m_cmdPrintAddPart, &QPushButton::clicked, this, [this] { addPartClicked(false); });
     connect(m_cmdPrintRemovePart, &QPushButton::clicked, this, [this] { removePartClicked(); });
+    connectRecordHandlers();
     m_grdPrintPart->setChangeHandler([this](int row, int column, QVariant &value) { priceEdited(row, column, value); });
     m_grdPrintPart->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant price = m_grdPrintPart->cellValue(row, column);
@@ -386,6 +414,9 @@ int frmWorkorder::tabTopic() const
 
 bool frmWorkorder::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grdRecordWo && event->type() == QEvent::KeyPress && !m_helpMode
+        && recordKeyPressed(static_cast<QKeyEvent *>(event)))
+        return true;
     if (m_helpMode && event->type() == QEvent::MouseButtonPress) {
         const auto topic = m_helpTopics.constFind(watched);
         if (topic != m_helpTopics.constEnd()) {
@@ -436,6 +467,7 @@ void frmWorkorder::ShowPrintWorkorder(bool shown, const QString &unitNo)
                                                         m_datDateFrom, m_datDateTo})
         w->setVisible(true);
     m_cmdPrint->setVisible(true);
+    m_cmdPost->setVisible(false);
     RefreshPrintWo();
     if (!unitNo.isEmpty())
         FindNSelectPrintWorkorder(unitNo);
@@ -445,7 +477,6 @@ void frmWorkorder::ShowPrintWorkorder(bool shown, const QString &unitNo)
 
 void frmWorkorder::ShowCompleteWorkorder(bool shown, qint64 workOrderNo)
 {
-    Q_UNUSED(workOrderNo)
     if (m_sstabWorkorder->currentIndex() != 1) {
         QScopedValueRollback switching(m_switchingTab, true);
         m_sstabWorkorder->setCurrentIndex(1);
@@ -457,6 +488,10 @@ void frmWorkorder::ShowCompleteWorkorder(bool shown, qint64 workOrderNo)
                                                         m_datDateFrom, m_datDateTo})
         w->setVisible(false);
     m_cmdPrint->setVisible(false);
+    m_cmdPost->setVisible(true);
+    RefreshRecordWorkorder();
+    if (workOrderNo != 0)
+        FindNSelectRecordWorkorder(workOrderNo);
     if (!shown)
         exec();
 }
@@ -715,7 +750,9 @@ void frmWorkorder::RefreshGenServiceNoteGrid(qint64 serviceUsedId)
         HandleError(kWorkOrder, QStringLiteral("RefreshGenServiceNoteGrid"), note.error());
         return;
     }
+    m_genNoteService = note.value() ? serviceUsedId : 0;
     m_txtGenServiceNote->setPlainText(note.value().value_or(QString()));
+    m_txtGenServiceNote->setReadOnly(!note.value());
 }
 
 void frmWorkorder::RefreshPrintServiceNoteGrid(qint64 lineId)
@@ -725,7 +762,9 @@ void frmWorkorder::RefreshPrintServiceNoteGrid(qint64 lineId)
         HandleError(kWorkOrder, QStringLiteral("RefreshPrintServiceNoteGrid"), note.error());
         return;
     }
+    m_printNoteLine = note.value() ? lineId : 0;
     m_txtPrintNote->setPlainText(note.value().value_or(QString()));
+    m_txtPrintNote->setReadOnly(!note.value());
 }
 
 void frmWorkorder::FindNSelectPrintWorkorder(const QString &unitNo)
@@ -961,38 +1000,54 @@ void frmWorkorder::addServiceClicked()
 {
     if (!servicePicker())
         return;
-    const int serviceId = m_grdPrintService->columnIndex(QStringLiteral("ServiceID"));
-    QStringList onWorkOrder;
-    for (int r = 0; serviceId >= 0 && r < m_grdPrintService->rowCount(); ++r) {
-        // A line whose service was deleted holds no id; it excludes nothing.
-        const QString id = m_grdPrintService->cellValue(r, serviceId).toString();
-        if (!id.isEmpty())
-            onWorkOrder << id;
-    }
-    QString ids = onWorkOrder.join(QLatin1Char(','));
+    QString ids = serviceExclusions(m_grdPrintService);
     QString origin = QStringLiteral("SL");
     const qint64 unit = focusedNumber(m_grdPrintWO, "EquipmentId");
     const qint64 workOrder = focusedNumber(m_grdPrintWO, "WorkOrderNo");
     if (!servicePicker()(ids, unit, origin) || ids.trimmed().isEmpty())
         return;
-    const auto picked = WorkOrderLines::parseIds(ids);
-    const auto from = WorkOrderLines::serviceOrigin(origin);
-    if (!picked || !from) {
-        HandleError(kWorkorder, QStringLiteral("cmdPrintAddService_Click"),
-                    SqlError{13, QStringLiteral("The services list handed back \"%1\" (%2), which are no services.")
-                                     .arg(ids, origin), {}});
+    if (!addServices(ids, origin, workOrder, unit, 0, "cmdPrintAddService_Click"))
         return;
-    }
-    if (Status s = WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from); !s) {
-        HandleError(kWorkorder, QStringLiteral("AddServiceRecord"), s.error());
-        return;
-    }
     if (m_datDateTo->optionalDate() < Clock::today()) {
         m_datDateTo->setOptionalDate(Clock::today());
         RefreshPrintWo();
         FindNSelectPrintWorkorderByWO(workOrder);
     }
     RefreshPrintServiceGrid(workOrder);
+}
+
+// The library services of a list's lines, which the services list leaves out.
+QString frmWorkorder::serviceExclusions(const DataGrid *lines)
+{
+    const int serviceId = lines->columnIndex(QStringLiteral("ServiceID"));
+    QStringList onWorkOrder;
+    for (int r = 0; serviceId >= 0 && r < lines->rowCount(); ++r) {
+        // A line whose service was deleted holds no id; it excludes nothing.
+        const QString id = lines->cellValue(r, serviceId).toString();
+        if (!id.isEmpty())
+            onWorkOrder << id;
+    }
+    return onWorkOrder.join(QLatin1Char(','));
+}
+
+// The services the list handed back as lines of the work order; false after a failure
+// (reported).
+bool frmWorkorder::addServices(const QString &ids, const QString &origin, qint64 workOrder, qint64 unit, int complete,
+                               const char *procedure)
+{
+    const auto picked = WorkOrderLines::parseIds(ids);
+    const auto from = WorkOrderLines::serviceOrigin(origin);
+    if (!picked || !from) {
+        HandleError(kWorkorder, QLatin1String(procedure),
+                    SqlError{13, QStringLiteral("The services list handed back \"%1\" (%2), which are no services.")
+                                     .arg(ids, origin), {}});
+        return false;
+    }
+    if (Status s = WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from, complete); !s) {
+        HandleError(kWorkorder, QStringLiteral("AddServiceRecord"), s.error());
+        return false;
+    }
+    return true;
 }
 
 void frmWorkorder::removeServiceClicked()
@@ -1010,27 +1065,40 @@ void frmWorkorder::removeServiceClicked()
     RefreshPrintServiceGrid(workOrder);
 }
 
-void frmWorkorder::addPartClicked()
+// Parts picked (those listed left out) as part lines of the focused line of the print or the
+// record tab; on the record tab used when the line is completed.
+void frmWorkorder::addPartClicked(bool record)
 {
-    const int part = m_grdPrintPart->columnIndex(QStringLiteral("Part Number"));
+    DataGrid *lines = record ? m_grdRecordService : m_grdPrintService;
+    DataGrid *partList = record ? m_grdRecordPart : m_grdPrintPart;
+    const int part = partList->columnIndex(QStringLiteral("Part Number"));
     QStringList listed;
-    for (int r = 0; part >= 0 && r < m_grdPrintPart->rowCount(); ++r) {
-        QString id = m_grdPrintPart->cellValue(r, part).toString();
+    for (int r = 0; part >= 0 && r < partList->rowCount(); ++r) {
+        QString id = partList->cellValue(r, part).toString();
         listed << QLatin1Char('\'') + id.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     }
     QString parts = listed.join(QLatin1Char(','));
     if (!partPicker()(parts))
         return;
-    const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
+    const qint64 line = focusedNumber(lines, "NServiceUsedID");
+    const int lineRow = lines->focusedRow();
+    const int completed = lines->columnIndex(QStringLiteral("Completed"));
+    const int used = record && lineRow >= 0 && completed >= 0 && lines->isChecked(lineRow, completed) ? 1 : 0;
     if (parts.trimmed().isEmpty() || line == 0)
         return;
     const Result<QList<PartPick>> picks = PartSelection::decode(parts);
-    Status s = picks ? WorkOrderLines::AddPartRecord(picks.value(), line) : Status(picks.error());
+    Status s = picks ? WorkOrderLines::AddPartRecord(picks.value(), line, used) : Status(picks.error());
     if (!s) {
-        HandleError(kWorkorder, QStringLiteral("AddPartRecord"), s.error());
+        HandleError(kWorkorder, record ? QStringLiteral("cmdRecordAddPart_Click") : QStringLiteral("AddPartRecord"),
+                    s.error());
         return;
     }
-    RefreshPrintPartGrid(line);
+    if (record) {
+        RefreshRecordPartGrid(line);
+        RefreshRecordServiceNoteGrid(line);
+    } else {
+        RefreshPrintPartGrid(line);
+    }
 }
 
 void frmWorkorder::removePartClicked()

@@ -4,6 +4,7 @@
 #include "core/rowset.h"
 #include "workorders/crewfilter.h"
 #include "workorders/lateness.h"
+#include "workorders/recording.h"
 
 #include <QDialog>
 #include <QHash>
@@ -13,6 +14,7 @@ class DataGrid;
 class OptionalDateEdit;
 class QCheckBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,10 +33,21 @@ public:
 
     // The print tab; `unitNo` selects that unit's row. Opens the window modally unless `shown`.
     void ShowPrintWorkorder(bool shown = false, const QString &unitNo = {});
-    // The record tab (its lists belong to the recording side of the screen).
+    // The record tab; `workOrderNo` selects that work order's row. Opens the window modally
+    // unless `shown`.
     void ShowCompleteWorkorder(bool shown = false, qint64 workOrderNo = 0);
-    // The program's entry: the screen on its print tab, modally.
+    // The program's entries: the screen on its print tab, or on its record tab, modally.
     static void OpenPrintWorkorder(const QString &unitNo);
+    static void OpenCompleteWorkorder(qint64 workOrderNo);
+
+    // The record tab's lists: every open work order (late ones red), the lines of one work order
+    // (0: none), the part lines and the note of one line (0: none).
+    void RefreshRecordWorkorder();
+    void RefreshRecordServiceGrid(qint64 workOrderNo);
+    void RefreshRecordPartGrid(qint64 lineId);
+    void RefreshRecordServiceNoteGrid(qint64 lineId);
+    // Selects the row of this work order in the record list.
+    void FindNSelectRecordWorkorder(qint64 workOrderNo);
 
     // The list buttons' enabled state from the row counts of their lists.
     void EnableControls();
@@ -62,6 +75,16 @@ public:
     // part selection. The part picker window unless a test installs another.
     using PartPicker = std::function<bool(QString &parts)>;
     static void setPartPicker(PartPicker picker);
+    // The unit quick find of the unscheduled work order: given the units to leave out, the
+    // chosen units' ids (comma list), empty for none. The quick find unless a test installs
+    // another.
+    using UnitFinder = std::function<QString(const QVariantList &excludedUnits)>;
+    static void setUnitFinder(UnitFinder finder);
+    // The service-time dialog of a record line: the line, its start, end and hours ("HH:mm").
+    // The dialog unless a test installs another.
+    using TimeEditor = std::function<void(qint64 lineId, const QString &start, const QString &end,
+                                          const QString &hours)>;
+    static void setTimeEditor(TimeEditor editor);
     // Colours the rows of a list by their "Next Service Date": red with white text, or pale
     // yellow, as late as the thresholds say.
     static void ColourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today);
@@ -113,17 +136,54 @@ private:
     void selectUnprintedClicked();
     void setAllTicks(const std::function<bool(int row)> &ticked);
     void addServiceClicked();
+    static QString serviceExclusions(const DataGrid *lines);
+    bool addServices(const QString &ids, const QString &origin, qint64 workOrder, qint64 unit, int complete,
+                     const char *procedure);
     void removeServiceClicked();
-    void addPartClicked();
+    void addPartClicked(bool record);
     void removePartClicked();
     void priceEdited(int row, int column, QVariant &value);
     qint64 focusedNumber(DataGrid *grid, const char *column) const;
 
+    // The record tab (frmworkorderrecord.cpp).
+    void connectRecordHandlers();
+    void colourLateWorkOrders();
+    void colourRecordLines();
+    void recordRowFocused(int row);
+    bool recordKeyPressed(QKeyEvent *event);
+    void workOrderEdited(int row, int column, QVariant &value);
+    void completedDateEdited(int row, QVariant &value);
+    void completeEdited(int row, QVariant &value);
+    void workOrderTickShown(int row, int column);
+    void lineEdited(int row, int column, QVariant &value);
+    void countEdited(int row, qint64 line, QVariant &value);
+    void skipTicked(int row, qint64 line, QVariant &value);
+    void completedTicked(int row, qint64 line, QVariant &value);
+    std::optional<WorkOrderRecording::HeaderTick> headerTickNeeded() const;
+    void showHeaderTicked();
+    void partEdited(int row, int column, QVariant &value);
+    void recordLineClicked(int column);
+    bool recordNoteLeft();
+    bool printNoteLeft();
+    bool genNoteLeft();
+    void skipAllClicked();
+    void recordRemovePartClicked();
+    void recordAddServiceClicked();
+    void unscheduledClicked();
+    int recordLineRow(qint64 lineId) const;
+
     QString m_strGeneratedWo;
     bool m_blnLoadingGrid = false;
     bool m_blnSelectingAll = false;
-    // The record side's guard around a line's skip and completion processing.
+    // The record side's guard around a line's skip and completion processing, Skip All's too.
     bool m_blnUpdatingService = false;
+    // The record list's guard against the changes its own handling makes.
+    bool m_blnWorkorderChanging = false;
+    // The line whose note the record note box shows (0: none); a typed note goes to it.
+    qint64 m_recordNoteLine = 0;
+    // The same for the print tab's line and the generation frame's attached service.
+    qint64 m_printNoteLine = 0;
+    qint64 m_genNoteService = 0;
     bool m_switchingTab = false;
     bool m_helpMode = false;
     bool m_thresholdsTold = false;
@@ -163,6 +223,12 @@ private:
     DataGrid *m_grdPrintPart = nullptr;
     QPlainTextEdit *m_txtPrintNote = nullptr;
 
+    QPushButton *m_cmdPost = nullptr;
+    QPushButton *m_cmdSkipAll = nullptr;
+    QPushButton *m_cmdUnschedule = nullptr;
+    QPushButton *m_cmdRecordAddService = nullptr;
+    QPushButton *m_cmdRecordAddPart = nullptr;
+    QPushButton *m_cmdRecordRemovePart = nullptr;
     DataGrid *m_grdRecordWo = nullptr;
     DataGrid *m_grdRecordService = nullptr;
     DataGrid *m_grdRecordPart = nullptr;

@@ -142,6 +142,16 @@ Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete)
     });
 }
 
+Status AddWorkorderRecord(qint64 equipmentId)
+{
+    const Result<qint64> r = Sql::insert(gcnMain.db(),
+                                         QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed) VALUES (?, 0)"),
+                                         {equipmentId});
+    if (!r)
+        return r.error();
+    return success();
+}
+
 Status DeleteServiceRecord(qint64 lineId)
 {
     return inScope([&]() -> Status {

@@ -29,6 +29,8 @@ Status AddServiceRecord(const QList<qint64> &ids, qint64 workOrderNo, qint64 equ
                         int complete = 0);
 // One part line per pick: the quantity picked required and used, `complete` as Used.
 Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete = 0);
+// A new empty work order of the unit, not printed, dated today by the database.
+Status AddWorkorderRecord(qint64 equipmentId);
 // A service line with its part lines.
 Status DeleteServiceRecord(qint64 lineId);
 // One part line of a service line.

@@ -1,0 +1,259 @@
+#include "workorders/recording.h"
+
+#include "core/database.h"
+#include "core/transaction.h"
+#include "schedules/servicehelpers.h"
+
+namespace WorkOrderRecording {
+
+namespace {
+
+const QString kWorkOrders = QStringLiteral(
+    "SELECT tblWorkorder.Complete AS \"Complete\", tblWorkorder.CompletedDate AS \"CompletedDate\", "
+    "tblWorkorder.WorkorderNo AS \"WorkOrderNo\", tblEquipment.UnitNo AS \"Unit No\", "
+    "tblEquipment.EquipmentName AS \"Equipment Name\", Etype.ItemName AS \"Equipment Type\", "
+    "tblWorkorder.Printed AS \"Printed\", tblWorkorder.EquipmentID AS \"EquipmentId\", "
+    "tblWorkorder.WoDate AS \"Work Order Date\" "
+    "FROM tblWorkorder LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID "
+    "LEFT JOIN tblIndicator AS Etype ON tblEquipment.EquipmentType = Etype.ItemID "
+    "ORDER BY tblWorkorder.WorkorderNo DESC");
+
+const QString kLateWorkOrders = QStringLiteral(
+    "SELECT WorkOrderNo FROM tblWoServiceUsed WHERE NextScheduledDate <= ? "
+    "GROUP BY WorkOrderNo HAVING count(NServiceUsedID) >= 2");
+
+const QString kServiceLines = QStringLiteral(
+    "SELECT Completed AS \"Completed\", Skip AS \"Skip\", JobNo AS \"Service No\", Name AS \"Service Name\", "
+    "CrewID AS \"Service Crew\", NextScheduledDate AS \"Next Service Date\", Period AS \"Period\", "
+    "CASE upper(Period) WHEN 'D' THEN 'Days' WHEN 'W' THEN 'Weeks' WHEN 'M' THEN 'Months' "
+    "WHEN 'Y' THEN 'Years' WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' "
+    "WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", CountValue AS \"Count\", StartTime AS \"StartTime\", "
+    "EndTime AS \"EndTime\", Workhrs AS \"Workhrs\", CostEstimate AS \"Lbr Cost\", ServiceID AS \"ServiceID\", "
+    "NServiceUsedID AS \"NServiceUsedID\", SupplierID AS \"Supplier\" "
+    "FROM tblWoServiceUsed WHERE WorkOrderNo = ? ORDER BY NServiceUsedID");
+
+const QString kPartLines = QStringLiteral(
+    "SELECT tblWoPartUsed.PartID AS \"Part Number\", tblWoPartUsed.Used AS \"Used\", "
+    "tblPart.Description AS \"Description\", tblWoPartUsed.QuantityRequired AS \"Qty Req\", "
+    "tblWoPartUsed.QuantityUsed AS \"Qty Used\", tblWoPartUsed.Price AS \"Price\", "
+    "tblWoPartUsed.SupplierID AS \"Supplier\" "
+    "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
+    "WHERE tblWoPartUsed.ServiceUsedID = ? ORDER BY tblWoPartUsed.PartID");
+
+QString lineColumn(LineColumn c)
+{
+    switch (c) {
+    case LineColumn::CrewID: return QStringLiteral("CrewID");
+    case LineColumn::CostEstimate: return QStringLiteral("CostEstimate");
+    case LineColumn::SupplierID: return QStringLiteral("SupplierID");
+    case LineColumn::CountValue: return QStringLiteral("CountValue");
+    case LineColumn::Skip: return QStringLiteral("Skip");
+    }
+    return {};
+}
+
+QString partColumn(PartColumn c)
+{
+    switch (c) {
+    case PartColumn::SupplierID: return QStringLiteral("SupplierID");
+    case PartColumn::QuantityUsed: return QStringLiteral("QuantityUsed");
+    case PartColumn::Used: return QStringLiteral("Used");
+    case PartColumn::Price: return QStringLiteral("Price");
+    }
+    return {};
+}
+
+Status run(const QString &sql, const QVariantList &binds)
+{
+    const Result<int> r = Sql::execute(gcnMain.db(), sql, binds);
+    if (!r)
+        return r.error();
+    return success();
+}
+
+// Runs `work` in a TransactionScope and commits it.
+template<typename Work>
+Status inScope(Work work)
+{
+    TransactionScope scope;
+    if (!scope.started())
+        return scope.started();
+    if (Status s = work(); !s)
+        return s;
+    return scope.commit();
+}
+
+Status headerOnly(const std::optional<HeaderTick> &tick)
+{
+    if (!tick)
+        return success();
+    return UpdateWorkorder(tick->workOrderNo, tick->today, true);
+}
+
+} // namespace
+
+Result<RowSet> workOrders()
+{
+    return Sql::select(gcnMain.db(), kWorkOrders);
+}
+
+qint64 lateAfterDays(const Lateness::Thresholds &thresholds)
+{
+    return qMin(thresholds.red, thresholds.yellow);
+}
+
+Result<QSet<qint64>> lateWorkOrders(qint64 days, const QDate &today)
+{
+    QSet<qint64> late;
+    if (days == 0)
+        return late;
+    const Result<RowSet> rows = Sql::select(gcnMain.db(), kLateWorkOrders, {today.addDays(-days)});
+    if (!rows)
+        return rows.error();
+    for (const QVariantList &row : rows.value().rows())
+        late.insert(row.at(0).toLongLong());
+    return late;
+}
+
+Result<RowSet> serviceLines(qint64 workOrderNo)
+{
+    return Sql::select(gcnMain.db(), kServiceLines, {workOrderNo});
+}
+
+Result<RowSet> partLines(qint64 lineId)
+{
+    return Sql::select(gcnMain.db(), kPartLines, {lineId});
+}
+
+Result<RowSet> suppliers()
+{
+    return Sql::select(gcnMain.db(), QStringLiteral("SELECT SupplierID, Name FROM tblSupplier ORDER BY Name"));
+}
+
+Result<double> budgetedHours(qint64 lineId)
+{
+    const Result<QVariant> v = Sql::selectValue(
+        gcnMain.db(), QStringLiteral("SELECT LaborEstimate FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {lineId});
+    if (!v)
+        return v.error();
+    return v.value().isNull() ? 0.0 : v.value().toDouble();
+}
+
+Result<bool> isServiceSkipped(qint64 lineId)
+{
+    const Result<QVariant> v = Sql::selectValue(
+        gcnMain.db(), QStringLiteral("SELECT Skip FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {lineId});
+    if (!v)
+        return v.error();
+    return !v.value().isNull() && v.value().toLongLong() != 0;
+}
+
+bool completedDateAllowed(const QDate &date, const QDate &today)
+{
+    return !date.isValid() || date >= today.addYears(-50);
+}
+
+Status UpdateWorkorderService(qint64 lineId, LineColumn column, const QVariant &value)
+{
+    return run(QStringLiteral("UPDATE tblWoServiceUsed SET %1 = ? WHERE NServiceUsedID = ?").arg(lineColumn(column)),
+               {value, lineId});
+}
+
+Status UpdateWorkorderPart(qint64 lineId, const QString &partId, PartColumn column, const QVariant &value)
+{
+    return run(QStringLiteral("UPDATE tblWoPartUsed SET %1 = ? WHERE ServiceUsedID = ? AND PartID = ?")
+                   .arg(partColumn(column)),
+               {value, lineId, partId});
+}
+
+Status setLineCrew(qint64 lineId, qint64 crewId)
+{
+    return inScope([&]() -> Status {
+        if (Status s = UpdateWorkorderService(lineId, LineColumn::CrewID, crewId); !s)
+            return s;
+        const Result<double> hours = budgetedHours(lineId);
+        if (!hours)
+            return hours.error();
+        return UpdateWorkorderService(lineId, LineColumn::CostEstimate, SetLaborCost(qint32(crewId)) * hours.value());
+    });
+}
+
+Status UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly)
+{
+    const bool done = completed.isValid();
+    return inScope([&]() -> Status {
+        if (Status s = run(QStringLiteral("UPDATE tblWorkorder SET CompletedDate = ?, Complete = ? WHERE WorkorderNo = ?"),
+                           {done ? QVariant(completed) : QVariant(), done ? 1 : 0, workOrderNo});
+            !s)
+            return s;
+        if (headerOnly)
+            return success();
+        const QString lines = done ? QStringLiteral("WorkOrderNo = ? AND Skip = 0") : QStringLiteral("WorkOrderNo = ?");
+        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Completed = ? WHERE ") + lines,
+                           {done ? 1 : 0, workOrderNo});
+            !s)
+            return s;
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ? WHERE ServiceUsedID IN "
+                                  "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE ")
+                       + lines + QLatin1Char(')'),
+                   {done ? 1 : 0, workOrderNo});
+    });
+}
+
+Status skipLine(qint64 lineId, const QString &reason, const std::optional<HeaderTick> &tick)
+{
+    return inScope([&]() -> Status {
+        if (Status s = storeLineNote(lineId, reason); !s)
+            return s;
+        if (Status s = headerOnly(tick); !s)
+            return s;
+        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0 WHERE NServiceUsedID = ?"),
+                           {lineId});
+            !s)
+            return s;
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0 WHERE ServiceUsedID = ?"), {lineId});
+    });
+}
+
+Status setLineCompleted(qint64 lineId, bool completed, const std::optional<HeaderTick> &tick)
+{
+    return inScope([&]() -> Status {
+        if (Status s = headerOnly(tick); !s)
+            return s;
+        const QString line = completed
+                                 ? QStringLiteral("UPDATE tblWoServiceUsed SET Completed = 1, Skip = 0 WHERE NServiceUsedID = ?")
+                                 : QStringLiteral("UPDATE tblWoServiceUsed SET Completed = 0 WHERE NServiceUsedID = ?");
+        if (Status s = run(line, {lineId}); !s)
+            return s;
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ? WHERE ServiceUsedID = ?"),
+                   {completed ? 1 : 0, lineId});
+    });
+}
+
+Status SkipAll(qint64 workOrderNo, const QString &reason)
+{
+    return inScope([&]() -> Status {
+        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0 WHERE WorkOrderNo = ?"),
+                           {workOrderNo});
+            !s)
+            return s;
+        if (Status s = run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0 WHERE ServiceUsedID IN "
+                                          "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
+                           {workOrderNo});
+            !s)
+            return s;
+        return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ? WHERE WorkOrderNo = ?"), {reason, workOrderNo});
+    });
+}
+
+Status storeLineNote(qint64 lineId, const QString &note)
+{
+    return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ? WHERE NServiceUsedID = ?"), {note, lineId});
+}
+
+Status storeServiceNote(qint64 serviceUsedId, const QString &note)
+{
+    return run(QStringLiteral("UPDATE tblServiceUsed SET Note = ? WHERE ServiceUsedID = ?"), {note, serviceUsedId});
+}
+
+} // namespace WorkOrderRecording

@@ -1,0 +1,416 @@
+#include "workorderfixture.h"
+
+#include "core/options.h"
+#include "kit/datagrid.h"
+#include "workorders/frmworkorder.h"
+#include "workorders/recording.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using RecordTest::exec;
+using RecordTest::value;
+
+namespace {
+
+void screenshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Work order 7 of unit U1: line 71 (open, two parts, one with a quote in its number), line 72
+// (a meter line, completed, one part used), line 73 (open, no part); work order 8 of U2 without
+// lines.
+class RecordTab : public WorkOrderTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkOrderTest::SetUp();
+        unit(1, "U1");
+        unit(2, "U2");
+        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES (7, 1, 1, 0)");
+        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES (8, 2, 0, 0)");
+        line(71, "M", 0, QDate(2026, 3, 1));
+        line(72, "H", 1, QDate(2026, 3, 5));
+        line(73, "D", 0, QDate());
+        part(71, "P1", 0);
+        part(71, "O'B", 0);
+        part(72, "P2", 1);
+        exec(gcnMain, "INSERT INTO tblPart (PartID, Description) VALUES ('P1', 'Oil filter')");
+    }
+
+    static void line(qint64 id, const char *period, int completed, const QDate &next)
+    {
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, EquipmentID, ServiceID, Name, CrewID, "
+             "LaborEstimate, Period, JobNo, Completed, Skip, Note, NextScheduledDate) "
+             "VALUES (?, 7, 1, ?, ?, 11, 2, ?, ?, ?, 0, ?, ?)",
+             {id, id + 100, QStringLiteral("Service %1").arg(id), QLatin1String(period), id + 500, completed,
+              QStringLiteral("Note %1").arg(id), next});
+    }
+    static void part(qint64 line, const char *id, int used)
+    {
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, Used, SupplierID) "
+             "VALUES (?, ?, 2, 2, 7, ?, 0)",
+             {line, QString::fromUtf8(id), used});
+    }
+
+    // The rows the recording touches, as text.
+    static QStringList rows()
+    {
+        QStringList out = screenRows(gcnMain, "SELECT WorkorderNo, Complete, CompletedDate FROM tblWorkorder "
+                                              "ORDER BY WorkorderNo");
+        out += screenRows(gcnMain, "SELECT NServiceUsedID, Completed, Skip, Note FROM tblWoServiceUsed "
+                                   "ORDER BY NServiceUsedID");
+        out += screenRows(gcnMain, "SELECT ServiceUsedID, PartID, Used FROM tblWoPartUsed ORDER BY ServiceUsedID, PartID");
+        return out;
+    }
+
+    static DataGrid *grid(QWidget *w, const char *name) { return w->findChild<DataGrid *>(QLatin1String(name)); }
+    static int col(DataGrid *g, const char *caption) { return g->columnIndex(QLatin1String(caption)); }
+    static int rowOf(DataGrid *g, const char *caption, const QVariant &v)
+    {
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->cellValue(r, col(g, caption)).toString() == v.toString())
+                return r;
+        }
+        return -1;
+    }
+    // The user's click on a tick cell.
+    static void click(DataGrid *g, int row, const char *caption)
+    {
+        const QModelIndex cell = g->model()->index(row, col(g, caption));
+        const bool shown = g->model()->data(cell, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        g->model()->setData(cell, shown ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+    // The screen on its record tab with work order 7 and one of its lines focused.
+    std::unique_ptr<frmWorkorder> open(qint64 lineId = 71)
+    {
+        auto w = std::make_unique<frmWorkorder>();
+        w->ShowCompleteWorkorder(true, 7);
+        DataGrid *lines = grid(w.get(), "grdRecordService");
+        lines->selectRow(rowOf(lines, "NServiceUsedID", lineId));
+        return w;
+    }
+};
+
+TEST_F(RecordTab, ListsLinesAndLateWorkOrders)
+{
+    SetOption(QLatin1String(OptionKey::ServiceLateRed), "10", false);
+    SetOption(QLatin1String(OptionKey::ServiceLateYellow), "5", false);
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET NextScheduledDate = ? WHERE NServiceUsedID = 73", {QDate(2026, 2, 13)});
+    auto w = open();
+    DataGrid *orders = grid(w.get(), "grdRecordWo");
+    ASSERT_EQ(orders->rowCount(), 2);
+    EXPECT_EQ(orders->cellValue(0, col(orders, "WorkOrderNo")).toInt(), 8) << "newest number first";
+    EXPECT_EQ(orders->columnPosition(col(orders, "Complete")), 0);
+    EXPECT_FALSE(orders->isColumnVisible(col(orders, "EquipmentId")));
+    const int seven = rowOf(orders, "WorkOrderNo", 7);
+    EXPECT_EQ(orders->cellBackColor(seven, 0), QColor(255, 0, 0)) << "two lines 10 and 30 days late";
+    EXPECT_FALSE(orders->cellBackColor(rowOf(orders, "WorkOrderNo", 8), 0).isValid());
+    EXPECT_EQ(orders->focusedRow(), seven);
+    EXPECT_FALSE(w->findChild<QPushButton *>("cmdSkipAll")->isEnabled());
+    EXPECT_TRUE(w->findChild<QPushButton *>("cmdPost")->isEnabled());
+
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    ASSERT_EQ(lines->rowCount(), 3);
+    const int meter = rowOf(lines, "NServiceUsedID", 72);
+    EXPECT_EQ(lines->cellText(meter, col(lines, "Schedule Type")), QStringLiteral("Hours"));
+    EXPECT_EQ(lines->cellBackColor(meter, col(lines, "Count")), QColor(127, 184, 127));
+    EXPECT_NE(lines->cellBackColor(rowOf(lines, "NServiceUsedID", 71), col(lines, "Count")), QColor(127, 184, 127));
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET CrewID = 99, StartTime = '14:05' WHERE NServiceUsedID = 71");
+    w->RefreshRecordServiceGrid(7);
+    const int first = rowOf(lines, "NServiceUsedID", 71);
+    EXPECT_EQ(lines->cellText(first, col(lines, "Service Crew")), QStringLiteral("99")) << "a deleted crew";
+    EXPECT_EQ(lines->cellText(first, col(lines, "StartTime")), QTime(14, 5).toString(QStringLiteral("hh:mm AP")));
+
+    SetOption(QLatin1String(OptionKey::ServiceLateYellow), "soon", false);
+    w->RefreshRecordWorkorder();
+    w->RefreshRecordWorkorder();
+    EXPECT_EQ(prompts().texts().size(), 1) << "an unreadable threshold is told once";
+    EXPECT_FALSE(orders->cellBackColor(rowOf(orders, "WorkOrderNo", 7), 0).isValid());
+    screenshot(w.get(), QStringLiteral("frmWorkorder-record"));
+}
+
+// Skip on line 71: the reason asked (the note proposed), or the tick undone; with a reason the
+// note, skip, completion, parts and header tick are written together or not at all.
+TEST_F(RecordTab, SkippingALine)
+{
+    const QStringList before = rows();
+    const struct
+    {
+        const char *name;
+        std::optional<QString> answer;
+        const char *refusedTable; // a write that fails
+        bool skipped;
+    } cases[] = {
+        {"cancelled", std::nullopt, nullptr, false},
+        {"empty", QString(), nullptr, false},
+        {"note refused", QStringLiteral("rain"), "tblWoServiceUsed", false},
+        {"header refused", QStringLiteral("rain"), "tblWorkorder", false},
+        {"parts refused", QStringLiteral("rain"), "tblWoPartUsed", false},
+        {"with a reason", QStringLiteral("O'Brien's\nyard"), nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refusedTable)
+            TestSql::refuse(gcnMain, QStringLiteral("no_write"), QStringLiteral("UPDATE"), QLatin1String(c.refusedTable),
+                            QStringLiteral("refused"));
+        auto w = open(71);
+        DataGrid *lines = grid(w.get(), "grdRecordService");
+        const int row = rowOf(lines, "NServiceUsedID", 71);
+        prompts().clear();
+        prompts().queueText(c.answer);
+        click(lines, row, "Skip");
+        ASSERT_FALSE(prompts().messages().isEmpty());
+        EXPECT_EQ(prompts().messages().at(0).text, QStringLiteral("Please mention the reason for Skiping the Service"));
+        EXPECT_EQ(prompts().messages().at(0).proposed, QStringLiteral("Note 71"));
+        EXPECT_EQ(lines->isChecked(rowOf(lines, "NServiceUsedID", 71), col(lines, "Skip")), c.skipped);
+        if (c.refusedTable)
+            TestSql::allow(gcnMain, QStringLiteral("no_write"), QLatin1String(c.refusedTable));
+        if (!c.skipped) {
+            EXPECT_EQ(rows(), before);
+            continue;
+        }
+        EXPECT_EQ(rows(), QStringList({"7|1|2026-03-15", "8|0|", "71|0|1|O'Brien's\nyard", "72|1|0|Note 72",
+                                       "73|0|0|Note 73", "71|O'B|0", "71|P1|0", "72|P2|1"}));
+        DataGrid *orders = grid(w.get(), "grdRecordWo");
+        EXPECT_TRUE(orders->isChecked(orders->focusedRow(), col(orders, "Complete")));
+        EXPECT_TRUE(w->findChild<QPushButton *>("cmdSkipAll")->isEnabled());
+        EXPECT_EQ(w->findChild<QPlainTextEdit *>("txtRecordNote")->toPlainText(), QStringLiteral("O'Brien's\nyard"));
+    }
+}
+
+// Completed on a skipped line: skip cleared, every part used, the header ticked alone (its
+// other lines as they were); Used refused on an open line; a refused write leaves every row.
+TEST_F(RecordTab, CompletingALineAndItsParts)
+{
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET Skip = 1 WHERE NServiceUsedID = 71");
+    const QStringList before = rows();
+    TestSql::refuse(gcnMain, QStringLiteral("no_parts"), QStringLiteral("UPDATE"), QStringLiteral("tblWoPartUsed"),
+                    QStringLiteral("refused"));
+    {
+        auto w = open(71);
+        DataGrid *lines = grid(w.get(), "grdRecordService");
+        click(lines, rowOf(lines, "NServiceUsedID", 71), "Completed");
+        EXPECT_FALSE(lines->isChecked(rowOf(lines, "NServiceUsedID", 71), col(lines, "Completed")));
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(errors().size(), 1);
+    }
+    TestSql::allow(gcnMain, QStringLiteral("no_parts"), QStringLiteral("tblWoPartUsed"));
+
+    auto w = open(73);
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    DataGrid *parts = grid(w.get(), "grdRecordPart");
+    lines->selectRow(rowOf(lines, "NServiceUsedID", 71));
+    ASSERT_EQ(parts->rowCount(), 2);
+    click(parts, 0, "Used");
+    EXPECT_FALSE(parts->isChecked(0, col(parts, "Used"))) << "a part of an open line is not used";
+    EXPECT_EQ(rows(), before);
+
+    click(lines, rowOf(lines, "NServiceUsedID", 71), "Completed");
+    const int row = rowOf(lines, "NServiceUsedID", 71);
+    EXPECT_TRUE(lines->isChecked(row, col(lines, "Completed")));
+    EXPECT_FALSE(lines->isChecked(row, col(lines, "Skip")));
+    EXPECT_EQ(rows(), QStringList({"7|1|2026-03-15", "8|0|", "71|1|0|Note 71", "72|1|0|Note 72", "73|0|0|Note 73",
+                                   "71|O'B|1", "71|P1|1", "72|P2|1"}));
+    EXPECT_TRUE(parts->isChecked(0, col(parts, "Used")));
+
+    // The part of the completed line: cleared, then its quantity emptied (0) and entered again.
+    const int quote = rowOf(parts, "Part Number", "O'B");
+    click(parts, quote, "Used");
+    parts->setCellValue(quote, col(parts, "Qty Used"), QVariant());
+    EXPECT_EQ(screenRows(gcnMain, "SELECT Used, QuantityUsed FROM tblWoPartUsed WHERE PartID = 'O''B'"),
+              QStringList({"0|0"}));
+    EXPECT_EQ(parts->cellValue(quote, col(parts, "Qty Used")).toDouble(), 0.0);
+
+    // Clearing the header's tick reopens every line and part, skips kept.
+    DataGrid *orders = grid(w.get(), "grdRecordWo");
+    click(orders, orders->focusedRow(), "Complete");
+    EXPECT_EQ(rows(), QStringList({"7|0|", "8|0|", "71|0|0|Note 71", "72|0|0|Note 72", "73|0|0|Note 73", "71|O'B|0",
+                                   "71|P1|0", "72|P2|0"}));
+    EXPECT_FALSE(w->findChild<QPushButton *>("cmdSkipAll")->isEnabled());
+}
+
+// The completed date: 50 years back taken (also from 29 February), a day more refused; the T
+// key gives today; a date shows the tick, an emptied date clears it and reopens the lines.
+TEST_F(RecordTab, CompletedDates)
+{
+    const struct
+    {
+        QDate today;
+        QDate entered;
+        bool taken;
+    } cases[] = {
+        {QDate(2026, 3, 15), QDate(1976, 3, 15), true},
+        {QDate(2026, 3, 15), QDate(1976, 3, 14), false},
+        {QDate(2028, 2, 29), QDate(1978, 2, 28), true},
+        {QDate(2028, 2, 29), QDate(1978, 2, 27), false},
+        {QDate(2026, 3, 15), QDate(2030, 1, 1), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entered.toString(Qt::ISODate).toStdString());
+        Clock::set([&] { return QDateTime(c.today, QTime(9, 0)); });
+        exec(gcnMain, "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL");
+        prompts().clear();
+        auto w = open();
+        DataGrid *orders = grid(w.get(), "grdRecordWo");
+        const int row = orders->focusedRow();
+        orders->setCellValue(row, col(orders, "CompletedDate"), c.entered);
+        EXPECT_EQ(orders->isChecked(row, col(orders, "Complete")), c.taken);
+        EXPECT_EQ(value(gcnMain, "SELECT Complete FROM tblWorkorder WHERE WorkorderNo = 7").toInt(), c.taken ? 1 : 0);
+        EXPECT_EQ(prompts().texts(), c.taken ? QStringList()
+                                             : QStringList{"Complete date cann't less than to 50 year of Current Date."});
+        EXPECT_TRUE(orders->cellValue(row, col(orders, "CompletedDate")).isNull() != c.taken);
+    }
+    Clock::set([] { return QDateTime(kToday, QTime(9, 0)); });
+    exec(gcnMain, "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL");
+    auto w = open();
+    DataGrid *orders = grid(w.get(), "grdRecordWo");
+    orders->setFocus();
+    QTest::keyClick(orders, Qt::Key_T);
+    EXPECT_EQ(value(gcnMain, "SELECT CompletedDate FROM tblWorkorder WHERE WorkorderNo = 7").toString(),
+              QStringLiteral("2026-03-15"));
+    EXPECT_EQ(rows().at(2), QStringLiteral("71|1|0|Note 71")) << "the lines follow the header";
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    EXPECT_TRUE(lines->isChecked(rowOf(lines, "NServiceUsedID", 73), col(lines, "Completed"))) << "lines read again";
+    orders->setCellValue(orders->focusedRow(), col(orders, "CompletedDate"), QVariant());
+    EXPECT_FALSE(orders->isChecked(orders->focusedRow(), col(orders, "Complete")));
+    EXPECT_EQ(rows().mid(0, 5), QStringList({"7|0|", "8|0|", "71|0|0|Note 71", "72|0|0|Note 72", "73|0|0|Note 73"}));
+}
+
+// A count below the unit's last reading asks first; an emptied count is stored as none.
+TEST_F(RecordTab, CountsAndCrews)
+{
+    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES (1, 'Hours', 500, ?)",
+         {QDate(2026, 3, 1)});
+    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) VALUES ('E', 12, 30, '0', '1')");
+    auto w = open(72);
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    const int row = rowOf(lines, "NServiceUsedID", 72);
+    const int count = col(lines, "Count");
+    const auto stored = [] { return value(gcnMain, "SELECT CountValue FROM tblWoServiceUsed WHERE NServiceUsedID = 72"); };
+    lines->setCellValue(row, count, 500LL);
+    EXPECT_EQ(stored().toInt(), 500);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << "an equal count is not questioned";
+    prompts().queueAnswer(Prompter::Answer::No);
+    lines->setCellValue(row, count, 499LL);
+    EXPECT_EQ(prompts().texts().value(0), QStringLiteral("Enter count is smaller than previous count(500). Do you want to continue ?"));
+    EXPECT_EQ(stored().toInt(), 500);
+    EXPECT_EQ(lines->cellValue(row, count).toInt(), 500);
+    lines->setCellValue(row, count, QVariant());
+    EXPECT_TRUE(stored().isNull()) << "no count: NULL, never ''";
+
+    lines->setCellValue(row, col(lines, "Service Crew"), 12);
+    EXPECT_EQ(screenRows(gcnMain, "SELECT CrewID, CostEstimate FROM tblWoServiceUsed WHERE NServiceUsedID = 72"),
+              QStringList({"12|60"}));
+}
+
+// A note typed goes to its line also when the box is left by clicking another line; a skipped
+// line's note cannot be left empty.
+TEST_F(RecordTab, NotesReachTheirLine)
+{
+    auto w = open(71);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    auto *note = w->findChild<QPlainTextEdit *>("txtRecordNote");
+    note->setFocus();
+    note->selectAll();
+    QTest::keyClicks(note, "it's done");
+    const QRect other = lines->visualRect(lines->model()->index(rowOf(lines, "NServiceUsedID", 73), 3));
+    QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 71").toString(),
+              QStringLiteral("it's done"));
+    EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
+              QStringLiteral("Note 73"));
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("Note 73"));
+
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET Skip = 1 WHERE NServiceUsedID = 73");
+    w->RefreshRecordServiceGrid(7);
+    lines->selectRow(rowOf(lines, "NServiceUsedID", 73));
+    note->setFocus();
+    note->selectAll();
+    QTest::keyClick(note, Qt::Key_Delete);
+    QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, other.center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(note->hasFocus());
+    EXPECT_EQ(prompts().texts().value(0), QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
+    EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
+              QStringLiteral("Note 73"));
+}
+
+// Skip All skips every line with the reason (a completed one too), all or nothing; the flag it
+// holds is clear afterwards. A time cell opens the time dialog with "00:00" for empty times.
+TEST_F(RecordTab, SkipAllAndTimes)
+{
+    exec(gcnMain, "UPDATE tblWorkorder SET Complete = 1, CompletedDate = '2026-03-15' WHERE WorkorderNo = 7");
+    auto w = open(72);
+    auto *skipAll = w->findChild<QPushButton *>("cmdSkipAll");
+    ASSERT_TRUE(skipAll->isEnabled());
+    const QStringList before = rows();
+    TestSql::refuse(gcnMain, QStringLiteral("no_note"), QStringLiteral("UPDATE OF Note"), QStringLiteral("tblWoServiceUsed"),
+                    QStringLiteral("refused"));
+    prompts().queueText(QStringLiteral("Fleet's off"));
+    skipAll->click();
+    EXPECT_EQ(prompts().messages().value(0).proposed, QStringLiteral("Note 72"));
+    EXPECT_EQ(rows(), before);
+    TestSql::allow(gcnMain, QStringLiteral("no_note"), QStringLiteral("tblWoServiceUsed"));
+    prompts().queueText(std::nullopt);
+    skipAll->click();
+    EXPECT_EQ(rows(), before);
+    prompts().queueText(QStringLiteral("Fleet's off"));
+    skipAll->click();
+    EXPECT_EQ(rows(), QStringList({"7|1|2026-03-15", "8|0|", "71|0|1|Fleet's off", "72|0|1|Fleet's off",
+                                   "73|0|1|Fleet's off", "71|O'B|0", "71|P1|0", "72|P2|0"}));
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    click(lines, rowOf(lines, "NServiceUsedID", 73), "Completed");
+    EXPECT_EQ(rows().at(4), QStringLiteral("73|1|0|Fleet's off")) << "the line handling runs after Skip All";
+
+    QStringList opened;
+    frmWorkorder::setTimeEditor([&](qint64 line, const QString &start, const QString &end, const QString &hours) {
+        opened << QStringLiteral("%1 %2 %3 %4").arg(line).arg(start, end, hours);
+        exec(gcnMain, "UPDATE tblWoServiceUsed SET StartTime = '08:00' WHERE NServiceUsedID = ?", {line});
+    });
+    const int row = rowOf(lines, "NServiceUsedID", 71);
+    lines->selectRow(row);
+    emit lines->clicked(lines->model()->index(row, col(lines, "EndTime")));
+    emit lines->clicked(lines->model()->index(row, col(lines, "Skip")));
+    frmWorkorder::setTimeEditor({});
+    EXPECT_EQ(opened, QStringList({"71 00:00 00:00 00:00"}));
+    EXPECT_EQ(lines->cellValue(rowOf(lines, "NServiceUsedID", 71), col(lines, "StartTime")).toString(),
+              QStringLiteral("08:00")) << "the lines are read again";
+}
+
+// UnScheduled: a new empty work order for each unit chosen, the units already listed left out.
+TEST_F(RecordTab, UnscheduledWorkOrders)
+{
+    unit(3, "U3");
+    QVariantList offered;
+    frmWorkorder::setUnitFinder([&](const QVariantList &excluded) {
+        offered = excluded;
+        return QStringLiteral("3");
+    });
+    auto w = open();
+    w->findChild<QPushButton *>("cmdUnschedule")->click();
+    frmWorkorder::setUnitFinder({});
+    EXPECT_EQ(offered, QVariantList({2, 1}));
+    EXPECT_EQ(prompts().texts(), QStringList{"Workorder Generated"});
+    EXPECT_EQ(screenRows(gcnMain, "SELECT EquipmentID, Printed, Complete FROM tblWorkorder WHERE EquipmentID = 3"),
+              QStringList({"3|0|0"}));
+    EXPECT_EQ(grid(w.get(), "grdRecordWo")->rowCount(), 3);
+}
+
+} // namespace
