@@ -1,10 +1,12 @@
 #include "workorders/recording.h"
 
 #include "core/database.h"
-#include "core/transaction.h"
+#include "workorders/inscope.h"
 #include "schedules/servicehelpers.h"
 
 namespace WorkOrderRecording {
+
+using WorkOrderWrites::inScope;
 
 namespace {
 
@@ -69,18 +71,6 @@ Status run(const QString &sql, const QVariantList &binds)
     if (!r)
         return r.error();
     return success();
-}
-
-// Runs `work` in a TransactionScope and commits it.
-template<typename Work>
-Status inScope(Work work)
-{
-    TransactionScope scope;
-    if (!scope.started())
-        return scope.started();
-    if (Status s = work(); !s)
-        return s;
-    return scope.commit();
 }
 
 Status headerOnly(const std::optional<HeaderTick> &tick)

@@ -2,11 +2,13 @@
 
 #include "core/clock.h"
 #include "core/database.h"
-#include "core/transaction.h"
+#include "workorders/inscope.h"
 
 #include <QRegularExpression>
 
 namespace WorkOrderLines {
+
+using WorkOrderWrites::inScope;
 
 namespace {
 
@@ -68,18 +70,6 @@ Status addLine(qint64 id, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin 
     if (!parts)
         return failed(parts.error());
     return success();
-}
-
-// Runs `work` in a TransactionScope and commits it.
-template<typename Work>
-Status inScope(Work work)
-{
-    TransactionScope scope;
-    if (!scope.started())
-        return scope.started();
-    if (Status s = work(); !s)
-        return s;
-    return scope.commit();
 }
 
 } // namespace

@@ -16,16 +16,6 @@ using RecordTest::value;
 
 namespace {
 
-void screenshot(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
 // Work order 7 of unit U1: line 71 (open, two parts, one with a quote in its number), line 72
 // (a meter line, completed, one part used), line 73 (open, no part); work order 8 of U2 without
 // lines.

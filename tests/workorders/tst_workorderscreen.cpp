@@ -30,16 +30,6 @@ namespace {
 
 const QString kGenerated = QStringLiteral("Workorder Generated");
 
-void screenshot(QWidget *window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
 class WorkOrderScreen : public WorkOrderTest
 {
 protected:

@@ -3,6 +3,21 @@
 #include "records/recordtestsupport.h"
 #include "workorders/crewfilter.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+// Saves a picture of the window into $HARVENLODE_SCREENSHOT_DIR, when set.
+inline void screenshot(QWidget *window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
 // Crews 1 to 6 (keys 11 to 16), units and their attached services with parts, on a fixed day.
 class WorkOrderTest : public DatabaseTest
 {
