@@ -170,6 +170,7 @@ private:
     void recordRemovePartClicked();
     void recordAddServiceClicked();
     void unscheduledClicked();
+    void postClicked();
     int recordLineRow(qint64 lineId) const;
 
     QString m_strGeneratedWo;

@@ -14,6 +14,7 @@
 #include "kit/leavecheck.h"
 #include "schedules/servicehelpers.h"
 #include "servicetime/frmservicetime.h"
+#include "workorders/postbutton.h"
 #include "workorders/recording.h"
 #include "workorders/workorderlists.h"
 #include "workorders/worklines.h"
@@ -36,6 +37,7 @@ const QString kWorkOrder = QStringLiteral("WorkOrder");
 const QString kWorkorder = QStringLiteral("Workorder");
 const QString kGenrate = QStringLiteral("Genrate WorkOrder");
 constexpr int kUnscheduleHelp = 84;
+constexpr int kPostHelp = 78;
 
 const QColor kLateRed(255, 0, 0);
 const QColor kLateRedText(255, 255, 255);
@@ -174,6 +176,16 @@ void frmWorkorder::connectRecordHandlers()
     connect(m_cmdRecordAddPart, &QPushButton::clicked, this, [this] { addPartClicked(true); });
     connect(m_cmdRecordAddService, &QPushButton::clicked, this, [this] { recordAddServiceClicked(); });
     connect(m_cmdUnschedule, &QPushButton::clicked, this, [this] { unscheduledClicked(); });
+    connect(m_cmdPost, &QPushButton::clicked, this, [this] { postClicked(); });
+}
+
+// Post: the ticked work orders go into history; the lists are read again after a posting.
+void frmWorkorder::postClicked()
+{
+    if (answerHelp(kPostHelp))
+        return;
+    if (PostButton::cmdPost_Click(m_grdRecordWo))
+        RefreshRecordWorkorder();
 }
 
 void frmWorkorder::RefreshRecordWorkorder()

@@ -1,0 +1,60 @@
+#include "workorders/postbutton.h"
+
+#include "core/prompter.h"
+#include "kit/datagrid.h"
+#include "workorders/frmwocompleteddate.h"
+#include "workorders/posting.h"
+
+namespace PostButton {
+
+namespace {
+
+CompletedDatePrompt &completedDatePrompt()
+{
+    static CompletedDatePrompt prompt = &frmWOCompletedDate::GetCompletedDate;
+    return prompt;
+}
+
+// The rows ticked Complete.
+QList<int> tickedRows(const DataGrid *grid, int complete)
+{
+    QList<int> rows;
+    for (int r = 0; complete >= 0 && r < grid->rowCount(); ++r) {
+        if (grid->isChecked(r, complete))
+            rows << r;
+    }
+    return rows;
+}
+
+} // namespace
+
+void setCompletedDatePrompt(CompletedDatePrompt prompt)
+{
+    completedDatePrompt() = prompt ? std::move(prompt) : CompletedDatePrompt(&frmWOCompletedDate::GetCompletedDate);
+}
+
+bool cmdPost_Click(DataGrid *grdRecordWo)
+{
+    const int number = grdRecordWo->columnIndex(QStringLiteral("WorkOrderNo"));
+    const int completedDate = grdRecordWo->columnIndex(QStringLiteral("CompletedDate"));
+    const QList<int> rows = tickedRows(grdRecordWo, grdRecordWo->columnIndex(QStringLiteral("Complete")));
+    if (rows.isEmpty() || number < 0 || completedDate < 0) {
+        prompter().inform(QStringLiteral("No Work Order is selected to post"), Prompter::Icon::Information);
+        return false;
+    }
+    QList<qint64> workOrders;
+    for (const int r : rows)
+        workOrders << grdRecordWo->cellValue(r, number).toLongLong();
+    const QDate date = completedDatePrompt()();
+    if (!date.isValid())
+        return false;
+    // Each change is handled as the user's edit of the cell: stored with its cascade, or refused.
+    for (const int r : rows)
+        grdRecordWo->setCellValue(r, completedDate, date);
+    if (!WorkOrderPosting::PostWorkOrder(workOrders) || workOrders.isEmpty())
+        return false;
+    WorkOrderPosting::PrintPostedWorkOrders(workOrders);
+    return true;
+}
+
+} // namespace PostButton
