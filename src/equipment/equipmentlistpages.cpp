@@ -349,6 +349,11 @@ public:
         : ListPage(infoOf(Kind::Services), host, parent)
     {
         m_grid->setChangeHandler([this](int row, int col, QVariant &value) { cellChanging(row, col, value); });
+        // Which cells open follows the row's schedule type.
+        m_grid->setEditHandler([this](int row, int col) {
+            const std::optional<EquipmentServices::Column> c = columnOf(col);
+            return c && mayEdit(row, *c);
+        });
         showAmounts("Labor Cost");
         m_select = commandButton("cmdSelectService", QStringLiteral("Select"), m_page);
         m_buttons->insertWidget(1, m_select);
@@ -398,8 +403,9 @@ protected:
         } masks[] = {{"Next Count", 9, 0}, {"Budgeted Hrs", 5, 2}, {"Labor Cost", 5, 2}, {"Interval", 5, 0}};
         for (const auto &m : masks) {
             m_grid->setColumnEditor(column(m.caption), DataGrid::Editor::Number);
-            m_grid->setNumberMask(column(m.caption), m.whole, m.decimals);
+            m_grid->setNumberMask(column(m.caption), m.whole, m.decimals, false, true);
         }
+        m_grid->setColumnEditor(column("Next Schedule"), DataGrid::Editor::Date);
     }
     void rowsShown() override { m_select->setEnabled(m_grid->rowCount() > 0); }
 

@@ -5,6 +5,7 @@
 #include "equipment/equipmentservices.h"
 #include "equipment/frmequipment.h"
 #include "kit/datagrid.h"
+#include "kit/optionaldateedit.h"
 #include "masterdata/screentestsupport.h"
 #include "parts/partselection.h"
 #include "records/clsservicesmanager.h"
@@ -450,6 +451,21 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
         services->setCellValue(0, services->columnIndex("Next Schedule"), QDate(2026, 5, 1));
         EXPECT_EQ(rows(gcnMain, "SELECT NextScheduledCount FROM tblServiceUsed").value(0), k.count ? "120" : "100");
         EXPECT_EQ(dateOf(value(gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed")).isValid(), k.date);
+        // The editors open only where the value may change.
+        const auto opens = [&](const char *caption, auto *editorType) {
+            using Editor = std::remove_pointer_t<decltype(editorType)>;
+            const QModelIndex cell = services->model()->index(0, services->columnIndex(caption));
+            services->setCurrentIndex(cell);
+            services->edit(cell);
+            Editor *editor = services->findChild<Editor *>();
+            if (editor) {
+                QTest::keyClick(editor, Qt::Key_Escape);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            return editor != nullptr;
+        };
+        EXPECT_EQ(opens("Next Count", static_cast<QLineEdit *>(nullptr)), k.count);
+        EXPECT_EQ(opens("Next Schedule", static_cast<OptionalDateEdit *>(nullptr)), k.date);
     }
 }
 
