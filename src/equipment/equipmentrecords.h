@@ -54,7 +54,7 @@ enum class Keys {
     EngineSize,   // letters, digits, blanks and the point
     Digits,       // digits; a refused key beeps
     DigitsSilent, // digits
-    Decimal,      // digits and the point
+    Decimal,      // digits and one point
 };
 
 // What leaving a text box checks.

@@ -2,8 +2,10 @@
 
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/keyfilter.h"
 #include "core/options.h"
 #include "core/prompter.h"
+#include "equipment/equipmentfilepages.h"
 #include "equipment/equipmentrecords.h"
 #include "equipment/equipmentscreendata.h"
 #include "kit/colorscheme.h"
@@ -118,8 +120,8 @@ private:
 };
 
 // The buttons that, in help mode, only end it.
-const char *const kHelpEndingButtons[] = {"cmdAdd", "cmdQFind", "cmdPrint", "cmdFirst",
-                                          "cmdPrevious", "cmdNext", "cmdLast"};
+const char *const kHelpEndingButtons[] = {"cmdAdd",  "cmdQFind", "cmdPrint",   "cmdFirst",
+                                          "cmdPrevious", "cmdNext",  "cmdLast", "cmdAddImage"};
 const QColor kHoldsDataColour(0, 0, 255);
 
 // The unit shown when the screen last closed, where the next opening to add starts from.
@@ -302,7 +304,12 @@ void frmEquipment::installKeys(const Field &f, QLineEdit *edit)
         InstallKeyFilter(edit, QStringLiteral("INT"));
         break;
     case Keys::Decimal:
-        InstallKeyFilter(edit, QStringLiteral("DOUBLE"));
+        // At most one point, also when the point there is selected and would be replaced.
+        InstallKeyRule(edit, [](const QString &text, int key) {
+            if (key == '.' && text.contains(QLatin1Char('.')))
+                return false;
+            return Type_Check(key, QStringLiteral("DOUBLE"), QStringLiteral("KEYPRESS"));
+        });
         break;
     }
 }
@@ -428,6 +435,8 @@ void frmEquipment::createPages()
             std::unique_ptr<EquipmentListPage> list;
             if (listPageFactory())
                 list = listPageFactory()(*tab.list, *this, page);
+            if (!list)
+                list = createEquipmentFilePage(*tab.list, *this, page);
             if (!list) {
                 for (const EquipmentLists::ListInfo &li : EquipmentLists::lists()) {
                     if (li.kind == *tab.list)
@@ -597,12 +606,18 @@ void frmEquipment::loadHistoryRange()
 {
     m_dateFrom->setDate(optionDate(OptionKey::EqDateFrom));
     m_dateTo->setDate(optionDate(OptionKey::EqDateTo));
-    const auto reload = [this] {
+    // A range that ends before it begins ends on its first day.
+    const auto checkRange = [this] {
+        if (m_dateFrom->date() > m_dateTo->date()) {
+            prompter().inform(QStringLiteral("Date To should not be less than to Date From"),
+                              Prompter::Icon::None, QApplication::applicationName());
+            m_dateTo->setDate(m_dateFrom->date());
+        }
         if (EquipmentListPage *history = listPage(EquipmentLists::Kind::ServiceHistory))
             history->refresh(shownEquipmentID());
     };
-    connect(m_dateFrom, &QDateEdit::dateChanged, this, reload);
-    connect(m_dateTo, &QDateEdit::dateChanged, this, reload);
+    connect(m_dateFrom, &QDateEdit::dateChanged, this, checkRange);
+    connect(m_dateTo, &QDateEdit::dateChanged, this, checkRange);
 }
 
 // Without a size stored on this machine the screen takes the dashboard's area below its logo
@@ -661,6 +676,22 @@ void frmEquipment::refreshList(EquipmentLists::Kind kind)
         page->refresh(shownEquipmentID());
 }
 
+QString frmEquipment::controlText(const QString &control) const
+{
+    return shownTextOf(control);
+}
+
+void frmEquipment::focusControl(const QString &control)
+{
+    if (QWidget *w = findChild<QWidget *>(control))
+        focusField(w);
+}
+
+bool frmEquipment::mayChange() const
+{
+    return machine().mode() == RecordMode::Add || gUserRights.EqMod;
+}
+
 // What follows the fields: the header, the lease captions of the status, the purchase year, a
 // stored year outside the listed ones, and the lists of a unit newly shown.
 void frmEquipment::fieldsShown()
@@ -701,9 +732,8 @@ void frmEquipment::controlsShown(const RecordControls &controls)
     findChild<QLineEdit *>(QStringLiteral("txtEquipmentID"))->setReadOnly(true);
     for (const char *tyre : {"txtTires", "txtRearTires"})
         findChild<QLineEdit *>(QLatin1String(tyre))->setEnabled(controls.fieldsEditable);
-    const bool mayChange = machine().mode() == RecordMode::Add || gUserRights.EqMod;
     for (const auto &[kind, page] : m_lists) {
-        if (!mayChange && page->deleteButton())
+        if (!mayChange() && page->deleteButton())
             page->deleteButton()->setEnabled(false);
     }
     // The supplier screen writes on the connection of the unit's edit, whose Revert would undo
@@ -722,6 +752,12 @@ void frmEquipment::refreshLists()
     const qint32 id = shownEquipmentID();
     const bool editEnded = m_listsShownWhileEditing && !editing;
     m_listsShownWhileEditing = editing;
+    if (editEnded) {
+        const bool saved = machine().editsCommitted() != m_editsCommittedSeen;
+        for (const auto &[kind, page] : m_lists)
+            page->editEnded(saved);
+    }
+    m_editsCommittedSeen = machine().editsCommitted();
     if (id == m_listsShownFor && !editEnded)
         return;
     m_listsShownFor = id;
@@ -878,6 +914,8 @@ QString frmEquipment::shownTextOf(const QString &control) const
         return combo->currentText();
     if (auto *day = qobject_cast<Kalendo *>(w))
         return day->text();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
     return {};
 }
 

@@ -43,6 +43,13 @@ public:
     virtual EquipmentLists::Range historyRange() const = 0;
     // Reads one list of the unit shown again (one list's change may show in another).
     virtual void refreshList(EquipmentLists::Kind kind) = 0;
+    // The text a control of the unit shows (a field, or the acquisition-year label
+    // "txtPurchaseYear").
+    virtual QString controlText(const QString &control) const = 0;
+    // Brings a control of the unit into view and gives it the focus.
+    virtual void focusControl(const QString &control) = 0;
+    // Whether the lists may change anything: while adding, or with the right to modify units.
+    virtual bool mayChange() const = 0;
 };
 
 // One page of a list held for the unit, as the screen drives it.
@@ -58,6 +65,9 @@ public:
     virtual void storeLayout() = 0;
     // The list's Delete button, which stays disabled without the modify right; nullptr for none.
     virtual QPushButton *deleteButton() = 0;
+    // The screen's edit has ended: `saved` after Save committed it, false after Revert. What the
+    // page keeps outside the database (files) follows the rows.
+    virtual void editEnded(bool saved) { Q_UNUSED(saved); }
 };
 
 // Builds the page of one list; without an installed factory each list is a read-only grid with
@@ -107,6 +117,9 @@ public:
     qint32 shownEquipmentID() const override;
     EquipmentLists::Range historyRange() const override;
     void refreshList(EquipmentLists::Kind kind) override;
+    QString controlText(const QString &control) const override;
+    void focusControl(const QString &control) override;
+    bool mayChange() const override;
 
     EquipmentListPage *listPage(EquipmentLists::Kind kind) const;
 
@@ -173,6 +186,7 @@ private:
     QDateEdit *m_dateTo = nullptr;
     std::vector<std::pair<EquipmentLists::Kind, std::unique_ptr<EquipmentListPage>>> m_lists;
     qint32 m_listsShownFor = -1;
+    int m_editsCommittedSeen = 0;
     bool m_listsShownWhileEditing = false;
     bool m_listsLocked = false;
     QList<QWidget *> m_lockedLists;

@@ -265,6 +265,7 @@ RecordOutcome RecordMachine::saveChecked()
             return {};
         }
         m_edit.reset();
+        ++m_editsCommitted;
     }
     RecordOutcome outcome = RefreshRecordSet(*shownKey);
     outcome.focusField = focusFirst().focusField;

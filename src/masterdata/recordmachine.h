@@ -277,6 +277,9 @@ public:
     // transaction; Revert, a return to browse and closing roll it back.
     void setHoldsEditTransaction(bool holds) { m_holdsEditTransaction = holds; }
     bool holdsEditTransaction() const { return bool(m_edit); }
+    // Counts the edit transactions that Save committed, so that what must follow a commit
+    // (files kept beside the rows) can tell a saved edit from a reverted one.
+    int editsCommitted() const { return m_editsCommitted; }
     // Turns browse into modify before something other than a field changes the record (a list
     // attached to it); false, and nothing changes, without a row or the modify right.
     bool enterModify();
@@ -357,4 +360,5 @@ private:
     QString m_deleteQuestion;
     bool m_holdsEditTransaction = false;
     std::unique_ptr<TransactionScope> m_edit;
+    int m_editsCommitted = 0;
 };

@@ -9,6 +9,7 @@
 #include "admin/setup.h"
 #include "core/paths.h"
 #include "equipment/frmequipment.h"
+#include "equipment/frmequipmentimage.h"
 #include "errorreport/frmmessages.h"
 #include "errorreport/frmsenddbupdate.h"
 #include "errorreport/frmsendemail.h"
@@ -278,6 +279,7 @@ QList<ProgramWindow> programWindows()
         lookupEditor("frmIndicator", 3),
         lookupEditor("frmIndicator-states", 11),
         recordScreen<frmEquipment>("frmEquipment", "B"),
+        window<frmEquipmentImage>("frmEquipmentImage", 0),
         quickFind<frmQuickFind>("frmQuickFind", {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"),
                                                  QStringLiteral("UnitNo"), {}, false, {}}),
         quickFind<frmPartQuickFind>("frmPartQuickFind", {QStringLiteral("tblPart"), QStringLiteral("Part Number"),

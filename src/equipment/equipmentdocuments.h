@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// The documents of a unit: files in its own folder of the data root ("Doc" and the unit's id,
+// clsEquipment_Manager::DocumentFolder), their names in tblEquipmentDocument. The rows follow
+// the equipment screen's edit transaction; the files follow the rows: a replaced or deleted file
+// changes on disk only when Save commits the edit, and a file newly copied for an added row goes
+// again when the edit is reverted.
+class EquipmentDocuments
+{
+public:
+    EquipmentDocuments() = default;
+    ~EquipmentDocuments(); // an edit never saved is dropped
+    EquipmentDocuments(const EquipmentDocuments &) = delete;
+    EquipmentDocuments &operator=(const EquipmentDocuments &) = delete;
+
+    // A name usable as a file of the unit's folder: a bare file name, no folder part, not "."
+    // or "..".
+    static bool isBareName(const QString &name);
+    // The unit's stored spelling of a document name (the names compare without regard to
+    // case); none when the unit has no such document. nullopt also after a reported failure,
+    // with `failed` set.
+    static std::optional<QString> storedName(qint32 equipmentId, const QString &name, bool *failed);
+
+    // How an add went.
+    enum class Added { Inserted, Replaced, Failed };
+    // Whether adding `name` would replace a document of the unit (a row and its file).
+    bool wouldReplace(qint32 equipmentId, const QString &storedName) const;
+    // Adds the file at `source` under `name` (the stored spelling when the unit has the name):
+    // a new name is copied into the folder at once and its row inserted; an existing file is
+    // replaced at Save. A failure is told (a folder that cannot be made or written, a copy that
+    // fails) and leaves no row and no file.
+    Added add(qint32 equipmentId, const QString &source, const QString &name, bool rowExists);
+    // Deletes the row of the name; its file goes at Save. False after a reported failure.
+    bool remove(qint32 equipmentId, const QString &name);
+    // The file that opening the document shows: its replacement while one waits for Save.
+    QString fileToOpen(qint32 equipmentId, const QString &name) const;
+
+    // The edit ended: saved applies the waiting replacements and deletions; otherwise they are
+    // dropped and the files copied for added rows removed.
+    void editEnded(bool saved);
+
+    static QString filePath(qint32 equipmentId, const QString &name);
+
+private:
+    void drop();
+
+    // target file -> the copy that replaces it at Save (empty: the file is deleted at Save)
+    QHash<QString, QString> m_atSave;
+    QSet<QString> m_copiedForAddedRows;
+};

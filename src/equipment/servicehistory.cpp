@@ -1,0 +1,237 @@
+#include "equipment/servicehistory.h"
+
+#include "core/database.h"
+#include "core/errorhandler.h"
+#include "core/transaction.h"
+
+#include <cmath>
+
+namespace ServiceHistory {
+namespace {
+
+const QString kModule = QStringLiteral("Equipment");
+
+// The entries of the unit within the range; the day of a completion date (stored with or
+// without a time) counts.
+const char *const kInRange = "EquipmentID = ? AND substr(CompleteDate, 1, 10) >= ? AND "
+                             "substr(CompleteDate, 1, 10) <= ?";
+
+QVariantList rangeBinds(qint32 equipmentId, const EquipmentLists::Range &range)
+{
+    return {equipmentId, range.from.toString(Qt::ISODate), range.to.toString(Qt::ISODate)};
+}
+
+// Runs the statements as one write: inside the open edit as a savepoint, else on its own.
+Status writeAll(const QList<std::pair<QString, QVariantList>> &statements)
+{
+    TransactionScope scope;
+    if (!scope.started())
+        return scope.started();
+    for (const auto &[sql, binds] : statements) {
+        auto done = Sql::execute(gcnMain.db(), sql, binds);
+        if (!done)
+            return done.error();
+    }
+    return scope.commit();
+}
+
+bool reported(const Status &s, const char *procedure)
+{
+    if (!s)
+        HandleError(kModule, QLatin1String(procedure), s.error());
+    return s.ok();
+}
+
+const char *columnName(Column column)
+{
+    switch (column) {
+    case Column::Count:
+        return "CountValue";
+    case Column::CompleteDate:
+        return "CompleteDate";
+    case Column::Crew:
+        return "CrewID";
+    case Column::LaborCost:
+        return "CostEstimate";
+    }
+    return "";
+}
+
+const QString kEntry = QStringLiteral(" WHERE WorkorderNo = ? AND ServiceUsedID = ?");
+
+} // namespace
+
+RowSet RefreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &range)
+{
+    auto rows = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT WorkorderNo AS \"WorkOrderNo\", ServiceUsedID AS \"ServiceUsedID\", "
+                       "CompleteDate AS \"Date\", ServiceName AS \"Service Name\", CrewID AS "
+                       "\"Service Crew\", CostCenterID AS \"Cost Center\", LaborEstimate AS "
+                       "\"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", StartTime AS \"StartTime\", "
+                       "EndTime AS \"EndTime\", Workhrs AS \"WorkHrs\", Skip AS \"Skip\", CountValue AS "
+                       "\"Count\", SupplierName AS \"SupplierName\" FROM tblWOServiceUsedHistory WHERE ") +
+            QLatin1String(kInRange) + QStringLiteral(" ORDER BY CompleteDate DESC, WorkorderNo DESC"),
+        rangeBinds(equipmentId, range));
+    if (!rows) {
+        HandleError(kModule, QStringLiteral("RefreshServiceHistoryGrid"), rows.error());
+        return {};
+    }
+    return rows.value();
+}
+
+std::optional<QHash<qint32, double>> SetAllPastCost(qint32 equipmentId,
+                                                    const EquipmentLists::Range &range)
+{
+    auto rows = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT ServiceusedID, sum(QuantityUsed * Price) FROM tblWoPartHistory WHERE "
+                       "ServiceusedID IN (SELECT ServiceUsedID FROM tblWOServiceUsedHistory WHERE ") +
+            QLatin1String(kInRange) + QStringLiteral(") GROUP BY ServiceusedID"),
+        rangeBinds(equipmentId, range));
+    if (!rows) {
+        HandleError(kModule, QStringLiteral("SetAllPastCost"), rows.error());
+        return std::nullopt;
+    }
+    QHash<qint32, double> costs;
+    for (const QVariantList &row : rows.value().rows())
+        costs.insert(row.at(0).toInt(), row.at(1).toDouble());
+    return costs;
+}
+
+double SetPastCost(qint32 serviceUsedId)
+{
+    auto sum = Sql::selectValue(gcnMain.db(),
+                                QStringLiteral("SELECT sum(QuantityUsed * Price) FROM "
+                                               "tblWoPartHistory WHERE ServiceusedID = ?"),
+                                {serviceUsedId});
+    if (!sum) {
+        HandleError(kModule, QStringLiteral("SetPastCost"), sum.error());
+        return 0;
+    }
+    return std::round(sum.value().toDouble() * 100) / 100;
+}
+
+QString costText(double cost)
+{
+    return QStringLiteral("$") + QString::number(cost, 'f', 2);
+}
+
+bool DeleteServiceHistoryRecord(const Entry &entry)
+{
+    // The part lines carry the line number only: they go with the last entry of that number.
+    return reported(
+        writeAll({{QStringLiteral("DELETE FROM tblWoPartHistory WHERE ServiceusedID = ? AND NOT "
+                                  "EXISTS (SELECT 1 FROM tblWOServiceUsedHistory WHERE "
+                                  "ServiceUsedID = ? AND WorkorderNo <> ?)"),
+                   {entry.serviceUsedId, entry.serviceUsedId, entry.workorderNo}},
+                  {QStringLiteral("DELETE FROM tblWOServiceUsedHistory") + kEntry,
+                   {entry.workorderNo, entry.serviceUsedId}}}),
+        "DeleteServiceHistoryRecord");
+}
+
+bool UpdateEquipmentServiceHistory(const Entry &entry, Column column, const QVariant &value)
+{
+    const bool empty = !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
+    QVariant stored;
+    if (!empty) {
+        switch (column) {
+        case Column::Count:
+            stored = value.toLongLong();
+            break;
+        case Column::CompleteDate:
+            stored = value.toDate().toString(Qt::ISODate);
+            break;
+        case Column::Crew:
+            stored = value.toInt();
+            break;
+        case Column::LaborCost:
+            stored = value.toDouble();
+            break;
+        }
+    }
+    QList<std::pair<QString, QVariantList>> statements{
+        {QStringLiteral("UPDATE tblWOServiceUsedHistory SET %1 = ?").arg(QLatin1String(columnName(column))) +
+             kEntry,
+         {stored, entry.workorderNo, entry.serviceUsedId}}};
+    // The crew's bare number, as posting stores it.
+    if (column == Column::Crew)
+        statements.append({QStringLiteral("UPDATE tblWOServiceUsedHistory SET CrewNumber = (SELECT "
+                                          "CrewNumber FROM tblCrew WHERE CrewID = ?)") + kEntry,
+                           {stored, entry.workorderNo, entry.serviceUsedId}});
+    return reported(writeAll(statements), "UpdateEquipmentServiceHistory");
+}
+
+QVariant storedValue(const Entry &entry, Column column)
+{
+    auto v = Sql::selectValue(gcnMain.db(),
+                              QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory")
+                                      .arg(QLatin1String(columnName(column))) + kEntry,
+                              {entry.workorderNo, entry.serviceUsedId});
+    return v.valueOr({});
+}
+
+std::optional<QString> noteOf(const Entry &entry)
+{
+    auto rows = Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT Note FROM tblWOServiceUsedHistory") + kEntry,
+                            {entry.workorderNo, entry.serviceUsedId});
+    if (!rows) {
+        HandleError(kModule, QStringLiteral("RefreshServiceNoteGrid"), rows.error());
+        return std::nullopt;
+    }
+    if (rows.value().isEmpty())
+        return std::nullopt;
+    return rows.value().valueAt(0, QStringLiteral("Note")).toString();
+}
+
+bool writeNote(const Entry &entry, const QString &note)
+{
+    return reported(writeAll({{QStringLiteral("UPDATE tblWOServiceUsedHistory SET Note = ?") + kEntry,
+                               {note, entry.workorderNo, entry.serviceUsedId}}}),
+                    "txtNote_Validate");
+}
+
+RowSet RefreshPartHistory(qint32 serviceUsedId)
+{
+    auto rows = Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT PartID AS \"Part Number\", Description AS "
+                                           "\"Description\", QuantityUsed AS \"Qty Used\", Price AS "
+                                           "\"Price\", PartCategoryID AS \"Category\", SupplierID AS "
+                                           "\"Supplier\" FROM tblWoPartHistory WHERE ServiceusedID = ? "
+                                           "ORDER BY PartID"),
+                            {serviceUsedId});
+    if (!rows) {
+        HandleError(kModule, QStringLiteral("RefreshPartHistoryGrid"), rows.error());
+        return {};
+    }
+    return rows.value();
+}
+
+bool UpdateEquipmentPartHistory(const QString &partId, qint32 serviceUsedId, PartColumn column,
+                                double value)
+{
+    const QString name = column == PartColumn::Price ? QStringLiteral("Price")
+                                                     : QStringLiteral("QuantityUsed");
+    return reported(writeAll({{QStringLiteral("UPDATE tblWoPartHistory SET %1 = ? WHERE "
+                                              "ServiceusedID = ? AND PartID = ?")
+                                   .arg(name),
+                               {value, serviceUsedId, partId}}}),
+                    "UpdateEquipmentPartHistory");
+}
+
+QList<Crew> crews()
+{
+    QList<Crew> out;
+    auto rows = Sql::select(gcnMain.db(), QStringLiteral("SELECT CrewID, CrewNumber, Description "
+                                                         "FROM tblCrew ORDER BY CrewNumber"));
+    if (!rows) {
+        HandleError(kModule, QStringLiteral("RefreshServiceHistoryGrid"), rows.error());
+        return out;
+    }
+    for (const QVariantList &row : rows.value().rows())
+        out.append({row.at(0).toInt(), row.at(1).toString() + QStringLiteral("   ") + row.at(2).toString()});
+    return out;
+}
+
+} // namespace ServiceHistory

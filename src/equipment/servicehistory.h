@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/rowset.h"
+#include "equipment/equipmentlists.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// A unit's service history: the posted work-order lines (tblWOServiceUsedHistory) completed
+// within a range of days, each with its note and the parts used on it (tblWoPartHistory), and
+// the corrections the equipment screen makes to them. An entry is the pair of its work order
+// and its line number (ServiceUsedID); part lines carry the line number only. Every write joins
+// the screen's edit transaction (a savepoint) or, without one, is a transaction of its own;
+// values are bound.
+namespace ServiceHistory {
+
+// The entry's identity as the list shows it.
+struct Entry
+{
+    qint32 workorderNo = 0;
+    qint32 serviceUsedId = 0;
+};
+
+// The unit's entries completed within the range (both days included, compared as days), as the
+// list shows them: "WorkOrderNo", "ServiceUsedID", "Date", "Service Name", "Service Crew",
+// "Cost Center", "Budgeted Hrs", "Labor Cost", "StartTime", "EndTime", "WorkHrs", "Skip",
+// "Count", "SupplierName". An unopened row set after a reported failure.
+RowSet RefreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &range);
+// The part cost (sum of quantity used times price) of each of those entries that has part
+// lines, by line number, from one grouped statement; nullopt after a reported failure.
+std::optional<QHash<qint32, double>> SetAllPastCost(qint32 equipmentId,
+                                                    const EquipmentLists::Range &range);
+// The part cost of one entry, to the cent; 0 without part lines or after a reported failure.
+double SetPastCost(qint32 serviceUsedId);
+// "$" and the cost with two decimals.
+QString costText(double cost);
+
+// Deletes the entry and its part lines, both or neither; false after a reported failure.
+bool DeleteServiceHistoryRecord(const Entry &entry);
+
+// Columns of an entry that the list corrects.
+enum class Column { Count, CompleteDate, Crew, LaborCost };
+// Stores one corrected value of the entry (an invalid or empty value stores NULL; a date as ISO
+// text; a crew as its id with its bare crew number); false after a reported failure.
+bool UpdateEquipmentServiceHistory(const Entry &entry, Column column, const QVariant &value);
+// The stored value of that column, as the list shows it.
+QVariant storedValue(const Entry &entry, Column column);
+
+// The entry's note; nullopt when there is no such entry (or after a reported failure).
+std::optional<QString> noteOf(const Entry &entry);
+bool writeNote(const Entry &entry, const QString &note);
+
+// The part lines of an entry: "Part Number", "Description", "Qty Used", "Price", "Category",
+// "Supplier".
+RowSet RefreshPartHistory(qint32 serviceUsedId);
+enum class PartColumn { QuantityUsed, Price };
+// Stores a corrected quantity or price of one part line; false after a reported failure.
+bool UpdateEquipmentPartHistory(const QString &partId, qint32 serviceUsedId, PartColumn column,
+                                double value);
+
+// The crews to pick from: id and caption (number, three blanks, description), by number.
+struct Crew
+{
+    qint32 id = 0;
+    QString caption;
+};
+QList<Crew> crews();
+
+} // namespace ServiceHistory

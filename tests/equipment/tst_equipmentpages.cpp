@@ -1,0 +1,642 @@
+#include "admin/desktop.h"
+#include "admin/userrights.h"
+#include "core/clock.h"
+#include "equipment/depreciation.h"
+#include "equipment/equipmentdepreciationpage.h"
+#include "equipment/equipmentdocumentspage.h"
+#include "equipment/equipmentpicturespage.h"
+#include "equipment/equipmentscreendata.h"
+#include "equipment/frmequipment.h"
+#include "equipment/frmequipmentimage.h"
+#include "equipment/servicehistory.h"
+#include "kit/datagrid.h"
+#include "kit/urlopener.h"
+#include "masterdata/screentestsupport.h"
+#include "records/clsequipmentmanager.h"
+#include "support/testdataroot.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+using namespace ScreenTest;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 5, 6));
+
+// The pictures, documents and depreciation pages of the equipment screen, over a fresh
+// database and data root.
+class EquipmentPages : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([] { return kNow; });
+        gUserRights.setAll(true);
+        setFilePicker([this](const QString &, const QString &, const QString &) { return m_picked; });
+        setUrlOpener([this](const QUrl &url) {
+            m_opened << url.toLocalFile();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        installEquipmentImageDialog({});
+        setFilePicker({});
+        setUrlOpener({});
+        gUserRights.setAll(true);
+        Clock::set({});
+        DatabaseTest::TearDown();
+    }
+    static void unit(qint32 id, const QString &columns = {}, const QVariantList &values = {})
+    {
+        exec(gcnMain,
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName" +
+                 (columns.isEmpty() ? QString() : ", " + columns) + ") VALUES (?, ?, ?" +
+                 QString(", ?").repeated(values.size()) + ")",
+             QVariantList{id, QString("U%1").arg(id), QString("Unit %1").arg(id)} + values);
+    }
+    static std::unique_ptr<frmEquipment> open(qint32 id)
+    {
+        auto form = std::make_unique<frmEquipment>();
+        form->Load("B", id);
+        form->show();
+        return form;
+    }
+    template <typename Page> static Page *page(frmEquipment *form, EquipmentLists::Kind kind)
+    {
+        auto *p = dynamic_cast<Page *>(form->listPage(kind));
+        EXPECT_NE(p, nullptr);
+        return p;
+    }
+    static void showTab(frmEquipment *form, const char *frame)
+    {
+        for (int i = 0; i < Equipment::tabs().size(); ++i) {
+            if (qstrcmp(Equipment::tabs()[i].frame, frame) == 0) {
+                form->FrameVisible(i);
+                form->ChangeButtonState(i);
+            }
+        }
+    }
+    QString file(const QString &name, const QByteArray &content)
+    {
+        const QString path = root() + "/picked/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static QStringList names(QWidget *form, const char *grid)
+    {
+        auto *g = child<DataGrid>(form, grid);
+        QStringList out;
+        for (int row = 0; row < g->rowCount(); ++row)
+            out << g->cellValue(row, 0).toString();
+        return out;
+    }
+
+    QString m_picked;
+    QStringList m_opened;
+};
+
+// ---- depreciation -------------------------------------------------------------------------
+
+TEST(DepreciationChecks, AreToldInOrderWithTheFieldToFix)
+{
+    const struct
+    {
+        Depreciation::Inputs in;
+        QString message; // empty: accepted
+        QString focus;
+    } cases[] = {
+        {{"", "10", "1", "3"}, "Equipment purchase year is empty.First Enter Equipment purchase year.", ""},
+        {{"2010", " ", "1", "3"}, "Total cost should not be blank.", "txtTotalCost"},
+        {{"2010", "10", "", "3"}, "Salvage Value should not be blank.", "txtSalvageValue"},
+        {{"2010", ".", "1", "3"}, "Total cost should be numeric.", "txtTotalCost"},
+        {{"2010", "1.2.3", "1", "3"}, "Total cost should be numeric.", "txtTotalCost"},
+        {{"2010", "10", ".", "3"}, "Salvage Value should be numeric.", "txtSalvageValue"},
+        {{"2010", "10", "10", "3"}, "Salvage Value should be less then the Total Cost.", "txtSalvageValue"},
+        {{"2010", "10", "11", ""}, "Salvage Value should be less then the Total Cost.", "txtSalvageValue"},
+        {{"2010", "10", "1", ""}, "Life of Asset should not be blank.", "txtAssetYears"},
+        {{"2010", "100.4", "100.2", "1"}, "", ""},
+        {{"2010", "10", "1", "0"}, "", ""},
+        {{"2010", "3000000000", "0", "2"}, "", ""},
+    };
+    for (const auto &c : cases) {
+        const auto refusal = Depreciation::ValidationDepreciation(c.in);
+        SCOPED_TRACE(c.in.totalCost.toStdString() + " / " + c.in.salvageValue.toStdString());
+        EXPECT_EQ(refusal ? refusal->message : QString(), c.message);
+        EXPECT_EQ(refusal ? refusal->focus : QString(), c.focus);
+    }
+}
+
+TEST(DepreciationTable, IsStraightLineFromTheAcquisitionYearWithUnroundedValues)
+{
+    using R = Depreciation::Row;
+    const auto table = [](int year, double total, double salvage, int life) {
+        return Depreciation::schedule({year, total, salvage, life});
+    };
+    const QList<R> example = table(2010, 10000, 1000, 3);
+    ASSERT_EQ(example.size(), 3);
+    const R expected[] = {{2010, 3000, 3000, 7000}, {2011, 3000, 6000, 4000}, {2012, 3000, 9000, 1000}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(example[i].endOfYear, expected[i].endOfYear);
+        EXPECT_DOUBLE_EQ(example[i].annual, expected[i].annual);
+        EXPECT_DOUBLE_EQ(example[i].accumulated, expected[i].accumulated);
+        EXPECT_DOUBLE_EQ(example[i].book, expected[i].book);
+    }
+    EXPECT_DOUBLE_EQ(table(2010, 1000, 0, 3)[0].annual, 1000.0 / 3);
+    EXPECT_TRUE(table(2010, 10, 1, 0).isEmpty());
+    // Cost and salvage are not rounded to whole units, and no 32-bit limit applies.
+    EXPECT_NEAR(table(2010, 100.4, 100.2, 1)[0].annual, 0.2, 1e-9);
+    EXPECT_DOUBLE_EQ(table(2010, 3e9, 0, 2)[1].accumulated, 3e9);
+}
+
+TEST_F(EquipmentPages, RecalculateReplacesTheTableWholeAndShowsMoney)
+{
+    unit(1, "Acquisitiondate, Totalcost, SalvageValue, LifeYears", {"2010-05-01", 10000, 1000, 3});
+    unit(2);
+    exec(gcnMain, "INSERT INTO tblEquipmentDepreciation (EquipmentID, EndofYear, AnnualDepreciation, "
+                  "AccumualtedDepreciation, BookValue) VALUES (1, 1999, 1, 1, 1), (2, 1999, 1, 1, 1)");
+    auto form = open(1);
+    auto *depreciation = page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation);
+    EXPECT_TRUE(enabled(form.get(), "cmdRecalculate"));
+    depreciation->cmdRecalculate_Click();
+    depreciation->cmdRecalculate_Click(); // twice leaves one table
+    EXPECT_EQ(form->mode(), "B") << "Recalculate switches no mode";
+    EXPECT_FALSE(gblnTransaction) << "stored at once while browsing";
+    EXPECT_EQ(rows(gcnMain, "SELECT EndofYear, AnnualDepreciation, AccumualtedDepreciation, BookValue "
+                            "FROM tblEquipmentDepreciation WHERE EquipmentID = 1 ORDER BY EndofYear"),
+              QStringList({"2010|3000|3000|7000", "2011|3000|6000|4000", "2012|3000|9000|1000"}));
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDepreciation", "EquipmentID = 2"), 1);
+    auto *grid = child<DataGrid>(form.get(), "grdDepreciation");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->cellText(0, 1), "$3000.00");
+    EXPECT_EQ(grid->cellText(2, 3), "$1000.00");
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    showTab(form.get(), "fraDepreciation");
+    screenshot(form.get(), "equipment-depreciation");
+
+    // Typed values count as shown; a life of 0 empties the table; Revert brings it back.
+    retype(form.get(), "txtAssetYears", "0");
+    EXPECT_EQ(form->mode(), "M");
+    depreciation->cmdRecalculate_Click();
+    EXPECT_EQ(grid->rowCount(), 0);
+    form->revert();
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDepreciation", "EquipmentID = 1"), 3);
+    EXPECT_EQ(grid->rowCount(), 3);
+
+    // A refusal names its field and writes nothing.
+    retype(form.get(), "txtSalvageValue", "10000");
+    depreciation->cmdRecalculate_Click();
+    EXPECT_EQ(prompts().texts(), QStringList{"Salvage Value should be less then the Total Cost."});
+    EXPECT_EQ(form->focusWidget(), field(form.get(), "txtSalvageValue"));
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDepreciation", "EquipmentID = 1"), 3);
+}
+
+TEST_F(EquipmentPages, ARecalculateThatFailsPartWayKeepsTheOldTable)
+{
+    unit(1, "Acquisitiondate, Totalcost, SalvageValue, LifeYears", {"2010-05-01", 1000, 0, 5});
+    exec(gcnMain, "INSERT INTO tblEquipmentDepreciation (EquipmentID, EndofYear, AnnualDepreciation, "
+                  "AccumualtedDepreciation, BookValue) VALUES (1, 1999, 1, 1, 1)");
+    // The third year's row is refused.
+    if (testsOnServer()) {
+        exec(gcnMain, "CREATE FUNCTION stop_third() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                      "IF NEW.EndofYear = 2012 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END$$");
+        exec(gcnMain, "CREATE TRIGGER stop_third BEFORE INSERT ON tblEquipmentDepreciation "
+                      "FOR EACH ROW EXECUTE FUNCTION stop_third()");
+    } else {
+        exec(gcnMain, "CREATE TRIGGER stop_third BEFORE INSERT ON tblEquipmentDepreciation "
+                      "WHEN NEW.EndofYear = 2012 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    auto form = open(1);
+    auto *depreciation = page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation);
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "inside an edit" : "browsing");
+        if (editing) {
+            ASSERT_TRUE(form->enterModify());
+        }
+        depreciation->cmdRecalculate_Click();
+        EXPECT_EQ(errors().size(), editing ? 2 : 1);
+        EXPECT_EQ(rows(gcnMain, "SELECT EndofYear FROM tblEquipmentDepreciation"), QStringList{"1999"});
+    }
+    EXPECT_TRUE(gblnTransaction) << "the edit stays open";
+    form->revert();
+}
+
+TEST_F(EquipmentPages, WithoutTheModifyRightNothingChanges)
+{
+    unit(1, "Acquisitiondate, Totalcost, SalvageValue, LifeYears", {"2010-05-01", 1000, 0, 5});
+    exec(gcnMain, "INSERT INTO tblEquipmentImage (EquipmentID, ImageName) VALUES (1, 'a')");
+    exec(gcnMain, "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (1, 'd.txt')");
+    gUserRights.EqMod = false;
+    auto form = open(1);
+    for (const char *button : {"cmdRecalculate", "cmdAddImage", "cmdRemoveImage", "cmdAddDocument",
+                               "cmdRemoveDocument"})
+        EXPECT_FALSE(enabled(form.get(), button)) << button;
+    EXPECT_TRUE(enabled(form.get(), "cmdPreview"));
+    page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation)->cmdRecalculate_Click();
+    m_picked = file("x.txt", "x");
+    page<EquipmentDocumentsPage>(form.get(), EquipmentLists::Kind::Documents)->cmdAddDocument_Click();
+    page<EquipmentPicturesPage>(form.get(), EquipmentLists::Kind::Pictures)->cmdRemoveImage_Click();
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDepreciation"), 0);
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDocument"), 1);
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentImage"), 1);
+}
+
+// ---- pictures -----------------------------------------------------------------------------
+
+// A real picture file of the format (Qt writes no GIF: a 1 by 1 one is spelt out).
+QByteArray pictureFile(const char *format, QSize size = {40, 30})
+{
+    if (qstrcmp(format, "gif") == 0)
+        return QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c0000"
+                                   "0000010001000002024401003b");
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(5, 5, 10, 10, Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes;
+}
+
+TEST_F(EquipmentPages, PicturesAreStoredByteForByteShownAndRefused)
+{
+    unit(1);
+    unit(2);
+    frmEquipmentImage dialog(1);
+    dialog.show();
+    const auto store = [&](const QString &path, const QString &name) {
+        m_picked = path;
+        dialog.cmdBrowse_Click();
+        if (!name.isNull())
+            field(&dialog, "txtFileName")->setText(name);
+        return dialog.SaveImageInEquipment();
+    };
+    QHash<QString, QByteArray> stored;
+    for (const char *format : {"bmp", "jpg", "gif", "png"}) {
+        const QString name = QString("front.") + format;
+        stored[name] = pictureFile(format);
+        EXPECT_TRUE(store(file(name, stored[name]), {})) << format;
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        EXPECT_EQ(RecordTest::value(gcnMain, "SELECT ImageData FROM tblEquipmentImage WHERE "
+                                             "EquipmentID = 1 AND ImageName = ?", {it.key()})
+                      .toByteArray(),
+                  it.value())
+            << it.key().toStdString();
+    EXPECT_TRUE(prompts().texts().isEmpty());
+
+    const struct
+    {
+        QString path;
+        QString name; // null: the picked file's name
+        QString message;
+    } refused[] = {
+        {file("notes.txt", "no picture"), {}, "Invalid Picture File!"},
+        {root() + "/picked/gone.png", "gone.png", "Invalid path of picture."},
+        {root() + "/no such folder/a.png", "a.png", "Invalid path of picture."},
+        {"", "a.png", "File Path should not be blank."},
+        {file("b.png", pictureFile("png")), " ", "File Name should not be blank."},
+        {file("FRONT.PNG", pictureFile("png")), {}, "File Name already exists. Please Enter Different Name"},
+    };
+    for (const auto &r : refused) {
+        prompts().clear();
+        SCOPED_TRACE(r.path.toStdString());
+        EXPECT_FALSE(store(r.path, r.name));
+        EXPECT_EQ(prompts().texts().value(prompts().texts().size() - 1), r.message);
+    }
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentImage"), 4);
+    frmEquipmentImage other(2);
+    m_picked = file("FRONT.PNG", pictureFile("png"));
+    other.cmdBrowse_Click();
+    EXPECT_TRUE(other.SaveImageInEquipment()) << "another unit may have the name";
+}
+
+TEST_F(EquipmentPages, AddedAndDeletedPicturesFollowSaveAndRevert)
+{
+    unit(1);
+    auto form = open(1);
+    auto *pictures = page<EquipmentPicturesPage>(form.get(), EquipmentLists::Kind::Pictures);
+    EXPECT_FALSE(enabled(form.get(), "cmdRemoveImage")) << "no pictures";
+    const QByteArray small = pictureFile("png", {40, 30});
+    installEquipmentImageDialog([&](qint32 id) {
+        frmEquipmentImage dialog(id);
+        m_picked = file("it's.png", small);
+        dialog.cmdBrowse_Click();
+        EXPECT_TRUE(dialog.SaveImageInEquipment());
+    });
+    pictures->cmdAddImage_Click();
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_EQ(names(form.get(), "grdImages"), QStringList{"it's.png"});
+    auto *view = child<QLabel>(form.get(), "picImage");
+    EXPECT_EQ(view->pixmap().size(), QSize(40, 30)) << "shown from the stored bytes";
+    form->revert();
+    EXPECT_EQ(names(form.get(), "grdImages"), QStringList{});
+
+    pictures->cmdAddImage_Click();
+    form->save();
+    EXPECT_EQ(names(form.get(), "grdImages"), QStringList{"it's.png"});
+    prompts().queueAnswer(Prompter::Answer::No);
+    pictures->cmdRemoveImage_Click();
+    EXPECT_EQ(form->mode(), "M") << "No leaves the screen modifying";
+    EXPECT_EQ(names(form.get(), "grdImages"), QStringList{"it's.png"});
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    pictures->cmdRemoveImage_Click();
+    EXPECT_EQ(names(form.get(), "grdImages"), QStringList{});
+    form->revert();
+    EXPECT_EQ(names(form.get(), "grdImages"), QStringList{"it's.png"});
+    EXPECT_TRUE(errors().isEmpty());
+    showTab(form.get(), "fraImages");
+    screenshot(form.get(), "equipment-pictures");
+}
+
+TEST_F(EquipmentPages, ALargePictureIsStoredWhole)
+{
+    unit(1);
+    const QByteArray big = pictureFile("bmp", {4100, 4100}); // about 50 MB
+    ASSERT_GT(big.size(), 50'000'000);
+    frmEquipmentImage dialog(1);
+    m_picked = file("big.bmp", big);
+    dialog.cmdBrowse_Click();
+    ASSERT_TRUE(dialog.SaveImageInEquipment());
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT ImageData FROM tblEquipmentImage").toByteArray(), big);
+}
+
+// ---- documents ----------------------------------------------------------------------------
+
+class EquipmentDocumentFiles : public EquipmentPages
+{
+protected:
+    void SetUp() override
+    {
+        EquipmentPages::SetUp();
+        unit(1);
+        unit(2);
+        form = open(1);
+        documents = page<EquipmentDocumentsPage>(form.get(), EquipmentLists::Kind::Documents);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        EquipmentPages::TearDown();
+    }
+    void add(const QString &name, const QByteArray &content)
+    {
+        m_picked = file(name, content);
+        documents->cmdAddDocument_Click();
+    }
+    static QString onDisk(const QString &name, qint32 id = 1)
+    {
+        return contentOf(clsEquipment_Manager::DocumentFolder(id) + "/" + name);
+    }
+    static QStringList folder(qint32 id = 1)
+    {
+        return QDir(clsEquipment_Manager::DocumentFolder(id)).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    std::unique_ptr<frmEquipment> form;
+    EquipmentDocumentsPage *documents = nullptr;
+};
+
+TEST_F(EquipmentDocumentFiles, AnAddedDocumentIsCopiedAndGoesAgainWithRevert)
+{
+    EXPECT_FALSE(enabled(form.get(), "cmdPreview"));
+    EXPECT_FALSE(QDir(clsEquipment_Manager::DocumentFolder(1)).exists());
+    add("it's manual.pdf", "v1");
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{"it's manual.pdf"});
+    EXPECT_EQ(onDisk("it's manual.pdf"), "v1");
+    documents->cmdPreview_Click();
+    EXPECT_EQ(m_opened, QStringList{clsEquipment_Manager::DocumentFolder(1) + "/it's manual.pdf"});
+    form->revert();
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{});
+    EXPECT_EQ(folder(), QStringList{}) << "the copy of a reverted add goes";
+
+    add("it's manual.pdf", "v1");
+    form->save();
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{"it's manual.pdf"});
+    EXPECT_EQ(onDisk("it's manual.pdf"), "v1");
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(EquipmentDocumentFiles, ReplaceAndDeleteReachTheFilesOnlyAtSave)
+{
+    add("Manual.pdf", "v1");
+    form->save();
+    const struct
+    {
+        const char *step;
+        Prompter::Answer answer;
+        bool save;
+        QString content; // after the edit ended
+        QStringList listed;
+    } cases[] = {
+        {"replace, No", Prompter::Answer::No, true, "v1", {"Manual.pdf"}},
+        {"replace, Revert", Prompter::Answer::Yes, false, "v1", {"Manual.pdf"}},
+        {"replace, Save", Prompter::Answer::Yes, true, "v2", {"Manual.pdf"}},
+        {"delete, Revert", Prompter::Answer::Yes, false, "v2", {"Manual.pdf"}},
+        {"delete, Save", Prompter::Answer::Yes, true, "<missing>", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        prompts().queueAnswer(c.answer);
+        const QString before = onDisk("Manual.pdf");
+        if (QString(c.step).startsWith("replace")) {
+            add("MANUAL.PDF", "v2"); // the stored spelling names the file
+            EXPECT_EQ(prompts().texts().last(), "Manual.pdf already exists. Would you like to replace it.");
+        } else {
+            documents->cmdRemoveDocument_Click();
+        }
+        EXPECT_EQ(onDisk("Manual.pdf"), before) << "the file waits for Save";
+        if (c.save)
+            form->save();
+        else
+            form->revert();
+        EXPECT_EQ(form->mode(), "B");
+        EXPECT_EQ(onDisk("Manual.pdf"), c.content);
+        EXPECT_EQ(names(form.get(), "grdDocuments"), c.listed);
+        EXPECT_FALSE(folder().join(",").contains(".pending")) << "no waiting copy is left";
+    }
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(EquipmentDocumentFiles, AFailedSaveKeepsTheFilesWaiting)
+{
+    add("a.txt", "v1");
+    form->save();
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    add("a.txt", "v2");
+    TestSql::refuse(gcnMain, "stop_save", "UPDATE", "tblEquipment");
+    form->save();
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_EQ(onDisk("a.txt"), "v1") << "nothing is applied before the commit";
+    TestSql::allow(gcnMain, "stop_save", "tblEquipment");
+    form->revert();
+    EXPECT_EQ(onDisk("a.txt"), "v1");
+    EXPECT_EQ(folder(), QStringList{"a.txt"});
+}
+
+TEST_F(EquipmentDocumentFiles, MissingFilesAndFoldersAreHandled)
+{
+    // A file removed by hand: Delete removes the row without a message; adding again copies it.
+    add("a.txt", "v1");
+    form->save();
+    QFile::remove(clsEquipment_Manager::DocumentFolder(1) + "/a.txt");
+    add("a.txt", "v2");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing to replace";
+    EXPECT_EQ(onDisk("a.txt"), "v2");
+    form->save();
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{"a.txt"});
+    QFile::remove(clsEquipment_Manager::DocumentFolder(1) + "/a.txt");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    documents->cmdRemoveDocument_Click();
+    form->save();
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{});
+
+    // A picked file that is not there.
+    m_picked = root() + "/picked/none.txt";
+    documents->cmdAddDocument_Click();
+    EXPECT_EQ(prompts().texts().last(), "Invalid File or Incorrect Path.");
+
+    // Two units hold documents of one name, each its own file.
+    add("same.txt", "one");
+    form->save();
+    auto second = open(2);
+    m_picked = file("same.txt", "two");
+    page<EquipmentDocumentsPage>(second.get(), EquipmentLists::Kind::Documents)->cmdAddDocument_Click();
+    second->save();
+    EXPECT_EQ(onDisk("same.txt", 1), "one");
+    EXPECT_EQ(onDisk("same.txt", 2), "two");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(EquipmentDocumentFiles, AFolderThatCannotBeMadeIsToldAndAddsNoRow)
+{
+    // A file where the unit's folder belongs (any user, the superuser too, is refused).
+    const QString unitFolder = clsEquipment_Manager::DocumentFolder(1);
+    QDir().mkpath(QFileInfo(unitFolder).path());
+    QFile blocking(unitFolder);
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    add("a.txt", "v1");
+    ASSERT_EQ(prompts().messages().size(), 1);
+    EXPECT_TRUE(prompts().texts().first().startsWith("The document could not be copied into the folder"));
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDocument"), 0);
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{});
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// ---- service history ----------------------------------------------------------------------
+
+class ServiceHistoryStore : public EquipmentPages
+{
+protected:
+    static void entry(qint32 workorder, qint32 line, const QString &completed, qint32 unit = 1)
+    {
+        exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+                      "ServiceName, CrewID, CrewNumber, LaborEstimate, CostEstimate, CountValue, "
+                      "CompleteDate, Note) VALUES (?, ?, ?, 'Oil', 0, 0, 1.5, 10, 1200, ?, 'old')",
+             {workorder, line, unit, completed});
+    }
+    static void part(qint32 line, const QString &part, double quantity, double price)
+    {
+        exec(gcnMain, "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, QuantityUsed, Price) "
+                      "VALUES (?, ?, ?, ?)",
+             {line, part, quantity, price});
+    }
+    static EquipmentLists::Range march() { return {QDate(2026, 3, 1), QDate(2026, 3, 10)}; }
+};
+
+TEST_F(ServiceHistoryStore, ListsTheDaysOfTheRangeWithTheirPartCosts)
+{
+    unit(1);
+    unit(2);
+    entry(1, 11, "2026-03-10");          // the last day counts
+    entry(1, 12, "2026-03-01 08:30:00"); // so does the first, whatever the time
+    entry(2, 13, "2026-03-11");
+    entry(3, 14, "2026-02-28");
+    entry(4, 15, "2026-03-05", 2);
+    part(11, "P1", 3, 10);
+    part(11, "P2", 1, 5.5);
+    part(15, "P3", 1, 99);
+    const RowSet rows = ServiceHistory::RefreshServiceHistory(1, march());
+    QStringList lines;
+    for (int r = 0; r < rows.count(); ++r)
+        lines << rows.valueAt(r, "ServiceUsedID").toString();
+    EXPECT_EQ(lines, QStringList({"11", "12"}));
+    const auto costs = ServiceHistory::SetAllPastCost(1, march());
+    ASSERT_TRUE(costs);
+    EXPECT_EQ(ServiceHistory::costText(costs->value(11)), "$35.50");
+    EXPECT_EQ(ServiceHistory::costText(costs->value(12)), "$0.00");
+    EXPECT_EQ(costs->size(), 1);
+    EXPECT_DOUBLE_EQ(ServiceHistory::SetPastCost(11), 35.5);
+}
+
+TEST_F(ServiceHistoryStore, CorrectionsStoreTheirColumnsOfOneEntry)
+{
+    unit(1);
+    entry(1, 11, "2026-03-10");
+    entry(2, 11, "2026-03-09"); // another entry of the same line number
+    exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (7, 42, 'Night')");
+    using C = ServiceHistory::Column;
+    const struct
+    {
+        C column;
+        QVariant value;
+        QString sql;
+        QString stored;
+    } cases[] = {
+        {C::Count, "1250", "CountValue", "1250"},
+        {C::Count, "", "CountValue", ""},
+        {C::CompleteDate, QDate(2026, 2, 3), "CompleteDate", "2026-02-03"},
+        {C::LaborCost, 12.5, "CostEstimate", "12.5"},
+        {C::Crew, 7, "CrewID || '/' || CrewNumber", "7/42"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        EXPECT_TRUE(ServiceHistory::UpdateEquipmentServiceHistory({1, 11}, c.column, c.value));
+        EXPECT_EQ(RecordTest::value(gcnMain, "SELECT " + c.sql + " FROM tblWOServiceUsedHistory "
+                                             "WHERE WorkorderNo = 1").toString(), c.stored);
+    }
+    EXPECT_EQ(rows(gcnMain, "SELECT CountValue, CompleteDate, CrewID FROM tblWOServiceUsedHistory "
+                            "WHERE WorkorderNo = 2"),
+              QStringList{"1200|2026-03-09|0"}) << "the other entry keeps its values";
+    EXPECT_TRUE(ServiceHistory::writeNote({1, 11}, "it's done"));
+    EXPECT_EQ(ServiceHistory::noteOf({1, 11}), "it's done");
+    EXPECT_EQ(ServiceHistory::noteOf({2, 11}), "old");
+    EXPECT_FALSE(ServiceHistory::noteOf({3, 11}));
+}
+
+TEST_F(ServiceHistoryStore, DeleteTakesTheEntryAndItsPartsTogether)
+{
+    unit(1);
+    entry(1, 11, "2026-03-10");
+    entry(1, 12, "2026-03-10");
+    part(11, "P1", 3, 10);
+    part(12, "P1", 1, 1);
+    TestSql::refuse(gcnMain, "keep_entries", "DELETE", "tblWOServiceUsedHistory");
+    EXPECT_FALSE(ServiceHistory::DeleteServiceHistoryRecord({1, 11}));
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblWoPartHistory"), 2) << "neither or both";
+    TestSql::allow(gcnMain, "keep_entries", "tblWOServiceUsedHistory");
+    EXPECT_TRUE(ServiceHistory::DeleteServiceHistoryRecord({1, 11}));
+    EXPECT_EQ(rows(gcnMain, "SELECT ServiceUsedID FROM tblWOServiceUsedHistory"), QStringList{"12"});
+    EXPECT_EQ(rows(gcnMain, "SELECT ServiceusedID FROM tblWoPartHistory"), QStringList{"12"});
+}
+
+} // namespace
