@@ -44,6 +44,9 @@ public:
     qint32 shownEquipmentID() const override { return g_busyUnit; }
     EquipmentLists::Range historyRange() const override { return {}; }
     void refreshList(EquipmentLists::Kind) override {}
+    QString controlText(const QString &) const override { return {}; }
+    void focusControl(const QString &) override {}
+    bool mayChange() const override { return true; }
 };
 
 void refreshList(benchmark::State &state, EquipmentLists::Kind kind)
