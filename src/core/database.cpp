@@ -229,20 +229,6 @@ QHash<QString, ServerStatement> &serverStatements()
     return cache;
 }
 
-// PostgreSQL folds unquoted names to lower case; a result column gets back the spelling the
-// statement (or else the schema) gives it, as SQLite reports it.
-QString spelledName(const QString &name, const QString &sql)
-{
-    if (name != name.toLower())
-        return name;
-    const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(name)
-                                      + QStringLiteral("\\b"),
-                                  QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = word.match(sql); m.hasMatch())
-        return m.captured(0);
-    return Schema::spelling(name);
-}
-
 // Reads run on the connection's own SQLite handle: each statement is prepared once per
 // connection, run to its end, reset at once (so none keeps a read open) and finalized when the
 // connection closes.
@@ -317,7 +303,7 @@ Status readServer(const QSqlDatabase &db, const QString &sql, const QVariantList
     if (!s.described) {
         const QSqlRecord record = query.record();
         for (int c = 0; c < record.count(); ++c)
-            s.columns << spelledName(record.fieldName(c), sql);
+            s.columns << Sql::spelledColumnName(record.fieldName(c), sql);
         s.described = true;
     }
     // Rows arrive one by one: the savepoint is released only after the last one read (a
@@ -720,6 +706,18 @@ QString daysBetween(const QSqlDatabase &db, const QString &from, const QString &
 }
 
 } // namespace Dialect
+
+QString spelledColumnName(const QString &name, const QString &sql)
+{
+    if (name != name.toLower())
+        return name;
+    const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(name)
+                                      + QStringLiteral("\\b"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = word.match(sql); m.hasMatch())
+        return m.captured(0);
+    return Schema::spelling(name);
+}
 
 void release(const QSqlDatabase &db)
 {

@@ -34,6 +34,7 @@ public:
 
     QSqlDatabase db() const;
     QString path() const { return m_path; }
+    QString attachPath() const { return m_attachPath; }
     DbFile file() const { return m_file; }
     Engine engine() const { return m_server.engine; }
     const DatabaseSettings &server() const { return m_server; }
@@ -93,6 +94,10 @@ bool isColumn(const QSqlDatabase &db, const QString &table, const QString &colum
 // CREATE, ALTER or DROP statement, the schema steps after they ran; any other change of the
 // schema must call it too. (Prepared reads follow a changed schema by themselves.)
 void schemaChanged();
+
+// PostgreSQL folds unquoted names to lower case; a result column gets back the spelling the
+// statement (or else the schema) gives it, as SQLite reports it.
+QString spelledColumnName(const QString &name, const QString &sql);
 
 // Finalizes the reads prepared on a connection; required before a connection other than the
 // two global ones is closed.

@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/readonlyquery.h"
 #include "reports/reportpainter.h"
 #include "reports/waitpointer.h"
 
@@ -97,10 +98,29 @@ bool RunReport(const ReportRequest &request)
         rpt.setText(text.section, text.object, text.text);
     if (!request.formula.isEmpty())
         rpt.setFormula(request.formula);
-    if (!reportWindow())
-        return report(request, SqlError{kReportPrintError, QStringLiteral("No report window is installed."), {}});
-    reportWindow()(rpt);
+    if (Status shown = ShowInReportWindow(rpt); !shown)
+        return report(request, shown.error());
     return true;
+}
+
+Status FillFromStoredQuery(Report &report)
+{
+    const QString query = report.layout().query;
+    if (query.trimmed().isEmpty())
+        return success();
+    auto rows = selectReadOnly(gcnMain, query);
+    if (!rows)
+        return rows.error();
+    report.setData(std::move(rows.value()));
+    return success();
+}
+
+Status ShowInReportWindow(Report &report)
+{
+    if (!reportWindow())
+        return SqlError{kReportPrintError, QStringLiteral("No report window is installed."), {}};
+    reportWindow()(report);
+    return success();
 }
 
 QString InstallReports()

@@ -57,6 +57,15 @@ bool RunReport(const ReportRequest &request);
 using ReportWindow = std::function<void(Report &report)>;
 void setReportWindow(ReportWindow window);
 
+// Gives the report the rows of its layout's stored query, run by selectReadOnly on the database
+// of gcnMain (one read-only query on a read-only connection); a layout without a query keeps
+// the rows it has.
+Status FillFromStoredQuery(Report &report);
+
+// Shows a filled report modally through the installed report window; an error when none is
+// installed.
+Status ShowInReportWindow(Report &report);
+
 // The report file of that name: in "Custom Reports" when it is there, else in "Reports".
 QString reportFilePath(const QString &fileName);
 

@@ -61,6 +61,12 @@ bool ShowEquipmentCrewHistory(const ReportFilter &filter);
 // The error log, with the system's facts in its header; only the shipped layout.
 void ShowErrorList();
 
+// A user's own report file at `path` (as the report list gives it), on the rows of its stored
+// query, which runs only as one read-only query on a read-only connection (selectReadOnly); a
+// layout without a query is shown as it is. No company name is set. A file or query that
+// cannot be used goes to the error report.
+void ShowUserDefinedReport(const QString &path);
+
 // The work orders of a whole statement (WorkorderPrintStatement), grouped a page per work order;
 // `groupWo` 1 prints them grouped by crew. True also when the statement finds no rows.
 bool ShowWorkorderReport(const ReportStatement &statement, int groupWo);

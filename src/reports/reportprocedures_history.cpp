@@ -9,6 +9,7 @@
 #include "core/prompter.h"
 #include "errorreport/errorreport.h"
 #include "reports/reportstatements.h"
+#include "reports/waitpointer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -176,6 +177,26 @@ void ShowErrorList()
                {2, QStringLiteral("lblVersion"), context.appVersion},
                {2, QStringLiteral("lblDBversion"), context.dbVersion}};
     RunReport(r);
+}
+
+void ShowUserDefinedReport(const QString &path)
+{
+    const QString procedure = QStringLiteral("ShowUserDefinedReport");
+    auto opened = gcrxApp().openReport(path);
+    if (!opened) {
+        HandleError(QLatin1String(kReportPreviewModule), procedure, opened.error());
+        return;
+    }
+    Report &report = *opened.value();
+    WaitPointer wait;
+    const Status filled = FillFromStoredQuery(report);
+    wait.restore();
+    if (!filled) {
+        HandleError(QLatin1String(kReportPreviewModule), procedure, filled.error());
+        return;
+    }
+    if (Status shown = ShowInReportWindow(report); !shown)
+        HandleError(QLatin1String(kReportPreviewModule), procedure, shown.error());
 }
 
 bool ShowWorkorderReport(const ReportStatement &statement, int groupWo)

@@ -1,5 +1,6 @@
 #include "golden.h"
 #include "reportfixture.h"
+#include "core/readonlyquery.h"
 #include "reports/reportprocedures.h"
 
 #include <QCursor>
@@ -259,4 +260,95 @@ TEST_F(ReportTest, InstallingReplacesShippedLayoutsAndLeavesCustomOnes)
     EXPECT_EQ(reportFilePath(QStringLiteral("rptEquipmentList.rpt")),
               QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt")));
     EXPECT_EQ(QDir(DataRoot::path(DataRoot::kReportsFolder)).entryList(QDir::Files).size(), 37); // no leftovers
+}
+
+// A user's layout runs its stored query where it can change nothing: one read-only query on a
+// connection of its own; anything else is refused before it runs.
+TEST_F(ReportTest, AStoredQueryRunsOnlyAsOneQueryThatReads)
+{
+    struct Case
+    {
+        const char *sql;
+        QStringList firstColumn; // the rows' first column; empty: refused
+    };
+    const QStringList units{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")};
+    const Case cases[] = {
+        // Both files' tables, as in every other statement.
+        {"SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID "
+         "ORDER BY UnitNo",
+         units},
+        {"SELECT UnitNo FROM tblEquipment ORDER BY UnitNo;  \n", units},
+        {"SELECT 'x; DELETE FROM tblCrew' AS Words", {QStringLiteral("x; DELETE FROM tblCrew")}},
+        {"DELETE FROM tblEquipment", {}},
+        {"SELECT 1; DELETE FROM tblEquipment", {}},
+        {"SELECT UnitNo FROM tblEquipment; DELETE FROM tblCrew", {}},
+        {"DELETE FROM tblEquipment RETURNING UnitNo", {}},
+        {"UPDATE tblCrew SET Description = 'x' RETURNING CrewID", {}},
+        {"INSERT INTO tblCrew (CrewNumber, Description) SELECT 99, 'x' RETURNING CrewID", {}},
+        {"WITH one AS (SELECT 1) DELETE FROM tblEquipment", {}},
+        {"CREATE TABLE tblStray (Word TEXT)", {}},
+        {"", {}},
+        {"  \n ", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto rows = selectReadOnly(gcnMain, QString::fromUtf8(c.sql));
+        ASSERT_EQ(rows.ok(), !c.firstColumn.isEmpty()) << (rows ? "" : rows.error().description.toStdString());
+        if (rows) {
+            QStringList first;
+            for (int r = 0; r < rows.value().count(); ++r)
+                first << rows.value().rows().at(r).value(0).toString();
+            EXPECT_EQ(first, c.firstColumn);
+        } else if (QByteArray(c.sql).contains("DELETE") || QByteArray(c.sql).contains("RETURNING")) {
+            EXPECT_EQ(rows.error().number, kReadOnlyQueryRefused) << rows.error().description.toStdString();
+        }
+        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
+        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblCrew WHERE Description <> 'x'"))
+                      .valueOr(0)
+                      .toInt(),
+                  2);
+        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblCrew")).valueOr(0).toInt(), 2);
+        EXPECT_FALSE(Sql::isTable(gcnMain.db(), QStringLiteral("tblStray")));
+    }
+    // The program's own connections go on as before.
+    EXPECT_TRUE(Sql::execute(gcnMain.db(), QStringLiteral("UPDATE tblEquipment SET Notes = ? WHERE EquipmentID = 3"),
+                             {QStringLiteral("still writable")})
+                    .ok());
+}
+
+TEST_F(ReportTest, AUserDefinedReportShowsTheRowsOfItsStoredQueryWithoutTheCompanyName)
+{
+    const QString folder = DataRoot::path(DataRoot::kUserDefinedReportsFolder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ReportLayout layout = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
+    layout.query = QStringLiteral("SELECT UnitNo, EquipmentName FROM tblEquipment WHERE UnitNo <> '103' ORDER BY UnitNo");
+    const QString mine = QDir(folder).filePath(QStringLiteral("Fleet.rpt"));
+    ASSERT_TRUE(saveReportLayout(layout, mine).ok());
+
+    ShowUserDefinedReport(mine);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(unitsOf(shown[0]), (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
+    EXPECT_FALSE(texts(shown[0]).contains(QStringLiteral("Harvenlode Test Fleet")));
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_FALSE(pointerWhenShown);
+
+    // Without a query the layout is shown as it is; a query that writes, and a file that is not
+    // there, go to the error report and show nothing.
+    layout.query.clear();
+    ASSERT_TRUE(saveReportLayout(layout, mine).ok());
+    ShowUserDefinedReport(mine);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].data().count(), 0);
+
+    layout.query = QStringLiteral("SELECT 1; DELETE FROM tblEquipment");
+    ASSERT_TRUE(saveReportLayout(layout, mine).ok());
+    ShowUserDefinedReport(mine);
+    ShowUserDefinedReport(QDir(folder).filePath(QStringLiteral("Missing.rpt")));
+    EXPECT_EQ(shown.size(), 2);
+    ASSERT_EQ(errors().size(), 2);
+    EXPECT_EQ(errors()[0].number, kReadOnlyQueryRefused);
+    EXPECT_EQ(errors()[0].procedure, QStringLiteral("ShowUserDefinedReport"));
+    EXPECT_EQ(errors()[1].number, kReportFileError);
+    EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
