@@ -1,9 +1,13 @@
 // The report engine over the fleet: the equipment list of every unit and the print of 500 work
-// orders, each against its bare statement prepared once through SQLite itself on the same file.
+// orders, each against its bare statement prepared once through SQLite itself on the same file;
+// then every report procedure of the catalogue through its own entry (layout, rows, first page)
+// against the statement it ran.
 
 #include "benchmain.h"
 
+#include "core/clock.h"
 #include "core/database.h"
+#include "core/paths.h"
 #include "reports/pagemodel.h"
 #include "reports/reportengine.h"
 #include "reports/reportpainter.h"
@@ -12,6 +16,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -145,6 +151,152 @@ void BM_WorkOrders_Pdf(benchmark::State &state)
 }
 BENCHMARK(BM_WorkOrders_Pdf)->Unit(benchmark::kMillisecond);
 
+// --- The catalogue ---------------------------------------------------------------------------
+
+struct Procedure
+{
+    const char *name;
+    std::function<bool()> run;
+};
+
+const ReportFilter kAll;
+
+ReportFilter firstUnit()
+{
+    return ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("U00001"));
+}
+
+const QList<Procedure> &procedures()
+{
+    static const QList<Procedure> list{
+        {"EquipmentDetail", [] { return ShowEquipmentDetailReport(kAll); }},
+        {"EquipmentCount", [] { return ShowEquipmentCountReport(); }},
+        {"EquipmentExpense", [] { return ShowEquipmentExpense(kAll); }},
+        {"EquipmentListSiteWise", [] { return ShowEquipmentListDetailSiteWise(kAll); }},
+        {"EquipmentListLandScape", [] { return ShowEquipmentListLandScapeDetail(kAll); }},
+        {"EquipmentListCrewWise", [] { return ShowEquipmentListCrewWise(kAll); }},
+        {"EquipmentListVer4", [] { return ShowEquipmentListVersion4(kAll); }},
+        {"EquipmentListVer5", [] { return ShowEquipmentListVersion5(kAll); }},
+        {"EquipmentListVer6", [] { return ShowEquipmentListVersion6(ReportFilter(ReportFilter::Form::Having)); }},
+        {"EquipmentServices", [] { return ShowEquipmentServices(kAll); }},
+        {"InventoryPartUsage", [] { return ShowInventoryPartUsage(kAll); }},
+        {"InventoryReorder", [] { return ShowInventoryReOrderReport(kAll, ReorderStock::LessWorkOrders); }},
+        {"InventoryReport", [] { return ShowInventoryReport(kAll); }},
+        {"ServiceHistory", [] { return ShowServiceHistory(kAll); }},
+        {"ServiceHistoryCrewWise", [] { return ShowServiceHistoryCrewWise(kAll); }},
+        {"ServiceHistorySiteWise", [] { return ShowServiceHistorySiteWise(kAll); }},
+        {"ServiceHistoryTimes", [] { return ShowServiceHistoryTimes(kAll, QStringLiteral("rptServiceHistoryTimesCDate")); }},
+        {"ServiceList", [] { return ShowServiceList(); }},
+        {"EquipmentCrewHistory", [] { return ShowEquipmentCrewHistory(kAll); }},
+        {"InventoryPartHistorySummary", [] { return ShowInventoryPartHistorySummary(kAll); }},
+        {"InventoryPartHistory", [] { return ShowInventoryPartHistory(kAll, QStringLiteral("rptInventoryPartHistory")); }},
+        {"InventoryOrderUpcoming", [] { return ShowInventoryOrderForUpcommingServicesReport(kAll); }},
+        {"EmployeeSheets", [] { ShowEmployeeReport(kAll); return true; }},
+        {"SupplierSheets", [] { ShowSupplierReport(kAll); return true; }},
+        {"UtilizationSingle", [] { return ShowEquipmentUtilizationSingle(firstUnit(), QStringLiteral("all"), QString()); }},
+        {"Utilization", [] { return ShowEquipmentUtilization(kAll, QStringLiteral("all")); }},
+        {"InspectionDates", [] { return ShowEquipmentInspectionReport(kAll); }},
+        {"LicenseDates", [] { return ShowEquipmentLicenseReport(kAll); }},
+    };
+    return list;
+}
+
+// The report window of the benchmark: lays out the first page, as the preview shows it first.
+int gRows = 0;
+int gPages = 0;
+void layOutFirstPage(Report &report)
+{
+    gRows = report.data().count();
+    gPages = layOutReport(report, 1).pageCount();
+}
+
+// The statement a procedure ran on gcnMain, with its values written in (SQLite's trace): the
+// longest one, since a filter's column check reads the schema first.
+QByteArray gTraced;
+int traceStatement(unsigned, void *, void *stmt, void *)
+{
+    if (char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt))) {
+        if (qstrlen(sql) > size_t(gTraced.size()))
+            gTraced = sql;
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+QByteArray statementOf(const Procedure &p)
+{
+    openBenchConnections();
+    sqlite3 *handle = Sql::nativeHandle(gcnMain.db());
+    gTraced.clear();
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, nullptr);
+    p.run();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    return gTraced;
+}
+
+// Plan lines that read the readings table whole (SCAN) rather than by an index (SEARCH).
+int readingScans(const QByteArray &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray attach = "ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8().replace('\'', "''")
+                              + "' AS indicator";
+    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    int scans = 0;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QByteArray detail(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+            if (detail.startsWith("SCAN") && detail.contains("tblEquipmentCount"))
+                ++scans;
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return scans;
+}
+
+void runProcedure(benchmark::State &state, const Procedure &p)
+{
+    openBenchConnections();
+    setReportWindow(layOutFirstPage);
+    gRows = gPages = 0;
+    for (auto _ : state)
+        p.run();
+    setReportWindow({});
+    state.counters["rows"] = gRows;
+    state.counters["pages"] = gPages;
+}
+
+void runTracedBare(benchmark::State &state, const Procedure &p)
+{
+    setReportWindow([](Report &) {});
+    const QByteArray sql = statementOf(p);
+    setReportWindow({});
+    if (sql.isEmpty()) {
+        state.SkipWithError("no statement was run");
+        return;
+    }
+    BareStatement s(sql.constData());
+    int rows = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rows = s.run(QList<QByteArray>{}));
+    state.counters["rows"] = rows;
+    state.counters["readingScans"] = readingScans(sql);
+}
+
+void registerCatalogue()
+{
+    for (const Procedure &p : procedures()) {
+        benchmark::RegisterBenchmark((QByteArray("BM_Catalogue_") + p.name + "_Bare").constData(),
+                                     [&p](benchmark::State &state) { runTracedBare(state, p); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((QByteArray("BM_Catalogue_") + p.name + "_FirstPage").constData(),
+                                     [&p](benchmark::State &state) { runProcedure(state, p); })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,5 +304,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the layout pass
-    return runBenchmarks(argc, argv, [](const FleetSize &) {});
+    return runBenchmarks(argc, argv, [](const FleetSize &) {
+        // The procedures open their layouts from the data root, as the program does.
+        if (const QString failed = InstallReports(); !failed.isEmpty())
+            qFatal("%s", qPrintable(failed));
+        // The fleet's today, so that the count sheet finds the readings it is made for.
+        Clock::set([] { return QDateTime(QDate(2026, 12, 1), QTime(12, 0)); });
+        registerCatalogue();
+    });
 }

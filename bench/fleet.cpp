@@ -427,12 +427,73 @@ struct Generator
         return true;
     }
 
+    // What the reports read besides: look-up items (types, makes, models, part categories,
+    // states), sites with locations, cost centres, the posted lines' costs, times and crews, the
+    // posted part lines (with the supplier's and category's names, as posting stores them) and
+    // four crew changes per unit. Made by statements without the random numbers, so that the
+    // rest of the fleet stays as it was.
+    bool reportData()
+    {
+        static const char *const indicatorRows[] = {
+            "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 20), "
+            "lists(id, word) AS (VALUES (1, 'Country'), (3, 'Position'), (4, 'Type'), (7, 'Make'), (9, 'Model'), "
+            "(10, 'Category'), (11, 'State')) "
+            "INSERT INTO tblIndicator (ItemID, ParentID, ItemName, Show) "
+            "SELECT 1000 + id * 100 + n, id, word || ' ' || n, 1 FROM lists, k",
+            "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 20) "
+            "INSERT OR REPLACE INTO tblSite (SiteID, SiteName, City, StateID) "
+            "SELECT n, 'Site ' || n, 'City ' || n, 2101 + n % 20 FROM k",
+            "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 60) "
+            "INSERT OR REPLACE INTO tblLocation (LocationID, LocationName, Site) "
+            "SELECT n, 'Location ' || n, 1 + (n - 1) / 3 FROM k",
+            "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 10) "
+            "INSERT OR REPLACE INTO tblCostCenter (CostCenterID, Description, Budget) "
+            "SELECT n, 'Cost centre ' || n, 10000 * n FROM k",
+        };
+        for (const char *sql : indicatorRows)
+            if (!exec(indicator, sql))
+                return false;
+        static const char *const mainRows[] = {
+            "UPDATE tblEquipment SET EquipmentType = 1401 + EquipmentID % 20, EquipmentMake = 1701 + EquipmentID % 20, "
+            "EquipmentModel = 1901 + EquipmentID % 20, LocationID = (SiteID - 1) * 3 + 1 + EquipmentID % 3",
+            "UPDATE tblPart SET PartCategoryID = 2001 + CAST(substr(PartID, 2) AS INTEGER) % 20",
+            "UPDATE tblServices SET CostCenterID = 1 + ServiceID % 10, CostEstimate = 40 + ServiceID % 200, "
+            "LaborEstimate = 0.5 + ServiceID % 8",
+            "UPDATE tblServiceUsed SET CostCenterID = 1 + ServiceUsedID % 10",
+            "UPDATE tblWOServiceUsedHistory SET CrewNumber = CrewID, CostCenterID = 'Cost centre ' || (1 + ServiceUsedID % 10), "
+            "LaborEstimate = 0.5 + ServiceUsedID % 8, CostEstimate = 25 + ServiceUsedID % 300, "
+            "jobNo = ServiceID - 101000000, "
+            "StartTime = printf('%02d:%02d', 7 + ServiceUsedID % 6, ServiceUsedID * 7 % 60), "
+            "Workhrs = printf('%02d:%02d', ServiceUsedID % 4, ServiceUsedID * 13 % 60), "
+            "EndTime = printf('%02d:%02d', 7 + ServiceUsedID % 6 + ServiceUsedID % 4, ServiceUsedID * 7 % 60), "
+            "SupplierID = 1 + ServiceUsedID % 100, SupplierName = 'Supplier ' || (1 + ServiceUsedID % 100)",
+            "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, PartCategoryID, Price, SupplierID, "
+            "QuantityRequired, QuantityUsed) "
+            "SELECT h.ServiceUsedID, p.PartID, p.Description, 'Category ' || (1 + CAST(substr(p.PartID, 2) AS INTEGER) % 20), "
+            "p.Price, 'Supplier ' || p.SupplierID, 1 + h.ServiceUsedID % 3, 1 + h.ServiceUsedID % 3 "
+            "FROM tblWOServiceUsedHistory h JOIN tblPart p ON p.PartID = 'P' || (100001 + (h.ServiceUsedID * 7919) % "
+            "(SELECT count(*) FROM tblPart)) WHERE h.ServiceUsedID % 2 = 0 "
+            "UNION ALL SELECT h.ServiceUsedID, p.PartID, p.Description, 'Category 1', p.Price, 'Supplier 1', 2, 2 "
+            "FROM tblWOServiceUsedHistory h JOIN tblPart p ON p.PartID = 'P' || (100001 + (h.ServiceUsedID * 104729) % "
+            "(SELECT count(*) FROM tblPart)) WHERE h.ServiceUsedID % 6 = 0",
+            "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 4) "
+            "INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription, CrewDate) "
+            "SELECT EquipmentID, 1 + (EquipmentID + n) % 40, 'Crew ' || (1 + (EquipmentID + n) % 40), "
+            "date('2026-12-01', '-' || (n * 200 + EquipmentID % 150) || ' days') || ' 08:00:00' FROM tblEquipment, k",
+        };
+        for (const char *sql : mainRows)
+            if (!exec(main, sql))
+                return false;
+        return true;
+    }
+
     bool fill()
     {
         if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
             return false;
         const bool ok = crews() && employees() && suppliers() && parts() && equipment() && library() && attached()
-                        && busyUnit() && workOrderDetails() && readings() && history() && workOrders() && scans() && workOrderPartLines();
+                        && busyUnit() && workOrderDetails() && readings() && history() && workOrders() && scans() && workOrderPartLines()
+                        && reportData();
         if (!ok) {
             exec(main, "ROLLBACK");
             exec(indicator, "ROLLBACK");
