@@ -22,6 +22,9 @@ ReportWindow &reportWindow()
     return window;
 }
 
+// While a request is being captured, RunReport keeps it here and does nothing else.
+ReportRequest *gCaptured = nullptr;
+
 bool report(const ReportRequest &request, const SqlError &error)
 {
     HandleError(QLatin1String(kReportPreviewModule), request.procedure, error);
@@ -59,6 +62,10 @@ QString reportFilePath(const QString &fileName)
 
 bool RunReport(const ReportRequest &request)
 {
+    if (gCaptured) {
+        *gCaptured = request;
+        return false;
+    }
     const QString path = request.shippedOnly
                              ? QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(request.fileName)
                              : reportFilePath(request.fileName);
@@ -101,6 +108,15 @@ bool RunReport(const ReportRequest &request)
     if (Status shown = ShowInReportWindow(rpt); !shown)
         return report(request, shown.error());
     return true;
+}
+
+ReportRequest CaptureReportRequest(const std::function<void()> &procedure)
+{
+    ReportRequest captured;
+    gCaptured = &captured;
+    procedure();
+    gCaptured = nullptr;
+    return captured;
 }
 
 Status FillFromStoredQuery(Report &report)

@@ -57,6 +57,11 @@ bool RunReport(const ReportRequest &request);
 using ReportWindow = std::function<void(Report &report)>;
 void setReportWindow(ReportWindow window);
 
+// Runs a report procedure without reading or showing anything and gives the request it handed
+// to RunReport (an empty one when it handed none): what the report reads, for the designer's
+// sample rows.
+ReportRequest CaptureReportRequest(const std::function<void()> &procedure);
+
 // Gives the report the rows of its layout's stored query, run by selectReadOnly on the database
 // of gcnMain (one read-only query on a read-only connection); a layout without a query keeps
 // the rows it has.

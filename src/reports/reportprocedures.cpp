@@ -222,9 +222,14 @@ bool ShowEquipmentCountReport()
         HandleError(QLatin1String(kReportPreviewModule), r.procedure, delay.error());
         return false;
     }
-    const QString before = Clock::now().addDays(-delay.value()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    r.statement = ReportStatement{QLatin1String(kCountSheet), {before}};
+    r.statement = CountSheetStatement(delay.value());
     return RunReport(r);
+}
+
+ReportStatement CountSheetStatement(int delayDays)
+{
+    const QString before = Clock::now().addDays(-delayDays).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return ReportStatement{QLatin1String(kCountSheet), {before}};
 }
 
 bool ShowEquipmentExpense(const ReportFilter &filter)

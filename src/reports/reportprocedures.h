@@ -19,6 +19,8 @@ bool ShowEquipmentDetailReport(const ReportFilter &filter);
 // The meter count sheet: the latest reading of each meter kind of every active unit with a meter
 // service not on a work order, older than COUNT_READING_DELAY days before now.
 bool ShowEquipmentCountReport();
+// The count sheet's statement for readings older than `delayDays` days before now.
+ReportStatement CountSheetStatement(int delayDays);
 // Labour, parts and time of the posted work per unit.
 bool ShowEquipmentExpense(const ReportFilter &filter);
 
@@ -60,6 +62,8 @@ bool ShowServiceList();
 bool ShowEquipmentCrewHistory(const ReportFilter &filter);
 // The error log, with the system's facts in its header; only the shipped layout.
 void ShowErrorList();
+// Its statement.
+ReportStatement ErrorListStatement();
 
 // A user's own report file at `path` (as the report list gives it), on the rows of its stored
 // query, which runs only as one read-only query on a read-only connection (selectReadOnly); a

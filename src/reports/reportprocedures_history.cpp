@@ -152,9 +152,7 @@ bool ShowEquipmentCrewHistory(const ReportFilter &filter)
 void ShowErrorList()
 {
     const QString procedure = QStringLiteral("ShowErrorList");
-    const QString sql = QStringLiteral("SELECT ErrNumber AS ErrNumber, LineNumber AS LineNumber, ModuleName AS ModuleName, "
-                                       "ProcedureName AS ProcedureName, ErrDescription AS ErrDescription, UserMsg AS UserMsg, "
-                                       "ErrDateTime AS ErrDateTime FROM tblErrorList ORDER BY ErrDateTime ASC");
+    const QString sql = ErrorListStatement().sql;
     // The rows are read before the layout is looked for, and only the shipped layout is used.
     const auto rows = Sql::select(gcnMain.db(), sql);
     if (!rows) {
@@ -177,6 +175,14 @@ void ShowErrorList()
                {2, QStringLiteral("lblVersion"), context.appVersion},
                {2, QStringLiteral("lblDBversion"), context.dbVersion}};
     RunReport(r);
+}
+
+ReportStatement ErrorListStatement()
+{
+    return {QStringLiteral("SELECT ErrNumber AS ErrNumber, LineNumber AS LineNumber, ModuleName AS ModuleName, "
+                           "ProcedureName AS ProcedureName, ErrDescription AS ErrDescription, UserMsg AS UserMsg, "
+                           "ErrDateTime AS ErrDateTime FROM tblErrorList ORDER BY ErrDateTime ASC"),
+            {}};
 }
 
 void ShowUserDefinedReport(const QString &path)

@@ -1,0 +1,245 @@
+#include "reports/layoutediting.h"
+
+#include "core/database.h"
+
+#include <QHash>
+#include <QPageSize>
+#include <QRectF>
+#include <QSet>
+#include <algorithm>
+
+namespace LayoutEditing {
+
+namespace {
+
+constexpr double kMinimumSize = 1;
+
+int rankOf(const ReportBand &band, int groups)
+{
+    const int kind = int(band.kind) * 1000;
+    if (band.kind == ReportBand::Kind::GroupHeader)
+        return kind + band.level;
+    if (band.kind == ReportBand::Kind::GroupFooter)
+        return kind + groups - band.level;
+    return kind;
+}
+
+// Inserts a band where its kind and level put it.
+int insertBand(ReportLayout &layout, ReportBand band)
+{
+    const int groups = int(layout.groups.size());
+    const int rank = rankOf(band, groups);
+    int at = 0;
+    while (at < layout.bands.size() && rankOf(layout.bands[at], groups) < rank)
+        ++at;
+    layout.bands.insert(at, std::move(band));
+    return at;
+}
+
+void keepInside(const ReportLayout &layout, const ReportBand &band, ReportObject &o)
+{
+    const double width = printableWidth(layout);
+    o.width = std::clamp(o.width, kMinimumSize, std::max(kMinimumSize, width));
+    o.height = std::max(o.height, kMinimumSize);
+    o.x = std::clamp(o.x, 0.0, std::max(0.0, width - o.width));
+    o.y = std::clamp(o.y, 0.0, std::max(0.0, band.height - std::min(o.height, band.height)));
+}
+
+struct Key
+{
+    const char *a, *aColumn, *b, *bColumn;
+};
+
+const Key kKeys[] = {
+    {"tblEquipment", "EquipmentID", "tblServiceUsed", "EquipmentID"},
+    {"tblServices", "ServiceID", "tblServiceUsed", "ServiceID"},
+    {"tblEquipment", "EquipmentID", "tblWorkorder", "EquipmentID"},
+    {"tblWorkorder", "WorkorderNo", "tblWoServiceUsed", "WorkOrderNo"},
+    {"tblServices", "ServiceID", "tblServicesPart", "ServiceID"},
+    {"tblPart", "PartID", "tblServicesPart", "PartID"},
+    {"tblServiceUsed", "ServiceUsedID", "tblServiceUsedPart", "ServiceUsedID"},
+    {"tblPart", "PartID", "tblServiceUsedPart", "PartID"},
+};
+
+// The keys from the joined tables to `table`, shortest path first (breadth-first over the keys).
+QList<Key> pathTo(const QSet<QString> &joined, const QString &table)
+{
+    QHash<QString, Key> cameBy;
+    QList<QString> queue(joined.begin(), joined.end());
+    std::sort(queue.begin(), queue.end());
+    QSet<QString> seen = joined;
+    for (int i = 0; i < queue.size(); ++i) {
+        const QString from = queue[i];
+        if (from == table)
+            break;
+        for (const Key &k : kKeys) {
+            const QString a = QLatin1String(k.a), b = QLatin1String(k.b);
+            const QString to = from == a ? b : (from == b ? a : QString());
+            if (to.isEmpty() || seen.contains(to))
+                continue;
+            seen.insert(to);
+            cameBy.insert(to, k);
+            queue << to;
+        }
+    }
+    QList<Key> path;
+    for (QString at = table; cameBy.contains(at);) {
+        const Key k = cameBy.value(at);
+        path.prepend(k);
+        at = at == QLatin1String(k.a) ? QLatin1String(k.b) : QLatin1String(k.a);
+    }
+    return path;
+}
+
+} // namespace
+
+QString bandCaption(const ReportBand &band)
+{
+    switch (band.kind) {
+    case ReportBand::Kind::ReportHeader: return QStringLiteral("Report header");
+    case ReportBand::Kind::PageHeader: return QStringLiteral("Page header");
+    case ReportBand::Kind::GroupHeader: return QStringLiteral("Group header %1").arg(band.level);
+    case ReportBand::Kind::Detail: return QStringLiteral("Detail");
+    case ReportBand::Kind::GroupFooter: return QStringLiteral("Group footer %1").arg(band.level);
+    case ReportBand::Kind::ReportFooter: return QStringLiteral("Report footer");
+    case ReportBand::Kind::PageFooter: return QStringLiteral("Page footer");
+    }
+    return {};
+}
+
+double printableWidth(const ReportLayout &layout)
+{
+    const QPageLayout page = layout.pageLayout();
+    return page.paintRect(QPageLayout::Point).width();
+}
+
+int addObject(ReportLayout &layout, int band, ReportObject object)
+{
+    ReportBand &b = layout.bands[band];
+    keepInside(layout, b, object);
+    b.objects << std::move(object);
+    return int(b.objects.size()) - 1;
+}
+
+void removeObject(ReportLayout &layout, int band, int object)
+{
+    layout.bands[band].objects.removeAt(object);
+}
+
+void moveObject(ReportLayout &layout, int band, int object, double dx, double dy)
+{
+    ReportBand &b = layout.bands[band];
+    ReportObject &o = b.objects[object];
+    o.x += dx;
+    o.y += dy;
+    keepInside(layout, b, o);
+}
+
+void resizeObject(ReportLayout &layout, int band, int object, double width, double height)
+{
+    ReportBand &b = layout.bands[band];
+    ReportObject &o = b.objects[object];
+    o.width = width;
+    o.height = height;
+    keepInside(layout, b, o);
+}
+
+int addBand(ReportLayout &layout, ReportBand::Kind kind)
+{
+    if (kind == ReportBand::Kind::GroupHeader || kind == ReportBand::Kind::GroupFooter)
+        return -1;
+    for (const ReportBand &b : layout.bands)
+        if (b.kind == kind)
+            return -1;
+    return insertBand(layout, ReportBand{kind, 0, 20, {}});
+}
+
+void removeBand(ReportLayout &layout, int band)
+{
+    const ReportBand::Kind kind = layout.bands[band].kind;
+    if (kind == ReportBand::Kind::GroupHeader || kind == ReportBand::Kind::GroupFooter)
+        return;
+    layout.bands.removeAt(band);
+}
+
+void addGroup(ReportLayout &layout, const QString &field, bool pageBreak)
+{
+    layout.groups << ReportGroup{field, pageBreak};
+    const int level = int(layout.groups.size());
+    insertBand(layout, ReportBand{ReportBand::Kind::GroupHeader, level, 20, {}});
+    insertBand(layout, ReportBand{ReportBand::Kind::GroupFooter, level, 20, {}});
+}
+
+void removeGroup(ReportLayout &layout, int level)
+{
+    if (level < 1 || level > layout.groups.size())
+        return;
+    layout.groups.removeAt(level - 1);
+    QList<ReportBand> kept;
+    for (ReportBand &b : layout.bands) {
+        const bool group = b.kind == ReportBand::Kind::GroupHeader || b.kind == ReportBand::Kind::GroupFooter;
+        if (group && b.level == level)
+            continue;
+        if (group && b.level > level)
+            --b.level;
+        kept << std::move(b);
+    }
+    layout.bands.clear();
+    for (ReportBand &b : kept)
+        insertBand(layout, std::move(b));
+}
+
+const QStringList &dataSourceTables()
+{
+    static const QStringList tables{
+        QStringLiteral("tblEquipment"),  QStringLiteral("tblServices"),      QStringLiteral("tblServiceUsed"),
+        QStringLiteral("tblWorkorder"),  QStringLiteral("tblWoServiceUsed"), QStringLiteral("tblPart"),
+        QStringLiteral("tblServicesPart"), QStringLiteral("tblServiceUsedPart"),
+    };
+    return tables;
+}
+
+QStringList dataSourceColumns(const QSqlDatabase &db, const QString &table)
+{
+    if (!dataSourceTables().contains(table))
+        return {};
+    // The name is one of the fixed tables above.
+    auto rows = Sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
+    return rows ? rows.value().columns() : QStringList();
+}
+
+Result<QString> dataSourceQuery(const QSqlDatabase &db, const QList<DataSourceColumn> &columns)
+{
+    if (columns.isEmpty())
+        return SqlError{kReportFileError, QStringLiteral("Pick at least one column."), {}};
+    QHash<QString, int> uses;
+    for (const DataSourceColumn &c : columns) {
+        if (!dataSourceTables().contains(c.table) || !Sql::isColumn(db, c.table, c.column))
+            return SqlError{kReportFileError, QStringLiteral("\"%1.%2\" is not a column of the report's tables.").arg(c.table, c.column), {}};
+        uses[c.column.toLower()] += 1;
+    }
+    QStringList selected;
+    for (const DataSourceColumn &c : columns) {
+        const QString alias = uses.value(c.column.toLower()) > 1 ? c.table + QLatin1Char('_') + c.column : c.column;
+        selected << QStringLiteral("%1.%2 AS %3").arg(c.table, c.column, alias);
+    }
+    QString from = columns.first().table;
+    QSet<QString> joined{from};
+    for (const DataSourceColumn &c : columns) {
+        if (joined.contains(c.table))
+            continue;
+        const QList<Key> path = pathTo(joined, c.table);
+        if (path.isEmpty())
+            return SqlError{kReportFileError, QStringLiteral("\"%1\" does not join the other tables.").arg(c.table), {}};
+        for (const Key &k : path) {
+            const bool aJoined = joined.contains(QLatin1String(k.a));
+            const QString table = QLatin1String(aJoined ? k.b : k.a);
+            from += QStringLiteral(" LEFT JOIN %1 ON %2.%3 = %4.%5")
+                        .arg(table, QLatin1String(k.a), QLatin1String(k.aColumn), QLatin1String(k.b), QLatin1String(k.bColumn));
+            joined.insert(table);
+        }
+    }
+    return QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+}
+
+} // namespace LayoutEditing

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/result.h"
+#include "reports/reportlayout.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// Changes the report designer makes to a layout. Each keeps the layout one the engine accepts:
+// bands in their order, group bands for declared groups, objects inside their band.
+namespace LayoutEditing {
+
+// The band kind's name as the designer shows it ("Page header", "Group header 1", ...).
+QString bandCaption(const ReportBand &band);
+
+// Adds an object to a band, placed inside it; returns its index in the band.
+int addObject(ReportLayout &layout, int band, ReportObject object);
+void removeObject(ReportLayout &layout, int band, int object);
+// Moves an object by (dx, dy) and keeps it inside its band (left of the page's printable width,
+// top within the band's height).
+void moveObject(ReportLayout &layout, int band, int object, double dx, double dy);
+// Sets an object's size; never below 1 point.
+void resizeObject(ReportLayout &layout, int band, int object, double width, double height);
+
+// The printable width of the page in points (paper less the margins).
+double printableWidth(const ReportLayout &layout);
+
+// Adds a band of a kind that is not there yet, in its place; -1 when the layout has it already
+// (group bands come with their group).
+int addBand(ReportLayout &layout, ReportBand::Kind kind);
+// Removes a band and its objects; a group's bands go with removeGroup.
+void removeBand(ReportLayout &layout, int band);
+// Adds the innermost group on `field` with its header and footer (the footer holding nothing).
+void addGroup(ReportLayout &layout, const QString &field, bool pageBreak);
+// Removes group `level` (from 1) with its bands; inner groups move out by one level.
+void removeGroup(ReportLayout &layout, int level);
+
+// The tables a new report reads, the keys that join them.
+const QStringList &dataSourceTables();
+// The columns of one of those tables, as the schema spells them; empty for another table.
+QStringList dataSourceColumns(const QSqlDatabase &db, const QString &table);
+struct DataSourceColumn
+{
+    QString table;
+    QString column;
+};
+// A SELECT of the picked columns: the first column's table first, every other table joined to
+// the ones before along the known keys (LEFT JOIN; tables on the way are joined as well). Each
+// column is named by itself, or by table and column where two tables give the same name.
+// Tables and columns are checked against the schema; nothing else reaches the text.
+Result<QString> dataSourceQuery(const QSqlDatabase &db, const QList<DataSourceColumn> &columns);
+
+} // namespace LayoutEditing

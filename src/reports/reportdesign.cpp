@@ -1,0 +1,190 @@
+#include "reports/reportdesign.h"
+
+#include "core/database.h"
+#include "core/dbfiles.h"
+#include "core/errorhandler.h"
+#include "core/paths.h"
+#include "core/prompter.h"
+#include "reports/designersamples.h"
+#include "reports/reportprocedure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kNamePrompt = QStringLiteral("Please give a file name.");
+const QString kTitle = QStringLiteral("Harvenlode");
+// A file name holds at most this many bytes on the file systems the program runs on.
+constexpr int kLongestFileName = 255;
+
+QString canonicalFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+
+bool sameFolder(const QString &folder, const char *dataRootFolder)
+{
+    return canonicalFolder(folder) == canonicalFolder(DataRoot::path(dataRootFolder));
+}
+
+void reportError(const char *procedure, const SqlError &error)
+{
+    HandleError(QLatin1String(kReportModifyModule), QLatin1String(procedure), error);
+}
+
+// Why a typed name cannot be a file name in the report folder; empty when it can.
+QString refusedName(const QString &name)
+{
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
+        return QStringLiteral("A report name cannot hold \"/\", \"\\\" or \"..\". Please give another name.");
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("A report name cannot hold control characters. Please give another name.");
+    }
+    if ((name + QStringLiteral(".rpt")).toUtf8().size() > kLongestFileName)
+        return QStringLiteral("The report name is too long. Please give a shorter name.");
+    return {};
+}
+
+} // namespace
+
+ReportDesign ReportDesign::createNew()
+{
+    ReportDesign design;
+    design.m_report = gcrxApp().newReport();
+    design.m_kind = Kind::NewReport;
+    design.m_mode = Mode::New;
+    return design;
+}
+
+Result<ReportDesign> ReportDesign::open(const QString &folder, const QString &fileName)
+{
+    auto opened = gcrxApp().openReport(QDir(folder).filePath(fileName));
+    if (!opened)
+        return opened.error();
+    ReportDesign design;
+    design.m_report = opened.value();
+    if (sameFolder(folder, DataRoot::kUserDefinedReportsFolder))
+        design.m_kind = Kind::NewReport;
+    else if (sameFolder(folder, DataRoot::kCustomReportsFolder) || sameFolder(folder, DataRoot::kReportsFolder))
+        design.m_kind = Kind::DefaultReport;
+    design.m_fileName = fileName;
+    design.m_mode = Mode::Modify;
+    return design;
+}
+
+Status ReportDesign::loadSampleRows()
+{
+    const ReportStatement sample = QueryString(m_fileName);
+    if (sample.sql.trimmed().isEmpty())
+        return FillFromStoredQuery(*m_report);
+    auto rows = Sql::select(gcnMain.db(), sample.sql, sample.binds);
+    if (!rows)
+        return rows.error();
+    m_report->setData(std::move(rows.value()));
+    return success();
+}
+
+QString ReportDesign::targetFolder() const
+{
+    switch (m_kind) {
+    case Kind::NewReport: return DataRoot::path(DataRoot::kUserDefinedReportsFolder);
+    case Kind::DefaultReport: return DataRoot::path(DataRoot::kCustomReportsFolder);
+    case Kind::None: break;
+    }
+    return {};
+}
+
+bool ReportDesign::askName()
+{
+    const QDir folder(targetFolder());
+    for (;;) {
+        // Cancel counts as a blank answer: the name is asked again.
+        const QString name = prompter().askText(kNamePrompt, QString(), kTitle).value_or(QString());
+        if (name.trimmed().isEmpty())
+            continue;
+        if (const QString why = refusedName(name); !why.isEmpty()) {
+            prompter().inform(why, Prompter::Icon::Warning, kTitle);
+            continue;
+        }
+        const QString fileName = name + QStringLiteral(".rpt");
+        if (QFileInfo::exists(folder.filePath(fileName))) {
+            const auto answer = prompter().ask(
+                QStringLiteral("A report named \"%1\" exists already. Do you want to replace it?").arg(name),
+                Prompter::Icon::Question, Prompter::Buttons::YesNoDefaultNo, kTitle, Prompter::Answer::No);
+            if (answer != Prompter::Answer::Yes)
+                continue;
+        }
+        m_fileName = fileName;
+        return true;
+    }
+}
+
+bool ReportDesign::save()
+{
+    const QString folder = targetFolder();
+    if (folder.isEmpty()) {
+        reportError("cmdUpdate_Click",
+               SqlError{kReportFileError, QStringLiteral("This report is not in a report folder, so it cannot be saved."), {}});
+        return false;
+    }
+    for (const char *made : {DataRoot::kUserDefinedReportsFolder, DataRoot::kCustomReportsFolder}) {
+        if (!QDir().mkpath(DataRoot::path(made))) {
+            reportError("cmdUpdate_Click",
+                   SqlError{kReportFileError, QStringLiteral("The folder \"%1\" cannot be made.").arg(DataRoot::path(made)), {}});
+            return false;
+        }
+    }
+    // Nothing is written that the designer could not open again (a field naming no column).
+    if (auto checked = parseReportLayout(serializeReportLayout(m_report->layout())); !checked) {
+        reportError("cmdUpdate_Click", checked.error());
+        return false;
+    }
+    const QString previousName = m_fileName;
+    const bool first = m_kind == Kind::NewReport && m_mode == Mode::New;
+    if (first && !askName())
+        return false;
+    const QString target = QDir(folder).filePath(first ? m_fileName : QLatin1Char('@') + m_fileName);
+    if (Status saved = m_report->save(target); !saved) {
+        m_fileName = first ? previousName : m_fileName;
+        reportError("cmdUpdate_Click", saved.error());
+        return false;
+    }
+    m_mode = Mode::Modify;
+    return true;
+}
+
+bool ReportDesign::placeSavedFile() const
+{
+    const QString folder = targetFolder();
+    if (folder.isEmpty() || m_fileName.isEmpty())
+        return true;
+    const QString saved = QDir(folder).filePath(QLatin1Char('@') + m_fileName);
+    // A report never saved to an "@" file has nothing to put in place.
+    if (!QFileInfo::exists(saved))
+        return true;
+    if (const auto failure = DbFiles::replaceFile(saved, QDir(folder).filePath(m_fileName))) {
+        reportError("Form_Unload", SqlError{failure->number, failure->description, {}});
+        return false;
+    }
+    return true;
+}
+
+bool ReportDesign::close()
+{
+    const auto answer = prompter().ask(QStringLiteral("Do you want to save the changes?"), Prompter::Icon::Warning,
+                                       Prompter::Buttons::YesNoCancel, kTitle, Prompter::Answer::Yes);
+    if (answer == Prompter::Answer::Cancel)
+        return false;
+    // A save that fails keeps the window open with the report, so that nothing is lost.
+    if (answer == Prompter::Answer::Yes && !save())
+        return false;
+    placeSavedFile();
+    m_mode = Mode::None;
+    m_kind = Kind::None;
+    m_fileName.clear();
+    return true;
+}

@@ -1,0 +1,402 @@
+#include "reportfixture.h"
+#include "reports/designersamples.h"
+#include "reports/layoutediting.h"
+#include "reports/reportdesign.h"
+#include "reports/reportlist.h"
+
+#include "core/readonlyquery.h"
+
+#include <QDirIterator>
+#include <optional>
+
+using Answer = Prompter::Answer;
+using Kind = ReportDesign::Kind;
+using Mode = ReportDesign::Mode;
+
+namespace {
+
+QString folderOf(const char *name)
+{
+    return DataRoot::path(name);
+}
+
+QString fileIn(const char *folder, const QString &name)
+{
+    return QDir(folderOf(folder)).filePath(name);
+}
+
+// Every file of a folder with the layout name it holds ("" for a file that is not a layout).
+QStringList contents(const char *folder)
+{
+    QStringList out;
+    for (const QFileInfo &f : QDir(folderOf(folder)).entryInfoList(QDir::Files, QDir::Name))
+        out << f.fileName() + QLatin1Char('=') + loadReportLayout(f.absoluteFilePath()).valueOr({}).name;
+    return out;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class DesignerTest : public ReportTest
+{
+protected:
+    // The entry of a case: a new report, or the file of that name in that folder.
+    std::optional<ReportDesign> enter(const char *folder, const char *file)
+    {
+        if (!folder)
+            return ReportDesign::createNew();
+        auto opened = ReportDesign::open(folderOf(folder), QLatin1String(file));
+        EXPECT_TRUE(opened.ok());
+        if (!opened)
+            return std::nullopt;
+        return opened.value();
+    }
+};
+
+// The designer's saves and closing, case by case: what the three folders hold afterwards.
+TEST_F(DesignerTest, SavesAndClosingWriteTheFilesOfTheStateTable)
+{
+    struct Case
+    {
+        const char *what;
+        const char *folder; // nullptr: a new report
+        const char *file;
+        int saves;          // each save stores the layout named "v1", "v2", ...
+        QList<Answer> closing;
+        QList<std::optional<QString>> names;
+        QStringList userDefined, custom;
+        int warnings = 0;
+    };
+    const QString ud = QStringLiteral("User Defined Reports");
+    const Case cases[] = {
+        {"new, no save, No", nullptr, nullptr, 0, {Answer::No}, {}, {}, {}},
+        {"new, saved once, No", nullptr, nullptr, 1, {Answer::No}, {QStringLiteral("Fleet")}, {QStringLiteral("Fleet.rpt=v1")}, {}},
+        {"new, saved twice, No: the second save wins", nullptr, nullptr, 2, {Answer::No}, {QStringLiteral("Fleet")},
+         {QStringLiteral("Fleet.rpt=v2")}, {}},
+        {"new, closed with Yes", nullptr, nullptr, 0, {Answer::Yes}, {QStringLiteral("Fleet")}, {QStringLiteral("Fleet.rpt=at close")}, {}},
+        {"a name typed with .rpt", nullptr, nullptr, 1, {Answer::No}, {QStringLiteral("Fleet.rpt")},
+         {QStringLiteral("Fleet.rpt.rpt=v1")}, {}},
+        {"blank, cancelled and unsafe names are asked again", nullptr, nullptr, 1, {Answer::No},
+         {QString(), QStringLiteral("   "), std::nullopt, QStringLiteral("../Reports/rptEquipmentList"),
+          QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("tab\there"), QString(300, QLatin1Char('x')),
+          QStringLiteral("Überprüfung Flotte")},
+         {QStringLiteral("Überprüfung Flotte.rpt=v1")}, {}, 5},
+        {"Cancel keeps the window, then No", nullptr, nullptr, 1, {Answer::Cancel, Answer::No}, {QStringLiteral("Fleet")},
+         {QStringLiteral("Fleet.rpt=v1")}, {}},
+        {"shipped, saved, No: a custom copy", "Reports", "rptEquipmentList.rpt", 1, {Answer::No}, {}, {},
+         {QStringLiteral("rptEquipmentList.rpt=v1")}},
+        {"shipped, saved twice, Yes", "Reports", "rptEquipmentList.rpt", 2, {Answer::Yes}, {}, {},
+         {QStringLiteral("rptEquipmentList.rpt=at close")}},
+        {"shipped, not saved, No", "Reports", "rptEquipmentList.rpt", 0, {Answer::No}, {}, {}, {}},
+    };
+    const QByteArray shipped = bytesOf(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptEquipmentList.rpt")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folderOf(DataRoot::kUserDefinedReportsFolder)).removeRecursively();
+        QDir(folderOf(DataRoot::kCustomReportsFolder)).removeRecursively();
+        prompts().clear();
+        for (const auto &name : c.names)
+            prompts().queueText(name);
+        auto design = enter(c.folder, c.file);
+        ASSERT_TRUE(design);
+        for (int s = 1; s <= c.saves; ++s) {
+            design->report().layout().name = QStringLiteral("v%1").arg(s);
+            EXPECT_TRUE(design->save());
+            EXPECT_EQ(design->mode(), Mode::Modify);
+        }
+        design->report().layout().name = QStringLiteral("at close");
+        for (Answer a : c.closing)
+            prompts().queueAnswer(a);
+        for (int a = 0; a + 1 < c.closing.size(); ++a)
+            EXPECT_FALSE(design->close());
+        EXPECT_TRUE(design->close());
+        EXPECT_EQ(contents(DataRoot::kUserDefinedReportsFolder), c.userDefined);
+        EXPECT_EQ(contents(DataRoot::kCustomReportsFolder), c.custom);
+        int warnings = 0;
+        for (const auto &m : prompts().messages())
+            warnings += m.icon == Prompter::Icon::Warning && m.buttons == Prompter::Buttons::Ok;
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_TRUE(errors().isEmpty());
+    }
+    EXPECT_EQ(bytesOf(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptEquipmentList.rpt"))), shipped);
+}
+
+TEST_F(DesignerTest, TheKindFollowsTheFolder)
+{
+    QDir().mkpath(folderOf(DataRoot::kUserDefinedReportsFolder));
+    QDir().mkpath(folderOf(DataRoot::kCustomReportsFolder));
+    const ReportLayout layout = shippedLayout(QStringLiteral("rptServiceList.rpt"));
+    ASSERT_TRUE(saveReportLayout(layout, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt"))).ok());
+    ASSERT_TRUE(saveReportLayout(layout, fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptServiceList.rpt"))).ok());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(saveReportLayout(layout, QDir(elsewhere.path()).filePath(QStringLiteral("Mine.rpt"))).ok());
+    struct Case
+    {
+        QString folder, file;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {folderOf(DataRoot::kUserDefinedReportsFolder) + QStringLiteral("/"), QStringLiteral("Mine.rpt"), Kind::NewReport},
+        // The same folder spelled another way is the same folder.
+        {folderOf(DataRoot::kReportsFolder) + QStringLiteral("/../User Defined Reports"), QStringLiteral("Mine.rpt"), Kind::NewReport},
+        {folderOf(DataRoot::kCustomReportsFolder), QStringLiteral("rptServiceList.rpt"), Kind::DefaultReport},
+        {folderOf(DataRoot::kReportsFolder), QStringLiteral("rptServiceList.rpt"), Kind::DefaultReport},
+        {elsewhere.path(), QStringLiteral("Mine.rpt"), Kind::None},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        auto design = ReportDesign::open(c.folder, c.file);
+        ASSERT_TRUE(design.ok());
+        EXPECT_EQ(design.value().kind(), c.kind);
+        EXPECT_EQ(design.value().mode(), Mode::Modify);
+    }
+    // A file from elsewhere cannot be saved: an error report, nothing written; closing goes on.
+    auto foreign = ReportDesign::open(elsewhere.path(), QStringLiteral("Mine.rpt"));
+    EXPECT_FALSE(foreign.value().save());
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors()[0].module, QStringLiteral("frmReportModify"));
+    EXPECT_EQ(errors()[0].procedure, QStringLiteral("cmdUpdate_Click"));
+    prompts().queueAnswer(Answer::No);
+    EXPECT_TRUE(foreign.value().close());
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{QStringLiteral("Mine.rpt")});
+    // A file that is not a layout does not open.
+    QFile stray(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("notes.txt")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("shopping list");
+    stray.close();
+    auto refused = ReportDesign::open(folderOf(DataRoot::kUserDefinedReportsFolder), QStringLiteral("notes.txt"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().number, kReportFileError);
+}
+
+// A save that fails is reported and keeps everything: the window stays open after Yes, the
+// mode stays, the earlier file is whole.
+TEST_F(DesignerTest, AFailedSaveKeepsTheDesign)
+{
+    // A folder where the "@" file should go cannot be written over.
+    ASSERT_TRUE(QDir().mkpath(fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("@rptServiceList.rpt"))));
+    auto design = enter("Reports", "rptServiceList.rpt");
+    ASSERT_TRUE(design);
+    design->report().layout().name = QStringLiteral("edited");
+    prompts().queueAnswer(Answer::Yes);
+    EXPECT_FALSE(design->close());
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(design->mode(), Mode::Modify);
+    EXPECT_EQ(design->fileName(), QStringLiteral("rptServiceList.rpt"));
+    EXPECT_EQ(design->report().layout().name, QStringLiteral("edited"));
+    EXPECT_FALSE(QFileInfo::exists(fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptServiceList.rpt"))));
+
+    // A layout the engine would refuse to open again is not written.
+    auto unnamed = enter("Reports", "rptServiceList.rpt");
+    ReportObject blank;
+    blank.type = ReportObject::Type::Field;
+    blank.width = blank.height = 10;
+    LayoutEditing::addObject(unnamed->report().layout(), 0, blank);
+    EXPECT_FALSE(unnamed->save());
+    EXPECT_EQ(errors().size(), 2);
+    EXPECT_TRUE(QDir(folderOf(DataRoot::kCustomReportsFolder)).entryList(QDir::Files).isEmpty());
+
+    // A new report whose name is taken: asked first; No asks the name again.
+    ASSERT_TRUE(QDir().mkpath(folderOf(DataRoot::kUserDefinedReportsFolder)));
+    const QString taken = fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Fleet.rpt"));
+    ASSERT_TRUE(saveReportLayout(shippedLayout(QStringLiteral("rptServiceList.rpt")), taken).ok());
+    const QByteArray before = bytesOf(taken);
+    auto fresh = ReportDesign::createNew();
+    prompts().queueText(QStringLiteral("Fleet"));
+    prompts().queueAnswer(Answer::No);
+    prompts().queueText(QStringLiteral("Other"));
+    EXPECT_TRUE(fresh.save());
+    EXPECT_EQ(bytesOf(taken), before);
+    EXPECT_EQ(fresh.fileName(), QStringLiteral("Other.rpt"));
+    auto again = ReportDesign::createNew();
+    prompts().queueText(QStringLiteral("Fleet"));
+    prompts().queueAnswer(Answer::Yes);
+    EXPECT_TRUE(again.save());
+    EXPECT_NE(bytesOf(taken), before);
+}
+
+// The designer's sample rows: every known name gives a statement that runs on this engine and
+// whose columns are the fields its layout prints; any other name, letter case included, none.
+TEST_F(DesignerTest, QueryStringKnowsTheShippedNamesExactly)
+{
+    const QStringList known{
+        "rptEmployeeReport.rpt", "rptEquipmentCount.rpt", "rptEquipmentCrewHistory.rpt", "rptEquipmentDetail.rpt",
+        "rptEquipmentExpense.rpt", "rptEquipmentList.rpt", "rptEquipmentServices.rpt", "rptErrorReport.rpt",
+        "rptInventoryOrder_UpCommingServices.rpt", "rptInventoryPartHistory.rpt", "rptInventoryPartHistoryCDate.rpt",
+        "rptInventoryPartUsage.rpt", "rptInventoryReorderReport.rpt", "rptInventoryReport.rpt", "rptServiceHistory.rpt",
+        "rptServiceHistoryTimes.rpt", "rptServiceHistoryTimesCDate.rpt", "rptServiceList.rpt", "rptSupplierReport.rpt",
+        "rptWorkorder.rpt", "rptWorkOrderByCrew.rpt"};
+    ASSERT_EQ(known.size(), 21);
+    for (const QString &name : known) {
+        SCOPED_TRACE(name.toStdString());
+        const ReportStatement sample = QueryString(name);
+        ASSERT_FALSE(sample.sql.isEmpty());
+        auto rows = Sql::select(gcnMain.db(), sample.sql, sample.binds);
+        ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+        if (name.startsWith(QLatin1String("rptWorkOrder")) || name == QLatin1String("rptWorkorder.rpt"))
+            EXPECT_EQ(rows.value().count(), 0);
+        // The count sheet's column for the new reading is written in by hand.
+        for (const ReportBand &band : shippedLayout(name).bands)
+            for (const ReportObject &o : band.objects)
+                if (o.type == ReportObject::Type::Field && o.field != QLatin1String("NewCount"))
+                    EXPECT_GE(rows.value().columnIndex(o.field), 0) << o.field.toStdString();
+    }
+    for (const char *other : {"RPTEQUIPMENTLIST.rpt", "rptEquipmentList.RPT", "rptEquipmentList", "rptWorkOrder.rpt",
+                              "rptInventoryPartHistorySummary.rpt", "rptEquipmentInspectionDate.rpt", "Fleet.rpt", ""})
+        EXPECT_TRUE(QueryString(QLatin1String(other)).sql.isEmpty()) << other;
+}
+
+TEST_F(DesignerTest, TheSampleRowsReachTheLayoutAndAUsersReportKeepsItsOwnQuery)
+{
+    // The shipped list shows the units; a custom copy of it too, by its name.
+    auto shipped = enter("Reports", "rptEquipmentList.rpt");
+    ASSERT_TRUE(shipped->loadSampleRows().ok());
+    EXPECT_EQ(shipped->report().data().count(), 3);
+    EXPECT_TRUE(texts(shipped->report()).contains(QStringLiteral("Loader 'B'")));
+    // A user's report reads its stored query, read-only.
+    ReportLayout mine = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
+    mine.query = QStringLiteral("SELECT EquipmentName FROM tblEquipment WHERE UnitNo = '101'");
+    ASSERT_TRUE(QDir().mkpath(folderOf(DataRoot::kUserDefinedReportsFolder)));
+    ASSERT_TRUE(saveReportLayout(mine, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt"))).ok());
+    auto own = enter("User Defined Reports", "Mine.rpt");
+    ASSERT_TRUE(own->loadSampleRows().ok());
+    EXPECT_EQ(own->report().data().count(), 1);
+    mine.query = QStringLiteral("DELETE FROM tblEquipment");
+    ASSERT_TRUE(saveReportLayout(mine, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt"))).ok());
+    auto writing = enter("User Defined Reports", "Mine.rpt");
+    EXPECT_EQ(writing->loadSampleRows().error().number, kReadOnlyQueryRefused);
+    EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
+}
+
+// A field added and moved in the designer is where it was put after a save and a new open.
+TEST_F(DesignerTest, AnEditedLayoutComesBackAsSaved)
+{
+    auto design = enter("Reports", "rptEquipmentList.rpt");
+    ReportLayout &layout = design->report().layout();
+    int detail = 0;
+    while (layout.bands[detail].kind != ReportBand::Kind::Detail)
+        ++detail;
+    ReportObject field;
+    field.type = ReportObject::Type::Field;
+    field.field = QStringLiteral("VehicleColor");
+    field.width = 60;
+    field.height = 11;
+    const int added = LayoutEditing::addObject(layout, detail, field);
+    LayoutEditing::moveObject(layout, detail, added, 400, 1);
+    // Kept inside its band and the page's printable width.
+    LayoutEditing::moveObject(layout, detail, added, 10000, 10000);
+    const ReportObject placed = layout.bands[detail].objects[added];
+    EXPECT_DOUBLE_EQ(placed.x + placed.width, LayoutEditing::printableWidth(layout));
+    EXPECT_LE(placed.y + placed.height, layout.bands[detail].height);
+    LayoutEditing::addGroup(layout, QStringLiteral("SiteID"), true);
+    const bool hadFooter = std::any_of(layout.bands.begin(), layout.bands.end(),
+                                       [](const ReportBand &b) { return b.kind == ReportBand::Kind::ReportFooter; });
+    EXPECT_EQ(LayoutEditing::addBand(layout, ReportBand::Kind::ReportFooter) < 0, hadFooter);
+    EXPECT_LT(LayoutEditing::addBand(layout, ReportBand::Kind::ReportFooter), 0);
+    prompts().queueAnswer(Answer::Yes);
+    ASSERT_TRUE(design->save());
+    const ReportLayout saved = layout;
+    ASSERT_TRUE(design->close());
+    auto reopened = ReportDesign::open(folderOf(DataRoot::kCustomReportsFolder), QStringLiteral("rptEquipmentList.rpt"));
+    ASSERT_TRUE(reopened.ok());
+    EXPECT_EQ(reopened.value().report().layout(), saved);
+    // The engine takes the group's bands where they belong.
+    EXPECT_TRUE(parseReportLayout(serializeReportLayout(saved)).ok());
+    LayoutEditing::removeGroup(layout, 1);
+    EXPECT_TRUE(parseReportLayout(serializeReportLayout(layout)).ok());
+    EXPECT_TRUE(layout.groups.isEmpty());
+}
+
+TEST_F(DesignerTest, ANewReportsDataSourceJoinsItsTablesOnTheirKeys)
+{
+    using LayoutEditing::DataSourceColumn;
+    struct Case
+    {
+        QList<DataSourceColumn> columns;
+        QString sql; // empty: refused
+    };
+    const Case cases[] = {
+        {{{"tblEquipment", "UnitNo"}}, "SELECT tblEquipment.UnitNo AS UnitNo FROM tblEquipment"},
+        {{{"tblWorkorder", "WorkorderNo"}, {"tblEquipment", "UnitNo"}},
+         "SELECT tblWorkorder.WorkorderNo AS WorkorderNo, tblEquipment.UnitNo AS UnitNo FROM tblWorkorder "
+         "LEFT JOIN tblEquipment ON tblEquipment.EquipmentID = tblWorkorder.EquipmentID"},
+        // The tables between are joined as well; a name two tables give is told apart.
+        {{{"tblEquipment", "UnitNo"}, {"tblPart", "Description"}, {"tblServiceUsed", "Name"}},
+         "SELECT tblEquipment.UnitNo AS UnitNo, tblPart.Description AS Description, tblServiceUsed.Name AS Name "
+         "FROM tblEquipment LEFT JOIN tblServiceUsed ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
+         "LEFT JOIN tblServiceUsedPart ON tblServiceUsed.ServiceUsedID = tblServiceUsedPart.ServiceUsedID "
+         "LEFT JOIN tblPart ON tblPart.PartID = tblServiceUsedPart.PartID"},
+        {{{"tblServices", "Name"}, {"tblServiceUsed", "Name"}},
+         "SELECT tblServices.Name AS tblServices_Name, tblServiceUsed.Name AS tblServiceUsed_Name FROM tblServices "
+         "LEFT JOIN tblServiceUsed ON tblServices.ServiceID = tblServiceUsed.ServiceID"},
+        {{{"tblEquipment", "NoSuchColumn"}}, {}},
+        {{{"tblUser", "Password"}}, {}},
+        {{{"tblEquipment", "UnitNo; DELETE FROM tblEquipment"}}, {}},
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        auto sql = LayoutEditing::dataSourceQuery(gcnMain.db(), c.columns);
+        SCOPED_TRACE(c.sql.toStdString());
+        ASSERT_EQ(sql.ok(), !c.sql.isEmpty());
+        if (!sql)
+            continue;
+        EXPECT_EQ(sql.value(), c.sql);
+        EXPECT_TRUE(selectReadOnly(gcnMain, sql.value()).ok());
+    }
+}
+
+// The report list: the files of one folder, each row with the file it came from.
+TEST_F(DesignerTest, TheReportListKeepsEachRowsFile)
+{
+    EXPECT_TRUE(listReportFiles(ReportListFolder::UserDefined).isEmpty());
+    const QList<ReportListRow> shipped = listReportFiles(ReportListFolder::Shipped);
+    EXPECT_EQ(shipped.size(), 37 - 3);
+    QStringList names;
+    for (const ReportListRow &row : shipped)
+        names << row.display;
+    EXPECT_FALSE(names.contains(QStringLiteral("ErrorReport")));
+    EXPECT_FALSE(names.contains(QStringLiteral("ServiceHistoryTimesCDate")));
+    EXPECT_FALSE(names.contains(QStringLiteral("InventoryPartHistoryCDate")));
+    EXPECT_TRUE(names.contains(QStringLiteral("EquipmentList")));
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(names, sorted);
+
+    // A changed copy takes the shipped file's place; a name with "rpt" inside and a stray file
+    // still lead to their own files.
+    customLayout(QStringLiteral("rptEquipmentList.rpt"), shippedLayout(QStringLiteral("rptEquipmentList.rpt")));
+    QFile odd(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptExcerptList.rpt")));
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    odd.close();
+    ASSERT_TRUE(QDir().mkpath(folderOf(DataRoot::kUserDefinedReportsFolder)));
+    for (const char *name : {"notes.txt", "Fleet.rpt.rpt", "Zebra.rpt", "alpha.rpt"}) {
+        QFile f(fileIn(DataRoot::kUserDefinedReportsFolder, QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto pathOf = [](const QList<ReportListRow> &rows, const QString &display) {
+        for (const ReportListRow &row : rows)
+            if (row.display == display)
+                return row.path;
+        return QString();
+    };
+    const auto withCopy = listReportFiles(ReportListFolder::Shipped);
+    EXPECT_EQ(withCopy.size(), 37 - 3 + 1);
+    EXPECT_EQ(pathOf(withCopy, QStringLiteral("EquipmentList")),
+              QFileInfo(fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptEquipmentList.rpt"))).absoluteFilePath());
+    EXPECT_EQ(pathOf(withCopy, QStringLiteral("ExceList")),
+              QFileInfo(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptExcerptList.rpt"))).absoluteFilePath());
+    const auto own = listReportFiles(ReportListFolder::UserDefined);
+    QStringList ownNames;
+    for (const ReportListRow &row : own)
+        ownNames << row.display;
+    EXPECT_EQ(ownNames, (QStringList{"alpha", "Fleet", "notes", "Zebra"}));
+    EXPECT_EQ(pathOf(own, QStringLiteral("notes")),
+              QFileInfo(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("notes.txt"))).absoluteFilePath());
+    EXPECT_EQ(pathOf(own, QStringLiteral("Fleet")),
+              QFileInfo(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Fleet.rpt.rpt"))).absoluteFilePath());
+}
