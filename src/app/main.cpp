@@ -23,7 +23,9 @@
 #include "reportfilters/frmdaterollforward.h"
 #include "reportfilters/frmfilterdialogs.h"
 #include "reportfilters/frmfilterscreen.h"
+#include "reports/frmreportmodify.h"
 #include "reports/frmreportpreview.h"
+#include "reports/frmuserdefinedreports.h"
 #include "reports/reportprocedures.h"
 #include "services/frmcountreading.h"
 #include "services/frmequipmentreading.h"
@@ -158,11 +160,15 @@ MainCommandTable mainCommands()
                         }));
     commands.setHandler(QStringLiteral("mnuAddEmployee"),
                         [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
-    // Help, the maker's pages, the manual, the version check, the Reports menu's reports and the
-    // handheld exchange; the report designer is not part of the program yet, so its commands stay
-    // greyed.
+    // Help, the maker's pages, the manual, the version check, the Reports menu's reports, the
+    // report designer with its report lists, and the handheld exchange.
     WindowCommandEntries entries;
     entries.handheld = {frmExportXML::ShowExportXmlDetails, [] { return HandheldImport::Importdata(); }};
+    entries.customReports = {[] { return frmUserDefinedReports::ShowUserDefinedReportDetatils(); },
+                             [] { return frmUserDefinedReports::ShowReportList(); },
+                             [] { frmReportModify::CreateNewReport(); },
+                             [](const QString &folder, const QString &fileName) { frmReportModify::ShowReport(folder, fileName); },
+                             ReportPreview::ShowUserDefinedReport};
     InstallWindowCommands(commands, entries);
     commands.setHandler(QStringLiteral("mnuSetup"), [] { frmSetup::ShowSystemSettings(0); });
     commands.setHandler(QStringLiteral("mnuPrintCount"), [] { ReportPreview::ShowEquipmentCountReport(); });

@@ -32,7 +32,11 @@
 #include "parts/frminventrycheckin.h"
 #include "parts/frmpart.h"
 #include "parts/frmpartmanager.h"
+#include "reports/bandview.h"
+#include "reports/frmreportmodify.h"
 #include "reports/frmreportpreview.h"
+#include "reports/frmuserdefinedreports.h"
+#include "reports/reportprocedure.h"
 #include "reports/reportengine.h"
 #include "reportfilters/frmdaterollforward.h"
 #include "reportfilters/frmfilterdialogs.h"
@@ -188,6 +192,31 @@ ProgramWindow reportPreview()
             }};
 }
 
+// The report lists over the shipped layouts, and the designer on the shipped equipment list with
+// its sample rows (an object of the detail band selected) and on a new report.
+ProgramWindow reportList(const char *name, frmUserDefinedReports::Entry entry)
+{
+    return {QLatin1String(name), [entry] {
+                InstallReports();
+                return std::unique_ptr<QWidget>(new frmUserDefinedReports(entry));
+            }};
+}
+
+ProgramWindow reportDesigner()
+{
+    return {QStringLiteral("frmReportModify"), [] {
+                InstallReports();
+                auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder), QStringLiteral("rptEquipmentList.rpt"));
+                design.value().loadSampleRows();
+                auto window = std::make_unique<frmReportModify>(std::move(design.value()));
+                const auto &bands = window->design().report().layout().bands;
+                for (int b = 0; b < bands.size(); ++b)
+                    if (bands[b].kind == ReportBand::Kind::Detail && !bands[b].objects.isEmpty())
+                        window->bandView()->select(b, 0);
+                return std::unique_ptr<QWidget>(std::move(window));
+            }};
+}
+
 // The Options dialog on one of its four tabs.
 ProgramWindow optionsTab(const char *name, int tab)
 {
@@ -312,6 +341,11 @@ QList<ProgramWindow> programWindows()
         window<frmWorkorderhistoryReport>("frmWorkorderhistoryReport"),
         window<frmDateRollForward>("frmInspectionDateReading", RollDate::Inspection),
         window<frmDateRollForward>("frmLicenseDateReading", RollDate::License),
+        reportList("frmUserDefinedReports", frmUserDefinedReports::Entry::Modify),
+        reportList("frmUserDefinedReports-view", frmUserDefinedReports::Entry::View),
+        reportDesigner(),
+        {QStringLiteral("frmReportModify-new"),
+         [] { return std::unique_ptr<QWidget>(new frmReportModify(ReportDesign::createNew())); }},
         optionsTab("frmSetup-general", 0),
         optionsTab("frmSetup-userfields", 1),
         optionsTab("frmSetup-lookups", 2),

@@ -1,0 +1,113 @@
+#include "reportfixture.h"
+#include "kit/datagrid.h"
+#include "reports/bandview.h"
+#include "reports/frmreportmodify.h"
+#include "reports/frmuserdefinedreports.h"
+#include "reports/reportviewer.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using Answer = Prompter::Answer;
+
+// In the designer: a field added to the detail band and dragged to its place is where it was
+// put after a save and a new open, and the Preview shows the sample rows.
+TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
+{
+    auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder), QStringLiteral("rptEquipmentList.rpt"));
+    ASSERT_TRUE(design.ok());
+    ASSERT_TRUE(design.value().loadSampleRows().ok());
+    frmReportModify window(std::move(design.value()));
+    window.show();
+    BandView *view = window.bandView();
+    const ReportLayout &layout = window.design().report().layout();
+    int detail = 0;
+    while (layout.bands[detail].kind != ReportBand::Kind::Detail)
+        ++detail;
+    view->select(detail, -1);
+    window.addObject(int(ReportObject::Type::Field));
+    const int added = view->selectedObject();
+    ASSERT_EQ(added, layout.bands[detail].objects.size() - 1);
+    const ReportObject before = layout.bands[detail].objects[added];
+    // A drag from the object's middle, 30 points right (at the view's scale).
+    const QPointF start = view->toView(detail, {before.x + 5, before.y + 5});
+    const QPointF end = view->toView(detail, {before.x + 35, before.y + 5});
+    QTest::mousePress(view, Qt::LeftButton, {}, start.toPoint());
+    QMouseEvent move(QEvent::MouseMove, end, view->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, end.toPoint());
+    const ReportObject moved = layout.bands[detail].objects[added];
+    EXPECT_NEAR(moved.x, before.x + 30, 1);
+    EXPECT_EQ(moved.field, QStringLiteral("EquipmentName")); // the first sample column
+
+    window.tabs()->setCurrentIndex(1);
+    EXPECT_GE(window.viewer()->pageCount(), 1);
+    bool sampleShown = false;
+    for (const PageItem &item : window.viewer()->model().pages.value(0))
+        sampleShown = sampleShown || item.text == QStringLiteral("Loader 'B'");
+    EXPECT_TRUE(sampleShown);
+
+    window.cmdUpdate_Click();
+    prompts().queueAnswer(Answer::No);
+    window.cmdExit_Click();
+    EXPECT_FALSE(window.isVisible());
+    auto reopened = gcrxApp().openReport(
+        QDir(DataRoot::path(DataRoot::kCustomReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt")));
+    ASSERT_TRUE(reopened.ok()) << reopened.error().description.toStdString();
+    EXPECT_EQ(reopened.value()->layout().bands[detail].objects.value(added), moved);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// Cancel on the closing question keeps the window with the report.
+TEST_F(ReportTest, CancelOnClosingKeepsTheDesigner)
+{
+    frmReportModify window(ReportDesign::createNew());
+    window.show();
+    prompts().queueAnswer(Answer::Cancel);
+    window.cmdExit_Click();
+    EXPECT_TRUE(window.isVisible());
+    prompts().queueAnswer(Answer::No);
+    window.cmdExit_Click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ReportTest, TheReportListAnswersWithTheChosenFile)
+{
+    struct Case
+    {
+        frmUserDefinedReports::Entry entry;
+        const char *button;
+        bool userList;
+        QString answer;
+    };
+    ASSERT_TRUE(QDir().mkpath(DataRoot::path(DataRoot::kUserDefinedReportsFolder)));
+    const QString mine = QDir(DataRoot::path(DataRoot::kUserDefinedReportsFolder)).filePath(QStringLiteral("Mine.rpt"));
+    QFile(mine).open(QIODevice::WriteOnly);
+    const QString firstShipped = QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEmployeeReport.rpt"));
+    const Case cases[] = {
+        {frmUserDefinedReports::Entry::View, "cmdViewReport", false, QFileInfo(mine).absoluteFilePath()},
+        {frmUserDefinedReports::Entry::View, "cmdAdd", false, QStringLiteral("A")},
+        {frmUserDefinedReports::Entry::View, "cmdExit", false, QString()},
+        {frmUserDefinedReports::Entry::Modify, "cmdViewReport", false, QFileInfo(firstShipped).absoluteFilePath()},
+        {frmUserDefinedReports::Entry::Modify, "cmdViewReport", true, QFileInfo(mine).absoluteFilePath()},
+        {frmUserDefinedReports::Entry::Modify, "cmdAdd", true, QStringLiteral("A")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        frmUserDefinedReports window(c.entry);
+        window.show();
+        EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("fraReports"))->isVisible(),
+                  c.entry == frmUserDefinedReports::Entry::Modify);
+        if (c.userList)
+            window.findChild<QRadioButton *>(QStringLiteral("optUserReport"))->setChecked(true);
+        window.findChild<QPushButton *>(QLatin1String(c.button))->click();
+        EXPECT_EQ(window.answer(), c.answer);
+    }
+    // An empty folder: nothing to pick.
+    QFile::remove(mine);
+    frmUserDefinedReports empty(frmUserDefinedReports::Entry::View);
+    EXPECT_EQ(empty.grid()->rowCount(), 0);
+    EXPECT_FALSE(empty.findChild<QPushButton *>(QStringLiteral("cmdViewReport"))->isEnabled());
+}
