@@ -151,6 +151,58 @@ void BM_WorkOrders_Pdf(benchmark::State &state)
 }
 BENCHMARK(BM_WorkOrders_Pdf)->Unit(benchmark::kMillisecond);
 
+// --- The designer ----------------------------------------------------------------------------
+
+// A layout of 500 objects (ten bands of 50 texts and fields), written once.
+QString bigLayout(const QTemporaryDir &dir)
+{
+    ReportLayout layout;
+    for (int b = 0; b < 10; ++b) {
+        ReportBand band{b == 0 ? ReportBand::Kind::ReportHeader : ReportBand::Kind::Detail, 0, 40, {}};
+        if (b > 0 && b < 9)
+            continue;
+        for (int i = 0; i < 250; ++i) {
+            ReportObject o;
+            o.type = i % 2 ? ReportObject::Type::Field : ReportObject::Type::Text;
+            o.name = QStringLiteral("obj%1").arg(i);
+            o.text = QStringLiteral("Caption %1").arg(i);
+            o.field = QStringLiteral("Column%1").arg(i % 20);
+            o.x = (i % 10) * 50;
+            o.y = (i / 10) % 3 * 12;
+            o.width = 48;
+            o.height = 11;
+            band.objects << o;
+        }
+        layout.bands << band;
+    }
+    const QString path = dir.filePath(QStringLiteral("big.rpt"));
+    saveReportLayout(layout, path);
+    return path;
+}
+
+void BM_Designer_Load500Objects(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = bigLayout(dir);
+    int objects = 0;
+    for (auto _ : state) {
+        auto layout = loadReportLayout(path);
+        objects = layout ? int(layout.value().bands[0].objects.size() + layout.value().bands[1].objects.size()) : 0;
+    }
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_Designer_Load500Objects)->Unit(benchmark::kMillisecond);
+
+void BM_Designer_Save500Objects(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const ReportLayout layout = loadReportLayout(bigLayout(dir)).value();
+    const QString path = dir.filePath(QStringLiteral("saved.rpt"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saveReportLayout(layout, path).ok());
+}
+BENCHMARK(BM_Designer_Save500Objects)->Unit(benchmark::kMillisecond);
+
 // --- The catalogue ---------------------------------------------------------------------------
 
 struct Procedure
