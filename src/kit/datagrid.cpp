@@ -749,6 +749,22 @@ void DataGrid::setRowColors(int row, const QColor &back, const QColor &fore)
     emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, columnCount() - 1));
 }
 
+void DataGrid::setRowColors(const QList<int> &rows, const QColor &back, const QColor &fore)
+{
+    int first = rowCount();
+    int last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        m_model->rows[row].back = back;
+        m_model->rows[row].fore = fore;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0)
+        emit m_model->dataChanged(m_model->index(first, 0), m_model->index(last, columnCount() - 1));
+}
+
 void DataGrid::setCellColors(int row, int column, const QColor &back, const QColor &fore)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())

@@ -94,6 +94,9 @@ public:
     QString cellText(int row, int column) const;
     // A row keeps its colours when the grid is sorted; an invalid colour is the grid's own.
     void setRowColors(int row, const QColor &back, const QColor &fore = {});
+    // The same colours for many rows, told to the view once (a long list coloured row by row
+    // makes the view handle each row apart).
+    void setRowColors(const QList<int> &rows, const QColor &back, const QColor &fore = {});
     // One cell's colours, over its row's; they stay with the row when the grid is sorted.
     void setCellColors(int row, int column, const QColor &back, const QColor &fore = {});
     // Colours of a cell as shown (its own, else its row's); invalid for the grid's own.

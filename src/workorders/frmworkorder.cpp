@@ -921,23 +921,29 @@ void frmWorkorder::colourLateLines(DataGrid *grid)
 void frmWorkorder::ColourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today)
 {
     const int next = grid->columnIndex(QStringLiteral("Next Service Date"));
+    QList<int> red;
+    QList<int> yellow;
     for (int r = 0; next >= 0 && r < grid->rowCount(); ++r) {
         const QDate due = QDate::fromString(grid->cellValue(r, next).toString().left(10), Qt::ISODate);
         switch (Lateness::markOf(due, today, thresholds)) {
-        case Lateness::Mark::Red: grid->setRowColors(r, kLateRed, kLateRedText); break;
-        case Lateness::Mark::Yellow: grid->setRowColors(r, kLateYellow); break;
+        case Lateness::Mark::Red: red << r; break;
+        case Lateness::Mark::Yellow: yellow << r; break;
         case Lateness::Mark::None: break;
         }
     }
+    grid->setRowColors(red, kLateRed, kLateRedText);
+    grid->setRowColors(yellow, kLateYellow);
 }
 
 void frmWorkorder::colourUnitRows()
 {
     const int number = m_grdPrintWO->columnIndex(QStringLiteral("WorkOrderNo"));
+    QList<int> units;
     for (int r = 0; number >= 0 && r < m_grdPrintWO->rowCount(); ++r) {
         if (m_grdPrintWO->cellValue(r, number).isNull())
-            m_grdPrintWO->setRowColors(r, kUnitWithoutWorkOrder);
+            units << r;
     }
+    m_grdPrintWO->setRowColors(units, kUnitWithoutWorkOrder);
 }
 
 // Generates the ticked units' work orders, prints them with the ticked work orders, and marks

@@ -237,10 +237,12 @@ void frmWorkorder::colourLateWorkOrders()
         return;
     }
     const int number = column(m_grdRecordWo, "WorkOrderNo");
+    QList<int> lateRows;
     for (int r = 0; !late.value().isEmpty() && r < m_grdRecordWo->rowCount(); ++r) {
         if (late.value().contains(m_grdRecordWo->cellValue(r, number).toLongLong()))
-            m_grdRecordWo->setRowColors(r, kLateRed, kLateRedText);
+            lateRows << r;
     }
+    m_grdRecordWo->setRowColors(lateRows, kLateRed, kLateRedText);
 }
 
 void frmWorkorder::recordRowFocused(int row)

@@ -410,6 +410,20 @@ TEST(DataGrid, ACellsOwnColoursStayWithItsRow)
     EXPECT_FALSE(grid.cellBackColor(0, 1).isValid());
 }
 
+TEST(DataGrid, ManyRowsTakeTheirColoursAtOnce)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"No"}, {{1}, {2}, {3}, {4}}));
+    const QColor yellow(255, 255, 0);
+    QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
+    grid.setRowColors(QList<int>{3, 1, 9, -1}, yellow);
+    EXPECT_EQ(changed.count(), 1) << "the view is told once";
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(grid.cellBackColor(row, 0).isValid(), row == 1 || row == 3) << row;
+    grid.setRowColors(QList<int>{}, yellow);
+    EXPECT_EQ(changed.count(), 1) << "nothing to colour, nothing told";
+}
+
 // A change handler may fill its grid again (a list reloaded after a write); the edit that raised
 // it then stores nothing into the new rows.
 TEST(DataGrid, AFillInsideTheChangeHandlerEndsTheEdit)
