@@ -3,6 +3,7 @@
 #include "admin/desktop.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "equipment/equipmentlistpages.h"
 #include "kit/datagrid.h"
 #include "kit/namedcontrols.h"
 
@@ -108,15 +109,7 @@ void EquipmentDocumentsPage::cmdRemoveDocument_Click()
 {
     if (!m_host.enterModify())
         return;
-    if (m_grid->focusedRow() < 0) {
-        int number = 13;
-        HandleError(QStringLiteral("Equipment"), QStringLiteral("cmdRemoveDocument_Click"), number,
-                    QStringLiteral("Deletion not allowed."));
-        return;
-    }
-    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
-                       Prompter::Icon::None, Prompter::Buttons::YesNoDefaultNo, {},
-                       Prompter::Answer::No) != Prompter::Answer::Yes)
+    if (!ConfirmListDeletion(m_grid->focusedRow(), QStringLiteral("cmdRemoveDocument_Click")))
         return;
     if (m_documents.remove(m_host.shownEquipmentID(), focusedName()))
         RefreshDocumentGrid(m_host.shownEquipmentID());

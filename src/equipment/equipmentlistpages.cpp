@@ -65,12 +65,6 @@ bool pickParts(QString &parts)
     return frmPartManager::ShowPartManager(parts, true);
 }
 
-// A list's Delete with no row to delete.
-void refuseDeletion(const QString &procedure)
-{
-    HandleError(kModule, procedure, SqlError{kTypeMismatch, QStringLiteral("Deletion not allowed."), {}});
-}
-
 bool confirmed(const QString &question, Prompter::Icon icon)
 {
     return prompter().ask(question, icon, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
@@ -180,9 +174,7 @@ protected:
     {
         if (!startChange())
             return;
-        if (m_grid->focusedRow() < 0)
-            return refuseDeletion(QLatin1String(procedure));
-        if (!confirmed(question, icon))
+        if (!ConfirmListDeletion(m_grid->focusedRow(), QLatin1String(procedure), question, icon))
             return;
         if (Status removed = remove(); !removed)
             return void(HandleError(kModule, QLatin1String(removeProcedure), removed.error()));
@@ -664,4 +656,13 @@ std::unique_ptr<EquipmentListPage> createEquipmentListPage(Kind kind, EquipmentS
     default:
         return nullptr;
     }
+}
+
+bool ConfirmListDeletion(int focusedRow, const QString &procedure, const QString &question, Prompter::Icon icon)
+{
+    if (focusedRow < 0) {
+        HandleError(kModule, procedure, SqlError{kTypeMismatch, QStringLiteral("Deletion not allowed."), {}});
+        return false;
+    }
+    return confirmed(question, icon);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/prompter.h"
 #include "equipment/frmequipment.h"
 
 #include <functional>
@@ -26,3 +27,10 @@ void installEquipmentListDialogs(EquipmentListDialogs dialogs);
 std::unique_ptr<EquipmentListPage> createEquipmentListPage(EquipmentLists::Kind kind,
                                                            EquipmentScreenHost &host,
                                                            QWidget *parent);
+
+// Delete on one of the unit's lists: without a focused row "Deletion not allowed." is reported
+// under `procedure`; else true when the user answers Yes to `question` (No is the default).
+bool ConfirmListDeletion(int focusedRow,
+                         const QString &procedure,
+                         const QString &question = QStringLiteral("Are you sure you want to Delete this record?"),
+                         Prompter::Icon icon = Prompter::Icon::None);

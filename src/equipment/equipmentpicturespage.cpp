@@ -2,6 +2,7 @@
 
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "equipment/equipmentlistpages.h"
 #include "equipment/equipmentpictures.h"
 #include "equipment/frmequipmentimage.h"
 #include "kit/datagrid.h"
@@ -119,15 +120,7 @@ void EquipmentPicturesPage::cmdRemoveImage_Click()
     if (!m_host.enterModify())
         return;
     const int row = m_grid->focusedRow();
-    if (row < 0) {
-        int number = 13;
-        HandleError(QStringLiteral("Equipment"), QStringLiteral("cmdRemoveImage_Click"), number,
-                    QStringLiteral("Deletion not allowed."));
-        return;
-    }
-    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
-                       Prompter::Icon::None, Prompter::Buttons::YesNoDefaultNo, {},
-                       Prompter::Answer::No) != Prompter::Answer::Yes)
+    if (!ConfirmListDeletion(row, QStringLiteral("cmdRemoveImage_Click")))
         return;
     const QString name = m_grid->cellValue(row, m_grid->columnIndex(kNameColumn)).toString();
     if (EquipmentPictures::DeleteImageRecord(m_host.shownEquipmentID(), name))

@@ -176,9 +176,10 @@ const QList<HelpElement> kHelpElements = {
     {"fraCounts", H::BackgroundClick, 63, false}, {"fraImages", H::BackgroundClick, 64, false},
     {"fraDocuments", H::BackgroundClick, 65, false}, {"fraDepreciation", H::DoubleClick, 75, false},
     {"frmEquipment", H::BackgroundClick, 0, false},
-    // The lists of the Pictures, Documents and Depreciation pages take their page's topic
-    {"grdImages", H::Click, 64, false}, {"grdDocuments", H::Click, 65, false},
-    {"grdDepreciation", H::Click, 75, false},
+    // The lists held for the unit take their page's topic
+    {"grdService", H::Click, 55, false}, {"grdPart", H::Click, 61, false},
+    {"grdCounts", H::Click, 63, false}, {"grdImages", H::Click, 64, false},
+    {"grdDocuments", H::Click, 65, false}, {"grdDepreciation", H::Click, 75, false},
 };
 // clang-format on
 

@@ -120,8 +120,9 @@ private:
 };
 
 // The buttons that, in help mode, only end it.
-const char *const kHelpEndingButtons[] = {"cmdAdd",  "cmdQFind", "cmdPrint",   "cmdFirst",
-                                          "cmdPrevious", "cmdNext",  "cmdLast", "cmdAddImage"};
+const char *const kHelpEndingButtons[] = {"cmdAdd",      "cmdQFind",    "cmdPrint",      "cmdFirst",
+                                          "cmdPrevious", "cmdNext",     "cmdLast",       "cmdAddImage",
+                                          "cmdAddCount", "cmdAddNewPart", "cmdDeleteCount"};
 const QColor kHoldsDataColour(0, 0, 255);
 
 // The unit shown when the screen last closed, where the next opening to add starts from.

@@ -996,7 +996,7 @@ TEST_F(EquipmentHelp, EveryHelpElementOpensItsTopicAndEndsHelpMode)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 116) << "the 112 elements of the fields and pages, three lists, and the screen";
+    EXPECT_EQ(checked, 119) << "the 112 elements of the fields and pages, six lists, and the screen";
     EXPECT_EQ(form->mode(), "B");
 }
 
