@@ -2,6 +2,7 @@
 
 #include "equipment/equipmentdepreciationpage.h"
 #include "equipment/equipmentdocumentspage.h"
+#include "equipment/equipmenthistorypage.h"
 #include "equipment/equipmentpicturespage.h"
 
 std::unique_ptr<EquipmentListPage> createEquipmentFilePage(EquipmentLists::Kind kind,
@@ -16,8 +17,9 @@ std::unique_ptr<EquipmentListPage> createEquipmentFilePage(EquipmentLists::Kind 
         return std::make_unique<EquipmentDocumentsPage>(host, parent);
     case K::Depreciation:
         return std::make_unique<EquipmentDepreciationPage>(host, parent);
-    case K::Services:
     case K::ServiceHistory:
+        return std::make_unique<EquipmentHistoryPage>(host, parent);
+    case K::Services:
     case K::Parts:
     case K::Counts:
         break;

@@ -614,8 +614,6 @@ void frmEquipment::loadHistoryRange()
                               Prompter::Icon::None, QApplication::applicationName());
             m_dateTo->setDate(m_dateFrom->date());
         }
-        if (EquipmentListPage *history = listPage(EquipmentLists::Kind::ServiceHistory))
-            history->refresh(shownEquipmentID());
     };
     connect(m_dateFrom, &QDateEdit::dateChanged, this, checkRange);
     connect(m_dateTo, &QDateEdit::dateChanged, this, checkRange);

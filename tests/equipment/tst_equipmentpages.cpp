@@ -1,9 +1,11 @@
 #include "admin/desktop.h"
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/options.h"
 #include "equipment/depreciation.h"
 #include "equipment/equipmentdepreciationpage.h"
 #include "equipment/equipmentdocumentspage.h"
+#include "equipment/equipmenthistorypage.h"
 #include "equipment/equipmentpicturespage.h"
 #include "equipment/equipmentscreendata.h"
 #include "equipment/frmequipment.h"
@@ -16,6 +18,11 @@
 #include "support/testdataroot.h"
 
 #include <QBuffer>
+#include <QTextCursor>
+#include <QTime>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -638,5 +645,229 @@ TEST_F(ServiceHistoryStore, DeleteTakesTheEntryAndItsPartsTogether)
     EXPECT_EQ(rows(gcnMain, "SELECT ServiceUsedID FROM tblWOServiceUsedHistory"), QStringList{"12"});
     EXPECT_EQ(rows(gcnMain, "SELECT ServiceusedID FROM tblWoPartHistory"), QStringList{"12"});
 }
+
+// ---- the History tab ----------------------------------------------------------------------
+
+class HistoryTab : public ServiceHistoryStore
+{
+protected:
+    void SetUp() override
+    {
+        ServiceHistoryStore::SetUp();
+        SetOption(OptionKey::EqDateFrom, "2026-03-01", true);
+        SetOption(OptionKey::EqDateTo, "2026-03-10", true);
+        unit(1);
+        entry(1, 11, "2026-03-10");
+        entry(2, 12, "2026-03-05");
+        exec(gcnMain, "UPDATE tblWOServiceUsedHistory SET Note = 'second', StartTime = '14:30' "
+                      "WHERE ServiceUsedID = 12");
+        part(11, "P1", 3, 10);
+        part(11, "P2", 1, 5.5);
+        exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (7, 42, 'Night')");
+        exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, LaborCost, Inactive, "
+                      "IncludeWoList) VALUES ('E1', 'Ann', 7, 20, '0', '1')");
+    }
+    void TearDown() override
+    {
+        installHistoryTimeDialog({});
+        form.reset();
+        ServiceHistoryStore::TearDown();
+    }
+    void openUnit()
+    {
+        form = open(1);
+        history = page<EquipmentHistoryPage>(form.get(), EquipmentLists::Kind::ServiceHistory);
+        grid = child<DataGrid>(form.get(), "grdServiceHistory");
+        parts = child<DataGrid>(form.get(), "grdPartHistory");
+    }
+    int rowOf(qint32 line) const
+    {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (grid->cellValue(row, grid->columnIndex("ServiceUsedID")).toInt() == line)
+                return row;
+        }
+        return -1;
+    }
+    QString cell(qint32 line, const char *caption) const
+    {
+        return grid->cellText(rowOf(line), grid->columnIndex(caption));
+    }
+    void select(qint32 line)
+    {
+        const QModelIndex index = grid->model()->index(rowOf(line), grid->columnIndex("Service Name"));
+        const QRect place = grid->visualRect(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    std::unique_ptr<frmEquipment> form;
+    EquipmentHistoryPage *history = nullptr;
+    DataGrid *grid = nullptr;
+    DataGrid *parts = nullptr;
+};
+
+TEST_F(HistoryTab, ListsTheRangeWithPartCostsPartsAndNote)
+{
+    openUnit();
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(cell(11, "Part Cost"), "$35.50");
+    EXPECT_EQ(cell(12, "Part Cost"), "$0.00");
+    EXPECT_EQ(form->mode(), "B") << "filling the costs starts no edit";
+    EXPECT_EQ(cell(12, "StartTime"), QLocale().toString(QTime(14, 30), "hh:mm AP"));
+    const int costColumn = grid->columnIndex("Part Cost");
+    EXPECT_EQ(grid->columnPosition(costColumn), grid->columnPosition(grid->columnIndex("Labor Cost")) + 1);
+    select(12);
+    EXPECT_EQ(child<QPlainTextEdit>(form.get(), "txtNote")->toPlainText(), "second");
+    EXPECT_EQ(parts->rowCount(), 0);
+    select(11);
+    EXPECT_EQ(parts->rowCount(), 2);
+    EXPECT_FALSE(child<QPlainTextEdit>(form.get(), "txtNote")->isReadOnly());
+    EXPECT_TRUE(enabled(form.get(), "cmdDeleteHistory"));
+    showTab(form.get(), "fraHistory");
+    screenshot(form.get(), "equipment-history");
+
+    // A range that ends before it begins ends on its first day.
+    child<QDateEdit>(form.get(), "datDateFrom")->setDate(QDate(2026, 3, 11));
+    EXPECT_EQ(prompts().texts(), QStringList{"Date To should not be less than to Date From"});
+    EXPECT_EQ(child<QDateEdit>(form.get(), "datDateTo")->date(), QDate(2026, 3, 11));
+    EXPECT_EQ(grid->rowCount(), 2) << "the list follows the range at Refresh only";
+    press(form.get(), "cmdRefresh");
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_FALSE(enabled(form.get(), "cmdDeleteHistory"));
+    EXPECT_TRUE(child<QPlainTextEdit>(form.get(), "txtNote")->isReadOnly());
+}
+
+TEST_F(HistoryTab, CorrectionsAreStoredInTheUnitsEdit)
+{
+    openUnit();
+    const struct
+    {
+        const char *column;
+        QVariant value;
+        QString message;
+        QString stored; // of the entry, after the change
+        QString shown;  // the changed cell
+    } cases[] = {
+        {"Count", 1250, "Changing the count will not effect the schedule", "1250|2026-03-10|0|0|10", "1250"},
+        {"Count", QVariant(), "Changing the count will not effect the schedule", "|2026-03-10|0|0|10", ""},
+        {"Date", QDate(2026, 3, 2), "Changing the date will not adjust the schedule", "1200|2026-03-02|0|0|10", {}},
+        {"Service Crew", 7, "", "1200|2026-03-10|7|42|30", {}},
+        {"Labor Cost", 12.5, "", "1200|2026-03-10|0|0|12.5", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        prompts().clear();
+        grid->setCellValue(rowOf(11), grid->columnIndex(c.column), c.value);
+        EXPECT_EQ(prompts().texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(form->mode(), "M");
+        EXPECT_EQ(rows(gcnMain, "SELECT CountValue, CompleteDate, CrewID, CrewNumber, CostEstimate FROM "
+                                "tblWOServiceUsedHistory WHERE ServiceUsedID = 11"),
+                  QStringList{c.stored});
+        if (!c.shown.isNull())
+            EXPECT_EQ(cell(11, c.column), c.shown);
+        form->revert();
+        EXPECT_EQ(rows(gcnMain, "SELECT CountValue, CompleteDate, CrewID, CrewNumber, CostEstimate FROM "
+                                "tblWOServiceUsedHistory WHERE ServiceUsedID = 11"),
+                  QStringList{"1200|2026-03-10|0|0|10"});
+    }
+    // A value that cannot be stored gives way to the stored one.
+    TestSql::refuse(gcnMain, "keep_history", "UPDATE", "tblWOServiceUsedHistory");
+    grid->setCellValue(rowOf(11), grid->columnIndex("Labor Cost"), 99);
+    EXPECT_EQ(grid->cellValue(rowOf(11), grid->columnIndex("Labor Cost")).toDouble(), 10);
+    TestSql::allow(gcnMain, "keep_history", "tblWOServiceUsedHistory");
+    form->revert();
+}
+
+TEST_F(HistoryTab, PartCorrectionsUpdateThePartCost)
+{
+    openUnit();
+    select(11);
+    const int qty = parts->columnIndex("Qty Used");
+    const int price = parts->columnIndex("Price");
+    int p1 = parts->cellValue(0, 0).toString() == "P1" ? 0 : 1;
+    parts->setCellValue(p1, qty, 3); // the same value writes nothing
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    parts->setCellValue(p1, qty, 2);
+    EXPECT_EQ(prompts().texts(), QStringList{"This will not adjust the quantity on hand for the inventory. "
+                                             "You will manually need to adjust this if needed."});
+    EXPECT_EQ(cell(11, "Part Cost"), "$25.50");
+    parts->setCellValue(p1, price, 12);
+    EXPECT_EQ(prompts().texts().size(), 1) << "a price is stored without a message";
+    EXPECT_EQ(cell(11, "Part Cost"), "$29.50");
+    EXPECT_EQ(rows(gcnMain, "SELECT QuantityUsed, Price FROM tblWoPartHistory WHERE PartID = 'P1'"),
+              QStringList{"2|12"});
+    EXPECT_EQ(form->mode(), "M");
+    form->revert();
+    EXPECT_EQ(rows(gcnMain, "SELECT QuantityUsed, Price FROM tblWoPartHistory WHERE PartID = 'P1'"),
+              QStringList{"3|10"});
+}
+
+TEST_F(HistoryTab, ANoteReachesTheEntryItWasTypedFor)
+{
+    openUnit();
+    select(11);
+    auto *note = child<QPlainTextEdit>(form.get(), "txtNote");
+    note->setFocus();
+    note->moveCursor(QTextCursor::End);
+    QTest::keyClicks(note, " and more");
+    EXPECT_EQ(form->mode(), "M");
+    select(12);
+    EXPECT_EQ(note->toPlainText(), "second");
+    EXPECT_EQ(rows(gcnMain, "SELECT Note FROM tblWOServiceUsedHistory ORDER BY ServiceUsedID"),
+              QStringList({"old and more", "second"}));
+    form->save();
+    EXPECT_EQ(rows(gcnMain, "SELECT Note FROM tblWOServiceUsedHistory ORDER BY ServiceUsedID"),
+              QStringList({"old and more", "second"}));
+}
+
+TEST_F(HistoryTab, DeleteTakesThePartsAndRevertBringsThemBack)
+{
+    openUnit();
+    select(11);
+    prompts().queueAnswer(Prompter::Answer::No);
+    history->cmdDeleteHistory_Click();
+    EXPECT_EQ(prompts().messages().last().text, "Are you sure you want to Delete this record? history");
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_EQ(grid->rowCount(), 2);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    select(11);
+    history->cmdDeleteHistory_Click();
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblWoPartHistory"), 0);
+    form->revert();
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblWoPartHistory"), 2);
+
+    // Refresh while modifying asks to save first.
+    ASSERT_TRUE(form->enterModify());
+    prompts().queueAnswer(Prompter::Answer::No);
+    history->cmdRefresh_Click();
+    EXPECT_EQ(form->mode(), "M");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    history->cmdRefresh_Click();
+    EXPECT_EQ(form->mode(), "B");
+}
+
+TEST_F(HistoryTab, TheTimesOpenTheDialogOnlyForAUserWhoMayChange)
+{
+    QStringList opened;
+    installHistoryTimeDialog([&](qint32 line, const QString &start, const QString &end, const QString &hours) {
+        opened << QString("%1 %2 %3 %4").arg(line).arg(start, end, hours);
+        exec(gcnMain, "UPDATE tblWOServiceUsedHistory SET Workhrs = '01:00' WHERE ServiceUsedID = ?", {line});
+    });
+    openUnit();
+    history->grdServiceHistory_Click(rowOf(12), grid->columnIndex("Service Name"));
+    history->grdServiceHistory_Click(rowOf(12), grid->columnIndex("WorkHrs"));
+    EXPECT_EQ(opened, QStringList{"12 14:30 00:00 00:00"});
+    EXPECT_EQ(cell(12, "WorkHrs"), "01:00") << "the list is read again";
+    EXPECT_EQ(form->mode(), "B");
+    form.reset();
+    gUserRights.EqMod = false;
+    openUnit();
+    history->grdServiceHistory_Click(rowOf(12), grid->columnIndex("StartTime"));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(child<QPlainTextEdit>(form.get(), "txtNote")->isReadOnly());
+    EXPECT_FALSE(enabled(form.get(), "cmdDeleteHistory"));
+}
+
 
 } // namespace
