@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/transaction.h"
+#include "equipment/equipmentfilepages.h"
 #include "equipment/equipmentlistpages.h"
 #include "equipment/equipmentlists.h"
 #include "equipment/equipmentservices.h"
@@ -42,7 +43,7 @@ public:
     RecordOutcome save() override { return {}; }
     RecordOutcome revert() override { return {}; }
     qint32 shownEquipmentID() const override { return g_busyUnit; }
-    EquipmentLists::Range historyRange() const override { return {}; }
+    EquipmentLists::Range historyRange() const override { return {QDate(2026, 6, 1), QDate(2026, 6, 30)}; }
     void refreshList(EquipmentLists::Kind) override {}
     QString controlText(const QString &) const override { return {}; }
     void focusControl(const QString &) override {}
@@ -237,6 +238,82 @@ void BM_AttachFiftyServices_Bare(benchmark::State &state)
     sqlite3_finalize(seed);
 }
 BENCHMARK(BM_AttachFiftyServices_Bare)->Unit(benchmark::kMillisecond);
+
+
+// 2,000 posted lines of the busy unit completed in June 2026, three part lines each, added for
+// the history benchmarks (outside the measured time) and taken away after them.
+class HistoryRows
+{
+public:
+    HistoryRows()
+    {
+        openBenchConnections();
+        m_first = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT COALESCE(max(ServiceUsedID), 0) + 1 FROM tblWOServiceUsedHistory"))
+                      .valueOr(1)
+                      .toLongLong();
+        TransactionScope scope;
+        for (qint64 n = 0; n < 2000; ++n) {
+            const qint64 line = m_first + n;
+            Sql::execute(gcnMain.db(),
+                         QStringLiteral("INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+                                        "ServiceName, CompleteDate, CostEstimate) VALUES (?, ?, ?, 'Bench', ?, 10)"),
+                         {line, line, g_busyUnit, QDate(2026, 6, 1 + int(n % 30)).toString(Qt::ISODate)});
+            for (int p = 0; p < 3; ++p)
+                Sql::execute(gcnMain.db(),
+                             QStringLiteral("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, QuantityUsed, Price) "
+                                            "VALUES (?, ?, 2, 5.25)"),
+                             {line, QStringLiteral("P%1").arg(100001 + p)});
+        }
+        scope.commit();
+    }
+    ~HistoryRows()
+    {
+        TransactionScope scope;
+        Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoPartHistory WHERE ServiceusedID >= ?"), {m_first});
+        Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWOServiceUsedHistory WHERE ServiceUsedID >= ?"), {m_first});
+        scope.commit();
+    }
+
+private:
+    qint64 m_first = 0;
+};
+
+// The History tab's list with each entry's part cost, against the list statement and the one
+// grouped part-cost statement run bare.
+void BM_RefreshServiceHistoryGrid(benchmark::State &state)
+{
+    HistoryRows rows;
+    BenchHost host;
+    QWidget parent;
+    auto page = createEquipmentFilePage(EquipmentLists::Kind::ServiceHistory, host, &parent);
+    for (auto _ : state)
+        page->refresh(g_busyUnit);
+    state.counters["rows"] = double(page->rowCount());
+}
+BENCHMARK(BM_RefreshServiceHistoryGrid)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshServiceHistoryGrid_Bare(benchmark::State &state)
+{
+    HistoryRows rows;
+    const char *inRange = "EquipmentID = ? AND substr(CompleteDate, 1, 10) >= ? AND substr(CompleteDate, 1, 10) <= ?";
+    const QByteArray list = QByteArray("SELECT WorkorderNo, ServiceUsedID, CompleteDate, ServiceName, CrewID, CostCenterID, "
+                                       "LaborEstimate, CostEstimate, StartTime, EndTime, Workhrs, Skip, CountValue, "
+                                       "SupplierName FROM tblWOServiceUsedHistory WHERE ")
+                            + inRange + " ORDER BY CompleteDate DESC, WorkorderNo DESC";
+    const QByteArray costs = QByteArray("SELECT ServiceusedID, sum(QuantityUsed * Price) FROM tblWoPartHistory WHERE "
+                                        "ServiceusedID IN (SELECT ServiceUsedID FROM tblWOServiceUsedHistory WHERE ")
+                             + inRange + ") GROUP BY ServiceusedID";
+    BareStatement listStatement(list.constData());
+    BareStatement costStatement(costs.constData());
+    const QList<QByteArray> binds{QByteArray::number(g_busyUnit), "2026-06-01", "2026-06-30"};
+    int read = 0;
+    for (auto _ : state) {
+        read = listStatement.run(binds);
+        benchmark::DoNotOptimize(costStatement.run(binds));
+    }
+    state.counters["rows"] = read;
+}
+BENCHMARK(BM_RefreshServiceHistoryGrid_Bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
