@@ -269,8 +269,8 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
         ready();
         const std::string what = c.named.join(" / ").toStdString();
         EXPECT_FALSE(Importdata()) << what;
-        ASSERT_EQ(prompts().texts().size(), 1) << what << ": " << newErrors(before).toStdString();
-        const QString told = prompts().texts().first();
+        EXPECT_EQ(prompts().texts().size(), 1) << what << ": " << newErrors(before).toStdString();
+        const QString told = prompts().texts().value(0);
         for (const QString &part : QStringList{"File " + QString(c.file)} + c.named)
             EXPECT_TRUE(told.contains(part)) << part.toStdString() << " in: " << told.toStdString();
         EXPECT_TRUE(told.contains("Nothing was imported")) << what;
