@@ -37,6 +37,8 @@ protected:
     {
         if (m_ended)
             return -1;
+        if (maxSize <= 0)
+            return 0;
         const qint64 n = m_file.read(data, std::min(maxSize, m_maxBytes + 1 - m_read));
         if (n <= 0) {
             m_ended = true;

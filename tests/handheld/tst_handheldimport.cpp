@@ -5,6 +5,7 @@
 #include "handheld/returnfile.h"
 #include "handheldfixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -489,6 +490,22 @@ TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
     EXPECT_EQ(r.value().record("Record", 1).ordinal, 2);
     ASSERT_EQ(r.value().count("RecordPart"), 1);
     EXPECT_EQ(r.value().record("RecordPart", 0).fields, QStringList{"2"});
+}
+
+// A file of many reads' length is read whole, and its hash is of every byte.
+TEST(HandheldReturnFile, AFileLongerThanOneReadIsReadWhole)
+{
+    QStringList records;
+    for (int i = 1; i <= 3000; ++i)
+        records << rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", QString::number(i)});
+    const QByteArray bytes = doc(records).toUtf8();
+    auto r = ReturnFile::read(bytes, ReturnFile::workKinds());
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    ASSERT_EQ(r.value().count("RecordScanEquipment"), 3000);
+    EXPECT_EQ(r.value().record("RecordScanEquipment", 2999).fields,
+              (QStringList{"OK", "06/14/2024 07:15:00", "3000"}));
+    EXPECT_EQ(r.value().contentHash(),
+              QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
 // Seeded mutations of a valid file: the reader answers with records or a reason, never crashes.
