@@ -797,7 +797,9 @@ Result<QStringList> namesOfContent(const QString &hash)
 
 // Streams one file into its records and tells a file committed before (same name and content:
 // its removal failed) from a copy of another file, which is refused: the same work is never
-// applied twice, whatever the file is called. `namesByHash`: the files of this run so far.
+// applied twice, whatever the file is called. A file without records changes nothing and is
+// never a copy (the handheld may send the same empty file every time). `namesByHash`: the files
+// of this run so far.
 Step readFile(const ImportFile &file, const Routine &routine, QHash<QString, QString> &namesByHash,
               QList<CheckedFile> &checked)
 {
@@ -818,7 +820,7 @@ Step readFile(const ImportFile &file, const Routine &routine, QHash<QString, QSt
     QString original = namesByHash.value(hash);
     if (original.isEmpty() && !committed && !before.value().isEmpty())
         original = before.value().first();
-    if (!original.isEmpty())
+    if (!original.isEmpty() && !records.value().isEmpty())
         return fileNotMeant(file.name, QStringLiteral("it holds the same records as %1, which are imported "
                                                       "only once. Remove the copy from the import folder.")
                                            .arg(original));

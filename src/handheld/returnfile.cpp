@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -209,6 +210,11 @@ qsizetype ReturnRecords::count(const QString &kind) const
 {
     const qsizetype k = m_kinds.indexOf(kind);
     return k < 0 ? 0 : m_byKind.at(k).size();
+}
+
+bool ReturnRecords::isEmpty() const
+{
+    return std::all_of(m_byKind.cbegin(), m_byKind.cend(), [](const QList<Compact> &l) { return l.isEmpty(); });
 }
 
 ReturnRecord ReturnRecords::record(const QString &kind, qsizetype index) const

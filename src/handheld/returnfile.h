@@ -31,6 +31,8 @@ public:
     explicit ReturnRecords(const QStringList &kinds = {});
 
     qsizetype count(const QString &kind) const;
+    // No record of any of the kinds.
+    bool isEmpty() const;
     // The record at `index` (from 0) among those of its kind, in document order.
     ReturnRecord record(const QString &kind, qsizetype index) const;
     // SHA-256 of every byte of the file, hex.

@@ -328,6 +328,15 @@ TEST_F(HandheldImportTest, TheSameFileUnderAnotherNameIsRefused)
     EXPECT_TRUE(prompts().texts().first().contains("File SyB.xml: it holds the same records as SyA.xml"));
     EXPECT_EQ(quantity(), "10");
     EXPECT_EQ(rows("tblHandheldImport"), 0);
+
+    // A file without records changes nothing, however often it comes.
+    reset();
+    for (const char *name : {"Sy1.xml", "Sy2.xml"}) {
+        put(name, doc({}));
+        ready();
+        EXPECT_TRUE(Importdata()) << name;
+        EXPECT_TRUE(files().isEmpty()) << name;
+    }
 }
 
 // Records, for every message, whether the import still held its transaction and whether another
