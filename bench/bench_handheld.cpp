@@ -123,7 +123,8 @@ void BM_Import(benchmark::State &state)
         state.PauseTiming();
         // A new name and content each time: a file imported before is known and skipped, a
         // copy of it under another name refused.
-        const QString name = QStringLiteral("Sy%1-%2.xml").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
+        const QString name =
+            QStringLiteral("Sy%1-%2.xml").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
         put(name, file + "<!-- " + name.toUtf8() + " -->\n");
         put(QLatin1String(HandheldImport::kReadyMarker), {});
         state.ResumeTiming();

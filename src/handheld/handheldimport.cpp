@@ -161,7 +161,9 @@ struct InProcessNotice
 class RecordContext
 {
 public:
-    RecordContext(const Routine &routine, const QString &file, const ReturnRecord &record,
+    RecordContext(const Routine &routine,
+                  const QString &file,
+                  const ReturnRecord &record,
                   QList<InProcessNotice> *notices)
         : m_routine(routine)
         , m_file(file)
@@ -187,7 +189,8 @@ public:
     // A value no office could mean, in field `position`.
     Stop notMeant(int position, const QString &why) const
     {
-        return error(SqlError{kNotMeant, where() + QStringLiteral(", field %1: ").arg(position) + why, {}});
+        return error(
+            SqlError{kNotMeant, where() + QStringLiteral(", field %1: ").arg(position) + why, {}});
     }
     Stop failed(const SqlError &e) const
     {
@@ -277,8 +280,8 @@ Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
             return QVariant(d->isoText());
         break;
     }
-    static const char *const names[] = {"a whole number", "a number", "a text", "a yes/no value",
-                                        "a date", "a number"};
+    static const char *const names[] = {
+        "a whole number", "a number", "a text", "a yes/no value", "a date", "a number"};
     return SqlError{kTypeMismatch,
                     QStringLiteral("\"%1\" is not %2").arg(raw.left(40), QLatin1String(names[int(type)])),
                     {}};
@@ -355,18 +358,20 @@ Step refuseLetter(const RecordContext &r, int position)
 // Work and readings are kept only for units the office has.
 Step requireUnit(const RecordContext &r, int position, const QVariant &unit)
 {
-    auto found = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT 1 FROM tblEquipment WHERE EquipmentID = ?"),
-                                  {unit});
+    auto found = Sql::selectValue(
+        gcnMain.db(), QStringLiteral("SELECT 1 FROM tblEquipment WHERE EquipmentID = ?"), {unit});
     if (!found)
         return r.failed(found.error());
     if (found.value().isNull())
-        return r.notMeant(position, QStringLiteral("the unit %1 does not exist").arg(unit.toLongLong()));
+        return r.notMeant(position,
+                          QStringLiteral("the unit %1 does not exist").arg(unit.toLongLong()));
     return std::nullopt;
 }
 
 QString shownDate(const QVariant &isoDate)
 {
-    return QDate::fromString(isoDate.toString().left(10), Qt::ISODate).toString(QStringLiteral("MM/dd/yyyy"));
+    return QDate::fromString(isoDate.toString().left(10), Qt::ISODate)
+        .toString(QStringLiteral("MM/dd/yyyy"));
 }
 
 // A meter only counts up: a reading may not lie before a reading of the same meter with a lower
@@ -379,27 +384,33 @@ Step requireReadingInOrder(const RecordContext &r, const CountReading &reading)
                                             "AND ((ChangeDate > ? AND CountValue < ?) "
                                             "OR (ChangeDate < ? AND CountValue > ?)) "
                                             "ORDER BY ChangeDate LIMIT 1"),
-                             {reading.equipmentId, reading.countType, reading.date, reading.value,
-                              reading.date, reading.value});
+                             {reading.equipmentId,
+                              reading.countType,
+                              reading.date,
+                              reading.value,
+                              reading.date,
+                              reading.value});
     if (!other)
         return r.failed(other.error());
     if (other.value().isEmpty())
         return std::nullopt;
     const QVariantList &row = other.value().rows().at(0);
-    return r.notMeant(3, QStringLiteral("the reading %1 on %2 does not fit the reading %3 on %4 of the "
-                                        "unit's %5: a meter never counts back")
-                             .arg(reading.value)
-                             .arg(reading.date.toString(QStringLiteral("MM/dd/yyyy")))
-                             .arg(row.at(1).toLongLong())
-                             .arg(shownDate(row.at(0)), reading.countType));
+    return r.notMeant(
+        3,
+        QStringLiteral("the reading %1 on %2 does not fit the reading %3 on %4 of the "
+                       "unit's %5: a meter never counts back")
+            .arg(reading.value)
+            .arg(reading.date.toString(QStringLiteral("MM/dd/yyyy")))
+            .arg(row.at(1).toLongLong())
+            .arg(shownDate(row.at(0)), reading.countType));
 }
 
 // After an amount was added to a part's stock: taking stock away may not leave less than
 // nothing, and no part holds more than kMaxStock.
 Step requireStockInBounds(const RecordContext &r, const QVariant &part, double amount)
 {
-    auto stock = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"),
-                                  {part});
+    auto stock = Sql::selectValue(
+        gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {part});
     if (!stock)
         return r.failed(stock.error());
     if (stock.value().isNull())
@@ -407,19 +418,24 @@ Step requireStockInBounds(const RecordContext &r, const QVariant &part, double a
     const double left = stock.value().toDouble();
     const QString number = QString::number(amount, 'g', 12);
     if (amount < 0 && left < 0)
-        return r.notMeant(6, QStringLiteral("taking %1 away leaves the part %2 with a stock of %3")
-                                 .arg(number.mid(1), part.toString().left(40), QString::number(left, 'g', 12)));
+        return r.notMeant(
+            6,
+            QStringLiteral("taking %1 away leaves the part %2 with a stock of %3")
+                .arg(number.mid(1), part.toString().left(40), QString::number(left, 'g', 12)));
     if (left > kMaxStock)
-        return r.notMeant(6, QStringLiteral("adding %1 gives the part %2 a stock of more than %3")
-                                 .arg(number, part.toString().left(40))
-                                 .arg(qint64(kMaxStock)));
+        return r.notMeant(6,
+                          QStringLiteral("adding %1 gives the part %2 a stock of more than %3")
+                              .arg(number, part.toString().left(40))
+                              .arg(qint64(kMaxStock)));
     return std::nullopt;
 }
 
 QString unitNumberOf(qint32 equipmentId)
 {
-    auto number = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT UnitNo FROM tblEquipment WHERE EquipmentID = ?"),
-                                   {equipmentId});
+    auto number =
+        Sql::selectValue(gcnMain.db(),
+                         QStringLiteral("SELECT UnitNo FROM tblEquipment WHERE EquipmentID = ?"),
+                         {equipmentId});
     if (number && !number.value().toString().isEmpty())
         return number.value().toString();
     return QString::number(equipmentId);
@@ -630,8 +646,10 @@ Step recordPart(const RecordContext &r)
         return error(key.error());
     if (!r.applying())
         return std::nullopt;
-    if (auto s = run(r, updateSql(*column, QStringLiteral("%1 + ?").arg(QLatin1String(column->column)), false),
-                     {amount.value(), key.value()}))
+    if (auto s = run(
+            r,
+            updateSql(*column, QStringLiteral("%1 + ?").arg(QLatin1String(column->column)), false),
+            {amount.value(), key.value()}))
         return s;
     return requireStockInBounds(r, key.value(), amount.value().toDouble());
 }
@@ -693,9 +711,10 @@ Step countReading(const RecordContext &r)
         return r.refuse(kTypeMismatch, QStringLiteral("field 1: \"%1\" is not a date").arg(r.text(1).left(40)));
     const std::optional<qint32> value = countValueOf(r.text(3).trimmed());
     if (!value)
-        return r.notMeant(3, QStringLiteral("the reading \"%1\" is not a whole number from 0 to %2")
-                                 .arg(r.text(3).left(40))
-                                 .arg(kMaxReading));
+        return r.notMeant(3,
+                          QStringLiteral("the reading \"%1\" is not a whole number from 0 to %2")
+                              .arg(r.text(3).left(40))
+                              .arg(kMaxReading));
     if (auto s = requireUnit(r, 0, unit.value()))
         return s;
     const CountReading reading{qint32(unit.value().toLongLong()), date->date, word, *value};
@@ -776,17 +795,20 @@ Stop fileNotMeant(const QString &name, const QString &why)
 
 Stop fileTooLarge(const QString &name)
 {
-    return fileNotMeant(name, QStringLiteral("it is larger than %1 MB, more than the handheld ever returns")
-                                  .arg(kMaxFileSize / (1024 * 1024)));
+    return fileNotMeant(
+        name,
+        QStringLiteral("it is larger than %1 MB, more than the handheld ever returns")
+            .arg(kMaxFileSize / (1024 * 1024)));
 }
 
 // The names under which a content was committed before.
 Result<QStringList> namesOfContent(const QString &hash)
 {
-    auto rows = Sql::select(gcnMain.db(),
-                            QStringLiteral("SELECT FileName FROM tblHandheldImport WHERE ContentHash = ? "
-                                           "ORDER BY ImportedOn"),
-                            {hash});
+    auto rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT FileName FROM tblHandheldImport WHERE ContentHash = ? "
+                                   "ORDER BY ImportedOn"),
+                    {hash});
     if (!rows)
         return rows.error();
     QStringList names;
@@ -800,17 +822,21 @@ Result<QStringList> namesOfContent(const QString &hash)
 // applied twice, whatever the file is called. A file without records changes nothing and is
 // never a copy (the handheld may send the same empty file every time). `namesByHash`: the files
 // of this run so far.
-Step readFile(const ImportFile &file, const Routine &routine, QHash<QString, QString> &namesByHash,
+Step readFile(const ImportFile &file,
+              const Routine &routine,
+              QHash<QString, QString> &namesByHash,
               QList<CheckedFile> &checked)
 {
     QFile in(file.path);
     if (!in.open(QIODevice::ReadOnly))
-        return error(SqlError{75, QStringLiteral("File %1: %2").arg(file.name, in.errorString()), {}});
+        return error(
+            SqlError{75, QStringLiteral("File %1: %2").arg(file.name, in.errorString()), {}});
     auto records = ReturnFile::read(in, kindsOf(file, routine), kMaxFileSize);
     if (!records) {
         if (records.error().number == ReturnFile::kTooLarge)
             return fileTooLarge(file.name);
-        return error(SqlError{75, QStringLiteral("File %1: %2").arg(file.name, records.error().description), {}});
+        return error(SqlError{
+            75, QStringLiteral("File %1: %2").arg(file.name, records.error().description), {}});
     }
     const QString hash = records.value().contentHash();
     auto before = namesOfContent(hash);
@@ -821,9 +847,10 @@ Step readFile(const ImportFile &file, const Routine &routine, QHash<QString, QSt
     if (original.isEmpty() && !committed && !before.value().isEmpty())
         original = before.value().first();
     if (!original.isEmpty() && !records.value().isEmpty())
-        return fileNotMeant(file.name, QStringLiteral("it holds the same records as %1, which are imported "
-                                                      "only once. Remove the copy from the import folder.")
-                                           .arg(original));
+        return fileNotMeant(file.name,
+                            QStringLiteral("it holds the same records as %1, which are imported "
+                                           "only once. Remove the copy from the import folder.")
+                                .arg(original));
     namesByHash.insert(hash, file.name);
     checked.append({file, std::move(records.value()), committed});
     return std::nullopt;
@@ -831,7 +858,9 @@ Step readFile(const ImportFile &file, const Routine &routine, QHash<QString, QSt
 
 // Hands every record of the file to its handler: only to check it when `notices` is null, else
 // to apply it, gathering the notices to tell after the commit.
-Step handleRecords(const CheckedFile &checked, const Routine &routine, QList<InProcessNotice> *notices)
+Step handleRecords(const CheckedFile &checked,
+                   const Routine &routine,
+                   QList<InProcessNotice> *notices)
 {
     for (const QString &kind : kindsOf(checked.file, routine)) {
         const Handler handle = handlerOf(kind);
@@ -857,11 +886,12 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
         total += size;
     }
     if (total > kMaxFileSize)
-        return error(SqlError{kNotMeant,
-                              QStringLiteral("The return files are larger than %1 MB together. Move some "
-                                             "of them out of the import folder and import them afterwards.")
-                                  .arg(kMaxFileSize / (1024 * 1024)),
-                              {}});
+        return error(
+            SqlError{kNotMeant,
+                     QStringLiteral("The return files are larger than %1 MB together. Move some "
+                                    "of them out of the import folder and import them afterwards.")
+                         .arg(kMaxFileSize / (1024 * 1024)),
+                     {}});
     QHash<QString, QString> namesByHash;
     for (const ImportFile &file : files) {
         if (auto stop = readFile(file, routine, namesByHash, checked))
@@ -878,11 +908,13 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
 
 Result<int> noteImported(const CheckedFile &file)
 {
-    return Sql::execute(gcnMain.db(),
-                        QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, ImportedOn) "
-                                       "VALUES (?, ?, ?)"),
-                        {file.file.name, file.records.contentHash(),
-                         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    return Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, ImportedOn) "
+                       "VALUES (?, ?, ?)"),
+        {file.file.name,
+         file.records.contentHash(),
+         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
 
 void tell(const Stop &stop, const Routine &routine)
@@ -890,9 +922,10 @@ void tell(const Stop &stop, const Routine &routine)
     if (!stop.problem.isEmpty())
         prompter().inform(stop.problem, Prompter::Icon::Information);
     else if (stop.error.number == kNotMeant)
-        prompter().inform(stop.error.description
-                              + QStringLiteral("\n\nNothing was imported; the files stay in the import folder."),
-                          Prompter::Icon::Warning);
+        prompter().inform(
+            stop.error.description +
+                QStringLiteral("\n\nNothing was imported; the files stay in the import folder."),
+            Prompter::Icon::Warning);
     else
         HandleError(routine.module, QStringLiteral("Importdata"), stop.error);
 }
@@ -903,17 +936,22 @@ void tellInProcess(const QList<InProcessNotice> &notices)
     if (notices.isEmpty())
         return;
     QStringList lines;
-    for (const InProcessNotice &n : notices.first(std::min<qsizetype>(notices.size(), kListedNotices)))
-        lines << QStringLiteral("%1: unit %2, %3 %4").arg(n.where, n.unit, n.meterWord).arg(n.value);
+    for (const InProcessNotice &n :
+         notices.first(std::min<qsizetype>(notices.size(), kListedNotices)))
+        lines
+            << QStringLiteral("%1: unit %2, %3 %4").arg(n.where, n.unit, n.meterWord).arg(n.value);
     if (notices.size() > kListedNotices)
         lines << QStringLiteral("and %1 more readings").arg(notices.size() - kListedNotices);
-    prompter().inform(QLatin1String(kInProcessNotice) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
+    prompter().inform(QLatin1String(kInProcessNotice) + QStringLiteral("\n\n") +
+                          lines.join(QLatin1Char('\n')),
                       Prompter::Icon::None);
 }
 
 // Applies every checked file in one transaction. `began`: whether this run's scope began the
 // transaction (and so really committed it).
-Step applyFiles(const QList<CheckedFile> &files, bool &began, const Routine &routine,
+Step applyFiles(const QList<CheckedFile> &files,
+                bool &began,
+                const Routine &routine,
                 QList<InProcessNotice> &notices)
 {
     if (!routine.fixedFolder) {

@@ -29,7 +29,10 @@ public:
     bool isSequential() const override { return true; }
     bool atEnd() const override { return m_ended && QIODevice::bytesAvailable() == 0; }
     // Until the file has ended the reader must ask for more.
-    qint64 bytesAvailable() const override { return QIODevice::bytesAvailable() + (m_ended ? 0 : 1); }
+    qint64 bytesAvailable() const override
+    {
+        return QIODevice::bytesAvailable() + (m_ended ? 0 : 1);
+    }
     bool tooLarge() const { return m_tooLarge; }
     QString hashHex() const { return QString::fromLatin1(m_hash.result().toHex()); }
 
@@ -74,7 +77,8 @@ class RecordCollector
 public:
     explicit RecordCollector(ReturnRecords &out)
         : m_out(out)
-    {}
+    {
+    }
 
     Result<bool> take(QXmlStreamReader &xml);
     void setContentHash(const QString &hash) { m_out.m_contentHash = hash; }
@@ -152,8 +156,8 @@ void RecordCollector::end()
     if (!m_open.isEmpty() && m_open.last().depth == m_depth) {
         const Open done = m_open.takeLast();
         const qint32 base = qint32(m_out.m_text.size());
-        m_out.m_byKind[done.kind][done.slot] = {done.line, qint32(m_out.m_fieldEnds.size()),
-                                                qint32(done.ends.size())};
+        m_out.m_byKind[done.kind][done.slot] = {
+            done.line, qint32(m_out.m_fieldEnds.size()), qint32(done.ends.size())};
         m_out.m_text += done.text;
         for (qint32 end : done.ends)
             m_out.m_fieldEnds.append(base + end);
@@ -168,9 +172,11 @@ Result<bool> RecordCollector::take(QXmlStreamReader &xml)
         directFields([](Open &r) { r.flushLooseText(); });
     switch (token) {
     case QXmlStreamReader::DTD:
-        return readError(xml.lineNumber(), QStringLiteral("a document type declaration is not accepted"));
+        return readError(xml.lineNumber(),
+                         QStringLiteral("a document type declaration is not accepted"));
     case QXmlStreamReader::EntityReference:
-        return readError(xml.lineNumber(), QStringLiteral("the entity \"%1\" is unknown").arg(xml.name()));
+        return readError(xml.lineNumber(),
+                         QStringLiteral("the entity \"%1\" is unknown").arg(xml.name()));
     case QXmlStreamReader::StartElement:
         if (m_depth >= ReturnFile::kMaxDepth)
             return readError(xml.lineNumber(), QStringLiteral("elements are nested too deeply"));
@@ -184,8 +190,7 @@ Result<bool> RecordCollector::take(QXmlStreamReader &xml)
             if (r.fieldDepth > 0) {
                 if (!xml.isWhitespace()) // as blank text anywhere, it does not count
                     r.field += xml.text();
-            }
-            else if (r.depth == m_depth)
+            } else if (r.depth == m_depth)
                 r.looseText += xml.text();
         }
         break;
@@ -204,7 +209,8 @@ Result<bool> RecordCollector::take(QXmlStreamReader &xml)
 ReturnRecords::ReturnRecords(const QStringList &kinds)
     : m_kinds(kinds)
     , m_byKind(kinds.size())
-{}
+{
+}
 
 qsizetype ReturnRecords::count(const QString &kind) const
 {
@@ -214,7 +220,8 @@ qsizetype ReturnRecords::count(const QString &kind) const
 
 bool ReturnRecords::isEmpty() const
 {
-    return std::all_of(m_byKind.cbegin(), m_byKind.cend(), [](const QList<Compact> &l) { return l.isEmpty(); });
+    return std::all_of(
+        m_byKind.cbegin(), m_byKind.cend(), [](const QList<Compact> &l) { return l.isEmpty(); });
 }
 
 ReturnRecord ReturnRecords::record(const QString &kind, qsizetype index) const

@@ -49,7 +49,7 @@ private:
 
     QStringList m_kinds;
     QList<QList<Compact>> m_byKind;
-    QByteArray m_text;        // the field texts one after the other
+    QByteArray m_text;         // the field texts one after the other
     QList<qint32> m_fieldEnds; // where each field's text ends in m_text
     QString m_contentHash;
 };

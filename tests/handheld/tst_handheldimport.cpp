@@ -227,43 +227,62 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
     };
     const QString tooBig = "too big";
     const Case cases[] = {
-        {"Sy1.xml", {rec("NewWorkOrder", {"A1", "", "06/14/2024", "4294967297", "06/01/2024"})},
+        {"Sy1.xml",
+         {rec("NewWorkOrder", {"A1", "", "06/14/2024", "4294967297", "06/01/2024"})},
          {"NewWorkOrder record 1", "field 3", "from 0 to 2147483647"}},
-        {"Sy1.xml", {rec("Record", {"tblEquipment", "EquipmentID", "4294968297", "N", "CrewID", "N", "4"})},
+        {"Sy1.xml",
+         {rec("Record", {"tblEquipment", "EquipmentID", "4294968297", "N", "CrewID", "N", "4"})},
          {"Record record 1", "field 2", "from 0 to 2147483647"}},
-        {"Count1.xml", {rec("CountReading", {"4294967297", "06/21/2024", "Hours", "250"})},
+        {"Count1.xml",
+         {rec("CountReading", {"4294967297", "06/21/2024", "Hours", "250"})},
          {"CountReading record 1", "field 0", "from 0 to 2147483647"}},
-        {"Count1.xml", {rec("CountReading", {"999", "06/21/2024", "Hours", "250"})},
+        {"Count1.xml",
+         {rec("CountReading", {"999", "06/21/2024", "Hours", "250"})},
          {"CountReading record 1", "field 0", "the unit 999 does not exist"}},
-        {"Sy1.xml", {rec("NewWorkOrder", {"A1", "", "06/14/2024", "999", "06/01/2024"})},
+        {"Sy1.xml",
+         {rec("NewWorkOrder", {"A1", "", "06/14/2024", "999", "06/01/2024"})},
          {"NewWorkOrder record 1", "field 3", "the unit 999 does not exist"}},
-        {"Sy1.xml", {rec("NewService", service("L1", "12")).replace(">1001<", ">999<")},
+        {"Sy1.xml",
+         {rec("NewService", service("L1", "12")).replace(">1001<", ">999<")},
          {"NewService record 1", "field 1", "the unit 999 does not exist"}},
-        {"Count1.xml", {rec("CountReading", {"1001", "06/21/2024", "Hours", "-5"})},
+        {"Count1.xml",
+         {rec("CountReading", {"1001", "06/21/2024", "Hours", "-5"})},
          {"CountReading record 1", "field 3", "\"-5\" is not a whole number from 0 to 999999999"}},
-        {"Count1.xml", {rec("CountReading", {"1001", "06/21/2024", "Hours", "1000000000"})},
+        {"Count1.xml",
+         {rec("CountReading", {"1001", "06/21/2024", "Hours", "1000000000"})},
          {"CountReading record 1", "field 3", "from 0 to 999999999"}},
-        {"Count1.xml", {rec("CountReading", {"1001", "06/14/2024", "Hours", "150"})},
-         {"CountReading record 1", "field 3", "150 on 06/14/2024", "100 on 06/20/2024", "never counts back"}},
-        {"Count1.xml", {rec("CountReading", {"1001", "06/25/2024", "Hours", "300"}),
-                        rec("CountReading", {"1001", "06/22/2024", "Hours", "400"})},
+        {"Count1.xml",
+         {rec("CountReading", {"1001", "06/14/2024", "Hours", "150"})},
+         {"CountReading record 1",
+          "field 3",
+          "150 on 06/14/2024",
+          "100 on 06/20/2024",
+          "never counts back"}},
+        {"Count1.xml",
+         {rec("CountReading", {"1001", "06/25/2024", "Hours", "300"}),
+          rec("CountReading", {"1001", "06/22/2024", "Hours", "400"})},
          {"CountReading record 2", "field 3", "300 on 06/25/2024"}},
-        {"Sy1.xml", {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-9"})},
+        {"Sy1.xml",
+         {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-9"})},
          {"RecordPart record 1", "field 6", "taking 9 away leaves the part P1 with a stock of -1"}},
-        {"Sy1.xml", {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "1e308"}),
-                     rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "1e308"})},
+        {"Sy1.xml",
+         {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "1e308"}),
+          rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "1e308"})},
          {"RecordPart record 1", "field 6", "\"1e308\" is not a quantity"}},
-        {"Sy1.xml", {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "999999990"}),
-                     rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "999999990"})},
+        {"Sy1.xml",
+         {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "999999990"}),
+          rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "999999990"})},
          {"RecordPart record 2", "field 6", "a stock of more than 999999999"}},
-        {"Sy1.xml", {rec("Record", {"tblPart", "PartID", "P1", "C", "Quantity", "N", "-1"})},
+        {"Sy1.xml",
+         {rec("Record", {"tblPart", "PartID", "P1", "C", "Quantity", "N", "-1"})},
          {"Record record 1", "field 6", "below 0"}},
         {"Sy1.xml", {tooBig}, {"File Sy1.xml", "larger than 64 MB"}},
     };
     for (const Case &c : cases) {
         const qsizetype before = reset();
         reading(1001, "Hours", 100, "2024-06-20");
-        put("Sy0.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        put("Sy0.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
         put(c.file, doc(c.records));
         if (c.records.first() == tooBig)
             QFile(QDir(folder()).filePath(c.file)).resize(kMaxFileSize + 1);
@@ -277,7 +296,8 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
         EXPECT_TRUE(told.contains("Nothing was imported")) << what;
         EXPECT_EQ(newErrors(before), "") << what;
         EXPECT_EQ(quantity(), "10") << what;
-        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport"), 0) << what;
+        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport"), 0)
+            << what;
         EXPECT_EQ(rows("tblEquipmentCount"), 1) << what;
         EXPECT_EQ(text("SELECT CrewID FROM tblEquipment"), "") << what;
         QStringList kept{c.file, "Sy0.xml", "done.txt"};
@@ -305,7 +325,8 @@ TEST_F(HandheldImportTest, ReturnFilesLargerThanTheBoundTogetherAreRefusedUnread
 // twice in one delivery) are refused, never applied twice.
 TEST_F(HandheldImportTest, TheSameFileUnderAnotherNameIsRefused)
 {
-    const QString content = doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})});
+    const QString content =
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})});
     put("Sy1.xml", content);
     ready();
     EXPECT_TRUE(Importdata());
@@ -314,7 +335,8 @@ TEST_F(HandheldImportTest, TheSameFileUnderAnotherNameIsRefused)
     ready();
     EXPECT_FALSE(Importdata());
     ASSERT_EQ(prompts().texts().size(), 1);
-    EXPECT_TRUE(prompts().texts().first().contains("File Sy2.xml: it holds the same records as Sy1.xml"))
+    EXPECT_TRUE(
+        prompts().texts().first().contains("File Sy2.xml: it holds the same records as Sy1.xml"))
         << prompts().texts().first().toStdString();
     EXPECT_EQ(quantity(), "8");
     EXPECT_EQ(files(), (QStringList{"Sy2.xml", "done.txt"}));
@@ -325,7 +347,8 @@ TEST_F(HandheldImportTest, TheSameFileUnderAnotherNameIsRefused)
     ready();
     EXPECT_FALSE(Importdata());
     ASSERT_EQ(prompts().texts().size(), 1);
-    EXPECT_TRUE(prompts().texts().first().contains("File SyB.xml: it holds the same records as SyA.xml"));
+    EXPECT_TRUE(
+        prompts().texts().first().contains("File SyB.xml: it holds the same records as SyA.xml"));
     EXPECT_EQ(quantity(), "10");
     EXPECT_EQ(rows("tblHandheldImport"), 0);
 
@@ -358,9 +381,10 @@ public:
         const TestSql::OtherSession other(gcnMain);
         seen.otherCanWrite = other.connected();
         if (Sql::isServer(gcnMain.db()) && other.connected())
-            seen.readingsSeenByOther = Sql::selectValue(other.db(), "SELECT count(*) FROM tblEquipmentCount")
-                                           .valueOr(-1)
-                                           .toLongLong();
+            seen.readingsSeenByOther =
+                Sql::selectValue(other.db(), "SELECT count(*) FROM tblEquipmentCount")
+                    .valueOr(-1)
+                    .toLongLong();
         m_seen << seen;
         return Answer::Ok;
     }
@@ -374,9 +398,10 @@ TEST_F(HandheldImportTest, InProcessNoticesAreToldOnceAfterTheCommit)
 {
     const qint64 meter = attached(1001, "H");
     line(workOrder(1001), 1001, "H", meter);
-    put("Count1.xml", doc({rec("CountReading", {"1001", "06/12/2024", "Hours", "250"}),
-                           rec("CountReading", {"1001", "06/13/2024", "Hours", "260"}),
-                           rec("CountReading", {"1001", "06/14/2024", "Hours", "270"})}));
+    put("Count1.xml",
+        doc({rec("CountReading", {"1001", "06/12/2024", "Hours", "250"}),
+             rec("CountReading", {"1001", "06/13/2024", "Hours", "260"}),
+             rec("CountReading", {"1001", "06/14/2024", "Hours", "270"})}));
     ready();
     auto watching = std::make_unique<LockWatchingPrompter>();
     const LockWatchingPrompter *watched = watching.get();
@@ -386,10 +411,12 @@ TEST_F(HandheldImportTest, InProcessNoticesAreToldOnceAfterTheCommit)
     installPrompter(std::move(previous));
     EXPECT_TRUE(imported);
     ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen.first().text, QString(kInProcessNotice) + "\n\n"
-                                     "File Count1.xml, CountReading record 1 (line 3): unit U1, Hours 250\n"
-                                     "File Count1.xml, CountReading record 2 (line 4): unit U1, Hours 260\n"
-                                     "File Count1.xml, CountReading record 3 (line 5): unit U1, Hours 270");
+    EXPECT_EQ(seen.first().text,
+              QString(kInProcessNotice) +
+                  "\n\n"
+                  "File Count1.xml, CountReading record 1 (line 3): unit U1, Hours 250\n"
+                  "File Count1.xml, CountReading record 2 (line 4): unit U1, Hours 260\n"
+                  "File Count1.xml, CountReading record 3 (line 5): unit U1, Hours 270");
     EXPECT_FALSE(seen.first().inTransaction);
     EXPECT_TRUE(seen.first().otherCanWrite);
     if (Sql::isServer(gcnMain.db())) {
@@ -458,8 +485,9 @@ TEST_F(HandheldImportTest, AReadingWhileAMeterLineIsOpenIsStoredWithoutRedating)
     put("Count1.xml", doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "250"})}));
     ready();
     EXPECT_TRUE(Importdata());
-    EXPECT_EQ(prompts().texts(), QStringList{QString(kInProcessNotice) + "\n\nFile Count1.xml, CountReading "
-                                                                         "record 1 (line 3): unit U1, Hours 250"});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QString(kInProcessNotice) + "\n\nFile Count1.xml, CountReading "
+                                                      "record 1 (line 3): unit U1, Hours 250"});
     EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "1");
     EXPECT_EQ(text("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledDate IS NOT NULL"), "0");
     // A word that is none of the four fails the run.
@@ -513,8 +541,9 @@ TEST(HandheldReturnFile, AFileLongerThanOneReadIsReadWhole)
     ASSERT_EQ(r.value().count("RecordScanEquipment"), 3000);
     EXPECT_EQ(r.value().record("RecordScanEquipment", 2999).fields,
               (QStringList{"OK", "06/14/2024 07:15:00", "3000"}));
-    EXPECT_EQ(r.value().contentHash(),
-              QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(
+        r.value().contentHash(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
 // Seeded mutations of a valid file: the reader answers with records or a reason, never crashes.
