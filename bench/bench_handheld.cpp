@@ -62,8 +62,9 @@ void BM_Export_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_Export_Bare)->Unit(benchmark::kMillisecond);
 
-// One return record of the benchmark file: 4 in 10 change a part's stock (up, then down again),
-// 3 set a unit's bar code to what it is, 3 are scans.
+// One return record of the benchmark file: 4 in 10 add one to a part's stock (taking stock away
+// is refused where the fleet's posting left it below nothing), 3 set a unit's bar code to what
+// it is, 3 are scans.
 struct Change
 {
     int kind; // 0 stock, 1 bar code, 2 scan
@@ -78,7 +79,7 @@ QList<Change> changes()
     for (int i = 0; i < 10000; ++i) {
         const int kind = i % 10 < 4 ? 0 : (i % 10 < 7 ? 1 : 2);
         const qint64 unit = 1 + i % g_size.units;
-        out.append({kind, unit, "P" + QByteArray::number(100001 + i % g_size.parts), (i / 10) % 2 ? -1 : 1});
+        out.append({kind, unit, "P" + QByteArray::number(100001 + i % g_size.parts), 1});
     }
     return out;
 }
@@ -113,13 +114,18 @@ void BM_Import(benchmark::State &state)
 {
     openBenchConnections();
     installPrompter(std::make_unique<SilentPrompter>());
+    // Files an earlier run left behind would be read with the new ones.
+    QDir(HandheldImport::importFolder()).removeRecursively();
     QDir().mkpath(HandheldImport::importFolder());
     const QByteArray file = returnFile(changes());
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // A new name each time: a file imported before is known and skipped.
-        put(QStringLiteral("Sy%1-%2.xml").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n), file);
+        // A new name and content each time: a file imported before is known and skipped, a
+        // copy of it under another name refused.
+        const QString name =
+            QStringLiteral("Sy%1-%2.xml").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
+        put(name, file + "<!-- " + name.toUtf8() + " -->\n");
         put(QLatin1String(HandheldImport::kReadyMarker), {});
         state.ResumeTiming();
         if (!HandheldImport::Importdata())

@@ -14,11 +14,14 @@
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
 
 namespace HandheldImport {
 
@@ -53,9 +56,21 @@ const Routine &fixedFolderRoutine()
 constexpr int kIdWidth = 15;
 constexpr int kRefused = 3001; // a record the import does not accept
 constexpr int kTypeMismatch = 13;
+// A value no office could mean (a unit that does not exist, a reading that runs backwards, stock
+// that would go below nothing): the user is told in a plain message, not in an error report.
+constexpr int kNotMeant = 3002;
+// Ids and whole numbers of the program's tables are 32-bit; a larger number must never be cut
+// down to another row's id.
+constexpr qint64 kMaxWholeNumber = std::numeric_limits<qint32>::max();
+// The most stock a part may hold, and the most one record may add or take away.
+constexpr double kMaxStock = 999999999;
+constexpr qint64 kMaxReading = 999999999;
+// In-process notices listed by name in the summary after the import; the rest are counted.
+constexpr int kListedNotices = 20;
 
-// How a value of a return file is converted before it is bound.
-enum class ColumnType { Integer, Real, Text, YesNo, Date };
+// How a value of a return file is converted before it is bound. Stock is a part's quantity on
+// hand or an amount added to it.
+enum class ColumnType { Integer, Real, Text, YesNo, Date, Stock };
 
 // What a generic record may do with a column.
 enum Use { Set = 1, Add = 2, SetByTwoKeys = 4, MoveCrew = 8 };
@@ -91,7 +106,7 @@ const QList<Settable> &settableColumns()
     static const QList<Settable> columns{
         {"tblEquipment", unit, none, "CrewID", T::Integer, Set | MoveCrew},
         {"tblEquipment", unit, none, "Bar_Code", T::Text, Set},
-        {"tblPart", part, none, "Quantity", T::Real, Set | Add},
+        {"tblPart", part, none, "Quantity", T::Stock, Set | Add},
         {"tblPart", part, none, "Bar_Code", T::Text, Set},
         {"tblWorkorder", workOrder, none, "Complete", T::YesNo, Set},
         {"tblWorkorder", workOrder, none, "CompletedDate", T::Date, Set},
@@ -131,17 +146,34 @@ Stop error(const SqlError &e)
     return Stop{{}, e};
 }
 
-// One record being applied, for its fields and the messages that name it.
+// A reading stored while a meter line of its unit is on a work order: told after the commit.
+struct InProcessNotice
+{
+    QString where;
+    QString unit;
+    QString meterWord;
+    qint64 value = 0;
+};
+
+// One record being checked (before the write transaction: every conversion and what can be
+// checked against the stored rows, nothing written) or applied, for its fields and the messages
+// that name it.
 class RecordContext
 {
 public:
-    RecordContext(const Routine &routine, const QString &file, const ReturnRecord &record)
+    RecordContext(const Routine &routine,
+                  const QString &file,
+                  const ReturnRecord &record,
+                  QList<InProcessNotice> *notices)
         : m_routine(routine)
         , m_file(file)
         , m_record(record)
+        , m_notices(notices)
     {}
 
     bool fixedFolder() const { return m_routine.fixedFolder; }
+    // Null while the record is only checked.
+    QList<InProcessNotice> *applying() const { return m_notices; }
 
     QString where() const
     {
@@ -153,6 +185,12 @@ public:
     Stop refuse(int number, const QString &why) const
     {
         return error(SqlError{number, where() + QStringLiteral(": ") + why, {}});
+    }
+    // A value no office could mean, in field `position`.
+    Stop notMeant(int position, const QString &why) const
+    {
+        return error(
+            SqlError{kNotMeant, where() + QStringLiteral(", field %1: ").arg(position) + why, {}});
     }
     Stop failed(const SqlError &e) const
     {
@@ -179,7 +217,15 @@ private:
     const Routine &m_routine;
     const QString &m_file;
     const ReturnRecord &m_record;
+    QList<InProcessNotice> *m_notices;
 };
+
+// An optional sign and digits: a whole number, however large.
+bool isWholeNumberText(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    return whole.match(text).hasMatch();
+}
 
 Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
 {
@@ -192,8 +238,26 @@ Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
         return QVariant(text);
     case ColumnType::Integer: {
         const qint64 v = text.toLongLong(&ok);
-        if (ok)
+        if (ok && v >= 0 && v <= kMaxWholeNumber)
             return QVariant(v);
+        if (isWholeNumberText(text))
+            return SqlError{kNotMeant,
+                            QStringLiteral("\"%1\" is not a whole number from 0 to %2")
+                                .arg(raw.left(40))
+                                .arg(kMaxWholeNumber),
+                            {}};
+        break;
+    }
+    case ColumnType::Stock: {
+        const double v = QLocale::c().toDouble(text, &ok);
+        if (ok && std::abs(v) <= kMaxStock)
+            return QVariant(v);
+        if (ok || isWholeNumberText(text))
+            return SqlError{kNotMeant,
+                            QStringLiteral("\"%1\" is not a quantity from -%2 to %2")
+                                .arg(raw.left(40))
+                                .arg(qint64(kMaxStock)),
+                            {}};
         break;
     }
     case ColumnType::Real: {
@@ -216,7 +280,8 @@ Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
             return QVariant(d->isoText());
         break;
     }
-    static const char *const names[] = {"a whole number", "a number", "a text", "a yes/no value", "a date"};
+    static const char *const names[] = {
+        "a whole number", "a number", "a text", "a yes/no value", "a date", "a number"};
     return SqlError{kTypeMismatch,
                     QStringLiteral("\"%1\" is not %2").arg(raw.left(40), QLatin1String(names[int(type)])),
                     {}};
@@ -288,6 +353,94 @@ Step refuseLetter(const RecordContext &r, int position)
                                   .arg(r.text(position).left(8)));
 }
 
+// ---- what no office could mean ---------------------------------------------------------------
+
+// Work and readings are kept only for units the office has.
+Step requireUnit(const RecordContext &r, int position, const QVariant &unit)
+{
+    auto found = Sql::selectValue(
+        gcnMain.db(), QStringLiteral("SELECT 1 FROM tblEquipment WHERE EquipmentID = ?"), {unit});
+    if (!found)
+        return r.failed(found.error());
+    if (found.value().isNull())
+        return r.notMeant(position,
+                          QStringLiteral("the unit %1 does not exist").arg(unit.toLongLong()));
+    return std::nullopt;
+}
+
+QString shownDate(const QVariant &isoDate)
+{
+    return QDate::fromString(isoDate.toString().left(10), Qt::ISODate)
+        .toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+// A meter only counts up: a reading may not lie before a reading of the same meter with a lower
+// count, nor after one with a higher count. The readings stored before it in this import count.
+Step requireReadingInOrder(const RecordContext &r, const CountReading &reading)
+{
+    auto other = Sql::select(gcnMain.db(),
+                             QStringLiteral("SELECT ChangeDate, CountValue FROM tblEquipmentCount "
+                                            "WHERE EquipmentID = ? AND CountType = ? "
+                                            "AND ((ChangeDate > ? AND CountValue < ?) "
+                                            "OR (ChangeDate < ? AND CountValue > ?)) "
+                                            "ORDER BY ChangeDate LIMIT 1"),
+                             {reading.equipmentId,
+                              reading.countType,
+                              reading.date,
+                              reading.value,
+                              reading.date,
+                              reading.value});
+    if (!other)
+        return r.failed(other.error());
+    if (other.value().isEmpty())
+        return std::nullopt;
+    const QVariantList &row = other.value().rows().at(0);
+    return r.notMeant(
+        3,
+        QStringLiteral("the reading %1 on %2 does not fit the reading %3 on %4 of the "
+                       "unit's %5: a meter never counts back")
+            .arg(reading.value)
+            .arg(reading.date.toString(QStringLiteral("MM/dd/yyyy")))
+            .arg(row.at(1).toLongLong())
+            .arg(shownDate(row.at(0)), reading.countType));
+}
+
+// After an amount was added to a part's stock: taking stock away may not leave less than
+// nothing, and no part holds more than kMaxStock.
+Step requireStockInBounds(const RecordContext &r, const QVariant &part, double amount)
+{
+    auto stock = Sql::selectValue(
+        gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {part});
+    if (!stock)
+        return r.failed(stock.error());
+    if (stock.value().isNull())
+        return std::nullopt; // no such part, or one without a stock to change
+    const double left = stock.value().toDouble();
+    const QString number = QString::number(amount, 'g', 12);
+    if (amount < 0 && left < 0)
+        return r.notMeant(
+            6,
+            QStringLiteral("taking %1 away leaves the part %2 with a stock of %3")
+                .arg(number.mid(1), part.toString().left(40), QString::number(left, 'g', 12)));
+    if (left > kMaxStock)
+        return r.notMeant(6,
+                          QStringLiteral("adding %1 gives the part %2 a stock of more than %3")
+                              .arg(number, part.toString().left(40))
+                              .arg(qint64(kMaxStock)));
+    return std::nullopt;
+}
+
+QString unitNumberOf(qint32 equipmentId)
+{
+    auto number =
+        Sql::selectValue(gcnMain.db(),
+                         QStringLiteral("SELECT UnitNo FROM tblEquipment WHERE EquipmentID = ?"),
+                         {equipmentId});
+    if (number && !number.value().toString().isEmpty())
+        return number.value().toString();
+    return QString::number(equipmentId);
+}
+
 // ---- the record kinds ------------------------------------------------------------------------
 
 Step newWorkOrder(const RecordContext &r)
@@ -298,6 +451,10 @@ Step newWorkOrder(const RecordContext &r)
     if (auto s = values(r, {{2, ColumnType::Date}, {3, ColumnType::Integer}, {4, ColumnType::Date}},
                         binds, false))
         return s;
+    if (auto s = requireUnit(r, 3, binds.at(1)))
+        return s;
+    if (!r.applying())
+        return std::nullopt;
     const QString id = r.text(0);
     const qint32 known = IsIDExist(QStringLiteral("W"), id);
     if (known >= 0) {
@@ -323,28 +480,38 @@ Step newService(const RecordContext &r)
 {
     if (auto s = r.need(18))
         return s;
-    const QString id = r.text(0);
-    if (IsIDExist(QStringLiteral("S"), id) >= 0)
-        return problem(kDuplicateServiceProblem);
-    const QString workOrderText = r.text(3).trimmed();
-    bool numeric = false;
-    qint64 workOrder = workOrderText.toLongLong(&numeric);
-    if (!numeric) {
-        workOrder = IsIDExist(QStringLiteral("W"), workOrderText);
-        if (workOrder < 0)
-            return problem(kWorkOrderNotFoundProblem);
+    // A number is the work order itself, anything else a work order of this run.
+    QVariant workOrder;
+    if (isWholeNumberText(r.text(3).trimmed())) {
+        auto number = r.value(3, ColumnType::Integer);
+        if (!number)
+            return error(number.error());
+        workOrder = number.value();
     }
     using T = ColumnType;
     QVariantList binds;
     if (auto s = values(r, {{1, T::Integer}, {2, T::Integer}}, binds, false))
         return s;
-    binds.append(workOrder);
     if (auto s = values(r, {{4, T::Text}, {5, T::YesNo}, {6, T::YesNo}, {7, T::Text}, {8, T::Text},
                             {9, T::Text}, {10, T::Real}, {11, T::Text}, {12, T::Integer},
                             {13, T::Text}, {14, T::Integer}, {15, T::Real}, {16, T::Integer},
                             {17, T::Integer}, {18, T::Date}},
                         binds, true))
         return s;
+    if (auto s = requireUnit(r, 1, binds.at(0)))
+        return s;
+    if (!r.applying())
+        return std::nullopt;
+    const QString id = r.text(0);
+    if (IsIDExist(QStringLiteral("S"), id) >= 0)
+        return problem(kDuplicateServiceProblem);
+    if (workOrder.isNull()) {
+        const qint32 mapped = IsIDExist(QStringLiteral("W"), r.text(3).trimmed());
+        if (mapped < 0)
+            return problem(kWorkOrderNotFoundProblem);
+        workOrder = qint64(mapped);
+    }
+    binds.insert(2, workOrder);
     auto line = Sql::insert(gcnMain.db(),
                             QStringLiteral("INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, "
                                            "ServiceID, WorkOrderNo, Name, Completed, Skip, StartTime, "
@@ -360,6 +527,7 @@ Step newService(const RecordContext &r)
 }
 
 // A work-order line: the handheld id of a line of this run, else a line number of the database.
+// Only known while the run applies its records.
 Result<QVariant> lineOf(const RecordContext &r, int position)
 {
     const qint32 mapped = IsIDExist(QStringLiteral("S"), r.text(position));
@@ -372,14 +540,17 @@ Step newServicePart(const RecordContext &r)
 {
     if (auto s = r.need(5))
         return s;
-    auto line = lineOf(r, 0);
-    if (!line)
-        return error(line.error());
     using T = ColumnType;
-    QVariantList binds{line.value()};
+    QVariantList binds;
     if (auto s = values(r, {{1, T::Text}, {2, T::Real}, {3, T::Real}, {4, T::YesNo}, {5, T::Real}},
                         binds, false))
         return s;
+    if (!r.applying())
+        return std::nullopt;
+    auto line = lineOf(r, 0);
+    if (!line)
+        return error(line.error());
+    binds.prepend(line.value());
     return run(r,
                QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, "
                               "Price, Used, QuantityUsed) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -399,7 +570,7 @@ Step recordCrew(const RecordContext &r)
     auto crew = r.value(6, ColumnType::Integer);
     if (!crew)
         return error(crew.error());
-    if (!IsCrewExist(qint32(crew.value().toLongLong())))
+    if (!r.applying() || !IsCrewExist(qint32(crew.value().toLongLong())))
         return std::nullopt;
     if (auto s = run(r, QStringLiteral("UPDATE tblEquipment SET CrewID = ? WHERE EquipmentID = ?"),
                      {crew.value(), unit.value()}))
@@ -417,6 +588,8 @@ Step recordScanEquipment(const RecordContext &r)
     QVariantList binds;
     if (auto s = values(r, {{2, T::Integer}, {1, T::Date}, {0, T::Text}}, binds, false))
         return s;
+    if (!r.applying())
+        return std::nullopt;
     return run(r,
                QStringLiteral("INSERT INTO tblEquipmentScan (EquipmentID, ScanTime, ScanStatus) "
                               "VALUES (?, ?, ?)"),
@@ -448,9 +621,13 @@ Step record(const RecordContext &r)
     auto value = r.value(6, column->type, column->type != ColumnType::YesNo);
     if (!value)
         return error(value.error());
+    if (column->type == ColumnType::Stock && value.value().toDouble() < 0)
+        return r.notMeant(6, QStringLiteral("a part's stock cannot be set below 0"));
     auto key = r.value(2, column->key.type);
     if (!key)
         return error(key.error());
+    if (!r.applying())
+        return std::nullopt;
     return run(r, updateSql(*column, QStringLiteral("?"), false), {value.value(), key.value()});
 }
 
@@ -467,9 +644,14 @@ Step recordPart(const RecordContext &r)
     auto key = r.value(2, column->key.type);
     if (!key)
         return error(key.error());
-    return run(r,
-               updateSql(*column, QStringLiteral("%1 + ?").arg(QLatin1String(column->column)), false),
-               {amount.value(), key.value()});
+    if (!r.applying())
+        return std::nullopt;
+    if (auto s = run(
+            r,
+            updateSql(*column, QStringLiteral("%1 + ?").arg(QLatin1String(column->column)), false),
+            {amount.value(), key.value()}))
+        return s;
+    return requireStockInBounds(r, key.value(), amount.value().toDouble());
 }
 
 Step recordTwoId(const RecordContext &r)
@@ -486,17 +668,13 @@ Step recordTwoId(const RecordContext &r)
     const Settable *column = findSettable(r.text(0), r.text(1), r.text(4), r.text(7), SetByTwoKeys);
     if (!column)
         return refuseColumn(r, r.text(0), r.text(7));
+    const bool firstByMap = firstType != QLatin1String("N") && !r.fixedFolder();
     QVariant first;
-    if (firstType == QLatin1String("N") || r.fixedFolder()) {
+    if (!firstByMap) {
         auto key = r.value(2, column->key.type);
         if (!key)
             return error(key.error());
         first = key.value();
-    } else {
-        const qint32 mapped = IsIDExist(QStringLiteral("S"), r.text(2));
-        if (mapped < 0)
-            return std::nullopt; // a line of no run matches no row
-        first = qint64(mapped);
     }
     auto second = r.value(5, column->secondKey.type);
     if (!second)
@@ -504,6 +682,14 @@ Step recordTwoId(const RecordContext &r)
     auto value = r.value(9, column->type, column->type != ColumnType::YesNo);
     if (!value)
         return error(value.error());
+    if (!r.applying())
+        return std::nullopt;
+    if (firstByMap) {
+        const qint32 mapped = IsIDExist(QStringLiteral("S"), r.text(2));
+        if (mapped < 0)
+            return std::nullopt; // a line of no run matches no row
+        first = qint64(mapped);
+    }
     return run(r, updateSql(*column, QStringLiteral("?"), true), {value.value(), first, second.value()});
 }
 
@@ -523,10 +709,20 @@ Step countReading(const RecordContext &r)
     const auto date = parseDateValue(r.text(1));
     if (!date)
         return r.refuse(kTypeMismatch, QStringLiteral("field 1: \"%1\" is not a date").arg(r.text(1).left(40)));
-    auto value = r.value(3, ColumnType::Integer);
+    const std::optional<qint32> value = countValueOf(r.text(3).trimmed());
     if (!value)
-        return error(value.error());
-    const CountReading reading{qint32(unit.value().toLongLong()), date->date, word, value.value().toLongLong()};
+        return r.notMeant(3,
+                          QStringLiteral("the reading \"%1\" is not a whole number from 0 to %2")
+                              .arg(r.text(3).left(40))
+                              .arg(kMaxReading));
+    if (auto s = requireUnit(r, 0, unit.value()))
+        return s;
+    const CountReading reading{qint32(unit.value().toLongLong()), date->date, word, *value};
+    if (auto s = requireReadingInOrder(r, reading))
+        return s;
+    QList<InProcessNotice> *notices = r.applying();
+    if (!notices)
+        return std::nullopt;
     bool inWork = false;
     if (!r.fixedFolder()) {
         auto found = MeterServiceInWork(reading.equipmentId, letter);
@@ -534,7 +730,7 @@ Step countReading(const RecordContext &r)
             return r.failed(found.error());
         inWork = found.value();
         if (inWork)
-            prompter().inform(QLatin1String(kInProcessNotice), Prompter::Icon::None);
+            notices->append({r.where(), unitNumberOf(reading.equipmentId), word, reading.value});
     }
     Status stored = StoreCountReading(reading, 0, !inWork && !r.fixedFolder());
     if (!stored)
@@ -579,67 +775,184 @@ struct ImportFile
     FileKind kind;
 };
 
-Result<bool> alreadyImported(const QString &name, const QString &hash)
+// A return file read and checked before the write transaction begins.
+struct CheckedFile
 {
-    auto r = Sql::selectValue(gcnMain.db(),
-                              QStringLiteral("SELECT 1 FROM tblHandheldImport "
-                                             "WHERE FileName = ? AND ContentHash = ?"),
-                              {name, hash});
-    if (!r)
-        return r.error();
-    return !r.value().isNull();
+    ImportFile file;
+    ReturnRecords records;
+    bool committedBefore = false; // its name and content are in tblHandheldImport: skipped
+};
+
+const QStringList &kindsOf(const ImportFile &file, const Routine &routine)
+{
+    return file.kind == FileKind::Work ? routine.workKinds : ReturnFile::countKinds();
 }
 
-Step importFile(const ImportFile &file, const Routine &routine)
+Stop fileNotMeant(const QString &name, const QString &why)
 {
-    const auto fileError = [&](const QString &why) {
-        return error(SqlError{75, QStringLiteral("File %1: %2").arg(file.name, why), {}});
-    };
+    return error(SqlError{kNotMeant, QStringLiteral("File %1: %2").arg(name, why), {}});
+}
+
+Stop fileTooLarge(const QString &name)
+{
+    return fileNotMeant(
+        name,
+        QStringLiteral("it is larger than %1 MB, more than the handheld ever returns")
+            .arg(kMaxFileSize / (1024 * 1024)));
+}
+
+// The names under which a content was committed before.
+Result<QStringList> namesOfContent(const QString &hash)
+{
+    auto rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT FileName FROM tblHandheldImport WHERE ContentHash = ? "
+                                   "ORDER BY ImportedOn"),
+                    {hash});
+    if (!rows)
+        return rows.error();
+    QStringList names;
+    for (const QVariantList &row : rows.value().rows())
+        names << row.at(0).toString();
+    return names;
+}
+
+// Streams one file into its records and tells a file committed before (same name and content:
+// its removal failed) from a copy of another file, which is refused: the same work is never
+// applied twice, whatever the file is called. A file without records changes nothing and is
+// never a copy (the handheld may send the same empty file every time). `namesByHash`: the files
+// of this run so far.
+Step readFile(const ImportFile &file,
+              const Routine &routine,
+              QHash<QString, QString> &namesByHash,
+              QList<CheckedFile> &checked)
+{
     QFile in(file.path);
-    if (in.size() > kMaxFileSize)
-        return fileError(QStringLiteral("larger than %1 bytes").arg(kMaxFileSize));
     if (!in.open(QIODevice::ReadOnly))
-        return fileError(in.errorString());
-    const QByteArray bytes = in.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize)
-        return fileError(QStringLiteral("larger than %1 bytes").arg(kMaxFileSize));
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    auto known = alreadyImported(file.name, hash);
-    if (!known)
-        return error(known.error());
-    if (known.value())
-        return std::nullopt;
-    const QStringList &kinds = file.kind == FileKind::Work ? routine.workKinds : ReturnFile::countKinds();
-    auto records = ReturnFile::read(bytes, kinds);
-    if (!records)
-        return fileError(records.error().description);
-    for (const QString &kind : kinds) {
+        return error(
+            SqlError{75, QStringLiteral("File %1: %2").arg(file.name, in.errorString()), {}});
+    auto records = ReturnFile::read(in, kindsOf(file, routine), kMaxFileSize);
+    if (!records) {
+        if (records.error().number == ReturnFile::kTooLarge)
+            return fileTooLarge(file.name);
+        return error(SqlError{
+            75, QStringLiteral("File %1: %2").arg(file.name, records.error().description), {}});
+    }
+    const QString hash = records.value().contentHash();
+    auto before = namesOfContent(hash);
+    if (!before)
+        return error(before.error());
+    const bool committed = before.value().contains(file.name);
+    QString original = namesByHash.value(hash);
+    if (original.isEmpty() && !committed && !before.value().isEmpty())
+        original = before.value().first();
+    if (!original.isEmpty() && !records.value().isEmpty())
+        return fileNotMeant(file.name,
+                            QStringLiteral("it holds the same records as %1, which are imported "
+                                           "only once. Remove the copy from the import folder.")
+                                .arg(original));
+    namesByHash.insert(hash, file.name);
+    checked.append({file, std::move(records.value()), committed});
+    return std::nullopt;
+}
+
+// Hands every record of the file to its handler: only to check it when `notices` is null, else
+// to apply it, gathering the notices to tell after the commit.
+Step handleRecords(const CheckedFile &checked,
+                   const Routine &routine,
+                   QList<InProcessNotice> *notices)
+{
+    for (const QString &kind : kindsOf(checked.file, routine)) {
         const Handler handle = handlerOf(kind);
-        for (const ReturnRecord &rec : records.value().value(kind)) {
-            if (auto stop = handle(RecordContext(routine, file.name, rec)))
+        for (qsizetype i = 0; i < checked.records.count(kind); ++i) {
+            const ReturnRecord record = checked.records.record(kind, i);
+            if (auto stop = handle(RecordContext(routine, checked.file.name, record, notices)))
                 return stop;
         }
     }
-    auto noted = Sql::execute(gcnMain.db(),
-                              QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, ImportedOn) "
-                                             "VALUES (?, ?, ?)"),
-                              {file.name, hash, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-    if (!noted)
-        return error(noted.error());
     return std::nullopt;
+}
+
+// Reads and checks every file before anything is written, so that the write transaction holds
+// the lock only while the records are applied. A file, and all files of the run together, may
+// hold at most kMaxFileSize bytes: what is kept of them stays within that.
+Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<CheckedFile> &checked)
+{
+    qint64 total = 0;
+    for (const ImportFile &file : files) {
+        const qint64 size = QFileInfo(file.path).size();
+        if (size > kMaxFileSize)
+            return fileTooLarge(file.name);
+        total += size;
+    }
+    if (total > kMaxFileSize)
+        return error(
+            SqlError{kNotMeant,
+                     QStringLiteral("The return files are larger than %1 MB together. Move some "
+                                    "of them out of the import folder and import them afterwards.")
+                         .arg(kMaxFileSize / (1024 * 1024)),
+                     {}});
+    QHash<QString, QString> namesByHash;
+    for (const ImportFile &file : files) {
+        if (auto stop = readFile(file, routine, namesByHash, checked))
+            return stop;
+    }
+    for (const CheckedFile &file : checked) {
+        if (file.committedBefore)
+            continue;
+        if (auto stop = handleRecords(file, routine, nullptr))
+            return stop;
+    }
+    return std::nullopt;
+}
+
+Result<int> noteImported(const CheckedFile &file)
+{
+    return Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, ImportedOn) "
+                       "VALUES (?, ?, ?)"),
+        {file.file.name,
+         file.records.contentHash(),
+         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
 
 void tell(const Stop &stop, const Routine &routine)
 {
     if (!stop.problem.isEmpty())
         prompter().inform(stop.problem, Prompter::Icon::Information);
+    else if (stop.error.number == kNotMeant)
+        prompter().inform(
+            stop.error.description +
+                QStringLiteral("\n\nNothing was imported; the files stay in the import folder."),
+            Prompter::Icon::Warning);
     else
         HandleError(routine.module, QStringLiteral("Importdata"), stop.error);
 }
 
-// Applies every work and count file in one transaction. `began`: whether this run's scope began
-// the transaction (and so really committed it).
-Step applyFiles(const QList<ImportFile> &files, bool &began, const Routine &routine)
+// One message for all readings stored while a meter line of their unit is on a work order.
+void tellInProcess(const QList<InProcessNotice> &notices)
+{
+    if (notices.isEmpty())
+        return;
+    QStringList lines;
+    for (const InProcessNotice &n :
+         notices.first(std::min<qsizetype>(notices.size(), kListedNotices)))
+        lines
+            << QStringLiteral("%1: unit %2, %3 %4").arg(n.where, n.unit, n.meterWord).arg(n.value);
+    if (notices.size() > kListedNotices)
+        lines << QStringLiteral("and %1 more readings").arg(notices.size() - kListedNotices);
+    prompter().inform(QLatin1String(kInProcessNotice) + QStringLiteral("\n\n") +
+                          lines.join(QLatin1Char('\n')),
+                      Prompter::Icon::None);
+}
+
+// Applies every checked file in one transaction. `began`: whether this run's scope began the
+// transaction (and so really committed it).
+Step applyFiles(const QList<CheckedFile> &files,
+                bool &began,
+                const Routine &routine,
+                QList<InProcessNotice> &notices)
 {
     if (!routine.fixedFolder) {
         if (Status s = Schema::ensureWotempTable(gcnMain.db()); !s)
@@ -653,9 +966,13 @@ Step applyFiles(const QList<ImportFile> &files, bool &began, const Routine &rout
         if (!emptied)
             return error(emptied.error());
     }
-    for (const ImportFile &file : files) {
-        if (auto stop = importFile(file, routine))
+    for (const CheckedFile &file : files) {
+        if (file.committedBefore)
+            continue;
+        if (auto stop = handleRecords(file, routine, &notices))
             return stop;
+        if (auto noted = noteImported(file); !noted)
+            return error(noted.error());
     }
     if (Status s = scope.commit(); !s)
         return error(s.error());
@@ -690,11 +1007,18 @@ bool runImport(const Routine &routine, const QDir &folder, const char *noMarkerM
         else if (entry.fileName() != QLatin1String(kReadyMarker))
             left << entry.fileName();
     }
-    bool began = false;
-    if (auto stop = applyFiles(files, began, routine)) {
+    QList<CheckedFile> checked;
+    if (auto stop = checkFiles(files, routine, checked)) {
         tell(*stop, routine);
         return false;
     }
+    bool began = false;
+    QList<InProcessNotice> notices;
+    if (auto stop = applyFiles(checked, began, routine, notices)) {
+        tell(*stop, routine);
+        return false;
+    }
+    tellInProcess(notices);
     if (!began)
         return true; // the caller's transaction decides; the files are known by their hashes
     const FileRemover removeFile = remove ? remove : [](const QString &path) { return QFile::remove(path); };

@@ -20,9 +20,12 @@ inline constexpr const char *kWorkOrderNotFoundProblem =
 inline constexpr const char *kServiceProblem = "Problem In adding workorder service";
 // What the second import screen tells after its fixed-folder routine ran through.
 inline constexpr const char *kDoneMessage = "Import process Succesfully completed";
+// Shown once after the commit, followed by one line per reading it concerns.
 inline constexpr const char *kInProcessNotice =
     "Service is in-proccess for this equipment service can't be rescheduled.";
-// A return file larger than this is refused unread.
+// A return file larger than this, or return files larger than this together, are refused
+// unread: every file is read and checked before anything is written, and what is kept of them
+// in the meantime stays within this bound.
 inline constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
 // The import folder: the program key's value "Path" (the data root when empty) and XML_IN.

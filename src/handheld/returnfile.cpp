@@ -1,9 +1,10 @@
 #include "handheld/returnfile.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
-
-namespace ReturnFile {
 
 namespace {
 
@@ -12,26 +13,230 @@ SqlError readError(qint64 line, const QString &reason)
     return SqlError{31, QStringLiteral("line %1: %2").arg(line).arg(reason), {}};
 }
 
-// A record whose element is open: its fields so far, the field being read (a child element and
-// everything below it) and blank-or-not text standing directly in the record.
-struct OpenRecord
+// Hands the file to the XML reader while it hashes every byte that passes and ends the file
+// (a read error for the reader) once more than `maxBytes` came: the file is read once, its hash
+// is of exactly the bytes that were parsed, and a file that grows is never read whole.
+class HashingSource final : public QIODevice
 {
-    ReturnRecord record;
-    qsizetype slot = 0; // its place among the records of its kind
-    int depth = 0;      // of the record's element
-    int fieldDepth = 0; // of the child element being read; 0 when none
-    QString field;
-    QString looseText;
-
-    void flushLooseText()
+public:
+    HashingSource(QIODevice &file, qint64 maxBytes)
+        : m_file(file)
+        , m_maxBytes(maxBytes)
     {
-        if (!looseText.trimmed().isEmpty())
-            record.fields.append(looseText);
-        looseText.clear();
+        open(QIODevice::ReadOnly);
     }
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_ended && QIODevice::bytesAvailable() == 0; }
+    // Until the file has ended the reader must ask for more.
+    qint64 bytesAvailable() const override
+    {
+        return QIODevice::bytesAvailable() + (m_ended ? 0 : 1);
+    }
+    bool tooLarge() const { return m_tooLarge; }
+    QString hashHex() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_ended)
+            return -1;
+        if (maxSize <= 0)
+            return 0;
+        const qint64 n = m_file.read(data, std::min(maxSize, m_maxBytes + 1 - m_read));
+        if (n <= 0) {
+            m_ended = true;
+            return n < 0 ? -1 : 0;
+        }
+        m_read += n;
+        if (m_read > m_maxBytes) {
+            m_ended = m_tooLarge = true;
+            return -1;
+        }
+        m_hash.addData(QByteArrayView(data, n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_file;
+    qint64 m_maxBytes;
+    qint64 m_read = 0;
+    bool m_ended = false;
+    bool m_tooLarge = false;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };
 
 } // namespace
+
+// Collects the records while their elements are open: a record's fields so far, the field being
+// read (a child element and everything below it) and blank-or-not text standing directly in the
+// record. A closed record moves its fields into the file's one text buffer.
+class RecordCollector
+{
+public:
+    explicit RecordCollector(ReturnRecords &out)
+        : m_out(out)
+    {
+    }
+
+    Result<bool> take(QXmlStreamReader &xml);
+    void setContentHash(const QString &hash) { m_out.m_contentHash = hash; }
+
+private:
+    struct Open
+    {
+        int kind = 0;
+        qsizetype slot = 0; // its place among the records of its kind
+        int depth = 0;      // of the record's element
+        int fieldDepth = 0; // of the child element being read; 0 when none
+        qint64 line = 0;
+        QByteArray text;    // the fields read so far, one after the other
+        QList<qint32> ends; // where each of them ends in `text`
+        QString field;
+        QString looseText;
+
+        void addField(const QString &value)
+        {
+            text += value.toUtf8();
+            ends.append(qint32(text.size()));
+        }
+        void flushLooseText()
+        {
+            if (!looseText.trimmed().isEmpty())
+                addField(looseText);
+            looseText.clear();
+        }
+    };
+
+    // A node standing directly in a record (not inside one of its child elements) is a field.
+    void directFields(const std::function<void(Open &)> &take)
+    {
+        for (Open &r : m_open) {
+            if (r.fieldDepth == 0 && r.depth == m_depth)
+                take(r);
+        }
+    }
+    void start(QXmlStreamReader &xml);
+    void end();
+
+    ReturnRecords &m_out;
+    QList<Open> m_open;
+    int m_depth = 0;
+};
+
+void RecordCollector::start(QXmlStreamReader &xml)
+{
+    directFields([&](Open &r) {
+        r.fieldDepth = m_depth + 1;
+        r.field.clear();
+    });
+    ++m_depth;
+    const qsizetype kind = m_out.m_kinds.indexOf(xml.name());
+    if (kind < 0)
+        return;
+    QList<ReturnRecords::Compact> &list = m_out.m_byKind[kind];
+    Open r;
+    r.kind = int(kind);
+    r.slot = list.size();
+    r.depth = m_depth;
+    r.line = xml.lineNumber();
+    list.append(ReturnRecords::Compact{});
+    m_open.append(std::move(r));
+}
+
+void RecordCollector::end()
+{
+    for (Open &r : m_open) {
+        if (r.fieldDepth == m_depth) {
+            r.addField(r.field);
+            r.fieldDepth = 0;
+        }
+    }
+    if (!m_open.isEmpty() && m_open.last().depth == m_depth) {
+        const Open done = m_open.takeLast();
+        const qint32 base = qint32(m_out.m_text.size());
+        m_out.m_byKind[done.kind][done.slot] = {
+            done.line, qint32(m_out.m_fieldEnds.size()), qint32(done.ends.size())};
+        m_out.m_text += done.text;
+        for (qint32 end : done.ends)
+            m_out.m_fieldEnds.append(base + end);
+    }
+    --m_depth;
+}
+
+Result<bool> RecordCollector::take(QXmlStreamReader &xml)
+{
+    const auto token = xml.readNext();
+    if (token != QXmlStreamReader::Characters)
+        directFields([](Open &r) { r.flushLooseText(); });
+    switch (token) {
+    case QXmlStreamReader::DTD:
+        return readError(xml.lineNumber(),
+                         QStringLiteral("a document type declaration is not accepted"));
+    case QXmlStreamReader::EntityReference:
+        return readError(xml.lineNumber(),
+                         QStringLiteral("the entity \"%1\" is unknown").arg(xml.name()));
+    case QXmlStreamReader::StartElement:
+        if (m_depth >= ReturnFile::kMaxDepth)
+            return readError(xml.lineNumber(), QStringLiteral("elements are nested too deeply"));
+        start(xml);
+        break;
+    case QXmlStreamReader::EndElement:
+        end();
+        break;
+    case QXmlStreamReader::Characters:
+        for (Open &r : m_open) {
+            if (r.fieldDepth > 0) {
+                if (!xml.isWhitespace()) // as blank text anywhere, it does not count
+                    r.field += xml.text();
+            } else if (r.depth == m_depth)
+                r.looseText += xml.text();
+        }
+        break;
+    case QXmlStreamReader::Comment:
+        directFields([&](Open &r) { r.addField(xml.text().toString()); });
+        break;
+    case QXmlStreamReader::ProcessingInstruction:
+        directFields([&](Open &r) { r.addField(xml.processingInstructionData().toString()); });
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+ReturnRecords::ReturnRecords(const QStringList &kinds)
+    : m_kinds(kinds)
+    , m_byKind(kinds.size())
+{
+}
+
+qsizetype ReturnRecords::count(const QString &kind) const
+{
+    const qsizetype k = m_kinds.indexOf(kind);
+    return k < 0 ? 0 : m_byKind.at(k).size();
+}
+
+bool ReturnRecords::isEmpty() const
+{
+    return std::all_of(
+        m_byKind.cbegin(), m_byKind.cend(), [](const QList<Compact> &l) { return l.isEmpty(); });
+}
+
+ReturnRecord ReturnRecords::record(const QString &kind, qsizetype index) const
+{
+    const Compact &c = m_byKind.at(m_kinds.indexOf(kind)).at(index);
+    ReturnRecord out{kind, int(index) + 1, c.line, {}};
+    out.fields.reserve(c.fieldCount);
+    for (qint32 f = c.firstField; f < c.firstField + c.fieldCount; ++f) {
+        const qint32 begin = f == 0 ? 0 : m_fieldEnds.at(f - 1);
+        out.fields.append(QString::fromUtf8(m_text.constData() + begin, m_fieldEnds.at(f) - begin));
+    }
+    return out;
+}
+
+namespace ReturnFile {
 
 const QStringList &workKinds()
 {
@@ -47,86 +252,32 @@ const QStringList &countKinds()
     return kinds;
 }
 
-// One pass over the document; records are collected while their elements are open, so nothing
-// but the records themselves is kept.
-Result<QHash<QString, QList<ReturnRecord>>> read(const QByteArray &bytes, const QStringList &kinds)
+// One pass over the document as it streams in; nothing but the records themselves is kept.
+Result<ReturnRecords> read(QIODevice &in, const QStringList &kinds, qint64 maxBytes)
 {
-    QXmlStreamReader xml(bytes);
-    QHash<QString, QList<ReturnRecord>> out;
-    QList<OpenRecord> open;
-    int depth = 0;
-    // A node standing directly in a record (not inside one of its child elements) is a field.
-    auto directFields = [&](const std::function<void(OpenRecord &)> &take) {
-        for (OpenRecord &r : open) {
-            if (r.fieldDepth == 0 && r.depth == depth)
-                take(r);
-        }
-    };
+    HashingSource source(in, maxBytes);
+    QXmlStreamReader xml(&source);
+    ReturnRecords out(kinds);
+    RecordCollector collector(out);
     while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token != QXmlStreamReader::Characters)
-            directFields([](OpenRecord &r) { r.flushLooseText(); });
-        switch (token) {
-        case QXmlStreamReader::DTD:
-            return readError(xml.lineNumber(), QStringLiteral("a document type declaration is not accepted"));
-        case QXmlStreamReader::EntityReference:
-            return readError(xml.lineNumber(), QStringLiteral("the entity \"%1\" is unknown").arg(xml.name()));
-        case QXmlStreamReader::StartElement: {
-            if (depth >= kMaxDepth)
-                return readError(xml.lineNumber(), QStringLiteral("elements are nested too deeply"));
-            directFields([&](OpenRecord &r) {
-                r.fieldDepth = depth + 1;
-                r.field.clear();
-            });
-            ++depth;
-            const QString name = xml.name().toString();
-            if (kinds.contains(name)) {
-                QList<ReturnRecord> &list = out[name];
-                OpenRecord r;
-                r.record = ReturnRecord{name, int(list.size()) + 1, xml.lineNumber(), {}};
-                r.slot = list.size();
-                r.depth = depth;
-                list.append(ReturnRecord{});
-                open.append(std::move(r));
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            for (OpenRecord &r : open) {
-                if (r.fieldDepth == depth) {
-                    r.record.fields.append(r.field);
-                    r.fieldDepth = 0;
-                }
-            }
-            if (!open.isEmpty() && open.last().depth == depth) {
-                OpenRecord done = open.takeLast();
-                out[done.record.kind][done.slot] = std::move(done.record);
-            }
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            for (OpenRecord &r : open) {
-                if (r.fieldDepth > 0) {
-                    if (!xml.isWhitespace()) // as blank text anywhere, it does not count
-                        r.field += xml.text();
-                }
-                else if (r.depth == depth)
-                    r.looseText += xml.text();
-            }
-            break;
-        case QXmlStreamReader::Comment:
-            directFields([&](OpenRecord &r) { r.record.fields.append(xml.text().toString()); });
-            break;
-        case QXmlStreamReader::ProcessingInstruction:
-            directFields([&](OpenRecord &r) { r.record.fields.append(xml.processingInstructionData().toString()); });
-            break;
-        default:
-            break;
-        }
+        auto taken = collector.take(xml);
+        if (!taken)
+            return taken.error();
     }
+    if (source.tooLarge())
+        return SqlError{kTooLarge, QStringLiteral("it is larger than %1 bytes").arg(maxBytes), {}};
     if (xml.hasError())
         return readError(xml.lineNumber(), xml.errorString());
+    collector.setContentHash(source.hashHex());
     return out;
+}
+
+Result<ReturnRecords> read(const QByteArray &bytes, const QStringList &kinds)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return read(buffer, kinds, data.size());
 }
 
 } // namespace ReturnFile

@@ -3,10 +3,11 @@
 #include "core/result.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class QIODevice;
 
 // A return file of the handheld, read into its records. Records are the elements named after a
 // record kind, wherever they stand; a record's fields are its child nodes by position: a child
@@ -21,15 +22,51 @@ struct ReturnRecord
     QStringList fields;
 };
 
+// The records of one file, kept compact while the import checks every file before it writes:
+// all field texts in one UTF-8 buffer, a record only its line and where its fields lie. A
+// record is unpacked into a ReturnRecord when it is used.
+class ReturnRecords
+{
+public:
+    explicit ReturnRecords(const QStringList &kinds = {});
+
+    qsizetype count(const QString &kind) const;
+    // No record of any of the kinds.
+    bool isEmpty() const;
+    // The record at `index` (from 0) among those of its kind, in document order.
+    ReturnRecord record(const QString &kind, qsizetype index) const;
+    // SHA-256 of every byte of the file, hex.
+    const QString &contentHash() const { return m_contentHash; }
+
+private:
+    friend class RecordCollector;
+    struct Compact
+    {
+        qint64 line = 0;
+        qint32 firstField = 0; // index in m_fieldEnds
+        qint32 fieldCount = 0;
+    };
+
+    QStringList m_kinds;
+    QList<QList<Compact>> m_byKind;
+    QByteArray m_text;         // the field texts one after the other
+    QList<qint32> m_fieldEnds; // where each field's text ends in m_text
+    QString m_contentHash;
+};
+
 namespace ReturnFile {
 
 inline constexpr int kMaxDepth = 64;
+// The error number of a file that grew past the size it may have while it was read.
+inline constexpr int kTooLarge = 31001;
 // Kinds of work files, in the order they are applied, and of count files.
 const QStringList &workKinds();
 const QStringList &countKinds();
 
-// The file's records of the given kinds, by kind, each in document order. A file that is not
-// well-formed fails with its line and the reader's reason.
-Result<QHash<QString, QList<ReturnRecord>>> read(const QByteArray &bytes, const QStringList &kinds);
+// Streams the file from `in` (opened for reading) into its records of the given kinds, by
+// kind, each in document order, reading at most `maxBytes`. A file that is not well-formed
+// fails with its line and the reader's reason; a longer one fails with kTooLarge.
+Result<ReturnRecords> read(QIODevice &in, const QStringList &kinds, qint64 maxBytes);
+Result<ReturnRecords> read(const QByteArray &bytes, const QStringList &kinds);
 
 } // namespace ReturnFile

@@ -1,9 +1,11 @@
 #include "core/paths.h"
+#include "core/prompter.h"
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
 #include "handheld/returnfile.h"
 #include "handheldfixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -213,6 +215,216 @@ TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheF
     }
 }
 
+// Content no office could mean: the user reads which file, record and field in a plain message
+// (no error report), and nothing of the run is kept. Sy0.xml, a good file, is read first.
+TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
+{
+    struct Case
+    {
+        const char *file;
+        QStringList records;
+        QStringList named; // parts of the message
+    };
+    const QString tooBig = "too big";
+    const Case cases[] = {
+        {"Sy1.xml",
+         {rec("NewWorkOrder", {"A1", "", "06/14/2024", "4294967297", "06/01/2024"})},
+         {"NewWorkOrder record 1", "field 3", "from 0 to 2147483647"}},
+        {"Sy1.xml",
+         {rec("Record", {"tblEquipment", "EquipmentID", "4294968297", "N", "CrewID", "N", "4"})},
+         {"Record record 1", "field 2", "from 0 to 2147483647"}},
+        {"Count1.xml",
+         {rec("CountReading", {"4294967297", "06/21/2024", "Hours", "250"})},
+         {"CountReading record 1", "field 0", "from 0 to 2147483647"}},
+        {"Count1.xml",
+         {rec("CountReading", {"999", "06/21/2024", "Hours", "250"})},
+         {"CountReading record 1", "field 0", "the unit 999 does not exist"}},
+        {"Sy1.xml",
+         {rec("NewWorkOrder", {"A1", "", "06/14/2024", "999", "06/01/2024"})},
+         {"NewWorkOrder record 1", "field 3", "the unit 999 does not exist"}},
+        {"Sy1.xml",
+         {rec("NewService", service("L1", "12")).replace(">1001<", ">999<")},
+         {"NewService record 1", "field 1", "the unit 999 does not exist"}},
+        {"Count1.xml",
+         {rec("CountReading", {"1001", "06/21/2024", "Hours", "-5"})},
+         {"CountReading record 1", "field 3", "\"-5\" is not a whole number from 0 to 999999999"}},
+        {"Count1.xml",
+         {rec("CountReading", {"1001", "06/21/2024", "Hours", "1000000000"})},
+         {"CountReading record 1", "field 3", "from 0 to 999999999"}},
+        {"Count1.xml",
+         {rec("CountReading", {"1001", "06/14/2024", "Hours", "150"})},
+         {"CountReading record 1",
+          "field 3",
+          "150 on 06/14/2024",
+          "100 on 06/20/2024",
+          "never counts back"}},
+        {"Count1.xml",
+         {rec("CountReading", {"1001", "06/25/2024", "Hours", "300"}),
+          rec("CountReading", {"1001", "06/22/2024", "Hours", "400"})},
+         {"CountReading record 2", "field 3", "300 on 06/25/2024"}},
+        {"Sy1.xml",
+         {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-9"})},
+         {"RecordPart record 1", "field 6", "taking 9 away leaves the part P1 with a stock of -1"}},
+        {"Sy1.xml",
+         {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "1e308"}),
+          rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "1e308"})},
+         {"RecordPart record 1", "field 6", "\"1e308\" is not a quantity"}},
+        {"Sy1.xml",
+         {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "999999990"}),
+          rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "999999990"})},
+         {"RecordPart record 2", "field 6", "a stock of more than 999999999"}},
+        {"Sy1.xml",
+         {rec("Record", {"tblPart", "PartID", "P1", "C", "Quantity", "N", "-1"})},
+         {"Record record 1", "field 6", "below 0"}},
+        {"Sy1.xml", {tooBig}, {"File Sy1.xml", "larger than 64 MB"}},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = reset();
+        reading(1001, "Hours", 100, "2024-06-20");
+        put("Sy0.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        put(c.file, doc(c.records));
+        if (c.records.first() == tooBig)
+            QFile(QDir(folder()).filePath(c.file)).resize(kMaxFileSize + 1);
+        ready();
+        const std::string what = c.named.join(" / ").toStdString();
+        EXPECT_FALSE(Importdata()) << what;
+        EXPECT_EQ(prompts().texts().size(), 1) << what << ": " << newErrors(before).toStdString();
+        const QString told = prompts().texts().value(0);
+        for (const QString &part : QStringList{"File " + QString(c.file)} + c.named)
+            EXPECT_TRUE(told.contains(part)) << part.toStdString() << " in: " << told.toStdString();
+        EXPECT_TRUE(told.contains("Nothing was imported")) << what;
+        EXPECT_EQ(newErrors(before), "") << what;
+        EXPECT_EQ(quantity(), "10") << what;
+        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport"), 0)
+            << what;
+        EXPECT_EQ(rows("tblEquipmentCount"), 1) << what;
+        EXPECT_EQ(text("SELECT CrewID FROM tblEquipment"), "") << what;
+        QStringList kept{c.file, "Sy0.xml", "done.txt"};
+        kept.sort();
+        EXPECT_EQ(files(), kept) << what;
+        EXPECT_FALSE(gblnTransaction) << what;
+    }
+}
+
+TEST_F(HandheldImportTest, ReturnFilesLargerThanTheBoundTogetherAreRefusedUnread)
+{
+    for (const char *name : {"Sy1.xml", "Sy2.xml"}) {
+        put(name, doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        QFile(QDir(folder()).filePath(name)).resize(kMaxFileSize / 2 + 1);
+    }
+    ready();
+    EXPECT_FALSE(Importdata());
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts().first().contains("larger than 64 MB together"));
+    EXPECT_EQ(quantity(), "10");
+    EXPECT_EQ(files().size(), 3);
+}
+
+// A file is known by its content: the same records under another name (delivered again, or
+// twice in one delivery) are refused, never applied twice.
+TEST_F(HandheldImportTest, TheSameFileUnderAnotherNameIsRefused)
+{
+    const QString content =
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})});
+    put("Sy1.xml", content);
+    ready();
+    EXPECT_TRUE(Importdata());
+    EXPECT_EQ(quantity(), "8");
+    put("Sy2.xml", content);
+    ready();
+    EXPECT_FALSE(Importdata());
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(
+        prompts().texts().first().contains("File Sy2.xml: it holds the same records as Sy1.xml"))
+        << prompts().texts().first().toStdString();
+    EXPECT_EQ(quantity(), "8");
+    EXPECT_EQ(files(), (QStringList{"Sy2.xml", "done.txt"}));
+
+    reset();
+    put("SyA.xml", content);
+    put("SyB.xml", content);
+    ready();
+    EXPECT_FALSE(Importdata());
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(
+        prompts().texts().first().contains("File SyB.xml: it holds the same records as SyA.xml"));
+    EXPECT_EQ(quantity(), "10");
+    EXPECT_EQ(rows("tblHandheldImport"), 0);
+
+    // A file without records changes nothing, however often it comes.
+    reset();
+    for (const char *name : {"Sy1.xml", "Sy2.xml"}) {
+        put(name, doc({}));
+        ready();
+        EXPECT_TRUE(Importdata()) << name;
+        EXPECT_TRUE(files().isEmpty()) << name;
+    }
+}
+
+// Records, for every message, whether the import still held its transaction and whether another
+// workstation could write and see the import's readings at that moment.
+class LockWatchingPrompter final : public Prompter
+{
+public:
+    struct Seen
+    {
+        QString text;
+        bool inTransaction = false;
+        bool otherCanWrite = false;
+        qint64 readingsSeenByOther = -1;
+    };
+
+    Answer ask(const QString &text, Icon, Buttons, const QString &, Answer) override
+    {
+        Seen seen{text, gblnTransaction};
+        const TestSql::OtherSession other(gcnMain);
+        seen.otherCanWrite = other.connected();
+        if (Sql::isServer(gcnMain.db()) && other.connected())
+            seen.readingsSeenByOther =
+                Sql::selectValue(other.db(), "SELECT count(*) FROM tblEquipmentCount")
+                    .valueOr(-1)
+                    .toLongLong();
+        m_seen << seen;
+        return Answer::Ok;
+    }
+    const QList<Seen> &seen() const { return m_seen; }
+
+private:
+    QList<Seen> m_seen;
+};
+
+TEST_F(HandheldImportTest, InProcessNoticesAreToldOnceAfterTheCommit)
+{
+    const qint64 meter = attached(1001, "H");
+    line(workOrder(1001), 1001, "H", meter);
+    put("Count1.xml",
+        doc({rec("CountReading", {"1001", "06/12/2024", "Hours", "250"}),
+             rec("CountReading", {"1001", "06/13/2024", "Hours", "260"}),
+             rec("CountReading", {"1001", "06/14/2024", "Hours", "270"})}));
+    ready();
+    auto watching = std::make_unique<LockWatchingPrompter>();
+    const LockWatchingPrompter *watched = watching.get();
+    auto previous = installPrompter(std::move(watching));
+    const bool imported = Importdata();
+    const QList<LockWatchingPrompter::Seen> seen = watched->seen();
+    installPrompter(std::move(previous));
+    EXPECT_TRUE(imported);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first().text,
+              QString(kInProcessNotice) +
+                  "\n\n"
+                  "File Count1.xml, CountReading record 1 (line 3): unit U1, Hours 250\n"
+                  "File Count1.xml, CountReading record 2 (line 4): unit U1, Hours 260\n"
+                  "File Count1.xml, CountReading record 3 (line 5): unit U1, Hours 270");
+    EXPECT_FALSE(seen.first().inTransaction);
+    EXPECT_TRUE(seen.first().otherCanWrite);
+    if (Sql::isServer(gcnMain.db())) {
+        EXPECT_EQ(seen.first().readingsSeenByOther, 3);
+    }
+    EXPECT_EQ(rows("tblEquipmentCount"), 3);
+}
+
 TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
 {
     put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
@@ -273,7 +485,9 @@ TEST_F(HandheldImportTest, AReadingWhileAMeterLineIsOpenIsStoredWithoutRedating)
     put("Count1.xml", doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "250"})}));
     ready();
     EXPECT_TRUE(Importdata());
-    EXPECT_EQ(prompts().texts(), QStringList{kInProcessNotice});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QString(kInProcessNotice) + "\n\nFile Count1.xml, CountReading "
+                                                      "record 1 (line 3): unit U1, Hours 250"});
     EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "1");
     EXPECT_EQ(text("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledDate IS NOT NULL"), "0");
     // A word that is none of the four fails the run.
@@ -307,13 +521,29 @@ TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
                            "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record></d>";
     auto r = ReturnFile::read(xml, ReturnFile::workKinds());
     ASSERT_TRUE(r.ok());
-    const auto records = r.value().value("Record");
-    ASSERT_EQ(records.size(), 2);
-    EXPECT_EQ(records.at(0).fields, (QStringList{" c ", "xy", " text ", "", "d"}));
-    EXPECT_EQ(records.at(1).fields, QStringList{"12"});
-    EXPECT_EQ(records.at(1).ordinal, 2);
-    ASSERT_EQ(r.value().value("RecordPart").size(), 1);
-    EXPECT_EQ(r.value().value("RecordPart").first().fields, QStringList{"2"});
+    ASSERT_EQ(r.value().count("Record"), 2);
+    EXPECT_EQ(r.value().record("Record", 0).fields, (QStringList{" c ", "xy", " text ", "", "d"}));
+    EXPECT_EQ(r.value().record("Record", 1).fields, QStringList{"12"});
+    EXPECT_EQ(r.value().record("Record", 1).ordinal, 2);
+    ASSERT_EQ(r.value().count("RecordPart"), 1);
+    EXPECT_EQ(r.value().record("RecordPart", 0).fields, QStringList{"2"});
+}
+
+// A file of many reads' length is read whole, and its hash is of every byte.
+TEST(HandheldReturnFile, AFileLongerThanOneReadIsReadWhole)
+{
+    QStringList records;
+    for (int i = 1; i <= 3000; ++i)
+        records << rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", QString::number(i)});
+    const QByteArray bytes = doc(records).toUtf8();
+    auto r = ReturnFile::read(bytes, ReturnFile::workKinds());
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    ASSERT_EQ(r.value().count("RecordScanEquipment"), 3000);
+    EXPECT_EQ(r.value().record("RecordScanEquipment", 2999).fields,
+              (QStringList{"OK", "06/14/2024 07:15:00", "3000"}));
+    EXPECT_EQ(
+        r.value().contentHash(),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
 // Seeded mutations of a valid file: the reader answers with records or a reason, never crashes.
