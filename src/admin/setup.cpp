@@ -7,6 +7,7 @@
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
 #include "core/paths.h"
+#include "core/readonlyquery.h"
 #include "core/registry.h"
 #include "core/schema.h"
 
@@ -39,7 +40,9 @@ QString createDatabases()
     if (!settings)
         return settings.error().description;
     if (settings.value().isServer()) {
-        const Status s = Schema::createServerSchema(settings.value());
+        Status s = Schema::createServerSchema(settings.value());
+        if (s.ok())
+            s = PrepareReportRole(settings.value());
         return s.ok() ? QString() : s.error().description;
     }
     const bool mainExists = QFileInfo::exists(DataRoot::mainDbPath());

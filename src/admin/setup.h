@@ -10,7 +10,8 @@
 // file and creates both database files with the full schema when neither exists. An existing
 // database is never replaced. With the engine set to PostgreSQL it lays the schema into the
 // empty server database instead (a database of ours gets its pending steps, a database of
-// another program is refused). Returns an empty text on success, else what went wrong.
+// another program is refused) and prepares the role of users' stored queries there
+// (PrepareReportRole). Returns an empty text on success, else what went wrong.
 // Set-up refuses while any program has the data root or its database files open.
 QString SetUpInstallation(const QString &installedVersion);
 inline constexpr const char *kDataRootInUseMessage =

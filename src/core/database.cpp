@@ -777,37 +777,46 @@ void setStatementFault(StatementFault fault)
     statementFault() = std::move(fault);
 }
 
-Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+Result<QStringList> selectEach(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                               const RowReader &onRow)
 {
     if (auto fault = faultOf(sql, binds))
         return *fault;
     if (isServer(db)) {
-        QList<QVariantList> rows;
         Status s = readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &names) {
             QVariantList row;
             row.reserve(names.size());
             for (int c = 0; c < names.size(); ++c)
                 row << serverValue(query, c);
-            rows << std::move(row);
-            return true;
+            return onRow(std::move(row));
         });
         if (!s.ok())
             return s.error();
-        return RowSet(serverStatements().value(statementPrefix(db.connectionName()) + sql).columns, rows);
+        return serverStatements().value(statementPrefix(db.connectionName()) + sql).columns;
     }
     QStringList columns;
-    QList<QVariantList> rows;
     Status s = read(db, sql, binds, [&](sqlite3_stmt *stmt, const QStringList &names) {
         QVariantList row;
         row.reserve(names.size());
         for (int c = 0; c < names.size(); ++c)
             row << columnValue(stmt, c);
-        rows << std::move(row);
-        return true;
+        return onRow(std::move(row));
     }, &columns);
     if (!s.ok())
         return s.error();
-    return RowSet(columns, rows);
+    return columns;
+}
+
+Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    QList<QVariantList> rows;
+    auto columns = selectEach(db, sql, binds, [&](QVariantList &&row) {
+        rows << std::move(row);
+        return true;
+    });
+    if (!columns)
+        return columns.error();
+    return RowSet(columns.value(), rows);
 }
 
 Result<QVariant> selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)

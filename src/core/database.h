@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QVariant>
+#include <functional>
 
 struct sqlite3;
 struct pg_conn;
@@ -74,6 +75,11 @@ QVariant toSqlValue(const QVariant &value);
 
 // Runs a statement with bound values and materialises its rows.
 Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// Runs a statement with bound values and hands each row to `onRow` as it is read, keeping
+// none; `onRow` returns false to stop reading. Gives the statement's column names.
+using RowReader = std::function<bool(QVariantList &&row)>;
+Result<QStringList> selectEach(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                               const RowReader &onRow);
 // The first column of the first row; a null value when there is no row.
 Result<QVariant> selectValue(const QSqlDatabase &db,
                              const QString &sql,

@@ -1,48 +1,256 @@
 #include "core/readonlyquery.h"
 
-#include <QFileInfo>
+#include "core/worktick.h"
+
+#include <QElapsedTimer>
+#include <QSet>
 #include <QSqlError>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace {
 
 const QString kConnectionName = QStringLiteral("readOnlyQuery");
+const QString kRoleSetUpConnection = QStringLiteral("reportRoleSetUp");
+
+ReadOnlyQueryLimits &limits()
+{
+    static ReadOnlyQueryLimits current;
+    return current;
+}
 
 SqlError refused(const QString &why, const QString &sql)
 {
     return SqlError{kReadOnlyQueryRefused,
                     QStringLiteral("The stored query cannot be run: %1 Only one SELECT statement is run, "
-                                   "and only to read.")
+                                   "and only to read the program's tables.")
                         .arg(why),
                     sql};
 }
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString roleName()
+{
+    return QLatin1String(kReportRole);
+}
+
+// What the server's administrator runs once (as the server's superuser) so that stored queries
+// can run as the report role; `user` is the login role of the workstations.
+QString serverSetUpStatements(const QString &user)
+{
+    return QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2; and in the database: REVOKE EXECUTE ON "
+                          "FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC; GRANT EXECUTE ON "
+                          "FUNCTION pg_catalog.set_config(text, text, boolean) TO %2;")
+        .arg(roleName(), quoted(user));
+}
+
+SqlError stopped(const QString &why, const QString &sql)
+{
+    return SqlError{kReadOnlyQueryStopped, QStringLiteral("The stored query was stopped: %1").arg(why), sql};
+}
+
+// What the user is told about a run stopped for `stop`.
+SqlError stopError(ReadOnlyQuery::Stop stop, const ReadOnlyQueryLimits &limits, const QString &sql)
+{
+    switch (stop) {
+    case ReadOnlyQuery::Stop::Cancelled:
+        return SqlError{kReadOnlyQueryCancelled, QStringLiteral("The stored query was cancelled."), sql};
+    case ReadOnlyQuery::Stop::Time:
+    {
+        const int seconds = qMax(1, limits.timeMs / 1000);
+        return stopped(QStringLiteral("it ran longer than %1 second%2.").arg(seconds).arg(seconds == 1 ? "" : "s"), sql);
+    }
+    case ReadOnlyQuery::Stop::Rows:
+        return stopped(QStringLiteral("it returned more than %1 rows.").arg(limits.rows), sql);
+    case ReadOnlyQuery::Stop::Memory:
+    case ReadOnlyQuery::Stop::None:
+        break;
+    }
+    return stopped(QStringLiteral("its rows took more than %1 MB.").arg(qMax<qint64>(1, limits.bytes >> 20)), sql);
+}
+
+// The bounds of one run: the time since it began, the rows and the memory they take, and the
+// user's Cancel. The first bound reached is kept as the reason the run stopped.
+class RunBounds
+{
+public:
+    RunBounds(const ReadOnlyQueryLimits &limits, const std::atomic<bool> &cancelled)
+        : m_limits(limits)
+        , m_cancelled(cancelled)
+    {
+        m_clock.start();
+    }
+
+    // Ticks the waiting window; false once the run is to stop.
+    bool keepGoing()
+    {
+        if (m_stop == ReadOnlyQuery::Stop::None) {
+            WorkTick::tick();
+            if (m_cancelled)
+                m_stop = ReadOnlyQuery::Stop::Cancelled;
+            else if (m_clock.elapsed() > m_limits.timeMs)
+                m_stop = ReadOnlyQuery::Stop::Time;
+        }
+        return m_stop == ReadOnlyQuery::Stop::None;
+    }
+
+    // Counts a row read; false once the rows or their memory go past their bound.
+    bool take(const QVariantList &row)
+    {
+        m_bytes += sizeOf(row);
+        if (++m_rows > m_limits.rows)
+            m_stop = ReadOnlyQuery::Stop::Rows;
+        else if (m_bytes > m_limits.bytes)
+            m_stop = ReadOnlyQuery::Stop::Memory;
+        return m_stop == ReadOnlyQuery::Stop::None && keepGoing();
+    }
+
+    void stopAtSize() { m_stop = ReadOnlyQuery::Stop::Memory; }
+    ReadOnlyQuery::Stop stop() const { return m_stop; }
+
+    SqlError error(const QString &sql) const { return stopError(m_stop, m_limits, sql); }
+
+private:
+    static qint64 sizeOf(const QVariantList &row)
+    {
+        qint64 bytes = qint64(sizeof(QVariantList)) + row.size() * qint64(sizeof(QVariant));
+        for (const QVariant &v : row) {
+            if (v.typeId() == QMetaType::QString)
+                bytes += static_cast<const QString *>(v.constData())->size() * 2;
+            else if (v.typeId() == QMetaType::QByteArray)
+                bytes += static_cast<const QByteArray *>(v.constData())->size();
+        }
+        return bytes;
+    }
+
+    ReadOnlyQueryLimits m_limits;
+    const std::atomic<bool> &m_cancelled;
+    QElapsedTimer m_clock;
+    qint64 m_rows = 0;
+    qint64 m_bytes = 0;
+    ReadOnlyQuery::Stop m_stop = ReadOnlyQuery::Stop::None;
+};
 
 // The QtSql connection of one run, removed when the run ends (its prepared reads finalized first).
 class OwnConnection
 {
 public:
-    OwnConnection() = default;
+    explicit OwnConnection(QString name = kConnectionName)
+        : m_name(std::move(name))
+    {}
     ~OwnConnection()
     {
-        if (!QSqlDatabase::contains(kConnectionName))
+        if (!QSqlDatabase::contains(m_name))
             return;
         {
-            QSqlDatabase database = QSqlDatabase::database(kConnectionName, false);
+            QSqlDatabase database = QSqlDatabase::database(m_name, false);
             Sql::release(database);
             database.close();
         }
-        QSqlDatabase::removeDatabase(kConnectionName);
+        QSqlDatabase::removeDatabase(m_name);
     }
     OwnConnection(const OwnConnection &) = delete;
     OwnConnection &operator=(const OwnConnection &) = delete;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(kConnectionName, false); }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
 };
 
 // --- SQLite ----------------------------------------------------------------------------------
 
-Status openSqlite(const Connection &source)
+// The functions a stored query may call: SQLite's own scalar, date, aggregate, window and
+// mathematical functions that only compute. Left out: those that make large values at will
+// (zeroblob, randomblob), load code (load_extension, fts3_tokenizer) or tell about the engine.
+const QSet<QString> &safeFunctions()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *name :
+             {"abs", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif",
+              "instr", "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif",
+              "printf", "quote", "random", "replace", "round", "rtrim", "sign", "soundex", "substr",
+              "substring", "trim", "typeof", "unicode", "unlikely", "upper", "date", "time", "datetime",
+              "julianday", "unixepoch", "strftime", "avg", "count", "group_concat", "string_agg", "sum",
+              "total", "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag",
+              "lead", "first_value", "last_value", "nth_value", "acos", "acosh", "asin", "asinh", "atan",
+              "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees", "exp", "floor", "ln", "log",
+              "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh",
+              "trunc"})
+            set.insert(QLatin1String(name));
+        return set;
+    }();
+    return names;
+}
+
+// What a stored query may do on SQLite: read the program's tables in the program's files (not
+// tblUser's passwords: the connection's view tblUser leaves them out, and the table's own
+// column is refused) and call the safe functions.
+struct ReadGuard
+{
+    QSet<QString> files;  // schema names of the program's files on the connection
+    QSet<QString> tables; // the program's tables, lower case
+    QString refusal;      // why the last refused action was refused
+
+    int deny(const QString &why)
+    {
+        if (refusal.isEmpty())
+            refusal = why;
+        return SQLITE_DENY;
+    }
+};
+
+QString lower(const char *text)
+{
+    return QString::fromUtf8(text ? text : "").toLower();
+}
+
+int authorizeRead(void *data, int action, const char *first, const char *second, const char *db, const char *)
+{
+    auto *g = static_cast<ReadGuard *>(data);
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        // A common table expression (no file), the view tblUser of the connection (temp).
+        if (!db || (lower(db) == QLatin1String("temp") && lower(first) == QLatin1String("tbluser")))
+            return SQLITE_OK;
+        if (!g->files.contains(lower(db)) || !g->tables.contains(lower(first)))
+            return g->deny(QStringLiteral("it reads %1, which is not a table of the program.").arg(QString::fromUtf8(first)));
+        if (lower(first) == QLatin1String("tbluser") && lower(second) == QLatin1String("password"))
+            return g->deny(QStringLiteral("it reads the users' passwords."));
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (safeFunctions().contains(lower(second)))
+            return SQLITE_OK;
+        return g->deny(QStringLiteral("it calls %1(), which a report may not use.").arg(QString::fromUtf8(second)));
+    default:
+        return g->deny(QStringLiteral("it does more than read."));
+    }
+}
+
+int sqliteProgress(void *bounds)
+{
+    return static_cast<RunBounds *>(bounds)->keepGoing() ? 0 : 1;
+}
+
+QStringList firstColumn(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList values;
+    const RowSet rows = Sql::select(db, sql).valueOr(RowSet());
+    for (const QVariantList &row : rows.rows())
+        values << row.value(0).toString();
+    return values;
+}
+
+Status openSqlite(const Connection &source, ReadGuard &guard)
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
     database.setDatabaseName(Sql::fileUri(source.path(), "ro"));
@@ -50,6 +258,7 @@ Status openSqlite(const Connection &source)
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!database.open())
         return SqlError{-1, database.lastError().text(), {}};
+    guard.files.insert(QStringLiteral("main"));
     // The file attached to the source is attached here too (for the main file: the indicator
     // file's sites, crews and look-ups), under the same name.
     if (!source.attachPath().isEmpty()) {
@@ -58,19 +267,49 @@ Status openSqlite(const Connection &source)
                                      {Sql::fileUri(source.attachPath(), "ro")});
         if (!attached)
             return attached.error();
+        guard.files.insert(alias);
+    }
+    for (const QString &file : std::as_const(guard.files))
+        for (const QString &table :
+             firstColumn(database, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
+                                                  "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'").arg(file)))
+            guard.tables.insert(table.toLower());
+    return success();
+}
+
+// tblUser as the query sees it: a temporary view of every column but the password, found
+// first by name (SQLite looks in temp before the files).
+Status hidePasswords(const QSqlDatabase &db, const ReadGuard &guard)
+{
+    for (const QString &file : guard.files) {
+        QStringList columns;
+        for (const QString &c :
+             firstColumn(db, QStringLiteral("SELECT name FROM pragma_table_info('tblUser', '%1')").arg(file)))
+            if (c.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
+                columns << quoted(c);
+        if (columns.isEmpty())
+            continue;
+        auto made = Sql::execute(db, QStringLiteral("CREATE TEMP VIEW tblUser AS SELECT %1 FROM %2.tblUser")
+                                         .arg(columns.join(QStringLiteral(", ")), file));
+        if (!made)
+            return made.error();
     }
     return success();
 }
 
-// One statement, nothing after it but blanks, giving rows, read-only by SQLite's own judgement.
-Status checkSqlite(const QSqlDatabase &db, const QString &sql)
+// One statement, nothing after it but blanks, giving rows, read-only by SQLite's own judgement,
+// and allowed by the guard.
+Status checkSqlite(const QSqlDatabase &db, const QString &sql, const ReadGuard &guard)
 {
     sqlite3 *handle = Sql::nativeHandle(db);
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK)
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK) {
+        if (!guard.refusal.isEmpty())
+            return refused(guard.refusal, sql);
         return SqlError{sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
+    }
     const bool more = !QByteArray(tail).trimmed().isEmpty();
     const bool query = stmt && sqlite3_column_count(stmt) > 0;
     const bool readOnly = stmt && sqlite3_stmt_readonly(stmt);
@@ -84,26 +323,19 @@ Status checkSqlite(const QSqlDatabase &db, const QString &sql)
     return success();
 }
 
-Result<RowSet> selectSqlite(const Connection &source, const QString &sql)
-{
-    OwnConnection own;
-    if (Status s = openSqlite(source); !s)
-        return s.error();
-    if (Status s = checkSqlite(own.db(), sql); !s)
-        return s.error();
-    return Sql::select(own.db(), sql);
-}
-
 // --- PostgreSQL ------------------------------------------------------------------------------
 
 // libpq alone: it prepares exactly one statement (QtSql's prepare sends the text as a command,
-// which would run a second statement), runs it in a read-only transaction and reads the rows.
+// which would run a second statement), runs it in a read-only transaction as the report role
+// and reads the rows one by one, so the bounds hold while they arrive.
 class ServerRun
 {
 public:
-    explicit ServerRun(PGconn *conn, QString sql)
+    ServerRun(PGconn *conn, QString sql, RunBounds &bounds, const ReadOnlyQueryLimits &limits)
         : m_conn(conn)
         , m_sql(std::move(sql))
+        , m_bounds(bounds)
+        , m_limits(limits)
     {}
     ~ServerRun()
     {
@@ -118,6 +350,8 @@ public:
         if (Status s = command("BEGIN TRANSACTION READ ONLY"); !s)
             return s.error();
         m_begun = true;
+        if (Status s = becomeReportRole(); !s)
+            return s.error();
         const QByteArray text = m_sql.toUtf8();
         PGresult *prepared = PQprepare(m_conn, "stored_query", text.constData(), 0, nullptr);
         const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
@@ -130,20 +364,117 @@ public:
         PQclear(described);
         if (fields == 0)
             return refused(QStringLiteral("it is not a query that only reads."), m_sql);
-        PGresult *result = PQexecPrepared(m_conn, "stored_query", 0, nullptr, nullptr, nullptr, 0);
-        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-            const SqlError failure = errorOf(result);
-            PQclear(result);
-            return failure;
-        }
-        RowSet rows = rowsOf(result);
-        PQclear(result);
-        return rows;
+        if (!PQsendQueryPrepared(m_conn, "stored_query", 0, nullptr, nullptr, nullptr, 0))
+            return SqlError{-1, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), m_sql};
+        PQsetSingleRowMode(m_conn);
+        return readRows();
     }
 
 private:
-    // The server refuses a second statement when it prepares, and a write when it runs in the
-    // read-only transaction: both are told as the refusal of the other engine.
+    // The transaction's role, search path (the view of tblUser first) and time bound. A role
+    // that is missing, that this login may not take, or that could take another role back
+    // with set_config means the server's set-up is not complete: nothing runs then.
+    Status becomeReportRole()
+    {
+        PGresult *r = PQexec(m_conn, "SELECT current_schema(), current_user");
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0);
+        const QByteArray schema = ok ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        const QString user = ok ? QString::fromUtf8(PQgetvalue(r, 0, 1)) : QString();
+        PQclear(r);
+        if (!ok)
+            return SqlError{-1, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), m_sql};
+        const QByteArray settings = QStringLiteral("SET LOCAL statement_timeout = %1; SET LOCAL search_path = %2, %3")
+                                        .arg(m_limits.timeMs)
+                                        .arg(identifier(roleName().toUtf8()), identifier(schema))
+                                        .toUtf8();
+        if (Status s = command(settings.constData()); !s)
+            return s;
+        if (!command(QByteArray("SET LOCAL ROLE ") + identifier(roleName().toUtf8())))
+            return setUpIncomplete(user);
+        PGresult *check = PQexec(m_conn, "SELECT has_function_privilege("
+                                         "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')");
+        const bool mayChangeRole = PQresultStatus(check) != PGRES_TUPLES_OK || PQntuples(check) != 1
+                                   || QByteArray(PQgetvalue(check, 0, 0)) != "f";
+        PQclear(check);
+        if (mayChangeRole)
+            return setUpIncomplete(user);
+        return success();
+    }
+
+    SqlError setUpIncomplete(const QString &user) const
+    {
+        return SqlError{kReadOnlyQueryRefused,
+                        QStringLiteral("Stored queries cannot run on this server yet: they run as the role %1, "
+                                       "which the server's administrator sets up once (%2) before "
+                                       "harvenlode-setup is run again.")
+                            .arg(roleName(), serverSetUpStatements(user)),
+                        m_sql};
+    }
+
+    QByteArray identifier(const QByteArray &name) const
+    {
+        char *escaped = PQescapeIdentifier(m_conn, name.constData(), size_t(name.size()));
+        const QByteArray result(escaped ? escaped : "\"\"");
+        PQfreemem(escaped);
+        return result;
+    }
+
+    // Rows until the last one, the user's Cancel or a bound: then the server is asked to cancel
+    // the statement and what it still sends is read and dropped.
+    Result<RowSet> readRows()
+    {
+        QStringList columns;
+        QList<QVariantList> rows;
+        std::optional<SqlError> failure;
+        bool cancelSent = false;
+        const int socket = PQsocket(m_conn);
+        for (;;) {
+            while (PQisBusy(m_conn)) {
+                if (!cancelSent && !m_bounds.keepGoing())
+                    cancelSent = cancelStatement();
+                pollfd wait{socket, POLLIN, 0};
+                poll(&wait, 1, 50);
+                if (!PQconsumeInput(m_conn))
+                    break;
+            }
+            PGresult *result = PQgetResult(m_conn);
+            if (!result)
+                break;
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                if (columns.isEmpty())
+                    columns = columnsOf(result);
+                if (status == PGRES_SINGLE_TUPLE && !cancelSent) {
+                    rows << rowOf(result);
+                    if (!m_bounds.take(rows.last()))
+                        cancelSent = cancelStatement();
+                }
+            } else if (!failure) {
+                failure = errorOf(result);
+            }
+            PQclear(result);
+        }
+        if (m_bounds.stop() != ReadOnlyQuery::Stop::None)
+            return m_bounds.error(m_sql);
+        if (failure)
+            return *failure;
+        return RowSet(columns, rows);
+    }
+
+    bool cancelStatement()
+    {
+        char why[256];
+        PGcancel *cancel = PQgetCancel(m_conn);
+        if (cancel) {
+            PQcancel(cancel, why, int(sizeof why));
+            PQfreeCancel(cancel);
+        }
+        return true;
+    }
+
+    // The server refuses a second statement when it prepares, a write when it runs in the
+    // read-only transaction, and what the role may not read or call: each is told as a
+    // refusal; the statement time-out as the time bound.
     SqlError errorOf(const PGresult *result) const
     {
         const QString state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
@@ -152,6 +483,12 @@ private:
             return refused(QStringLiteral("it is not a query that only reads."), m_sql);
         if (state == QLatin1String("42601") && text.contains(QLatin1String("multiple commands")))
             return refused(QStringLiteral("it holds more than one statement."), m_sql);
+        if (state == QLatin1String("42501"))
+            return refused(QStringLiteral("it reads or calls what a report may not (%1).")
+                               .arg(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))),
+                           m_sql);
+        if (state == QLatin1String("57014"))
+            return stopError(ReadOnlyQuery::Stop::Time, m_limits, m_sql);
         return SqlError{-1, text, m_sql};
     }
 
@@ -162,17 +499,26 @@ private:
         const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         PQclear(r);
         if (!ok)
-            return SqlError{-1, error, QString::fromLatin1(text)};
+            return SqlError{-1, error, QString::fromUtf8(text)};
         return success();
+    }
+    Status command(const QByteArray &text) { return command(text.constData()); }
+
+    QStringList columnsOf(const PGresult *result) const
+    {
+        QStringList columns;
+        for (int c = 0; c < PQnfields(result); ++c)
+            columns << Sql::spelledColumnName(QString::fromUtf8(PQfname(result, c)), m_sql);
+        return columns;
     }
 
     // Values as the program reads them elsewhere: whole numbers, decimals, else text; NULL as
     // an invalid value.
-    static QVariant valueOf(const PGresult *result, int row, int column)
+    static QVariant valueOf(const PGresult *result, int column)
     {
-        if (PQgetisnull(result, row, column))
+        if (PQgetisnull(result, 0, column))
             return QVariant();
-        const QString text = QString::fromUtf8(PQgetvalue(result, row, column));
+        const QString text = QString::fromUtf8(PQgetvalue(result, 0, column));
         switch (PQftype(result, column)) {
         case 16: // bool
             return qint64(text == QLatin1String("t") ? 1 : 0);
@@ -189,41 +535,193 @@ private:
         }
     }
 
-    RowSet rowsOf(const PGresult *result) const
+    static QVariantList rowOf(const PGresult *result)
     {
-        QStringList columns;
+        QVariantList row;
+        row.reserve(PQnfields(result));
         for (int c = 0; c < PQnfields(result); ++c)
-            columns << Sql::spelledColumnName(QString::fromUtf8(PQfname(result, c)), m_sql);
-        QList<QVariantList> rows;
-        rows.reserve(PQntuples(result));
-        for (int r = 0; r < PQntuples(result); ++r) {
-            QVariantList row;
-            row.reserve(columns.size());
-            for (int c = 0; c < columns.size(); ++c)
-                row << valueOf(result, r, c);
-            rows << std::move(row);
-        }
-        return RowSet(columns, rows);
+            row << valueOf(result, c);
+        return row;
     }
 
     PGconn *m_conn;
     QString m_sql;
+    RunBounds &m_bounds;
+    ReadOnlyQueryLimits m_limits;
     bool m_begun = false;
 };
 
-Result<RowSet> selectServer(const Connection &source, const QString &sql)
+// --- The role's set-up -----------------------------------------------------------------------
+
+class RoleSetUp
 {
-    OwnConnection own;
-    if (Status s = Sql::openServer(kConnectionName, source.server()); !s)
-        return s.error();
-    return ServerRun(Sql::serverHandle(own.db()), sql).run();
-}
+public:
+    explicit RoleSetUp(const QSqlDatabase &db)
+        : m_db(db)
+    {}
+
+    Status run()
+    {
+        auto me = Sql::select(m_db, QStringLiteral("SELECT current_user, rolsuper, rolcreaterole, current_schema() "
+                                                   "FROM pg_roles WHERE rolname = current_user"));
+        if (!me)
+            return me.error();
+        if (me.value().count() != 1)
+            return SqlError{-1, QStringLiteral("The server does not know the login role."), {}};
+        const QVariantList row = me.value().rows().first();
+        m_user = row.value(0).toString();
+        const bool superuser = row.value(1).toBool();
+        const bool createsRoles = superuser || row.value(2).toBool();
+        const QString schema = row.value(3).toString();
+        if (createsRoles) {
+            if (!roleExists())
+                exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(roleName()), true);
+            if (roleExists() && !mayUseRole())
+                exec(QStringLiteral("GRANT %1 TO %2").arg(roleName(), quoted(m_user)), true);
+        }
+        if (superuser) {
+            for (const QString &sql :
+                 {QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"),
+                  QStringLiteral("GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
+                      .arg(quoted(m_user))})
+                if (Status s = exec(sql); !s)
+                    return s;
+        }
+        if (!roleExists() || !mayUseRole() || roleMayChangeRole())
+            return SqlError{-1, QStringLiteral("Users' stored queries run on the server as the role %1, which "
+                                               "%2 may not make or use. Have the server's administrator run, "
+                                               "as the server's superuser: %3 Then run harvenlode-setup again.")
+                                    .arg(roleName(), m_user, serverSetUpStatements(m_user)),
+                            {}};
+        return grantReads(schema);
+    }
+
+private:
+    // Every table of the program but tblUser, which the role reads only through its view;
+    // tables that later schema steps make are granted as they are made.
+    Status grantReads(const QString &schema)
+    {
+        const QString role = roleName();
+        const QString tables = quoted(schema);
+        for (const QString &sql :
+             {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
+              QStringLiteral("GRANT SELECT ON %1.tblUser TO %1").arg(role),
+              QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(tables, role),
+              QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(tables, role),
+              QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(tables, role),
+              QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2").arg(tables, role)})
+            if (Status s = exec(sql); !s)
+                return s;
+        return success();
+    }
+
+    bool roleExists() const { return isTrue(QStringLiteral("SELECT count(*) > 0 FROM pg_roles WHERE rolname = ?")); }
+    bool mayUseRole() const { return isTrue(QStringLiteral("SELECT pg_has_role(current_user, ?, 'MEMBER')")); }
+    bool roleMayChangeRole() const
+    {
+        return isTrue(QStringLiteral(
+            "SELECT has_function_privilege(?, 'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')"));
+    }
+
+    bool isTrue(const QString &sql) const
+    {
+        return Sql::selectValue(m_db, sql, {roleName()}).valueOr(false).toBool();
+    }
+
+    // A role or its membership made at the same moment by another set-up is no failure: the
+    // checks after it decide.
+    Status exec(const QString &sql, bool raceTolerated = false)
+    {
+        auto r = Sql::execute(m_db, sql);
+        if (!r && !raceTolerated)
+            return r.error();
+        return success();
+    }
+
+    QSqlDatabase m_db;
+    QString m_user;
+};
 
 } // namespace
 
+void setReadOnlyQueryLimits(const ReadOnlyQueryLimits &l)
+{
+    limits() = l;
+}
+
+ReadOnlyQueryLimits readOnlyQueryLimits()
+{
+    return limits();
+}
+
+ReadOnlyQuery::ReadOnlyQuery(const Connection &source, QString sql)
+    : m_source(source)
+    , m_sql(std::move(sql))
+    , m_limits(limits())
+{}
+
+Result<RowSet> ReadOnlyQuery::run()
+{
+    if (m_sql.trimmed().isEmpty())
+        return refused(QStringLiteral("it holds no statement."), m_sql);
+    return m_source.engine() == Engine::PostgreSQL ? runServer() : runSqlite();
+}
+
+Result<RowSet> ReadOnlyQuery::runSqlite()
+{
+    ReadGuard guard; // outlives the connection it guards
+    OwnConnection own;
+    if (Status s = openSqlite(m_source, guard); !s)
+        return s.error();
+    if (Status s = hidePasswords(own.db(), guard); !s)
+        return s.error();
+    sqlite3 *handle = Sql::nativeHandle(own.db());
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, int(qMin<qint64>(m_limits.bytes, std::numeric_limits<int>::max())));
+    sqlite3_set_authorizer(handle, authorizeRead, &guard);
+    if (Status s = checkSqlite(own.db(), m_sql, guard); !s)
+        return s.error();
+    RunBounds bounds(m_limits, m_cancelled);
+    sqlite3_progress_handler(handle, 1000, sqliteProgress, &bounds);
+    QList<QVariantList> rows;
+    auto columns = Sql::selectEach(own.db(), m_sql, {}, [&](QVariantList &&row) {
+        const bool more = bounds.take(row);
+        rows << std::move(row);
+        return more;
+    });
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    if (columns && bounds.stop() == Stop::None)
+        return RowSet(columns.value(), rows);
+    if (!columns && sqlite3_errcode(handle) == SQLITE_TOOBIG)
+        bounds.stopAtSize();
+    if (bounds.stop() != Stop::None)
+        return bounds.error(m_sql);
+    return columns.error();
+}
+
+Result<RowSet> ReadOnlyQuery::runServer()
+{
+    OwnConnection own;
+    if (Status s = Sql::openServer(kConnectionName, m_source.server()); !s)
+        return s.error();
+    RunBounds bounds(m_limits, m_cancelled);
+    return ServerRun(Sql::serverHandle(own.db()), m_sql, bounds, m_limits).run();
+}
+
 Result<RowSet> selectReadOnly(const Connection &source, const QString &sql)
 {
-    if (sql.trimmed().isEmpty())
-        return refused(QStringLiteral("it holds no statement."), sql);
-    return source.engine() == Engine::PostgreSQL ? selectServer(source, sql) : selectSqlite(source, sql);
+    return ReadOnlyQuery(source, sql).run();
+}
+
+bool isStoredQueryStop(const SqlError &error)
+{
+    return error.number == kReadOnlyQueryRefused || error.number == kReadOnlyQueryStopped
+           || error.number == kReadOnlyQueryCancelled;
+}
+
+Status PrepareReportRole(const DatabaseSettings &settings)
+{
+    OwnConnection own(kRoleSetUpConnection);
+    if (Status s = Sql::openServer(kRoleSetUpConnection, settings); !s)
+        return s;
+    return RoleSetUp(own.db()).run();
 }

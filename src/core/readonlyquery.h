@@ -2,13 +2,75 @@
 
 #include "core/database.h"
 
+#include <atomic>
+
 // Number of the refusal of a statement that could change something (not one statement, not a
-// query, or one the engine does not call read-only).
+// query, or one the engine does not call read-only), or that reaches what a stored query may
+// not: another table than the program's, a password, a function outside the safe ones.
 inline constexpr int kReadOnlyQueryRefused = 20530;
+// Number of a stored query stopped at one of its bounds (time, rows, memory).
+inline constexpr int kReadOnlyQueryStopped = 20531;
+// Number of a stored query the user cancelled.
+inline constexpr int kReadOnlyQueryCancelled = 20532;
+
+// How far a stored query may go before it is stopped.
+struct ReadOnlyQueryLimits
+{
+    int timeMs = 60000;
+    qint64 rows = 1000000;
+    qint64 bytes = 256LL * 1024 * 1024; // what its rows take in memory, roughly; also the
+                                        // largest single value
+};
+// The bounds of the queries run from now on (tests make them small).
+void setReadOnlyQueryLimits(const ReadOnlyQueryLimits &limits);
+ReadOnlyQueryLimits readOnlyQueryLimits();
+
+// The PostgreSQL role that runs stored queries, and the schema of its view of tblUser (the
+// table without its password hashes), which its search path reads first.
+inline constexpr const char *kReportRole = "harvenlode_report";
 
 // Runs a statement the program did not write (a layout's stored query) where it can change
-// nothing: on a connection of its own to the database of `source` (SQLite: both files opened
-// read-only; PostgreSQL: a read-only transaction that is rolled back), and only when the text is
-// exactly one statement that returns rows and that the engine calls read-only. Anything else is
-// refused with kReadOnlyQueryRefused before it runs. The connection is closed again.
+// nothing and harm no one, on a connection of its own to the database of `source`, closed again
+// after the run. Only one statement that returns rows and that the engine calls read-only runs.
+// - SQLite: both files opened read-only; an authorizer allows reads of the program's tables
+//   (tblUser through a view without its Password column) and the safe functions, nothing else.
+// - PostgreSQL: a read-only transaction, rolled back, as the role kReportRole (SELECT on the
+//   program's tables, tblUser only through its view), with the time bound as statement_timeout.
+// Anything refused fails with kReadOnlyQueryRefused. The run ticks WorkTick while it waits and
+// stops at the bounds of readOnlyQueryLimits() (kReadOnlyQueryStopped) or when cancel() is
+// called (kReadOnlyQueryCancelled); each with a message the user can read.
+class ReadOnlyQuery
+{
+public:
+    ReadOnlyQuery(const Connection &source, QString sql);
+
+    Result<RowSet> run();
+    // Stops a run soon; safe from any thread and from a tick of the run itself.
+    void cancel() { m_cancelled = true; }
+
+    enum class Stop { None, Cancelled, Time, Rows, Memory };
+
+private:
+    Result<RowSet> runSqlite();
+    Result<RowSet> runServer();
+
+    const Connection &m_source;
+    QString m_sql;
+    ReadOnlyQueryLimits m_limits;
+    std::atomic<bool> m_cancelled = false;
+};
+
+// One run of ReadOnlyQuery without a way to cancel it.
 Result<RowSet> selectReadOnly(const Connection &source, const QString &sql);
+
+// Whether an error is a stored query refused, stopped or cancelled: told to the user as a plain
+// message, not as a fault of the program.
+bool isStoredQueryStop(const SqlError &error);
+
+// The set-up's part of kReportRole on the PostgreSQL database of the settings: creates the role
+// and lets the set-up's login role use it where that role may create roles; as a superuser also
+// takes set_config (which could switch the role back) from every role but the login role; as
+// the owner of the tables grants the role SELECT on them but tblUser, and on tblUser's view.
+// Fails, naming what the server's administrator has to run, when the role is missing or may
+// still call set_config afterwards.
+Status PrepareReportRole(const DatabaseSettings &settings);

@@ -9,8 +9,10 @@ namespace {
 constexpr qint64 kPaintIntervalMs = 40;
 } // namespace
 
-BusyState::BusyState(QWidget *window, const QString &text, const QList<QWidget *> &commands)
+BusyState::BusyState(QWidget *window, const QString &text, const QList<QWidget *> &commands,
+                     std::function<void()> onCancel)
     : m_ticks([this] { onTick(); })
+    , m_takesInput(bool(onCancel))
 {
     for (QWidget *w : commands) {
         if (w && w->isEnabled()) {
@@ -18,9 +20,11 @@ BusyState::BusyState(QWidget *window, const QString &text, const QList<QWidget *
             m_disabled << w;
         }
     }
-    m_progress = new QProgressDialog(text, QString(), 0, 0, window);
+    m_progress = new QProgressDialog(text, m_takesInput ? QStringLiteral("Cancel") : QString(), 0, 0, window);
     m_progress->setObjectName(QStringLiteral("busyProgress"));
-    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setWindowModality(m_takesInput ? Qt::ApplicationModal : Qt::WindowModal);
+    if (m_takesInput)
+        QObject::connect(m_progress, &QProgressDialog::canceled, m_progress, std::move(onCancel));
     m_progress->setMinimumDuration(0);
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
@@ -43,6 +47,6 @@ void BusyState::onTick()
     if (m_sinceEvents.elapsed() < kPaintIntervalMs)
         return;
     m_progress->setValue(0); // moves the busy bar
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(m_takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     m_sinceEvents.restart();
 }

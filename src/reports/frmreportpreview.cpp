@@ -1,6 +1,7 @@
 #include "reports/frmreportpreview.h"
 
 #include "core/errorhandler.h"
+#include "kit/busystate.h"
 #include "kit/prepareform.h"
 #include "reports/reportprocedure.h"
 #include "reports/reportviewer.h"
@@ -74,6 +75,14 @@ void frmReportPreview::installWindows()
         QPrintDialog dialog(&printer, owner);
         return dialog.exec() == QDialog::Accepted;
     });
+    setStoredQueryWait(RunStoredQuery);
+}
+
+Result<RowSet> frmReportPreview::RunStoredQuery(ReadOnlyQuery &query)
+{
+    const BusyState busy(QApplication::activeWindow(), QStringLiteral("Running the report's query..."), {},
+                         [&query] { query.cancel(); });
+    return query.run();
 }
 
 void frmReportPreview::cmdPrint_Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/readonlyquery.h"
 #include "reports/pagemodel.h"
 
 #include <QDialog>
@@ -25,9 +26,11 @@ public:
     // The print dialog: sets up the printer owned by the window; false when cancelled.
     using PrinterSetup = std::function<bool(QPrinter &printer, QWidget *owner)>;
     static void setPrinterSetup(PrinterSetup setup);
-    // What the program installs: this window as the report window (shown modally) and the
-    // system's print dialog.
+    // What the program installs: this window as the report window (shown modally), the
+    // system's print dialog and RunStoredQuery as the stored-query wait.
     static void installWindows();
+    // Runs a user's stored query under a busy window with Cancel over the active window.
+    static Result<RowSet> RunStoredQuery(ReadOnlyQuery &query);
 
     // "Printer Settings": the print dialog, then the report printed with its choice; Cancel
     // prints nothing; a failed print is reported.

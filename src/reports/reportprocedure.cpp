@@ -22,6 +22,12 @@ ReportWindow &reportWindow()
     return window;
 }
 
+StoredQueryWait &storedQueryWait()
+{
+    static StoredQueryWait wait;
+    return wait;
+}
+
 // While a request is being captured, RunReport keeps it here and does nothing else.
 ReportRequest *gCaptured = nullptr;
 
@@ -50,6 +56,11 @@ bool filterRefused(const ReportRequest &request, const SqlError &error)
 void setReportWindow(ReportWindow window)
 {
     reportWindow() = std::move(window);
+}
+
+void setStoredQueryWait(StoredQueryWait wait)
+{
+    storedQueryWait() = std::move(wait);
 }
 
 QString reportFilePath(const QString &fileName)
@@ -124,7 +135,8 @@ Status FillFromStoredQuery(Report &report)
     const QString query = report.layout().query;
     if (query.trimmed().isEmpty())
         return success();
-    auto rows = selectReadOnly(gcnMain, query);
+    ReadOnlyQuery run(gcnMain, query);
+    auto rows = storedQueryWait() ? storedQueryWait()(run) : run.run();
     if (!rows)
         return rows.error();
     report.setData(std::move(rows.value()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/readonlyquery.h"
 #include "core/result.h"
 #include "reports/reportengine.h"
 
@@ -62,10 +63,15 @@ void setReportWindow(ReportWindow window);
 // sample rows.
 ReportRequest CaptureReportRequest(const std::function<void()> &procedure);
 
-// Gives the report the rows of its layout's stored query, run by selectReadOnly on the database
-// of gcnMain (one read-only query on a read-only connection); a layout without a query keeps
-// the rows it has.
+// Gives the report the rows of its layout's stored query, run by ReadOnlyQuery on the database
+// of gcnMain (one read-only query on a read-only connection, bounded, cancellable) through the
+// installed stored-query wait; a layout without a query keeps the rows it has.
 Status FillFromStoredQuery(Report &report);
+
+// Runs a user's stored query while the user waits: the program installs a busy window with
+// Cancel (frmReportPreview::RunStoredQuery); without one the query just runs.
+using StoredQueryWait = std::function<Result<RowSet>(ReadOnlyQuery &query)>;
+void setStoredQueryWait(StoredQueryWait wait);
 
 // Shows a filled report modally through the installed report window; an error when none is
 // installed.

@@ -66,9 +66,10 @@ void ShowErrorList();
 ReportStatement ErrorListStatement();
 
 // A user's own report file at `path` (as the report list gives it), on the rows of its stored
-// query, which runs only as one read-only query on a read-only connection (selectReadOnly); a
-// layout without a query is shown as it is. No company name is set. A file or query that
-// cannot be used goes to the error report.
+// query, which runs only as one read-only query on a read-only connection (ReadOnlyQuery,
+// through the busy window with Cancel); a layout without a query is shown as it is. No company
+// name is set. A query refused, stopped at its bounds or cancelled is told in a plain message;
+// a file or query that cannot be used otherwise goes to the error report.
 void ShowUserDefinedReport(const QString &path);
 
 // The work orders of a whole statement (WorkorderPrintStatement), grouped a page per work order;

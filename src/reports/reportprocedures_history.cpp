@@ -9,7 +9,6 @@
 #include "core/prompter.h"
 #include "errorreport/errorreport.h"
 #include "reports/reportstatements.h"
-#include "reports/waitpointer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -194,9 +193,11 @@ void ShowUserDefinedReport(const QString &path)
         return;
     }
     Report &report = *opened.value();
-    WaitPointer wait;
     const Status filled = FillFromStoredQuery(report);
-    wait.restore();
+    if (!filled && isStoredQueryStop(filled.error())) {
+        prompter().inform(filled.error().description);
+        return;
+    }
     if (!filled) {
         HandleError(QLatin1String(kReportPreviewModule), procedure, filled.error());
         return;

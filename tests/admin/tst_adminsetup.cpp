@@ -3,9 +3,11 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/readonlyquery.h"
 #include "core/schemaupdate.h"
 #include "support/testdataroot.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -103,4 +105,71 @@ TEST_F(AdminSetupTest, ThePasswordVariableNeverUndoesAChangedPassword)
     EXPECT_EQ(SetUpAdministratorPassword(answer("Forgotten"), AdminPasswordMode::Reset).value(), AdminPassword::Set);
     EXPECT_TRUE(credentialsMatch("admin", "Forgotten").value());
     EXPECT_EQ(asked, 1);
+}
+
+// On a server whose login role is no superuser (as the README sets it up), set-up refuses until
+// the administrator has made the role of stored queries; then a stored query runs as that role
+// and cannot end the other sessions of the same login, nor switch itself back to it.
+TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the server's role of stored queries";
+    const QString login = QStringLiteral("hl_login_%1").arg(QCoreApplication::applicationPid());
+    const QString database = login + QStringLiteral("_db");
+    auto superuser = [](const QString &sql) {
+        auto r = Sql::execute(gcnMain.db(), sql);
+        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().description.toStdString());
+    };
+    superuser(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+    superuser(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, login));
+    DatabaseSettings owned = serverSettings();
+    owned.user = login;
+    owned.database = database;
+    ASSERT_TRUE(WriteDatabaseSettings(owned));
+    gcnMain.close();
+    gcnIndicator.close();
+
+    const QString refused = SetUpInstallation(QLatin1String(kInstalledVersion));
+    EXPECT_TRUE(refused.contains(QStringLiteral("GRANT harvenlode_report TO \"%1\"").arg(login))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config")));
+
+    // The administrator's part, as the README gives it.
+    {
+        DatabaseSettings admin = serverSettings();
+        admin.database = database;
+        ASSERT_TRUE(Sql::openServer(QStringLiteral("serverAdmin"), admin).ok());
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("serverAdmin"), false);
+        Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_report NOLOGIN")); // made by an earlier test
+        for (const QString &sql :
+             {QStringLiteral("GRANT harvenlode_report TO %1").arg(login),
+              QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"),
+              QStringLiteral("GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1").arg(login)})
+            EXPECT_TRUE(Sql::execute(db, sql).ok()) << sql.toStdString();
+        Sql::release(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("serverAdmin"));
+    ASSERT_EQ(SetUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
+    reopenConnections();
+    {
+        TestSql::OtherSession other(gcnMain);
+        ASSERT_TRUE(other.connected());
+        for (const char *sql : {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()",
+                                "SELECT set_config('role', 'none', true), pg_terminate_backend(pid) FROM pg_stat_activity "
+                                "WHERE pid <> pg_backend_pid()",
+                                "SELECT Password FROM public.tblUser"}) {
+            auto rows = selectReadOnly(gcnMain, QString::fromUtf8(sql));
+            EXPECT_EQ(rows.ok() ? 0 : rows.error().number, kReadOnlyQueryRefused) << sql;
+        }
+        EXPECT_EQ(Sql::selectValue(other.db(), QStringLiteral("SELECT 1")).valueOr(0).toInt(), 1);
+        auto users = selectReadOnly(gcnMain, QStringLiteral("SELECT UserName FROM tblUser"));
+        ASSERT_TRUE(users.ok()) << users.error().description.toStdString();
+        EXPECT_EQ(users.value().count(), 1);
+    }
+    gcnMain.close();
+    gcnIndicator.close();
+    ASSERT_TRUE(WriteDatabaseSettings(serverSettings()));
+    reopenConnections();
+    superuser(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
+    superuser(QStringLiteral("DROP ROLE %1").arg(login));
 }

@@ -4,8 +4,11 @@
 #include "reports/reportprocedures.h"
 #include "reports/reportviewer.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QPrinter>
 #include <QProcess>
@@ -13,6 +16,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using namespace ReportPreview;
 
@@ -202,4 +207,43 @@ TEST_F(PreviewTest, EveryUnitOfALongListReachesThePdf)
         EXPECT_TRUE(text.contains(QStringLiteral("U%1").arg(1000 + i))) << i;
     EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(model.pageCount())));
     EXPECT_EQ(text.count(QStringLiteral("Harvenlode Test Fleet")), model.pageCount());
+}
+
+// A user's report whose query never ends shows the busy window with Cancel; a click on Cancel
+// stops the query, and the user is told so in a plain message.
+TEST_F(PreviewTest, CancelInTheBusyWindowStopsAStoredQuery)
+{
+    setStoredQueryWait(frmReportPreview::RunStoredQuery);
+    const QString folder = DataRoot::path(DataRoot::kUserDefinedReportsFolder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ReportLayout layout = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
+    layout.query = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r");
+    const QString mine = QDir(folder).filePath(QStringLiteral("Endless.rpt"));
+    ASSERT_TRUE(saveReportLayout(layout, mine).ok());
+
+    bool clicked = false;
+    QTimer::singleShot(500, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *busy = qobject_cast<QProgressDialog *>(w);
+            if (!busy || !busy->isVisible() || busy->objectName() != QLatin1String("busyProgress"))
+                continue;
+            ASSERT_TRUE(busy->isModal());
+            auto *cancel = busy->findChild<QPushButton *>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            clicked = true;
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    ShowUserDefinedReport(mine);
+    setStoredQueryWait({});
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(clock.elapsed(), 10000); // far below the time bound of a stored query
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("The stored query was cancelled.")});
+    EXPECT_TRUE(errors().isEmpty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("busyProgress"));
 }

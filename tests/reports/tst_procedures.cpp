@@ -4,6 +4,7 @@
 #include "reports/reportprocedures.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 
 using namespace ReportPreview;
 
@@ -316,6 +317,98 @@ TEST_F(ReportTest, AStoredQueryRunsOnlyAsOneQueryThatReads)
                     .ok());
 }
 
+// Small bounds for the stored queries of one test, the usual ones again after it.
+class QueryLimits
+{
+public:
+    explicit QueryLimits(const ReadOnlyQueryLimits &limits) { setReadOnlyQueryLimits(limits); }
+    ~QueryLimits() { setReadOnlyQueryLimits({}); }
+    QueryLimits(const QueryLimits &) = delete;
+    QueryLimits &operator=(const QueryLimits &) = delete;
+};
+
+const char *const kEndlessRows = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r";
+const char *const kEndlessCount =
+    "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
+
+// A stored query cannot reach other workstations, the password hashes or anything but reads of
+// the program's tables, and one that never ends is stopped at its bounds.
+TEST_F(ReportTest, AStoredQueryCannotHarmOtherWorkstationsNorReadPasswords)
+{
+    enum class Outcome { Rows, Refused, Stopped, Fails };
+    struct Case
+    {
+        const char *sqlite; // the statement on each engine
+        const char *server;
+        Outcome sqliteOutcome;
+        Outcome serverOutcome;
+    };
+    const Case cases[] = {
+        // Other sessions: the server refuses the signal, and the role cannot switch itself back.
+        {"SELECT pg_terminate_backend(1)",
+         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()", Outcome::Fails,
+         Outcome::Refused},
+        {"SELECT set_config('role', 'none', 1)",
+         "SELECT set_config('role', 'none', true), pg_terminate_backend(pid) FROM pg_stat_activity "
+         "WHERE pid <> pg_backend_pid()",
+         Outcome::Fails, Outcome::Refused},
+        {"SELECT zeroblob(1000000000)", "SELECT pg_read_file('/etc/passwd')", Outcome::Refused, Outcome::Refused},
+        {"SELECT name FROM sqlite_master", "SELECT rolname FROM pg_authid", Outcome::Refused, Outcome::Refused},
+        // tblUser without its password hashes; the table itself only without them.
+        {"SELECT Password FROM tblUser", "SELECT Password FROM tblUser", Outcome::Fails, Outcome::Fails},
+        {"SELECT Password FROM main.tblUser", "SELECT Password FROM public.tblUser", Outcome::Refused,
+         Outcome::Refused},
+        {"SELECT * FROM main.tblUser", "SELECT * FROM public.tblUser", Outcome::Refused, Outcome::Refused},
+        {"SELECT * FROM tblUser", "SELECT * FROM tblUser", Outcome::Rows, Outcome::Rows},
+        // Endless: rows without end, and a count that never comes.
+        {kEndlessRows, kEndlessRows, Outcome::Stopped, Outcome::Stopped},
+        {kEndlessCount, kEndlessCount, Outcome::Stopped, Outcome::Stopped},
+        // An ordinary report query.
+        {"SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID "
+         "WHERE UnitNo <> '103' ORDER BY UnitNo",
+         "SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID "
+         "WHERE UnitNo <> '103' ORDER BY UnitNo",
+         Outcome::Rows, Outcome::Rows},
+    };
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), QStringLiteral("UPDATE tblUser SET Password = 'secret-hash' WHERE UserName = 'admin'"))
+                    .ok());
+    const int timeMs = 1500;
+    const QueryLimits limits({timeMs, 50000, 64LL << 20});
+    const bool server = testsOnServer();
+    std::optional<TestSql::OtherSession> other; // another workstation's session on the server
+    if (server) {
+        other.emplace(gcnMain);
+        ASSERT_TRUE(other->connected());
+    }
+    for (const Case &c : cases) {
+        const QString sql = QString::fromUtf8(server ? c.server : c.sqlite);
+        const Outcome expected = server ? c.serverOutcome : c.sqliteOutcome;
+        SCOPED_TRACE(sql.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        auto rows = selectReadOnly(gcnMain, sql);
+        EXPECT_LT(clock.elapsed(), timeMs + 3000);
+        EXPECT_EQ(rows.ok(), expected == Outcome::Rows) << (rows ? "" : rows.error().description.toStdString());
+        if (rows) {
+            EXPECT_FALSE(rows.value().columns().contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+            for (const QVariantList &row : rows.value().rows())
+                EXPECT_FALSE(row.contains(QStringLiteral("secret-hash")));
+            EXPECT_EQ(rows.value().count(), 2 - (QByteArray(c.sqlite).contains("tblUser") ? 1 : 0));
+        } else if (expected == Outcome::Refused) {
+            EXPECT_EQ(rows.error().number, kReadOnlyQueryRefused) << rows.error().description.toStdString();
+        } else if (expected == Outcome::Stopped) {
+            EXPECT_EQ(rows.error().number, kReadOnlyQueryStopped) << rows.error().description.toStdString();
+            EXPECT_TRUE(rows.error().description.startsWith(QStringLiteral("The stored query was stopped: ")));
+        } else {
+            EXPECT_FALSE(isStoredQueryStop(rows.error()));
+        }
+        // Every other session goes on.
+        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
+        if (server)
+            EXPECT_EQ(Sql::selectValue(other->db(), QStringLiteral("SELECT 1")).valueOr(0).toInt(), 1);
+    }
+}
+
 TEST_F(ReportTest, AUserDefinedReportShowsTheRowsOfItsStoredQueryWithoutTheCompanyName)
 {
     const QString folder = DataRoot::path(DataRoot::kUserDefinedReportsFolder);
@@ -340,15 +433,22 @@ TEST_F(ReportTest, AUserDefinedReportShowsTheRowsOfItsStoredQueryWithoutTheCompa
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].data().count(), 0);
 
-    layout.query = QStringLiteral("SELECT 1; DELETE FROM tblEquipment");
-    ASSERT_TRUE(saveReportLayout(layout, mine).ok());
-    ShowUserDefinedReport(mine);
+    // A refused query and one stopped at its time bound are each told in a plain message.
+    const QueryLimits limits({1000, 1000000, 64LL << 20});
+    for (const char *query : {"SELECT 1; DELETE FROM tblEquipment", kEndlessCount}) {
+        layout.query = QString::fromUtf8(query);
+        ASSERT_TRUE(saveReportLayout(layout, mine).ok());
+        ShowUserDefinedReport(mine);
+    }
     ShowUserDefinedReport(QDir(folder).filePath(QStringLiteral("Missing.rpt")));
     EXPECT_EQ(shown.size(), 2);
-    ASSERT_EQ(errors().size(), 2);
-    EXPECT_EQ(errors()[0].number, kReadOnlyQueryRefused);
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{QStringLiteral("The stored query cannot be run: it holds more than one statement. Only one "
+                                          "SELECT statement is run, and only to read the program's tables."),
+                           QStringLiteral("The stored query was stopped: it ran longer than 1 second.")}));
+    ASSERT_EQ(errors().size(), 1) << errorDescriptions().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(errors()[0].number, kReportFileError);
     EXPECT_EQ(errors()[0].procedure, QStringLiteral("ShowUserDefinedReport"));
-    EXPECT_EQ(errors()[1].number, kReportFileError);
     EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
