@@ -545,6 +545,8 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
         EXPECT_EQ(prompts().texts(), expected) << c.box << " " << c.typed.toStdString();
         EXPECT_EQ(field(form.get(), c.box)->text(), c.after) << c.box;
         EXPECT_EQ(field(form.get(), c.box)->hasFocus(), !c.message.isEmpty()) << c.box;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(field(form.get(), c.box)->selectedText(), c.after) << c.box << ": selected for retyping";
     }
 
     prompts().clear();
