@@ -44,7 +44,8 @@ bool leavesForAControl(const QWidget *field, Qt::FocusReason reason)
 // A control that acts on a click without taking the focus: a tab button, a page's tab bar.
 bool actsWithoutFocus(const QWidget *w)
 {
-    return w->isEnabled() && (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QTabBar *>(w));
+    return w->isEnabled() &&
+           (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QTabBar *>(w));
 }
 
 // The check of one field. It watches the whole application, before any widget sees an event:
@@ -71,7 +72,7 @@ protected:
             focusLeaving(static_cast<QFocusEvent *>(event)->reason());
             return false;
         }
-        if (m_swallowed && isMouseButtonEvent(type) && isInside(watched, m_swallowed) && swallow(type))
+        if (m_swallowed && isMouseButtonEvent(type) && swallowed(watched, event))
             return true;
         if (isPress(type))
             return pressRefused(watched);
@@ -81,11 +82,13 @@ protected:
 private:
     void focusLeaving(Qt::FocusReason reason)
     {
+        // Taken before the check: a message box showing the refusal moves the focus again.
+        QWidget *next = QApplication::focusWidget();
         if (!leavesForAControl(m_field, reason) || m_passes())
             return;
         // The press that moved the focus is delivered next; without one, nothing is swallowed.
         if (reason == Qt::MouseFocusReason) {
-            m_swallowed = QApplication::focusWidget();
+            m_swallowed = next;
             m_pressEaten = false;
             QTimer::singleShot(0, this, [this] {
                 if (!m_pressEaten)
@@ -99,7 +102,8 @@ private:
     // is checked first.
     bool pressRefused(QObject *receiver)
     {
-        if (QApplication::focusWidget() != m_field || !receiver->isWidgetType() || isInside(receiver, m_field))
+        if (QApplication::focusWidget() != m_field || !receiver->isWidgetType() ||
+            isInside(receiver, m_field))
             return false;
         auto *w = static_cast<QWidget *>(receiver);
         if (w->window() != m_field->window() || !actsWithoutFocus(w) || m_passes())
@@ -110,23 +114,29 @@ private:
         return true;
     }
 
-    // The release ends the swallowed click; a further press is a click of its own (the release
-    // of a press answered by a message box is lost with the message).
-    bool swallow(QEvent::Type type)
+    // The refused press, the moves it drags and the release that ends it. A further press, on
+    // any control, ends the swallowing (the release of a press answered by a message box is lost
+    // with the message).
+    bool swallowed(QObject *receiver, QEvent *event)
     {
+        const QEvent::Type type = event->type();
+        if (isPress(type) && m_pressEaten) {
+            m_swallowed = nullptr;
+            return false;
+        }
+        if (!isInside(receiver, m_swallowed))
+            return false;
         if (isPress(type)) {
-            if (m_pressEaten) {
-                m_swallowed = nullptr;
-                return false;
-            }
             m_pressEaten = true;
             return true;
         }
         if (!m_pressEaten)
             return false;
-        if (type == QEvent::MouseButtonRelease)
+        if (type == QEvent::MouseButtonRelease) {
             m_swallowed = nullptr;
-        return true;
+            return true;
+        }
+        return static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
     }
 
     void keepFocus()
@@ -193,9 +203,11 @@ protected:
         }
         if (!m_pressEaten)
             return false;
-        if (type == QEvent::MouseButtonRelease)
+        if (type == QEvent::MouseButtonRelease) {
             finish();
-        return true;
+            return true;
+        }
+        return mouse->buttons() != Qt::NoButton;
     }
 
 private:

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -481,7 +483,11 @@ struct LeaveWindow
         layout->addWidget(tabButton);
         QObject::connect(tabButton, &QToolButton::clicked, [this] { ++tabButtonClicks; });
         QObject::connect(list, &QListWidget::itemClicked, [this] { ++listClicks; });
-        InstallLeaveCheck(field, [this] { return !refuse; });
+        InstallLeaveCheck(field, [this] {
+            if (refuse && modalMessage)
+                showModalMessage();
+            return !refuse;
+        });
         window.show();
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -502,6 +508,15 @@ struct LeaveWindow
             .toStdString();
     }
 
+    // A window of its own over this one, as the message telling a refusal is: the focus goes to
+    // it, and comes back only once the window is active again.
+    void showModalMessage()
+    {
+        QDialog message(&window);
+        QTimer::singleShot(20, &message, &QDialog::accept);
+        message.exec();
+    }
+
     void typeInField(const QString &text, bool refused)
     {
         tabs->setCurrentIndex(0);
@@ -519,6 +534,7 @@ struct LeaveWindow
     int listClicks = 0;
     int tabButtonClicks = 0;
     bool refuse = false;
+    bool modalMessage = false;
 };
 
 void click(QWidget *widget, const QPoint &at)
@@ -533,7 +549,7 @@ void click(QWidget *widget, const QPoint &at)
 // landed: a list keeps its current row and selection and tells of no click (press and release
 // are both swallowed, on its viewport), a page keeps its tab, a tab button that takes no focus
 // does not act. The field keeps the focus with its whole text selected. With the check passed,
-// the same click acts.
+// the same click acts. The same holds when the refusal is told in a window of its own.
 TEST(LeaveCheck, ARefusedClickChangesNothingWhereverItLands)
 {
     const struct
@@ -549,19 +565,26 @@ TEST(LeaveCheck, ARefusedClickChangesNothingWhereverItLands)
          [](LeaveWindow &w) { click(w.tabButton, w.tabButton->rect().center()); }},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        LeaveWindow w;
-        w.typeInField("good", false);
-        const std::string before = w.state();
-        c.click(w);
-        EXPECT_NE(w.state(), before) << "a passed check lets the click act";
+        for (const bool modal : {false, true}) {
+            SCOPED_TRACE(c.name + std::string(modal ? ", told in a window of its own" : ""));
+            LeaveWindow w;
+            w.modalMessage = modal;
+            w.typeInField("good", false);
+            const std::string before = w.state();
+            c.click(w);
+            EXPECT_NE(w.state(), before) << "a passed check lets the click act";
 
-        w.typeInField("bad", true);
-        const std::string kept = w.state();
-        c.click(w);
-        EXPECT_EQ(w.state(), kept);
-        EXPECT_TRUE(w.field->hasFocus());
-        EXPECT_EQ(w.field->selectedText().toStdString(), "bad");
+            w.typeInField("bad", true);
+            const std::string kept = w.state();
+            c.click(w);
+            if (modal) {
+                QApplication::setActiveWindow(&w.window);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(w.state(), kept);
+            EXPECT_TRUE(w.field->hasFocus());
+            EXPECT_EQ(w.field->selectedText().toStdString(), "bad");
+        }
     }
 }
 
