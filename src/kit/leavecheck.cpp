@@ -41,11 +41,19 @@ bool leavesForAControl(const QWidget *field, Qt::FocusReason reason)
            next->window() == field->window();
 }
 
-// A control that acts on a click without taking the focus: a tab button, a page's tab bar.
-bool actsWithoutFocus(const QWidget *w)
+// A control that acts on the press without taking the focus: a tab button, another tab of a
+// page's tab bar.
+bool actsWithoutFocus(const QWidget *w, const QMouseEvent *press)
 {
-    return w->isEnabled() &&
-           (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QTabBar *>(w));
+    if (!w->isEnabled())
+        return false;
+    if (qobject_cast<const QAbstractButton *>(w))
+        return true;
+    const auto *tabs = qobject_cast<const QTabBar *>(w);
+    if (!tabs)
+        return false;
+    const int tab = tabs->tabAt(press->position().toPoint());
+    return tab >= 0 && tab != tabs->currentIndex();
 }
 
 // The check of one field. It watches the whole application, before any widget sees an event:
@@ -75,7 +83,7 @@ protected:
         if (m_swallowed && isMouseButtonEvent(type) && swallowed(watched, event))
             return true;
         if (isPress(type))
-            return pressRefused(watched);
+            return pressRefused(watched, static_cast<QMouseEvent *>(event));
         return false;
     }
 
@@ -100,13 +108,13 @@ private:
 
     // A press that leaves the focus in the field but acts on the window (a tab button, a tab)
     // is checked first.
-    bool pressRefused(QObject *receiver)
+    bool pressRefused(QObject *receiver, const QMouseEvent *press)
     {
         if (QApplication::focusWidget() != m_field || !receiver->isWidgetType() ||
             isInside(receiver, m_field))
             return false;
         auto *w = static_cast<QWidget *>(receiver);
-        if (w->window() != m_field->window() || !actsWithoutFocus(w) || m_passes())
+        if (w->window() != m_field->window() || !actsWithoutFocus(w, press) || m_passes())
             return false;
         m_swallowed = w;
         m_pressEaten = true;
