@@ -8,10 +8,10 @@ class QWidget;
 // (by Tab, Shift+Tab, a click or a shortcut; not for a popup, a menu or another window), the rule
 // the date field Kalendo follows for its Validate signal. `passes` returns false to keep the
 // focus in the field. A refused leave changes nothing else: the click that took the focus away
-// is swallowed whole (press, release, double click) wherever it landed in the clicked control,
-// a list's viewport included, so a button does not act on the refused value and a list keeps its
-// selection and current row. A click on a button or a tab bar that takes no focus (a tab button,
-// a page's tab) makes the same check before it acts. After a refusal the field's whole text is
+// is swallowed whole (press, drag, release) wherever it landed in the clicked control, a list's
+// viewport included, so a button does not act on the refused value and a list keeps its
+// selection and current row. A click that takes no focus but acts (a tab button, another tab of
+// a page) makes the same check before it acts. After a refusal the field's whole text is
 // selected (see SelectRefusedText).
 void InstallLeaveCheck(QWidget *field, std::function<bool()> passes);
 
