@@ -1,45 +1,65 @@
 #include "kit/leavecheck.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 
-// Eats the mouse press that follows a refused leave on the control that was clicked, and goes
-// away once the press has been delivered (or none came).
-class ClickSwallower : public QObject
+// Whether the event is meant for the widget or a part of it (a list's viewport, a spin box's
+// line).
+bool isInside(const QObject *receiver, const QWidget *widget)
 {
-public:
-    explicit ClickSwallower(QWidget *target)
-        : QObject(target)
-        , m_target(target)
-    {
-        target->installEventFilter(this);
-        QTimer::singleShot(0, this, &ClickSwallower::finish);
-    }
+    if (!receiver->isWidgetType())
+        return false;
+    const auto *w = static_cast<const QWidget *>(receiver);
+    return w == widget || widget->isAncestorOf(w);
+}
 
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
-            return false;
-        finish();
+bool isPress(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+}
+
+bool isMouseButtonEvent(QEvent::Type type)
+{
+    return isPress(type) || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+}
+
+// The focus leaving for another control of the same window; not the window losing it (to a
+// message, a popup, a menu or another program).
+bool leavesForAControl(const QWidget *field, Qt::FocusReason reason)
+{
+    const QWidget *next = QApplication::focusWidget();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+           reason != Qt::MenuBarFocusReason && next && next != field &&
+           next->window() == field->window();
+}
+
+// A control that acts on the press without taking the focus: a tab button, another tab of a
+// page's tab bar.
+bool actsWithoutFocus(const QWidget *w, const QMouseEvent *press)
+{
+    if (!w->isEnabled())
+        return false;
+    if (qobject_cast<const QAbstractButton *>(w))
         return true;
-    }
+    const auto *tabs = qobject_cast<const QTabBar *>(w);
+    if (!tabs)
+        return false;
+    const int tab = tabs->tabAt(press->position().toPoint());
+    return tab >= 0 && tab != tabs->currentIndex();
+}
 
-private:
-    void finish()
-    {
-        m_target->removeEventFilter(this);
-        deleteLater();
-    }
-
-    QWidget *m_target;
-};
-
+// The check of one field. It watches the whole application, before any widget sees an event:
+// the field's focus leaving, and the clicks that a refusal answers. A refused click is eaten on
+// the clicked control and every part of it (a list takes its clicks on its viewport): the press,
+// the moves it drags and the release that ends it, so neither the control nor its parents act.
 class LeaveCheck : public QObject
 {
 public:
@@ -47,38 +67,184 @@ public:
         : QObject(field)
         , m_field(field)
         , m_passes(std::move(passes))
-    {}
+    {
+        qApp->installEventFilter(this);
+    }
+    ~LeaveCheck() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_field || event->type() != QEvent::FocusOut)
+        const QEvent::Type type = event->type();
+        if (watched == m_field && type == QEvent::FocusOut) {
+            focusLeaving(static_cast<QFocusEvent *>(event)->reason());
             return false;
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        QWidget *next = QApplication::focusWidget();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
-            reason == Qt::MenuBarFocusReason || !next || next == m_field ||
-            next->window() != m_field->window())
-            return false;
-        if (m_passes())
-            return false;
-        if (reason == Qt::MouseFocusReason)
-            new ClickSwallower(next);
-        QTimer::singleShot(0, m_field, [field = QPointer<QWidget>(m_field)] {
-            if (field)
-                field->setFocus(Qt::OtherFocusReason);
-        });
+        }
+        if (m_swallowed && isMouseButtonEvent(type) && swallowed(watched, event))
+            return true;
+        if (isPress(type))
+            return pressRefused(watched, static_cast<QMouseEvent *>(event));
         return false;
     }
 
 private:
+    void focusLeaving(Qt::FocusReason reason)
+    {
+        // Taken before the check: a message box showing the refusal moves the focus again.
+        QWidget *next = QApplication::focusWidget();
+        if (!leavesForAControl(m_field, reason) || m_passes())
+            return;
+        // The press that moved the focus is delivered next; without one, nothing is swallowed.
+        if (reason == Qt::MouseFocusReason) {
+            m_swallowed = next;
+            m_pressEaten = false;
+            QTimer::singleShot(0, this, [this] {
+                if (!m_pressEaten)
+                    m_swallowed = nullptr;
+            });
+        }
+        keepFocus();
+    }
+
+    // A press that leaves the focus in the field but acts on the window (a tab button, a tab)
+    // is checked first.
+    bool pressRefused(QObject *receiver, const QMouseEvent *press)
+    {
+        if (QApplication::focusWidget() != m_field || !receiver->isWidgetType() ||
+            isInside(receiver, m_field))
+            return false;
+        auto *w = static_cast<QWidget *>(receiver);
+        if (w->window() != m_field->window() || !actsWithoutFocus(w, press) || m_passes())
+            return false;
+        m_swallowed = w;
+        m_pressEaten = true;
+        keepFocus();
+        return true;
+    }
+
+    // The refused press, the moves it drags and the release that ends it. A further press, on
+    // any control, ends the swallowing (the release of a press answered by a message box is lost
+    // with the message).
+    bool swallowed(QObject *receiver, QEvent *event)
+    {
+        const QEvent::Type type = event->type();
+        if (isPress(type) && m_pressEaten) {
+            m_swallowed = nullptr;
+            return false;
+        }
+        if (!isInside(receiver, m_swallowed))
+            return false;
+        if (isPress(type)) {
+            m_pressEaten = true;
+            return true;
+        }
+        if (!m_pressEaten)
+            return false;
+        if (type == QEvent::MouseButtonRelease) {
+            m_swallowed = nullptr;
+            return true;
+        }
+        return static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+    }
+
+    void keepFocus()
+    {
+        QTimer::singleShot(0, m_field, [field = QPointer<QWidget>(m_field)] {
+            if (!field)
+                return;
+            field->setFocus(Qt::OtherFocusReason);
+            SelectRefusedText(field);
+        });
+    }
+
     QWidget *m_field;
     std::function<bool()> m_passes;
+    QPointer<QWidget> m_swallowed;
+    bool m_pressEaten = false;
+};
+
+// Keeps a refused box's whole text selected through the next left click into it: that press,
+// its drag and its release are eaten. A key, another button or the focus leaving for another
+// control ends it.
+class RefusedSelection : public QObject
+{
+public:
+    static constexpr QLatin1StringView kName{"refusedSelection"};
+
+    explicit RefusedSelection(QWidget *box)
+        : QObject(box)
+        , m_box(box)
+    {
+        setObjectName(kName);
+        qApp->installEventFilter(this);
+    }
+    ~RefusedSelection() override { qApp->removeEventFilter(this); }
+
+    void select() { QMetaObject::invokeMethod(m_box, "selectAll"); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!isInside(watched, m_box))
+            return false;
+        if (type == QEvent::KeyPress) {
+            finish();
+            return false;
+        }
+        if (type == QEvent::FocusOut && watched == m_box) {
+            if (leavesForAControl(m_box, static_cast<QFocusEvent *>(event)->reason()))
+                finish();
+            return false;
+        }
+        if (!isMouseButtonEvent(type))
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (isPress(type)) {
+            if (mouse->button() != Qt::LeftButton || m_pressEaten) {
+                finish();
+                return false;
+            }
+            m_pressEaten = true;
+            select();
+            return true;
+        }
+        if (!m_pressEaten)
+            return false;
+        if (type == QEvent::MouseButtonRelease) {
+            finish();
+            return true;
+        }
+        return mouse->buttons() != Qt::NoButton;
+    }
+
+private:
+    // Leaves the box at once, so that a refusal meanwhile starts a new one.
+    void finish()
+    {
+        qApp->removeEventFilter(this);
+        setParent(nullptr);
+        deleteLater();
+    }
+
+    QWidget *m_box;
+    bool m_pressEaten = false;
 };
 
 } // namespace
 
 void InstallLeaveCheck(QWidget *field, std::function<bool()> passes)
 {
-    field->installEventFilter(new LeaveCheck(field, std::move(passes)));
+    new LeaveCheck(field, std::move(passes));
+}
+
+void SelectRefusedText(QWidget *box)
+{
+    if (box->metaObject()->indexOfSlot("selectAll()") < 0)
+        return;
+    auto *selection = static_cast<RefusedSelection *>(
+        box->findChild<QObject *>(RefusedSelection::kName, Qt::FindDirectChildrenOnly));
+    if (!selection)
+        selection = new RefusedSelection(box);
+    selection->select();
 }

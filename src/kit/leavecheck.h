@@ -7,6 +7,16 @@ class QWidget;
 // A check made when the focus is about to leave a field for another control of the same window
 // (by Tab, Shift+Tab, a click or a shortcut; not for a popup, a menu or another window), the rule
 // the date field Kalendo follows for its Validate signal. `passes` returns false to keep the
-// focus in the field; a click that took the focus away is then swallowed, so the clicked button
-// does not act on the refused value.
+// focus in the field. A refused leave changes nothing else: the click that took the focus away
+// is swallowed whole (press, drag, release) wherever it landed in the clicked control, a list's
+// viewport included, so a button does not act on the refused value and a list keeps its
+// selection and current row. A click that takes no focus but acts (a tab button, another tab of
+// a page) makes the same check before it acts. After a refusal the field's whole text is
+// selected (see SelectRefusedText).
 void InstallLeaveCheck(QWidget *field, std::function<bool()> passes);
+
+// For a box (line box, spin box, text box) whose value was just refused: selects its whole text
+// and keeps it selected through the user's next click into the box, so that what is typed next
+// replaces the value instead of joining it. A key, or the focus leaving for another control,
+// ends that. A leave check selects by itself after its refusal: its `passes` never calls this.
+void SelectRefusedText(QWidget *box);

@@ -4,6 +4,7 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "kit/flexgrid.h"
+#include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 #include "reports/reportprocedures.h"
@@ -17,9 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <utility>
 
 namespace {
 
@@ -54,6 +53,7 @@ frmEquipmentReading::frmEquipmentReading(QWidget *parent)
     m_txtGrid->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_txtGrid));
     m_txtGrid->hide();
     m_txtGrid->installEventFilter(this);
+    InstallLeaveCheck(m_txtGrid, [this] { return leaveEditor(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
@@ -142,12 +142,9 @@ bool frmEquipmentReading::commitEditor()
     if (!typed.isEmpty()) {
         const qint64 last = m_grid->item(m_editRow, LastCount)->text().toLongLong();
         if (typed.toLongLong() < last) {
-            m_refusing = true;
             prompter().inform(QStringLiteral("Count value should be more than or equal to Last value"),
                               Prompter::Icon::Critical);
-            m_refusing = false;
             m_txtGrid->setText(QString::number(last));
-            m_txtGrid->setFocus();
             return false;
         }
     }
@@ -161,10 +158,23 @@ bool frmEquipmentReading::commitEditor()
     return true;
 }
 
+bool frmEquipmentReading::leaveEditor()
+{
+    if (!m_txtGrid->isVisible())
+        return true;
+    if (!commitEditor())
+        return false;
+    m_txtGrid->hide();
+    return true;
+}
+
 void frmEquipmentReading::moveEditor(int step)
 {
-    if (!commitEditor())
+    if (!commitEditor()) {
+        m_txtGrid->setFocus();
+        SelectRefusedText(m_txtGrid);
         return;
+    }
     const int next = m_editRow + step;
     openEditor(rowHasUnit(next) ? next : m_editRow);
 }
@@ -178,15 +188,6 @@ bool frmEquipmentReading::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Down: moveEditor(1); return true;
         case Qt::Key_Up: moveEditor(-1); return true;
         default: break;
-        }
-    }
-    // Leaving the editor keeps what was typed; a refused value keeps the focus there.
-    if (watched == m_txtGrid && event->type() == QEvent::FocusOut && m_txtGrid->isVisible() && !m_refusing) {
-        if (commitEditor()) {
-            m_txtGrid->hide();
-        } else {
-            m_refusedOnLeave = true;
-            QTimer::singleShot(0, m_txtGrid, [this] { m_txtGrid->setFocus(); });
         }
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
@@ -216,9 +217,6 @@ void frmEquipmentReading::setEditState(bool editing)
 
 void frmEquipmentReading::cmdUpdate_Click()
 {
-    // A value refused as the focus left the editor for this button stores nothing.
-    if (std::exchange(m_refusedOnLeave, false))
-        return;
     if (m_txtGrid->isVisible() && !commitEditor())
         return;
     QList<BatchReading> readings;

@@ -31,6 +31,9 @@ private:
     // Writes the editor into its row's Count cell; false (editor refilled with the last count)
     // when the value is below the row's last count.
     bool commitEditor();
+    // Leaving the editor for another control keeps what was typed and hides the editor; a
+    // refused value keeps the focus there (and the click that took it does nothing).
+    bool leaveEditor();
     void moveEditor(int step);
     bool rowHasUnit(int row) const;
     void cmdUpdate_Click();
@@ -43,6 +46,4 @@ private:
     QPushButton *m_cmdUpdate;
     QPushButton *m_cmdCancel;
     int m_editRow = -1;
-    bool m_refusing = false;
-    bool m_refusedOnLeave = false;
 };

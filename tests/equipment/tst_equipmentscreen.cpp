@@ -545,6 +545,8 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
         EXPECT_EQ(prompts().texts(), expected) << c.box << " " << c.typed.toStdString();
         EXPECT_EQ(field(form.get(), c.box)->text(), c.after) << c.box;
         EXPECT_EQ(field(form.get(), c.box)->hasFocus(), !c.message.isEmpty()) << c.box;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(field(form.get(), c.box)->selectedText(), c.after) << c.box << ": selected for retyping";
     }
 
     prompts().clear();
@@ -559,6 +561,38 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
     EXPECT_EQ(rows(gcnMain, "SELECT UnitNo, EquipmentSerialNo, LeaseInterval, LifeYears, BeginingHub "
                             "FROM tblEquipment WHERE EquipmentID = 1"),
               QStringList{"A1||0|0|5"});
+}
+
+// A refused box keeps its page: the click on a tab button, which takes no focus, is checked
+// before the page changes and swallowed. The refused text is selected for retyping.
+TEST_F(EquipmentScreen, ARefusedBoxKeepsItsPage)
+{
+    unit(1, "A1");
+    unit(2, "T12");
+    auto form = open("B", 1);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto state = [&] {
+        QStringList checked;
+        for (QToolButton *b : form->findChildren<QToolButton *>()) {
+            if (b->objectName().startsWith("cmdToolBox_") && b->isChecked())
+                checked << b->objectName();
+        }
+        return QStringLiteral("unit %1, unit number shown %2, pressed %3")
+            .arg(field(form.get(), "txtEquipmentID")->text())
+            .arg(field(form.get(), "txtUnitNo")->isVisible())
+            .arg(checked.join(','))
+            .toStdString();
+    };
+    retype(form.get(), "txtUnitNo", "T12");
+    const std::string before = state();
+    QTest::mouseClick(child<QToolButton>(form.get(), "cmdToolBox_1"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Unit Number you specified already exists. Please enter a different Unit Number."});
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(field(form.get(), "txtUnitNo")->hasFocus());
+    EXPECT_EQ(field(form.get(), "txtUnitNo")->selectedText(), "A1");
 }
 
 // The calendar button writes the day picked and turns a shown unit into a modified one; closed

@@ -17,17 +17,23 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -454,6 +460,161 @@ TEST(LeaveCheck, ARefusalKeepsTheFocusAndSwallowsTheClick)
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(checks, 4);
+}
+
+namespace {
+
+// A field on the first page of two, with a list beside it and a tab button that takes no focus
+// (it counts its clicks); the field's check passes while `refuse` is false.
+struct LeaveWindow
+{
+    LeaveWindow()
+    {
+        auto *first = new QWidget;
+        auto *page = new QVBoxLayout(first);
+        page->addWidget(field);
+        list->addItems({"one", "two", "three"});
+        page->addWidget(list);
+        tabs->addTab(first, "First");
+        tabs->addTab(new QLineEdit, "Second");
+        tabButton->setFocusPolicy(Qt::NoFocus);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(tabs);
+        layout->addWidget(tabButton);
+        QObject::connect(tabButton, &QToolButton::clicked, [this] { ++tabButtonClicks; });
+        QObject::connect(list, &QListWidget::itemClicked, [this] { ++listClicks; });
+        InstallLeaveCheck(field, [this] {
+            if (refuse && modalMessage)
+                showModalMessage();
+            return !refuse;
+        });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Everything a click may change.
+    std::string state() const
+    {
+        QStringList selected;
+        for (const QListWidgetItem *item : list->selectedItems())
+            selected << item->text();
+        return QStringLiteral("row %1, selected %2, list clicks %3, tab %4, tab button clicks %5")
+            .arg(list->currentRow())
+            .arg(selected.join(','))
+            .arg(listClicks)
+            .arg(tabs->currentIndex())
+            .arg(tabButtonClicks)
+            .toStdString();
+    }
+
+    // A window of its own over this one, as the message telling a refusal is: the focus goes to
+    // it, and comes back only once the window is active again.
+    void showModalMessage()
+    {
+        QDialog message(&window);
+        QTimer::singleShot(20, &message, &QDialog::accept);
+        message.exec();
+    }
+
+    void typeInField(const QString &text, bool refused)
+    {
+        tabs->setCurrentIndex(0);
+        list->setCurrentRow(0);
+        field->setFocus();
+        field->setText(text);
+        refuse = refused;
+    }
+
+    QWidget window;
+    QLineEdit *field = new QLineEdit;
+    QListWidget *list = new QListWidget;
+    QTabWidget *tabs = new QTabWidget;
+    QToolButton *tabButton = new QToolButton;
+    int listClicks = 0;
+    int tabButtonClicks = 0;
+    bool refuse = false;
+    bool modalMessage = false;
+};
+
+void click(QWidget *widget, const QPoint &at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A refused leave leaves the window as it was wherever the click that took the focus away
+// landed: a list keeps its current row and selection and tells of no click (press and release
+// are both swallowed, on its viewport), a page keeps its tab, a tab button that takes no focus
+// does not act. The field keeps the focus with its whole text selected. With the check passed,
+// the same click acts. The same holds when the refusal is told in a window of its own.
+TEST(LeaveCheck, ARefusedClickChangesNothingWhereverItLands)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(LeaveWindow &)> click;
+    } cases[] = {
+        {"a row of a list",
+         [](LeaveWindow &w) { click(w.list->viewport(), w.list->visualItemRect(w.list->item(2)).center()); }},
+        {"a page's tab",
+         [](LeaveWindow &w) { click(w.tabs->tabBar(), w.tabs->tabBar()->tabRect(1).center()); }},
+        {"a tab button that takes no focus",
+         [](LeaveWindow &w) { click(w.tabButton, w.tabButton->rect().center()); }},
+    };
+    for (const auto &c : cases) {
+        for (const bool modal : {false, true}) {
+            SCOPED_TRACE(c.name + std::string(modal ? ", told in a window of its own" : ""));
+            LeaveWindow w;
+            w.modalMessage = modal;
+            w.typeInField("good", false);
+            const std::string before = w.state();
+            c.click(w);
+            EXPECT_NE(w.state(), before) << "a passed check lets the click act";
+
+            w.typeInField("bad", true);
+            const std::string kept = w.state();
+            c.click(w);
+            if (modal) {
+                QApplication::setActiveWindow(&w.window);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(w.state(), kept);
+            EXPECT_TRUE(w.field->hasFocus());
+            EXPECT_EQ(w.field->selectedText().toStdString(), "bad");
+        }
+    }
+}
+
+// After a refusal the field's whole text is selected and stays so through the click back into
+// it, so that what is typed next replaces the refused value; the click after that places the
+// caret as usual.
+TEST(LeaveCheck, WhatIsTypedAfterARefusalReplacesTheValue)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(LeaveWindow &)> leave;
+    } cases[] = {
+        {"Tab", [](LeaveWindow &w) { QTest::keyClick(w.field, Qt::Key_Tab); }},
+        {"a click on a list", [](LeaveWindow &w) { click(w.list->viewport(), {5, 5}); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LeaveWindow w;
+        w.typeInField("12", true);
+        c.leave(w);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.field->hasFocus());
+        click(w.field, w.field->rect().center());
+        QTest::keyClicks(w.field, "345");
+        EXPECT_EQ(w.field->text().toStdString(), "345");
+        click(w.field, {2, w.field->height() / 2});
+        QTest::keyClicks(w.field, "6");
+        EXPECT_EQ(w.field->text().toStdString(), "6345") << "a second click places the caret";
+    }
 }
 
 TEST(KeyEvents, FieldsTakeOnlyTheKeysOfTheirType)

@@ -7,6 +7,7 @@
 #include "services/duereadings.h"
 #include "services/frmequipmentreading.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -175,7 +176,6 @@ TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
     type(w, "6", Qt::Key_Return); // below the last count 7: refused, the last count comes back
     EXPECT_EQ(prompts().texts(), QStringList{"Count value should be more than or equal to Last value"});
     EXPECT_EQ(editor(w)->text(), "7");
-    editor(w)->selectAll();
     type(w, "9", Qt::Key_Return);
     type(w, "", Qt::Key_Down); // the last row: stays, nothing typed
     editor(w)->setText("8");
@@ -192,6 +192,57 @@ TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
     EXPECT_EQ(shown(w), QStringList{"A-6 Hours "}) << "the stored readings are no longer due";
     EXPECT_FALSE(w.editing());
     EXPECT_TRUE(ScreenTest::shown(&w, "cmdExit"));
+}
+
+// A refused count is replaced by what is typed next, also after a click on its cell (which
+// lands on the editor lying over it). A click elsewhere after a refusal does nothing: another
+// row's cell leaves the editor on its row, Save stores nothing.
+TEST_F(EquipmentReadingTest, WhatIsTypedAfterARefusalReplacesTheCount)
+{
+    frmEquipmentReading w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *grid = child<QTableWidget>(&w, "grdEquipment");
+    const auto clickCell = [grid](int row) {
+        const QPoint at = grid->visualItemRect(grid->item(row, 6)).center();
+        QWidget *target = grid->viewport()->childAt(at) ? grid->viewport()->childAt(at) : grid->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid->viewport(), at));
+        QCoreApplication::processEvents();
+    };
+    const QString refusal = QStringLiteral("Count value should be more than or equal to Last value");
+
+    type(w, "90", Qt::Key_Return); // A-1's last count is 120
+    EXPECT_EQ(prompts().texts(), QStringList{refusal});
+    QCoreApplication::processEvents();
+    clickCell(0);
+    type(w, "360", Qt::Key_Return);
+    EXPECT_EQ(shown(w).value(0), "A-1 Hours 360");
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> click;
+    } clicks[] = {
+        {"another row's cell", [&] { clickCell(2); }},
+        {"Save", [&] {
+             press(&w, "cmdUpdate");
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.name);
+        prompts().clear();
+        QTest::keyClicks(editor(w), "5"); // A-6's last count is 7
+        c.click();
+        EXPECT_EQ(prompts().texts(), QStringList{refusal});
+        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_TRUE(editor(w)->hasFocus());
+        EXPECT_EQ(editor(w)->selectedText(), "7");
+        EXPECT_TRUE(storedToday().isEmpty());
+    }
+    type(w, "9", Qt::Key_Return);
+    EXPECT_EQ(shown(w), (QStringList{"A-1 Hours 360", "A-6 Hours 9", "A-6 Miles "}));
 }
 
 TEST_F(EquipmentReadingTest, RevertDropsWhatWasTyped)

@@ -516,7 +516,7 @@ TEST_F(ServiceScreen, ANextDateOrCountOnAWorkOrderChangesOnlyWhenTheUserAgrees)
 }
 
 // Leaving a library service's job number blank or at another service's number is told, and
-// the number last shown comes back with the focus kept.
+// the number last shown comes back with the focus kept, selected for retyping.
 TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
 {
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
@@ -544,6 +544,8 @@ TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
         EXPECT_EQ(prompts().texts(), expected) << c.typed;
         EXPECT_EQ(field(s, "txtJobNo")->text(), c.message.isEmpty() ? QString(c.typed) : "12") << c.typed;
         EXPECT_EQ(field(s, "txtJobNo")->hasFocus(), !c.message.isEmpty()) << c.typed;
+        EXPECT_EQ(field(s, "txtJobNo")->selectedText(), c.message.isEmpty() ? "" : "12")
+            << c.typed << ": what is typed next replaces a refused number";
     }
 }
 

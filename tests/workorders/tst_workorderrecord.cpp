@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 using RecordTest::exec;
@@ -340,6 +342,79 @@ TEST_F(RecordTab, NotesReachTheirLine)
     EXPECT_EQ(prompts().texts().value(0), QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
     EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
               QStringLiteral("Note 73"));
+}
+
+// A skipped line's note left empty keeps everything as it was, wherever the click that left it
+// landed: the focused line and work order, their lists' selections, the tab and the note shown.
+// What is typed next goes to the skipped line.
+TEST_F(RecordTab, AnEmptiedSkippedNoteKeepsItsLineWhereverTheClickLands)
+{
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET Skip = 1 WHERE NServiceUsedID = 73");
+    const auto clickRow = [](DataGrid *g, int row) {
+        const QPoint middle(g->viewport()->width() / 2, g->rowViewportPosition(row) + g->rowHeight(row) / 2);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, middle);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(frmWorkorder *)> click;
+    } cases[] = {
+        {"another line", [&](frmWorkorder *w) {
+             DataGrid *lines = grid(w, "grdRecordService");
+             clickRow(lines, rowOf(lines, "NServiceUsedID", 71));
+         }},
+        {"another work order", [&](frmWorkorder *w) {
+             DataGrid *orders = grid(w, "grdRecordWo");
+             clickRow(orders, rowOf(orders, "WorkOrderNo", 8));
+         }},
+        {"the print tab", [](frmWorkorder *w) {
+             QTabBar *tabs = w->findChild<QTabWidget *>("sstabWorkorder")->tabBar();
+             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open(73);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        DataGrid *lines = grid(w.get(), "grdRecordService");
+        DataGrid *orders = grid(w.get(), "grdRecordWo");
+        ASSERT_GE(rowOf(orders, "WorkOrderNo", 8), 0);
+        auto *note = w->findChild<QPlainTextEdit *>("txtRecordNote");
+        const auto state = [&] {
+            const auto selected = [](DataGrid *g) {
+                QStringList rows;
+                for (const QModelIndex &i : g->selectionModel()->selectedRows())
+                    rows << QString::number(i.row());
+                return rows.join(',');
+            };
+            return QStringLiteral("line %1 [%2], work order %3 [%4], tab %5, note '%6'")
+                .arg(lines->cellValue(lines->focusedRow(), col(lines, "NServiceUsedID")).toString(), selected(lines),
+                     orders->cellValue(orders->focusedRow(), col(orders, "WorkOrderNo")).toString(), selected(orders))
+                .arg(w->findChild<QTabWidget *>("sstabWorkorder")->currentIndex())
+                .arg(note->toPlainText())
+                .toStdString();
+        };
+        note->setFocus();
+        note->selectAll();
+        QTest::keyClick(note, Qt::Key_Delete);
+        const std::string before = state();
+        prompts().clear();
+        c.click(w.get());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts().value(0), QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(note->hasFocus());
+        QTest::keyClicks(note, "no parts");
+        clickRow(lines, rowOf(lines, "NServiceUsedID", 71));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
+                  QStringLiteral("no parts"));
+        EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 71").toString(),
+                  QStringLiteral("Note 71"));
+        exec(gcnMain, "UPDATE tblWoServiceUsed SET Note = 'Note 73' WHERE NServiceUsedID = 73");
+    }
 }
 
 // Skip All skips every line with the reason (a completed one too), all or nothing; the flag it
