@@ -76,7 +76,7 @@ void DateTextBox::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-// Further right than half a character past the end of the text.
+// Right of the end of the text: a click on the last digit still reaches the year.
 bool DateTextBox::isBeyondText(const QPoint &point)
 {
     if (cursorPositionAt(point) < text().size())
@@ -86,7 +86,7 @@ bool DateTextBox::isBeyondText(const QPoint &point)
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     const int textEnd = contents.left() + textMargins().left() + TextSideMargin +
                         fontMetrics().horizontalAdvance(text());
-    return point.x() > textEnd + fontMetrics().averageCharWidth() / 2;
+    return point.x() > textEnd + 1;
 }
 
 void DateTextBox::mouseDoubleClickEvent(QMouseEvent *event)
@@ -119,6 +119,14 @@ void DateTextBox::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     m_owner.focusLeft(event->reason());
+}
+
+// The box's font or style (a style sheet) gives the field another width.
+void DateTextBox::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_owner.lookChanged();
 }
 
 void DateTextBox::contextMenuEvent(QContextMenuEvent *event)

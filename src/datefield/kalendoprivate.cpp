@@ -370,6 +370,11 @@ void KalendoPrivate::layOut()
     m_cmdCal->setGeometry(width - buttonWidth, 0, buttonWidth, height);
 }
 
+void KalendoPrivate::lookChanged()
+{
+    m_owner.updateGeometry();
+}
+
 // Room for the ten characters of a date in the field's font, the gap and the square button.
 QSize KalendoPrivate::preferredSize() const
 {
