@@ -378,8 +378,8 @@ void KalendoPrivate::lookChanged()
 // Room for the ten characters of a date in the field's font, the gap and the square button.
 QSize KalendoPrivate::preferredSize() const
 {
-    const int height = std::max(twipsToPixelsY(DefaultHeightTwips),
-                                m_txtDate->minimumSizeHint().height());
+    const int height =
+        std::max(twipsToPixelsY(DefaultHeightTwips), m_txtDate->minimumSizeHint().height());
     return {m_txtDate->dateWidth() + twipsToPixelsX(ButtonGapTwips) + height, height};
 }
 

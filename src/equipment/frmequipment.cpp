@@ -269,7 +269,9 @@ QWidget *frmEquipment::createControl(const Field &f)
         auto *day = new Kalendo(this);
         connect(day, &Kalendo::ButtonClick, this, [this, day] { pickDate(day); });
         // Left empty or with an enterable date, else "Please enter valid date." keeps the focus.
-        connect(day, &Kalendo::Validate, this, [day](bool &cancel) { cancel = !AcceptDateText(day->text()); });
+        connect(day, &Kalendo::Validate, this, [day](bool &cancel) {
+            cancel = !AcceptDateText(day->text());
+        });
         control = day;
         break;
     }

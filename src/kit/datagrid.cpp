@@ -493,7 +493,9 @@ public:
             const auto *date = static_cast<OptionalDateEdit *>(editor);
             const std::optional<QDateTime> shown = dateTimeOf(index.data(Qt::EditRole));
             if (date->isAccepted() && date->optionalDate() != (shown ? shown->date() : QDate()))
-                model->setData(index, date->isEmpty() ? QVariant() : QVariant(date->optionalDate()), Qt::EditRole);
+                model->setData(index,
+                               date->isEmpty() ? QVariant() : QVariant(date->optionalDate()),
+                               Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);

@@ -70,8 +70,8 @@ bool OptionalDateEdit::keyPressed(const QKeyEvent &event)
         return !finishTyping() || text() != typed;
     }
     default:
-        if (editable && !event.text().isEmpty() && event.text().front().isDigit()
-            && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        if (editable && !event.text().isEmpty() && event.text().front().isDigit() &&
+            !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             m_typing = true;
         return false;
     }

@@ -305,7 +305,8 @@ TEST_P(DateEntry, KeepsATypedDateOrRefusesItOnLeaving)
     layout->addWidget(edit);
     layout->addWidget(next);
     QList<QDate> told;
-    QObject::connect(edit, &OptionalDateEdit::optionalDateChanged, [&told](const QDate &d) { told << d; });
+    QObject::connect(
+        edit, &OptionalDateEdit::optionalDateChanged, [&told](const QDate &d) { told << d; });
     int clicks = 0;
     QObject::connect(next, &QPushButton::clicked, [&clicks] { ++clicks; });
     window.show();

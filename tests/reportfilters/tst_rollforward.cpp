@@ -122,7 +122,8 @@ TEST_F(RollForwardWindow, AVisitedCellStaysEmptyAndATypedDateIsSaved)
 
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(r101, w.newColumn()));
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(r101, w.newColumn()));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(r102, frmDateRollForward::UnitColumn));
+    QTest::mouseClick(
+        grid->viewport(), Qt::LeftButton, {}, centre(r102, frmDateRollForward::UnitColumn));
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.grid()->cellValue(r101, w.newColumn()).isValid()) << "only visited";
 

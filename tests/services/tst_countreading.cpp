@@ -4,8 +4,8 @@
 #include "services/frmcountreading.h"
 #include "services/meterreading.h"
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
