@@ -15,6 +15,7 @@
 #include "finders/frmquickfind.h"
 #include "handheld/frmexportxml.h"
 #include "handheld/handheldimport.h"
+#include "kit/dateentry.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/recordscreen.h"
 #include "parts/frminventrycheckin.h"
@@ -235,6 +236,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Harvenlode"));
     QApplication::setApplicationVersion(QStringLiteral(HARVENLODE_VERSION));
     installPrompter(std::make_unique<MessageBoxPrompter>());
+    TakeTodayFromClock();
     setErrorReportWindow([](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
     // Every report is shown in the preview window and printed through the print dialog.
     frmReportPreview::installWindows();

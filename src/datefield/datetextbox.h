@@ -17,6 +17,8 @@ public:
 
     // Where the caret stands: the start of the selection when there is one.
     int caretPosition() const;
+    // The width the box needs to show a whole date in its font, frame included.
+    int dateWidth() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -26,9 +28,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    bool isBeyondText(const QPoint &point);
+
     KalendoPrivate &m_owner;
 };

@@ -18,7 +18,6 @@ using namespace datetext;
 namespace {
 
 constexpr int TwipsPerInch = 1440;
-constexpr int DefaultWidthTwips = 2025;
 constexpr int DefaultHeightTwips = 375;
 constexpr int ButtonGapTwips = 120;
 constexpr int DefaultPendingDigitMs = 2000;
@@ -105,7 +104,9 @@ KalendoPrivate::KalendoPrivate(Kalendo &owner)
     owner.setFont(designFont());
     owner.setFocusProxy(m_txtDate);
     owner.setFocusPolicy(m_txtDate->focusPolicy());
-    owner.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The field is as wide as a date and its button: a layout that stretches it would only add
+    // blank space to the right of the text, where a click would land on no section.
+    owner.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     selectSection(MonthColumn);
 }
 
@@ -369,9 +370,17 @@ void KalendoPrivate::layOut()
     m_cmdCal->setGeometry(width - buttonWidth, 0, buttonWidth, height);
 }
 
+void KalendoPrivate::lookChanged()
+{
+    m_owner.updateGeometry();
+}
+
+// Room for the ten characters of a date in the field's font, the gap and the square button.
 QSize KalendoPrivate::preferredSize() const
 {
-    return {twipsToPixelsX(DefaultWidthTwips), twipsToPixelsY(DefaultHeightTwips)};
+    const int height =
+        std::max(twipsToPixelsY(DefaultHeightTwips), m_txtDate->minimumSizeHint().height());
+    return {m_txtDate->dateWidth() + twipsToPixelsX(ButtonGapTwips) + height, height};
 }
 
 void KalendoPrivate::enabledChanged()

@@ -33,6 +33,8 @@ public:
     bool canEdit() const;
 
     void layOut();
+    // The text box's font or style changed: the field's preferred size with it.
+    void lookChanged();
     QSize preferredSize() const;
     void enabledChanged();
 

@@ -10,6 +10,7 @@
 #include "equipment/equipmentscreendata.h"
 #include "kit/colorscheme.h"
 #include "kit/datagrid.h"
+#include "kit/dateentry.h"
 #include "kit/frmcalender.h"
 #include "kit/gridsetting.h"
 #include "kit/whatsthishelp.h"
@@ -267,7 +268,10 @@ QWidget *frmEquipment::createControl(const Field &f)
     case Equipment::Control::DateField: {
         auto *day = new Kalendo(this);
         connect(day, &Kalendo::ButtonClick, this, [this, day] { pickDate(day); });
-        connect(day, &Kalendo::Validate, this, [day](bool &cancel) { cancel = !dateAccepted(day); });
+        // Left empty or with an enterable date, else "Please enter valid date." keeps the focus.
+        connect(day, &Kalendo::Validate, this, [day](bool &cancel) {
+            cancel = !AcceptDateText(day->text());
+        });
         control = day;
         break;
     }
@@ -353,15 +357,6 @@ void frmEquipment::pickDate(Kalendo *day)
     const QDate picked = frmCalender::ShowCalender(top, left, day->text()).toDate();
     if (picked.isValid())
         day->setText(picked.toString(QStringLiteral("MM/dd/yyyy")));
-}
-
-// A date field may be left empty (the mask) or with a real date.
-bool frmEquipment::dateAccepted(const Kalendo *day)
-{
-    if (day->text() == Kalendo::mask() || Kalendo::parseDate(day->text()).isValid())
-        return true;
-    prompter().inform(QStringLiteral("Please enter valid date."), Prompter::Icon::None);
-    return false;
 }
 
 // Each page of the unit's own fields lists them from the field table, a label beside each; a

@@ -164,7 +164,6 @@ private:
     // The leave check of a text box: false keeps the focus in it.
     bool leaveCheck(const Equipment::Field &field, QLineEdit *edit);
     void pickDate(Kalendo *day);
-    static bool dateAccepted(const Kalendo *day);
     void loadLists();
     LookupMap loadList(const QString &control, const QString &parentId = {});
     void createListPages();

@@ -489,8 +489,13 @@ public:
             return;
         }
         if (c.editor == DataGrid::Editor::Date) {
-            const QDate date = static_cast<OptionalDateEdit *>(editor)->optionalDate();
-            model->setData(index, date.isValid() ? QVariant(date) : QVariant(), Qt::EditRole);
+            // A refused text keeps the cell; a cell only visited keeps its value as it was.
+            const auto *date = static_cast<OptionalDateEdit *>(editor);
+            const std::optional<QDateTime> shown = dateTimeOf(index.data(Qt::EditRole));
+            if (date->isAccepted() && date->optionalDate() != (shown ? shown->date() : QDate()))
+                model->setData(index,
+                               date->isEmpty() ? QVariant() : QVariant(date->optionalDate()),
+                               Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);

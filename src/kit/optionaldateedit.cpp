@@ -1,76 +1,105 @@
 #include "kit/optionaldateedit.h"
 
 #include "core/clock.h"
+#include "kit/dateentry.h"
+#include "kit/leavecheck.h"
 
-#include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QLineEdit>
-
-namespace {
-// The lowest date the control offers stands for "no date" and shows as a blank.
-const QDate kNoDate(100, 1, 1);
-} // namespace
 
 OptionalDateEdit::OptionalDateEdit(QWidget *parent)
-    : QDateEdit(parent)
+    : Kalendo(parent)
 {
-    setMinimumDate(kNoDate);
-    setSpecialValueText(QStringLiteral(" "));
     setCalendarPopup(true);
-    setDate(kNoDate);
-    connect(this, &QDateEdit::dateChanged, this, [this](const QDate &date) {
-        emit optionalDateChanged(date == kNoDate ? QDate() : date);
-    });
+    connect(this, &Kalendo::Change, this, &OptionalDateEdit::textChanged);
+    QWidget *box = focusProxy();
+    box->installEventFilter(this);
+    InstallLeaveCheck(box, [this] { return finishTyping(); });
 }
 
 QDate OptionalDateEdit::optionalDate() const
 {
-    return isEmpty() ? QDate() : date();
+    return Kalendo::parseDate(text());
 }
 
 void OptionalDateEdit::setOptionalDate(const QDate &date)
 {
-    setDate(date.isValid() && date > kNoDate ? date : kNoDate);
+    m_typing = false;
+    m_writing = true;
+    setText(Kalendo::formatDate(date));
+    m_writing = false;
+    tell();
 }
 
 bool OptionalDateEdit::isEmpty() const
 {
-    return date() == kNoDate;
+    return text() == Kalendo::mask();
 }
 
 void OptionalDateEdit::clear()
 {
-    setDate(kNoDate);
+    setOptionalDate(QDate());
 }
 
-void OptionalDateEdit::keyPressEvent(QKeyEvent *event)
+bool OptionalDateEdit::isAccepted() const
 {
-    const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (erase && (isEmpty() || lineEdit()->selectedText() == lineEdit()->text())) {
-        clear();
-        return;
+    return DateTextAccepted(text());
+}
+
+bool OptionalDateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == focusProxy() && event->type() == QEvent::KeyPress)
+        return keyPressed(*static_cast<QKeyEvent *>(event));
+    return Kalendo::eventFilter(watched, event);
+}
+
+// True when the key is used up here.
+bool OptionalDateEdit::keyPressed(const QKeyEvent &event)
+{
+    const bool editable = isEnabled() && !isLocked();
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!editable || !isEmpty())
+            return false;
+        setOptionalDate(Clock::today());
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // A date corrected by whoever checks it is shown before the dialog acts on Enter.
+        const QString typed = text();
+        return !finishTyping() || text() != typed;
     }
-    QDateEdit::keyPressEvent(event);
-}
-
-void OptionalDateEdit::mousePressEvent(QMouseEvent *event)
-{
-    QDateEdit::mousePressEvent(event);
-    // The calendar of an empty control opens on this month, not on the year 100.
-    if (isEmpty() && calendarWidget())
-        calendarWidget()->setCurrentPage(Clock::today().year(), Clock::today().month());
-}
-
-void OptionalDateEdit::stepBy(int steps)
-{
-    if (isEmpty()) {
-        setDate(Clock::today());
-        return;
+    default:
+        if (editable && !event.text().isEmpty() && event.text().front().isDigit() &&
+            !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            m_typing = true;
+        return false;
     }
-    QDateEdit::stepBy(steps);
 }
 
-QAbstractSpinBox::StepEnabled OptionalDateEdit::stepEnabled() const
+// Typed digits are told once the entry ends; a text that is no enterable date is refused.
+bool OptionalDateEdit::finishTyping()
 {
-    return isEmpty() ? StepUpEnabled | StepDownEnabled : QDateEdit::stepEnabled();
+    if (!isEnabled() || isLocked())
+        return true;
+    if (!AcceptDateText(text()))
+        return false;
+    m_typing = false;
+    tell();
+    return true;
+}
+
+void OptionalDateEdit::textChanged()
+{
+    if (!m_writing && !m_typing && isAccepted())
+        tell();
+}
+
+void OptionalDateEdit::tell()
+{
+    const QDate date = optionalDate();
+    if (date == m_told)
+        return;
+    m_told = date;
+    emit optionalDateChanged(date);
 }

@@ -1,31 +1,45 @@
 #pragma once
 
-#include <QDate>
-#include <QDateEdit>
+#include <kalendo1/kalendo.h>
 
-// The date control that can be empty, for date columns that may hold no date (NULL). Empty, it
-// shows a blank; Delete or Backspace with the whole text selected empties it. An arrow key, the
-// mouse wheel or the calendar on an empty control starts from today.
-class OptionalDateEdit : public QDateEdit
+#include <QDate>
+
+// The date control for dates that may be empty (NULL): the program's one date entry, the date
+// field with its keys, its "MM/dd/yyyy" text and its empty mask, and the program's refusal:
+// leaving it or pressing Enter with a text that is no enterable date (dateentry.h) says "Please
+// enter valid date." and keeps the focus there, the click that left it swallowed. Up or Down on
+// an empty control starts from today; the calendar button opens a month calendar.
+class OptionalDateEdit : public Kalendo
 {
     Q_OBJECT
 public:
     explicit OptionalDateEdit(QWidget *parent = nullptr);
 
-    // An invalid date when the control is empty.
+    // The date of the text; invalid when the control is empty or its text is no date.
     QDate optionalDate() const;
     // An invalid date empties the control.
     void setOptionalDate(const QDate &date);
     bool isEmpty() const;
-    void clear() override;
+    void clear();
+    // Whether the text may be kept: empty or an enterable date.
+    bool isAccepted() const;
 
 signals:
-    // The date the user or the program set; invalid when the control was emptied.
+    // The date, invalid when emptied, each time it is complete and new: at once when written,
+    // picked, stepped or emptied; after typed digits once the control is left or Enter is
+    // pressed, so that a check of the date never sees a half-typed one.
     void optionalDateChanged(const QDate &date);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void stepBy(int steps) override;
-    StepEnabled stepEnabled() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void textChanged();
+    bool finishTyping();
+    bool keyPressed(const QKeyEvent &event);
+    void tell();
+
+    bool m_typing = false;
+    bool m_writing = false;
+    QDate m_told;
 };

@@ -136,7 +136,6 @@ frmEmployee::frmEmployee(QWidget *parent)
     // Many employees have no birth date on file: the control that can be empty.
     auto *birthDate = new OptionalDateEdit(this);
     birthDate->setObjectName(QStringLiteral("datBirthDate"));
-    birthDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     bindField(QStringLiteral("datBirthDate"), birthDate);
 
     QComboBox *gender = combo("cboGender");

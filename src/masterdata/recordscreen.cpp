@@ -308,17 +308,18 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
         connect(check, &QCheckBox::toggled, this, [this, name, check](bool ticked) {
             userEdited(name, check, ticked ? QStringLiteral("1") : QStringLiteral("0"));
         });
+    } else if (auto *optional = qobject_cast<OptionalDateEdit *>(control)) {
+        // Before the plain date field it is built on: its date is told once it is complete.
+        connect(optional, &OptionalDateEdit::optionalDateChanged, this,
+                [this, name, optional](const QDate &value) {
+                    userEdited(name, optional, value.isValid() ? value.toString(Qt::ISODate) : QString());
+                });
     } else if (auto *day = qobject_cast<Kalendo *>(control)) {
         // Read by the field's own rule; a text that is no date (the mask) is no date.
         connect(day, &Kalendo::Change, this, [this, name, day] {
             const QDate date = Kalendo::parseDate(day->text());
             userEdited(name, day, date.isValid() ? date.toString(Qt::ISODate) : QString());
         });
-    } else if (auto *optional = qobject_cast<OptionalDateEdit *>(control)) {
-        connect(optional, &OptionalDateEdit::optionalDateChanged, this,
-                [this, name, optional](const QDate &value) {
-                    userEdited(name, optional, value.isValid() ? value.toString(Qt::ISODate) : QString());
-                });
     } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
         connect(date, &QDateEdit::dateChanged, this, [this, name, date](const QDate &value) {
             userEdited(name, date, value.toString(Qt::ISODate));
@@ -437,10 +438,10 @@ void RecordScreen::showFields(QWidget *except)
             combo->setCurrentIndex(comboIndexOfId(combo, value));
         } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
             check->setChecked(value == QLatin1String("1"));
-        } else if (auto *day = qobject_cast<Kalendo *>(control)) {
-            day->setText(Kalendo::formatDate(QDate::fromString(value, Qt::ISODate)));
         } else if (auto *optional = qobject_cast<OptionalDateEdit *>(control)) {
             optional->setOptionalDate(QDate::fromString(value, Qt::ISODate));
+        } else if (auto *day = qobject_cast<Kalendo *>(control)) {
+            day->setText(Kalendo::formatDate(QDate::fromString(value, Qt::ISODate)));
         } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
             date->setDate(QDate::fromString(value, Qt::ISODate));
         }

@@ -27,29 +27,6 @@ constexpr const char *kDateFormat = "MM/dd/yyyy";
 // Wide enough for the longer captions of the licence window.
 constexpr int kDateColumnWidth = 175;
 
-// The new-date cells: a date field with a calendar; the cell holds the date.
-class DateDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *editor = new QDateEdit(parent);
-        editor->setDisplayFormat(QLatin1String(kDateFormat));
-        editor->setCalendarPopup(true);
-        return editor;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        const QDate date = frmCalender::readDate(index.data(Qt::EditRole));
-        static_cast<QDateEdit *>(editor)->setDate(date.isValid() ? date : QDate::currentDate());
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        model->setData(index, static_cast<QDateEdit *>(editor)->date(), Qt::EditRole);
-    }
-};
-
 // The "Select" cells: a push button labelled with the cell's text.
 class ButtonDelegate : public QStyledItemDelegate
 {
@@ -121,7 +98,6 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
             text = d.toString(QLatin1String(kDateFormat));
     });
     m_grid->setItemDelegateForColumn(SelectColumn, new ButtonDelegate([this](int row) { addOneYear(row); }, m_grid));
-    m_grid->setItemDelegateForColumn(NewColumn, new DateDelegate(m_grid));
 
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QLatin1String(m_kind.firstLabel), this));
@@ -163,7 +139,8 @@ void frmDateRollForward::refresh()
         m_grid->setColumnEditor(column, DataGrid::Editor::None);
     }
     m_grid->setColumnWidthTwips(m_newColumn, twips(kDateColumnWidth));
-    m_grid->setColumnEditor(m_newColumn, DataGrid::Editor::Text);
+    // The program's date entry: a cell only visited stays empty, a typed date is kept as typed.
+    m_grid->setColumnEditor(m_newColumn, DataGrid::Editor::Date);
     m_grid->setColumnFormatted(OldColumn, true);
     m_grid->setColumnFormatted(m_newColumn, true);
     m_grid->setUpdatesEnabled(true);

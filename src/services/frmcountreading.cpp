@@ -61,7 +61,6 @@ frmCountReading::frmCountReading(QWidget *parent)
     m_cboCountType->addItems({QStringLiteral("Counts"), QStringLiteral("Hours"),
                               QStringLiteral("Kilometers"), QStringLiteral("Miles")});
     m_datCountdate->setCalendarPopup(true);
-    m_datCountdate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     m_datCountdate->setOptionalDate(Clock::today());
     // Readings are whole numbers of at most nine digits, typed or pasted.
     m_txtCountValue->setMaxLength(9);

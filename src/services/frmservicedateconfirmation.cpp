@@ -37,7 +37,6 @@ frmServiceDateConfirmation::frmServiceDateConfirmation(QWidget *parent)
     m_optNextScheduled->setObjectName(QStringLiteral("optNextScheduled"));
     m_datNextScheduled->setObjectName(QStringLiteral("datNextScheduled"));
     m_datNextScheduled->setCalendarPopup(true);
-    m_datNextScheduled->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
 
     auto *labels = new QFormLayout;
     labels->addRow(namedLabel("lblEquipmentName", QStringLiteral("Equipment Name :-"), this), m_lblEquipmentNameData);

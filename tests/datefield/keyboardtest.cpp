@@ -215,6 +215,33 @@ INSTANTIATE_TEST_SUITE_P(Positions,
                                            std::pair{6, Section::Year},
                                            std::pair{10, Section::Year}));
 
+// A whole date typed after a click anywhere in the field's text box lands section by section,
+// also after a click in the blank right of the text of a field that its container made wide.
+class TypingAfterAClick : public ::testing::TestWithParam<std::pair<const char *, double>>
+{
+};
+
+TEST_P(TypingAfterAClick, storesTheDateAsTyped)
+{
+    const auto [where, share] = GetParam();
+    Kalendo field;
+    field.setText(QStringLiteral("12/03/2020"));
+    field.resize(700, field.sizeHint().height());
+    field.show();
+    QLineEdit *box = textBox(field);
+    const QPoint point(int(box->width() * share), box->height() / 2);
+
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, point);
+    typeKeys(box, QStringLiteral("03/14/2022"));
+
+    EXPECT_EQ(field.text(), QStringLiteral("03/14/2022")) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points,
+                         TypingAfterAClick,
+                         ::testing::Values(std::pair{"on the month", 0.005},
+                                           std::pair{"in the blank after the text", 0.97}));
+
 TEST(ClickDuringPendingDigit, takesTheNextDigitAsTheSecondOfTheNewSection)
 {
     Kalendo field;

@@ -1,5 +1,8 @@
 #include "kalendotesting.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+
 #include <QMetaObject>
 #include <QSignalSpy>
 
@@ -176,6 +179,30 @@ TEST(Layout, putsASquareButtonAtTheRightEndAfterAGap)
     field.resize(10, preferred.height());
     EXPECT_EQ(box->width(), 0);
     EXPECT_EQ(button->geometry(), QRect(0, 0, 10, preferred.height()));
+}
+
+// Whatever room a layout offers, the field stays as wide as a date and its button, so its text
+// box has no blank where a click would reach no section.
+TEST(Layout, keepsTheWidthOfADateInAWideLayout)
+{
+    for (const qreal points : {8.25, 12.0}) {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *field = new Kalendo(&window);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(points);
+        field->setFont(font);
+        row->addWidget(field, 1);
+        window.resize(700, 60);
+        window.show();
+        QApplication::processEvents();
+
+        const QLineEdit *box = textBox(*field);
+        const int textWidth = box->fontMetrics().horizontalAdvance(QStringLiteral("03/14/2022"));
+        EXPECT_EQ(field->width(), field->sizeHint().width()) << points << " pt";
+        EXPECT_GT(box->width(), textWidth) << points << " pt";
+        EXPECT_LT(box->width(), textWidth * 3 / 2) << points << " pt";
+    }
 }
 
 } // namespace

@@ -628,7 +628,8 @@ TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
     {
         QString text;
         bool accepted;
-    } cases[] = {{"02/31/2012", false}, {"03/  /2012", false}, {Kalendo::mask(), true}, {"02/29/2012", true}};
+    } cases[] = {{"02/31/2012", false}, {"03/  /2012", false}, {"02/03/0314", false},
+                 {"01/01/2100", false}, {Kalendo::mask(), true}, {"02/29/2012", true}};
     for (const auto &c : cases) {
         prompts().clear();
         installed->setText(c.text);
@@ -638,6 +639,41 @@ TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
         EXPECT_EQ(prompts().texts(), c.accepted ? QStringList{} : QStringList{"Please enter valid date."});
         EXPECT_EQ(installed->text(), c.text);
     }
+}
+
+// Each date field is as wide as its date and button, not as its page: a click at the right end
+// of its text and a date typed from there store the date as typed.
+TEST_F(EquipmentScreen, DateFieldsAreAsWideAsTheirDateAndTakeItAsTyped)
+{
+    unit(1, "A1", "InstalledDate", {"2012-03-05"});
+    auto form = open("B", 1);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    int checked = 0;
+    for (int page = 0; page < 13; ++page) {
+        form->tabButton(page)->click();
+        QCoreApplication::processEvents();
+        for (Kalendo *day : form->findChildren<Kalendo *>()) {
+            if (!day->isVisible())
+                continue;
+            ++checked;
+            EXPECT_EQ(day->width(), day->sizeHint().width()) << day->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(checked, 8);
+    form->tabButton(0)->click();
+
+    Kalendo *installed = child<Kalendo>(form.get(), "datInstalledDate");
+    QWidget *box = installed->focusProxy();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
+    QTest::keyClicks(box, "03/14/2022");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(installed->text(), "03/14/2022");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(rows(gcnMain, "SELECT InstalledDate FROM tblEquipment WHERE EquipmentID = 1"),
+              QStringList{"2022-03-14"});
 }
 
 namespace {

@@ -250,26 +250,28 @@ TEST(GuardedDialog, RefusesEveryWayOfClosingWhileEditing)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-// The date control that can be empty: blank without a date, filled from today by an arrow key,
-// emptied again by Delete with the whole text selected.
+// The date control that can be empty: the mask without a date, filled from today by an arrow
+// key, emptied again by Delete on each section.
 TEST(OptionalDateEdit, ShowsNoDateAsBlankAndCanBeEmptiedAgain)
 {
     Clock::set([] { return QDateTime(QDate(2025, 6, 10), QTime(8, 0)); });
     OptionalDateEdit edit;
-    edit.setDisplayFormat("MM/dd/yyyy");
     edit.show();
+    QWidget *box = edit.focusProxy();
     QList<QDate> told;
     QObject::connect(&edit, &OptionalDateEdit::optionalDateChanged, [&told](const QDate &d) { told << d; });
     EXPECT_TRUE(edit.isEmpty());
     EXPECT_FALSE(edit.optionalDate().isValid());
-    EXPECT_EQ(edit.text().trimmed(), "");
+    EXPECT_EQ(edit.text().trimmed(), "/  /");
 
-    QTest::keyClick(&edit, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Up);
     EXPECT_EQ(edit.optionalDate(), QDate(2025, 6, 10));
     EXPECT_EQ(edit.text(), "06/10/2025");
 
-    edit.selectAll();
-    QTest::keyClick(&edit, Qt::Key_Delete);
+    for (int section = 0; section < 3; ++section) {
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Right);
+    }
     EXPECT_TRUE(edit.isEmpty());
     EXPECT_EQ(told, (QList<QDate>{QDate(2025, 6, 10), QDate()}));
 
@@ -279,6 +281,69 @@ TEST(OptionalDateEdit, ShowsNoDateAsBlankAndCanBeEmptiedAgain)
     EXPECT_TRUE(edit.isEmpty());
     Clock::set({});
 }
+
+// Every date control of the program takes a date as it is typed, the slashes included, and
+// refuses what is no date of the years 1900 to 2099 with the program's date message when it is
+// left: the focus stays there, the text as typed, and nothing is told.
+struct DateEntryCase
+{
+    const char *typed;
+    const char *shown;
+    QDate told;
+};
+
+void PrintTo(const DateEntryCase &c, std::ostream *out)
+{
+    *out << c.typed;
+}
+
+class DateEntry : public DataRootTest, public ::testing::WithParamInterface<DateEntryCase>
+{
+};
+
+TEST_P(DateEntry, KeepsATypedDateOrRefusesItOnLeaving)
+{
+    const DateEntryCase &c = GetParam();
+    QWidget window;
+    auto *edit = new OptionalDateEdit(&window);
+    auto *next = new QPushButton("Next", &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(edit);
+    layout->addWidget(next);
+    QList<QDate> told;
+    QObject::connect(
+        edit, &OptionalDateEdit::optionalDateChanged, [&told](const QDate &d) { told << d; });
+    int clicks = 0;
+    QObject::connect(next, &QPushButton::clicked, [&clicks] { ++clicks; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+
+    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.typed));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    const bool refused = !c.told.isValid();
+    EXPECT_EQ(edit->text(), QLatin1String(c.shown));
+    EXPECT_EQ(prompts().texts(), refused ? QStringList{"Please enter valid date."} : QStringList{});
+    EXPECT_EQ(told, refused ? QList<QDate>{} : QList<QDate>{c.told});
+    EXPECT_EQ(clicks, refused ? 0 : 1) << "a refused leave swallows the click";
+    EXPECT_EQ(next->hasFocus(), !refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedTexts,
+    DateEntry,
+    ::testing::Values(DateEntryCase{"03/15/1985", "03/15/1985", QDate(1985, 3, 15)},
+                      DateEntryCase{"03151985", "03/15/1985", QDate(1985, 3, 15)},
+                      DateEntryCase{"12/31/2099", "12/31/2099", QDate(2099, 12, 31)},
+                      DateEntryCase{"01/01/1900", "01/01/1900", QDate(1900, 1, 1)},
+                      DateEntryCase{"03/14/1850", "03/14/1850", QDate()},
+                      DateEntryCase{"01/01/2100", "01/01/2100", QDate()},
+                      DateEntryCase{"03/14/22", "03/14/0022", QDate()},
+                      DateEntryCase{"02/30/2022", "02/03/    ", QDate()},
+                      DateEntryCase{"03/14", "03/14/    ", QDate()}));
 
 TEST(Calendar, StartsAtTheFieldsDateAndReturnsTheClickedDay)
 {

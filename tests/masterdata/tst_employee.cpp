@@ -267,6 +267,35 @@ TEST_F(EmployeeScreen, TheBoxesTakeOnlyWhatTheirFieldHolds)
     EXPECT_EQ(form->machine().mode(), RecordMode::Add);
 }
 
+// The birth date is typed as people type it, slashes included. A text that is no date (here a
+// year before 1900) is refused with the program's date message when Save is clicked, and nothing
+// is saved without it; the date typed again is saved as typed.
+TEST_F(EmployeeScreen, TakesATypedBirthDateAndRefusesOneThatIsNoDate)
+{
+    auto form = open("A", "0");
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    retype(form.get(), "txtEmployeeId", "e7");
+    retype(form.get(), "txtFirstName", "Ann");
+    auto *birth = child<OptionalDateEdit>(form.get(), "datBirthDate");
+
+    birth->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "03/15/1850");
+    press(form.get(), "cmdUpdate");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+    EXPECT_TRUE(rows(gcnMain, "SELECT EmployeeID FROM tblEmployee").isEmpty());
+    EXPECT_EQ(form->machine().mode(), RecordMode::Add);
+
+    prompts().clear();
+    birth->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "03/15/1985");
+    press(form.get(), "cmdUpdate");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(rows(gcnMain, "SELECT EmployeeID, BirthDate FROM tblEmployee"),
+              QStringList{"E7|1985-03-15"});
+}
+
 // A new employee is saved as typed under its number, without a birth date when none is given;
 // a number another employee has is refused with everything typed kept; a renumbered employee
 // keeps its row.

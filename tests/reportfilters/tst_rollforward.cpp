@@ -3,10 +3,14 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "kit/datagrid.h"
+#include "kit/frmcalender.h"
 #include "reportfilters/frmdaterollforward.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,41 @@ TEST_F(RollForwardWindow, AddOneYearSaveAndTheUnitLeavesTheRange)
     w.close();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(GetOption(QLatin1String(OptionKey::InspectionDateTo), true), QStringLiteral("2026-06-30"));
+}
+
+// A new-date cell opened and left without a pick stays empty and Save writes nothing for it; a
+// date typed into a cell is kept as typed and saved.
+TEST_F(RollForwardWindow, AVisitedCellStaysEmptyAndATypedDateIsSaved)
+{
+    frmDateRollForward w(RollDate::Inspection);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const int r101 = rowOf(w, "101");
+    const int r102 = rowOf(w, "102");
+    QTableView *grid = w.grid();
+    const auto centre = [&](int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    };
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(r101, w.newColumn()));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(r101, w.newColumn()));
+    QTest::mouseClick(
+        grid->viewport(), Qt::LeftButton, {}, centre(r102, frmDateRollForward::UnitColumn));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.grid()->cellValue(r101, w.newColumn()).isValid()) << "only visited";
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(r102, w.newColumn()));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(r102, w.newColumn()));
+    QTest::keyClicks(QApplication::focusWidget(), "07/04/2027");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frmCalender::readDate(w.grid()->cellValue(r102, w.newColumn())), QDate(2027, 7, 4));
+
+    w.save();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(storedDate(1), QStringLiteral("2026-01-10"));
+    EXPECT_EQ(storedDate(2), QStringLiteral("2027-07-04"));
 }
 
 TEST_F(RollForwardWindow, RevertDropsTheNewDatesAndPrintUsesThePickers)

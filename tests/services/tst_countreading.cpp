@@ -4,8 +4,8 @@
 #include "services/frmcountreading.h"
 #include "services/meterreading.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,7 +89,7 @@ TEST_F(CountReadingTest, TheDialogNamesTheServiceAndItsMeter)
               "Enter the last count that this service was performed.");
     EXPECT_EQ(dialog.findChild<QLabel *>("lblServiceNameData")->text(), "Greasing");
     EXPECT_EQ(dialog.findChild<QComboBox *>("cboCountType")->currentText(), "Hours");
-    EXPECT_EQ(dialog.findChild<QDateEdit *>("datCountdate")->date(), kNow.date());
+    EXPECT_EQ(dialog.findChild<OptionalDateEdit *>("datCountdate")->optionalDate(), kNow.date());
 
     // Digits only, at most nine of them.
     auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
@@ -137,7 +137,7 @@ TEST_F(CountReadingTest, AReadingDatesTheUnitsUndatedMeterServices)
     frmCountReading dialog;
     dialog.prepareForService(kUnit, asked, "Greasing", "Hours");
     dialog.show();
-    dialog.findChild<QDateEdit *>("datCountdate")->setDate(QDate(2026, 3, 2));
+    dialog.findChild<OptionalDateEdit *>("datCountdate")->setOptionalDate(QDate(2026, 3, 2));
     save(dialog, "300");
 
     ASSERT_TRUE(dialog.saved());
@@ -256,6 +256,28 @@ TEST_F(CountReadingTest, TheOrdinaryEntryChecksAgainstTheLatestReading)
                                       "(CountValue = 250 AND ChangeDate = ?)", {today});
     }
     EXPECT_EQ(readings().size(), 4) << "the one stored at the latest date stays";
+}
+
+// A past date typed into the date box, slashes included, is kept as typed and stored with the
+// reading; the date checks see it once it is complete.
+TEST_F(CountReadingTest, ATypedPastDateIsKeptAndStored)
+{
+    RecordTest::exec(gcnMain,
+                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                     "VALUES (?, ?, 'Hours', 100)",
+                     {kUnit, QDate(2026, 1, 5)});
+    frmCountReading dialog;
+    dialog.prepareForReading(kUnit, "Hours");
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.findChild<OptionalDateEdit *>("datCountdate")->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "03/02/2026");
+    save(dialog, "120");
+
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_TRUE(dialog.saved());
+    EXPECT_EQ(readings(), (QStringList{"5 2026-01-05 Hours 100", "5 2026-03-02 Hours 120"}));
 }
 
 TEST_F(CountReadingTest, ALatestReadingAfterTodaySettlesOnTodayWithOneMessage)
