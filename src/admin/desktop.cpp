@@ -51,7 +51,8 @@ QString BrowseForFile(const QString &title, const QString &filter, const QString
 {
     if (filePicker())
         return filePicker()(title, filter, startPath);
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, dialogFilter(filter));
+    return QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), title, startPath, dialogFilter(filter));
 }
 
 void setFilePicker(FilePicker picker)

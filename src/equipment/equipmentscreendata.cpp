@@ -28,14 +28,14 @@ const QList<Tab> kTabs = {
 
 // How a control's text tells that it holds data.
 enum class Holds {
-    NotEmpty,      // not ""
-    NotBlankEntry, // a lookup list: not "  "
-    NotCycleBlank, // the cycle list: not " "
-    NotZeroText,   // not "0"
+    NotEmpty,       // not ""
+    NotBlankEntry,  // a lookup list: not "  "
+    NotCycleBlank,  // the cycle list: not " "
+    NotZeroText,    // not "0"
     NotEmptyOrZero, // neither "" nor "0" (a text box that shows no value as "0")
-    NotEmptyDate,  // a date field: not the empty mask
-    NonZero,       // read as a number, not 0
-    NonZeroAmount, // read as an amount, not 0
+    NotEmptyDate,   // a date field: not the empty mask
+    NonZero,        // read as a number, not 0
+    NonZeroAmount,  // read as an amount, not 0
 };
 
 struct DataTest

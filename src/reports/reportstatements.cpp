@@ -52,7 +52,8 @@ QString real(const QString &expression)
 
 QString performedCost(const QString &cost)
 {
-    return QStringLiteral("CASE WHEN tblWOServiceUsedHistory.Skip <> 0 THEN 0 ELSE %1 END").arg(cost);
+    return QStringLiteral("CASE WHEN tblWOServiceUsedHistory.Skip <> 0 THEN 0 ELSE %1 END")
+        .arg(cost);
 }
 
 } // namespace ReportStatements

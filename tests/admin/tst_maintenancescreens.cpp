@@ -10,20 +10,20 @@
 #include "screendriving.h"
 #include "support/testdataroot.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <functional>
-#include <memory>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -253,14 +253,16 @@ TEST_F(MaintenanceScreenTest, BrowseListsTheBackupOfTheDefaultName)
         ASSERT_NE(model, nullptr);
         const QModelIndex dir = model->index(folder);
         // The folder's entries come in the background; the backup is listed and may be chosen.
-        listed = QTest::qWaitFor([&] {
-            for (int row = 0; row < model->rowCount(dir); ++row) {
-                const QModelIndex entry = model->index(row, 0, dir);
-                if (model->fileName(entry) == name && (model->flags(entry) & Qt::ItemIsEnabled))
-                    return true;
-            }
-            return false;
-        }, 5000);
+        listed = QTest::qWaitFor(
+            [&] {
+                for (int row = 0; row < model->rowCount(dir); ++row) {
+                    const QModelIndex entry = model->index(row, 0, dir);
+                    if (model->fileName(entry) == name && (model->flags(entry) & Qt::ItemIsEnabled))
+                        return true;
+                }
+                return false;
+            },
+            5000);
         if (!listed) {
             static_cast<QDialog *>(dialog)->reject();
             return;

@@ -13,17 +13,17 @@
 #include <kalendo1/kalendo.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace ScreenTest;
 
@@ -764,7 +764,8 @@ TEST_F(EquipmentScreen, AnEngineSizeAndSerialWithoutAValueShowAndSaveZero)
     retype(form.get(), "txtUnitNo", "B2");
     retype(form.get(), "txtName", "Truck");
     press(form.get(), "cmdUpdate");
-    EXPECT_EQ(rows(gcnMain, "SELECT UnitNo, EngineSize, EngineSerialNo FROM tblEquipment ORDER BY UnitNo"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT UnitNo, EngineSize, EngineSerialNo FROM tblEquipment ORDER BY UnitNo"),
               QStringList({"A1|0|0", "B2|0|0"}));
 }
 

@@ -571,7 +571,8 @@ TEST_F(PostingPrintTest, ASkippedLineCostsNothingInTheSums)
     partLine(line(wo, skipped), {"B", 1, 1, 3}); // labour 40 and a part, not spent
     QList<qint64> list{wo};
     ASSERT_TRUE(post(list));
-    EXPECT_EQ(numbers("SELECT CostEstimate FROM tblWOServiceUsedHistory WHERE Skip <> 0"), QList<qint64>{40});
+    EXPECT_EQ(numbers("SELECT CostEstimate FROM tblWOServiceUsedHistory WHERE Skip <> 0"),
+              QList<qint64>{40});
 
     prompts().queueAnswer(Prompter::Answer::Yes);
     prompts().queueAnswer(Prompter::Answer::No);
