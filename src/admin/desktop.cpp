@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace {
 
@@ -17,6 +18,14 @@ FilePicker &filePicker()
 {
     static FilePicker picker;
     return picker;
+}
+
+// The file dialog matches "*.*" literally, so a name without a dot would not be listed: every
+// "*.*" pattern of the filter becomes "*".
+QString dialogFilter(const QString &filter)
+{
+    static const QRegularExpression allFiles(QStringLiteral("(^|[\\s(;])\\*\\.\\*(?=$|[\\s);])"));
+    return QString(filter).replace(allFiles, QStringLiteral("\\1*"));
 }
 
 } // namespace
@@ -42,7 +51,8 @@ QString BrowseForFile(const QString &title, const QString &filter, const QString
 {
     if (filePicker())
         return filePicker()(title, filter, startPath);
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, startPath, filter);
+    return QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), title, startPath, dialogFilter(filter));
 }
 
 void setFilePicker(FilePicker picker)

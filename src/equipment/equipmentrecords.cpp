@@ -65,10 +65,10 @@ const QList<Field> kFields = {
     {"txtUserDefined9", "UserDefined9", P::Fields, "User Field 9", C::TextBox, 50, Copy::Text, &E::setUserDefined9},
     {"txtUserDefined10", "UserDefined10", P::Fields, "User Field 10", C::TextBox, 50, Copy::Text, &E::setUserDefined10},
     // Engine page
-    {"txtEngineSize", "EngineSize", P::Engine, "Engine Size", C::TextBox, 25, Copy::Text, &E::setEngineSize, nullptr, List::None, 0, nullptr, nullptr, Keys::EngineSize},
+    {"txtEngineSize", "EngineSize", P::Engine, "Engine Size", C::TextBox, 25, Copy::Text, &E::setEngineSize, "0", List::None, 0, nullptr, nullptr, Keys::EngineSize},
     {"cboEMake", "EngineMake", P::Engine, "Make", C::List, 0, Copy::Id, &E::setEngineMake, nullptr, List::Indicator, 17, nullptr, "EMAKE"},
     {"cboEModel", "EngineModel", P::Engine, "Model", C::List, 0, Copy::Id, &E::setEngineModel, nullptr, List::UnderParent, 0, "cboEMake", "EMODEL"},
-    {"txtESerialNo", "EngineSerialNo", P::Engine, "Serial #", C::TextBox, 20, Copy::Text, &E::setEngineSerialNo},
+    {"txtESerialNo", "EngineSerialNo", P::Engine, "Serial #", C::TextBox, 20, Copy::Text, &E::setEngineSerialNo, "0"},
     {"CboCycle", "Cycle", P::Engine, "Cycle", C::List, 0, Copy::EntryText, &E::setCycle, " ", List::Fixed},
     {"cboEfuelType", "EngineFuelType", P::Engine, "Fuel Type", C::List, 0, Copy::Id, &E::setEngineFuelType, nullptr, List::Indicator, 5, nullptr, "FUELTYPE"},
     // Vehicle page

@@ -81,7 +81,9 @@ struct Field
     int maxLength; // text boxes; 0 for no limit
     Copy copy;
     Setter set;
-    const char *newValue = nullptr; // nullptr: the kind's empty value
+    // A new unit's value and what a column without a value shows; nullptr: the kind's empty
+    // value. A number box and the engine size and serial show "0".
+    const char *newValue = nullptr;
     List list = List::None;
     int listId = 0;
     const char *parent = nullptr;

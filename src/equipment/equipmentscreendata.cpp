@@ -28,13 +28,14 @@ const QList<Tab> kTabs = {
 
 // How a control's text tells that it holds data.
 enum class Holds {
-    NotEmpty,      // not ""
-    NotBlankEntry, // a lookup list: not "  "
-    NotCycleBlank, // the cycle list: not " "
-    NotZeroText,   // not "0"
-    NotEmptyDate,  // a date field: not the empty mask
-    NonZero,       // read as a number, not 0
-    NonZeroAmount, // read as an amount, not 0
+    NotEmpty,       // not ""
+    NotBlankEntry,  // a lookup list: not "  "
+    NotCycleBlank,  // the cycle list: not " "
+    NotZeroText,    // not "0"
+    NotEmptyOrZero, // neither "" nor "0" (a text box that shows no value as "0")
+    NotEmptyDate,   // a date field: not the empty mask
+    NonZero,        // read as a number, not 0
+    NonZeroAmount,  // read as an amount, not 0
 };
 
 struct DataTest
@@ -55,7 +56,7 @@ const QList<DataTest> kDataTests = {
     {4, Holds::NotEmpty, "txtUserDefined5"}, {4, Holds::NotEmpty, "txtUserDefined6"},
     {4, Holds::NotEmpty, "txtUserDefined7"}, {4, Holds::NotEmpty, "txtUserDefined8"},
     {4, Holds::NotEmpty, "txtUserDefined9"}, {4, Holds::NotEmpty, "txtUserDefined10"},
-    {5, Holds::NotEmpty, "txtEngineSize"}, {5, Holds::NotEmpty, "txtESerialNo"},
+    {5, Holds::NotEmptyOrZero, "txtEngineSize"}, {5, Holds::NotEmptyOrZero, "txtESerialNo"},
     {5, Holds::NotBlankEntry, "cboEMake"}, {5, Holds::NotBlankEntry, "cboEfuelType"},
     {5, Holds::NotCycleBlank, "CboCycle"},
     {6, Holds::NonZero, "txtBeginingHub"},
@@ -98,6 +99,8 @@ bool holds(Holds how, const QString &text)
         return text != QLatin1String(" ");
     case Holds::NotZeroText:
         return text != QLatin1String("0");
+    case Holds::NotEmptyOrZero:
+        return !text.isEmpty() && text != QLatin1String("0");
     case Holds::NotEmptyDate:
         return text != kEmptyDate;
     case Holds::NonZero:

@@ -801,7 +801,6 @@ bool frmEquipment::ChkEquipmentNameAndNo()
             return true;
     }
     FrameVisible(0);
-    ChangeButtonState(0);
     findChild<QLineEdit *>(QStringLiteral("txtUnitNo"))->setFocus();
     return false;
 }
@@ -822,21 +821,23 @@ void frmEquipment::cmdToolBox_Click(int index)
     FrameVisible(index);
 }
 
-// Ctrl with a tab's letter: the page, then the button, and only when the page changes.
+// Ctrl with a tab's letter: the page with its button, and only when the page changes.
 void frmEquipment::ShortCutOfToolbar(int index)
 {
     if (ChkFrameVisible(index) || !ChkEquipmentNameAndNo())
         return;
     FrameVisible(index);
-    ChangeButtonState(index);
 }
 
+// Shows the tab's page with its button pressed: whoever shows a page (a click, a shortcut, a
+// refused save, the focus after a save) leaves the page and the pressed tab alike.
 void frmEquipment::FrameVisible(int index)
 {
     if (index < 0 || index >= m_stack->count())
         return;
     const Equipment::Tab &tab = Equipment::tabs()[index];
     m_stack->setCurrentIndex(index);
+    ChangeButtonState(index);
     deleteButton()->setVisible(tab.deleteButton != Equipment::DeleteOnTab::ListButton);
     switch (tab.deleteButton) {
     case Equipment::DeleteOnTab::EnableUnlessAdding:
@@ -947,10 +948,8 @@ void frmEquipment::colourAfterDisplay()
     if (display == m_colouredFor)
         return;
     m_colouredFor = display;
-    if (mode == RecordMode::Add) {
+    if (mode == RecordMode::Add)
         FrameVisible(0);
-        ChangeButtonState(0);
-    }
     CheckUserDefinedfields();
 }
 

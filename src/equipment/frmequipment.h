@@ -123,9 +123,10 @@ public:
 
     EquipmentListPage *listPage(EquipmentLists::Kind kind) const;
 
-    // The tabs. FrameVisible shows a tab's page (and which Delete button, and the focus);
-    // ChangeButtonState gives its button the selected look (pressed, bold); neither does the
-    // other's part. ShortCutOfToolbar does both, after asking ChkEquipmentNameAndNo.
+    // The tabs. FrameVisible shows a tab's page (and which Delete button, and the focus) with
+    // its button selected; ChangeButtonState gives a button the selected look (pressed, bold)
+    // alone, as a click does at once. ShortCutOfToolbar shows the page after asking
+    // ChkEquipmentNameAndNo.
     void FrameVisible(int index);
     bool ChkFrameVisible(int index) const;
     void ChangeButtonState(int index);

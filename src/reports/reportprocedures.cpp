@@ -237,14 +237,16 @@ bool ShowEquipmentExpense(const ReportFilter &filter)
     ReportRequest r = request("ShowEquipmentExpense", QStringLiteral("rptEquipmentExpense.rpt"), 2,
                               QStringLiteral("Incorrect filter. Show all Equipment Expense?"));
     // One row per history line first: its labour and time once, its parts' price x quantity
-    // summed over all of them; then the lines summed per unit.
+    // used summed over all of them, a skipped line's labour and parts as nothing spent; then the
+    // lines summed per unit.
     const QString fixed =
         QStringLiteral("SELECT EquipmentExpense.UnitNo AS UnitNo, EquipmentExpense.EquipmentName AS EquipmentName, "
                        "SUM(EquipmentExpense.LaborCost) AS \"Labor Cost\", SUM(EquipmentExpense.PartCost) AS \"Part Cost\", "
                        "SUM(EquipmentExpense.ServiceHrs) AS ServiceHrs, SUM(EquipmentExpense.ServiceMin) AS ServiceMin "
-                       "FROM (SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, "
-                       "MAX(tblWOServiceUsedHistory.CostEstimate) AS LaborCost, "
-                       "SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) AS PartCost, MAX(")
+                       "FROM (SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, MAX(")
+        + performedCost(QStringLiteral("tblWOServiceUsedHistory.CostEstimate")) + QStringLiteral(") AS LaborCost, SUM(")
+        + performedCost(QStringLiteral("tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed"))
+        + QStringLiteral(") AS PartCost, MAX(")
         + hoursOf(QStringLiteral("tblWOServiceUsedHistory.Workhrs")) + QStringLiteral(") AS ServiceHrs, MAX(")
         + minutesOf(QStringLiteral("tblWOServiceUsedHistory.Workhrs"))
         + QStringLiteral(") AS ServiceMin "

@@ -35,7 +35,8 @@ const Tables &historyTables()
 }
 
 // The service-history statements: one row per posted line (grouped by its key, so that two lines
-// alike in every printed column stay two rows), its parts' price x quantity used summed.
+// alike in every printed column stay two rows), its parts' price x quantity used summed; a
+// skipped line is listed with no labour and no parts spent.
 struct HistoryVariant
 {
     const char *procedure;
@@ -64,17 +65,20 @@ bool showServiceHistory(const HistoryVariant &v, const ReportFilter &filter)
         QStringLiteral("SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkorderNo, tblEquipment.EquipmentID AS EquipmentID, "
                        "tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, "
                        "tblWOServiceUsedHistory.ServiceName AS Servicename, tblWOServiceUsedHistory.CompleteDate AS CompleteDate, "
-                       "%1 AS CrewNumber, tblWOServiceUsedHistory.CostEstimate AS CostEstimate, "
+                       "%1 AS CrewNumber, %2 AS CostEstimate, "
                        "tblWOServiceUsedHistory.CountValue AS CountValue, "
-                       "SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) AS PartCost%2 "
+                       "SUM(%3) AS PartCost%4 "
                        "FROM tblWOServiceUsedHistory LEFT JOIN tblEquipment ON tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID "
-                       "LEFT JOIN tblWoPartHistory ON tblWOServiceUsedHistory.ServiceUsedID = tblWoPartHistory.ServiceusedID%3")
-            .arg(QLatin1String(v.crewNumber), QLatin1String(v.extraColumns), QLatin1String(v.extraJoins));
+                       "LEFT JOIN tblWoPartHistory ON tblWOServiceUsedHistory.ServiceUsedID = tblWoPartHistory.ServiceusedID%5")
+            .arg(QLatin1String(v.crewNumber), performedCost(QStringLiteral("tblWOServiceUsedHistory.CostEstimate")),
+                 performedCost(QStringLiteral("tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed")),
+                 QLatin1String(v.extraColumns), QLatin1String(v.extraJoins));
     const QString tail =
         QStringLiteral(" GROUP BY tblWOServiceUsedHistory.ServiceUsedID, tblWOServiceUsedHistory.WorkorderNo, "
                        "tblEquipment.EquipmentID, tblEquipment.UnitNo, tblEquipment.EquipmentName, "
                        "tblWOServiceUsedHistory.ServiceName, tblWOServiceUsedHistory.CompleteDate, %1, "
-                       "tblWOServiceUsedHistory.CostEstimate, tblWOServiceUsedHistory.CountValue%2")
+                       "tblWOServiceUsedHistory.CostEstimate, tblWOServiceUsedHistory.Skip, "
+                       "tblWOServiceUsedHistory.CountValue%2")
             .arg(QLatin1String(v.crewNumber), QLatin1String(v.extraGroup));
     placeFilter(r, fixed, filter, historyTables(), tail);
     return RunReport(r);
@@ -285,20 +289,23 @@ ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool
     statement.binds = condition.binds;
     const QString where = condition.sql.isEmpty() ? QString() : QStringLiteral("WHERE ") + condition.sql + QLatin1Char(' ');
     if (summary) {
-        // Each line's labour once and its parts' cost summed, then the lines summed per work order.
+        // Each line's labour once and its parts' cost by quantity used summed (a skipped line's
+        // as nothing spent), then the lines summed per work order.
         statement.sql = QStringLiteral(
             "SELECT line.WorkOrderNo AS WorkOrderNo, line.UnitNo AS UnitNo, SUM(line.CostEstimate) AS SumOfCostEstimate, "
             "SUM(line.PartCost) AS SumOfPrice, line.Description AS Description, line.EquipmentName AS EquipmentName "
             "FROM (SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkOrderNo, tblEquipment.UnitNo AS UnitNo, "
-            "tblWOServiceUsedHistory.CostEstimate AS CostEstimate, "
-            "(SELECT SUM(tblWoPartHistory.QuantityUsed * tblWoPartHistory.Price) FROM tblWoPartHistory "
-            "WHERE tblWoPartHistory.ServiceusedID = tblWOServiceUsedHistory.ServiceUsedID) AS PartCost, "
+            "%2 AS CostEstimate, %3 AS PartCost, "
             "tblCrew.Description AS Description, tblEquipment.EquipmentName AS EquipmentName "
             "FROM (tblWOServiceUsedHistory LEFT JOIN tblEquipment ON tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID) "
             "LEFT JOIN tblCrew ON tblWOServiceUsedHistory.CrewID = tblCrew.CrewID "
             "%1) AS line "
             "GROUP BY line.WorkOrderNo, line.UnitNo, line.Description, line.EquipmentName "
-            "ORDER BY line.WorkOrderNo").arg(where);
+            "ORDER BY line.WorkOrderNo")
+                            .arg(where, performedCost(QStringLiteral("tblWOServiceUsedHistory.CostEstimate")),
+                                 performedCost(QStringLiteral(
+                                     "(SELECT SUM(tblWoPartHistory.QuantityUsed * tblWoPartHistory.Price) FROM tblWoPartHistory "
+                                     "WHERE tblWoPartHistory.ServiceusedID = tblWOServiceUsedHistory.ServiceUsedID)")));
         return statement;
     }
     statement.sql = QStringLiteral(

@@ -307,7 +307,7 @@ void frmServices::createControls()
                            "CREW"));
     // After the machine took the choice (the binding came first).
     connect(findChild<QComboBox *>(QStringLiteral("cboCrew")), qOverload<int>(&QComboBox::activated),
-            this, &frmServices::crewChosen);
+            this, &frmServices::priceLabor);
     fields->addRow(namedLabel("lblCostCenter", QStringLiteral("Cost Center"), this),
                    listRow("cboCostCenter", "cmdCostCenter",
                            [](qint32 id) { ShowCostCenterDetail(QStringLiteral("B"), id); }, "COSTCENTER"));
@@ -335,6 +335,8 @@ void frmServices::createControls()
 
     auto *hours = textField("txtBudgetedlabor", 12);
     InstallKeyFilter(hours, QStringLiteral("DOUBLE"));
+    // After the machine took the hours (the binding came first); filling the field is no edit.
+    connect(hours, &QLineEdit::textChanged, this, &frmServices::priceLabor);
     fields->addRow(namedLabel("lblBudgetedlabor", QStringLiteral("Budgeted Labor (Hours)"), this), hours);
     QLineEdit *cost = moneyBox("txtLaborCost", this);
     bindField(cost->objectName(), cost);
@@ -678,9 +680,10 @@ void frmServices::periodChosen()
     userSets({{key(Services::kNextDate), QString()}, {key(Services::kNextCount), QString::number(*next)}});
 }
 
-// The crew the user picks prices the budgeted hours at its average labour rate; a shown
+// Hours the user types or a crew the user picks price the budgeted hours at once at the crew's
+// average labour rate, so that no estimate of other hours or another crew is saved; a shown
 // service keeps its stored labour cost, while the rate shown is always the crew's current one.
-void frmServices::crewChosen()
+void frmServices::priceLabor()
 {
     const double rate = SetLaborCost(machine().value(QStringLiteral("cboCrew")).toInt());
     userSets({{QStringLiteral("txtLaborCost"),
@@ -716,12 +719,18 @@ void frmServices::patternButtonClicked(Group group)
     userSets(values);
 }
 
+// Every day list loses its day and offers every day again, the later ones too (which a choice
+// in the list before them would narrow).
 void frmServices::clearDays()
 {
     RecordValues values;
-    for (const QString &list : Services::dayLists())
+    const QStringList lists = Services::dayLists();
+    for (const QString &list : lists)
         values.insert(list, QStringLiteral("0"));
     userSets(values);
+    for (const QString &list : lists)
+        machine().setLookupItems(list, fillDays(list, Services::allDays()));
+    refresh();
 }
 
 bool frmServices::AllCheck(Group group) const

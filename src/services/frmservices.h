@@ -61,7 +61,7 @@ private:
     LookupMap fillDays(const QString &list, const LookupMap &days);
     void userSets(const RecordValues &values);
     void periodChosen();
-    void crewChosen();
+    void priceLabor();
     void showLaborRate();
     void dayOfMonthTicked();
     void basisChosen(const QString &letter);

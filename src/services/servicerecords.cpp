@@ -27,8 +27,8 @@ struct FlagColumn
     Flag set;
 };
 
-// The boxes of each group in the order the group's button sets them (March before April, as
-// the screen always has), with the record's property each one fills.
+// The boxes of each group in the order the screen lists them under their caption, with the
+// column and the record's property each one fills.
 // clang-format off
 const QList<FlagColumn> kDays = {
     {{"chkSun", "Sun", "Sun"}, &S::setSunday}, {{"chkMon", "Mon", "Mon"}, &S::setMonday},
@@ -41,8 +41,8 @@ const QList<FlagColumn> kWeeks = {
     {{"chkLast", "LastW", "Last"}, &S::setLastWeek}};
 const QList<FlagColumn> kMonths = {
     {{"chkJan", "Jan", "Jan"}, &S::setJanuary}, {{"chkFeb", "Feb", "Feb"}, &S::setFebruary},
-    {{"chkMar", "Mar", "Mar"}, &S::setMarch}, {{"chkMay", "May", "May"}, &S::setMay},
-    {{"chkApr", "Apr", "Apr"}, &S::setApril}, {{"chkJun", "Jun", "Jun"}, &S::setJune},
+    {{"chkMar", "Mar", "Mar"}, &S::setMarch}, {{"chkApr", "Apr", "Apr"}, &S::setApril},
+    {{"chkMay", "May", "May"}, &S::setMay}, {{"chkJun", "Jun", "Jun"}, &S::setJune},
     {{"chkJul", "Jul", "Jul"}, &S::setJuly}, {{"chkAug", "Aug", "Aug"}, &S::setAugust},
     {{"chkSep", "Sep", "Sep"}, &S::setSeptember}, {{"chkOct", "Oct", "Oct"}, &S::setOctober},
     {{"chkNov", "Nov", "Nov"}, &S::setNovember}, {{"chkDec", "Dece", "Dec"}, &S::setDecember}};

@@ -35,8 +35,8 @@ inline constexpr char kInactive[] = "chkInactive";
 inline constexpr char kNextDate[] = "datNextScheduledDate";
 inline constexpr char kNextCount[] = "txtCount";
 
-// The three pattern groups of a calendar rule, each with its boxes in the order the rule's
-// pattern button sets them.
+// The three pattern groups of a calendar rule, each with its boxes in the order the screen
+// lists them (Sun .. Sat, First .. Last, Jan .. Dec).
 enum class Group { DaysOfWeek, WeeksOfMonth, MonthsOfYear };
 struct PatternBox
 {

@@ -10,17 +10,20 @@
 #include "screendriving.h"
 #include "support/testdataroot.h"
 
-#include <QDir>
+#include <QApplication>
 #include <QDialog>
-#include <functional>
-#include <memory>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -223,6 +226,55 @@ TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
     EXPECT_EQ(text(w, "txtFolderPath"), "");
     EXPECT_EQ(suppliers(), 1);
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// Browse in the program's own file dialog lists a backup of the default name, which has no dot,
+// and takes it: the filter "*.*" means every file.
+TEST_F(MaintenanceScreenTest, BrowseListsTheBackupOfTheDefaultName)
+{
+    setFilePicker({});
+    const QString name = Maintenance::defaultBackupName(Clock::today());
+    ASSERT_FALSE(name.contains('.'));
+    const QString backup = folder + "/" + name;
+    QFile file(backup);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    frmRestore w;
+    w.show();
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }));
+        dialog->setDirectory(folder);
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex dir = model->index(folder);
+        // The folder's entries come in the background; the backup is listed and may be chosen.
+        listed = QTest::qWaitFor(
+            [&] {
+                for (int row = 0; row < model->rowCount(dir); ++row) {
+                    const QModelIndex entry = model->index(row, 0, dir);
+                    if (model->fileName(entry) == name && (model->flags(entry) & Qt::ItemIsEnabled))
+                        return true;
+                }
+                return false;
+            },
+            5000);
+        if (!listed) {
+            static_cast<QDialog *>(dialog)->reject();
+            return;
+        }
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(fileName, nullptr);
+        QTest::keyClicks(fileName, name);
+        QTest::keyClick(fileName, Qt::Key_Return);
+    });
+    click(w, "cmdBrowse");
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(text(w, "txtFolderPath"), listed ? backup : QString());
 }
 
 TEST_F(MaintenanceScreenTest, OnlyTheAdministratorRestoresWhileLogInIsOn)

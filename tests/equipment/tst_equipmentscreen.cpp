@@ -13,16 +13,17 @@
 #include <kalendo1/kalendo.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QToolButton>
+#include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace ScreenTest;
 
@@ -703,6 +704,23 @@ void ctrlKey(frmEquipment *form, Qt::Key key, Qt::KeyboardModifiers more = {})
 
 } // namespace
 
+// Save, from whatever tab the edit was made on, leaves the page shown and the pressed tab alike
+// (Save puts the focus into the Equipment page's first field).
+TEST_F(EquipmentScreen, AfterSaveThePageShownIsThePressedTab)
+{
+    unit(1, "A1");
+    auto form = open("B", 1);
+    activate(form.get());
+    QTest::mouseClick(form->tabButton(3), Qt::LeftButton);
+    auto *notes = child<QPlainTextEdit>(form.get(), "rtfNotes");
+    QTest::mouseClick(notes->viewport(), Qt::LeftButton);
+    QTest::keyClicks(notes, "Checked");
+    ASSERT_EQ(form->machine().mode(), RecordMode::Modify);
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    expectSelected(form.get(), form->shownTab());
+}
+
 // (mode, tab, click or shortcut, answer) -> (page, button look, Delete button, focus, question).
 TEST_F(EquipmentScreen, TabsShowTheirPageByClickOrShortcut)
 {
@@ -796,6 +814,29 @@ TEST_F(EquipmentScreen, TabsShowTheirPageByClickOrShortcut)
     EXPECT_EQ(form->shownTab(), 0);
     expectSelected(form.get(), 0);
     press(form.get(), "cmdCancel");
+}
+
+// An engine size and serial without a value show "0" and are saved as "0", as the number boxes
+// are, on a stored unit and on a new one.
+TEST_F(EquipmentScreen, AnEngineSizeAndSerialWithoutAValueShowAndSaveZero)
+{
+    unit(1, "A1");
+    auto form = open("B", 1);
+    QTest::mouseClick(form->tabButton(5), Qt::LeftButton);
+    for (const char *box : {"txtEngineSize", "txtESerialNo"})
+        EXPECT_EQ(field(form.get(), box)->text(), "0") << box;
+    QTest::mouseClick(form->tabButton(0), Qt::LeftButton);
+    retype(form.get(), "txtName", "Loader");
+    press(form.get(), "cmdUpdate");
+    press(form.get(), "cmdAdd");
+    for (const char *box : {"txtEngineSize", "txtESerialNo"})
+        EXPECT_EQ(field(form.get(), box)->text(), "0") << box;
+    retype(form.get(), "txtUnitNo", "B2");
+    retype(form.get(), "txtName", "Truck");
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT UnitNo, EngineSize, EngineSerialNo FROM tblEquipment ORDER BY UnitNo"),
+              QStringList({"A1|0|0", "B2|0|0"}));
 }
 
 // Blue captions for the tabs that hold data: a saved unit with one service shows Equipment and

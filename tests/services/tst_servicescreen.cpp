@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace ScreenTest;
 
 namespace {
@@ -190,6 +192,42 @@ TEST_F(ServiceScreen, TheDayListsCascade)
     press(screen.get(), "cmdClearAll");
     EXPECT_EQ(combo(screen.get(), "cboDOM1")->currentText(), "");
     EXPECT_EQ(screen->machine().value("cboDOM2"), "0");
+    // Every list offers every day again.
+    QStringList everyDay{""};
+    for (int d = 1; d <= 31; ++d)
+        everyDay << QString::number(d);
+    for (const char *list : {"cboDOM1", "cboDOM2", "cboDOM3", "cboDOM4", "cboDOM5"})
+        EXPECT_EQ(items(combo(screen.get(), list)), everyDay) << list;
+}
+
+// The month boxes run Jan .. Dec down their column, and the box a user ticks stores its own
+// month: the fourth is April.
+TEST_F(ServiceScreen, TheMonthBoxesRunInCalendarOrder)
+{
+    library(101, rule("W", kNone, "0", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "B", 101);
+    QWidget *s = screen.get();
+    QList<QCheckBox *> months;
+    for (const char *name : {"chkJan", "chkFeb", "chkMar", "chkApr", "chkMay", "chkJun", "chkJul",
+                             "chkAug", "chkSep", "chkOct", "chkNov", "chkDec"})
+        months << check(s, name);
+    std::sort(months.begin(), months.end(), [s](QCheckBox *a, QCheckBox *b) {
+        return a->mapTo(s, QPoint()).y() < b->mapTo(s, QPoint()).y();
+    });
+    QStringList captions;
+    for (QCheckBox *box : months)
+        captions << box->text();
+    EXPECT_EQ(captions, QStringList({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                                     "Oct", "Nov", "Dec"}));
+    // A click on the box's tick mark.
+    const auto tick = [](QCheckBox *box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    };
+    tick(check(s, "chkMon"));
+    tick(check(s, "chkFirst"));
+    tick(months.at(3));
+    press(s, "cmdUpdate");
+    EXPECT_EQ(stored("tblServices", "Mar, Apr, May"), QStringList{"0|1|0"});
 }
 
 // Ticking "Use Day of the Month" on a weekly rule forces 1, Days, Work Order Completion and
@@ -652,6 +690,32 @@ TEST_F(ServiceScreen, ACrewChosenPricesTheBudgetedHours)
     EXPECT_EQ(field(s, "txtLaborCost")->text(), "37.50");
     EXPECT_EQ(child<QLabel>(s, "txtLaborRate")->text(), "$25.00");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
+}
+
+// Hours typed with a crew chosen are priced at once at the crew's rate, and Save stores that
+// labour cost, on a library service and on a unit's copy.
+TEST_F(ServiceScreen, TypedHoursArePricedAtOnce)
+{
+    exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (5, 50, 'Shop')");
+    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
+                  "VALUES ('E1', 5, 20.0, '0', '1')");
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0})); // 1.5 hours, 30.25
+    const qint32 id = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    exec(gcnMain, "UPDATE tblServices SET CrewID = 5");
+    exec(gcnMain, "UPDATE tblServiceUsed SET CrewID = 5");
+    for (const auto &[unitsCopy, key, table] : {std::tuple{false, 101, "tblServices"},
+                                                std::tuple{true, id, "tblServiceUsed"}}) {
+        auto screen = open(unitsCopy, "B", key);
+        QWidget *s = screen.get();
+        EXPECT_EQ(field(s, "txtLaborCost")->text(), "30.25");
+        QTest::mouseClick(field(s, "txtBudgetedlabor"), Qt::LeftButton);
+        field(s, "txtBudgetedlabor")->selectAll();
+        QTest::keyClicks(field(s, "txtBudgetedlabor"), "2.5");
+        EXPECT_EQ(field(s, "txtLaborCost")->text(), "50.00") << table;
+        EXPECT_EQ(child<QLabel>(s, "txtLaborRate")->text(), "$20.00");
+        press(s, "cmdUpdate");
+        EXPECT_EQ(stored(table, "LaborEstimate, CostEstimate"), QStringList{"2.5|50"}) << table;
+    }
 }
 
 // A proposed next count that does not fit the count is reported with the support contact, and

@@ -538,3 +538,59 @@ TEST_F(PostingPrintTest, PostedReportsSumAndRenderToPdf)
         EXPECT_TRUE(printed.contains(QString::number(second))) << printed.toStdString();
     }
 }
+
+namespace {
+
+// The sum of a report's column over its rows.
+double columnSum(const Report &report, const char *name)
+{
+    const RowSet &rows = report.data();
+    const int column = rows.columns().indexOf(QLatin1String(name));
+    EXPECT_GE(column, 0) << name;
+    double sum = 0;
+    for (const QVariantList &row : rows.rows())
+        sum += row.value(column).toDouble();
+    return sum;
+}
+
+} // namespace
+
+// A skipped line is posted as it stood, estimate and all, but work not done costs nothing: the
+// posted summary, Expense On Equipment and Service History count the labour and parts of the
+// performed line only.
+TEST_F(PostingPrintTest, ASkippedLineCostsNothingInTheSums)
+{
+    part("A", "Belt", 10);
+    part("B", "Hose", 10);
+    const qint64 wo = workOrder();
+    partLine(line(wo, {}), {"A", 2, 1, 12.5}); // labour 40, parts 25
+    Line skipped;
+    skipped.completed = 0;
+    skipped.skip = 1;
+    skipped.note = QStringLiteral("Not needed");
+    partLine(line(wo, skipped), {"B", 1, 1, 3}); // labour 40 and a part, not spent
+    QList<qint64> list{wo};
+    ASSERT_TRUE(post(list));
+    EXPECT_EQ(numbers("SELECT CostEstimate FROM tblWOServiceUsedHistory WHERE Skip <> 0"),
+              QList<qint64>{40});
+
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    prompts().queueAnswer(Prompter::Answer::No);
+    PrintPostedWorkOrders(list);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_DOUBLE_EQ(columnSum(shown[0], "SumOfCostEstimate"), 40);
+    EXPECT_DOUBLE_EQ(columnSum(shown[0], "SumOfPrice"), 25);
+
+    shown.clear();
+    ASSERT_TRUE(ReportPreview::ShowEquipmentExpense(ReportFilter()));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_DOUBLE_EQ(columnSum(shown[0], "Labor Cost"), 40);
+    EXPECT_DOUBLE_EQ(columnSum(shown[0], "Part Cost"), 25);
+
+    shown.clear();
+    ASSERT_TRUE(ReportPreview::ShowServiceHistory(ReportFilter()));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].data().rows().size(), 2); // the skipped line stays in the history
+    EXPECT_DOUBLE_EQ(columnSum(shown[0], "CostEstimate"), 40);
+    EXPECT_DOUBLE_EQ(columnSum(shown[0], "PartCost"), 25);
+}
