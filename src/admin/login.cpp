@@ -24,7 +24,8 @@ Result<QVariant> storedPassword(const QString &userName)
 
 // Writes a new hash of `password` into the row of one user, found by its stored name; with
 // `onlyOver`, only while the row still holds that hash. The number of rows changed.
-Result<int> writeHash(const QString &userName, const QString &password,
+Result<int> writeHash(const QString &userName,
+                      const QString &password,
                       const std::optional<QString> &onlyOver = std::nullopt)
 {
     const auto hashed = Passwords::hash(password);
@@ -93,7 +94,8 @@ void renewWeakHash(const Checked &checked, const QString &password)
         return;
     const auto renewed = writeHash(checked.user, password, checked.stored);
     if (!renewed && !renewed.error().isBusy())
-        HandleError(QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), renewed.error());
+        HandleError(
+            QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), renewed.error());
 }
 
 } // namespace
@@ -120,7 +122,8 @@ LoginAttempts::Outcome LoginAttempts::attempt(const QString &userName, const QSt
     m_refused = true;
     const auto checked = check(userName, password);
     if (!checked) {
-        HandleError(QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), checked.error());
+        HandleError(
+            QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), checked.error());
         return Outcome::Failed;
     }
     if (!checked.value().user.isEmpty()) {

@@ -23,8 +23,8 @@ int compareWithCurrentLimits(const QByteArray &stored)
 {
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return -1;
-    return crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                          crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    return crypto_pwhash_str_needs_rehash(
+        stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
 }
 
 bool isHash(const QByteArray &stored)

@@ -105,8 +105,9 @@ Result<QByteArray> readSettingsBytes(const QString &path)
         return bytes;
     if (bytes.error().number == SafeFiles::kFileNotFound)
         return QByteArray();
-    return SqlError{75, QStringLiteral("The settings file \"%1\" %2; it is left unchanged.")
-                            .arg(path, bytes.error().description)};
+    return SqlError{75,
+                    QStringLiteral("The settings file \"%1\" %2; it is left unchanged.")
+                        .arg(path, bytes.error().description)};
 }
 
 // Key names in the file: a "/" of a key path is written "\", and a character that would break

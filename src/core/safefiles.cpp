@@ -7,8 +7,8 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,18 +42,20 @@ SqlError failureOf(int error)
 {
     if (error == ENOENT)
         return SqlError{kFileNotFound, QStringLiteral("does not exist"), {}};
-    return refusal(error == ELOOP ? QStringLiteral("is a link, not a file") : QStringLiteral("cannot be read"));
+    return refusal(error == ELOOP ? QStringLiteral("is a link, not a file")
+                                  : QStringLiteral("cannot be read"));
 }
 
 // The facts of `path` as the read will meet them: of the link itself when links are refused.
 int lookAt(const QByteArray &path, Links links, struct stat *facts)
 {
-    return links == Links::Refused ? ::lstat(path.constData(), facts) : ::stat(path.constData(), facts);
+    return links == Links::Refused ? ::lstat(path.constData(), facts)
+                                   : ::stat(path.constData(), facts);
 }
 
 Result<QByteArray> readOpenFile(int fd, qint64 largest)
 {
-    struct stat facts {};
+    struct stat facts = {};
     if (::fstat(fd, &facts) != 0)
         return failureOf(errno);
     // Looked at again on the open file: the path may have been changed meanwhile.
@@ -80,7 +82,7 @@ Status refusedStep(const QString &path, const QString &why)
 Result<QByteArray> readRegularFile(const QString &path, qint64 largest, Links links)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat facts {};
+    struct stat facts = {};
     // A device or pipe is never opened at all: opening one may already do something.
     if (lookAt(name, links, &facts) != 0)
         return failureOf(errno);
@@ -108,14 +110,15 @@ Status checkInDataRoot(const QString &path, Kind kind)
     QString at = root;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         at += QLatin1Char('/') + steps[i];
-        struct stat facts {};
+        struct stat facts = {};
         if (::lstat(QFile::encodeName(at).constData(), &facts) != 0) {
             if (errno == ENOENT)
                 return success(); // not there yet: nothing below it is either
             return refusedStep(at, QStringLiteral("cannot be reached"));
         }
         if (S_ISLNK(facts.st_mode))
-            return refusedStep(at, QStringLiteral("is a link; links in the data root are not followed"));
+            return refusedStep(
+                at, QStringLiteral("is a link; links in the data root are not followed"));
         const bool last = i == steps.size() - 1;
         if ((!last || kind == Kind::Folder) && !S_ISDIR(facts.st_mode))
             return refusedStep(at, QStringLiteral("is not a folder"));

@@ -23,8 +23,9 @@ const QString kModule = QStringLiteral("Equipment");
 // leads through a link or to something that is not a regular file.
 void tellRefused(const QString &name, const char *what, const QString &why)
 {
-    prompter().inform(QStringLiteral("The document \"%1\" %2: %3.").arg(name, QLatin1String(what), why),
-                      Prompter::Icon::Warning);
+    prompter().inform(
+        QStringLiteral("The document \"%1\" %2: %3.").arg(name, QLatin1String(what), why),
+        Prompter::Icon::Warning);
 }
 
 // A copy of the program's own making that has to go; one whose place has become a link or no
@@ -114,7 +115,9 @@ QString EquipmentDocuments::filePath(qint32 equipmentId, const QString &name)
 Result<QString> EquipmentDocuments::checkedPath(qint32 equipmentId, const QString &name)
 {
     if (!isBareName(name))
-        return SqlError{SafeFiles::kFileRefused, QStringLiteral("its name is no file name of the unit's folder"), {}};
+        return SqlError{SafeFiles::kFileRefused,
+                        QStringLiteral("its name is no file name of the unit's folder"),
+                        {}};
     const QString path = filePath(equipmentId, name);
     if (Status usable = SafeFiles::checkInDataRoot(path, SafeFiles::Kind::File); !usable)
         return usable.error();
@@ -226,7 +229,8 @@ void EquipmentDocuments::editEnded(bool saved)
         const bool deleting = it.value().isEmpty();
         // Looked at again: the folder may have changed since the document was chosen.
         if (Status usable = SafeFiles::checkInDataRoot(target, SafeFiles::Kind::File); !usable) {
-            tellRefused(QDir::toNativeSeparators(target), deleting ? "was not deleted" : "was not replaced",
+            tellRefused(QDir::toNativeSeparators(target),
+                        deleting ? "was not deleted" : "was not replaced",
                         usable.error().description);
             if (!deleting)
                 removeOwnCopy(it.value());

@@ -40,7 +40,8 @@ void tellInvalidPicture()
 void tellUnread(const SqlError &error, const std::function<void()> &otherwise)
 {
     if (error.number == SafeFiles::kFileTooLarge)
-        prompter().inform(QLatin1String(EquipmentPictures::kPictureTooLargeMessage), Prompter::Icon::None);
+        prompter().inform(QLatin1String(EquipmentPictures::kPictureTooLargeMessage),
+                          Prompter::Icon::None);
     else
         otherwise();
 }
@@ -142,7 +143,8 @@ bool frmEquipmentImage::SaveImageInEquipment()
 {
     if (!VailidateFields())
         return false;
-    const auto read = EquipmentPictures::readPictureFile(QDir::fromNativeSeparators(m_txtPath->text()));
+    const auto read =
+        EquipmentPictures::readPictureFile(QDir::fromNativeSeparators(m_txtPath->text()));
     if (!read) {
         tellUnread(read.error(), [] {
             prompter().inform(QStringLiteral("Invalid path of picture."), Prompter::Icon::None);

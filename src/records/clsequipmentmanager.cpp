@@ -216,7 +216,8 @@ void clsEquipment_Manager::RemoveDocumentFolder(qint32 lngEquipmentID)
 {
     const QString folder = DocumentFolder(lngEquipmentID);
     if (Status usable = SafeFiles::checkInDataRoot(folder, SafeFiles::Kind::Folder); !usable) {
-        prompter().inform(QStringLiteral("The unit's documents were not deleted: %1.").arg(usable.error().description),
+        prompter().inform(QStringLiteral("The unit's documents were not deleted: %1.")
+                              .arg(usable.error().description),
                           Prompter::Icon::Warning);
         return;
     }
@@ -224,8 +225,10 @@ void clsEquipment_Manager::RemoveDocumentFolder(qint32 lngEquipmentID)
     if (!dir.exists())
         return;
     bool emptied = true;
-    for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const bool regular = SafeFiles::checkInDataRoot(entry.filePath(), SafeFiles::Kind::File).ok();
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const bool regular =
+            SafeFiles::checkInDataRoot(entry.filePath(), SafeFiles::Kind::File).ok();
         emptied = regular && QFile::remove(entry.filePath()) && emptied;
     }
     if (emptied && dir.rmdir(folder))

@@ -296,8 +296,10 @@ Result<ReportLayout> loadReportLayout(const QString &path)
 {
     const auto bytes = layoutBytes(path);
     if (!bytes)
-        return SqlError{kReportFileError, QStringLiteral("The report file \"%1\" cannot be opened: it %2.")
-                                               .arg(path, bytes.error().description), {}};
+        return SqlError{kReportFileError,
+                        QStringLiteral("The report file \"%1\" cannot be opened: it %2.")
+                            .arg(path, bytes.error().description),
+                        {}};
     auto layout = parseReportLayout(bytes.value());
     if (!layout)
         return SqlError{kReportFileError, QStringLiteral("%1 (%2)").arg(layout.error().description, path), {}};

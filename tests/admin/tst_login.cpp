@@ -80,10 +80,14 @@ TEST_F(LoginTest, AWeakHashIsMadeAnewAtTheNextLogIn)
 {
     char weak[crypto_pwhash_STRBYTES];
     const QByteArray password("it's me");
-    ASSERT_EQ(crypto_pwhash_str(weak, password.constData(), quint64(password.size()), crypto_pwhash_OPSLIMIT_MIN,
+    ASSERT_EQ(crypto_pwhash_str(weak,
+                                password.constData(),
+                                quint64(password.size()),
+                                crypto_pwhash_OPSLIMIT_MIN,
                                 crypto_pwhash_MEMLIMIT_MIN),
               0);
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblUser SET Password = ? WHERE UserName = 'O''Brien'",
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "UPDATE tblUser SET Password = ? WHERE UserName = 'O''Brien'",
                              {QString::fromLatin1(weak)})
                     .ok());
     const QString admin = storedPassword("admin");
@@ -94,7 +98,8 @@ TEST_F(LoginTest, AWeakHashIsMadeAnewAtTheNextLogIn)
     EXPECT_EQ(window.attempt("o'brien", "it's me"), LoginAttempts::Outcome::LoggedIn);
     const QByteArray renewed = storedPassword("O'Brien").toLatin1();
     EXPECT_NE(renewed, QByteArray(weak));
-    EXPECT_EQ(crypto_pwhash_str_needs_rehash(renewed.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(renewed.constData(),
+                                             crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                              crypto_pwhash_MEMLIMIT_INTERACTIVE),
               0)
         << renewed.constData();

@@ -596,7 +596,9 @@ TEST_F(EquipmentPages, NothingOutsideTheUnitsFolderIsWrittenOpenedOrDeleted)
     ASSERT_TRUE(QDir().mkpath(outside));
     put(outside + "/victim.txt", "keep");
     const QStringList untouched = filesBelow(outside);
-    const auto linkUnitFolder = [&] { ASSERT_TRUE(QFile::link(outside, unitFolder)); };
+    const auto linkUnitFolder = [&] {
+        ASSERT_TRUE(QFile::link(outside, unitFolder));
+    };
     const auto linkDocument = [&] {
         ASSERT_TRUE(QDir().mkpath(unitFolder));
         ASSERT_TRUE(QFile::link(outside + "/victim.txt", unitFolder + "/d.txt"));
@@ -617,13 +619,34 @@ TEST_F(EquipmentPages, NothingOutsideTheUnitsFolderIsWrittenOpenedOrDeleted)
              removeEntry(docs);
              ASSERT_TRUE(QFile::link(outside, docs));
          },
-         {}, Add, docs, "is a link"},
-        {"a document that is a link, Open", linkDocument, "d.txt", Open, unitFolder + "/d.txt", "is a link"},
-        {"a document that is a link, Delete", linkDocument, "d.txt", DeleteAndSave, unitFolder + "/d.txt",
+         {},
+         Add,
+         docs,
          "is a link"},
-        {"a stored name out of the folder, Open", [] {}, "../../outside/victim.txt", Open,
-         "../../outside/victim.txt", "no file name of the unit's folder"},
-        {"the unit's folder is a link, unit deleted", linkUnitFolder, {}, DeleteUnit, unitFolder, "is a link"},
+        {"a document that is a link, Open",
+         linkDocument,
+         "d.txt",
+         Open,
+         unitFolder + "/d.txt",
+         "is a link"},
+        {"a document that is a link, Delete",
+         linkDocument,
+         "d.txt",
+         DeleteAndSave,
+         unitFolder + "/d.txt",
+         "is a link"},
+        {"a stored name out of the folder, Open",
+         [] {},
+         "../../outside/victim.txt",
+         Open,
+         "../../outside/victim.txt",
+         "no file name of the unit's folder"},
+        {"the unit's folder is a link, unit deleted",
+         linkUnitFolder,
+         {},
+         DeleteUnit,
+         unitFolder,
+         "is a link"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -633,7 +656,9 @@ TEST_F(EquipmentPages, NothingOutsideTheUnitsFolderIsWrittenOpenedOrDeleted)
         exec(gcnMain, "DELETE FROM tblEquipmentDocument");
         c.make();
         if (!c.row.isEmpty())
-            exec(gcnMain, "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (1, ?)", {c.row});
+            exec(gcnMain,
+                 "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (1, ?)",
+                 {c.row});
         prompts().clear();
         m_opened.clear();
         auto form = open(1);
@@ -704,7 +729,8 @@ TEST_F(EquipmentPages, PictureFilesAreLookedAtBeforeTheyAreRead)
     ASSERT_TRUE(QFile::link("/dev/zero", device));
     const QString linked = root() + "/picked/linked.png";
     ASSERT_TRUE(QFile::link(file("real.png", small), linked));
-    const QString tooLarge = "The picture is larger than 100 MB and cannot be stored. Please choose a smaller picture.";
+    const QString tooLarge =
+        "The picture is larger than 100 MB and cannot be stored. Please choose a smaller picture.";
     const struct
     {
         QString path;
@@ -728,7 +754,8 @@ TEST_F(EquipmentPages, PictureFilesAreLookedAtBeforeTheyAreRead)
         press(&dialog, "cmdUpdate");
         EXPECT_EQ(prompts().texts().join(" | "), c.saved);
     }
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT ImageName FROM tblEquipmentImage").toString(), "linked.png");
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT ImageName FROM tblEquipmentImage").toString(),
+              "linked.png");
     EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentImage"), 1);
 }
 

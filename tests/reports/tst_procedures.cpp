@@ -203,7 +203,8 @@ TEST_F(ReportTest, TheCommonProcedure)
 // read as the layout.
 TEST_F(ReportTest, ALayoutFileIsLookedAtBeforeItIsRead)
 {
-    const QString shipped = QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt"));
+    const QString shipped = QDir(DataRoot::path(DataRoot::kReportsFolder))
+                                .filePath(QStringLiteral("rptEquipmentList.rpt"));
     const QString elsewhere = root() + QStringLiteral("/elsewhere.rpt");
     ASSERT_TRUE(QFile::copy(shipped, elsewhere));
     const struct
@@ -212,14 +213,17 @@ TEST_F(ReportTest, ALayoutFileIsLookedAtBeforeItIsRead)
         std::function<void()> make;
         QString why; // empty: the report is shown
     } cases[] = {
-        {"a link to a device", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), shipped)); },
+        {"a link to a device",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), shipped)); },
          QStringLiteral("is not a regular file")},
-        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(shipped).constData(), 0600), 0); },
+        {"a pipe",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(shipped).constData(), 0600), 0); },
          QStringLiteral("is not a regular file")},
         {"a huge file",
          [&] {
              QFile huge(shipped);
-             ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(300'000'000)) << "sparse on disk";
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(300'000'000))
+                 << "sparse on disk";
          },
          QStringLiteral("is too large")},
         {"a link to a layout", [&] { ASSERT_TRUE(QFile::link(elsewhere, shipped)); }, {}},
@@ -239,8 +243,10 @@ TEST_F(ReportTest, ALayoutFileIsLookedAtBeforeItIsRead)
         if (c.why.isEmpty())
             continue;
         EXPECT_EQ(errors().last().number, kReportFileError);
-        EXPECT_TRUE(errors().last().description.contains(shipped)) << errors().last().description.toStdString();
-        EXPECT_TRUE(errors().last().description.contains(c.why)) << errors().last().description.toStdString();
+        EXPECT_TRUE(errors().last().description.contains(shipped))
+            << errors().last().description.toStdString();
+        EXPECT_TRUE(errors().last().description.contains(c.why))
+            << errors().last().description.toStdString();
     }
 }
 
