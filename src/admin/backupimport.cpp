@@ -5,8 +5,11 @@
 #include "core/worktick.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace BackupImport {
 namespace {
@@ -204,8 +207,35 @@ struct Versions
     int indicator = 0;
 };
 
+quint32 bigEndian(const QByteArray &bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+// The length a database file has by its header; none when the header gives none (not a
+// database, or a length SQLite itself would not trust: its change counter and the counter the
+// length was written with differ).
+std::optional<qint64> lengthByHeader(const QByteArray &header)
+{
+    static constexpr char kMagic[] = "SQLite format 3";
+    if (header.size() < 100 || !header.startsWith(QByteArray(kMagic, sizeof kMagic)))
+        return std::nullopt;
+    const quint32 stored = bigEndian(header, 16, 2);
+    const qint64 pageSize = stored == 1 ? 65536 : stored;
+    const qint64 pages = bigEndian(header, 28, 4);
+    const bool lengthValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || pages == 0 || !lengthValid)
+        return std::nullopt;
+    return pageSize * pages;
+}
+
 Verdict checkBackup(const QString &backup, const QString &scratchIndicator, Versions &versions)
 {
+    if (!fitsItsHeader(backup))
+        return Verdict::NotABackup;
     QByteArray image;
     Verdict v = checkFile(backup, DbFile::Main, versions.main, &image);
     if (v != Verdict::Imported)
@@ -293,6 +323,15 @@ std::optional<DbFiles::Failure> buildFile(const QString &source, DbFile kind, in
 }
 
 } // namespace
+
+bool fitsItsHeader(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<qint64> length = lengthByHeader(file.read(100));
+    return length && *length == file.size();
+}
 
 Verdict check(const QString &backup, const QString &scratchIndicator)
 {

@@ -7,6 +7,8 @@
 #include "core/transaction.h"
 #include "core/usernames.h"
 
+#include <optional>
+
 namespace {
 
 constexpr int kNoCurrentRecord = 3021;
@@ -20,30 +22,51 @@ Result<QVariant> storedPassword(const QString &userName)
                             {userName});
 }
 
-// Writes a new password hash into the row of one user, found by its stored name.
-Status storePassword(const QString &userName, const QString &password)
+// Writes a new hash of `password` into the row of one user, found by its stored name; with
+// `onlyOver`, only while the row still holds that hash. The number of rows changed.
+Result<int> writeHash(const QString &userName,
+                      const QString &password,
+                      const std::optional<QString> &onlyOver = std::nullopt)
 {
     const auto hashed = Passwords::hash(password);
     if (!hashed)
         return hashed.error();
     TransactionScope scope;
     if (!scope.started())
-        return scope.started();
-    const auto changed = Sql::execute(gcnMain.db(),
-                                      QStringLiteral("UPDATE tblUser SET Password = ? "
-                                                     "WHERE UserName = ?"),
-                                      {hashed.value(), userName});
+        return scope.started().error();
+    QString sql = QStringLiteral("UPDATE tblUser SET Password = ? WHERE UserName = ?");
+    QVariantList binds{hashed.value(), userName};
+    if (onlyOver) {
+        sql += QStringLiteral(" AND Password = ?");
+        binds << *onlyOver;
+    }
+    const auto changed = Sql::execute(gcnMain.db(), sql, binds);
+    if (!changed)
+        return changed.error();
+    if (Status committed = scope.commit(); !committed)
+        return committed.error();
+    return changed.value();
+}
+
+Status storePassword(const QString &userName, const QString &password)
+{
+    const auto changed = writeHash(userName, password);
     if (!changed)
         return changed.error();
     if (changed.value() != 1)
         return SqlError{kNoCurrentRecord,
                         QStringLiteral("The user \"%1\" no longer exists.").arg(userName)};
-    return scope.commit();
+    return success();
 }
 
-} // namespace
+// The user whom a name and password log in (empty when none) and the hash that was checked.
+struct Checked
+{
+    QString user;
+    QString stored;
+};
 
-Result<QString> authenticate(const QString &userName, const QString &password)
+Result<Checked> check(const QString &userName, const QString &password)
 {
     const auto names = UserNames::readStoredNames();
     if (!names)
@@ -57,8 +80,32 @@ Result<QString> authenticate(const QString &userName, const QString &password)
         stored = found.value().toString();
     }
     if (!Passwords::verify(password, stored))
-        return QString();
-    return *user;
+        return Checked{};
+    return Checked{*user, stored};
+}
+
+// A hash made with weaker limits than new ones get (a restored backup of an older release may
+// carry one) is made anew with the password just typed. Only the hash that was checked is
+// replaced, so a password changed meanwhile at another workstation stays. A database busy
+// elsewhere leaves the renewal to a later log-in; the log-in itself goes on in any case.
+void renewWeakHash(const Checked &checked, const QString &password)
+{
+    if (!Passwords::needsRehash(checked.stored))
+        return;
+    const auto renewed = writeHash(checked.user, password, checked.stored);
+    if (!renewed && !renewed.error().isBusy())
+        HandleError(
+            QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), renewed.error());
+}
+
+} // namespace
+
+Result<QString> authenticate(const QString &userName, const QString &password)
+{
+    const auto checked = check(userName, password);
+    if (!checked)
+        return checked.error();
+    return checked.value().user;
 }
 
 Result<bool> credentialsMatch(const QString &userName, const QString &password)
@@ -73,14 +120,16 @@ LoginAttempts::Outcome LoginAttempts::attempt(const QString &userName, const QSt
 {
     ++m_count;
     m_refused = true;
-    const auto user = authenticate(userName, password);
-    if (!user) {
-        HandleError(QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), user.error());
+    const auto checked = check(userName, password);
+    if (!checked) {
+        HandleError(
+            QStringLiteral("frmLogin"), QStringLiteral("cmdContinue_Click"), checked.error());
         return Outcome::Failed;
     }
-    if (!user.value().isEmpty()) {
+    if (!checked.value().user.isEmpty()) {
         m_refused = false;
-        gstrUserName = user.value();
+        gstrUserName = checked.value().user;
+        renewWeakHash(checked.value(), password);
         return Outcome::LoggedIn;
     }
     // An attempt whose check failed still counts, so the chances end also after a failure.

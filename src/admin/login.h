@@ -36,7 +36,8 @@ public:
         Failed         // the check could not be made (reported); the window stays open
     };
 
-    // One press of Continue with the name and password as typed.
+    // One press of Continue with the name and password as typed. A log-in renews the user's
+    // stored hash when it was made with weaker limits than a new one gets.
     Outcome attempt(const QString &userName, const QString &password);
     // True unless the last attempt logged in.
     bool refused() const { return m_refused; }

@@ -415,6 +415,9 @@ Report restoreDatabase(const QString &backupPath)
 {
     if (backupPath.isEmpty() || !QFileInfo(backupPath).isFile())
         return {Outcome::InvalidPath, {53, QStringLiteral("File not found")}};
+    // A file longer than its pages is refused before the copy, which would take its time.
+    if (!BackupImport::fitsItsHeader(backupPath))
+        return refusal(BackupImport::Verdict::NotABackup);
     // The chosen file is checked and read on a private copy: neither it nor the live files are
     // opened by the check, and the copy goes whatever the outcome.
     QDir().mkpath(DataRoot::perUserFolder());

@@ -16,14 +16,20 @@ constexpr const char *kStandInHash =
 
 std::atomic<quint64> g_verifications{0};
 
-// Whether a stored value is a hash this library can check (a malformed one would be refused at
-// once, faster than a real check).
+// How a stored value compares with the limits every new hash gets: -1 when it is no hash this
+// library can check (a malformed one would be refused at once, faster than a real check), 1
+// when it was made with other limits or another variant, 0 when with these.
+int compareWithCurrentLimits(const QByteArray &stored)
+{
+    if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
+        return -1;
+    return crypto_pwhash_str_needs_rehash(
+        stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+}
+
 bool isHash(const QByteArray &stored)
 {
-    return !stored.isEmpty() && stored.size() < crypto_pwhash_STRBYTES
-           && crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                             crypto_pwhash_MEMLIMIT_INTERACTIVE)
-                  != -1;
+    return compareWithCurrentLimits(stored) != -1;
 }
 
 bool libraryReady()
@@ -61,6 +67,11 @@ bool verify(const QString &typed, const QString &stored)
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     ++g_verifications;
     return real && match;
+}
+
+bool needsRehash(const QString &stored)
+{
+    return libraryReady() && compareWithCurrentLimits(stored.toLatin1()) == 1;
 }
 
 quint64 verificationCount()

@@ -18,6 +18,11 @@ Result<QString> hash(const QString &password);
 // log-in never tells whether a name exists or has a password.
 bool verify(const QString &typed, const QString &stored);
 
+// Whether a stored hash that verify() accepted was made with other limits than hash() uses now
+// (weaker ones, say, from a restored backup of an older release), so that it is made anew
+// while the typed password is at hand.
+bool needsRehash(const QString &stored);
+
 // How many password checks this process has made (each costs one hash computation).
 quint64 verificationCount();
 

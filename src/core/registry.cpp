@@ -3,16 +3,13 @@
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/result.h"
+#include "core/safefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -99,43 +96,18 @@ bool looksLikeIni(const QByteArray &bytes)
 constexpr qint64 kLargestSettingsFile = 1 << 20;
 
 // The settings file's bytes, read only from a regular file of sensible size: a link is not
-// followed (a write would replace its target), a device or pipe is never opened for long (one
-// can feed bytes forever or block the program). A missing file reads as empty.
+// followed (a write would replace its target), a device or pipe is never opened (one can feed
+// bytes forever or block the program). A missing file reads as empty.
 Result<QByteArray> readSettingsBytes(const QString &path)
 {
-    const auto refuse = [&path](const QString &why) {
-        return SqlError{75, QStringLiteral("The settings file \"%1\" %2; it is left unchanged.").arg(path, why)};
-    };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return QByteArray();
-        if (errno == ELOOP)
-            return refuse(QStringLiteral("is a link, not a file"));
-        return refuse(QStringLiteral("cannot be read"));
-    }
-    struct stat facts {};
-    QByteArray bytes;
-    std::optional<SqlError> refused;
-    if (::fstat(fd, &facts) != 0)
-        refused = refuse(QStringLiteral("cannot be read"));
-    else if (!S_ISREG(facts.st_mode))
-        refused = refuse(QStringLiteral("is not a regular file"));
-    else if (facts.st_size > kLargestSettingsFile)
-        refused = refuse(QStringLiteral("is too large (%1 bytes)").arg(qint64(facts.st_size)));
-    else {
-        QFile file;
-        if (!file.open(fd, QIODevice::ReadOnly))
-            refused = refuse(QStringLiteral("cannot be read"));
-        else
-            bytes = file.read(kLargestSettingsFile + 1);
-        if (bytes.size() > kLargestSettingsFile)
-            refused = refuse(QStringLiteral("is too large"));
-    }
-    ::close(fd);
-    if (refused)
-        return *refused;
-    return bytes;
+    auto bytes = SafeFiles::readRegularFile(path, kLargestSettingsFile, SafeFiles::Links::Refused);
+    if (bytes)
+        return bytes;
+    if (bytes.error().number == SafeFiles::kFileNotFound)
+        return QByteArray();
+    return SqlError{75,
+                    QStringLiteral("The settings file \"%1\" %2; it is left unchanged.")
+                        .arg(path, bytes.error().description)};
 }
 
 // Key names in the file: a "/" of a key path is written "\", and a character that would break

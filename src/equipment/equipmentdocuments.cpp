@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "core/safefiles.h"
 #include "core/transaction.h"
 #include "records/clsequipmentmanager.h"
 
@@ -17,6 +18,23 @@
 namespace {
 
 const QString kModule = QStringLiteral("Equipment");
+
+// A document the program will not touch: its name is no file of the unit's folder, or its path
+// leads through a link or to something that is not a regular file.
+void tellRefused(const QString &name, const char *what, const QString &why)
+{
+    prompter().inform(
+        QStringLiteral("The document \"%1\" %2: %3.").arg(name, QLatin1String(what), why),
+        Prompter::Icon::Warning);
+}
+
+// A copy of the program's own making that has to go; one whose place has become a link or no
+// regular file meanwhile is left alone.
+void removeOwnCopy(const QString &path)
+{
+    if (SafeFiles::checkInDataRoot(path, SafeFiles::Kind::File))
+        QFile::remove(path);
+}
 
 void tellCopyFailed(const QString &folder, const QString &reason)
 {
@@ -94,6 +112,18 @@ QString EquipmentDocuments::filePath(qint32 equipmentId, const QString &name)
     return clsEquipment_Manager::DocumentFolder(equipmentId) + QLatin1Char('/') + name;
 }
 
+Result<QString> EquipmentDocuments::checkedPath(qint32 equipmentId, const QString &name)
+{
+    if (!isBareName(name))
+        return SqlError{SafeFiles::kFileRefused,
+                        QStringLiteral("its name is no file name of the unit's folder"),
+                        {}};
+    const QString path = filePath(equipmentId, name);
+    if (Status usable = SafeFiles::checkInDataRoot(path, SafeFiles::Kind::File); !usable)
+        return usable.error();
+    return path;
+}
+
 std::optional<QString> EquipmentDocuments::storedName(qint32 equipmentId, const QString &name,
                                                       bool *failed)
 {
@@ -114,18 +144,24 @@ std::optional<QString> EquipmentDocuments::storedName(qint32 equipmentId, const 
 
 bool EquipmentDocuments::wouldReplace(qint32 equipmentId, const QString &storedName) const
 {
-    return QFileInfo::exists(filePath(equipmentId, storedName));
+    const auto path = checkedPath(equipmentId, storedName);
+    return path && QFileInfo::exists(path.value());
 }
 
 EquipmentDocuments::Added EquipmentDocuments::add(qint32 equipmentId, const QString &source,
                                                   const QString &name, bool rowExists)
 {
     const QString folder = clsEquipment_Manager::DocumentFolder(equipmentId);
+    const auto checked = checkedPath(equipmentId, name);
+    if (!checked) {
+        tellCopyFailed(folder, checked.error().description);
+        return Added::Failed;
+    }
     if (!QDir().mkpath(folder)) {
         tellCopyFailed(folder, QStringLiteral("the folder cannot be made"));
         return Added::Failed;
     }
-    const QString target = filePath(equipmentId, name);
+    const QString &target = checked.value();
     const bool replacing = QFileInfo::exists(target);
     QString written = target;
     if (replacing) {
@@ -140,14 +176,14 @@ EquipmentDocuments::Added EquipmentDocuments::add(qint32 equipmentId, const QStr
     }
     if (!rowExists) {
         if (Status inserted = insertRow(equipmentId, name); !inserted) {
-            QFile::remove(written);
+            removeOwnCopy(written);
             HandleError(kModule, QStringLiteral("cmdAddDocument_Click"), inserted.error());
             return Added::Failed;
         }
     }
     if (replacing) {
         if (const QString waiting = m_atSave.value(target); !waiting.isEmpty())
-            QFile::remove(waiting);
+            removeOwnCopy(waiting);
         m_atSave.insert(target, written);
     } else if (!rowExists) {
         m_copiedForAddedRows.insert(target);
@@ -166,16 +202,20 @@ bool EquipmentDocuments::remove(qint32 equipmentId, const QString &name)
         return true;
     const QString target = filePath(equipmentId, name);
     if (const QString waiting = m_atSave.value(target); !waiting.isEmpty())
-        QFile::remove(waiting);
+        removeOwnCopy(waiting);
     m_atSave.insert(target, QString());
     return true;
 }
 
-QString EquipmentDocuments::fileToOpen(qint32 equipmentId, const QString &name) const
+std::optional<QString> EquipmentDocuments::fileToOpen(qint32 equipmentId, const QString &name) const
 {
-    const QString target = filePath(equipmentId, name);
-    const QString waiting = m_atSave.value(target);
-    return waiting.isEmpty() ? target : waiting;
+    const auto target = checkedPath(equipmentId, name);
+    if (!target) {
+        tellRefused(name, "cannot be opened", target.error().description);
+        return std::nullopt;
+    }
+    const QString waiting = m_atSave.value(target.value());
+    return waiting.isEmpty() ? target.value() : waiting;
 }
 
 void EquipmentDocuments::editEnded(bool saved)
@@ -186,8 +226,18 @@ void EquipmentDocuments::editEnded(bool saved)
     }
     for (auto it = m_atSave.cbegin(); it != m_atSave.cend(); ++it) {
         const QString &target = it.key();
+        const bool deleting = it.value().isEmpty();
+        // Looked at again: the folder may have changed since the document was chosen.
+        if (Status usable = SafeFiles::checkInDataRoot(target, SafeFiles::Kind::File); !usable) {
+            tellRefused(QDir::toNativeSeparators(target),
+                        deleting ? "was not deleted" : "was not replaced",
+                        usable.error().description);
+            if (!deleting)
+                removeOwnCopy(it.value());
+            continue;
+        }
         std::optional<QString> failure;
-        if (it.value().isEmpty()) {
+        if (deleting) {
             // A file removed by hand meanwhile is passed over.
             if (QFileInfo::exists(target) && !QFile::remove(target))
                 failure = QStringLiteral("it cannot be deleted");
@@ -209,10 +259,10 @@ void EquipmentDocuments::drop()
 {
     for (const QString &waiting : std::as_const(m_atSave)) {
         if (!waiting.isEmpty())
-            QFile::remove(waiting);
+            removeOwnCopy(waiting);
     }
     for (const QString &copied : std::as_const(m_copiedForAddedRows))
-        QFile::remove(copied);
+        removeOwnCopy(copied);
     m_atSave.clear();
     m_copiedForAddedRows.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -9,7 +11,9 @@
 // clsEquipment_Manager::DocumentFolder), their names in tblEquipmentDocument. The rows follow
 // the equipment screen's edit transaction; the files follow the rows: a replaced or deleted file
 // changes on disk only when Save commits the edit, and a file newly copied for an added row goes
-// again when the edit is reverted.
+// again when the edit is reverted. Every file is looked at before it is copied, opened, replaced
+// or deleted: a name that leads out of the unit's folder, a link or anything but a regular file
+// is refused with a message naming it.
 class EquipmentDocuments
 {
 public:
@@ -37,14 +41,19 @@ public:
     Added add(qint32 equipmentId, const QString &source, const QString &name, bool rowExists);
     // Deletes the row of the name; its file goes at Save. False after a reported failure.
     bool remove(qint32 equipmentId, const QString &name);
-    // The file that opening the document shows: its replacement while one waits for Save.
-    QString fileToOpen(qint32 equipmentId, const QString &name) const;
+    // The file that opening the document shows: its replacement while one waits for Save. None
+    // after a refusal is told (see checkedPath).
+    std::optional<QString> fileToOpen(qint32 equipmentId, const QString &name) const;
 
     // The edit ended: saved applies the waiting replacements and deletions; otherwise they are
     // dropped and the files copied for added rows removed.
     void editEnded(bool saved);
 
     static QString filePath(qint32 equipmentId, const QString &name);
+    // The path of the unit's document, once the name is a bare file name and no step of the path
+    // below the data root is a link or anything but a folder, the document itself, when it is
+    // there, a regular file. The refusal says what is wrong, naming the path.
+    static Result<QString> checkedPath(qint32 equipmentId, const QString &name);
 
 private:
     void drop();

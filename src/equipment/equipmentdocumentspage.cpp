@@ -100,9 +100,10 @@ void EquipmentDocumentsPage::cmdAddDocument_Click()
 void EquipmentDocumentsPage::cmdPreview_Click()
 {
     const QString name = focusedName();
-    if (name.isEmpty() || !EquipmentDocuments::isBareName(name))
+    if (name.isEmpty())
         return;
-    launchIt(m_documents.fileToOpen(m_host.shownEquipmentID(), name));
+    if (const std::optional<QString> file = m_documents.fileToOpen(m_host.shownEquipmentID(), name))
+        launchIt(*file);
 }
 
 void EquipmentDocumentsPage::cmdRemoveDocument_Click()

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/errorhandler.h"
+#include "core/safefiles.h"
 #include "core/transaction.h"
 
 namespace EquipmentPictures {
@@ -20,6 +21,11 @@ Status write(const QString &sql, const QVariantList &binds)
 }
 
 } // namespace
+
+Result<QByteArray> readPictureFile(const QString &path)
+{
+    return SafeFiles::readRegularFile(path, kLargestPicture, SafeFiles::Links::Followed);
+}
 
 std::optional<QByteArray> pictureBytes(qint32 equipmentId, const QString &name)
 {

@@ -2,13 +2,13 @@
 
 #include "admin/desktop.h"
 #include "core/prompter.h"
+#include "core/safefiles.h"
 #include "equipment/equipmentpictures.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -32,6 +34,16 @@ void tellInvalidPicture()
 {
     prompter().inform(QStringLiteral("Invalid Picture File!"), Prompter::Icon::None,
                       QStringLiteral("Oops!"));
+}
+
+// A picture file that could not be read: too large is told as such, anything else by `otherwise`.
+void tellUnread(const SqlError &error, const std::function<void()> &otherwise)
+{
+    if (error.number == SafeFiles::kFileTooLarge)
+        prompter().inform(QLatin1String(EquipmentPictures::kPictureTooLargeMessage),
+                          Prompter::Icon::None);
+    else
+        otherwise();
 }
 
 } // namespace
@@ -93,8 +105,13 @@ void frmEquipmentImage::cmdBrowse_Click()
     m_txtFileName->setText(path.isEmpty() ? QString() : QFileInfo(path).fileName());
     if (path.isEmpty())
         return;
+    const auto bytes = EquipmentPictures::readPictureFile(path);
+    if (!bytes) {
+        tellUnread(bytes.error(), tellInvalidPicture);
+        return;
+    }
     QPixmap picture;
-    if (!picture.load(path)) {
+    if (!picture.loadFromData(bytes.value())) {
         tellInvalidPicture();
         return;
     }
@@ -126,14 +143,16 @@ bool frmEquipmentImage::SaveImageInEquipment()
 {
     if (!VailidateFields())
         return false;
-    const QString path = QDir::fromNativeSeparators(m_txtPath->text());
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        prompter().inform(QStringLiteral("Invalid path of picture."), Prompter::Icon::None);
+    const auto read =
+        EquipmentPictures::readPictureFile(QDir::fromNativeSeparators(m_txtPath->text()));
+    if (!read) {
+        tellUnread(read.error(), [] {
+            prompter().inform(QStringLiteral("Invalid path of picture."), Prompter::Icon::None);
+        });
         m_txtPath->setFocus();
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = read.value();
     QImage check;
     if (!check.loadFromData(bytes)) {
         tellInvalidPicture();

@@ -2,11 +2,14 @@
 
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/safefiles.h"
 #include "core/tableaccess.h"
 #include "core/transaction.h"
 #include "records/managersupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace ManagerSupport;
 
@@ -207,11 +210,28 @@ QString clsEquipment_Manager::DocumentFolder(qint32 lngEquipmentID)
            QString::number(lngEquipmentID);
 }
 
+// Only regular files directly in the folder are deleted, each looked at first, so that a link
+// (the folder itself, or a file in it) never leads the delete out of the data root.
 void clsEquipment_Manager::RemoveDocumentFolder(qint32 lngEquipmentID)
 {
     const QString folder = DocumentFolder(lngEquipmentID);
+    if (Status usable = SafeFiles::checkInDataRoot(folder, SafeFiles::Kind::Folder); !usable) {
+        prompter().inform(QStringLiteral("The unit's documents were not deleted: %1.")
+                              .arg(usable.error().description),
+                          Prompter::Icon::Warning);
+        return;
+    }
     QDir dir(folder);
-    if (!dir.exists() || dir.removeRecursively())
+    if (!dir.exists())
+        return;
+    bool emptied = true;
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const bool regular =
+            SafeFiles::checkInDataRoot(entry.filePath(), SafeFiles::Kind::File).ok();
+        emptied = regular && QFile::remove(entry.filePath()) && emptied;
+    }
+    if (emptied && dir.rmdir(folder))
         return;
     prompter().inform(QStringLiteral("Unable to delete the folder. Some files is in use.\n"
                                      "You can delete folder manually\n\"%1\"")

@@ -25,8 +25,10 @@ public:
     // "WorkOrder" while a work order names the unit, else an empty text.
     QString CanDeleteEquipment(qint32 lngValue);
 
-    // Removes the unit's document folder with its files. A folder that cannot be removed is
-    // left in place with a message naming it.
+    // Removes the unit's document folder with its files: only regular files in the folder, and
+    // only when neither it nor "Doc" is a link. A folder that is a link is told and left alone;
+    // a folder that cannot be removed (a file in use, a link or a folder in it) is left in place
+    // with a message naming it.
     static void RemoveDocumentFolder(qint32 lngEquipmentID);
     static QString DocumentFolder(qint32 lngEquipmentID);
 };

@@ -1,5 +1,7 @@
 #include "reports/reportlayout.h"
 
+#include "core/safefiles.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -273,13 +275,32 @@ Result<ReportLayout> parseReportLayout(const QByteArray &text)
     return layout;
 }
 
+namespace {
+
+// A layout built into the program (":/reports/...") is read as it is; a file on disk is looked
+// at first, as a link to a device, a pipe or a huge file in a report folder would otherwise fill
+// the memory or block the program.
+Result<QByteArray> layoutBytes(const QString &path)
+{
+    if (!path.startsWith(QLatin1String(":/")))
+        return SafeFiles::readRegularFile(path, kLargestReportFile, SafeFiles::Links::Followed);
+    QFile built(path);
+    if (!built.open(QIODevice::ReadOnly))
+        return SqlError{SafeFiles::kFileNotFound, QStringLiteral("does not exist"), {}};
+    return built.readAll();
+}
+
+} // namespace
+
 Result<ReportLayout> loadReportLayout(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return SqlError{kReportFileError, QStringLiteral("The report file \"%1\" cannot be opened: %2")
-                                               .arg(path, file.errorString()), {}};
-    auto layout = parseReportLayout(file.readAll());
+    const auto bytes = layoutBytes(path);
+    if (!bytes)
+        return SqlError{kReportFileError,
+                        QStringLiteral("The report file \"%1\" cannot be opened: it %2.")
+                            .arg(path, bytes.error().description),
+                        {}};
+    auto layout = parseReportLayout(bytes.value());
     if (!layout)
         return SqlError{kReportFileError, QStringLiteral("%1 (%2)").arg(layout.error().description, path), {}};
     return layout;

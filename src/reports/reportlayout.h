@@ -97,11 +97,16 @@ struct ReportLayout
 // Number of the error a layout file that cannot be used gives (missing, empty, truncated,
 // foreign, or a version this program does not know).
 inline constexpr int kReportFileError = 20525;
+// The largest layout file that is read; the shipped ones hold some tens of kilobytes.
+inline constexpr qint64 kLargestReportFile = 16 << 20;
 
 // Reads a layout from its text; fails with a description of what is wrong.
 Result<ReportLayout> parseReportLayout(const QByteArray &text);
 QByteArray serializeReportLayout(const ReportLayout &layout);
 
+// Reads the layout file at `path` (a link to a regular file is followed): anything but a regular
+// file of at most kLargestReportFile bytes is refused before it is read. A layout built into the
+// program (":/reports/...") is read as it is.
 Result<ReportLayout> loadReportLayout(const QString &path);
 // Writes the layout through QSaveFile: the old file stays whole until the new one is complete.
 Status saveReportLayout(const ReportLayout &layout, const QString &path);

@@ -7,6 +7,8 @@
 #include "records/clsusermanager.h"
 #include "support/testdataroot.h"
 
+#include <sodium.h>
+
 namespace {
 
 void addUser(const QString &name, const QString &password)
@@ -69,6 +71,44 @@ TEST_F(LoginTest, TheNameMatchesInAnyCaseAndThePasswordExactly)
         EXPECT_EQ(window.refused(), !matches);
         EXPECT_EQ(gstrUserName, c.user) << "the stored name, never the text as typed";
     }
+}
+
+// A hash made with weaker limits than new ones get (a restored backup of an older release may
+// carry one) still logs in, and is made anew at that log-in; a wrong password or a hash of
+// today's limits leaves the stored hash as it is.
+TEST_F(LoginTest, AWeakHashIsMadeAnewAtTheNextLogIn)
+{
+    char weak[crypto_pwhash_STRBYTES];
+    const QByteArray password("it's me");
+    ASSERT_EQ(crypto_pwhash_str(weak,
+                                password.constData(),
+                                quint64(password.size()),
+                                crypto_pwhash_OPSLIMIT_MIN,
+                                crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "UPDATE tblUser SET Password = ? WHERE UserName = 'O''Brien'",
+                             {QString::fromLatin1(weak)})
+                    .ok());
+    const QString admin = storedPassword("admin");
+
+    LoginAttempts window;
+    EXPECT_EQ(window.attempt("o'brien", "it is me"), LoginAttempts::Outcome::TryAgain);
+    EXPECT_EQ(storedPassword("O'Brien"), QString::fromLatin1(weak));
+    EXPECT_EQ(window.attempt("o'brien", "it's me"), LoginAttempts::Outcome::LoggedIn);
+    const QByteArray renewed = storedPassword("O'Brien").toLatin1();
+    EXPECT_NE(renewed, QByteArray(weak));
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(renewed.constData(),
+                                             crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                             crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0)
+        << renewed.constData();
+    EXPECT_TRUE(credentialsMatch("O'Brien", "it's me").value());
+
+    LoginAttempts other;
+    EXPECT_EQ(other.attempt("admin", "Secret"), LoginAttempts::Outcome::LoggedIn);
+    EXPECT_EQ(storedPassword("admin"), admin);
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(LoginTest, ThreeAttemptsThenTheWindowRefuses)

@@ -156,12 +156,16 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
         f.write(bytes);
         return f.fileName();
     };
+    // A sound backup made long by zeros after its last page (sparse on disk).
+    const QString zeroTail = write("zero tail", goodBytes);
+    ASSERT_TRUE(QFile(zeroTail).resize(qint64(2) << 30));
     struct Case { QString path; Outcome expected; };
     QList<Case> cases = {
         {"", Outcome::InvalidPath},
         {backupFolder() + "/missing", Outcome::InvalidPath},
         {write("letter.txt", "Dear office, ..."), Outcome::NotABackup},
         {write("truncated", goodBytes.left(goodBytes.size() / 2)), Outcome::NotABackup},
+        {zeroTail, Outcome::NotABackup},
     };
     if (!testsOnServer()) { // the live files of a SQLite installation
         // A copy of the main file alone lacks the lookup lists and options.
@@ -169,6 +173,7 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
         ASSERT_FALSE(DbFiles::copyDatabase(DataRoot::mainDbPath(), plainCopy).has_value());
         cases.append({{DataRoot::indicatorDbPath(), Outcome::NotABackup}, {plainCopy, Outcome::NotABackup}});
     }
+    EXPECT_FALSE(IsValidFile(zeroTail));
     for (const Case &c : cases) {
         EXPECT_EQ(restoreDatabase(c.path).outcome, c.expected) << c.path.toStdString();
         EXPECT_TRUE(gcnMain.isOpen() && gcnIndicator.isOpen());

@@ -2,6 +2,7 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "equipment/depreciation.h"
 #include "equipment/equipmentdepreciationpage.h"
 #include "equipment/equipmentdocumentspage.h"
@@ -24,10 +25,14 @@
 #include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+
+#include <functional>
+#include <sys/stat.h>
 
 using namespace ScreenTest;
 
@@ -547,6 +552,211 @@ TEST_F(EquipmentDocumentFiles, AFolderThatCannotBeMadeIsToldAndAddsNoRow)
     EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDocument"), 0);
     EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{});
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// Every file listed below `folder`, with its content: what a test must find unchanged.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files << QDir(folder).relativeFilePath(path) + "=" + QString::fromUtf8(f.readAll());
+    }
+    files.sort();
+    return files;
+}
+
+void put(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(content);
+}
+
+// Removes a link, or a folder with its files, without following a link.
+void removeEntry(const QString &path)
+{
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    else
+        QDir(path).removeRecursively();
+}
+
+// Links in the data root and stored names that lead out of the unit's folder: nothing outside
+// it is written, opened or deleted, and each refusal names what it refuses.
+TEST_F(EquipmentPages, NothingOutsideTheUnitsFolderIsWrittenOpenedOrDeleted)
+{
+    unit(1);
+    const QString outside = root() + "/outside";
+    const QString docs = DataRoot::path(DataRoot::kDocFolder);
+    const QString unitFolder = clsEquipment_Manager::DocumentFolder(1);
+    ASSERT_TRUE(QDir().mkpath(outside));
+    put(outside + "/victim.txt", "keep");
+    const QStringList untouched = filesBelow(outside);
+    const auto linkUnitFolder = [&] {
+        ASSERT_TRUE(QFile::link(outside, unitFolder));
+    };
+    const auto linkDocument = [&] {
+        ASSERT_TRUE(QDir().mkpath(unitFolder));
+        ASSERT_TRUE(QFile::link(outside + "/victim.txt", unitFolder + "/d.txt"));
+    };
+    enum Action { Add, Open, DeleteAndSave, DeleteUnit };
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+        QString row; // a document name stored for the unit
+        Action action;
+        QString named;
+        QString why;
+    } cases[] = {
+        {"the unit's folder is a link, Add", linkUnitFolder, {}, Add, unitFolder, "is a link"},
+        {"the Doc folder is a link, Add",
+         [&] {
+             removeEntry(docs);
+             ASSERT_TRUE(QFile::link(outside, docs));
+         },
+         {},
+         Add,
+         docs,
+         "is a link"},
+        {"a document that is a link, Open",
+         linkDocument,
+         "d.txt",
+         Open,
+         unitFolder + "/d.txt",
+         "is a link"},
+        {"a document that is a link, Delete",
+         linkDocument,
+         "d.txt",
+         DeleteAndSave,
+         unitFolder + "/d.txt",
+         "is a link"},
+        {"a stored name out of the folder, Open",
+         [] {},
+         "../../outside/victim.txt",
+         Open,
+         "../../outside/victim.txt",
+         "no file name of the unit's folder"},
+        {"the unit's folder is a link, unit deleted",
+         linkUnitFolder,
+         {},
+         DeleteUnit,
+         unitFolder,
+         "is a link"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        removeEntry(unitFolder);
+        removeEntry(docs);
+        ASSERT_TRUE(QDir().mkpath(docs));
+        exec(gcnMain, "DELETE FROM tblEquipmentDocument");
+        c.make();
+        if (!c.row.isEmpty())
+            exec(gcnMain,
+                 "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (1, ?)",
+                 {c.row});
+        prompts().clear();
+        m_opened.clear();
+        auto form = open(1);
+        showTab(form.get(), c.action == DeleteUnit ? "fraEquipment" : "fraDocuments");
+        switch (c.action) {
+        case Add:
+            m_picked = file("a.txt", "new");
+            press(form.get(), "cmdAddDocument");
+            break;
+        case Open:
+            press(form.get(), "cmdPreview");
+            break;
+        case DeleteAndSave:
+            prompts().queueAnswer(Prompter::Answer::Yes);
+            press(form.get(), "cmdRemoveDocument");
+            press(form.get(), "cmdUpdate");
+            break;
+        case DeleteUnit:
+            prompts().queueAnswer(Prompter::Answer::Yes);
+            press(form.get(), "cmdDelete");
+            EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipment"), 0) << "the unit itself goes";
+            break;
+        }
+        EXPECT_EQ(filesBelow(outside), untouched);
+        EXPECT_EQ(m_opened, QStringList{});
+        const QString told = prompts().texts().join(" | ");
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(c.named)) && told.contains(c.why))
+            << told.toStdString();
+        if (c.action == Add)
+            EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDocument"), 0);
+        if (form->mode() != "B")
+            form->revert();
+    }
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join(" | ").toStdString();
+}
+
+// A unit's folder is emptied of its regular files only: a link in it is left, with its target.
+TEST_F(EquipmentPages, DeletingAUnitDeletesOnlyTheRegularFilesOfItsFolder)
+{
+    unit(1);
+    const QString unitFolder = clsEquipment_Manager::DocumentFolder(1);
+    ASSERT_TRUE(QDir().mkpath(unitFolder + "/inner"));
+    put(root() + "/outside.txt", "keep");
+    ASSERT_TRUE(QFile::link(root() + "/outside.txt", unitFolder + "/link.txt"));
+    put(unitFolder + "/manual.pdf", "v1");
+    auto form = open(1);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdDelete");
+    EXPECT_EQ(QDir(unitFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"inner", "link.txt"}));
+    EXPECT_EQ(contentOf(root() + "/outside.txt"), "keep");
+    EXPECT_TRUE(prompts().texts().join(" | ").contains(QDir::toNativeSeparators(unitFolder)))
+        << "the folder left in place is named";
+}
+
+// A picture file is looked at before it is read: a pipe never blocks the dialog, a device never
+// fills the memory, and a picture beyond the limit is refused with a plain message; a link to a
+// picture is read as the picture.
+TEST_F(EquipmentPages, PictureFilesAreLookedAtBeforeTheyAreRead)
+{
+    unit(1);
+    const QByteArray small = pictureFile("png");
+    const QString huge = file("huge.png", small);
+    ASSERT_TRUE(QFile(huge).resize(300'000'000)) << "a picture with a long tail, sparse on disk";
+    const QString pipe = root() + "/picked/pipe.png";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = root() + "/picked/zero.png";
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    const QString linked = root() + "/picked/linked.png";
+    ASSERT_TRUE(QFile::link(file("real.png", small), linked));
+    const QString tooLarge =
+        "The picture is larger than 100 MB and cannot be stored. Please choose a smaller picture.";
+    const struct
+    {
+        QString path;
+        QString browsed; // the message of the browse, empty for none
+        QString saved;   // the message of Save, empty when the picture is stored
+    } cases[] = {
+        {huge, tooLarge, tooLarge},
+        {pipe, "Invalid Picture File!", "Invalid path of picture."},
+        {device, "Invalid Picture File!", "Invalid path of picture."},
+        {linked, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        frmEquipmentImage dialog(1);
+        dialog.show();
+        prompts().clear();
+        m_picked = c.path;
+        press(&dialog, "cmdBrowse");
+        EXPECT_EQ(prompts().texts().join(" | "), c.browsed);
+        prompts().clear();
+        press(&dialog, "cmdUpdate");
+        EXPECT_EQ(prompts().texts().join(" | "), c.saved);
+    }
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT ImageName FROM tblEquipmentImage").toString(),
+              "linked.png");
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentImage"), 1);
 }
 
 // ---- service history ----------------------------------------------------------------------

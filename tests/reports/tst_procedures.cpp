@@ -6,6 +6,9 @@
 #include <QCursor>
 #include <QElapsedTimer>
 
+#include <functional>
+#include <sys/stat.h>
+
 using namespace ReportPreview;
 
 namespace {
@@ -194,6 +197,58 @@ TEST_F(ReportTest, TheCommonProcedure)
     EXPECT_EQ(missing.module, QStringLiteral("frmReportPreview"));
     EXPECT_EQ(missing.procedure, QStringLiteral("ShowEquipmentListDetail"));
     EXPECT_EQ(missing.number, kReportFileError);
+}
+
+// A layout file is looked at before it is read: a link to a device, a pipe or a huge file in a
+// report folder is refused at once with the report file error naming it; a link to a layout is
+// read as the layout.
+TEST_F(ReportTest, ALayoutFileIsLookedAtBeforeItIsRead)
+{
+    const QString shipped = QDir(DataRoot::path(DataRoot::kReportsFolder))
+                                .filePath(QStringLiteral("rptEquipmentList.rpt"));
+    const QString elsewhere = root() + QStringLiteral("/elsewhere.rpt");
+    ASSERT_TRUE(QFile::copy(shipped, elsewhere));
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+        QString why; // empty: the report is shown
+    } cases[] = {
+        {"a link to a device",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), shipped)); },
+         QStringLiteral("is not a regular file")},
+        {"a pipe",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(shipped).constData(), 0600), 0); },
+         QStringLiteral("is not a regular file")},
+        {"a huge file",
+         [&] {
+             QFile huge(shipped);
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(300'000'000))
+                 << "sparse on disk";
+         },
+         QStringLiteral("is too large")},
+        {"a link to a layout", [&] { ASSERT_TRUE(QFile::link(elsewhere, shipped)); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        ASSERT_EQ(InstallReports().toStdString(), "");
+        ASSERT_TRUE(QFile::remove(shipped));
+        c.make();
+        const int errorsBefore = int(errors().size());
+
+        EXPECT_EQ(ShowEquipmentListDetail(ReportFilter()), c.why.isEmpty());
+
+        EXPECT_EQ(shown.size(), c.why.isEmpty() ? 1 : 0);
+        ASSERT_EQ(int(errors().size()) - errorsBefore, c.why.isEmpty() ? 0 : 1);
+        if (c.why.isEmpty())
+            continue;
+        EXPECT_EQ(errors().last().number, kReportFileError);
+        EXPECT_TRUE(errors().last().description.contains(shipped))
+            << errors().last().description.toStdString();
+        EXPECT_TRUE(errors().last().description.contains(c.why))
+            << errors().last().description.toStdString();
+    }
 }
 
 TEST_F(ReportTest, WorkOrdersWithoutRowsSayNoRecordsFoundAndReturnTrue)
