@@ -133,14 +133,10 @@ Status updateService(const clsServices &s,
         assignments << QLatin1String(c.name) + QStringLiteral(" = ?");
         values << c.value;
     }
-    values << s.ServiceID();
-    return executeOne(gcnMain.db(),
-                      QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                          .arg(unitsCopy ? kCopyTable : kLibraryTable,
-                               assignments.join(QStringLiteral(", ")),
-                               unitsCopy ? QStringLiteral("ServiceUsedID")
-                                         : QStringLiteral("ServiceID")),
-                      values);
+    return updateLoaded(gcnMain.db(), unitsCopy ? kCopyTable : kLibraryTable,
+                        unitsCopy ? QStringLiteral("ServiceUsedID") : QStringLiteral("ServiceID"),
+                        s.ServiceID(), assignments.join(QStringLiteral(", ")), values,
+                        s.RowVersion());
 }
 
 // Completes a unit's meter service: a reading to count from, the next count, and, when the
@@ -173,7 +169,7 @@ Status scheduleMeterService(const clsServices &s,
             return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
         Status counted = executeOne(db,
                                     QStringLiteral("UPDATE tblServiceUsed "
-                                                   "SET NextScheduledCount = ? "
+                                                   "SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
                                                    "WHERE ServiceUsedID = ?"),
                                     {qint32(nextCount), s.ServiceID()});
         if (!counted)
@@ -187,8 +183,8 @@ Status scheduleMeterService(const clsServices &s,
         return due.error();
     }
     return executeOne(db,
-                      QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ? "
-                                     "WHERE ServiceUsedID = ?"),
+                      QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
+                                     "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
                       {due.value(), s.ServiceID()});
 }
 
@@ -268,11 +264,13 @@ bool clsServicesManager::UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo
 {
     Status s = inTransaction([&]() -> Status {
         const QSqlDatabase db = gcnMain.db();
-        Status st = executeAny(db, QStringLiteral("UPDATE tblServiceUsed SET JobNo = ? WHERE ServiceID = ?"),
+        Status st = executeAny(db, QStringLiteral("UPDATE tblServiceUsed SET JobNo = ?, "
+                                                   "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
                                {JobNo, ServiceID});
         if (!st)
             return st;
-        return executeAny(db, QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ? WHERE ServiceID = ?"),
+        return executeAny(db, QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ?, "
+                                         "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
                           {JobNo, ServiceID});
     });
     if (!s)
@@ -319,7 +317,8 @@ bool clsServicesManager::SaveServiceUsedRecord(qint32 lngServiceUsedID,
     Status s = inTransaction([&] {
         return executeOne(gcnMain.db(),
                           QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
-                                         "LastDatePerformed = ?, NextScheduledDate = ? "
+                                         "LastDatePerformed = ?, NextScheduledDate = ?, "
+                                         "RowVersion = RowVersion + 1 "
                                          "WHERE ServiceUsedID = ?"),
                           {lastDateScheduled, lastDatePerformed, nextScheduledDate,
                            lngServiceUsedID});

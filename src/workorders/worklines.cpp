@@ -168,7 +168,8 @@ Status DeletePartRecord(qint64 lineId, const QString &partId)
 Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price)
 {
     const Result<int> r = Sql::execute(gcnMain.db(),
-                                       QStringLiteral("UPDATE tblWoPartUsed SET Price = ? WHERE ServiceUsedID = ? AND PartID = ?"),
+                                       QStringLiteral("UPDATE tblWoPartUsed SET Price = ?, RowVersion = RowVersion + 1 "
+                                                      "WHERE ServiceUsedID = ? AND PartID = ?"),
                                        {price, lineId, partId});
     if (!r)
         return r.error();
@@ -186,7 +187,7 @@ Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
         binds << n;
     }
     const Result<int> r = Sql::execute(
-        gcnMain.db(), QStringLiteral("UPDATE tblWorkorder SET Printed = 1 WHERE WorkorderNo IN (%1)").arg(marks.join(',')),
+        gcnMain.db(), QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion + 1 WHERE WorkorderNo IN (%1)").arg(marks.join(',')),
         binds);
     if (!r)
         return r.error();
