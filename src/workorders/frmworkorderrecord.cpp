@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTextDocument>
 #include <QTime>
 
 using namespace WorkOrderScreen;
@@ -98,29 +99,6 @@ void showTime(QString &text)
     const QTime t = QTime::fromString(text, QStringLiteral("HH:mm"));
     if (t.isValid())
         text = t.toString(QStringLiteral("hh:mm AP"));
-}
-
-// The version a row of a record-tab list was read at (its hidden "RowVersion" cell).
-WorkOrderRecording::LoadedVersion versionOf(const DataGrid *grid, int row)
-{
-    const int c = column(grid, "RowVersion");
-    if (c < 0 || row < 0 || row >= grid->rowCount())
-        return std::nullopt;
-    return grid->cellValue(row, c).toLongLong();
-}
-
-// A checked write of one row counted its version up once: the list's next change of the row is
-// checked against that.
-void countWritten(DataGrid *grid, int row, WorkOrderRecording::LoadedVersion loaded)
-{
-    if (loaded)
-        grid->setCellValue(row, column(grid, "RowVersion"), *loaded + 1);
-}
-
-// A failed write: a row that another user changed since the list read it is told as such.
-void reportWrite(const QString &module, const QString &procedure, const Status &s)
-{
-    ManagerSupport::report(module, procedure, s.error());
 }
 
 QList<DataGrid::DropDownItem> itemsOf(const RowSet &rows)
@@ -413,8 +391,17 @@ bool frmWorkorder::recordNoteLeft()
         prompter().inform(kBlankSkipNote, Prompter::Icon::Critical);
         return false;
     }
-    if (Status s = WorkOrderRecording::storeLineNote(m_recordNoteLine, m_txtRecordNote->toPlainText()); !s)
-        HandleError(kWorkorder, QStringLiteral("txtRecordNote_Validate"), s.error());
+    // An untouched note is not written back: it would put the note as it was read over one that
+    // another user saved since.
+    if (!m_txtRecordNote->document()->isModified())
+        return true;
+    const auto loaded = versionOf(m_grdRecordService, row);
+    if (Status s = WorkOrderRecording::storeLineNote(m_recordNoteLine, m_txtRecordNote->toPlainText(), loaded); !s) {
+        ManagerSupport::report(kWorkorder, QStringLiteral("txtRecordNote_Validate"), s.error());
+        return true;
+    }
+    m_txtRecordNote->document()->setModified(false);
+    countWritten(m_grdRecordService, row, loaded);
     return true;
 }
 
@@ -486,7 +473,7 @@ void frmWorkorder::completedDateEdited(int row, QVariant &value)
     const qint64 workOrder = m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
     const auto loaded = versionOf(m_grdRecordWo, row);
     if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, date, false, loaded); !s) {
-        reportWrite(kWorkorder, QStringLiteral("UpdateWorkorder"), s);
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
         value = old;
         return;
     }
@@ -504,7 +491,7 @@ void frmWorkorder::completeEdited(int row, QVariant &value)
     const qint64 workOrder = m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
     const auto loaded = versionOf(m_grdRecordWo, row);
     if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, done ? today : QDate(), false, loaded); !s) {
-        reportWrite(kWorkorder, QStringLiteral("UpdateWorkorder"), s);
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
         value = m_grdRecordWo->cellValue(row, c);
         return;
     }
@@ -536,7 +523,7 @@ void frmWorkorder::lineEdited(int row, int c, QVariant &value)
             countWritten(m_grdRecordService, row, loaded);
             return;
         }
-        reportWrite(kWorkorder, QStringLiteral("UpdateWorkorderService"), s);
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
         value = old;
     };
     if (isColumn(m_grdRecordService, c, "Service Crew")) {
@@ -578,7 +565,7 @@ void frmWorkorder::countEdited(int row, qint64 line, QVariant &value)
     if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::CountValue, count,
                                                               loaded);
         !s) {
-        reportWrite(kWorkorder, QStringLiteral("UpdateWorkorderService"), s);
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
         value = old;
         return;
     }
@@ -618,7 +605,7 @@ void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
     if (!ticked(value)) {
         if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::Skip, 0, loaded);
             !s) {
-            reportWrite(kWorkorder, QStringLiteral("UpdateWorkorderService"), s);
+            ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
             value = old;
             return;
         }
@@ -633,7 +620,7 @@ void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
     }
     const auto tick = headerTickNeeded();
     if (Status s = WorkOrderRecording::skipLine(line, *reason, tick, loaded); !s) {
-        reportWrite(kWorkOrder, QStringLiteral("grdRecordService_Change"), s);
+        ManagerSupport::report(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
         value = old;
         return;
     }
@@ -654,7 +641,7 @@ void frmWorkorder::completedTicked(int row, qint64 line, QVariant &value)
     const auto tick = headerTickNeeded();
     const auto loaded = versionOf(m_grdRecordService, row);
     if (Status s = WorkOrderRecording::setLineCompleted(line, done, tick, loaded); !s) {
-        reportWrite(kWorkOrder, QStringLiteral("grdRecordService_Change"), s);
+        ManagerSupport::report(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
         value = old;
         return;
     }
@@ -698,7 +685,7 @@ void frmWorkorder::partEdited(int row, int c, QVariant &value)
         return;
     const auto loaded = versionOf(m_grdRecordPart, row);
     if (Status s = WorkOrderRecording::UpdateWorkorderPart(line, part, *target, value, loaded); !s) {
-        reportWrite(kWorkorder, QStringLiteral("UpdateWorkorderPart"), s);
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderPart"), s.error());
         value = old;
         return;
     }

@@ -241,9 +241,9 @@ Status SkipAll(qint64 workOrderNo, const QString &reason)
     });
 }
 
-Status storeLineNote(qint64 lineId, const QString &note)
+Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded)
 {
-    return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ?, RowVersion = RowVersion + 1 WHERE NServiceUsedID = ?"), {note, lineId});
+    return updateLine(lineId, QStringLiteral("Note = ?"), {note}, loaded);
 }
 
 Status storeServiceNote(qint64 serviceUsedId, const QString &note)

@@ -83,8 +83,9 @@ Status setLineCompleted(qint64 lineId, bool completed, const std::optional<Heade
 // line's note, all or nothing.
 Status SkipAll(qint64 workOrderNo, const QString &reason);
 
-// Stores a note: of a work-order line, or of a unit's attached service.
-Status storeLineNote(qint64 lineId, const QString &note);
+// Stores a note: of a work-order line (read at `loaded` as above), or of a unit's attached
+// service.
+Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded = {});
 Status storeServiceNote(qint64 serviceUsedId, const QString &note);
 
 } // namespace WorkOrderRecording

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "records/managersupport.h"
 #include "workorders/inscope.h"
 
 #include <QRegularExpression>
@@ -165,15 +166,11 @@ Status DeletePartRecord(qint64 lineId, const QString &partId)
     return success();
 }
 
-Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price)
+Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price, std::optional<qint64> loaded)
 {
-    const Result<int> r = Sql::execute(gcnMain.db(),
-                                       QStringLiteral("UPDATE tblWoPartUsed SET Price = ?, RowVersion = RowVersion + 1 "
-                                                      "WHERE ServiceUsedID = ? AND PartID = ?"),
-                                       {price, lineId, partId});
-    if (!r)
-        return r.error();
-    return success();
+    return ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWoPartUsed"),
+                                        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
+                                        QStringLiteral("Price = ?"), {price}, loaded);
 }
 
 Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
