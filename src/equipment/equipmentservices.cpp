@@ -225,14 +225,19 @@ Status detach(qint32 serviceUsedId)
     });
 }
 
-Status update(qint32 serviceUsedId, Column column, const QVariant &value, std::optional<qint64> loaded)
+Status
+update(qint32 serviceUsedId, Column column, const QVariant &value, std::optional<qint64> loaded)
 {
     const std::optional<QVariant> stored = storedValue(column, value);
     if (!stored)
         return SqlError{kTypeMismatch, QStringLiteral("Type mismatch"), {}};
     return inTransaction([&] {
-        return updateLoaded(gcnMain.db(), QStringLiteral("tblServiceUsed"), QStringLiteral("ServiceUsedID"),
-                            serviceUsedId, QLatin1String(columnName(column)) + QStringLiteral(" = ?"), {*stored},
+        return updateLoaded(gcnMain.db(),
+                            QStringLiteral("tblServiceUsed"),
+                            QStringLiteral("ServiceUsedID"),
+                            serviceUsedId,
+                            QLatin1String(columnName(column)) + QStringLiteral(" = ?"),
+                            {*stored},
                             loaded);
     });
 }

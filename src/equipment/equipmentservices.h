@@ -38,7 +38,9 @@ enum class Column { Crew, Interval, LaborCost, BudgetedHours, NextDate, NextCoun
 // Writes one column of an attached service; a value that the column cannot hold (a date that is
 // no date, a number that is no number) is refused before anything is written. With the version
 // the row was read at (its RowVersion), a row that another user changed since is refused.
-Status update(qint32 serviceUsedId, Column column, const QVariant &value,
+Status update(qint32 serviceUsedId,
+              Column column,
+              const QVariant &value,
               std::optional<qint64> loaded = std::nullopt);
 
 } // namespace EquipmentServices

@@ -123,8 +123,12 @@ Status updateUnit(const clsEquipment &e)
         assignments << QLatin1String(c.name) + QStringLiteral(" = ?");
         values << c.value(e);
     }
-    return updateLoaded(gcnMain.db(), QStringLiteral("tblEquipment"), QStringLiteral("EquipmentID"),
-                        e.EquipmentID(), assignments.join(QStringLiteral(", ")), values,
+    return updateLoaded(gcnMain.db(),
+                        QStringLiteral("tblEquipment"),
+                        QStringLiteral("EquipmentID"),
+                        e.EquipmentID(),
+                        assignments.join(QStringLiteral(", ")),
+                        values,
                         e.RowVersion());
 }
 

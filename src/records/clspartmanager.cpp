@@ -46,13 +46,16 @@ Status savePart(const clsPart &p, Mode mode)
                            "Bin, Bar_Code, TrackInventory) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             values);
-    return updateLoaded(gcnMain.db(), QStringLiteral("tblPart"), QStringLiteral("PartID"),
+    return updateLoaded(gcnMain.db(),
+                        QStringLiteral("tblPart"),
+                        QStringLiteral("PartID"),
                         p.PartOldID(),
                         QStringLiteral("PartID = ?, Description = ?, PartCategoryID = ?, "
                                        "Quantity = ?, Price = ?, SupplierID = ?, QtyMax = ?, "
                                        "QtyMin = ?, Inactive = ?, Notes = ?, Bin = ?, "
                                        "Bar_Code = ?, TrackInventory = ?"),
-                        values, p.RowVersion());
+                        values,
+                        p.RowVersion());
 }
 } // namespace
 

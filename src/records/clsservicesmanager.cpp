@@ -133,9 +133,12 @@ Status updateService(const clsServices &s,
         assignments << QLatin1String(c.name) + QStringLiteral(" = ?");
         values << c.value;
     }
-    return updateLoaded(gcnMain.db(), unitsCopy ? kCopyTable : kLibraryTable,
+    return updateLoaded(gcnMain.db(),
+                        unitsCopy ? kCopyTable : kLibraryTable,
                         unitsCopy ? QStringLiteral("ServiceUsedID") : QStringLiteral("ServiceID"),
-                        s.ServiceID(), assignments.join(QStringLiteral(", ")), values,
+                        s.ServiceID(),
+                        assignments.join(QStringLiteral(", ")),
+                        values,
                         s.RowVersion());
 }
 
@@ -167,11 +170,12 @@ Status scheduleMeterService(const clsServices &s,
         if (nextCount > std::numeric_limits<qint32>::max()
             || nextCount < std::numeric_limits<qint32>::min())
             return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
-        Status counted = executeOne(db,
-                                    QStringLiteral("UPDATE tblServiceUsed "
-                                                   "SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
-                                                   "WHERE ServiceUsedID = ?"),
-                                    {qint32(nextCount), s.ServiceID()});
+        Status counted =
+            executeOne(db,
+                       QStringLiteral("UPDATE tblServiceUsed "
+                                      "SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
+                                      "WHERE ServiceUsedID = ?"),
+                       {qint32(nextCount), s.ServiceID()});
         if (!counted)
             return counted;
     }
@@ -264,12 +268,14 @@ bool clsServicesManager::UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo
 {
     Status s = inTransaction([&]() -> Status {
         const QSqlDatabase db = gcnMain.db();
-        Status st = executeAny(db, QStringLiteral("UPDATE tblServiceUsed SET JobNo = ?, "
-                                                   "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
+        Status st = executeAny(db,
+                               QStringLiteral("UPDATE tblServiceUsed SET JobNo = ?, "
+                                              "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
                                {JobNo, ServiceID});
         if (!st)
             return st;
-        return executeAny(db, QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ?, "
+        return executeAny(db,
+                          QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ?, "
                                          "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
                           {JobNo, ServiceID});
     });
@@ -315,13 +321,13 @@ bool clsServicesManager::SaveServiceUsedRecord(qint32 lngServiceUsedID,
                                                const QDate &nextScheduledDate)
 {
     Status s = inTransaction([&] {
-        return executeOne(gcnMain.db(),
-                          QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
-                                         "LastDatePerformed = ?, NextScheduledDate = ?, "
-                                         "RowVersion = RowVersion + 1 "
-                                         "WHERE ServiceUsedID = ?"),
-                          {lastDateScheduled, lastDatePerformed, nextScheduledDate,
-                           lngServiceUsedID});
+        return executeOne(
+            gcnMain.db(),
+            QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
+                           "LastDatePerformed = ?, NextScheduledDate = ?, "
+                           "RowVersion = RowVersion + 1 "
+                           "WHERE ServiceUsedID = ?"),
+            {lastDateScheduled, lastDatePerformed, nextScheduledDate, lngServiceUsedID});
     });
     if (!s)
         report(kSaveModule, QStringLiteral("SaveServiceUsedRecord"), s.error());

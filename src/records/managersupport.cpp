@@ -36,8 +36,8 @@ Status updateLoaded(const QSqlDatabase &db,
                     const QVariantList &binds,
                     LoadedVersion loaded)
 {
-    return updateLoaded(db, table, RowKey{keyColumn + QStringLiteral(" = ?"), {key}}, assignments,
-                        binds, loaded);
+    return updateLoaded(
+        db, table, RowKey{keyColumn + QStringLiteral(" = ?"), {key}}, assignments, binds, loaded);
 }
 
 Status updateLoaded(const QSqlDatabase &db,
@@ -62,7 +62,9 @@ Status updateLoaded(const QSqlDatabase &db,
     if (r.value() == 1)
         return success();
     auto exists = Sql::selectValue(
-        db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, row.condition), row.binds);
+        db,
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, row.condition),
+        row.binds);
     if (exists && exists.value().toInt() > 0)
         return SqlError{kRecordChanged, QLatin1String(kRecordChangedMessage), sql};
     return SqlError{kRecordNotFound, QStringLiteral("The record no longer exists; it may have been deleted."),

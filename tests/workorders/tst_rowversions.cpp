@@ -10,8 +10,8 @@
 #include "records/clsservicesmanager.h"
 #include "records/managersupport.h"
 #include "services/servicerecords.h"
-#include "workorders/recording.h"
 #include "workorderfixture.h"
+#include "workorders/recording.h"
 
 #include <functional>
 
@@ -29,6 +29,20 @@ bool told(const Status &s)
     return s.ok();
 }
 
+// The service screen's save of a library service or of a unit's copy (which is due next month).
+bool saveService(qint32 key, const char *table, qint64 n, Loaded loaded)
+{
+    clsServices s;
+    s.setServiceID(key);
+    s.setJobNo(7);
+    s.setName(QStringLiteral("Oil"));
+    s.setRenewalPeriod(QStringLiteral("M"));
+    s.setBudgetedLabor(double(n));
+    s.setRowVersion(loaded);
+    return clsServicesManager().SaveRecord(
+        s, QStringLiteral("M"), QLatin1String(table), QDate(2026, 4, 1), 1);
+}
+
 // One kind of row: where it is, the number each workstation counts up in it, and the save path
 // that a screen or list takes for it (the value to store, the version the copy was read at).
 struct Kind
@@ -40,7 +54,9 @@ struct Kind
 };
 
 const Kind kKinds[] = {
-    {"tblEquipment", "EquipmentID = 1", "LifeYears",
+    {"tblEquipment",
+     "EquipmentID = 1",
+     "LifeYears",
      [](qint64 n, Loaded loaded) {
          clsEquipment e;
          e.setEquipmentID(1);
@@ -50,34 +66,28 @@ const Kind kKinds[] = {
          e.setRowVersion(loaded);
          return clsEquipment_Manager().SaveRecord(e, QStringLiteral("M"));
      }},
-    {"tblServices", "ServiceID = 7", "LaborEstimate",
+    {"tblServices",
+     "ServiceID = 7",
+     "LaborEstimate",
      [](qint64 n, Loaded loaded) {
-         clsServices s;
-         s.setServiceID(7);
-         s.setJobNo(7);
-         s.setName(QStringLiteral("Oil"));
-         s.setRenewalPeriod(QStringLiteral("M"));
-         s.setBudgetedLabor(double(n));
-         s.setRowVersion(loaded);
-         return clsServicesManager().SaveRecord(s, QStringLiteral("M"), QStringLiteral("tblServices"));
+         return saveService(7, "tblServices", n, loaded);
      }},
-    {"tblServiceUsed", "ServiceUsedID = 3", "LaborEstimate", // the service screen on a unit's copy
+    {"tblServiceUsed",
+     "ServiceUsedID = 3",
+     "LaborEstimate", // the service screen on a unit's copy
      [](qint64 n, Loaded loaded) {
-         clsServices s;
-         s.setServiceID(3);
-         s.setJobNo(7);
-         s.setName(QStringLiteral("Oil"));
-         s.setRenewalPeriod(QStringLiteral("M"));
-         s.setBudgetedLabor(double(n));
-         s.setRowVersion(loaded);
-         return clsServicesManager().SaveRecord(s, QStringLiteral("M"), QStringLiteral("tblServiceUsed"),
-                                                QDate(2026, 4, 1), 1);
+         return saveService(3, "tblServiceUsed", n, loaded);
      }},
-    {"tblServiceUsed", "ServiceUsedID = 3", "LaborEstimate", // the equipment screen's services list
+    {"tblServiceUsed",
+     "ServiceUsedID = 3",
+     "LaborEstimate", // the equipment screen's services list
      [](qint64 n, Loaded loaded) {
-         return told(EquipmentServices::update(3, EquipmentServices::Column::BudgetedHours, n, loaded));
+         return told(
+             EquipmentServices::update(3, EquipmentServices::Column::BudgetedHours, n, loaded));
      }},
-    {"tblPart", "PartID = 'P1'", "Quantity",
+    {"tblPart",
+     "PartID = 'P1'",
+     "Quantity",
      [](qint64 n, Loaded loaded) {
          clsPart p;
          p.setPartOldID(QStringLiteral("P1"));
@@ -88,15 +98,20 @@ const Kind kKinds[] = {
          p.setRowVersion(loaded);
          return clsPartManager().SaveRecord(p, QStringLiteral("M"));
      }},
-    {"tblWoServiceUsed", "NServiceUsedID = 5", "CountValue",
+    {"tblWoServiceUsed",
+     "NServiceUsedID = 5",
+     "CountValue",
      [](qint64 n, Loaded loaded) {
          using namespace WorkOrderRecording;
          return told(UpdateWorkorderService(5, LineColumn::CountValue, n, loaded));
      }},
-    {"tblWoPartUsed", "ServiceUsedID = 5 AND PartID = 'P1'", "QuantityUsed",
+    {"tblWoPartUsed",
+     "ServiceUsedID = 5 AND PartID = 'P1'",
+     "QuantityUsed",
      [](qint64 n, Loaded loaded) {
          using namespace WorkOrderRecording;
-         return told(UpdateWorkorderPart(5, QStringLiteral("P1"), PartColumn::QuantityUsed, n, loaded));
+         return told(
+             UpdateWorkorderPart(5, QStringLiteral("P1"), PartColumn::QuantityUsed, n, loaded));
      }},
 };
 
@@ -116,22 +131,30 @@ protected:
         WorkOrderTest::SetUp();
         unit(1, QStringLiteral("U1"));
         service(3, 1, crewKey(1), QDate(2026, 4, 1));
-        exec(gcnMain, "INSERT INTO tblServices (ServiceID, JobNo, Name, Period) VALUES (7, 7, 'Oil', 'M')");
-        exec(gcnMain, "INSERT INTO tblPart (PartID, Quantity, Inactive, TrackInventory) VALUES ('P1', 0, 0, 0)");
+        exec(gcnMain,
+             "INSERT INTO tblServices (ServiceID, JobNo, Name, Period) VALUES (7, 7, 'Oil', 'M')");
+        exec(gcnMain,
+             "INSERT INTO tblPart (PartID, Quantity, Inactive, TrackInventory) VALUES ('P1', 0, 0, "
+             "0)");
         exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (1, 1)");
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, EquipmentID, "
-                      "Period, CountValue) VALUES (5, 1, 3, 1, 'M', 0)");
-        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) VALUES (5, 'P1', 0)");
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, "
+             "EquipmentID, "
+             "Period, CountValue) VALUES (5, 1, 3, 1, 'M', 0)");
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) VALUES (5, 'P1', 0)");
     }
 
     // A workstation reads the row as its screen or list shows it.
     static Copy read(const Kind &k)
     {
         const QString where = QLatin1String(k.where);
-        return {value(gcnMain, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(k.column, k.table, where))
-                    .toLongLong(),
-                value(gcnMain, QStringLiteral("SELECT RowVersion FROM %1 WHERE %2").arg(k.table, where))
-                    .toLongLong()};
+        return {
+            value(gcnMain,
+                  QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(k.column, k.table, where))
+                .toLongLong(),
+            value(gcnMain, QStringLiteral("SELECT RowVersion FROM %1 WHERE %2").arg(k.table, where))
+                .toLongLong()};
     }
 };
 
@@ -161,7 +184,8 @@ TEST_F(RowVersionTest, TwoWorkstationsCountingUpLoseNoSave)
         EXPECT_EQ(read(k).number - start, saved) << "saves reported as saved but lost";
         EXPECT_EQ(saved, 2 * kRounds);
         EXPECT_EQ(refused, kRounds);
-        EXPECT_EQ(prompts().texts(), QStringList(kRounds, QString::fromLatin1(ManagerSupport::kRecordChangedMessage)));
+        EXPECT_EQ(prompts().texts(),
+                  QStringList(kRounds, QString::fromLatin1(ManagerSupport::kRecordChangedMessage)));
     }
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
 }
@@ -172,7 +196,9 @@ TEST_F(RowVersionTest, StaleTicksOfAWorkOrderAreRefused)
 {
     using namespace WorkOrderRecording;
     const auto version = [](const char *table, const char *where) {
-        return value(gcnMain, QStringLiteral("SELECT RowVersion FROM %1 WHERE %2").arg(table, where)).toLongLong();
+        return value(gcnMain,
+                     QStringLiteral("SELECT RowVersion FROM %1 WHERE %2").arg(table, where))
+            .toLongLong();
     };
     const qint64 header = version("tblWorkorder", "WorkorderNo = 1");
     const qint64 line = version("tblWoServiceUsed", "NServiceUsedID = 5");
@@ -187,9 +213,12 @@ TEST_F(RowVersionTest, StaleTicksOfAWorkOrderAreRefused)
         EXPECT_EQ(s->error().number, ManagerSupport::kRecordChanged);
     }
     EXPECT_EQ(value(gcnMain, "SELECT Complete FROM tblWorkorder WHERE WorkorderNo = 1").toInt(), 1);
-    EXPECT_EQ(value(gcnMain, "SELECT Completed FROM tblWoServiceUsed WHERE NServiceUsedID = 5").toInt(), 1);
-    EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 5").toString(),
-              "by the other workstation");
+    EXPECT_EQ(
+        value(gcnMain, "SELECT Completed FROM tblWoServiceUsed WHERE NServiceUsedID = 5").toInt(),
+        1);
+    EXPECT_EQ(
+        value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 5").toString(),
+        "by the other workstation");
 }
 
 // The unit, part and service screens read the version with the row: a save of a row that another
@@ -208,45 +237,69 @@ TEST_F(RowVersionTest, ARecordScreenRefusesASaveOfAStaleRow)
         std::function<std::unique_ptr<RecordMachine>()> make;
     };
     const Screen screens[] = {
-        {"tblEquipment", "EquipmentID = 1", "EquipmentName", "txtName", 1,
+        {"tblEquipment",
+         "EquipmentID = 1",
+         "EquipmentName",
+         "txtName",
+         1,
          [] {
-             return std::make_unique<RecordMachine>(RecordMachine::Variant::Form, std::make_unique<EquipmentSource>(),
+             return std::make_unique<RecordMachine>(RecordMachine::Variant::Form,
+                                                    std::make_unique<EquipmentSource>(),
                                                     std::make_unique<EquipmentWriter>());
          }},
-        {"tblPart", "PartID = 'P1'", "Description", "txtDescription", QStringLiteral("P1"),
+        {"tblPart",
+         "PartID = 'P1'",
+         "Description",
+         "txtDescription",
+         QStringLiteral("P1"),
          [] {
-             return std::make_unique<RecordMachine>(RecordMachine::Variant::Form, std::make_unique<PartSource>(),
+             return std::make_unique<RecordMachine>(RecordMachine::Variant::Form,
+                                                    std::make_unique<PartSource>(),
                                                     std::make_unique<PartWriter>());
          }},
-        {"tblServices", "ServiceID = 7", "Name", "txtName", 7,
+        {"tblServices",
+         "ServiceID = 7",
+         "Name",
+         "txtName",
+         7,
          [&] {
-             auto m = std::make_unique<RecordMachine>(RecordMachine::Variant::Form,
-                                                      std::make_unique<Services::ServiceSource>(library),
-                                                      std::make_unique<Services::ServiceWriter>(library));
-             m->setLookupItems(QStringLiteral("cboCostCenter"), {{QStringLiteral("4"), QStringLiteral("Roads")}});
-             m->setLookupItems(QStringLiteral("cboCrew"), {{QString::number(crewKey(1)), QStringLiteral("Crew 1")}});
+             auto m = std::make_unique<RecordMachine>(
+                 RecordMachine::Variant::Form,
+                 std::make_unique<Services::ServiceSource>(library),
+                 std::make_unique<Services::ServiceWriter>(library));
+             m->setLookupItems(QStringLiteral("cboCostCenter"),
+                               {{QStringLiteral("4"), QStringLiteral("Roads")}});
+             m->setLookupItems(QStringLiteral("cboCrew"),
+                               {{QString::number(crewKey(1)), QStringLiteral("Crew 1")}});
              return m;
          }},
     };
-    exec(gcnMain, "UPDATE tblServices SET CostCenterID = 4, CrewID = ?, EInterval = 1, Mon = '1', FirstW = '1', "
-                  "Jan = '1' WHERE ServiceID = 7",
+    exec(gcnMain,
+         "UPDATE tblServices SET CostCenterID = 4, CrewID = ?, EInterval = 1, Mon = '1', FirstW = "
+         "'1', "
+         "Jan = '1' WHERE ServiceID = 7",
          {crewKey(1)});
     for (const Screen &screen : screens) {
         SCOPED_TRACE(screen.table);
         prompts().clear();
         const auto stored = [&] {
-            return value(gcnMain, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(screen.column, screen.table, screen.where))
+            return value(gcnMain,
+                         QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                             .arg(screen.column, screen.table, screen.where))
                 .toString();
         };
         const std::unique_ptr<RecordMachine> m = screen.make();
         m->setHoldsEditTransaction(true);
         m->RefreshRecordSet(screen.key);
         ASSERT_EQ(m->currentKey(), screen.key);
-        exec(gcnMain, QStringLiteral("UPDATE %1 SET %2 = 'saved elsewhere', RowVersion = RowVersion + 1 WHERE %3")
-                          .arg(screen.table, screen.column, screen.where));
+        exec(gcnMain,
+             QStringLiteral(
+                 "UPDATE %1 SET %2 = 'saved elsewhere', RowVersion = RowVersion + 1 WHERE %3")
+                 .arg(screen.table, screen.column, screen.where));
         m->FieldEdited(QLatin1String(screen.field), QStringLiteral("typed here"));
         EXPECT_TRUE(m->Save().messages.isEmpty());
-        EXPECT_EQ(prompts().texts(), QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
         EXPECT_TRUE(m->isAsking()) << "the row as saved now is offered";
         m->Answer(true);
         EXPECT_EQ(m->value(QLatin1String(screen.field)), "saved elsewhere");
