@@ -307,3 +307,35 @@ TEST_F(RowVersionTest, ARecordScreenRefusesASaveOfAStaleRow)
     }
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
 }
+
+// On the server two workstations each hold a transaction: both read the row, the first saves
+// and commits, then the second saves inside its transaction begun before that commit. The
+// second save is refused for every kind, and the first one's count stands.
+TEST_F(RowVersionTest, ASaveInATransactionBegunBeforeAnothersCommitIsRefused)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite begins every write transaction with the file's write lock";
+    TestSql::OtherSession other(gcnMain);
+    ASSERT_TRUE(other.connected());
+    const QSqlDatabase second = other.db();
+    for (const Kind &k : kKinds) {
+        SCOPED_TRACE(std::string(k.table) + "." + k.column);
+        const ManagerSupport::RowKey row{QLatin1String(k.where), {}};
+        const QString assignment = QLatin1String(k.column) + QStringLiteral(" = ?");
+        ASSERT_TRUE(Sql::execute(second, QStringLiteral("BEGIN")).ok());
+        const Copy first = read(k);
+        const Copy stale = read(k);
+        {
+            TransactionScope scope;
+            ASSERT_TRUE(ManagerSupport::updateLoaded(gcnMain.db(), QLatin1String(k.table), row, assignment,
+                                                     {first.number + 1}, first.version));
+            ASSERT_TRUE(scope.commit());
+        }
+        const Status late = ManagerSupport::updateLoaded(second, QLatin1String(k.table), row, assignment,
+                                                         {stale.number + 1}, stale.version);
+        ASSERT_TRUE(Sql::execute(second, QStringLiteral("COMMIT")).ok());
+        ASSERT_FALSE(late);
+        EXPECT_EQ(late.error().number, ManagerSupport::kRecordChanged);
+        EXPECT_EQ(read(k).number, first.number + 1);
+    }
+}
