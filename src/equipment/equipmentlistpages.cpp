@@ -7,6 +7,7 @@
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
 #include "kit/namedcontrols.h"
+#include "records/managersupport.h"
 #include "core/clock.h"
 #include "core/tableaccess.h"
 #include "parts/frmpartmanager.h"
@@ -357,7 +358,7 @@ public:
 protected:
     void shape() override
     {
-        for (const char *hidden : {"ServiceUsedID", "ServiceID"})
+        for (const char *hidden : {"ServiceUsedID", "ServiceID", "RowVersion"})
             m_grid->setColumnVisible(column(hidden), false);
         for (const char *number : {"Service No", "Budgeted Hrs", "Labor Cost", "Interval"})
             m_grid->setColumnSortKind(column(number), DataGrid::SortKind::Number);
@@ -502,14 +503,30 @@ private:
     }
 
     // Writes a cell's column; a failure is reported and the stored value comes back in the cell.
+    // The service is checked against the version its row was read at, which then counts up.
     bool store(qint32 id, EquipmentServices::Column c, QVariant &value, const QVariant &old)
     {
-        if (Status st = EquipmentServices::update(id, c, value); !st) {
-            HandleError(kModule, QStringLiteral("UpdateEquipmentService"), st.error());
+        const int row = rowOfService(id);
+        const int version = column("RowVersion");
+        const std::optional<qint64> loaded =
+            row < 0 ? std::nullopt : std::optional(m_grid->cellValue(row, version).toLongLong());
+        if (Status st = EquipmentServices::update(id, c, value, loaded); !st) {
+            ManagerSupport::report(kModule, QStringLiteral("UpdateEquipmentService"), st.error());
             value = old;
             return false;
         }
+        if (loaded)
+            m_grid->setCellValue(row, version, *loaded + 1);
         return true;
+    }
+
+    int rowOfService(qint32 id) const
+    {
+        for (int r = 0; r < m_grid->rowCount(); ++r) {
+            if (m_grid->cellValue(r, column("ServiceUsedID")).toInt() == id)
+                return r;
+        }
+        return -1;
     }
 
     // The labour cost of the hours at the crew's rate, written through its own cell (which stores

@@ -431,6 +431,7 @@ EquipmentWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QV
     // A shown unit is saved under the key it was read with, never under the id box's text.
     if (mode == RecordMode::Modify)
         record.setEquipmentID(key.toInt());
+    record.setRowVersion(loadedVersion());
     const std::optional<qint32> crewBefore =
         mode == RecordMode::Modify ? storedCrew(key) : std::nullopt;
     // The unit and its crew change are written together or not at all.

@@ -113,7 +113,8 @@ Status seedMeter(qint32 equipmentId, qint64 serviceUsedId, const QString &name,
         return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
     return executeOne(gcnMain.db(),
                       QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = NULL, "
-                                     "NextScheduledCount = ? WHERE ServiceUsedID = ?"),
+                                     "NextScheduledCount = ?, RowVersion = RowVersion + 1 "
+                                     "WHERE ServiceUsedID = ?"),
                       {qint32(next), serviceUsedId});
 }
 
@@ -224,16 +225,20 @@ Status detach(qint32 serviceUsedId)
     });
 }
 
-Status update(qint32 serviceUsedId, Column column, const QVariant &value)
+Status
+update(qint32 serviceUsedId, Column column, const QVariant &value, std::optional<qint64> loaded)
 {
     const std::optional<QVariant> stored = storedValue(column, value);
     if (!stored)
         return SqlError{kTypeMismatch, QStringLiteral("Type mismatch"), {}};
     return inTransaction([&] {
-        return executeOne(gcnMain.db(),
-                          QStringLiteral("UPDATE tblServiceUsed SET %1 = ? WHERE ServiceUsedID = ?")
-                              .arg(QLatin1String(columnName(column))),
-                          {*stored, serviceUsedId});
+        return updateLoaded(gcnMain.db(),
+                            QStringLiteral("tblServiceUsed"),
+                            QStringLiteral("ServiceUsedID"),
+                            serviceUsedId,
+                            QLatin1String(columnName(column)) + QStringLiteral(" = ?"),
+                            {*stored},
+                            loaded);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 // What the equipment screen's lists write for the unit shown: its attached services
 // (tblServiceUsed with their parts), its meter readings and its parts. Every write runs on
@@ -35,8 +36,12 @@ Status detach(qint32 serviceUsedId);
 // The columns of an attached service that the services list changes in place.
 enum class Column { Crew, Interval, LaborCost, BudgetedHours, NextDate, NextCount };
 // Writes one column of an attached service; a value that the column cannot hold (a date that is
-// no date, a number that is no number) is refused before anything is written.
-Status update(qint32 serviceUsedId, Column column, const QVariant &value);
+// no date, a number that is no number) is refused before anything is written. With the version
+// the row was read at (its RowVersion), a row that another user changed since is refused.
+Status update(qint32 serviceUsedId,
+              Column column,
+              const QVariant &value,
+              std::optional<qint64> loaded = std::nullopt);
 
 } // namespace EquipmentServices
 

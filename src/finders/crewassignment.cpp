@@ -69,7 +69,8 @@ static Status writeCrew(qint32 equipmentId, qint64 crewId, bool &historyFailed)
         return SqlError{-1, QStringLiteral("The crew history could not be written.")};
     }
     auto updated = Sql::execute(gcnMain.db(),
-                                QStringLiteral("UPDATE tblEquipment SET CrewID = ? WHERE EquipmentID = ?"),
+                                QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
+                                               "WHERE EquipmentID = ?"),
                                 {crewId, equipmentId});
     if (!updated)
         return updated.error();

@@ -148,7 +148,7 @@ std::optional<clsPart> PartWriter::SetObjectValues(const RecordValues &typed, co
 std::optional<QVariant>
 PartWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key)
 {
-    const std::optional<clsPart> part =
+    std::optional<clsPart> part =
         SetObjectValues(typed, mode == RecordMode::Modify ? key.toString() : QString());
     if (!part) {
         // validate() has refused every text that is no number; this is a list without an id.
@@ -157,6 +157,7 @@ PartWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVarian
                     QStringLiteral("Type mismatch"));
         return std::nullopt;
     }
+    part->setRowVersion(loadedVersion());
     if (!m_manager.SaveRecord(*part, modeLetter(mode)))
         return std::nullopt;
     return QVariant(part->PartID().trimmed());

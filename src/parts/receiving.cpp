@@ -22,7 +22,8 @@ Status SaveReceipts(const QList<Receipt> &receipts)
                 continue;
             Status s = ManagerSupport::executeOne(
                 gcnMain.db(),
-                QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ? WHERE PartID = ?"),
+                QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ?, "
+                               "RowVersion = RowVersion + 1 WHERE PartID = ?"),
                 {r.received, r.partId});
             if (!s)
                 return s;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 // One unit of equipment: a row of tblEquipment. Dates are empty (invalid) when the unit has
 // none; the manager stores them as no date.
@@ -194,6 +195,11 @@ public:
     QString Bar_Code() const { return m_Bar_Code; }
     void setBar_Code(const QString &value) { m_Bar_Code = value; }
 
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another user changed since. None for a record not read from its row.
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
+
 private:
     qint32 m_EquipmentID = 0;
     QString m_EquipmentName;
@@ -270,4 +276,5 @@ private:
     double m_SalvageValue = 0;
     qint16 m_LifeYear = 0;
     QString m_Bar_Code;
+    std::optional<qint64> m_RowVersion;
 };

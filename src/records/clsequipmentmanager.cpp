@@ -126,9 +126,13 @@ Status updateUnit(const clsEquipment &e)
         assignments << QLatin1String(c.name) + QStringLiteral(" = ?");
         values << c.value(e);
     }
-    const QString sql = QStringLiteral("UPDATE tblEquipment SET %1 WHERE EquipmentID = ?")
-                            .arg(assignments.join(QStringLiteral(", ")));
-    return executeOne(gcnMain.db(), sql, values << e.EquipmentID());
+    return updateLoaded(gcnMain.db(),
+                        QStringLiteral("tblEquipment"),
+                        QStringLiteral("EquipmentID"),
+                        e.EquipmentID(),
+                        assignments.join(QStringLiteral(", ")),
+                        values,
+                        e.RowVersion());
 }
 
 // What is held for a unit, deleted with it. The parts of the unit's service history and of its

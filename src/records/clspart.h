@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // One stock item of the parts inventory: a row of tblPart.
 class clsPart
@@ -45,6 +46,11 @@ public:
     QString Bar_Code() const { return m_Bar_Code; }
     void setBar_Code(const QString &value) { m_Bar_Code = value; }
 
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another user changed since. None for a record not read from its row.
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
+
 private:
     QString m_PartID;
     QString m_PartOldID;
@@ -60,4 +66,5 @@ private:
     QString m_Bin;
     QString m_TrackInventory;
     QString m_Bar_Code;
+    std::optional<qint64> m_RowVersion;
 };

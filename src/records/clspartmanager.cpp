@@ -46,13 +46,16 @@ Status savePart(const clsPart &p, Mode mode)
                            "Bin, Bar_Code, TrackInventory) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             values);
-    return executeOne(
-        gcnMain.db(),
-        QStringLiteral("UPDATE tblPart SET PartID = ?, Description = ?, PartCategoryID = ?, "
-                       "Quantity = ?, Price = ?, SupplierID = ?, QtyMax = ?, QtyMin = ?, "
-                       "Inactive = ?, Notes = ?, Bin = ?, Bar_Code = ?, TrackInventory = ? "
-                       "WHERE PartID = ?"),
-        values + QVariantList{p.PartOldID()});
+    return updateLoaded(gcnMain.db(),
+                        QStringLiteral("tblPart"),
+                        QStringLiteral("PartID"),
+                        p.PartOldID(),
+                        QStringLiteral("PartID = ?, Description = ?, PartCategoryID = ?, "
+                                       "Quantity = ?, Price = ?, SupplierID = ?, QtyMax = ?, "
+                                       "QtyMin = ?, Inactive = ?, Notes = ?, Bin = ?, "
+                                       "Bar_Code = ?, TrackInventory = ?"),
+                        values,
+                        p.RowVersion());
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // One maintenance service as the services screen hands it to clsServicesManager: a library
 // service (tblServices) or a unit's copy (tblServiceUsed). A copy's schedule state (next date and
@@ -117,6 +118,11 @@ public:
     void setNotes(const QString &strNotes) { m_Notes = strNotes; }
     QString Notes() const { return m_Notes; }
 
+    // The row's version as it was read (column RowVersion); an update then refuses a row that
+    // another user changed since. None for a record not read from its row.
+    void setRowVersion(std::optional<qint64> value) { m_RowVersion = value; }
+    std::optional<qint64> RowVersion() const { return m_RowVersion; }
+
 private:
     qint32 m_ServiceID = 0;
     qint32 m_JobNo = 0;
@@ -160,4 +166,5 @@ private:
     qint16 m_November = 0;
     qint16 m_December = 0;
     QString m_Notes;
+    std::optional<qint64> m_RowVersion;
 };

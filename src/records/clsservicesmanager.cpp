@@ -133,14 +133,13 @@ Status updateService(const clsServices &s,
         assignments << QLatin1String(c.name) + QStringLiteral(" = ?");
         values << c.value;
     }
-    values << s.ServiceID();
-    return executeOne(gcnMain.db(),
-                      QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                          .arg(unitsCopy ? kCopyTable : kLibraryTable,
-                               assignments.join(QStringLiteral(", ")),
-                               unitsCopy ? QStringLiteral("ServiceUsedID")
-                                         : QStringLiteral("ServiceID")),
-                      values);
+    return updateLoaded(gcnMain.db(),
+                        unitsCopy ? kCopyTable : kLibraryTable,
+                        unitsCopy ? QStringLiteral("ServiceUsedID") : QStringLiteral("ServiceID"),
+                        s.ServiceID(),
+                        assignments.join(QStringLiteral(", ")),
+                        values,
+                        s.RowVersion());
 }
 
 // Completes a unit's meter service: a reading to count from, the next count, and, when the
@@ -171,11 +170,12 @@ Status scheduleMeterService(const clsServices &s,
         if (nextCount > std::numeric_limits<qint32>::max()
             || nextCount < std::numeric_limits<qint32>::min())
             return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
-        Status counted = executeOne(db,
-                                    QStringLiteral("UPDATE tblServiceUsed "
-                                                   "SET NextScheduledCount = ? "
-                                                   "WHERE ServiceUsedID = ?"),
-                                    {qint32(nextCount), s.ServiceID()});
+        Status counted =
+            executeOne(db,
+                       QStringLiteral("UPDATE tblServiceUsed "
+                                      "SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
+                                      "WHERE ServiceUsedID = ?"),
+                       {qint32(nextCount), s.ServiceID()});
         if (!counted)
             return counted;
     }
@@ -187,8 +187,8 @@ Status scheduleMeterService(const clsServices &s,
         return due.error();
     }
     return executeOne(db,
-                      QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ? "
-                                     "WHERE ServiceUsedID = ?"),
+                      QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
+                                     "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
                       {due.value(), s.ServiceID()});
 }
 
@@ -268,11 +268,15 @@ bool clsServicesManager::UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo
 {
     Status s = inTransaction([&]() -> Status {
         const QSqlDatabase db = gcnMain.db();
-        Status st = executeAny(db, QStringLiteral("UPDATE tblServiceUsed SET JobNo = ? WHERE ServiceID = ?"),
+        Status st = executeAny(db,
+                               QStringLiteral("UPDATE tblServiceUsed SET JobNo = ?, "
+                                              "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
                                {JobNo, ServiceID});
         if (!st)
             return st;
-        return executeAny(db, QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ? WHERE ServiceID = ?"),
+        return executeAny(db,
+                          QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ?, "
+                                         "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
                           {JobNo, ServiceID});
     });
     if (!s)
@@ -317,12 +321,13 @@ bool clsServicesManager::SaveServiceUsedRecord(qint32 lngServiceUsedID,
                                                const QDate &nextScheduledDate)
 {
     Status s = inTransaction([&] {
-        return executeOne(gcnMain.db(),
-                          QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
-                                         "LastDatePerformed = ?, NextScheduledDate = ? "
-                                         "WHERE ServiceUsedID = ?"),
-                          {lastDateScheduled, lastDatePerformed, nextScheduledDate,
-                           lngServiceUsedID});
+        return executeOne(
+            gcnMain.db(),
+            QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
+                           "LastDatePerformed = ?, NextScheduledDate = ?, "
+                           "RowVersion = RowVersion + 1 "
+                           "WHERE ServiceUsedID = ?"),
+            {lastDateScheduled, lastDatePerformed, nextScheduledDate, lngServiceUsedID});
     });
     if (!s)
         report(kSaveModule, QStringLiteral("SaveServiceUsedRecord"), s.error());

@@ -36,11 +36,22 @@ Status updateLoaded(const QSqlDatabase &db,
                     const QVariantList &binds,
                     LoadedVersion loaded)
 {
+    return updateLoaded(
+        db, table, RowKey{keyColumn + QStringLiteral(" = ?"), {key}}, assignments, binds, loaded);
+}
+
+Status updateLoaded(const QSqlDatabase &db,
+                    const QString &table,
+                    const RowKey &row,
+                    const QString &assignments,
+                    const QVariantList &binds,
+                    LoadedVersion loaded)
+{
     const QString version = QLatin1String(kRowVersionColumn);
-    QString sql = QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = ?")
-                      .arg(table, assignments, version, keyColumn);
+    QString sql = QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4")
+                      .arg(table, assignments, version, row.condition);
     QVariantList all = binds;
-    all << key;
+    all << row.binds;
     if (loaded) {
         sql += QStringLiteral(" AND %1 = ?").arg(version);
         all << *loaded;
@@ -50,8 +61,10 @@ Status updateLoaded(const QSqlDatabase &db,
         return r.error();
     if (r.value() == 1)
         return success();
-    auto exists = Sql::selectValue(db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, keyColumn),
-                                   {key});
+    auto exists = Sql::selectValue(
+        db,
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, row.condition),
+        row.binds);
     if (exists && exists.value().toInt() > 0)
         return SqlError{kRecordChanged, QLatin1String(kRecordChangedMessage), sql};
     return SqlError{kRecordNotFound, QStringLiteral("The record no longer exists; it may have been deleted."),

@@ -57,6 +57,20 @@ Status updateLoaded(const QSqlDatabase &db,
                     const QString &assignments,
                     const QVariantList &binds,
                     LoadedVersion loaded);
+// The row an update names when one column does not: a condition on the manager's own columns
+// ("A = ? AND B = ?") with its bound values.
+struct RowKey
+{
+    QString condition;
+    QVariantList binds;
+};
+// updateLoaded for the one row that `row` names.
+Status updateLoaded(const QSqlDatabase &db,
+                    const QString &table,
+                    const RowKey &row,
+                    const QString &assignments,
+                    const QVariantList &binds,
+                    LoadedVersion loaded);
 // Runs a statement that may change any number of rows.
 Status executeAny(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 

@@ -48,7 +48,8 @@ Status SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates)
     TransactionScope scope;
     if (!scope.started())
         return scope.started();
-    const QString sql = QStringLiteral("UPDATE tblEquipment SET %1 = ? WHERE EquipmentID = ?").arg(QLatin1String(kind.column));
+    const QString sql = QStringLiteral("UPDATE tblEquipment SET %1 = ?, RowVersion = RowVersion + 1 "
+                                       "WHERE EquipmentID = ?").arg(QLatin1String(kind.column));
     for (const NewDate &d : dates) {
         const auto done = Sql::execute(gcnMain.db(), sql, {Sql::toSqlValue(d.date), d.equipmentId});
         if (!done)

@@ -154,8 +154,8 @@ bool ChangeServiceLabourEstimate(qint32 crewId)
         if (!s.ok())
             break;
         auto r = Sql::execute(gcnMain.db(),
-                              QStringLiteral("UPDATE %1 SET CostEstimate = (LaborEstimate * ?) "
-                                             "WHERE CrewID = ?")
+                              QStringLiteral("UPDATE %1 SET CostEstimate = (LaborEstimate * ?), "
+                                             "RowVersion = RowVersion + 1 WHERE CrewID = ?")
                                   .arg(QLatin1String(table)),
                               {rate.value(), crewId});
         if (!r)

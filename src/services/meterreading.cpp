@@ -34,8 +34,8 @@ Status dateUndatedMeterServices(qint32 equipmentId)
         auto due = GetNextScheduledDate(id);
         if (!due || !due.value().isValid())
             continue;
-        Status s = execute(QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ? "
-                                          "WHERE ServiceUsedID = ?"),
+        Status s = execute(QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
+                                          "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
                            {due.value(), id});
         if (!s)
             return s;
@@ -90,7 +90,8 @@ Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool
                                       "VALUES (?, ?, ?, ?)"),
                        {reading.equipmentId, reading.date, reading.countType, reading.value});
     if (s && serviceUsedId != 0)
-        s = execute(QStringLiteral("UPDATE tblServiceUsed SET Period = ? WHERE ServiceUsedID = ?"),
+        s = execute(QStringLiteral("UPDATE tblServiceUsed SET Period = ?, RowVersion = RowVersion + 1 "
+                                   "WHERE ServiceUsedID = ?"),
                     {periodOfMeterWord(reading.countType), serviceUsedId});
     if (s && dateMeterServices)
         s = dateUndatedMeterServices(reading.equipmentId);

@@ -457,6 +457,7 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
     if (!SetObjectValues(typed, record))
         return std::nullopt;
     record.setServiceID(mode == RecordMode::Add ? m_target->key : key.toInt());
+    record.setRowVersion(loadedVersion());
     QDate nextDate;
     qint32 count = 0;
     quint8 inactive = 0;

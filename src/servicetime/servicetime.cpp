@@ -162,7 +162,8 @@ Status SaveServiceTime(Table table, qint64 key, const Times &times)
                                                             : QStringLiteral("ServiceUsedID");
     const Result<int> r = Sql::execute(
         gcnMain.db(),
-        QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ?, WorkHrs = ?, CostEstimate = ? WHERE %2 = ?")
+        QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ?, WorkHrs = ?, CostEstimate = ?, "
+                       "RowVersion = RowVersion + 1 WHERE %2 = ?")
             .arg(name, keyColumn),
         {start->toString(QStringLiteral("HH:mm")), end->toString(QStringLiteral("HH:mm")),
          workHoursText(times.hours), costEstimate(times.hours, rate), key});

@@ -13,6 +13,7 @@
 #include "kit/prepareform.h"
 #include "parts/frmpartmanager.h"
 #include "parts/partselection.h"
+#include "records/managersupport.h"
 #include "reports/reportprocedures.h"
 #include "workorders/generation.h"
 #include "workorders/lateness.h"
@@ -70,6 +71,20 @@ void tickColumn(DataGrid *grid, const char *caption, DataGrid::Editor editor)
     const int c = grid->columnIndex(QLatin1String(caption));
     if (c >= 0)
         grid->setColumnEditor(c, editor);
+}
+
+std::optional<qint64> versionOf(const DataGrid *grid, int row)
+{
+    const int c = grid->columnIndex(QStringLiteral("RowVersion"));
+    if (c < 0 || row < 0 || row >= grid->rowCount())
+        return std::nullopt;
+    return grid->cellValue(row, c).toLongLong();
+}
+
+void countWritten(DataGrid *grid, int row, std::optional<qint64> loaded)
+{
+    if (loaded)
+        grid->setCellValue(row, grid->columnIndex(QStringLiteral("RowVersion")), *loaded + 1);
 }
 
 } // namespace WorkOrderScreen
@@ -702,6 +717,7 @@ void frmWorkorder::RefreshPrintPartGrid(qint64 lineId)
         m_grdPrintPart->setColumnEditor(price, DataGrid::Editor::Number);
         m_grdPrintPart->setNumberMask(price, 5, 2);
         m_grdPrintPart->setColumnFormatted(price, true);
+        hideColumn(m_grdPrintPart, "RowVersion");
     });
 }
 
@@ -1130,8 +1146,11 @@ void frmWorkorder::priceEdited(int row, int column, QVariant &value)
         return;
     const QString part = m_grdPrintPart->cellValue(row, m_grdPrintPart->columnIndex(QStringLiteral("Part Number"))).toString();
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
-    if (Status s = WorkOrderLines::UpdateWorkorderPartPrice(line, part, value.toDouble()); !s) {
-        HandleError(kWorkorder, QStringLiteral("grdPrintPart_Change"), s.error());
+    const std::optional<qint64> loaded = versionOf(m_grdPrintPart, row);
+    if (Status s = WorkOrderLines::UpdateWorkorderPartPrice(line, part, value.toDouble(), loaded); !s) {
+        ManagerSupport::report(kWorkorder, QStringLiteral("grdPrintPart_Change"), s.error());
         value = m_grdPrintPart->cellValue(row, column);
+        return;
     }
+    countWritten(m_grdPrintPart, row, loaded);
 }

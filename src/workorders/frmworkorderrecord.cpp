@@ -12,6 +12,7 @@
 #include "kit/gridsetting.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
+#include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 #include "servicetime/frmservicetime.h"
 #include "workorders/postbutton.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTextDocument>
 #include <QTime>
 
 using namespace WorkOrderScreen;
@@ -200,7 +202,8 @@ void frmWorkorder::RefreshRecordWorkorder()
         m_grdRecordWo->setUpdatesEnabled(false);
         bindList(m_grdRecordWo, rows.value());
         colourLateWorkOrders();
-        hideColumn(m_grdRecordWo, "EquipmentId");
+        for (const char *hidden : {"EquipmentId", "RowVersion"})
+            hideColumn(m_grdRecordWo, hidden);
         const int complete = column(m_grdRecordWo, "Complete");
         m_grdRecordWo->setColumnEditor(complete, DataGrid::Editor::CheckBox);
         m_grdRecordWo->setColumnPosition(complete, 0);
@@ -286,7 +289,7 @@ void frmWorkorder::RefreshRecordServiceGrid(qint64 workOrderNo)
             m_grdRecordService->setColumnWidth(c, qMin(m_grdRecordService->columnWidth(c), room));
         }
         colourRecordLines();
-        for (const char *hidden : {"ServiceID", "NServiceUsedID", "Period"})
+        for (const char *hidden : {"ServiceID", "NServiceUsedID", "Period", "RowVersion"})
             hideColumn(m_grdRecordService, hidden);
         setColumn(m_grdRecordService, "Service No", DataGrid::SortKind::Number);
         setColumn(m_grdRecordService, "Service Crew", DataGrid::SortKind::Number);
@@ -349,6 +352,7 @@ void frmWorkorder::RefreshRecordPartGrid(qint64 lineId)
         }
         setColumn(m_grdRecordPart, "Qty Used", DataGrid::SortKind::Number);
         tickColumn(m_grdRecordPart, "Used", DataGrid::Editor::CheckBox);
+        hideColumn(m_grdRecordPart, "RowVersion");
         m_grdRecordPart->setColumnFormatted(column(m_grdRecordPart, "Price"), true);
     });
 }
@@ -387,8 +391,17 @@ bool frmWorkorder::recordNoteLeft()
         prompter().inform(kBlankSkipNote, Prompter::Icon::Critical);
         return false;
     }
-    if (Status s = WorkOrderRecording::storeLineNote(m_recordNoteLine, m_txtRecordNote->toPlainText()); !s)
-        HandleError(kWorkorder, QStringLiteral("txtRecordNote_Validate"), s.error());
+    // An untouched note is not written back: it would put the note as it was read over one that
+    // another user saved since.
+    if (!m_txtRecordNote->document()->isModified())
+        return true;
+    const auto loaded = versionOf(m_grdRecordService, row);
+    if (Status s = WorkOrderRecording::storeLineNote(m_recordNoteLine, m_txtRecordNote->toPlainText(), loaded); !s) {
+        ManagerSupport::report(kWorkorder, QStringLiteral("txtRecordNote_Validate"), s.error());
+        return true;
+    }
+    m_txtRecordNote->document()->setModified(false);
+    countWritten(m_grdRecordService, row, loaded);
     return true;
 }
 
@@ -458,11 +471,13 @@ void frmWorkorder::completedDateEdited(int row, QVariant &value)
     if (!old.isNull() && dateOf(old) == date)
         return;
     const qint64 workOrder = m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
-    if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, date); !s) {
-        HandleError(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
+    const auto loaded = versionOf(m_grdRecordWo, row);
+    if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, date, false, loaded); !s) {
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
         value = old;
         return;
     }
+    countWritten(m_grdRecordWo, row, loaded);
     value = date.isValid() ? QVariant(date) : QVariant();
     m_cmdSkipAll->setEnabled(date.isValid());
     m_grdRecordWo->setCellChecked(row, column(m_grdRecordWo, "Complete"), date.isValid());
@@ -474,11 +489,13 @@ void frmWorkorder::completeEdited(int row, QVariant &value)
     const bool done = ticked(value);
     const QDate today = Clock::today();
     const qint64 workOrder = m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
-    if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, done ? today : QDate()); !s) {
-        HandleError(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
+    const auto loaded = versionOf(m_grdRecordWo, row);
+    if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, done ? today : QDate(), false, loaded); !s) {
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
         value = m_grdRecordWo->cellValue(row, c);
         return;
     }
+    countWritten(m_grdRecordWo, row, loaded);
     m_cmdSkipAll->setEnabled(done);
     m_grdRecordWo->setCellValue(row, column(m_grdRecordWo, "CompletedDate"), done ? QVariant(today) : QVariant());
 }
@@ -500,17 +517,20 @@ void frmWorkorder::lineEdited(int row, int c, QVariant &value)
         return;
     const qint64 line = m_grdRecordService->cellValue(row, column(m_grdRecordService, "NServiceUsedID")).toLongLong();
     const QVariant old = m_grdRecordService->cellValue(row, c);
-    const auto failed = [&](const char *procedure, const Status &s) {
-        HandleError(kWorkorder, QLatin1String(procedure), s.error());
+    const auto loaded = versionOf(m_grdRecordService, row);
+    const auto written = [&](const Status &s) {
+        if (s) {
+            countWritten(m_grdRecordService, row, loaded);
+            return;
+        }
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
         value = old;
     };
     if (isColumn(m_grdRecordService, c, "Service Crew")) {
-        if (Status s = WorkOrderRecording::setLineCrew(line, value.toLongLong()); !s)
-            failed("UpdateWorkorderService", s);
+        written(WorkOrderRecording::setLineCrew(line, value.toLongLong(), loaded));
     } else if (isColumn(m_grdRecordService, c, "Supplier")) {
-        if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::SupplierID, value);
-            !s)
-            failed("UpdateWorkorderService", s);
+        written(WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::SupplierID, value,
+                                                           loaded));
     } else if (isColumn(m_grdRecordService, c, "Count")) {
         countEdited(row, line, value);
     }
@@ -541,11 +561,15 @@ void frmWorkorder::countEdited(int row, qint64 line, QVariant &value)
         return;
     }
     const QVariant count = value.isNull() ? QVariant() : QVariant(value.toLongLong());
-    if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::CountValue, count);
+    const auto loaded = versionOf(m_grdRecordService, row);
+    if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::CountValue, count,
+                                                              loaded);
         !s) {
-        HandleError(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
         value = old;
+        return;
     }
+    countWritten(m_grdRecordService, row, loaded);
 }
 
 // The focused work order's header is ticked with a line's skip or completion unless it is
@@ -565,6 +589,7 @@ void frmWorkorder::showHeaderTicked()
     if (row < 0)
         return;
     QScopedValueRollback changing(m_blnWorkorderChanging, true);
+    countWritten(m_grdRecordWo, row, versionOf(m_grdRecordWo, row));
     m_grdRecordWo->setCellValue(row, column(m_grdRecordWo, "Complete"), 1);
     m_grdRecordWo->setCellValue(row, column(m_grdRecordWo, "CompletedDate"), Clock::today());
     m_cmdSkipAll->setEnabled(true);
@@ -576,11 +601,15 @@ void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
 {
     const int skip = column(m_grdRecordService, "Skip");
     const QVariant old = m_grdRecordService->cellValue(row, skip);
+    const auto loaded = versionOf(m_grdRecordService, row);
     if (!ticked(value)) {
-        if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::Skip, 0); !s) {
-            HandleError(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
+        if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::Skip, 0, loaded);
+            !s) {
+            ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
             value = old;
+            return;
         }
+        countWritten(m_grdRecordService, row, loaded);
         return;
     }
     const std::optional<QString> reason =
@@ -590,11 +619,12 @@ void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
         return;
     }
     const auto tick = headerTickNeeded();
-    if (Status s = WorkOrderRecording::skipLine(line, *reason, tick); !s) {
-        HandleError(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
+    if (Status s = WorkOrderRecording::skipLine(line, *reason, tick, loaded); !s) {
+        ManagerSupport::report(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
         value = old;
         return;
     }
+    countWritten(m_grdRecordService, row, loaded);
     m_txtRecordNote->setPlainText(*reason);
     if (tick)
         showHeaderTicked();
@@ -609,11 +639,13 @@ void frmWorkorder::completedTicked(int row, qint64 line, QVariant &value)
     const QVariant old = m_grdRecordService->cellValue(row, column(m_grdRecordService, "Completed"));
     const bool done = ticked(value);
     const auto tick = headerTickNeeded();
-    if (Status s = WorkOrderRecording::setLineCompleted(line, done, tick); !s) {
-        HandleError(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
+    const auto loaded = versionOf(m_grdRecordService, row);
+    if (Status s = WorkOrderRecording::setLineCompleted(line, done, tick, loaded); !s) {
+        ManagerSupport::report(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
         value = old;
         return;
     }
+    countWritten(m_grdRecordService, row, loaded);
     if (tick)
         showHeaderTicked();
     if (done)
@@ -651,10 +683,13 @@ void frmWorkorder::partEdited(int row, int c, QVariant &value)
     }
     if (!target)
         return;
-    if (Status s = WorkOrderRecording::UpdateWorkorderPart(line, part, *target, value); !s) {
-        HandleError(kWorkorder, QStringLiteral("UpdateWorkorderPart"), s.error());
+    const auto loaded = versionOf(m_grdRecordPart, row);
+    if (Status s = WorkOrderRecording::UpdateWorkorderPart(line, part, *target, value, loaded); !s) {
+        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderPart"), s.error());
         value = old;
+        return;
     }
+    countWritten(m_grdRecordPart, row, loaded);
 }
 
 // A click on a time cell opens the service-time dialog ("00:00" for an empty time); the lines

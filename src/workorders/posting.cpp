@@ -56,10 +56,13 @@ const QString kHistoryHolds =
     QStringLiteral("SELECT count(*) FROM tblWOServiceUsedHistory WHERE ServiceUsedID = ?");
 
 const QString kLastDates = QStringLiteral(
-    "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ? WHERE ServiceUsedID = ?");
+    "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ?, RowVersion = RowVersion + 1 "
+    "WHERE ServiceUsedID = ?");
 const QString kLastDatesRetired = QStringLiteral(
-    "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ?, Inactive = 1 WHERE ServiceUsedID = ?");
-const QString kNextDate = QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ? WHERE ServiceUsedID = ?");
+    "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ?, Inactive = 1, "
+    "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?");
+const QString kNextDate = QStringLiteral(
+    "UPDATE tblServiceUsed SET NextScheduledDate = ?, RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?");
 const QString kReading = QStringLiteral(
     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)");
 
@@ -75,7 +78,8 @@ const QString kPartHistoryRow = QStringLiteral(
     "QuantityRequired, QuantityUsed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
 // Relative, so two lines using one part each take their own quantity; no stock counts as 0.
 const QString kLowerStock =
-    QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) - ? WHERE PartID = ?");
+    QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) - ?, RowVersion = RowVersion + 1 "
+                   "WHERE PartID = ?");
 
 NextDateConfirmation &nextDateConfirmation()
 {
@@ -291,7 +295,8 @@ Status ServiceCountUpdate(qint64 serviceUsedId, qint64 count)
                             .arg(serviceUsedId)};
     const double base = fromCount ? double(count) : stored.toDouble();
     const qint64 next = wholeCount(base + interval.toDouble());
-    return change(QStringLiteral("UPDATE tblServiceUsed SET NextScheduledCount = ? WHERE ServiceUsedID = ?"),
+    return change(QStringLiteral("UPDATE tblServiceUsed SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
+                                 "WHERE ServiceUsedID = ?"),
                   {next, serviceUsedId});
 }
 
@@ -398,7 +403,7 @@ Status removePosted(const QList<qint64> &lines, const HoldBack &split)
             !s)
             return s;
     }
-    QString clear = QStringLiteral("UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL "
+    QString clear = QStringLiteral("UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, RowVersion = RowVersion + 1 "
                                    "WHERE (Complete <> 0 OR CompletedDate IS NOT NULL)");
     QVariantList binds;
     if (!split.held.isEmpty()) {

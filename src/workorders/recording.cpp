@@ -1,6 +1,7 @@
 #include "workorders/recording.h"
 
 #include "core/database.h"
+#include "records/managersupport.h"
 #include "workorders/inscope.h"
 #include "schedules/servicehelpers.h"
 
@@ -15,7 +16,7 @@ const QString kWorkOrders = QStringLiteral(
     "tblWorkorder.WorkorderNo AS \"WorkOrderNo\", tblEquipment.UnitNo AS \"Unit No\", "
     "tblEquipment.EquipmentName AS \"Equipment Name\", Etype.ItemName AS \"Equipment Type\", "
     "tblWorkorder.Printed AS \"Printed\", tblWorkorder.EquipmentID AS \"EquipmentId\", "
-    "tblWorkorder.WoDate AS \"Work Order Date\" "
+    "tblWorkorder.WoDate AS \"Work Order Date\", tblWorkorder.RowVersion AS \"RowVersion\" "
     "FROM tblWorkorder LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID "
     "LEFT JOIN tblIndicator AS Etype ON tblEquipment.EquipmentType = Etype.ItemID "
     "ORDER BY tblWorkorder.WorkorderNo DESC");
@@ -31,14 +32,14 @@ const QString kServiceLines = QStringLiteral(
     "WHEN 'Y' THEN 'Years' WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' "
     "WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", CountValue AS \"Count\", StartTime AS \"StartTime\", "
     "EndTime AS \"EndTime\", Workhrs AS \"Workhrs\", CostEstimate AS \"Lbr Cost\", ServiceID AS \"ServiceID\", "
-    "NServiceUsedID AS \"NServiceUsedID\", SupplierID AS \"Supplier\" "
+    "NServiceUsedID AS \"NServiceUsedID\", SupplierID AS \"Supplier\", RowVersion AS \"RowVersion\" "
     "FROM tblWoServiceUsed WHERE WorkOrderNo = ? ORDER BY NServiceUsedID");
 
 const QString kPartLines = QStringLiteral(
     "SELECT tblWoPartUsed.PartID AS \"Part Number\", tblWoPartUsed.Used AS \"Used\", "
     "tblPart.Description AS \"Description\", tblWoPartUsed.QuantityRequired AS \"Qty Req\", "
     "tblWoPartUsed.QuantityUsed AS \"Qty Used\", tblWoPartUsed.Price AS \"Price\", "
-    "tblWoPartUsed.SupplierID AS \"Supplier\" "
+    "tblWoPartUsed.SupplierID AS \"Supplier\", tblWoPartUsed.RowVersion AS \"RowVersion\" "
     "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
     "WHERE tblWoPartUsed.ServiceUsedID = ? ORDER BY tblWoPartUsed.PartID");
 
@@ -71,6 +72,14 @@ Status run(const QString &sql, const QVariantList &binds)
     if (!r)
         return r.error();
     return success();
+}
+
+// Updates the one line `lineId` and counts its version up; with a loaded version, a line changed
+// since it was read is refused.
+Status updateLine(qint64 lineId, const QString &assignments, const QVariantList &binds, LoadedVersion loaded)
+{
+    return ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWoServiceUsed"),
+                                        QStringLiteral("NServiceUsedID"), lineId, assignments, binds, loaded);
 }
 
 Status headerOnly(const std::optional<HeaderTick> &tick)
@@ -143,79 +152,74 @@ bool completedDateAllowed(const QDate &date, const QDate &today)
     return !date.isValid() || date >= today.addYears(-50);
 }
 
-Status UpdateWorkorderService(qint64 lineId, LineColumn column, const QVariant &value)
+Status UpdateWorkorderService(qint64 lineId, LineColumn column, const QVariant &value, LoadedVersion loaded)
 {
-    return run(QStringLiteral("UPDATE tblWoServiceUsed SET %1 = ? WHERE NServiceUsedID = ?").arg(lineColumn(column)),
-               {value, lineId});
+    return updateLine(lineId, lineColumn(column) + QStringLiteral(" = ?"), {value}, loaded);
 }
 
-Status UpdateWorkorderPart(qint64 lineId, const QString &partId, PartColumn column, const QVariant &value)
+Status UpdateWorkorderPart(qint64 lineId, const QString &partId, PartColumn column, const QVariant &value,
+                           LoadedVersion loaded)
 {
-    return run(QStringLiteral("UPDATE tblWoPartUsed SET %1 = ? WHERE ServiceUsedID = ? AND PartID = ?")
-                   .arg(partColumn(column)),
-               {value, lineId, partId});
+    return ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWoPartUsed"),
+                                        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
+                                        partColumn(column) + QStringLiteral(" = ?"), {value}, loaded);
 }
 
-Status setLineCrew(qint64 lineId, qint64 crewId)
+Status setLineCrew(qint64 lineId, qint64 crewId, LoadedVersion loaded)
 {
-    return inScope([&]() -> Status {
-        if (Status s = UpdateWorkorderService(lineId, LineColumn::CrewID, crewId); !s)
-            return s;
-        const Result<double> hours = budgetedHours(lineId);
-        if (!hours)
-            return hours.error();
-        return UpdateWorkorderService(lineId, LineColumn::CostEstimate, SetLaborCost(qint32(crewId)) * hours.value());
-    });
+    const Result<double> hours = budgetedHours(lineId);
+    if (!hours)
+        return hours.error();
+    // One statement, so that the line's version counts the change once.
+    return updateLine(lineId, QStringLiteral("CrewID = ?, CostEstimate = ?"),
+                      {crewId, SetLaborCost(qint32(crewId)) * hours.value()}, loaded);
 }
 
-Status UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly)
+Status UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly, LoadedVersion loaded)
 {
     const bool done = completed.isValid();
     return inScope([&]() -> Status {
-        if (Status s = run(QStringLiteral("UPDATE tblWorkorder SET CompletedDate = ?, Complete = ? WHERE WorkorderNo = ?"),
-                           {done ? QVariant(completed) : QVariant(), done ? 1 : 0, workOrderNo});
+        if (Status s = ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWorkorder"),
+                                                    QStringLiteral("WorkorderNo"), workOrderNo,
+                                                    QStringLiteral("CompletedDate = ?, Complete = ?"),
+                                                    {done ? QVariant(completed) : QVariant(), done ? 1 : 0}, loaded);
             !s)
             return s;
         if (headerOnly)
             return success();
         const QString lines = done ? QStringLiteral("WorkOrderNo = ? AND Skip = 0") : QStringLiteral("WorkOrderNo = ?");
-        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Completed = ? WHERE ") + lines,
+        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Completed = ?, RowVersion = RowVersion + 1 WHERE ") + lines,
                            {done ? 1 : 0, workOrderNo});
             !s)
             return s;
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ? WHERE ServiceUsedID IN "
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 WHERE ServiceUsedID IN "
                                   "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE ")
                        + lines + QLatin1Char(')'),
                    {done ? 1 : 0, workOrderNo});
     });
 }
 
-Status skipLine(qint64 lineId, const QString &reason, const std::optional<HeaderTick> &tick)
+Status skipLine(qint64 lineId, const QString &reason, const std::optional<HeaderTick> &tick, LoadedVersion loaded)
 {
     return inScope([&]() -> Status {
-        if (Status s = storeLineNote(lineId, reason); !s)
-            return s;
         if (Status s = headerOnly(tick); !s)
             return s;
-        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0 WHERE NServiceUsedID = ?"),
-                           {lineId});
-            !s)
+        if (Status s = updateLine(lineId, QStringLiteral("Note = ?, Skip = 1, Completed = 0"), {reason}, loaded); !s)
             return s;
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0 WHERE ServiceUsedID = ?"), {lineId});
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"), {lineId});
     });
 }
 
-Status setLineCompleted(qint64 lineId, bool completed, const std::optional<HeaderTick> &tick)
+Status setLineCompleted(qint64 lineId, bool completed, const std::optional<HeaderTick> &tick,
+                        LoadedVersion loaded)
 {
     return inScope([&]() -> Status {
         if (Status s = headerOnly(tick); !s)
             return s;
-        const QString line = completed
-                                 ? QStringLiteral("UPDATE tblWoServiceUsed SET Completed = 1, Skip = 0 WHERE NServiceUsedID = ?")
-                                 : QStringLiteral("UPDATE tblWoServiceUsed SET Completed = 0 WHERE NServiceUsedID = ?");
-        if (Status s = run(line, {lineId}); !s)
+        const QString line = completed ? QStringLiteral("Completed = 1, Skip = 0") : QStringLiteral("Completed = 0");
+        if (Status s = updateLine(lineId, line, {}, loaded); !s)
             return s;
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ? WHERE ServiceUsedID = ?"),
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
                    {completed ? 1 : 0, lineId});
     });
 }
@@ -223,27 +227,28 @@ Status setLineCompleted(qint64 lineId, bool completed, const std::optional<Heade
 Status SkipAll(qint64 workOrderNo, const QString &reason)
 {
     return inScope([&]() -> Status {
-        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0 WHERE WorkOrderNo = ?"),
+        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0, RowVersion = RowVersion + 1 "
+                                          "WHERE WorkOrderNo = ?"),
                            {workOrderNo});
             !s)
             return s;
-        if (Status s = run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0 WHERE ServiceUsedID IN "
+        if (Status s = run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 WHERE ServiceUsedID IN "
                                           "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
                            {workOrderNo});
             !s)
             return s;
-        return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ? WHERE WorkOrderNo = ?"), {reason, workOrderNo});
+        return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ?, RowVersion = RowVersion + 1 WHERE WorkOrderNo = ?"), {reason, workOrderNo});
     });
 }
 
-Status storeLineNote(qint64 lineId, const QString &note)
+Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded)
 {
-    return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ? WHERE NServiceUsedID = ?"), {note, lineId});
+    return updateLine(lineId, QStringLiteral("Note = ?"), {note}, loaded);
 }
 
 Status storeServiceNote(qint64 serviceUsedId, const QString &note)
 {
-    return run(QStringLiteral("UPDATE tblServiceUsed SET Note = ? WHERE ServiceUsedID = ?"), {note, serviceUsedId});
+    return run(QStringLiteral("UPDATE tblServiceUsed SET Note = ?, RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"), {note, serviceUsedId});
 }
 
 } // namespace WorkOrderRecording

@@ -46,16 +46,23 @@ bool completedDateAllowed(const QDate &date, const QDate &today);
 // The one-column updates of a line and of a part line.
 enum class LineColumn { CrewID, CostEstimate, SupplierID, CountValue, Skip };
 enum class PartColumn { SupplierID, QuantityUsed, Used, Price };
-Status UpdateWorkorderService(qint64 lineId, LineColumn column, const QVariant &value);
-Status UpdateWorkorderPart(qint64 lineId, const QString &partId, PartColumn column, const QVariant &value);
+// With the version the line (part line) was read at (its "RowVersion"), a line that another
+// user changed since is refused (ManagerSupport::kRecordChanged) and nothing is written.
+using LoadedVersion = std::optional<qint64>;
+Status UpdateWorkorderService(qint64 lineId, LineColumn column, const QVariant &value, LoadedVersion loaded = {});
+Status UpdateWorkorderPart(qint64 lineId, const QString &partId, PartColumn column, const QVariant &value,
+                           LoadedVersion loaded = {});
 
-// The line's crew, and its labour cost estimate at that crew's rate for its budgeted hours.
-Status setLineCrew(qint64 lineId, qint64 crewId);
+// The line's crew, and its labour cost estimate at that crew's rate for its budgeted hours; the
+// line read at `loaded` as above.
+Status setLineCrew(qint64 lineId, qint64 crewId, LoadedVersion loaded = {});
 
 // A work order's header: completed on `completed` (an invalid date: not done). Unless
 // `headerOnly`, its lines follow: with a date every line not skipped is completed with all its
-// parts used; without, every line is not completed and no part used (skips stay).
-Status UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly = false);
+// parts used; without, every line is not completed and no part used (skips stay). The header
+// read at `loaded` as above.
+Status UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly = false,
+                       LoadedVersion loaded = {});
 
 // The work order to tick complete (its header alone, on `today`) as part of a line's change;
 // none when it is ticked already.
@@ -65,17 +72,20 @@ struct HeaderTick
     QDate today;
 };
 // Skips a line for a reason, all or nothing: the reason as its note, skipped and not completed,
-// no part used, and the header ticked.
-Status skipLine(qint64 lineId, const QString &reason, const std::optional<HeaderTick> &tick);
+// no part used, and the header ticked. The line read at `loaded` as above.
+Status skipLine(qint64 lineId, const QString &reason, const std::optional<HeaderTick> &tick,
+                LoadedVersion loaded = {});
 // Completes a line (not skipped, every part used) or reopens it (no part used, the skip as it
-// is), and ticks the header, all or nothing.
-Status setLineCompleted(qint64 lineId, bool completed, const std::optional<HeaderTick> &tick);
+// is), and ticks the header, all or nothing. The line read at `loaded` as above.
+Status setLineCompleted(qint64 lineId, bool completed, const std::optional<HeaderTick> &tick,
+                        LoadedVersion loaded = {});
 // Skips every line of a work order (none completed, no part used) with the reason as every
 // line's note, all or nothing.
 Status SkipAll(qint64 workOrderNo, const QString &reason);
 
-// Stores a note: of a work-order line, or of a unit's attached service.
-Status storeLineNote(qint64 lineId, const QString &note);
+// Stores a note: of a work-order line (read at `loaded` as above), or of a unit's attached
+// service.
+Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded = {});
 Status storeServiceNote(qint64 serviceUsedId, const QString &note);
 
 } // namespace WorkOrderRecording

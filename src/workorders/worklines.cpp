@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "records/managersupport.h"
 #include "workorders/inscope.h"
 
 #include <QRegularExpression>
@@ -165,14 +166,11 @@ Status DeletePartRecord(qint64 lineId, const QString &partId)
     return success();
 }
 
-Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price)
+Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price, std::optional<qint64> loaded)
 {
-    const Result<int> r = Sql::execute(gcnMain.db(),
-                                       QStringLiteral("UPDATE tblWoPartUsed SET Price = ? WHERE ServiceUsedID = ? AND PartID = ?"),
-                                       {price, lineId, partId});
-    if (!r)
-        return r.error();
-    return success();
+    return ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWoPartUsed"),
+                                        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
+                                        QStringLiteral("Price = ?"), {price}, loaded);
 }
 
 Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
@@ -186,7 +184,7 @@ Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
         binds << n;
     }
     const Result<int> r = Sql::execute(
-        gcnMain.db(), QStringLiteral("UPDATE tblWorkorder SET Printed = 1 WHERE WorkorderNo IN (%1)").arg(marks.join(',')),
+        gcnMain.db(), QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion + 1 WHERE WorkorderNo IN (%1)").arg(marks.join(',')),
         binds);
     if (!r)
         return r.error();

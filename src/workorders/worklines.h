@@ -36,8 +36,10 @@ Status DeleteServiceRecord(qint64 lineId);
 // One part line of a service line.
 Status DeletePartRecord(qint64 lineId, const QString &partId);
 
-// A part line's price (no transaction of its own).
-Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price);
+// A part line's price (no transaction of its own). With the version the part line was read at,
+// a part line that another user changed since is refused (ManagerSupport::kRecordChanged).
+Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price,
+                                std::optional<qint64> loaded = std::nullopt);
 // Marks the work orders as printed.
 Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders);
 

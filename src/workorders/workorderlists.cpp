@@ -78,7 +78,8 @@ Result<RowSet> printPartLines(qint64 lineId)
 {
     return Sql::select(gcnMain.db(),
                        QStringLiteral("SELECT tblWoPartUsed.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
-                                      "tblWoPartUsed.QuantityRequired AS \"Qty Req\", tblWoPartUsed.Price AS \"Price\" "
+                                      "tblWoPartUsed.QuantityRequired AS \"Qty Req\", tblWoPartUsed.Price AS \"Price\", "
+                                      "tblWoPartUsed.RowVersion AS \"RowVersion\" "
                                       "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
                                       "WHERE tblWoPartUsed.ServiceUsedID = ?"),
                        {lineId});

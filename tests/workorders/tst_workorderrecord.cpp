@@ -1,3 +1,4 @@
+#include "records/managersupport.h"
 #include "workorderfixture.h"
 
 #include "core/options.h"
@@ -307,6 +308,32 @@ TEST_F(RecordTab, CountsAndCrews)
     lines->setCellValue(row, col(lines, "Service Crew"), 12);
     EXPECT_EQ(screenRows(gcnMain, "SELECT CrewID, CostEstimate FROM tblWoServiceUsed WHERE NServiceUsedID = 72"),
               QStringList({"12|60"}));
+}
+
+// A line that another workstation saved since the tab read it: a count typed here is refused
+// with the stale-save message and the cell keeps what it showed. Read again, the line takes
+// the count, and the next one after it (the tab keeps the version its own saves reached).
+TEST_F(RecordTab, ACountOverAnotherWorkstationsSaveIsRefused)
+{
+    auto w = open(72);
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    const int count = col(lines, "Count");
+    const auto stored = [] { return value(gcnMain, "SELECT CountValue FROM tblWoServiceUsed WHERE NServiceUsedID = 72"); };
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET CountValue = 650, RowVersion = RowVersion + 1 WHERE NServiceUsedID = 72");
+    lines->setCellValue(rowOf(lines, "NServiceUsedID", 72), count, 600LL);
+    EXPECT_EQ(prompts().texts(), QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
+    EXPECT_EQ(stored().toInt(), 650);
+    EXPECT_TRUE(lines->cellValue(rowOf(lines, "NServiceUsedID", 72), count).isNull());
+
+    prompts().clear();
+    w->RefreshRecordServiceGrid(7);
+    const int row = rowOf(lines, "NServiceUsedID", 72);
+    lines->setCellValue(row, count, 700LL);
+    lines->setCellValue(row, col(lines, "Service Crew"), 12);
+    lines->setCellValue(row, count, 710LL);
+    EXPECT_EQ(stored().toInt(), 710);
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 // A note typed goes to its line also when the box is left by clicking another line; a skipped
