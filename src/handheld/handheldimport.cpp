@@ -461,7 +461,8 @@ Step newWorkOrder(const RecordContext &r)
         binds.append(known);
         return run(r,
                    QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
-                                  "EquipmentID = ?, WoDate = ? WHERE WorkorderNo = ?"),
+                                  "EquipmentID = ?, WoDate = ?, RowVersion = RowVersion + 1 "
+                                  "WHERE WorkorderNo = ?"),
                    binds);
     }
     auto number = Sql::insert(gcnMain.db(),
@@ -572,7 +573,8 @@ Step recordCrew(const RecordContext &r)
         return error(crew.error());
     if (!r.applying() || !IsCrewExist(qint32(crew.value().toLongLong())))
         return std::nullopt;
-    if (auto s = run(r, QStringLiteral("UPDATE tblEquipment SET CrewID = ? WHERE EquipmentID = ?"),
+    if (auto s = run(r, QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
+                                        "WHERE EquipmentID = ?"),
                      {crew.value(), unit.value()}))
         return s;
     if (!ChangeCrew(qint32(unit.value().toLongLong()), r.text(7), r.text(8)))
@@ -598,7 +600,9 @@ Step recordScanEquipment(const RecordContext &r)
 
 QString updateSql(const Settable &s, const QString &assignment, bool twoKeys)
 {
-    QString sql = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = ?")
+    // Every row a file may change carries a row version: counting it up makes a screen's copy
+    // read before the import refuse its save instead of writing over the import.
+    QString sql = QStringLiteral("UPDATE %1 SET %2 = %3, RowVersion = RowVersion + 1 WHERE %4 = ?")
                       .arg(QLatin1String(s.table), QLatin1String(s.column), assignment,
                            QLatin1String(s.key.name));
     if (twoKeys)

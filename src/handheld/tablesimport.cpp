@@ -118,8 +118,10 @@ Result<bool> unitExists(qint64 unit)
 // Before a unit or part takes a bar code, every other row of its table gives it up.
 Status Update_Barcode(bool unit, const QVariant &key, const QString &barCode)
 {
-    return execute(unit ? QStringLiteral("UPDATE tblEquipment SET Bar_Code = '' WHERE EquipmentID <> ? AND Bar_Code = ?")
-                        : QStringLiteral("UPDATE tblPart SET Bar_Code = '' WHERE PartID <> ? AND Bar_Code = ?"),
+    return execute(unit ? QStringLiteral("UPDATE tblEquipment SET Bar_Code = '', RowVersion = RowVersion + 1 "
+                                       "WHERE EquipmentID <> ? AND Bar_Code = ?")
+                        : QStringLiteral("UPDATE tblPart SET Bar_Code = '', RowVersion = RowVersion + 1 "
+                                       "WHERE PartID <> ? AND Bar_Code = ?"),
                    {key, barCode});
 }
 
@@ -286,7 +288,8 @@ Status Run::Update_Crew(const Record &r)
         if (Status s = Update_Barcode(true, unit.value(), barCode); !s)
             return s;
     }
-    return execute(QStringLiteral("UPDATE tblEquipment SET CrewID = ?, Bar_Code = ? WHERE EquipmentID = ?"),
+    return execute(QStringLiteral("UPDATE tblEquipment SET CrewID = ?, Bar_Code = ?, "
+                                  "RowVersion = RowVersion + 1 WHERE EquipmentID = ?"),
                    {crew.value(), barCode, unit.value()});
 }
 
@@ -351,7 +354,8 @@ Status Run::Update_Workorder(const Record &r)
     auto completed = date(section, r, "CompletedDate");
     if (!completed)
         return completed.error();
-    return execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ? WHERE WorkorderNo = ?"),
+    return execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
+                                  "RowVersion = RowVersion + 1 WHERE WorkorderNo = ?"),
                    {completed.value(), workOrder.value()});
 }
 
@@ -369,7 +373,8 @@ Result<bool> Run::Check_WorkOrder(qint64 workOrder)
         return false;
     }
     if (complete.value().valueAt(0, QStringLiteral("Complete")).toLongLong() == 0) {
-        Status s = execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ? WHERE WorkorderNo = ?"),
+        Status s = execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
+                                  "RowVersion = RowVersion + 1 WHERE WorkorderNo = ?"),
                            {Clock::today(), workOrder});
         if (!s)
             return s.error();
@@ -453,7 +458,8 @@ Status Run::Update_ServiceUsed(const Record &r)
         return success();
     if (!set.isEmpty()) {
         binds << workOrder.value() << line.value() << service.value();
-        if (Status s = execute(QStringLiteral("UPDATE tblWoServiceUsed SET %1 WHERE WorkOrderNo = ? AND NServiceUsedID = ? AND ServiceID = ?")
+        if (Status s = execute(QStringLiteral("UPDATE tblWoServiceUsed SET %1, RowVersion = RowVersion + 1 "
+                                              "WHERE WorkOrderNo = ? AND NServiceUsedID = ? AND ServiceID = ?")
                                    .arg(set.join(QStringLiteral(", "))),
                                binds);
             !s)
@@ -477,7 +483,8 @@ Status Run::Update_ServiceUsedPart(qint64 line)
         auto quantity = decimal("tblServiceUsedParts", *part, "QtyUsed");
         if (!quantity)
             return quantity.error();
-        if (Status s = execute(QStringLiteral("UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ? WHERE ServiceUsedID = ? AND PartID = ?"),
+        if (Status s = execute(QStringLiteral("UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ?, "
+                                              "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ? AND PartID = ?"),
                                {quantity.value(), line, part->value(QStringLiteral("PartID"))});
             !s)
             return s;
@@ -509,7 +516,8 @@ Status Run::Update_Part(const Record &r)
             return s;
     }
     const double quantity = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble() + received.value();
-    return execute(QStringLiteral("UPDATE tblPart SET Quantity = ?, Bar_Code = ? WHERE PartID = ?"), {quantity, barCode, partId});
+    return execute(QStringLiteral("UPDATE tblPart SET Quantity = ?, Bar_Code = ?, RowVersion = RowVersion + 1 "
+                                  "WHERE PartID = ?"), {quantity, barCode, partId});
 }
 
 QString lineOf(const QByteArray &bytes, qint64 line)

@@ -72,8 +72,8 @@ protected:
         for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed", "tblEquipmentCrewHistory",
                                   "tblEquipmentScan", "tblEquipmentCount", "tblHandheldImport", "tblServiceUsed"})
             exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
-        exec(gcnMain, "UPDATE tblPart SET Quantity = 10, Bar_Code = NULL");
-        exec(gcnMain, "UPDATE tblEquipment SET CrewID = NULL");
+        exec(gcnMain, "UPDATE tblPart SET Quantity = 10, Bar_Code = NULL, RowVersion = 0");
+        exec(gcnMain, "UPDATE tblEquipment SET CrewID = NULL, RowVersion = 0");
         prompts().clear();
         return errorDescriptions().size();
     }
@@ -125,7 +125,8 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
         {"the same work-order id twice updates the first",
          {{"Sy1.xml", doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
                            rec("NewWorkOrder", {"a1", "", "06/15/2024 16:30", "1001", "06/02/2024"})})}},
-         {{"SELECT count(*) || '/' || max(CompletedDate) FROM tblWorkorder", "1/2024-06-15 16:30:00"}}},
+         {{"SELECT count(*) || '/' || max(CompletedDate) FROM tblWorkorder", "1/2024-06-15 16:30:00"},
+          {"SELECT RowVersion FROM tblWorkorder", "1"}}},
         {"a crew move and a scan; a move to no crew is skipped",
          {{"Sy1.xml", doc({rec("RecordCrew", {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "",
                                                QString::number(m_crew), "7", "North"}),
@@ -133,14 +134,18 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
                            rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", "1001"})})}},
          {{"SELECT CrewID FROM tblEquipment", QString::number(m_crew)},
           {"SELECT count(*) || '/' || max(CrewNumber) || '/' || max(CrewDescription) FROM tblEquipmentCrewHistory", "1/7/North"},
-          {"SELECT EquipmentID || '/' || ScanTime || '/' || ScanStatus FROM tblEquipmentScan", "1001/2024-06-14 07:15:00/OK"}}},
+          {"SELECT EquipmentID || '/' || ScanTime || '/' || ScanStatus FROM tblEquipmentScan", "1001/2024-06-14 07:15:00/OK"},
+          {"SELECT RowVersion FROM tblEquipment WHERE EquipmentID = 1001", "1"}}},
         {"generic updates of listed columns",
          {{"Sy1.xml", doc({rec("Record", {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", "B'1"}),
                            rec("Record", {"TBLEQUIPMENT", "equipmentid", "1001", "N", "crewid", "N", "4"}),
                            rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"}),
                            rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "0.5"})})}},
          {{"SELECT Bar_Code FROM tblPart", "B'1"}, {"SELECT Quantity FROM tblPart", "8.5"},
-          {"SELECT CrewID FROM tblEquipment", "4"}}},
+          {"SELECT CrewID FROM tblEquipment", "4"},
+          // Each change counts the row version up, so a screen's older copy is refused.
+          {"SELECT RowVersion FROM tblPart WHERE PartID = 'P1'", "3"},
+          {"SELECT RowVersion FROM tblEquipment WHERE EquipmentID = 1001", "1"}}},
         {"a part line found by a line of this run or by its number",
          {{"Sy1.xml", doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
                            rec("NewService", service("L1", "A1")),
@@ -151,7 +156,8 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
                                                "QuantityUsed", "N", "99"})})},
           {"Sy2.xml", doc({rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "L1", "C", "PartID", "p1", "T",
                                                "Used", "T", "True"})})}},
-         {{"SELECT QuantityUsed FROM tblWoPartUsed", "1.5"}, {"SELECT Used FROM tblWoPartUsed", "1"}}},
+         {{"SELECT QuantityUsed FROM tblWoPartUsed", "1.5"}, {"SELECT Used FROM tblWoPartUsed", "1"},
+          {"SELECT RowVersion FROM tblWoPartUsed", "2"}}},
         {"a count file's readings",
          {{"Count1.xml", doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "250"})})}},
          {{"SELECT CountType || '/' || CountValue || '/' || ChangeDate FROM tblEquipmentCount", "Hours/250/2024-06-14"}}},
