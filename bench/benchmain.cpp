@@ -48,12 +48,26 @@ int runBenchmarks(int argc, char **argv, const std::function<void(const FleetSiz
     return 0;
 }
 
+namespace {
+
+// A benchmark without its fleet measures nothing: a connection that does not open ends the run.
+void openOrExit(Connection &connection, const QString &path, const QString &attachPath)
+{
+    if (connection.isOpen())
+        return;
+    const Status opened = connection.open(path, attachPath);
+    if (!opened) {
+        std::fprintf(stderr, "fleet not opened: %s\n", qPrintable(opened.error().description));
+        std::exit(2);
+    }
+}
+
+} // namespace
+
 void openBenchConnections()
 {
-    if (!gcnMain.isOpen())
-        gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
-    if (!gcnIndicator.isOpen())
-        gcnIndicator.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
+    openOrExit(gcnMain, DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    openOrExit(gcnIndicator, DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
 }
 
 BareStatement::BareStatement(const char *sql)

@@ -1,3 +1,12 @@
+# harvenlode_warnings(<target>): the warnings every target of the project's own code is built
+# with; with HARVENLODE_WERROR (on in CI) a warning stops the build.
+function(harvenlode_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+    if(HARVENLODE_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
 # harvenlode_add_module(<name> [WIDGETS] SOURCES ... [LIBS ...])
 # One static library per module; modules see each other through "src/" relative includes.
 # A module lives in the folder src/<folder> it is declared from and may include only its own
@@ -8,7 +17,7 @@ function(harvenlode_add_module name)
     cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+    harvenlode_warnings(${name})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
@@ -53,7 +62,7 @@ endfunction()
 function(harvenlode_add_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+    harvenlode_warnings(${name})
     target_link_libraries(${name} PRIVATE harvenlode_testsupport ${ARG_LIBS})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)

@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh harvenlode harvenlode-setup
 build/src/app/harvenlode-setup
 exec build/src/app/harvenlode

@@ -183,7 +183,8 @@ private:
     PGconn *m_conn = nullptr;
 };
 
-// Statements that change rows run through QtSql; each is prepared for its one use.
+// Statements that the native handle does not run (schema changes, statements without values,
+// every change on PostgreSQL) run through QtSql; each is prepared for its one use.
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (!db.isOpen())

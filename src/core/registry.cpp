@@ -464,6 +464,8 @@ bool clsRegistry::SetValue(const QString &sKey,
     if (name.isEmpty())
         name = sField;
     file.value().setValue(group + QLatin1Char('/') + name, stored);
+    // A key with a value of its own needs no marker to exist.
+    file.value().remove(group + QLatin1Char('/') + kKeyMarker);
     return file.value().write();
 }
 
@@ -507,9 +509,10 @@ bool clsRegistry::DeleteValue(const QString &sKey, const QString &sField)
     const QString name = storedName(file.value(), group, sField);
     if (name.isEmpty() || name == kKeyMarker)
         return false;
-    // Removing the last value must not remove the key itself.
-    file.value().setValue(group + QLatin1Char('/') + kKeyMarker, QString());
     file.value().remove(group + QLatin1Char('/') + name);
+    // Removing the last value must not remove the key itself.
+    if (!keyExists(file.value(), group))
+        file.value().setValue(group + QLatin1Char('/') + kKeyMarker, QString());
     return file.value().write();
 }
 

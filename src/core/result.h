@@ -25,9 +25,9 @@ struct SqlError
     }
 };
 
-// The value of a step that may fail, or the failure.
+// The value of a step that may fail, or the failure. A result is never dropped unread.
 template<typename T>
-class Result
+class [[nodiscard]] Result
 {
 public:
     Result(T value)
@@ -39,9 +39,12 @@ public:
 
     bool ok() const { return std::holds_alternative<T>(m_data); }
     explicit operator bool() const { return ok(); }
-    const T &value() const { return std::get<T>(m_data); }
-    T &value() { return std::get<T>(m_data); }
-    T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
+    const T &value() const & { return std::get<T>(m_data); }
+    T &value() & { return std::get<T>(m_data); }
+    // The value of a temporary result is handed over, never referred to.
+    T value() && { return std::get<T>(std::move(m_data)); }
+    T valueOr(T fallback) const & { return ok() ? value() : std::move(fallback); }
+    T valueOr(T fallback) && { return ok() ? std::get<T>(std::move(m_data)) : std::move(fallback); }
     const SqlError &error() const { return std::get<SqlError>(m_data); }
 
 private:

@@ -17,7 +17,9 @@ public:
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     const QStringList &columns() const { return m_columns; }
-    const QList<QVariantList> &rows() const { return m_rows; }
+    const QList<QVariantList> &rows() const & { return m_rows; }
+    // The rows of a temporary are handed over, so a loop over them never reads a destroyed one.
+    QList<QVariantList> rows() && { return std::move(m_rows); }
 
     // Position: bof() before the first row, eof() after the last (both when empty).
     int position() const { return m_pos; }

@@ -88,7 +88,8 @@ Status migrateServer(const QSqlDatabase &db, int current)
                                    .arg(step.version);
         Status s = execServerScript(db, script);
         if (!s.ok()) {
-            execServerScript(db, QStringLiteral("ROLLBACK"));
+            // The step's own failure is what is reported; an undo that fails too adds nothing.
+            (void)execServerScript(db, QStringLiteral("ROLLBACK"));
             SqlError e = s.error();
             e.description = QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
             return e;
@@ -249,7 +250,8 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion)
         Status s = execScript(handle, script);
         Sql::schemaChanged();
         if (!s.ok()) {
-            execScript(handle, QStringLiteral("ROLLBACK"));
+            // The step's own failure is what is reported; an undo that fails too adds nothing.
+            (void)execScript(handle, QStringLiteral("ROLLBACK"));
             SqlError e = s.error();
             e.description = QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
             return e;

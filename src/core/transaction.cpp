@@ -78,13 +78,15 @@ void TransactionScope::rollback()
     if (m_finished)
         return;
     m_finished = true;
+    // A rollback has no one to report to: a failed one leaves the transaction to the server
+    // (or SQLite) ending it with the connection.
     if (m_began) {
-        run(QStringLiteral("ROLLBACK"));
+        (void)run(QStringLiteral("ROLLBACK"));
         if (onMain())
             gblnTransaction = false;
     } else {
-        run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
-        run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        (void)run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        (void)run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
         --g_depth;
     }
 }

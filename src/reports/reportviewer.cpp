@@ -106,7 +106,8 @@ void ReportViewer::showPage(int page)
 
 void ReportViewer::paintPages(QPrinter *printer)
 {
-    printReportOn(*printer, m_model);
+    // The preview's own printer paints into memory: there is nothing to tell about a failure.
+    (void)printReportOn(*printer, m_model);
 }
 
 void ReportViewer::updatePageText()

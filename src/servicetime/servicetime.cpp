@@ -110,8 +110,8 @@ std::optional<QTime> timeOf(const QString &text)
 {
     if (text.size() != 6 || text.at(2) != QLatin1Char(':'))
         return std::nullopt;
-    const std::optional<int> hour = text.left(2).size() == 2 ? digitsOf(text.left(2)) : std::nullopt;
-    const std::optional<int> minutes = text.mid(3, 2).size() == 2 ? digitsOf(text.mid(3, 2)) : std::nullopt;
+    const std::optional<int> hour = digitsOf(text.left(2));
+    const std::optional<int> minutes = digitsOf(text.mid(3, 2));
     const QChar half = text.at(5).toUpper();
     if (!hour || !minutes || *hour > 12 || *minutes > 59 || (half != QLatin1Char('A') && half != QLatin1Char('P')))
         return std::nullopt;

@@ -263,7 +263,8 @@ void CloseDatabase()
     // Every change into the database files themselves, so that they alone hold the data.
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         if (c->isOpen() && !c->server().isServer())
-            Sql::select(c->db(), QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+            // A checkpoint that cannot run now runs when the file is next opened.
+            (void)Sql::select(c->db(), QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
     }
     gcnMain.close();
     gcnIndicator.close();

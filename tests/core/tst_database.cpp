@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                     26},
         BadFileCase{"ReadOnly",
                     [](const QString &p) {
-                        Schema::createDatabase(p, DbFile::Main);
+                        ASSERT_TRUE(Schema::createDatabase(p, DbFile::Main).ok());
                         QFile(p).setPermissions(QFile::ReadOwner);
                     },
                     8}),

@@ -78,6 +78,22 @@ TEST_F(RegistryTest, KeysAreNeverCreatedByWritingAValue)
     EXPECT_FALSE(reg.CreateKey(kKey)) << "an existing key is not created again";
 }
 
+// The file holds only the values written: a key keeps an empty marker only while it has
+// nothing else, so set-up's first value leaves no stray empty entry behind.
+TEST_F(RegistryTest, AKeyMarkerStandsOnlyWhileTheKeyIsEmpty)
+{
+    const auto fileText = [] {
+        QFile f(DataRoot::settingsPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    ASSERT_TRUE(reg.SetValue(kKey, "VERSION", "1.0"));
+    EXPECT_FALSE(fileText().contains("%40")) << qPrintable(fileText());
+    ASSERT_TRUE(reg.DeleteValue(kKey, "VERSION"));
+    EXPECT_TRUE(reg.ExistKey(kKey)) << "removing the last value keeps the key";
+    ASSERT_TRUE(reg.SetValue(kKey, "VERSION", "1.1"));
+    EXPECT_FALSE(fileText().contains("%40")) << qPrintable(fileText());
+}
+
 TEST_F(RegistryTest, SetRegistryValueWithoutTheProgramKeyWritesNothing)
 {
     ASSERT_TRUE(reg.DeleteKey(kKey, true));

@@ -74,7 +74,7 @@ public:
     {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            Sql::execute(db, QStringLiteral("ROLLBACK"));
+            EXPECT_TRUE(Sql::execute(db, QStringLiteral("ROLLBACK")).ok());
             db.close();
         }
         QSqlDatabase::removeDatabase(m_name);
