@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // Records every message and answers questions from a queue; a question nobody scripted fails
-// the test.
+// the test, and so does any message shown while a write transaction is open (writeUnderWay()).
 class ScriptedPrompter final : public Prompter
 {
 public:
