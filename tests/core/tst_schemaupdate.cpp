@@ -370,7 +370,9 @@ QStringList users()
 void saveACrewAndASupplier()
 {
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (9, 'probe')").ok());
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (Name) VALUES ('probe')").ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) "
+                                           "SELECT coalesce(max(SupplierID), 0) + 1, 'probe' FROM tblSupplier")
+                    .ok());
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'probed'").ok());
 }
 
@@ -466,7 +468,7 @@ TEST_F(SchemaUpdateTest, NoRowChangesWhoLogsInOrWhetherLogInIsAsked)
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
     writeScript({{1, 1, 1, "INSERT", "tblSysOption", kOptionHead, "on", "NEWOPTION", ")"},
                  {2, 1, 2, "", "tblSysOption", "UPDATE tblSysOption SET itemValue = 'kept' WHERE SysOption = 'NEWOPTION'"},
-                 {3, 1, 3, "", "", "INSERT INTO tblSupplier (Name) VALUES ('ordinary')"}});
+                 {3, 1, 3, "", "", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (900, 'ordinary')"}});
     EXPECT_FALSE(UpdateDatabase(false));
     EXPECT_EQ(GetOption("NEWOPTION", false), "kept");
     EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier WHERE Name = 'ordinary'").toInt(), 1);
