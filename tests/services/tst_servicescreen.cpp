@@ -40,6 +40,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        prompts().failMessagesWhileWriting();
         Clock::set([] { return kNow; });
         gUserRights.setAll(true);
         exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (3, 30, 'Yard')");

@@ -52,6 +52,7 @@ protected:
     void SetUp() override
     {
         WorkOrderTest::SetUp();
+        prompts().failMessagesWhileWriting();
         unit(kUnit, QStringLiteral("U-1"), crewKey(1));
         setNextDateConfirmation([this](const QDate &completed, qint32 service) -> Result<QDate> {
             confirmations << QStringLiteral("%1 %2").arg(completed.toString(Qt::ISODate)).arg(service);
