@@ -302,7 +302,8 @@ Status keepingLogInSwitch(const QSqlDatabase &db, const std::function<Status()> 
 
 } // namespace
 
-Status runOnServer(const QSqlDatabase &db, const QString &statement, const std::function<Status()> &work)
+Status runOnServer(const QSqlDatabase &db, const QString &statement,
+                   const std::function<Status()> &work)
 {
     const QString refusal = serverRefusal(statement);
     if (!refusal.isEmpty())

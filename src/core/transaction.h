@@ -46,6 +46,6 @@ private:
     Status m_started;
     bool m_began = false;
     bool m_finished = false;
-    bool m_write = false;  // counted by writeUnderWay() until the scope ends
+    bool m_write = false; // counted by writeUnderWay() until the scope ends
     QString m_savepoint;
 };

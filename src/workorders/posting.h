@@ -61,7 +61,8 @@ struct NextDateAnswers
 // services' last dates, Inactive, readings, next counts and next dates (`answers` above), then
 // the part history and the stock. Returns the posted line numbers. Nothing is reported or asked;
 // on failure the caller undoes what was written.
-Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders, NextDateAnswers &answers);
+Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders,
+                                              NextDateAnswers &answers);
 
 // The work orders of the list whose completed or skipped meter lines all have a count; the
 // others are held back.
@@ -79,10 +80,10 @@ QString heldBackMessage(const QList<qint64> &held);
 // deletion of posted lines and of posted work orders left without lines, and the clearing of
 // Complete and CompletedDate on every work order that is not held back; the held-back message
 // comes after the commit. A pass that meets next dates to ask about is undone, the user is asked
-// with no transaction open, and the posting runs again with the answers. `workOrders` comes back as the posted work orders (work orders that no
-// longer exist are dropped). True when the posting was committed, also when every work order was
-// held back; false when nothing was posted (no listed work order exists, or a reported failure
-// undid everything).
+// with no transaction open, and the posting runs again with the answers. `workOrders` comes back as
+// the posted work orders (work orders that no longer exist are dropped). True when the posting was
+// committed, also when every work order was held back; false when nothing was posted (no listed
+// work order exists, or a reported failure undid everything).
 bool PostWorkOrder(QList<qint64> &workOrders);
 
 // The printouts of a posting: "Do you want to print a list of Work Orders posted?"; Yes asks
