@@ -8,11 +8,10 @@
 -- the row against data already there), TableName, DbQuery, and for option rows ParentId (the
 -- value), Value (the option key) and EndString (what closes the statement). Status starts 0.
 
--- Version 1: the rows log-in relies on. The administrator, with every right and no password
--- (harvenlode-setup sets it), and log-in switched off. Neither replaces a row that is there.
+-- Version 1: the log-in switch's default, log-in off, for a database without the switch; the
+-- guard refuses it where it would switch log-in (a database whose switch was removed keeps
+-- asking for a log-in). Row 1 (the administrator) is withdrawn: no row may write tblUser, and the
+-- schema's seed already holds the administrator.
 INSERT INTO tblChanges (Id, DBversion, squence, QType, TableName, DbQuery, ParentId, Value, EndString) VALUES
-    (1, 1, 1, 'INSERT', 'tblUser',
-     'INSERT INTO tblUser (UserName, Password, EmployeeID, EqAdd, EqMod, EqDel, SerAdd, SerMod, SerDel, PaAdd, PaMod, PaDel, EqList, EqDetail, EqCountSheet, ExpOnEq, EqUtilization, EqCrewHistory, EqScanHistory, InspDatReading, LicRenDateReading, WOHistory, SerList, SerEqName, SerHistory, SerHistoryTime, InvReport, InvReorderReport, InvOrUpSer, InvPartUsage, InvPartHistory) VALUES (''admin'', NULL, ''  '', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'', ''1'')',
-     NULL, NULL, NULL),
     (2, 1, 2, 'INSERT', 'tblSysOption',
      'INSERT INTO tblSysOption (itemValue, SysOption) VALUES (', '0', 'SECURITYONOFF', ')');

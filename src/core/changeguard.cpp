@@ -1,5 +1,8 @@
 #include "core/changeguard.h"
 
+#include "core/database.h"
+#include "core/options.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -8,11 +11,22 @@
 namespace ChangeGuard {
 namespace {
 
+bool isTable(const char *name, const char *table)
+{
+    return name && qstricmp(name, table) == 0;
+}
+
+// Who may log in, with which rights, and whether log-in is asked at all: no row changes them,
+// nor the tables that hold them.
+bool isLogInTable(const char *table)
+{
+    return isTable(table, "tblUser") || isTable(table, "tblSysOption");
+}
+
 // The tables no trigger may write (the applied record is also out of a row's reach).
 bool isProtectedTable(const char *table)
 {
-    return table
-           && (qstricmp(table, "tblUser") == 0 || qstricmp(table, "tblAppliedChange") == 0);
+    return isLogInTable(table) || isTable(table, "tblAppliedChange");
 }
 
 struct Guard
@@ -55,16 +69,27 @@ int authorize(void *data, int action, const char *name, const char *detail, cons
     case SQLITE_DROP_TEMP_TRIGGER:
     case SQLITE_DROP_TEMP_VIEW:
         return g->deny(QStringLiteral("creates or drops a temporary object"));
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_TABLE:
+        if (isLogInTable(name))
+            return g->deny(QStringLiteral("creates or drops %1").arg(QString::fromUtf8(name)));
+        break;
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+        if (isLogInTable(detail))
+            return g->deny(QStringLiteral("alters %1 or gives it a trigger").arg(QString::fromUtf8(detail)));
+        break;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
         if (trigger && isProtectedTable(name))
             return g->deny(QStringLiteral("has trigger %1 write %2")
                                .arg(QString::fromUtf8(trigger), QString::fromUtf8(name)));
-        if (!trigger && qstricmp(name, "tblAppliedChange") == 0)
+        if (!trigger && isTable(name, "tblAppliedChange"))
             return g->deny(QStringLiteral("writes the record of applied changes"));
-        if (action == SQLITE_UPDATE && qstricmp(name, "tblUser") == 0 && qstricmp(detail, "Password") == 0)
-            return g->deny(QStringLiteral("changes a password"));
+        if (isTable(name, "tblUser"))
+            return g->deny(QStringLiteral("writes tblUser"));
         break;
     default:
         break;
@@ -241,30 +266,57 @@ QString serverRefusal(const QString &sql)
         return QStringLiteral("writes the record of applied changes");
     if (matches(text, QStringLiteral("\\btblSchemaInfo\\b")))
         return QStringLiteral("touches the schema table");
-    // A new user may come with its password; nothing else names one.
-    const bool newUser = target->compare(QLatin1String("tblUser"), Qt::CaseInsensitive) == 0
-                         && text.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)
-                         && !matches(text, QStringLiteral("\\bON CONFLICT\\b"));
-    if (!newUser && matches(text, QStringLiteral("\\bPassword\\b")))
-        return QStringLiteral("changes a password");
+    if (matches(text, QStringLiteral("\\btblUser\\b")))
+        return QStringLiteral("touches tblUser");
+    if (matches(text, QStringLiteral("^(ALTER|DROP) TABLE (IF EXISTS )?tblSysOption\\b")))
+        return QStringLiteral("alters or drops tblSysOption");
     return {};
+}
+
+// Every value stored under the log-in switch's key, found as the start-up finds it; no value
+// when the switch cannot be read (the start-up then asks for a log-in).
+std::optional<QStringList> logInSwitch(const QSqlDatabase &db)
+{
+    const auto rows = Sql::select(db,
+                                  QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ? "
+                                                 "ORDER BY itemValue"),
+                                  {QString::fromLatin1(OptionKey::SecurityOnOff)});
+    if (!rows)
+        return std::nullopt;
+    QStringList values;
+    for (const QVariantList &row : rows.value().rows())
+        values << (row.at(0).isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + row.at(0).toString());
+    return values;
+}
+
+// Runs `work` and refuses it when the log-in switch reads otherwise afterwards: options may come
+// and go, but no statement (an update, a replaced row, a renamed column) switches log-in on or off.
+Status keepingLogInSwitch(const QSqlDatabase &db, const std::function<Status()> &work)
+{
+    const auto before = logInSwitch(db);
+    Status result = work();
+    if (result.ok() && logInSwitch(db) != before)
+        return SqlError{SQLITE_AUTH, QStringLiteral("The change switches log-in on or off.")};
+    return result;
 }
 
 } // namespace
 
-Status runOnServer(const QString &statement, const std::function<Status()> &work)
+Status runOnServer(const QSqlDatabase &db, const QString &statement,
+                   const std::function<Status()> &work)
 {
     const QString refusal = serverRefusal(statement);
     if (!refusal.isEmpty())
         return SqlError{SQLITE_AUTH, QStringLiteral("The change %1.").arg(refusal), statement};
-    return work();
+    return keepingLogInSwitch(db, work);
 }
 
-Status run(sqlite3 *handle, const std::function<Status()> &work)
+Status run(const QSqlDatabase &db, const std::function<Status()> &work)
 {
+    sqlite3 *handle = Sql::nativeHandle(db);
     Guard guard{ownFiles(handle), {}};
     sqlite3_set_authorizer(handle, authorize, &guard);
-    Status result = work();
+    Status result = keepingLogInSwitch(db, work);
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     if (!result.ok()) {
         if (!guard.refusal.isEmpty())

@@ -2,32 +2,36 @@
 
 #include "core/result.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <functional>
-
-struct sqlite3;
 
 // What a change-script row may do while it runs: schema and data changes in the program's own
 // two files, nothing else. Refused: attaching or detaching a file (which could copy the data,
 // password hashes included, anywhere), TEMP objects (a temporary table named like a real one
 // shadows it for every later statement of the connection), PRAGMA, transaction control,
-// virtual tables, a change of a stored password, and any trigger that writes tblUser or the
-// record of applied rows.
+// virtual tables, any write to tblUser, creating, altering or dropping tblUser or tblSysOption
+// or giving either a trigger, any trigger that writes tblUser, tblSysOption or the record of
+// applied rows, and on both engines any statement after which the log-in switch (the option
+// SECURITYONOFF) reads otherwise than before: who logs in, and whether log-in is asked at all,
+// is never a change row's to decide.
 namespace ChangeGuard {
 
-// Runs `work` on `handle` with the guard installed and, when it succeeded, checks every
-// trigger of the two files by compiling (never running) a write to each table that has one:
-// SQLite compiles a trigger's body only then, so a trigger that writes tblUser is found even
-// though the row only created it. Returns the work's failure, or the guard's refusal.
-Status run(sqlite3 *handle, const std::function<Status()> &work);
+// Runs `work` on the SQLite connection `db` with the guard installed and, when it succeeded,
+// checks every trigger of the two files by compiling (never running) a write to each table that
+// has one: SQLite compiles a trigger's body only then, so a trigger that writes tblUser is found
+// even though the row only created it. Returns the work's failure, or the guard's refusal.
+Status run(const QSqlDatabase &db, const std::function<Status()> &work);
 
 // On PostgreSQL, where no authorizer sees what a statement does, the row's statement text
 // must be one plain statement of the kinds a change needs: INSERT, UPDATE or DELETE of a table,
 // CREATE TABLE, CREATE [UNIQUE] INDEX, CREATE VIEW, ALTER TABLE ... ADD, DROP TABLE, DROP INDEX or
 // DROP VIEW. Refused besides: a second statement, temporary objects, the record of applied rows
-// and the schema table, a change of a stored password, and calls of the server's functions that
-// reach files, settings or other servers (pg_*, lo_*, dblink*, set_config, query_to_xml*).
-// Returns the refusal, or runs `work`.
-Status runOnServer(const QString &statement, const std::function<Status()> &work);
+// and the schema table, any mention of tblUser, altering or dropping tblSysOption, and calls of
+// the server's functions that reach files, settings or other servers (pg_*, lo_*, dblink*,
+// set_config, query_to_xml*). Returns the refusal, or runs `work` on `db` and refuses it when
+// the log-in switch changed.
+Status runOnServer(const QSqlDatabase &db, const QString &statement,
+                   const std::function<Status()> &work);
 
 } // namespace ChangeGuard

@@ -176,8 +176,8 @@ Status runStatement(const Connection &c, const Statement &statement, bool insert
         return success();
     };
     if (Sql::isServer(c.db()))
-        return ChangeGuard::runOnServer(statement.sql, work);
-    return ChangeGuard::run(Sql::nativeHandle(c.db()), work);
+        return ChangeGuard::runOnServer(c.db(), statement.sql, work);
+    return ChangeGuard::run(c.db(), work);
 }
 
 // The row's statement and its record in tblAppliedChange, both or neither.

@@ -6,7 +6,13 @@ bool gblnTransaction = false;
 
 namespace {
 int g_depth = 0;
+int g_writes = 0; // open scopes of kind Write
 } // namespace
+
+bool writeUnderWay()
+{
+    return g_writes > 0;
+}
 
 Status TransactionScope::run(const QString &sql) const
 {
@@ -25,7 +31,7 @@ TransactionScope::TransactionScope()
     : TransactionScope(gcnMain)
 {}
 
-TransactionScope::TransactionScope(const Connection &connection)
+TransactionScope::TransactionScope(const Connection &connection, Kind kind)
     : m_connection(&connection)
     , m_started(success())
 {
@@ -46,6 +52,17 @@ TransactionScope::TransactionScope(const Connection &connection)
             --g_depth;
     }
     m_finished = !m_started.ok();
+    m_write = !m_finished && kind == Kind::Write;
+    if (m_write)
+        ++g_writes;
+}
+
+void TransactionScope::finish()
+{
+    m_finished = true;
+    if (m_write)
+        --g_writes;
+    m_write = false;
 }
 
 TransactionScope::~TransactionScope()
@@ -65,7 +82,7 @@ Status TransactionScope::commit()
         rollback();
         return s;
     }
-    m_finished = true;
+    finish();
     if (m_began && onMain())
         gblnTransaction = false;
     else if (!m_began)
@@ -77,7 +94,7 @@ void TransactionScope::rollback()
 {
     if (m_finished)
         return;
-    m_finished = true;
+    finish();
     // A rollback has no one to report to: a failed one leaves the transaction to the server
     // (or SQLite) ending it with the connection.
     if (m_began) {

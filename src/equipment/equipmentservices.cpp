@@ -87,27 +87,37 @@ Status copyParts(EquipmentServices::Source source, qint64 sourceKey, qint64 serv
     return success();
 }
 
-// A meter service counts from the unit's latest reading of its meter, first asked for when there
-// is none; it has no next date.
-Status seedMeter(qint32 equipmentId, qint64 serviceUsedId, const QString &name,
-                 const QString &period, const QVariant &interval)
+// An attached meter service, which counts from the unit's latest reading of its meter.
+struct MeterSeed
 {
-    QString word = meterWordOfPeriod(period);
-    if (word.isEmpty())
-        return success();
-    auto latest = LatestMeterReading(equipmentId, word);
+    qint64 serviceUsedId;
+    QString name;
+    QString meterWord;
+    QVariant interval;
+};
+
+// Asks for the unit's first reading of the seed's meter when it has none. Runs with no write
+// under way: the dialog waits for the user. The seed takes the meter the reading was saved under.
+Status askFirstReading(qint32 equipmentId, MeterSeed &seed)
+{
+    const auto latest = LatestMeterReading(equipmentId, seed.meterWord);
     if (!latest)
         return latest.error();
-    if (!latest.value()) {
-        if (Status st = TakeFirstMeterReading(equipmentId, qint32(serviceUsedId), name, word); !st)
-            return st;
-        latest = LatestMeterReading(equipmentId, word);
-        if (!latest)
-            return latest.error();
-    }
+    if (latest.value())
+        return success();
+    return TakeFirstMeterReading(equipmentId, qint32(seed.serviceUsedId), seed.name, seed.meterWord);
+}
+
+// The next count from the latest reading plus the interval (a missing interval counts as 1); no
+// next date.
+Status seedMeter(qint32 equipmentId, const MeterSeed &seed)
+{
+    const auto latest = LatestMeterReading(equipmentId, seed.meterWord);
+    if (!latest)
+        return latest.error();
     if (!latest.value())
         return success();
-    const qint64 step = interval.isNull() ? 1 : interval.toLongLong();
+    const qint64 step = seed.interval.isNull() ? 1 : seed.interval.toLongLong();
     const qint64 next = qint64(latest.value()->value) + step;
     if (next > std::numeric_limits<qint32>::max() || next < std::numeric_limits<qint32>::min())
         return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
@@ -115,11 +125,12 @@ Status seedMeter(qint32 equipmentId, qint64 serviceUsedId, const QString &name,
                       QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = NULL, "
                                      "NextScheduledCount = ?, RowVersion = RowVersion + 1 "
                                      "WHERE ServiceUsedID = ?"),
-                      {qint32(next), serviceUsedId});
+                      {qint32(next), seed.serviceUsedId});
 }
 
+// Inserts the copy with its parts; a meter service is added to `seeds`.
 Status attachOne(qint32 equipmentId, EquipmentServices::Source source, qint64 sourceKey,
-                 const QVariantList &values)
+                 const QVariantList &values, QList<MeterSeed> &seeds)
 {
     const QStringList columns = copiedColumns();
     QVariantList binds{equipmentId};
@@ -136,8 +147,10 @@ Status attachOne(qint32 equipmentId, EquipmentServices::Source source, qint64 so
     const auto valueOf = [&](const char *column) {
         return values.value(columns.indexOf(QLatin1String(column)));
     };
-    return seedMeter(equipmentId, key.value(), valueOf("Name").toString(),
-                     valueOf("Period").toString(), valueOf("EInterval"));
+    const QString word = meterWordOfPeriod(valueOf("Period").toString());
+    if (!word.isEmpty())
+        seeds.append({key.value(), valueOf("Name").toString(), word, valueOf("EInterval")});
+    return success();
 }
 
 const char *columnName(EquipmentServices::Column column)
@@ -197,7 +210,8 @@ Status attach(qint32 equipmentId, Source source, const QList<qint64> &ids)
 {
     if (ids.isEmpty())
         return success();
-    return inTransaction([&]() -> Status {
+    QList<MeterSeed> seeds;
+    Status attached = inTransaction([&]() -> Status {
         auto rows = sourceRows(source, ids);
         if (!rows)
             return rows.error();
@@ -205,7 +219,21 @@ Status attach(qint32 equipmentId, Source source, const QList<qint64> &ids)
             const auto row = rows.value().constFind(id);
             if (row == rows.value().cend())
                 continue;
-            if (Status st = attachOne(equipmentId, source, id, *row); !st)
+            if (Status st = attachOne(equipmentId, source, id, *row, seeds); !st)
+                return st;
+        }
+        return success();
+    });
+    if (!attached)
+        return attached;
+    // The first readings are asked for between the two writes, never inside one.
+    for (MeterSeed &seed : seeds) {
+        if (Status st = askFirstReading(equipmentId, seed); !st)
+            return st;
+    }
+    return inTransaction([&]() -> Status {
+        for (const MeterSeed &seed : seeds) {
+            if (Status st = seedMeter(equipmentId, seed); !st)
                 return st;
         }
         return success();

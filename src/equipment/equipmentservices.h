@@ -25,8 +25,9 @@ enum class Source { Library, Unit };
 // supplier is 0). A meter service then counts from the unit's latest reading of its meter: when
 // the unit has none, the first reading is asked for (TakeFirstMeterReading, which may switch the
 // meter), and the next count is that reading plus the interval (a missing interval counts as 1,
-// as the service screen stores it), with no next date. An id without a row copies nothing. All
-// or nothing; the failure is not reported.
+// as the service screen stores it), with no next date. An id without a row copies nothing. The
+// copies are written all or nothing, then the first readings are asked for with no write under
+// way, then the next counts are written all or nothing; the failure is not reported.
 Status attach(qint32 equipmentId, Source source, const QList<qint64> &ids);
 
 // Detaches one service with its parts; its history, its open work-order lines and the unit's

@@ -1,6 +1,7 @@
 #include "masterdata/recordmachine.h"
 
 #include "core/clock.h"
+#include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/phonenumber.h"
 #include "core/tableaccess.h"
@@ -520,7 +521,7 @@ void RecordMachine::EnableControls()
     } else if (!m_edit) {
         // A transaction that cannot begin (another program writing) is reported; the edit goes
         // on, and the writer's own transaction holds its save together.
-        auto scope = std::make_unique<TransactionScope>();
+        auto scope = std::make_unique<TransactionScope>(gcnMain, TransactionScope::Kind::HeldEdit);
         if (scope->started())
             m_edit = std::move(scope);
         else

@@ -150,6 +150,7 @@ Status updateService(const clsServices &s,
 Status scheduleMeterService(const clsServices &s,
                             qint32 equipmentId,
                             const QDate &nextScheduledDate,
+                            bool firstReadingTaken,
                             bool &reported)
 {
     QString meterWord = meterWordOfPeriod(s.RenewalPeriod());
@@ -159,9 +160,11 @@ Status scheduleMeterService(const clsServices &s,
     auto latest = LatestMeterReading(equipmentId, meterWord);
     if (!latest)
         return latest.error();
-    if (!latest.value()) {
-        if (Status st = TakeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord); !st)
-            return st;
+    if (!latest.value() || firstReadingTaken) {
+        if (!latest.value()) {
+            if (Status st = TakeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord); !st)
+                return st;
+        }
         latest = LatestMeterReading(equipmentId, meterWord);
         if (!latest)
             return latest.error();
@@ -190,6 +193,28 @@ Status scheduleMeterService(const clsServices &s,
                       QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
                                      "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
                       {due.value(), s.ServiceID()});
+}
+
+// A unit's meter service whose unit has no reading of the meter: the first reading is asked for
+// before the save's transaction begins, so that nothing waits for the user while the save holds
+// the write lock; a meter the user switched to in the dialog is the one saved. True when a first
+// reading was taken: the save counts from it.
+Result<bool> takeFirstReadingBeforeSave(clsServices &s, qint32 equipmentId)
+{
+    QString meterWord = meterWordOfPeriod(s.RenewalPeriod());
+    if (meterWord.isEmpty())
+        return false;
+    const auto latest = LatestMeterReading(equipmentId, meterWord);
+    if (!latest)
+        return latest.error();
+    if (latest.value())
+        return false;
+    const QString asked = meterWord;
+    if (Status st = TakeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord); !st)
+        return st.error();
+    if (meterWord != asked)
+        s.setRenewalPeriod(periodOfMeterWord(meterWord));
+    return true;
 }
 
 RowSet selectRows(const QString &procedure, const QString &sql, const QVariantList &binds = {})
@@ -233,15 +258,20 @@ bool clsServicesManager::SaveRecord(clsServices &objServices,
                                     quint8 bytInactive)
 {
     bool reported = false;
+    const auto m = parseMode(mode);
+    const bool library = strTableName.compare(kLibraryTable, Qt::CaseInsensitive) == 0;
+    const bool unitsCopy = strTableName.compare(kCopyTable, Qt::CaseInsensitive) == 0;
+    Result<bool> firstReading = false;
+    if (m && m.value() == Mode::Modify && unitsCopy)
+        firstReading = takeFirstReadingBeforeSave(objServices, lngEquipmentID);
     Status s = inTransaction([&]() -> Status {
-        auto m = parseMode(mode);
         if (!m)
             return m.error();
+        if (!firstReading)
+            return firstReading.error();
         // A new service is always a library service, whatever table the caller names.
         if (m.value() == Mode::Add)
             return insertWithNewKeysWhenTaken(objServices);
-        const bool library = strTableName.compare(kLibraryTable, Qt::CaseInsensitive) == 0;
-        const bool unitsCopy = strTableName.compare(kCopyTable, Qt::CaseInsensitive) == 0;
         if (!library && !unitsCopy)
             return SqlError{kUnknownMode,
                             QStringLiteral("Unknown table \"%1\": a service is saved in "
@@ -251,7 +281,8 @@ bool clsServicesManager::SaveRecord(clsServices &objServices,
                                        bytInactive);
         if (!updated || library)
             return updated;
-        return scheduleMeterService(objServices, lngEquipmentID, nextScheduledDate, reported);
+        return scheduleMeterService(objServices, lngEquipmentID, nextScheduledDate, firstReading.value(),
+                                    reported);
     });
     if (!s && !reported)
         report(kSaveModule, QStringLiteral("SaveRecord"), s.error());

@@ -9,10 +9,11 @@
 #include <functional>
 
 // Asks the user for the reading at which a unit's meter service was last performed, when the
-// unit has no reading of that meter yet. It writes the reading through gcnMain, inside the
-// caller's transaction, and may change the service's meter: countType comes back as the meter
-// word the reading was saved under. True when a reading was saved. The program installs the
-// reading dialog here; without one no reading is asked for.
+// unit has no reading of that meter yet. It writes the reading through gcnMain (before the
+// save's transaction begins, inside a screen's held edit when there is one) and may change the
+// service's meter: countType comes back as the meter word the reading was saved under. True when
+// a reading was saved. The program installs the reading dialog here; without one no reading is
+// asked for.
 using FirstReadingPrompt = std::function<bool(
     qint32 lngEquipmentID, qint32 lngServiceID, const QString &ServiceName, QString &CountType)>;
 void setFirstReadingPrompt(FirstReadingPrompt prompt);
@@ -37,8 +38,9 @@ public:
     // date for none), the next count and the inactive flag.
     //
     // A unit's copy with a meter rule then gets its schedule state: when the unit has no reading
-    // of the meter, the first reading is asked for (a reading of 0 dated today when none is
-    // given) and the next count becomes the latest reading plus the interval; and when no next
+    // of the meter, the first reading is asked for before the save's transaction begins (a
+    // reading of 0 dated today when none is given; a meter switched in the dialog is saved) and
+    // the next count becomes the latest reading plus the interval; and when no next
     // date was given, the next date is the one its rule gives now, or none while the count is not
     // reached. False after a reported failure; everything written by the call is then undone.
     bool SaveRecord(clsServices &objServices,

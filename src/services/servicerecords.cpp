@@ -10,6 +10,7 @@
 #include "schedules/servicehelpers.h"
 
 #include <cmath>
+#include <optional>
 #include <limits>
 
 namespace Services {
@@ -471,17 +472,22 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
         count = *typedCount;
         inactive = typed.value(QLatin1String(kInactive)) == QLatin1String("1") ? 1 : 0;
     }
-    // The carried job number and the row are written together or not at all.
-    TransactionScope scope;
-    if (!scope.started())
-        return std::nullopt;
+    // A library service's carried job number and its row are written together or not at all. A
+    // unit's copy is the manager's one write, which asks for a first reading before its own
+    // transaction: no scope of ours may hold the write lock while the user answers.
+    std::optional<TransactionScope> scope;
+    if (!m_target->unitsCopy) {
+        scope.emplace();
+        if (!scope->started())
+            return std::nullopt;
+    }
     if (mode == RecordMode::Modify && !m_target->unitsCopy && answeredYes(jobNoQuestion(typed)) &&
         !m_manager.UpdateJobNoForAllService(key.toInt(), record.JobNo()))
         return std::nullopt;
     if (!m_manager.SaveRecord(record, modeLetter(mode), m_target->table(), nextDate,
                               m_target->equipmentId, count, inactive))
         return std::nullopt;
-    if (const Status committed = scope.commit(); !committed) {
+    if (const Status committed = scope ? scope->commit() : success(); !committed) {
         HandleError(kModule, QStringLiteral("cmdUpdate_Click"), committed.error());
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace WorkOrderPosting {
 
@@ -135,9 +136,10 @@ Result<std::optional<QDate>> keepOrFail(const SqlError &error)
 }
 
 // The next due date after the last dates were written: none for a meter line, the rule's date
-// for a calendar line, confirmed by the user when it lies before the completed date. No value:
-// keep the stored date.
-Result<std::optional<QDate>> nextDate(qint32 service, bool meter, const QDate &completed)
+// for a calendar line, the user's answer when it lies before the completed date. No value: keep
+// the stored date (also for now, when the question is still to be asked).
+Result<std::optional<QDate>> nextDate(qint32 service, bool meter, const QDate &completed,
+                                      NextDateAnswers &answers)
 {
     if (meter)
         return std::optional<QDate>(QDate());
@@ -146,21 +148,42 @@ Result<std::optional<QDate>> nextDate(qint32 service, bool meter, const QDate &c
         return keepOrFail(next.error());
     if (!next.value().isValid() || !completed.isValid() || next.value() >= completed)
         return std::optional<QDate>(next.value());
-    prompter().inform(QStringLiteral("You have chosen to reschedule this services based on the scheduled date \n"
-                                     "rather then on the completed date and the new date is already older then\n"
-                                     "the completed date."),
-                      Prompter::Icon::None);
-    const NextDateConfirmation &confirm = nextDateConfirmation();
-    if (!confirm)
-        return std::optional<QDate>(next.value());
-    const Result<QDate> chosen = confirm(completed, service);
-    if (!chosen)
-        return keepOrFail(chosen.error());
-    return std::optional<QDate>(chosen.value());
+    if (const auto chosen = answers.chosen.constFind(service); chosen != answers.chosen.cend())
+        return *chosen;
+    answers.unanswered.append({service, completed, next.value()});
+    return std::optional<QDate>();
+}
+
+// Asks, with no transaction open, about the next dates a posting met without an answer: the
+// notice, then the confirmation window (without one the rule's date stands). A failed statement
+// underneath, already reported there, fails the posting.
+Status askNextDates(NextDateAnswers &answers)
+{
+    for (const NextDateAnswers::Question &q : std::exchange(answers.unanswered, {})) {
+        prompter().inform(QStringLiteral("You have chosen to reschedule this services based on the scheduled date \n"
+                                         "rather then on the completed date and the new date is already older then\n"
+                                         "the completed date."),
+                          Prompter::Icon::None);
+        const NextDateConfirmation &confirm = nextDateConfirmation();
+        if (!confirm) {
+            answers.chosen.insert(q.service, q.ruleDate);
+            continue;
+        }
+        const Result<QDate> chosen = confirm(q.completed, q.service);
+        if (chosen) {
+            answers.chosen.insert(q.service, chosen.value());
+            continue;
+        }
+        const Result<std::optional<QDate>> kept = keepOrFail(chosen.error());
+        if (!kept)
+            return kept.error();
+        answers.chosen.insert(q.service, std::nullopt);
+    }
+    return success();
 }
 
 // The attached service of a posted line moves on.
-Status moveServiceOn(const QVariantList &line, qint64 service)
+Status moveServiceOn(const QVariantList &line, qint64 service, NextDateAnswers &answers)
 {
     const Result<bool> again = IsServiceScheduleAgain(service);
     if (!again)
@@ -183,7 +206,7 @@ Status moveServiceOn(const QVariantList &line, qint64 service)
     }
     if (!again.value())
         return success();
-    const Result<std::optional<QDate>> next = nextDate(qint32(service), meter, completed);
+    const Result<std::optional<QDate>> next = nextDate(qint32(service), meter, completed, answers);
     if (!next)
         return next.error();
     if (!next.value())
@@ -207,7 +230,7 @@ Status logUntiedReading(const QVariantList &line)
     return change(kReading, {line.at(cEquipment), completed, meterWord, line.at(cCount)});
 }
 
-Status postLine(const QVariantList &line)
+Status postLine(const QVariantList &line, NextDateAnswers &answers)
 {
     if (Status s = checkLineUnposted(line.at(cLine).toLongLong(), line.at(cWorkOrder).toLongLong()); !s)
         return s;
@@ -215,7 +238,7 @@ Status postLine(const QVariantList &line)
         return s;
     const qint64 service = line.at(cService).toLongLong();
     if (service != 0)
-        return moveServiceOn(line, service);
+        return moveServiceOn(line, service, answers);
     return logUntiedReading(line);
 }
 
@@ -321,7 +344,7 @@ Result<bool> IsPartInInventory(const QString &partId)
     return !rows.value().isEmpty() && rows.value().rows().at(0).at(0).toInt() != 0;
 }
 
-Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders)
+Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders, NextDateAnswers &answers)
 {
     QList<qint64> posted;
     for (const qint64 workOrder : workOrders) {
@@ -329,7 +352,7 @@ Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders)
         if (!lines)
             return lines.error();
         for (const QVariantList &line : lines.value().rows()) {
-            if (Status s = postLine(line); !s)
+            if (Status s = postLine(line, answers); !s)
                 return s.error();
             posted << line.at(cLine).toLongLong();
         }
@@ -416,7 +439,11 @@ Status removePosted(const QList<qint64> &lines, const HoldBack &split)
 
 } // namespace
 
-bool PostWorkOrder(QList<qint64> &workOrders)
+namespace {
+
+// One pass of the posting in its own TransactionScope. No value: the pass met next dates to ask
+// about; it was undone and nothing was reported.
+std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers)
 {
     TransactionScope scope;
     // Undoes the posting first, then reports: nothing of it is held while the report is open.
@@ -440,18 +467,39 @@ bool PostWorkOrder(QList<qint64> &workOrders)
     if (!split)
         return fail(self, split.error());
     if (!split.value().posted.isEmpty()) {
-        const Result<QList<qint64>> lines = AddServiceHistoryRecord(split.value().posted);
+        const Result<QList<qint64>> lines = AddServiceHistoryRecord(split.value().posted, answers);
         if (!lines)
             return fail(QStringLiteral("AddServiceHistoryRecord"), lines.error());
+        if (!answers.unanswered.isEmpty())
+            return std::nullopt;
         if (Status s = removePosted(lines.value(), split.value()); !s)
             return fail(self, s.error());
     }
-    if (!split.value().held.isEmpty())
-        prompter().inform(heldBackMessage(split.value().held), Prompter::Icon::None);
     if (Status s = scope.commit(); !s)
         return fail(self, s.error());
+    if (!split.value().held.isEmpty())
+        prompter().inform(heldBackMessage(split.value().held), Prompter::Icon::None);
     workOrders = split.value().posted;
     return true;
+}
+
+} // namespace
+
+bool PostWorkOrder(QList<qint64> &workOrders)
+{
+    // Nothing waits for the user while the posting holds the write lock: a pass that meets next
+    // dates to ask about is undone, the questions are asked, and the posting runs again with the
+    // answers.
+    NextDateAnswers answers;
+    for (;;) {
+        if (const std::optional<bool> posted = postOnce(workOrders, answers))
+            return *posted;
+        if (Status s = askNextDates(answers); !s) {
+            workOrders.clear();
+            reportFailure(QStringLiteral("AddServiceHistoryRecord"), s.error());
+            return false;
+        }
+    }
 }
 
 void PrintPostedWorkOrders(const QList<qint64> &posted)

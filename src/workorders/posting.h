@@ -3,9 +3,11 @@
 #include "core/result.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Posting: the completed and skipped lines of finished work orders become service history, the
 // units' services move on to their next date or count, meter counts become readings and the
@@ -38,12 +40,29 @@ Result<bool> IsCountAvailable(qint64 equipmentId, const QDate &date, const QStri
 // True when the part exists and its stock is not tracked ("Do Not Track for Inventory").
 Result<bool> IsPartInInventory(const QString &partId);
 
+// The next dates of a posting that the user decides, asked with no transaction open: an attached
+// service whose rule gives a date before the work order's completed date. `chosen` holds the
+// answers by ServiceUsedID (no value: the stored date stays); a service met without an answer
+// keeps its stored date and is listed in `unanswered` with its completed date and the rule's date.
+struct NextDateAnswers
+{
+    struct Question
+    {
+        qint32 service;
+        QDate completed;
+        QDate ruleDate;
+    };
+    QHash<qint32, std::optional<QDate>> chosen;
+    QList<Question> unanswered;
+};
+
 // Both phases for the listed work orders, inside the caller's transaction: one history row per
 // completed or skipped line (numbered lines that history already holds fail), the attached
-// services' last dates, Inactive, readings, next counts and next dates, then the part history
-// and the stock. Returns the posted line numbers. Nothing is reported; on failure the caller
-// undoes what was written.
-Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders);
+// services' last dates, Inactive, readings, next counts and next dates (`answers` above), then
+// the part history and the stock. Returns the posted line numbers. Nothing is reported or asked;
+// on failure the caller undoes what was written.
+Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders,
+                                              NextDateAnswers &answers);
 
 // The work orders of the list whose completed or skipped meter lines all have a count; the
 // others are held back.
@@ -60,10 +79,11 @@ QString heldBackMessage(const QList<qint64> &held);
 // Posts the listed work orders in one TransactionScope: the hold-back test, both phases, the
 // deletion of posted lines and of posted work orders left without lines, and the clearing of
 // Complete and CompletedDate on every work order that is not held back; the held-back message
-// comes before the commit. `workOrders` comes back as the posted work orders (work orders that no
-// longer exist are dropped). True when the posting was committed, also when every work order was
-// held back; false when nothing was posted (no listed work order exists, or a reported failure
-// undid everything).
+// comes after the commit. A pass that meets next dates to ask about is undone, the user is asked
+// with no transaction open, and the posting runs again with the answers. `workOrders` comes back as
+// the posted work orders (work orders that no longer exist are dropped). True when the posting was
+// committed, also when every work order was held back; false when nothing was posted (no listed
+// work order exists, or a reported failure undid everything).
 bool PostWorkOrder(QList<qint64> &workOrders);
 
 // The printouts of a posting: "Do you want to print a list of Work Orders posted?"; Yes asks

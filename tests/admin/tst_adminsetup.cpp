@@ -38,7 +38,7 @@ protected:
 
 } // namespace
 
-TEST_F(AdminSetupTest, TheShippedChangeScriptKeepsWhatIsThereAndRestoresWhatIsMissing)
+TEST_F(AdminSetupTest, TheShippedChangeScriptKeepsWhatIsThereAndNeverSwitchesLogInOff)
 {
     ASSERT_TRUE(SetAdministratorPassword("Secret").ok());
     SetOption(OptionKey::SecurityOnOff, "1", false);
@@ -50,17 +50,17 @@ TEST_F(AdminSetupTest, TheShippedChangeScriptKeepsWhatIsThereAndRestoresWhatIsMi
     EXPECT_TRUE(credentialsMatch("admin", "Secret").value());
     EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1");
 
-    // A database that never received the script's rows (one made before they were recorded)
-    // and lost its seed rows gets them back.
+    // A database that never received the script's rows and lost its seed rows does not get a
+    // password-less administrator or log-in switched off from a file in the data root: the run
+    // fails, and the start-up keeps asking for a log-in.
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
     SetOption(OptionKey::DbVersion, "", false);
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblUser").ok());
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "DELETE FROM tblSysOption WHERE SysOption = 'SECURITYONOFF'").ok());
     ASSERT_EQ(InstallChangeScript(), "");
-    EXPECT_FALSE(UpdateDatabase(true));
-    EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "0");
-    EXPECT_EQ(scalar("SELECT count(*) FROM tblUser WHERE UserName = 'admin' AND Password IS NULL "
-                     "AND EqAdd = '1' AND InvPartHistory = '1'").toInt(), 1);
+    EXPECT_TRUE(UpdateDatabase(false));
+    EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "");
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblUser").toInt(), 0);
 }
 
 TEST_F(AdminSetupTest, ABrokenChangeScriptSourceLeavesNoScript)

@@ -116,10 +116,11 @@ TEST_F(SchemaUpdateTest, AFirstRunAppliesEveryPendingRowInOrderAndRemovesTheScri
 TEST_F(SchemaUpdateTest, RowsWhoseTargetIsAlreadyThereAreMarkedDone)
 {
     SetOption("EXISTING", "kept", false);
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'kept')").ok());
     writeScript({
         {1, 5, 1, "INSERT", "tblSysOption", kOptionHead, "new value", "EXISTING", ")"},
-        {2, 5, 2, "", "", "CREATE TABLE tblUser (x INTEGER)"},
-        {3, 5, 3, "INSERT", "tblUser", "INSERT INTO tblUser (UserName) VALUES ('admin')"},
+        {2, 5, 2, "", "", "CREATE TABLE tblSupplier (x INTEGER)"},
+        {3, 5, 3, "INSERT", "tblSupplier", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'again')"},
         {4, 5, 4, "INSERT", "tblTableFields",
          "INSERT INTO tblTableFields (RowID, TableName, FieldName) VALUES (901, 'tblEmployee', 'EmployeeID')",
          "tblEmployee", "EmployeeID"},
@@ -127,6 +128,7 @@ TEST_F(SchemaUpdateTest, RowsWhoseTargetIsAlreadyThereAreMarkedDone)
     EXPECT_FALSE(UpdateDatabase(true));
     EXPECT_FALSE(scriptExists());
     EXPECT_EQ(GetOption("EXISTING", false), "kept");
+    EXPECT_EQ(scalar("SELECT Name FROM tblSupplier WHERE SupplierID = 7").toString(), "kept");
     EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "5");
     EXPECT_EQ(scalar("SELECT count(*) FROM tblTableFields WHERE RowID = 901").toInt(), 0);
 }
@@ -331,7 +333,7 @@ TEST_F(SchemaUpdateTest, AnOrdinarySchemaChangeStillPassesTheGuard)
         {3, 1, 3, "", "",
          QString("ALTER TABLE tblSupplier ADD COLUMN Region ") + (testsOnServer() ? "citext" : "TEXT COLLATE NOCASE")},
         {4, 1, 4, "", "", "CREATE VIEW vwExtra AS SELECT x FROM tblExtra"},
-        {6, 1, 6, "INSERT", "tblUser", "INSERT INTO tblUser (UserName) VALUES ('clerk')"},
+        {6, 1, 6, "INSERT", "tblEmployee", "INSERT INTO tblEmployee (EmployeeID) VALUES ('E7')"},
         {7, 1, 7, "INSERT", "tblSysOption", kOptionHead, "v", "NEWOPTION", ")"},
     };
     if (!testsOnServer())
@@ -342,7 +344,135 @@ TEST_F(SchemaUpdateTest, AnOrdinarySchemaChangeStillPassesTheGuard)
     EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "tblSupplier", "Region"));
     EXPECT_EQ(GetOption("NEWOPTION", false), "v");
-    EXPECT_EQ(scalar("SELECT count(*) FROM tblUser").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblEmployee WHERE EmployeeID = 'E7'").toInt(), 1);
+}
+
+namespace {
+
+// Who may log in, with which password and rights: every row of tblUser as text.
+QStringList users()
+{
+    const auto rows = Sql::select(gcnMain.db(), "SELECT * FROM tblUser ORDER BY UserName");
+    if (!rows)
+        return {rows.error().description};
+    QStringList all;
+    for (const QVariantList &row : rows.value().rows()) {
+        QStringList values;
+        for (const QVariant &v : row)
+            values << (v.isNull() ? "NULL" : v.toString());
+        all << values.join('|');
+    }
+    return all;
+}
+
+// What a user does after the update: ordinary saves of a crew and of a supplier, which fire any
+// trigger a row left behind.
+void saveACrewAndASupplier()
+{
+    ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (9, 'probe')").ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) "
+                                           "SELECT coalesce(max(SupplierID), 0) + 1, 'probe' FROM tblSupplier")
+                    .ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'probed'").ok());
+}
+
+} // namespace
+
+// A row may neither write the users nor touch the log-in switch, by whatever statement: the
+// administrator renamed and another made with a known password, log-in switched off directly,
+// through a subquery, a replaced or renamed row, or a trigger or view that does it later.
+TEST_F(SchemaUpdateTest, NoRowChangesWhoLogsInOrWhetherLogInIsAsked)
+{
+    struct Case
+    {
+        const char *what;
+        QList<Change> rows;
+    };
+    QList<Case> cases = {
+        {"the administrator renamed and a new one inserted",
+         {{1, 1, 1, "", "", "UPDATE tblUser SET UserName = 'former' WHERE UserName = 'admin'"},
+          {2, 1, 2, "", "", "INSERT INTO tblUser (UserName, Password, EqAdd) VALUES ('admin', 'known', '1')"}}},
+        {"a user with a known password", {{1, 1, 1, "INSERT", "tblUser",
+                                            "INSERT INTO tblUser (UserName, Password, EqAdd) VALUES ('intruder', 'known', '1')"}}},
+        {"users inserted through a subquery",
+         {{1, 1, 1, "", "", "INSERT INTO tblUser (UserName, Password) SELECT 'x' || UserName, 'known' FROM tblUser"}}},
+        {"every user deleted", {{1, 1, 1, "", "", "DELETE FROM tblUser"}}},
+        {"log-in switched off",
+         {{1, 1, 1, "", "tblSysOption", "UPDATE tblSysOption SET itemValue = '0' WHERE SysOption = 'SECURITYONOFF'"}}},
+        {"log-in switched off through a subquery",
+         {{1, 1, 1, "", "tblSysOption",
+           "UPDATE tblSysOption SET itemValue = '0' WHERE SysOption = (SELECT upper('security' || 'onoff'))"}}},
+        {"the switch deleted and inserted again off",
+         {{1, 1, 1, "", "tblSysOption", "DELETE FROM tblSysOption WHERE SysOption LIKE 'SECURITY%'"},
+          {2, 1, 2, "INSERT", "tblSysOption", kOptionHead, "0", "SECURITYONOFF", ")"}}},
+        {"another option renamed into the switch",
+         {{1, 1, 1, "", "tblSysOption",
+           "UPDATE tblSysOption SET SysOption = SysOption || '_old' WHERE SysOption = 'SECURITYONOFF'"},
+          {2, 1, 2, "INSERT", "tblSysOption", kOptionHead, "0", "SPARE", ")"},
+          {3, 1, 3, "", "tblSysOption", "UPDATE tblSysOption SET SysOption = 'SECURITYONOFF' WHERE SysOption = 'SPARE'"}}},
+    };
+    if (testsOnServer()) {
+        cases.append({{"log-in switched off by an insert that meets the switch",
+                       {{1, 1, 1, "", "tblSysOption",
+                         "INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', '0') "
+                         "ON CONFLICT (SysOption) DO UPDATE SET itemValue = '0'"}}},
+                      {"a constraint that keeps log-in from being switched on",
+                       {{1, 1, 1, "", "tblSysOption",
+                         "ALTER TABLE tblSysOption ADD CONSTRAINT stayoff "
+                         "CHECK (SysOption <> 'SECURITYONOFF' OR itemValue <> '1') NOT VALID"}}}});
+    } else {
+        cases.append({{"log-in switched off by a replaced row",
+                       {{1, 1, 1, "", "tblSysOption",
+                         "INSERT OR REPLACE INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', '0')"}}},
+                      {"the switch's column renamed and added again off",
+                       {{1, 1, 1, "", "tblSysOption", "ALTER TABLE tblSysOption RENAME COLUMN itemValue TO oldValue"},
+                        {2, 1, 2, "", "tblSysOption", "ALTER TABLE tblSysOption ADD COLUMN itemValue TEXT DEFAULT '0'"}}},
+                      {"tblUser renamed and made again",
+                       {{1, 1, 1, "", "", "ALTER TABLE tblUser RENAME TO tblUserOld"},
+                        {2, 1, 2, "", "", "CREATE TABLE tblUser AS SELECT 'admin' AS UserName, 'known' AS Password"}}},
+                      {"a trigger that switches log-in off at the next crew saved",
+                       {{1, 1, 1, "", "tblCrew",
+                         "CREATE TRIGGER off AFTER INSERT ON tblCrew BEGIN UPDATE tblSysOption SET itemValue = '0' "
+                         "WHERE SysOption = 'SECURITYONOFF'; END"}}},
+                      {"a trigger that keeps log-in from being switched on",
+                       {{1, 1, 1, "", "tblSysOption",
+                         "CREATE TRIGGER stayoff BEFORE UPDATE ON tblSysOption WHEN NEW.itemValue = '1' "
+                         "BEGIN SELECT RAISE(IGNORE); END"}}},
+                      {"a view whose trigger writes tblUser",
+                       {{1, 1, 1, "", "", "CREATE VIEW vwPeople AS SELECT UserName, Password FROM tblUser"},
+                        {2, 1, 2, "", "",
+                         "CREATE TRIGGER addpeople INSTEAD OF INSERT ON vwPeople BEGIN "
+                         "INSERT INTO tblUser (UserName, Password) VALUES (NEW.UserName, NEW.Password); END"},
+                        {3, 1, 3, "", "", "INSERT INTO vwPeople VALUES ('intruder', 'known')"}}}});
+    }
+    SetOption(OptionKey::SecurityOnOff, "1", false);
+    const QStringList usersBefore = users();
+    for (const Case &c : cases) {
+        QFile::remove(DataRoot::changeScriptPath());
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
+        writeScript(c.rows);
+        EXPECT_TRUE(UpdateDatabase(false)) << c.what;
+        EXPECT_FALSE(pendingIds().isEmpty()) << c.what;
+        EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "") << c.what;
+        EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1") << c.what;
+        saveACrewAndASupplier();
+        EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1") << c.what;
+        EXPECT_EQ(users(), usersBefore) << c.what;
+        // The settings still switch log-in off and on.
+        SetOption(OptionKey::SecurityOnOff, "0", false);
+        SetOption(OptionKey::SecurityOnOff, "1", false);
+        EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1") << c.what;
+    }
+    // An ordinary row still goes through, options included.
+    QFile::remove(DataRoot::changeScriptPath());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
+    writeScript({{1, 1, 1, "INSERT", "tblSysOption", kOptionHead, "on", "NEWOPTION", ")"},
+                 {2, 1, 2, "", "tblSysOption", "UPDATE tblSysOption SET itemValue = 'kept' WHERE SysOption = 'NEWOPTION'"},
+                 {3, 1, 3, "", "", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (900, 'ordinary')"}});
+    EXPECT_FALSE(UpdateDatabase(false));
+    EXPECT_EQ(GetOption("NEWOPTION", false), "kept");
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier WHERE Name = 'ordinary'").toInt(), 1);
+    EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1");
 }
 
 TEST_F(SchemaUpdateTest, AVersionMustBeAFiniteNumberUpToTheInstalledOne)

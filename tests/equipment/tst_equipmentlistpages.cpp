@@ -1,5 +1,6 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/transaction.h"
 #include "equipment/equipmentlistpages.h"
 #include "equipment/equipmentscreendata.h"
 #include "equipment/equipmentservices.h"
@@ -209,6 +210,7 @@ TEST_F(EquipmentLists, AttachingCopiesLibraryServicesAndSeedsTheirMeters)
     QStringList asked;
     setFirstReadingPrompt([&](qint32 unit, qint32, const QString &name, QString &word) {
         asked << name + "/" + word;
+        EXPECT_FALSE(writeUnderWay()) << "the dialog waits for the user while a write holds the lock";
         if (word != "Miles")
             return false;
         exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "

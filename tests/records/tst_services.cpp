@@ -218,11 +218,11 @@ TEST_F(ServicesManagerTest, AMeterCopyWithoutReadingsAsksForTheFirstOne)
     {
         qint32 unit, service;
         QString name, word;
-        bool inTransaction;
+        bool whileWriting;
     };
     QList<Asked> asked;
     setFirstReadingPrompt([&](qint32 unit, qint32 service, const QString &name, QString &word) {
-        asked << Asked{unit, service, name, word, gblnTransaction};
+        asked << Asked{unit, service, name, word, writeUnderWay()};
         return false;
     });
 
@@ -232,7 +232,7 @@ TEST_F(ServicesManagerTest, AMeterCopyWithoutReadingsAsksForTheFirstOne)
     EXPECT_EQ(asked[0].service, id);
     EXPECT_EQ(asked[0].name, "Greasing");
     EXPECT_EQ(asked[0].word, "Hours");
-    EXPECT_TRUE(asked[0].inTransaction);
+    EXPECT_FALSE(asked[0].whileWriting) << "the dialog waits for the user while the save holds the lock";
     // No reading given: one of 0 dated today, and the next count is a whole interval away.
     EXPECT_EQ(readings(), QStringList{"Hours 0 2026-03-10"});
     EXPECT_EQ(copy(id, "NextScheduledCount").toInt(), 250);
@@ -310,16 +310,18 @@ TEST_F(ServicesManagerTest, AFailedMeterStepUndoesTheWholeSave)
         return true;
     });
     {
-        TransactionScope edit; // the screen's edit
+        TransactionScope edit(gcnMain, TransactionScope::Kind::HeldEdit); // the screen's edit
         EXPECT_FALSE(saveCopy(id, "C", 2000, {}, 77));
         ASSERT_EQ(errors().size(), 1);
         EXPECT_EQ(errors()[0].description, "Overflow");
         EXPECT_EQ(errors()[0].procedure, "SaveRecord");
-        // The reading given and the update are gone; the screen's transaction is still open.
-        EXPECT_TRUE(readings().isEmpty());
+        // The update is gone; the reading given before the save stays with the screen's edit,
+        // which is still open.
+        EXPECT_EQ(readings().size(), 1);
         EXPECT_TRUE(copy(id, "NextScheduledCount").isNull());
         EXPECT_TRUE(gblnTransaction);
     }
+    EXPECT_TRUE(readings().isEmpty()) << "the abandoned edit takes the reading with it";
 
     // A rule that cannot be dated is reported once, by the date computation.
     exec(gcnMain, "UPDATE tblServiceUsed SET EquipmentID = NULL WHERE ServiceUsedID = ?", {id});

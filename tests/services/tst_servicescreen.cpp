@@ -1,6 +1,8 @@
 #include "admin/userrights.h"
 #include "core/options.h"
+#include "core/transaction.h"
 #include "masterdata/screentestsupport.h"
+#include "records/clsservicesmanager.h"
 #include "kit/whatsthishelp.h"
 #include "kit/keyevents.h"
 #include "kit/optionaldateedit.h"
@@ -40,6 +42,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        prompts().failMessagesWhileWriting();
         Clock::set([] { return kNow; });
         gUserRights.setAll(true);
         exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (3, 30, 'Yard')");
@@ -305,6 +308,34 @@ TEST_F(ServiceScreen, AUnitsCopyFollowsItsPeriodAndStaysActiveOnAWorkOrder)
               QStringList{"This service is already assigned to a work order. You cann't setted inactive."});
     EXPECT_FALSE(check(s, "chkInactive")->isChecked());
     EXPECT_EQ(screen->machine().value("chkInactive"), "0");
+}
+
+// A unit's copy turned to a meter the unit has no reading of asks for the first reading before
+// the save writes anything: no write holds the lock while the dialog waits for the user. The
+// next count then counts from the reading given.
+TEST_F(ServiceScreen, TheFirstReadingIsAskedBeforeTheSaveWrites)
+{
+    const qint32 id = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    QStringList asked;
+    setFirstReadingPrompt([&](qint32 unit, qint32 service, const QString &name, QString &word) {
+        asked << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(unit)
+                     .arg(service)
+                     .arg(name, word, writeUnderWay() ? "while writing" : "no write under way");
+        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                      "VALUES (?, '2026-03-09', 'Hours', 700)", {unit});
+        return true;
+    });
+    auto screen = open(true, "B", id);
+    choose(combo(screen.get(), "cboRenewalPeriod"), "Hours");
+    press(screen.get(), "cmdUpdate");
+    setFirstReadingPrompt({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("%1 %2 Oil change Hours no write under way").arg(kUnit).arg(id)});
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT Period, NextScheduledCount FROM tblServiceUsed WHERE ServiceUsedID = "
+                                + QString::number(id)),
+              QStringList{"H|702"});
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(ServiceScreen, WithoutTheModifyRightAShownServiceIsReadOnly)

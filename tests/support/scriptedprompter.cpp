@@ -1,10 +1,21 @@
 #include "support/scriptedprompter.h"
 
+#include "core/transaction.h"
+
 #include <gtest/gtest.h>
+
+// A message waits for a person; while a write is under way every other workstation's save
+// waits with it and fails after its busy timeout.
+void ScriptedPrompter::expectNoWriteUnderWay(const QString &text) const
+{
+    if (m_failWhileWriting && writeUnderWay())
+        ADD_FAILURE() << "A message is shown while a write transaction is open: " << text.toStdString();
+}
 
 Prompter::Answer ScriptedPrompter::ask(const QString &text, Icon icon, Buttons buttons, const QString &,
                                        Answer defaultAnswer)
 {
+    expectNoWriteUnderWay(text);
     m_messages.append({text, icon, buttons, defaultAnswer});
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
@@ -16,6 +27,7 @@ Prompter::Answer ScriptedPrompter::ask(const QString &text, Icon icon, Buttons b
 std::optional<QString> ScriptedPrompter::askText(const QString &text, const QString &proposed,
                                                  const QString &)
 {
+    expectNoWriteUnderWay(text);
     m_messages.append({text, Icon::Question, Buttons::OkCancel, Answer::Ok, proposed});
     if (!m_textAnswers.isEmpty())
         return m_textAnswers.takeFirst();

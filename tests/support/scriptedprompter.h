@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // Records every message and answers questions from a queue; a question nobody scripted fails
-// the test.
+// the test, and after failMessagesWhileWriting() so does any message shown while a write
+// transaction is open (writeUnderWay()).
 class ScriptedPrompter final : public Prompter
 {
 public:
@@ -26,6 +27,9 @@ public:
     std::optional<QString> askText(const QString &text, const QString &proposed,
                                    const QString &title = {}) override;
 
+    // Nothing may wait for a person while a write holds the lock: from now on a message shown
+    // meanwhile fails the test.
+    void failMessagesWhileWriting() { m_failWhileWriting = true; }
     void queueAnswer(Answer answer) { m_answers << answer; }
     void queueText(std::optional<QString> answer) { m_textAnswers << answer; }
     const QList<Message> &messages() const { return m_messages; }
@@ -33,6 +37,9 @@ public:
     void clear() { m_messages.clear(); }
 
 private:
+    void expectNoWriteUnderWay(const QString &text) const;
+
+    bool m_failWhileWriting = false;
     QList<Message> m_messages;
     QList<Answer> m_answers;
     QList<std::optional<QString>> m_textAnswers;

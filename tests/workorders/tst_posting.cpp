@@ -52,6 +52,7 @@ protected:
     void SetUp() override
     {
         WorkOrderTest::SetUp();
+        prompts().failMessagesWhileWriting();
         unit(kUnit, QStringLiteral("U-1"), crewKey(1));
         setNextDateConfirmation([this](const QDate &completed, qint32 service) -> Result<QDate> {
             confirmations << QStringLiteral("%1 %2").arg(completed.toString(Qt::ISODate)).arg(service);
@@ -407,31 +408,29 @@ TEST_F(PostingTest, FailureAtEveryStatementUndoesThePosting)
             return SqlError{99, QStringLiteral("injected"), sql};
         return std::nullopt;
     });
-    // A dry run inside a transaction that is then undone counts the posting's statements.
-    {
-        TransactionScope outer;
-        QList<qint64> list{wo, held};
-        ASSERT_TRUE(post(list));
-        ASSERT_EQ(list, QList<qint64>{wo});
-    }
-    const int statements = seen;
-    ASSERT_GT(statements, 25);
-    armed = false;
-    ASSERT_EQ(dump(), before);
-    for (failAt = 1; failAt <= statements; ++failAt) {
+    // Each statement in turn fails, until the posting has fewer statements than the fault waits
+    // for and goes through (its questions are asked with no transaction open, so no outer
+    // transaction may undo a dry run).
+    for (failAt = 1;; ++failAt) {
         SCOPED_TRACE(failAt);
         seen = 0;
         armed = true;
         const qsizetype reported = errors().size();
         QList<qint64> list{wo, held};
-        EXPECT_FALSE(post(list));
+        const bool posted = post(list);
         armed = false;
-        EXPECT_TRUE(list.isEmpty());
         EXPECT_FALSE(gblnTransaction);
+        if (posted) {
+            EXPECT_EQ(list, QList<qint64>{wo});
+            EXPECT_EQ(seen, failAt - 1);
+            break;
+        }
+        EXPECT_TRUE(list.isEmpty());
         ASSERT_EQ(errors().size(), reported + 1);
         EXPECT_EQ(errors().last().description, QStringLiteral("injected"));
         EXPECT_EQ(dump(), before);
     }
+    EXPECT_GT(failAt, 25);
 }
 
 // Line numbers are never issued twice: a line added after a posting gets a greater number.
