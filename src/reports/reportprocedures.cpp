@@ -22,25 +22,37 @@ Result<int> countReadingDelay()
     bool ok = false;
     const double days = text.toDouble(&ok);
     if (!ok || !std::isfinite(days) || std::abs(days) > 100000)
-        return SqlError{13, QStringLiteral("Type mismatch: the count reading delay \"%1\" is not a number of days.").arg(text), {}};
+        return SqlError{
+            13,
+            QStringLiteral("Type mismatch: the count reading delay \"%1\" is not a number of days.")
+                .arg(text),
+            {}};
     return int(std::lround(days));
 }
 
 const char *const kCountSheet =
-    "SELECT latest.EquipmentID AS EquipmentID, latest.UnitNo AS UnitNo, latest.EquipmentName AS EquipmentName, "
-    "latest.CountType AS CountType, latest.Change_Date AS Change_Date, MAX(tblEquipmentCount.CountValue) AS CountValue "
+    "SELECT latest.EquipmentID AS EquipmentID, latest.UnitNo AS UnitNo, latest.EquipmentName AS "
+    "EquipmentName, "
+    "latest.CountType AS CountType, latest.Change_Date AS Change_Date, "
+    "MAX(tblEquipmentCount.CountValue) AS CountValue "
     "FROM (SELECT tblEquipmentCount.EquipmentID AS EquipmentID, tblEquipment.UnitNo AS UnitNo, "
     "tblEquipment.EquipmentName AS EquipmentName, tblEquipmentCount.CountType AS CountType, "
     "MAX(tblEquipmentCount.ChangeDate) AS Change_Date "
-    "FROM tblEquipmentCount INNER JOIN tblEquipment ON tblEquipmentCount.EquipmentID = tblEquipment.EquipmentID "
+    "FROM tblEquipmentCount INNER JOIN tblEquipment ON tblEquipmentCount.EquipmentID = "
+    "tblEquipment.EquipmentID "
     "WHERE tblEquipment.Inactive = '0' AND EXISTS (SELECT 1 FROM tblServiceUsed "
-    "WHERE tblServiceUsed.EquipmentID = tblEquipment.EquipmentID AND tblServiceUsed.Period IN ('C', 'H', 'K', 'I') "
-    "AND NOT EXISTS (SELECT 1 FROM tblWoServiceUsed WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID)) "
-    "GROUP BY tblEquipmentCount.EquipmentID, tblEquipmentCount.CountType, tblEquipment.UnitNo, tblEquipment.EquipmentName "
+    "WHERE tblServiceUsed.EquipmentID = tblEquipment.EquipmentID AND tblServiceUsed.Period IN "
+    "('C', 'H', 'K', 'I') "
+    "AND NOT EXISTS (SELECT 1 FROM tblWoServiceUsed WHERE tblWoServiceUsed.ServiceUsedID = "
+    "tblServiceUsed.ServiceUsedID)) "
+    "GROUP BY tblEquipmentCount.EquipmentID, tblEquipmentCount.CountType, tblEquipment.UnitNo, "
+    "tblEquipment.EquipmentName "
     "HAVING MAX(tblEquipmentCount.ChangeDate) < ?) AS latest "
     "LEFT JOIN tblEquipmentCount ON tblEquipmentCount.EquipmentID = latest.EquipmentID "
-    "AND tblEquipmentCount.CountType = latest.CountType AND tblEquipmentCount.ChangeDate = latest.Change_Date "
-    "GROUP BY latest.EquipmentID, latest.UnitNo, latest.EquipmentName, latest.CountType, latest.Change_Date "
+    "AND tblEquipmentCount.CountType = latest.CountType AND tblEquipmentCount.ChangeDate = "
+    "latest.Change_Date "
+    "GROUP BY latest.EquipmentID, latest.UnitNo, latest.EquipmentName, latest.CountType, "
+    "latest.Change_Date "
     "ORDER BY latest.UnitNo, latest.EquipmentName";
 
 } // namespace
@@ -54,7 +66,9 @@ bool ShowEquipmentDetailReport(const ReportFilter &filter)
 {
     QList<ReportText> captions;
     for (int n = 1; n <= 10; ++n)
-        captions << ReportText{3, QStringLiteral("UDField%1").arg(n), GetOption(OptionKey::userDefinedField(n), false)};
+        captions << ReportText{3,
+                               QStringLiteral("UDField%1").arg(n),
+                               GetOption(OptionKey::userDefinedField(n), false)};
     return runReport(ReportId::EquipmentDetail, filter, captions);
 }
 
@@ -63,7 +77,8 @@ bool ShowEquipmentCountReport()
     const auto delay = countReadingDelay();
     if (!delay) {
         HandleError(QLatin1String(kReportPreviewModule),
-                    QLatin1String(reportDefinition(ReportId::EquipmentCount).procedure), delay.error());
+                    QLatin1String(reportDefinition(ReportId::EquipmentCount).procedure),
+                    delay.error());
         return false;
     }
     return runReport(ReportId::EquipmentCount, CountSheetStatement(delay.value()));
@@ -71,7 +86,8 @@ bool ShowEquipmentCountReport()
 
 ReportStatement CountSheetStatement(int delayDays)
 {
-    const QString before = Clock::now().addDays(-delayDays).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString before =
+        Clock::now().addDays(-delayDays).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return ReportStatement{QLatin1String(kCountSheet), {before}};
 }
 

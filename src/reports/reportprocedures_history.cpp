@@ -35,7 +35,8 @@ bool ShowServiceHistorySiteWise(const ReportFilter &filter)
 bool ShowServiceHistoryTimes(const ReportFilter &filter, const QString &reportName)
 {
     const bool byDate = reportName == QLatin1String("rptServiceHistoryTimesCDate");
-    return runReport(byDate ? ReportId::ServiceHistoryTimesByDate : ReportId::ServiceHistoryTimes, filter);
+    return runReport(byDate ? ReportId::ServiceHistoryTimesByDate : ReportId::ServiceHistoryTimes,
+                     filter);
 }
 
 bool ShowServiceList()
@@ -150,7 +151,8 @@ ReportStatement WorkorderPrintStatement(const QList<qint64> &workOrders, bool by
 
 bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary)
 {
-    return runReport(summary ? ReportId::WorkorderHistorySummary : ReportId::WorkorderHistory, statement);
+    return runReport(summary ? ReportId::WorkorderHistorySummary : ReportId::WorkorderHistory,
+                     statement);
 }
 
 ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool summary)
@@ -228,7 +230,8 @@ bool ShowInventoryPartHistorySummary(const ReportFilter &filter)
 bool ShowInventoryPartHistory(const ReportFilter &filter, const QString &reportName)
 {
     const bool byDate = reportName == QLatin1String("rptInventoryPartHistoryCDate");
-    return runReport(byDate ? ReportId::InventoryPartHistoryByDate : ReportId::InventoryPartHistory, filter);
+    return runReport(byDate ? ReportId::InventoryPartHistoryByDate : ReportId::InventoryPartHistory,
+                     filter);
 }
 
 bool ShowInventoryOrderForUpcommingServicesReport(const ReportFilter &filter)
@@ -248,13 +251,16 @@ void ShowEmployeeReport(const ReportFilter &filter)
 
 bool ShowEquipmentUtilizationSingle(const ReportFilter &filter, const QString &dateRange, const QString &startDate)
 {
-    return runReport(ReportId::EquipmentUtilizationSingle, filter, {{1, QStringLiteral("lblDateFrom"), dateRange}},
+    return runReport(ReportId::EquipmentUtilizationSingle,
+                     filter,
+                     {{1, QStringLiteral("lblDateFrom"), dateRange}},
                      QStringLiteral("formula=\"%1\"").arg(startDate));
 }
 
 bool ShowEquipmentUtilization(const ReportFilter &filter, const QString &dateRange)
 {
-    return runReport(ReportId::EquipmentUtilization, filter, {{1, QStringLiteral("lblDateFrom"), dateRange}});
+    return runReport(
+        ReportId::EquipmentUtilization, filter, {{1, QStringLiteral("lblDateFrom"), dateRange}});
 }
 
 bool ShowEquipmentInspectionReport(const ReportFilter &filter)

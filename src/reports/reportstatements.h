@@ -72,10 +72,10 @@ struct StatementParts
 struct ReportDefinition
 {
     ReportId id;
-    const char *procedure;  // its name for HandleError
-    const char *file;       // its layout
-    int companySection;     // the section holding lblCompanyName
-    const char *question;   // "Incorrect filter. Show all <question>?"; nullptr: an error report
+    const char *procedure; // its name for HandleError
+    const char *file;      // its layout
+    int companySection;    // the section holding lblCompanyName
+    const char *question;  // "Incorrect filter. Show all <question>?"; nullptr: an error report
     NoRows noRows;
     ReportFilter::Form form; // where the filter's clause goes (And: the head holds a condition)
     // What the filter may name: the aliases in scope where its clause goes, "alias" for a table
@@ -99,7 +99,9 @@ ReportRequest reportRequest(ReportId id, const ReportFilter &filter = ReportFilt
 ReportRequest reportRequest(ReportId id, const ReportStatement &statement);
 
 // The one runner of the catalogue's procedures: the request, its further texts, RunReport.
-bool runReport(ReportId id, const ReportFilter &filter = ReportFilter(), const QList<ReportText> &texts = {},
+bool runReport(ReportId id,
+               const ReportFilter &filter = ReportFilter(),
+               const QList<ReportText> &texts = {},
                const QString &formula = {});
 bool runReport(ReportId id, const ReportStatement &statement);
 
