@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <span>
 
 // What the report procedures share to build their statements (internal to src/reports).
 namespace ReportStatements {
@@ -12,16 +13,97 @@ namespace ReportStatements {
 // Statement tables by the name the statement uses for them (alias -> table).
 using Tables = QHash<QString, QString>;
 
-// A procedure's request: its name for HandleError, its layout file, the section of its company
-// name and its question for a refused filter (empty: none).
-ReportRequest request(const char *procedure, const QString &file, int companySection, const QString &question);
+// The reports of the catalogue, one definition row each (reportcatalogue.cpp). A procedure with
+// two layouts or two statements has a row for each.
+enum class ReportId {
+    ScanHistory,
+    EquipmentDetail,
+    EquipmentCount,
+    EquipmentExpense,
+    EquipmentList,
+    EquipmentListSiteWise,
+    EquipmentListLandScape,
+    EquipmentListCrewWise,
+    EquipmentListVersion4,
+    EquipmentListVersion5,
+    EquipmentListVersion6,
+    EquipmentServices,
+    InventoryPartUsage,
+    InventoryReorderOnHand,
+    InventoryReorderLessWorkOrders,
+    InventoryReport,
+    ServiceHistory,
+    ServiceHistoryCrewWise,
+    ServiceHistorySiteWise,
+    ServiceHistoryTimes,
+    ServiceHistoryTimesByDate,
+    ServiceList,
+    EquipmentCrewHistory,
+    ErrorList,
+    Workorder,
+    WorkorderByCrew,
+    WorkorderHistory,
+    WorkorderHistorySummary,
+    InventoryPartHistorySummary,
+    InventoryPartHistory,
+    InventoryPartHistoryByDate,
+    InventoryOrderForUpcomingServices,
+    Supplier,
+    Employee,
+    EquipmentUtilizationSingle,
+    EquipmentUtilization,
+    EquipmentInspection,
+    EquipmentLicense,
+};
 
-// The fixed statement, the filter's clause where it goes (in `form`: a statement that already
-// holds a condition takes And), then the tail. The statement without the filter is the show-all
-// rerun (`showAll`, when given, in place of fixed + tail).
-void placeFilter(ReportRequest &request, const QString &fixed, const ReportFilter &filter, const Tables &tables,
-                 const QString &tail, ReportFilter::Form form = ReportFilter::Form::Where,
-                 const std::optional<QString> &showAll = std::nullopt);
+// What a report says and returns when it finds no rows: "No records met the conditions..." or
+// "No records found.", and false or true.
+enum class NoRows { MetFalse, MetTrue, FoundFalse, FoundTrue };
+
+// A statement cut where its filter goes: the filter's clause stands between head and tail.
+struct StatementParts
+{
+    QString head;
+    QString tail;
+};
+
+// One report of the catalogue: all its procedure hands to RunReport but the filter and the texts
+// that depend on the call.
+struct ReportDefinition
+{
+    ReportId id;
+    const char *procedure; // its name for HandleError
+    const char *file;      // its layout
+    int companySection;    // the section holding lblCompanyName
+    const char *question;  // "Incorrect filter. Show all <question>?"; nullptr: an error report
+    NoRows noRows;
+    ReportFilter::Form form; // where the filter's clause goes (And: the head holds a condition)
+    // What the filter may name: the aliases in scope where its clause goes, "alias" for a table
+    // under its own name, "alias=table" otherwise; empty for a report that takes no filter.
+    const char *tables;
+    // The statement; nullptr for a report that is handed a whole statement.
+    StatementParts (*statement)();
+    // The rerun after Yes to the question; nullptr: head and tail without the filter.
+    QString (*showAll)() = nullptr;
+};
+
+// Every row of the catalogue.
+std::span<const ReportDefinition> reportDefinitions();
+const ReportDefinition &reportDefinition(ReportId id);
+// A row's filter tables as a map.
+Tables tablesOf(const ReportDefinition &definition);
+
+// The request of a report with the filter placed in its statement (a filter the tables refuse
+// is the statement's error), or with a whole statement.
+ReportRequest reportRequest(ReportId id, const ReportFilter &filter = ReportFilter());
+ReportRequest reportRequest(ReportId id, const ReportStatement &statement);
+
+// The one runner of the catalogue's procedures: the request, its further texts, RunReport.
+bool runReport(ReportId id,
+               const ReportFilter &filter = ReportFilter(),
+               const QList<ReportText> &texts = {},
+               const QString &formula = {});
+bool runReport(ReportId id, const ReportStatement &statement);
 
 // The crew as printed: its number, the separator and its description when `crewId` is not 0,
 // else an empty text (NULL when the crew row is missing).
