@@ -574,10 +574,12 @@ public:
         const bool createsRoles = superuser || row.value(2).toBool();
         const QString schema = row.value(3).toString();
         if (createsRoles) {
+            // Another workstation's set-up may make or grant the role at the same moment: what
+            // counts is the role as it is afterwards, checked below.
             if (!roleExists())
-                exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(roleName()), true);
+                (void)exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(roleName()), true);
             if (roleExists() && !mayUseRole())
-                exec(QStringLiteral("GRANT %1 TO %2").arg(roleName(), quoted(m_user)), true);
+                (void)exec(QStringLiteral("GRANT %1 TO %2").arg(roleName(), quoted(m_user)), true);
         }
         if (superuser) {
             for (const QString &sql :

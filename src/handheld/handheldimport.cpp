@@ -62,8 +62,7 @@ constexpr int kNotMeant = 3002;
 // Ids and whole numbers of the program's tables are 32-bit; a larger number must never be cut
 // down to another row's id.
 constexpr qint64 kMaxWholeNumber = std::numeric_limits<qint32>::max();
-// The most stock a part may hold, and the most one record may add or take away.
-constexpr double kMaxStock = 999999999;
+using ReturnFile::kMaxStock;
 constexpr qint64 kMaxReading = 999999999;
 // In-process notices listed by name in the summary after the import; the rest are counted.
 constexpr int kListedNotices = 20;
@@ -571,6 +570,8 @@ Step recordCrew(const RecordContext &r)
     auto crew = r.value(6, ColumnType::Integer);
     if (!crew)
         return error(crew.error());
+    if (auto s = requireUnit(r, 2, unit.value()))
+        return s;
     if (!r.applying() || !IsCrewExist(qint32(crew.value().toLongLong())))
         return std::nullopt;
     if (auto s = run(r, QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
@@ -589,6 +590,8 @@ Step recordScanEquipment(const RecordContext &r)
     using T = ColumnType;
     QVariantList binds;
     if (auto s = values(r, {{2, T::Integer}, {1, T::Date}, {0, T::Text}}, binds, false))
+        return s;
+    if (auto s = requireUnit(r, 2, binds.at(0)))
         return s;
     if (!r.applying())
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "handheld/tablesimport.h"
+#include "handheld/returnfile.h"
 
 #include "core/clock.h"
 #include "core/database.h"
@@ -515,7 +516,16 @@ Status Run::Update_Part(const Record &r)
         if (Status s = Update_Barcode(false, partId, barCode); !s)
             return s;
     }
-    const double quantity = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble() + received.value();
+    const double before = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble();
+    const double quantity = before + received.value();
+    // The same bounds as the handheld's return files: no amount beyond what a part may hold,
+    // and taking stock away never leaves less than nothing.
+    if (std::abs(received.value()) > ReturnFile::kMaxStock || quantity > ReturnFile::kMaxStock
+        || (received.value() < 0 && quantity < 0))
+        return recordError("tblParts", r,
+                           QStringLiteral("QtyReceived \"%1\" would leave the part %2 with a stock of %3")
+                               .arg(r.value(QStringLiteral("QtyReceived")).trimmed().left(40),
+                                    partId.left(40), QString::number(quantity, 'g', 12)));
     return execute(QStringLiteral("UPDATE tblPart SET Quantity = ?, Bar_Code = ?, RowVersion = RowVersion + 1 "
                                   "WHERE PartID = ?"), {quantity, barCode, partId});
 }

@@ -11,8 +11,8 @@ constexpr qint64 kPaintIntervalMs = 40;
 
 BusyState::BusyState(QWidget *window, const QString &text, const QList<QWidget *> &commands,
                      std::function<void()> onCancel)
-    : m_ticks([this] { onTick(); })
-    , m_takesInput(bool(onCancel))
+    : m_takesInput(bool(onCancel))
+    , m_ticks([this] { onTick(); })
 {
     for (QWidget *w : commands) {
         if (w && w->isEnabled()) {
