@@ -178,7 +178,7 @@ TEST_F(SupplierScreen, LeavingAnIncompletePhoneBoxTellsItAndKeepsTheFocus)
     QCoreApplication::processEvents();
     EXPECT_EQ(prompts().texts(), QStringList{"Invalid phone No"});
     EXPECT_EQ(QApplication::focusWidget(), field(form.get(), "txtPhone"));
-    EXPECT_EQ(form->machine().mode(), RecordMode::Edit);
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
 
     for (const char *typed : {"", "5551234567"}) {
         prompts().clear();
