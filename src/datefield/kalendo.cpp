@@ -14,6 +14,12 @@ Kalendo::TodayProvider &todayProvider()
     return provider;
 }
 
+Kalendo::LeaveCheck &leaveCheck()
+{
+    static Kalendo::LeaveCheck check;
+    return check;
+}
+
 } // namespace
 
 Kalendo::Kalendo(QWidget *parent)
@@ -22,6 +28,10 @@ Kalendo::Kalendo(QWidget *parent)
 {
     resize(sizeHint());
     m_d->layOut();
+    if (const LeaveCheck &check = leaveCheck()) {
+        m_d->m_leaveCheckedOutside = true;
+        check(m_d->m_txtDate, [this] { return m_d->validates(); });
+    }
 }
 
 Kalendo::~Kalendo() = default;
@@ -44,6 +54,11 @@ QString Kalendo::formatDate(const QDate &date)
 void Kalendo::setTodayProvider(TodayProvider provider)
 {
     todayProvider() = std::move(provider);
+}
+
+void Kalendo::setLeaveCheck(LeaveCheck check)
+{
+    leaveCheck() = std::move(check);
 }
 
 QDate Kalendo::today()

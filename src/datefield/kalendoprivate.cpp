@@ -138,15 +138,21 @@ void KalendoPrivate::focusLeft(Qt::FocusReason reason)
     // Only a move to another control of the same window validates: not a popup, a menu or a
     // switch to another window.
     const QWidget *next = QApplication::focusWidget();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
-        reason == Qt::MenuBarFocusReason || !next || next->window() != m_owner.window())
+    if (m_leaveCheckedOutside || reason == Qt::PopupFocusReason ||
+        reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason || !next ||
+        next->window() != m_owner.window())
         return;
-    bool cancel = false;
-    emit m_owner.Validate(cancel);
-    if (cancel) {
+    if (!validates()) {
         QTimer::singleShot(
             0, m_txtDate, [box = m_txtDate] { box->setFocus(Qt::OtherFocusReason); });
     }
+}
+
+bool KalendoPrivate::validates()
+{
+    bool cancel = false;
+    emit m_owner.Validate(cancel);
+    return !cancel;
 }
 
 void KalendoPrivate::selectSection(quint8 column)

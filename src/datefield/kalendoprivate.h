@@ -24,6 +24,8 @@ public:
     void selectByCaret(int position);
     void textClicked();
     void focusLeft(Qt::FocusReason reason);
+    // Asks the container (Validate) whether the focus may leave.
+    bool validates();
 
     // Makes the section current and selects it in the text box.
     void selectSection(quint8 column);
@@ -56,6 +58,8 @@ public:
     qint16 m_backStyle = 0;
     qint16 m_borderStyle = 0;
     bool m_calendarPopupOn = false;
+    // The leave is checked by the check set with Kalendo::setLeaveCheck, not on focus out.
+    bool m_leaveCheckedOutside = false;
 
 private:
     void handleKeyCode(const QKeyEvent &event);

@@ -2,12 +2,21 @@
 
 #include "core/clock.h"
 #include "core/prompter.h"
+#include "kit/leavecheck.h"
 
 #include <kalendo1/kalendo.h>
 
 namespace {
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2099;
+
+// Every date field of a program built with this entry checks its leaving (Validate) with the
+// kit's leave check from the first field made, so that a refusal swallows the click that left
+// it as it does for every other field.
+[[maybe_unused]] const bool kLeavesChecked = [] {
+    Kalendo::setLeaveCheck(&InstallLeaveCheck);
+    return true;
+}();
 } // namespace
 
 bool IsEnterableDate(const QDate &date)
@@ -15,14 +24,14 @@ bool IsEnterableDate(const QDate &date)
     return date.isValid() && date.year() >= kFirstYear && date.year() <= kLastYear;
 }
 
-bool DateTextAccepted(const QString &text)
+bool DateTextAccepted(const QString &text, bool emptyAllowed)
 {
-    return text == Kalendo::mask() || IsEnterableDate(Kalendo::parseDate(text));
+    return (emptyAllowed && text == Kalendo::mask()) || IsEnterableDate(Kalendo::parseDate(text));
 }
 
-bool AcceptDateText(const QString &text)
+bool AcceptDateText(const QString &text, bool emptyAllowed)
 {
-    if (DateTextAccepted(text))
+    if (DateTextAccepted(text, emptyAllowed))
         return true;
     prompter().inform(QStringLiteral("Please enter valid date."), Prompter::Icon::None);
     return false;

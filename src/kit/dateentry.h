@@ -3,17 +3,21 @@
 #include <QDate>
 #include <QString>
 
+// Every date field (kalendo1) of a program that links this entry checks its leaving (Validate)
+// with the kit's leave check (leavecheck.h): a refusal swallows the click that left it.
+
 // What the program takes from a person in a date field: no date (the empty field) or a real day
 // of the years 1900 to 2099. A year outside them comes from a slip far more often than from a
 // record (digits shifted into the year, two digits where four belong), so it is refused with the
 // other dates that are no dates, before anything keeps it.
 bool IsEnterableDate(const QDate &date);
 
-// Whether a date field's text may be kept: the empty mask or an enterable date.
-bool DateTextAccepted(const QString &text);
+// Whether a date field's text may be kept: an enterable date, or the empty mask where the field
+// may be empty.
+bool DateTextAccepted(const QString &text, bool emptyAllowed = true);
 
 // Says "Please enter valid date." unless the text may be kept; answers whether it may.
-bool AcceptDateText(const QString &text);
+bool AcceptDateText(const QString &text, bool emptyAllowed = true);
 
 // Lets every date field take "today" (the t key, the calendar's first page) from the program's
 // Clock.

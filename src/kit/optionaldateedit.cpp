@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "kit/dateentry.h"
-#include "kit/leavecheck.h"
 
 #include <QKeyEvent>
 
@@ -11,9 +10,8 @@ OptionalDateEdit::OptionalDateEdit(QWidget *parent)
 {
     setCalendarPopup(true);
     connect(this, &Kalendo::Change, this, &OptionalDateEdit::textChanged);
-    QWidget *box = focusProxy();
-    box->installEventFilter(this);
-    InstallLeaveCheck(box, [this] { return finishTyping(); });
+    focusProxy()->installEventFilter(this);
+    connect(this, &Kalendo::Validate, this, [this](bool &cancel) { cancel = !finishTyping(); });
 }
 
 QDate OptionalDateEdit::optionalDate() const
@@ -23,6 +21,8 @@ QDate OptionalDateEdit::optionalDate() const
 
 void OptionalDateEdit::setOptionalDate(const QDate &date)
 {
+    if (m_required && !date.isValid())
+        return;
     m_typing = false;
     m_writing = true;
     setText(Kalendo::formatDate(date));
@@ -42,7 +42,14 @@ void OptionalDateEdit::clear()
 
 bool OptionalDateEdit::isAccepted() const
 {
-    return DateTextAccepted(text());
+    return DateTextAccepted(text(), !m_required);
+}
+
+void OptionalDateEdit::setRequired(bool required)
+{
+    m_required = required;
+    if (required && isEmpty())
+        setOptionalDate(Clock::today());
 }
 
 bool OptionalDateEdit::eventFilter(QObject *watched, QEvent *event)
@@ -82,7 +89,7 @@ bool OptionalDateEdit::finishTyping()
 {
     if (!isEnabled() || isLocked())
         return true;
-    if (!AcceptDateText(text()))
+    if (!AcceptDateText(text(), !m_required))
         return false;
     m_typing = false;
     tell();

@@ -3,9 +3,9 @@
 #include "finders/frmitemlist.h"
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
+#include "kit/optionaldateedit.h"
 #include "reportfilters/filtervalues.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,16 +65,19 @@ void InstallCrewKeys(QLineEdit *box)
     InstallKeyRule(box, [](const QString &, int keyCode) { return CrewKeyAccepted(keyCode); });
 }
 
-QDateEdit *NewFilterDate(const char *name, QWidget *parent)
+OptionalDateEdit *NewFilterDate(const char *name, QWidget *parent)
 {
-    auto *date = new QDateEdit(parent);
+    auto *date = new OptionalDateEdit(parent);
     date->setObjectName(QLatin1String(name));
-    date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    date->setCalendarPopup(true);
+    date->setRequired(true);
     return date;
 }
 
-QWidget *NewRangeRow(QDateEdit *&from, QDateEdit *&to, const char *fromName, const char *toName, QWidget *parent)
+QWidget *NewRangeRow(OptionalDateEdit *&from,
+                     OptionalDateEdit *&to,
+                     const char *fromName,
+                     const char *toName,
+                     QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);

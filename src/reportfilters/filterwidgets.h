@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QDateEdit;
+class OptionalDateEdit;
 class QGridLayout;
 class QGroupBox;
 class QRadioButton;
@@ -38,10 +38,14 @@ ValueBox AddValueBox(QGridLayout *grid, int row, const QString &caption, const c
 // A crew box: digits and commas.
 void InstallCrewKeys(QLineEdit *box);
 
-// A date field as the filter dialogs show dates.
-QDateEdit *NewFilterDate(const char *name, QWidget *parent);
+// A date field as the filter dialogs show dates: the date entry, never empty.
+OptionalDateEdit *NewFilterDate(const char *name, QWidget *parent);
 // "[from date] To [to date]" in one row.
-QWidget *NewRangeRow(QDateEdit *&from, QDateEdit *&to, const char *fromName, const char *toName, QWidget *parent);
+QWidget *NewRangeRow(OptionalDateEdit *&from,
+                     OptionalDateEdit *&to,
+                     const char *fromName,
+                     const char *toName,
+                     QWidget *parent);
 
 // An option button, and a titled frame holding two of them side by side.
 QRadioButton *NewOption(const char *name, const QString &caption, bool checked, QWidget *parent);

@@ -6,12 +6,12 @@
 #include "kit/datagrid.h"
 #include "kit/frmcalender.h"
 #include "kit/namedcontrols.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 #include "reportfilters/filterscreen.h"
 #include "reportfilters/filterwidgets.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -115,15 +115,15 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
     PrepareForm(this);
 
     const DateRange range = OpeningRange(RangeStart::YearBack, m_kind.fromKey, m_kind.toKey);
-    m_from->setDate(range.from);
-    m_to->setDate(range.to);
+    m_from->setOptionalDate(range.from);
+    m_to->setOptionalDate(range.to);
     refresh();
     setState(RollState::Clean);
 }
 
 void frmDateRollForward::refresh()
 {
-    auto rows = LoadRollForwardRows(m_kind, m_from->date(), m_to->date());
+    auto rows = LoadRollForwardRows(m_kind, m_from->optionalDate(), m_to->optionalDate());
     if (!rows) {
         HandleError(QLatin1String(m_kind.gridModule), QStringLiteral("RefreshRecordSet"), rows.error());
         return;
@@ -193,7 +193,7 @@ void frmDateRollForward::revert()
 
 void frmDateRollForward::print()
 {
-    PrintRollForward(m_kind, m_from->date(), m_to->date());
+    PrintRollForward(m_kind, m_from->optionalDate(), m_to->optionalDate());
 }
 
 void frmDateRollForward::setState(RollState state)
@@ -212,7 +212,7 @@ void frmDateRollForward::done(int result)
 {
     if (isCloseEnabled()) {
         StoreFormGeometry(this);
-        StoreRange(m_kind.fromKey, m_kind.toKey, {m_from->date(), m_to->date()});
+        StoreRange(m_kind.fromKey, m_kind.toKey, {m_from->optionalDate(), m_to->optionalDate()});
     }
     GuardedDialog::done(result);
 }

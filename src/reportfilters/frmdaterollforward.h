@@ -4,7 +4,7 @@
 #include "reportfilters/rollforward.h"
 
 class DataGrid;
-class QDateEdit;
+class OptionalDateEdit;
 class QPushButton;
 
 // The inspection (or licence-renewal) date roll-forward: the units of a date range with a new
@@ -41,8 +41,8 @@ private:
     const RollForwardKind &m_kind;
     RollState m_state = RollState::Clean;
     DataGrid *m_grid = nullptr;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    OptionalDateEdit *m_from = nullptr;
+    OptionalDateEdit *m_to = nullptr;
     QPushButton *m_cmdRefresh = nullptr;
     QPushButton *m_cmdPrint = nullptr;
     QPushButton *m_cmdUpdate = nullptr;

@@ -4,13 +4,13 @@
 #include "core/options.h"
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 #include "reportfilters/filterscreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -100,8 +100,8 @@ frmEquipmentUtilization::frmEquipmentUtilization(QWidget *parent)
     m_unit = AddValueBox(m_grid, 5, QStringLiteral("Unit No"), "txtEQUTUnitNo", "cmdEQUTUnit", FilterHint::Units, m_page);
     m_grid->addWidget(new QLabel(QStringLiteral("Date Range"), m_page), 7, 0);
     m_grid->addWidget(NewRangeRow(m_from, m_to, "dtpFrom", "dtpTo", m_page), 7, 1, 1, 2);
-    m_from->setDate(Clock::today());
-    m_to->setDate(Clock::today());
+    m_from->setOptionalDate(Clock::today());
+    m_to->setOptionalDate(Clock::today());
     connect(m_chkEquipment, &QCheckBox::toggled, this, &frmEquipmentUtilization::setIndividual);
     setIndividual(false);
     finish();
@@ -117,16 +117,20 @@ void frmEquipmentUtilization::setIndividual(bool individual)
 
 UtilizationValues frmEquipmentUtilization::values() const
 {
-    return {m_chkEquipment->isChecked(), m_type.box->text(), m_crew.box->text(), m_unit.box->text(), m_from->date(),
-            m_to->date()};
+    return {m_chkEquipment->isChecked(),
+            m_type.box->text(),
+            m_crew.box->text(),
+            m_unit.box->text(),
+            m_from->optionalDate(),
+            m_to->optionalDate()};
 }
 
 void frmEquipmentUtilization::reset()
 {
     for (QLineEdit *box : {m_type.box, m_crew.box, m_unit.box})
         box->clear();
-    m_from->setDate(Clock::today());
-    m_to->setDate(Clock::today());
+    m_from->setOptionalDate(Clock::today());
+    m_to->setOptionalDate(Clock::today());
 }
 
 void frmEquipmentUtilization::ShowEqUtilization()
@@ -154,8 +158,8 @@ frmServiceHistory::frmServiceHistory(QWidget *parent)
     m_grid->addWidget(NewRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page), 5, 1, 1, 2);
     const DateRange range =
         OpeningRange(RangeStart::Today, OptionKey::ServiceHistoryDateFrom, OptionKey::ServiceHistoryDateTo);
-    m_from->setDate(range.from);
-    m_to->setDate(range.to);
+    m_from->setOptionalDate(range.from);
+    m_to->setOptionalDate(range.to);
     connect(m_chkSite, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_chkCrew->setChecked(false);
@@ -181,21 +185,27 @@ void frmServiceHistory::applyModes()
 
 ServiceHistoryValues frmServiceHistory::values() const
 {
-    return {m_chkSite->isChecked(), m_chkCrew->isChecked(), m_unit.box->text(), m_site.box->text(), m_from->date(),
-            m_to->date()};
+    return {m_chkSite->isChecked(),
+            m_chkCrew->isChecked(),
+            m_unit.box->text(),
+            m_site.box->text(),
+            m_from->optionalDate(),
+            m_to->optionalDate()};
 }
 
 void frmServiceHistory::reset()
 {
     m_unit.box->clear();
     m_site.box->clear();
-    m_from->setDate(Clock::today());
-    m_to->setDate(Clock::today());
+    m_from->setOptionalDate(Clock::today());
+    m_to->setOptionalDate(Clock::today());
 }
 
 void frmServiceHistory::remember()
 {
-    StoreRange(OptionKey::ServiceHistoryDateFrom, OptionKey::ServiceHistoryDateTo, {m_from->date(), m_to->date()});
+    StoreRange(OptionKey::ServiceHistoryDateFrom,
+               OptionKey::ServiceHistoryDateTo,
+               {m_from->optionalDate(), m_to->optionalDate()});
 }
 
 void frmServiceHistory::ShowServiceHistory()
@@ -316,8 +326,8 @@ frmScanHistory::frmScanHistory(QWidget *parent)
                                   NewOption("optUnitNo", QStringLiteral("Unit No"), false, m_page), m_optScan, m_page),
                       5, 0, 1, 3);
     const DateRange range = OpeningRange(RangeStart::Today, OptionKey::ScanHistoryDateFrom, OptionKey::ScanHistoryDateTo);
-    m_from->setDate(range.from);
-    m_to->setDate(range.to);
+    m_from->setOptionalDate(range.from);
+    m_to->setOptionalDate(range.to);
     connect(m_optByUnit, &QRadioButton::toggled, this, [this] { applyMode(); });
     applyMode();
     finish();
@@ -335,7 +345,11 @@ void frmScanHistory::applyMode()
 
 ScanHistoryValues frmScanHistory::values() const
 {
-    return {m_optByUnit->isChecked(), m_unit.box->text(), m_from->date(), m_to->date(), m_days->text(),
+    return {m_optByUnit->isChecked(),
+            m_unit.box->text(),
+            m_from->optionalDate(),
+            m_to->optionalDate(),
+            m_days->text(),
             m_optScan->isChecked()};
 }
 
@@ -343,13 +357,15 @@ void frmScanHistory::reset()
 {
     m_unit.box->clear();
     m_days->clear();
-    m_from->setDate(Clock::today());
-    m_to->setDate(Clock::today());
+    m_from->setOptionalDate(Clock::today());
+    m_to->setOptionalDate(Clock::today());
 }
 
 void frmScanHistory::remember()
 {
-    StoreRange(OptionKey::ScanHistoryDateFrom, OptionKey::ScanHistoryDateTo, {m_from->date(), m_to->date()});
+    StoreRange(OptionKey::ScanHistoryDateFrom,
+               OptionKey::ScanHistoryDateTo,
+               {m_from->optionalDate(), m_to->optionalDate()});
 }
 
 void frmScanHistory::ShowScanHistory()

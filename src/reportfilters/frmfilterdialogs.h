@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class OptionalDateEdit;
 class QGridLayout;
 class QRadioButton;
 
@@ -52,8 +52,8 @@ protected:
 private:
     ValueBox m_type, m_crew, m_unit;
     QCheckBox *m_chkEquipment = nullptr;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    OptionalDateEdit *m_from = nullptr;
+    OptionalDateEdit *m_to = nullptr;
 };
 
 // Posted service lines: by unit, grouped by site or grouped by crew.
@@ -75,8 +75,8 @@ private:
     ValueBox m_unit, m_site;
     QCheckBox *m_chkSite = nullptr;
     QCheckBox *m_chkCrew = nullptr;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    OptionalDateEdit *m_from = nullptr;
+    OptionalDateEdit *m_to = nullptr;
 };
 
 // The equipment list in its six versions, or the landscape list alone.
@@ -123,8 +123,8 @@ private:
     QWidget *m_dates = nullptr;
     QLineEdit *m_days = nullptr;
     QList<QWidget *> m_dayLabels;
-    QDateEdit *m_from = nullptr;
-    QDateEdit *m_to = nullptr;
+    OptionalDateEdit *m_from = nullptr;
+    OptionalDateEdit *m_to = nullptr;
 };
 
 // Posted work orders by unit and work-order numbers, in detail or summed.

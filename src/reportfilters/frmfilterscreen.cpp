@@ -1,12 +1,12 @@
 #include "reportfilters/frmfilterscreen.h"
 
 #include "kit/namedcontrols.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,16 +78,16 @@ frmFilterScreen::frmFilterScreen(FilterReport report, QWidget *parent)
 
     if (const auto it = m_ranges.constFind(m_entry.page); it != m_ranges.constEnd()) {
         const DateRange range = OpeningRange(m_entry.rangeStart, m_entry.fromKey, m_entry.toKey);
-        it->first->setDate(range.from);
-        it->second->setDate(range.to);
+        it->first->setOptionalDate(range.from);
+        it->second->setOptionalDate(range.to);
     }
     PrepareForm(this);
 }
 
 QWidget *frmFilterScreen::rangeRow(QWidget *page, const char *fromName, const char *toName)
 {
-    QDateEdit *from = nullptr;
-    QDateEdit *to = nullptr;
+    OptionalDateEdit *from = nullptr;
+    OptionalDateEdit *to = nullptr;
     QWidget *row = NewRangeRow(from, to, fromName, toName, page);
     for (const FilterEntry &e : filterEntries())
         if (page->property("filterPage").toInt() == int(e.page))
@@ -241,8 +241,8 @@ FilterScreenValues frmFilterScreen::values() const
     FilterScreenValues v;
     const auto text = [this](const char *box) { return m_boxes.value(QLatin1String(box))->text(); };
     if (const auto it = m_ranges.constFind(m_entry.page); it != m_ranges.constEnd()) {
-        v.from = it->first->date();
-        v.to = it->second->date();
+        v.from = it->first->optionalDate();
+        v.to = it->second->optionalDate();
     }
     v.unitNo = text("txtUnitNo");
     v.showInactive = m_chkInactive->isChecked();
@@ -291,7 +291,9 @@ void frmFilterScreen::reset()
 void frmFilterScreen::done(int result)
 {
     if (const auto it = m_ranges.constFind(m_entry.page); it != m_ranges.constEnd())
-        StoreRange(m_entry.fromKey, m_entry.toKey, {it->first->date(), it->second->date()});
+        StoreRange(m_entry.fromKey,
+                   m_entry.toKey,
+                   {it->first->optionalDate(), it->second->optionalDate()});
     StoreFormGeometry(this, false);
     QDialog::done(result);
 }

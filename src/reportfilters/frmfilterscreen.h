@@ -8,7 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class OptionalDateEdit;
 class QRadioButton;
 class QStackedWidget;
 
@@ -46,7 +46,7 @@ private:
     const FilterEntry &m_entry;
     QStackedWidget *m_pages = nullptr;
     QHash<FilterPage, int> m_pageIndex;
-    QHash<FilterPage, QPair<QDateEdit *, QDateEdit *>> m_ranges;
+    QHash<FilterPage, QPair<OptionalDateEdit *, OptionalDateEdit *>> m_ranges;
     QHash<QString, QLineEdit *> m_boxes;
     QCheckBox *m_chkInactive = nullptr;
     QComboBox *m_cboInactive = nullptr;

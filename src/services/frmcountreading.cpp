@@ -4,10 +4,11 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
+#include "kit/leavecheck.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
-#include "schedules/servicehelpers.h"
 #include "schedules/schedulerule.h"
+#include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
 
 #include <QApplication>
@@ -185,19 +186,18 @@ void frmCountReading::dateChanged(const QDate &date)
 void frmCountReading::cmdUpdate_Click()
 {
     if (isBlank(m_txtCountValue->text())) {
-        prompter().inform(QStringLiteral("New count value shouldn't be blank."),
-                          Prompter::Icon::None);
+        refuseCount(QStringLiteral("New count value shouldn't be blank."));
         return;
     }
     const std::optional<qint32> value = countValueOf(m_txtCountValue->text().trimmed());
     if (!value) {
-        prompter().inform(QStringLiteral("The count value must be a whole number of at most nine digits."),
-                          Prompter::Icon::None);
+        refuseCount(
+            QStringLiteral("The count value must be a whole number of at most nine digits."));
         return;
     }
     if (m_latestShown && *value < m_latestValue) {
-        prompter().inform(QStringLiteral("New count value should be greater than or equal to last count value."),
-                          Prompter::Icon::None);
+        refuseCount(
+            QStringLiteral("New count value should be greater than or equal to last count value."));
         return;
     }
     const QString period = periodOfMeterWord(m_cboCountType->currentText());
@@ -216,6 +216,15 @@ void frmCountReading::cmdUpdate_Click()
         m_saved = true;
         accept();
     }
+}
+
+// The count box gets the focus back with the refused value selected, so that the next typing
+// replaces it.
+void frmCountReading::refuseCount(const QString &message)
+{
+    prompter().inform(message, Prompter::Icon::None);
+    m_txtCountValue->setFocus(Qt::OtherFocusReason);
+    SelectRefusedText(m_txtCountValue);
 }
 
 bool frmCountReading::AddCount()

@@ -49,6 +49,7 @@ private:
     void showLatest(bool shown);
     void dateChanged(const QDate &date);
     void cmdUpdate_Click();
+    void refuseCount(const QString &message);
     // Stores the reading; false after a reported failure, the dialog then stays open.
     bool AddCount();
 

@@ -2,25 +2,23 @@
 
 #include "core/clock.h"
 #include "kit/namedcontrols.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 frmWOCompletedDate::frmWOCompletedDate(QWidget *parent)
     : QDialog(parent)
-    , m_dtpCompledDate(new QDateEdit(this))
+    , m_dtpCompledDate(new OptionalDateEdit(this))
     , m_cmdOk(commandButton("cmdOk", QStringLiteral("Ok"), this))
 {
     setObjectName(QStringLiteral("frmWOCompletedDate"));
     setWindowTitle(QStringLiteral("Completed Date"));
     m_dtpCompledDate->setObjectName(QStringLiteral("dtpCompledDate"));
-    m_dtpCompledDate->setCalendarPopup(true);
-    m_dtpCompledDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_dtpCompledDate->setRequired(true);
     QPushButton *cmdCancel = commandButton("cmdCancel", QStringLiteral("Cancel"), this);
 
     auto *layout = new QVBoxLayout(this);
@@ -33,29 +31,27 @@ frmWOCompletedDate::frmWOCompletedDate(QWidget *parent)
     connect(m_cmdOk, &QPushButton::clicked, this, &frmWOCompletedDate::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     // OK waits for a whole date: a box being typed into holds none.
-    connect(m_dtpCompledDate, &QDateEdit::editingFinished, this, &frmWOCompletedDate::enableOk);
-    connect(m_dtpCompledDate, &QDateEdit::dateChanged, this, &frmWOCompletedDate::enableOk);
-    connect(m_dtpCompledDate->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, &frmWOCompletedDate::enableOk);
+    connect(m_dtpCompledDate, &OptionalDateEdit::Change, this, &frmWOCompletedDate::enableOk);
     PrepareForm(this);
 }
 
 void frmWOCompletedDate::prepare()
 {
     m_completedDate = QDate();
-    m_dtpCompledDate->setDate(Clock::today());
+    m_dtpCompledDate->setOptionalDate(Clock::today());
     enableOk();
 }
 
 void frmWOCompletedDate::enableOk()
 {
-    m_cmdOk->setEnabled(m_dtpCompledDate->hasAcceptableInput());
+    m_cmdOk->setEnabled(m_dtpCompledDate->isAccepted());
 }
 
 void frmWOCompletedDate::cmdOk_Click()
 {
-    if (!m_dtpCompledDate->hasAcceptableInput())
+    if (!m_dtpCompledDate->isAccepted())
         return;
-    m_completedDate = m_dtpCompledDate->date();
+    m_completedDate = m_dtpCompledDate->optionalDate();
     accept();
 }
 

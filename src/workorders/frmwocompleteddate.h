@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QDialog>
 
-class QDateEdit;
+class OptionalDateEdit;
 class QPushButton;
 
 // "Completed Date": asked once when work orders are posted; the date is stored on every ticked
@@ -22,7 +22,7 @@ public:
     void prepare();
     // The date kept by OK in this showing; invalid without one.
     QDate completedDate() const { return m_completedDate; }
-    QDateEdit *dateBox() const { return m_dtpCompledDate; }
+    OptionalDateEdit *dateBox() const { return m_dtpCompledDate; }
     QPushButton *okButton() const { return m_cmdOk; }
 
     void done(int result) override;
@@ -31,7 +31,7 @@ private:
     void cmdOk_Click();
     void enableOk();
 
-    QDateEdit *m_dtpCompledDate;
+    OptionalDateEdit *m_dtpCompledDate;
     QPushButton *m_cmdOk;
     QDate m_completedDate;
 };

@@ -3,12 +3,14 @@
 #include "kit/colorscheme.h"
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
+#include "kit/dateentry.h"
 #include "kit/flexgrid.h"
 #include "kit/frmcalender.h"
 #include "kit/guardeddialog.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/optionaldateedit.h"
+#include "kit/phonebox.h"
 #include "kit/prepareform.h"
 #include "support/testdataroot.h"
 
@@ -679,6 +681,121 @@ TEST(LeaveCheck, WhatIsTypedAfterARefusalReplacesTheValue)
         click(w.field, {2, w.field->height() / 2});
         QTest::keyClicks(w.field, "6");
         EXPECT_EQ(w.field->text().toStdString(), "6345") << "a second click places the caret";
+    }
+}
+
+class PhoneBox : public DataRootTest
+{
+};
+
+// A phone box left with digits missing tells its message and keeps the focus, as every leave
+// check: the click that left it does nothing (a button does not act, a list keeps its row), and
+// the number stays selected through the click back into the box, so that it is typed again
+// whole.
+TEST_F(PhoneBox, ARefusedLeaveSwallowsTheClickAndTheNumberIsTypedAgain)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QPushButton *, QListWidget *)> click;
+    } cases[] = {
+        {"a button",
+         [](QPushButton *b, QListWidget *) {
+             click(b, b->rect().center());
+         }},
+        {"a row of a list",
+         [](QPushButton *, QListWidget *l) {
+             click(l->viewport(), l->visualItemRect(l->item(1)).center());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *phone = new QLineEdit(&window);
+        auto *button = new QPushButton("Save", &window);
+        auto *list = new QListWidget(&window);
+        list->addItems({"one", "two"});
+        list->setCurrentRow(0);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(phone);
+        layout->addWidget(button);
+        layout->addWidget(list);
+        InstallPhoneBox(phone, "Invalid phone No");
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        prompts().clear();
+        phone->setFocus();
+        phone->setCursorPosition(0);
+        QTest::keyClicks(phone, "555123");
+
+        c.click(button, list);
+        EXPECT_EQ(prompts().texts(), QStringList{"Invalid phone No"});
+        EXPECT_TRUE(phone->hasFocus());
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(list->currentRow(), 0);
+
+        click(phone, phone->rect().center());
+        QTest::keyClicks(phone, "5551234567");
+        EXPECT_EQ(phone->displayText().trimmed().toStdString(), "(555) 123-4567");
+    }
+}
+
+class DateFieldLeave : public DataRootTest
+{
+};
+
+// The date field as a screen binds it, its Validate answered by the program's date check, is
+// checked by the leave check when the program has its date entry: a refusal swallows the click
+// that left the field (a button does not act, a list keeps its row) and keeps the focus there.
+TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(QPushButton *, QListWidget *)> click;
+    } cases[] = {
+        {"a button",
+         [](QPushButton *b, QListWidget *) {
+             click(b, b->rect().center());
+         }},
+        {"a row of a list",
+         [](QPushButton *, QListWidget *l) {
+             click(l->viewport(), l->visualItemRect(l->item(1)).center());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *day = new Kalendo(&window);
+        QObject::connect(day, &Kalendo::Validate, &window, [day](bool &cancel) {
+            cancel = !AcceptDateText(day->text());
+        });
+        auto *button = new QPushButton("Save", &window);
+        auto *list = new QListWidget(&window);
+        list->addItems({"one", "two"});
+        list->setCurrentRow(0);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(day);
+        layout->addWidget(button);
+        layout->addWidget(list);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        prompts().clear();
+        QWidget *box = day->focusProxy();
+        click(box, {3, box->height() / 2});
+        QTest::keyClicks(box, "03141850");
+
+        c.click(button, list);
+        EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(list->currentRow(), 0);
     }
 }
 

@@ -172,6 +172,14 @@ TEST_F(SupplierScreen, LeavingAnIncompletePhoneBoxTellsItAndKeepsTheFocus)
     EXPECT_EQ(prompts().texts(), QStringList{"Invalid phone No"});
     EXPECT_EQ(QApplication::focusWidget(), field(form.get(), "txtPhone"));
 
+    // A click on Save is swallowed with the refusal: the number is told once and nothing acts.
+    prompts().clear();
+    press(form.get(), "cmdUpdate");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{"Invalid phone No"});
+    EXPECT_EQ(QApplication::focusWidget(), field(form.get(), "txtPhone"));
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+
     for (const char *typed : {"", "5551234567"}) {
         prompts().clear();
         field(form.get(), "txtPhone")->clear();

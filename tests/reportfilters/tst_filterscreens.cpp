@@ -1,12 +1,14 @@
 #include "filterfixture.h"
 
 #include "core/options.h"
+#include "kit/optionaldateedit.h"
+#include "reportfilters/frmdaterollforward.h"
 #include "reportfilters/frmfilterdialogs.h"
 #include "reportfilters/frmfilterscreen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,22 +75,107 @@ TEST_F(FilterScreen, ClosingRemembersTheShownPageDatesAndSize)
     SetOption(QLatin1String(OptionKey::ServiceHistoryTimesDateFrom), QStringLiteral("not a date"), true);
     {
         frmFilterScreen dialog(FilterReport::ServiceHistoryTimes);
-        auto *from = dialog.findChild<QDateEdit *>(QStringLiteral("dtpCompleteDateF"));
-        EXPECT_EQ(from->date(), QDate(2026, 12, 13));
-        EXPECT_EQ(from->displayFormat(), QStringLiteral("MM/dd/yyyy"));
-        from->setDate(QDate(2026, 2, 28));
+        auto *from = dialog.findChild<OptionalDateEdit *>(QStringLiteral("dtpCompleteDateF"));
+        EXPECT_EQ(from->optionalDate(), QDate(2026, 12, 13));
+        EXPECT_EQ(from->text(), QStringLiteral("12/13/2026"));
+        from->setOptionalDate(QDate(2026, 2, 28));
         dialog.show();
         dialog.close();
     }
     EXPECT_EQ(GetOption(QLatin1String(OptionKey::ServiceHistoryTimesDateFrom), true), QStringLiteral("2026-02-28"));
     EXPECT_FALSE(GetOption(QStringLiteral("frmFilterScreenWIDTH"), true).isEmpty());
     frmFilterScreen again(FilterReport::ServiceHistoryTimes);
-    EXPECT_EQ(again.findChild<QDateEdit *>(QStringLiteral("dtpCompleteDateF"))->date(), QDate(2026, 2, 28));
+    EXPECT_EQ(
+        again.findChild<OptionalDateEdit *>(QStringLiteral("dtpCompleteDateF"))->optionalDate(),
+        QDate(2026, 2, 28));
     frmFilterScreen upcoming(FilterReport::InventoryOrderUpcoming);
-    upcoming.findChild<QDateEdit *>(QStringLiteral("dtpInvFrom"))->setDate(QDate(2026, 1, 1));
+    upcoming.findChild<OptionalDateEdit *>(QStringLiteral("dtpInvFrom"))
+        ->setOptionalDate(QDate(2026, 1, 1));
     upcoming.done(QDialog::Rejected);
     frmFilterScreen upcomingAgain(FilterReport::InventoryOrderUpcoming);
-    EXPECT_EQ(upcomingAgain.findChild<QDateEdit *>(QStringLiteral("dtpInvFrom"))->date(), QDate(2026, 12, 13));
+    EXPECT_EQ(
+        upcomingAgain.findChild<OptionalDateEdit *>(QStringLiteral("dtpInvFrom"))->optionalDate(),
+        QDate(2026, 12, 13));
+}
+
+// Clicks at the start of a date field's text and types the keys, as the user does.
+void typeDate(OptionalDateEdit *date, const QString &keys)
+{
+    QWidget *box = date->focusProxy();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+    QTest::keyClicks(box, keys);
+}
+
+// Every date of the report filter windows and of the roll-forward windows is the program's date
+// entry and always holds a date: a date typed as people type it is kept as typed; a field
+// emptied section by section is refused with the program's date message when it is left, and
+// keeps the focus.
+TEST_F(FilterScreen, DatesAreTypedAsEverywhereAndNeverLeftEmpty)
+{
+    const struct
+    {
+        const char *field;
+        std::function<QDialog *()> open;
+    } cases[] = {
+        {"dtpCompleteDateF",
+         [] {
+             return new frmFilterScreen(FilterReport::ServiceHistoryTimes);
+         }},
+        {"dtpInvTo",
+         [] {
+             return new frmFilterScreen(FilterReport::InventoryOrderUpcoming);
+         }},
+        {"dtpFrom",
+         [] {
+             return new frmEquipmentUtilization;
+         }},
+        {"datComDateTo",
+         [] {
+             return new frmServiceHistory;
+         }},
+        {"datComDateFrom",
+         [] {
+             return new frmScanHistory;
+         }},
+        {"datINPDateFrom",
+         [] {
+             return new frmDateRollForward(RollDate::Inspection);
+         }},
+        {"datLICDateTo",
+         [] {
+             return new frmDateRollForward(RollDate::License);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        std::unique_ptr<QDialog> dialog(c.open());
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto *date = dialog->findChild<OptionalDateEdit *>(QLatin1String(c.field));
+        ASSERT_NE(date, nullptr) << "the program's date entry";
+        QWidget *box = date->focusProxy();
+        prompts().clear();
+
+        typeDate(date, QStringLiteral("03/14/2022"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(date->optionalDate(), QDate(2022, 3, 14));
+        EXPECT_TRUE(prompts().texts().isEmpty());
+        EXPECT_FALSE(box->hasFocus());
+
+        typeDate(date, {});
+        for (int section = 0; section < 3; ++section) {
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClick(box, Qt::Key_Right);
+        }
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_FALSE(date->optionalDate().isValid());
+        dialog->close();
+    }
 }
 
 TEST_F(FilterScreen, TheCrewBoxRefusesLetters)

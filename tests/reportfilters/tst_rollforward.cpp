@@ -4,10 +4,10 @@
 #include "core/options.h"
 #include "kit/datagrid.h"
 #include "kit/frmcalender.h"
+#include "kit/optionaldateedit.h"
 #include "reportfilters/frmdaterollforward.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -149,7 +149,8 @@ TEST_F(RollForwardWindow, RevertDropsTheNewDatesAndPrintUsesThePickers)
     EXPECT_EQ(w.state(), RollState::Clean);
     EXPECT_FALSE(w.grid()->cellValue(rowOf(w, "102"), w.newColumn()).isValid());
     EXPECT_EQ(storedDate(2), QStringLiteral("2026-06-30"));
-    w.findChild<QDateEdit *>(QStringLiteral("datINPDateFrom"))->setDate(QDate(2026, 2, 1));
+    w.findChild<OptionalDateEdit *>(QStringLiteral("datINPDateFrom"))
+        ->setOptionalDate(QDate(2026, 2, 1));
     w.print();
     EXPECT_EQ(shownColumn("UnitNo"), QStringList{"102"});
     EXPECT_EQ(units(w), (QStringList{"101", "102"})); // the grid keeps its range until Refresh

@@ -258,6 +258,48 @@ TEST_F(CountReadingTest, TheOrdinaryEntryChecksAgainstTheLatestReading)
     EXPECT_EQ(readings().size(), 4) << "the one stored at the latest date stays";
 }
 
+// After a count refused on Save (blank, below the last count) the count box has the focus with
+// the refused text selected, through the click back into it: what is typed next replaces it,
+// and Save stores that.
+TEST_F(CountReadingTest, TheNextTypingReplacesARefusedCount)
+{
+    RecordTest::exec(
+        gcnMain,
+        "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+        "VALUES (?, ?, 'Hours', 100)",
+        {kUnit, kNow.date().addDays(-2)});
+    const struct
+    {
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"", "New count value shouldn't be blank."},
+        {"90", "New count value should be greater than or equal to last count value."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts().clear();
+        frmCountReading dialog;
+        dialog.prepareForReading(kUnit, "Hours");
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
+        save(dialog, QLatin1String(c.typed));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(), QStringList{QLatin1String(c.message)});
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), QLatin1String(c.typed));
+
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::keyClicks(edit, "360");
+        EXPECT_EQ(edit->text(), "360");
+        QTest::mouseClick(dialog.findChild<QPushButton *>("cmdUpdate"), Qt::LeftButton);
+        EXPECT_TRUE(dialog.saved());
+        RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount WHERE CountValue = 360", {});
+    }
+}
+
 // A past date typed into the date box, slashes included, is kept as typed and stored with the
 // reading; the date checks see it once it is complete.
 TEST_F(CountReadingTest, ATypedPastDateIsKeptAndStored)

@@ -1,8 +1,9 @@
 #include "core/clock.h"
+#include "kit/optionaldateedit.h"
 #include "support/testdataroot.h"
 #include "workorders/frmwocompleteddate.h"
 
-#include <QDateEdit>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,20 +27,20 @@ TEST_F(CompletedDateTest, OkKeepsAWholeDateOnly)
 {
     frmWOCompletedDate dialog;
     dialog.prepare();
-    EXPECT_EQ(dialog.dateBox()->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(dialog.dateBox()->optionalDate(), QDate(2026, 3, 15));
     EXPECT_TRUE(dialog.okButton()->isEnabled());
 
     dialog.show();
-    dialog.dateBox()->setFocus();
+    QWidget *box = dialog.dateBox()->focusProxy();
     // The day section emptied: the box holds no whole date.
-    dialog.dateBox()->setCurrentSection(QDateTimeEdit::DaySection);
-    dialog.dateBox()->setSelectedSection(QDateTimeEdit::DaySection);
-    QTest::keyClick(dialog.dateBox(), Qt::Key_Backspace);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClick(box, Qt::Key_Delete);
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     dialog.okButton()->click();
     EXPECT_FALSE(dialog.completedDate().isValid());
 
-    dialog.dateBox()->setDate(QDate(2026, 3, 2));
+    dialog.dateBox()->setOptionalDate(QDate(2026, 3, 2));
     EXPECT_TRUE(dialog.okButton()->isEnabled());
     dialog.okButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -57,5 +58,45 @@ TEST_F(CompletedDateTest, OkKeepsAWholeDateOnly)
         dialog.show();
         c.leave(dialog);
         EXPECT_FALSE(dialog.completedDate().isValid());
+    }
+}
+
+// The completed date is typed as every date of the program, slashes included, and kept by a
+// click on OK or by Enter; a date outside 1900-2099 leaves OK disabled and Enter tells the
+// program's date message, the focus staying in the box.
+TEST_F(CompletedDateTest, TakesATypedDateAndRefusesOneThatIsNoDate)
+{
+    const struct
+    {
+        const char *typed;
+        QDate kept;
+    } cases[] = {
+        {"03/14/2022", QDate(2022, 3, 14)},
+        {"03141850", QDate()},
+    };
+    for (const auto &c : cases) {
+        for (const bool byEnter : {false, true}) {
+            SCOPED_TRACE(c.typed + std::string(byEnter ? ", Enter" : ", OK"));
+            frmWOCompletedDate dialog;
+            dialog.prepare();
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            prompts().clear();
+            QWidget *box = dialog.dateBox()->focusProxy();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+            QTest::keyClicks(box, QLatin1String(c.typed));
+            EXPECT_EQ(dialog.okButton()->isEnabled(), c.kept.isValid());
+            if (byEnter)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialog.completedDate(), c.kept);
+            const bool told = byEnter && !c.kept.isValid();
+            EXPECT_EQ(prompts().texts(),
+                      told ? QStringList{"Please enter valid date."} : QStringList{});
+            EXPECT_EQ(dialog.isVisible(), !c.kept.isValid());
+        }
     }
 }

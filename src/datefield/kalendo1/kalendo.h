@@ -39,6 +39,9 @@ class KALENDO1_EXPORT Kalendo : public QWidget
 public:
     // Answers today's date; an empty provider stands for the system clock.
     using TodayProvider = std::function<QDate()>;
+    // Makes `passes` the check of the focus leaving `box` for another control of the window;
+    // `passes` answers false to keep the focus in the box.
+    using LeaveCheck = std::function<void(QWidget *box, std::function<bool()> passes)>;
 
     explicit Kalendo(QWidget *parent = nullptr);
     ~Kalendo() override;
@@ -54,6 +57,9 @@ public:
     // Sets where every date field of the process takes "today" from.
     static void setTodayProvider(TodayProvider provider);
     static QDate today();
+    // Sets how every date field made from then on checks the focus leaving it (Validate). Without
+    // one, the field makes the check itself and takes the focus back after a refusal.
+    static void setLeaveCheck(LeaveCheck check);
 
     // Kept and saved with the control; they do not change its look.
     qint32 backColor() const;
