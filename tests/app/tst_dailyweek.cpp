@@ -69,6 +69,14 @@ template <typename Window> void whenShown(std::function<void(Window *)> act)
     poll->start();
 }
 
+// Keys typed one by one into whatever has the focus, as the keyboard sends them: the first key
+// on a grid's cell opens its editor, the next ones go to the editor.
+void typeIntoFocus(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
 // A click on the box of a grid's tick cell.
 void clickTick(QTableView *grid, int row, int column)
 {
@@ -435,6 +443,14 @@ void DailyWeek::generateWorkOrders()
     screen.ShowPrintWorkorder(true);
     QApplication::setActiveWindow(&screen);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    // The week's services: from Monday (the first run proposes today) to Friday.
+    typeDate(&screen, "datDateFrom", "03/09/2026");
+    typeDate(&screen, "datDateTo", "03/13/2026");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(child<Kalendo>(&screen, "datDateFrom")->text(), "03/09/2026");
+    EXPECT_EQ(child<Kalendo>(&screen, "datDateTo")->text(), "03/13/2026");
+    press(&screen, "cmdRefreshWo");
+    noMessages("work-order dates");
     auto *list = child<DataGrid>(&screen, "grdPrintWO");
     ASSERT_EQ(list->rowCount(), 2);
     for (int r = 0; r < list->rowCount(); ++r)
@@ -467,6 +483,12 @@ void DailyWeek::recordAndPost()
     clickCellOf(orders, "Unit No", "T101", "Unit No");
     clickCellOf(lines, "Service Name", "Oil change", "Service Name");
     tickOf(lines, "Service Name", "Oil change", "Completed");
+    // The hours the oil change was done at, typed into its Count cell.
+    const int oil = rowOf(lines, "Service Name", "Oil change");
+    const QRect count = lines->visualRect(lines->model()->index(oil, lines->columnIndex(QStringLiteral("Count"))));
+    QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, count.center());
+    typeIntoFocus("1462");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     whenShown<frmPartManager>([](frmPartManager *picker) {
         auto *grid = child<DataGrid>(picker, "grdPart");
         tickOf(grid, "Part Number", "F-10", "Select");
@@ -479,10 +501,10 @@ void DailyWeek::recordAndPost()
     tickOf(lines, "Service Name", "Weekly check", "Completed");
     EXPECT_EQ(prompts().texts(), QStringList{"Please mention the reason for Skiping the Service"});
     prompts().clear();
-    EXPECT_EQ(rows(gcnMain, "SELECT e.UnitNo, l.Name, l.Completed, l.Skip, l.Note FROM tblWoServiceUsed l "
+    EXPECT_EQ(rows(gcnMain, "SELECT e.UnitNo, l.Name, l.Completed, l.Skip, l.CountValue, l.Note FROM tblWoServiceUsed l "
                             "JOIN tblEquipment e ON e.EquipmentID = l.EquipmentID ORDER BY e.UnitNo, l.Name"),
-              QStringList({"L7|Weekly check|1|0|", "T101|Oil change|1|0|",
-                           "T101|Weekly check|0|1|Done by the driver on Monday"}));
+              QStringList({"L7|Weekly check|1|0||", "T101|Oil change|1|0|1462|",
+                           "T101|Weekly check|0|1||Done by the driver on Monday"}));
     EXPECT_EQ(rows(gcnMain, "SELECT PartID, QuantityUsed, Price, Used FROM tblWoPartUsed"),
               QStringList{"F-10|1|7.5|1"});
     EXPECT_EQ(rows(gcnMain, "SELECT Complete, CompletedDate FROM tblWorkorder"),
@@ -496,8 +518,8 @@ void DailyWeek::recordAndPost()
                                               "Do you want to print out each individual Work Order"}));
     prompts().clear();
     EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblWorkorder"), QStringList{"0"});
-    EXPECT_EQ(rows(gcnMain, "SELECT Name, CompleteDate, Skip, CostEstimate FROM tblWOServiceUsedHistory "
-                            "ORDER BY EquipmentID, Name"),
+    EXPECT_EQ(rows(gcnMain, "SELECT ServiceName, CompleteDate, Skip, CostEstimate FROM tblWOServiceUsedHistory "
+                            "ORDER BY EquipmentID, ServiceName"),
               QStringList({"Oil change|2026-03-13|0|54", "Weekly check|2026-03-13|1|36",
                            "Weekly check|2026-03-13|0|36"}));
     EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity FROM tblPart ORDER BY PartID"),
