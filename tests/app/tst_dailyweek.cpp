@@ -69,6 +69,18 @@ template <typename Window> void whenShown(std::function<void(Window *)> act)
     poll->start();
 }
 
+// The sum of a report's column over its rows.
+double columnSum(const Report &report, const char *name)
+{
+    const RowSet &rows = report.data();
+    const int column = rows.columns().indexOf(QLatin1String(name));
+    EXPECT_GE(column, 0) << name;
+    double sum = 0;
+    for (const QVariantList &row : rows.rows())
+        sum += row.value(column).toDouble();
+    return sum;
+}
+
 // Keys typed one by one into whatever has the focus, as the keyboard sends them: the first key
 // on a grid's cell opens its editor, the next ones go to the editor.
 void typeIntoFocus(const QString &text)
@@ -524,17 +536,17 @@ void DailyWeek::recordAndPost()
                            "Weekly check|2026-03-13|0|36"}));
     EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity FROM tblPart ORDER BY PartID"),
               QStringList({"F-10|11", "W-2|4"}));
-    // The summary: labour and parts of the performed lines only.
+    // The summary and the service history: labour and parts of the performed lines only, the
+    // skipped line kept in the history.
     ASSERT_EQ(m_reports.size(), 1);
-    double labour = 0;
-    double parts = 0;
-    const RowSet &summary = m_reports[0].data();
-    for (const QVariantList &row : summary.rows()) {
-        labour += row.value(summary.columns().indexOf(QStringLiteral("SumOfCostEstimate"))).toDouble();
-        parts += row.value(summary.columns().indexOf(QStringLiteral("SumOfPrice"))).toDouble();
-    }
-    EXPECT_DOUBLE_EQ(labour, 54 + 36);
-    EXPECT_DOUBLE_EQ(parts, 7.5);
+    EXPECT_DOUBLE_EQ(columnSum(m_reports[0], "SumOfCostEstimate"), 54 + 36);
+    EXPECT_DOUBLE_EQ(columnSum(m_reports[0], "SumOfPrice"), 7.5);
+    m_reports.clear();
+    ASSERT_TRUE(ReportPreview::ShowServiceHistory(ReportFilter()));
+    ASSERT_EQ(m_reports.size(), 1);
+    EXPECT_EQ(m_reports[0].data().rows().size(), 3);
+    EXPECT_DOUBLE_EQ(columnSum(m_reports[0], "CostEstimate"), 54 + 36);
+    EXPECT_DOUBLE_EQ(columnSum(m_reports[0], "PartCost"), 7.5);
 }
 
 } // namespace
