@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "equipment/equipmentlistpages.h"
 #include "equipment/frmequipment.h"
+#include "kit/datagrid.h"
 #include "kit/dateentry.h"
 #include "masterdata/frmcostcenter.h"
 #include "masterdata/frmcrew.h"
@@ -9,12 +10,11 @@
 #include "masterdata/frmsite.h"
 #include "masterdata/frmsupplier.h"
 #include "masterdata/screentestsupport.h"
-#include "kit/datagrid.h"
 #include "parts/frmpart.h"
 #include "parts/frmpartmanager.h"
+#include "records/clsservicesmanager.h"
 #include "reports/reportprocedure.h"
 #include "reports/reportprocedures.h"
-#include "records/clsservicesmanager.h"
 #include "services/frmcountreading.h"
 #include "services/frmequipmentreading.h"
 #include "services/frmservices.h"
@@ -96,7 +96,8 @@ void clickTick(QTableView *grid, int row, int column)
     option.initFrom(grid->viewport());
     option.rect = grid->visualRect(grid->model()->index(row, column));
     option.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
+    const QRect box =
+        grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
     QCoreApplication::processEvents();
 }
@@ -133,7 +134,8 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    template <typename Screen> static std::unique_ptr<Screen> open(const QString &mode, const QVariant &key)
+    template <typename Screen>
+    static std::unique_ptr<Screen> open(const QString &mode, const QVariant &key)
     {
         auto screen = std::make_unique<Screen>();
         screen->Load(mode, key);
@@ -175,8 +177,10 @@ protected:
 
     void noMessages(const char *step)
     {
-        EXPECT_TRUE(prompts().texts().isEmpty()) << step << ": " << prompts().texts().join("|").toStdString();
-        EXPECT_TRUE(errors().isEmpty()) << step << ": " << errorDescriptions().join("|").toStdString();
+        EXPECT_TRUE(prompts().texts().isEmpty())
+            << step << ": " << prompts().texts().join("|").toStdString();
+        EXPECT_TRUE(errors().isEmpty())
+            << step << ": " << errorDescriptions().join("|").toStdString();
         prompts().clear();
     }
 
@@ -199,11 +203,13 @@ protected:
         ADD_FAILURE() << caption << " " << text.toStdString() << " not listed";
         return 0;
     }
-    static void clickCellOf(DataGrid *grid, const char *rowCaption, const QString &text, const char *caption)
+    static void
+    clickCellOf(DataGrid *grid, const char *rowCaption, const QString &text, const char *caption)
     {
         clickCell(grid, rowOf(grid, rowCaption, text), grid->columnIndex(QLatin1String(caption)));
     }
-    static void tickOf(DataGrid *grid, const char *rowCaption, const QString &text, const char *caption)
+    static void
+    tickOf(DataGrid *grid, const char *rowCaption, const QString &text, const char *caption)
     {
         clickTick(grid, rowOf(grid, rowCaption, text), grid->columnIndex(QLatin1String(caption)));
     }
@@ -214,7 +220,8 @@ protected:
     static QList<qint32> unitIds()
     {
         QList<qint32> ids;
-        for (const QString &id : rows(gcnMain, "SELECT EquipmentID FROM tblEquipment ORDER BY EquipmentID"))
+        for (const QString &id :
+             rows(gcnMain, "SELECT EquipmentID FROM tblEquipment ORDER BY EquipmentID"))
             ids << id.toInt();
         return ids;
     }
@@ -229,29 +236,33 @@ void DailyWeek::masterData()
     retype(crew.get(), "txtDescription", "Day shift");
     press(crew.get(), "cmdUpdate");
     noMessages("crew");
-    EXPECT_EQ(rows(gcnIndicator, "SELECT CrewNumber, Description FROM tblCrew"), QStringList{"10|Day shift"});
+    EXPECT_EQ(rows(gcnIndicator, "SELECT CrewNumber, Description FROM tblCrew"),
+              QStringList{"10|Day shift"});
 
     auto centre = open<frmCostCenter>("A", 0);
     retype(centre.get(), "txtDescription", "Roads");
     retype(centre.get(), "txtBudget", "5000");
     press(centre.get(), "cmdUpdate");
     noMessages("cost center");
-    EXPECT_EQ(rows(gcnIndicator, "SELECT Description, Budget FROM tblCostCenter"), QStringList{"Roads|5000"});
+    EXPECT_EQ(rows(gcnIndicator, "SELECT Description, Budget FROM tblCostCenter"),
+              QStringList{"Roads|5000"});
 
     auto site = open<frmSite>("A", 0);
     retype(site.get(), "txtSiteName", "North Yard");
     retype(site.get(), "txtCity", "Elmford");
     press(site.get(), "cmdUpdate");
     noMessages("site");
-    EXPECT_EQ(rows(gcnIndicator, "SELECT SiteName, City FROM tblSite"), QStringList{"North Yard|Elmford"});
+    EXPECT_EQ(rows(gcnIndicator, "SELECT SiteName, City FROM tblSite"),
+              QStringList{"North Yard|Elmford"});
 
     auto location = open<frmLocation>("A", 0);
     retype(location.get(), "txtLocationName", "Bay 2");
     choose(location.get(), "cboSite", "North Yard");
     press(location.get(), "cmdUpdate");
     noMessages("location");
-    EXPECT_EQ(rows(gcnIndicator, "SELECT l.LocationName, s.SiteName FROM tblLocation l "
-                                 "JOIN tblSite s ON s.SiteID = l.Site"),
+    EXPECT_EQ(rows(gcnIndicator,
+                   "SELECT l.LocationName, s.SiteName FROM tblLocation l "
+                   "JOIN tblSite s ON s.SiteID = l.Site"),
               QStringList{"Bay 2|North Yard"});
 
     auto supplier = open<frmSupplier>("A", 0);
@@ -269,12 +280,14 @@ void DailyWeek::masterData()
     retype(employee.get(), "txtLaborCost", "24");
     prompts().queueAnswer(Prompter::Answer::Yes);
     press(employee.get(), "cmdUpdate");
-    EXPECT_EQ(prompts().texts(), QStringList{"Do you to update all the labor costs in every service that "
-                                             "this employee is assiged to.?"});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Do you to update all the labor costs in every service that "
+                          "this employee is assiged to.?"});
     prompts().clear();
     noMessages("employee");
-    EXPECT_EQ(rows(gcnMain, "SELECT e.EmployeeID, e.FirstName, e.Lastname, e.BirthDate, e.Crew, "
-                            "e.LaborCost FROM tblEmployee e"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT e.EmployeeID, e.FirstName, e.Lastname, e.BirthDate, e.Crew, "
+                   "e.LaborCost FROM tblEmployee e"),
               QStringList{"E7|Ann|Lee|1985-03-15|1|24"});
 }
 
@@ -298,9 +311,11 @@ void DailyWeek::parts()
         press(part.get(), "cmdUpdate");
         noMessages(p.id);
     }
-    EXPECT_EQ(rows(gcnMain, "SELECT p.PartID, p.Description, p.Quantity, p.Price, s.Name FROM tblPart p "
-                            "JOIN tblSupplier s ON s.SupplierID = p.SupplierID ORDER BY 1"),
-              QStringList({"F-10|Oil filter|12|7.5|Brill Parts", "W-2|Wiper blade|4|11.25|Brill Parts"}));
+    EXPECT_EQ(
+        rows(gcnMain,
+             "SELECT p.PartID, p.Description, p.Quantity, p.Price, s.Name FROM tblPart p "
+             "JOIN tblSupplier s ON s.SupplierID = p.SupplierID ORDER BY 1"),
+        QStringList({"F-10|Oil filter|12|7.5|Brill Parts", "W-2|Wiper blade|4|11.25|Brill Parts"}));
 }
 
 // A service every week on Mondays and one every 250 hours, both of the crew with typed hours:
@@ -311,7 +326,8 @@ void DailyWeek::services()
     {
         const char *name, *period, *interval, *hours;
         bool mondays;
-    } typed[] = {{"Weekly check", "Weeks", "1", "1.5", true}, {"Oil change", "Hours", "250", "2.25", false}};
+    } typed[] = {{"Weekly check", "Weeks", "1", "1.5", true},
+                 {"Oil change", "Hours", "250", "2.25", false}};
     for (const auto &t : typed) {
         frmServices screen(false);
         screen.LoadService("A", 0);
@@ -331,9 +347,11 @@ void DailyWeek::services()
         press(&screen, "cmdUpdate");
         noMessages(t.name);
     }
-    EXPECT_EQ(rows(gcnMain, "SELECT Name, Period, EInterval, CrewID, LaborEstimate, CostEstimate, Mon, Tue, "
-                            "FirstW, LastW, Jan, Dece FROM tblServices ORDER BY ServiceID"),
-              QStringList({"Weekly check|W|1|1|1.5|36|1|0|1|1|1|1", "Oil change|H|250|1|2.25|54|0|0|0|0|0|0"}));
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT Name, Period, EInterval, CrewID, LaborEstimate, CostEstimate, Mon, Tue, "
+                   "FirstW, LastW, Jan, Dece FROM tblServices ORDER BY ServiceID"),
+              QStringList({"Weekly check|W|1|1|1.5|36|1|0|1|1|1|1",
+                           "Oil change|H|250|1|2.25|54|0|0|0|0|0|0"}));
 }
 
 // Two units typed on the equipment screen, their dates typed after a click in the date field.
@@ -347,7 +365,8 @@ void DailyWeek::units()
     const struct
     {
         const char *unitNo, *name, *installed, *inspection;
-    } typed[] = {{"t101", "Tractor", "03/14/2022", "06/30/2026"}, {"l7", "Loader", "11/02/2019", "01/15/2027"}};
+    } typed[] = {{"t101", "Tractor", "03/14/2022", "06/30/2026"},
+                 {"l7", "Loader", "11/02/2019", "01/15/2027"}};
     for (const auto &u : typed) {
         minutesLater();
         if (screen.machine().mode() != RecordMode::Add)
@@ -367,9 +386,12 @@ void DailyWeek::units()
         noMessages(u.unitNo);
         QTest::mouseClick(screen.tabButton(0), Qt::LeftButton);
     }
-    EXPECT_EQ(rows(gcnMain, "SELECT UnitNo, EquipmentName, InstalledDate, InspectionDate, SiteID, LocationID "
-                            "FROM tblEquipment ORDER BY EquipmentID"),
-              QStringList({"T101|Tractor|2022-03-14|2026-06-30|1|1", "L7|Loader|2019-11-02|2027-01-15|1|1"}));
+    EXPECT_EQ(
+        rows(gcnMain,
+             "SELECT UnitNo, EquipmentName, InstalledDate, InspectionDate, SiteID, LocationID "
+             "FROM tblEquipment ORDER BY EquipmentID"),
+        QStringList(
+            {"T101|Tractor|2022-03-14|2026-06-30|1|1", "L7|Loader|2019-11-02|2027-01-15|1|1"}));
 }
 
 // Both services attached to each unit from the service library; the meter service asks for the
@@ -403,16 +425,21 @@ void DailyWeek::attachServices()
         press(&screen, "cmdAddNewService");
         noMessages("attach");
     }
-    EXPECT_EQ(rows(gcnMain, "SELECT e.UnitNo, s.Name, s.Period, s.EInterval, s.NextScheduledDate, "
-                            "s.NextScheduledCount, s.CrewID, s.LaborEstimate, s.CostEstimate FROM tblServiceUsed s "
-                            "JOIN tblEquipment e ON e.EquipmentID = s.EquipmentID ORDER BY s.ServiceUsedID"),
-              QStringList({"T101|Weekly check|W|1|2026-03-09||1|1.5|36",
-                           "T101|Oil change|H|250||1450|1|2.25|54",
-                           "L7|Weekly check|W|1|2026-03-09||1|1.5|36",
-                           "L7|Oil change|H|250||950|1|2.25|54"}));
-    EXPECT_EQ(rows(gcnMain, "SELECT e.UnitNo, c.ChangeDate, c.CountType, c.CountValue FROM tblEquipmentCount c "
-                            "JOIN tblEquipment e ON e.EquipmentID = c.EquipmentID ORDER BY c.EquipmentID"),
-              QStringList({"T101|2026-03-09|Hours|1200", "L7|2026-03-09|Hours|700"}));
+    EXPECT_EQ(
+        rows(
+            gcnMain,
+            "SELECT e.UnitNo, s.Name, s.Period, s.EInterval, s.NextScheduledDate, "
+            "s.NextScheduledCount, s.CrewID, s.LaborEstimate, s.CostEstimate FROM tblServiceUsed s "
+            "JOIN tblEquipment e ON e.EquipmentID = s.EquipmentID ORDER BY s.ServiceUsedID"),
+        QStringList({"T101|Weekly check|W|1|2026-03-09||1|1.5|36",
+                     "T101|Oil change|H|250||1450|1|2.25|54",
+                     "L7|Weekly check|W|1|2026-03-09||1|1.5|36",
+                     "L7|Oil change|H|250||950|1|2.25|54"}));
+    EXPECT_EQ(
+        rows(gcnMain,
+             "SELECT e.UnitNo, c.ChangeDate, c.CountType, c.CountValue FROM tblEquipmentCount c "
+             "JOIN tblEquipment e ON e.EquipmentID = c.EquipmentID ORDER BY c.EquipmentID"),
+        QStringList({"T101|2026-03-09|Hours|1200", "L7|2026-03-09|Hours|700"}));
 }
 
 // Wednesday's hours in the batch Record Count: a count below the last one is refused and typed
@@ -429,10 +456,12 @@ void DailyWeek::readings()
     ASSERT_EQ(grid->item(0, 1)->text(), "L7");
     QTest::keyClicks(editor, "650");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(prompts().texts(), QStringList{"Count value should be more than or equal to Last value"});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Count value should be more than or equal to Last value"});
     prompts().clear();
     const QPoint at = grid->visualItemRect(grid->item(0, 6)).center();
-    QWidget *target = grid->viewport()->childAt(at) ? grid->viewport()->childAt(at) : grid->viewport();
+    QWidget *target =
+        grid->viewport()->childAt(at) ? grid->viewport()->childAt(at) : grid->viewport();
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid->viewport(), at));
     QTest::keyClicks(editor, "830");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -440,9 +469,10 @@ void DailyWeek::readings()
     QTest::keyClick(editor, Qt::Key_Return);
     press(&batch, "cmdUpdate");
     noMessages("readings");
-    EXPECT_EQ(rows(gcnMain, "SELECT e.UnitNo, c.ChangeDate, c.CountValue FROM tblEquipmentCount c "
-                            "JOIN tblEquipment e ON e.EquipmentID = c.EquipmentID "
-                            "WHERE c.ChangeDate > '2026-03-09' ORDER BY e.UnitNo"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT e.UnitNo, c.ChangeDate, c.CountValue FROM tblEquipmentCount c "
+                   "JOIN tblEquipment e ON e.EquipmentID = c.EquipmentID "
+                   "WHERE c.ChangeDate > '2026-03-09' ORDER BY e.UnitNo"),
               QStringList({"L7|2026-03-11|830", "T101|2026-03-11|1460"}));
 }
 
@@ -470,11 +500,14 @@ void DailyWeek::generateWorkOrders()
     press(&screen, "cmdGenrateWo");
     EXPECT_EQ(prompts().texts(), QStringList{"Workorder Generated"});
     prompts().clear();
-    EXPECT_EQ(rows(gcnMain, "SELECT e.UnitNo, l.Name, l.CrewID, l.LaborEstimate, l.CostEstimate, l.Completed, "
-                            "l.Skip FROM tblWoServiceUsed l JOIN tblEquipment e ON e.EquipmentID = l.EquipmentID "
-                            "ORDER BY e.UnitNo, l.Name"),
-              QStringList({"L7|Weekly check|1|1.5|36|0|0", "T101|Oil change|1|2.25|54|0|0",
-                           "T101|Weekly check|1|1.5|36|0|0"}));
+    EXPECT_EQ(
+        rows(gcnMain,
+             "SELECT e.UnitNo, l.Name, l.CrewID, l.LaborEstimate, l.CostEstimate, l.Completed, "
+             "l.Skip FROM tblWoServiceUsed l JOIN tblEquipment e ON e.EquipmentID = l.EquipmentID "
+             "ORDER BY e.UnitNo, l.Name"),
+        QStringList({"L7|Weekly check|1|1.5|36|0|0",
+                     "T101|Oil change|1|2.25|54|0|0",
+                     "T101|Weekly check|1|1.5|36|0|0"}));
     EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblWorkorder"), QStringList{"2"});
 }
 
@@ -497,7 +530,8 @@ void DailyWeek::recordAndPost()
     tickOf(lines, "Service Name", "Oil change", "Completed");
     // The hours the oil change was done at, typed into its Count cell.
     const int oil = rowOf(lines, "Service Name", "Oil change");
-    const QRect count = lines->visualRect(lines->model()->index(oil, lines->columnIndex(QStringLiteral("Count"))));
+    const QRect count =
+        lines->visualRect(lines->model()->index(oil, lines->columnIndex(QStringLiteral("Count"))));
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, count.center());
     typeIntoFocus("1462");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -513,10 +547,14 @@ void DailyWeek::recordAndPost()
     tickOf(lines, "Service Name", "Weekly check", "Completed");
     EXPECT_EQ(prompts().texts(), QStringList{"Please mention the reason for Skiping the Service"});
     prompts().clear();
-    EXPECT_EQ(rows(gcnMain, "SELECT e.UnitNo, l.Name, l.Completed, l.Skip, l.CountValue, l.Note FROM tblWoServiceUsed l "
-                            "JOIN tblEquipment e ON e.EquipmentID = l.EquipmentID ORDER BY e.UnitNo, l.Name"),
-              QStringList({"L7|Weekly check|1|0||", "T101|Oil change|1|0|1462|",
-                           "T101|Weekly check|0|1||Done by the driver on Monday"}));
+    EXPECT_EQ(
+        rows(gcnMain,
+             "SELECT e.UnitNo, l.Name, l.Completed, l.Skip, l.CountValue, l.Note FROM "
+             "tblWoServiceUsed l "
+             "JOIN tblEquipment e ON e.EquipmentID = l.EquipmentID ORDER BY e.UnitNo, l.Name"),
+        QStringList({"L7|Weekly check|1|0||",
+                     "T101|Oil change|1|0|1462|",
+                     "T101|Weekly check|0|1||Done by the driver on Monday"}));
     EXPECT_EQ(rows(gcnMain, "SELECT PartID, QuantityUsed, Price, Used FROM tblWoPartUsed"),
               QStringList{"F-10|1|7.5|1"});
     EXPECT_EQ(rows(gcnMain, "SELECT Complete, CompletedDate FROM tblWorkorder"),
@@ -526,14 +564,18 @@ void DailyWeek::recordAndPost()
     prompts().queueAnswer(Prompter::Answer::Yes);
     prompts().queueAnswer(Prompter::Answer::No);
     press(&screen, "cmdPost");
-    EXPECT_EQ(prompts().texts(), QStringList({"Do you want to print a list of Work Orders posted?",
-                                              "Do you want to print out each individual Work Order"}));
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"Do you want to print a list of Work Orders posted?",
+                           "Do you want to print out each individual Work Order"}));
     prompts().clear();
     EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblWorkorder"), QStringList{"0"});
-    EXPECT_EQ(rows(gcnMain, "SELECT ServiceName, CompleteDate, Skip, CostEstimate FROM tblWOServiceUsedHistory "
-                            "ORDER BY EquipmentID, ServiceName"),
-              QStringList({"Oil change|2026-03-13|0|54", "Weekly check|2026-03-13|1|36",
-                           "Weekly check|2026-03-13|0|36"}));
+    EXPECT_EQ(
+        rows(gcnMain,
+             "SELECT ServiceName, CompleteDate, Skip, CostEstimate FROM tblWOServiceUsedHistory "
+             "ORDER BY EquipmentID, ServiceName"),
+        QStringList({"Oil change|2026-03-13|0|54",
+                     "Weekly check|2026-03-13|1|36",
+                     "Weekly check|2026-03-13|0|36"}));
     EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity FROM tblPart ORDER BY PartID"),
               QStringList({"F-10|11", "W-2|4"}));
     // The summary and the service history: labour and parts of the performed lines only, the
@@ -554,12 +596,18 @@ void DailyWeek::recordAndPost()
 TEST_F(DailyWeek, TheWeekStoresExactlyWhatWasTyped)
 {
     const std::function<void()> steps[] = {
-        [this] { masterData(); },     [this] { parts(); },    [this] { services(); },
-        [this] { units(); },          [this] { attachServices(); }, [this] { readings(); },
-        [this] { generateWorkOrders(); }, [this] { recordAndPost(); },
+        [this] { masterData(); },
+        [this] { parts(); },
+        [this] { services(); },
+        [this] { units(); },
+        [this] { attachServices(); },
+        [this] { readings(); },
+        [this] { generateWorkOrders(); },
+        [this] { recordAndPost(); },
     };
     for (const auto &step : steps) {
         step();
-        ASSERT_FALSE(HasFailure()) << "the walk stops at the first step that stored what was not typed";
+        ASSERT_FALSE(HasFailure())
+            << "the walk stops at the first step that stored what was not typed";
     }
 }
