@@ -268,10 +268,9 @@ QWidget *frmEquipment::createControl(const Field &f)
     case Equipment::Control::DateField: {
         auto *day = new Kalendo(this);
         connect(day, &Kalendo::ButtonClick, this, [this, day] { pickDate(day); });
-        // Left empty or with an enterable date, else "Please enter valid date." keeps the focus.
-        connect(day, &Kalendo::Validate, this, [day](bool &cancel) {
-            cancel = !AcceptDateText(day->text());
-        });
+        // Left empty or with an enterable date, else "Please enter valid date." keeps the focus
+        // and swallows the click that would have left (Save acts on no refused date).
+        InstallLeaveCheck(day->focusProxy(), [day] { return AcceptDateText(day->text()); });
         control = day;
         break;
     }
@@ -824,7 +823,8 @@ void frmEquipment::cmdToolBox_Click(int index)
 // Ctrl with a tab's letter: the page with its button, and only when the page changes.
 void frmEquipment::ShortCutOfToolbar(int index)
 {
-    if (ChkFrameVisible(index) || !ChkEquipmentNameAndNo())
+    // The key takes no focus: the focused field's leave check is made first, as a click would.
+    if (ChkFrameVisible(index) || !FocusedFieldMayLeave(this) || !ChkEquipmentNameAndNo())
         return;
     FrameVisible(index);
 }

@@ -125,8 +125,8 @@ public:
 
     // The tabs. FrameVisible shows a tab's page (and which Delete button, and the focus) with
     // its button selected; ChangeButtonState gives a button the selected look (pressed, bold)
-    // alone, as a click does at once. ShortCutOfToolbar shows the page after asking
-    // ChkEquipmentNameAndNo.
+    // alone, as a click does at once. ShortCutOfToolbar shows the page after the focused
+    // field's leave check and ChkEquipmentNameAndNo.
     void FrameVisible(int index);
     bool ChkFrameVisible(int index) const;
     void ChangeButtonState(int index);

@@ -63,14 +63,26 @@ bool actsWithoutFocus(const QWidget *w, const QMouseEvent *press)
 class LeaveCheck : public QObject
 {
 public:
+    static constexpr QLatin1StringView kName{"leaveCheck"};
+
     LeaveCheck(QWidget *field, std::function<bool()> passes)
         : QObject(field)
         , m_field(field)
         , m_passes(std::move(passes))
     {
+        setObjectName(kName);
         qApp->installEventFilter(this);
     }
     ~LeaveCheck() override { qApp->removeEventFilter(this); }
+
+    // The check made for an action that leaves the focus where it is.
+    bool mayLeave()
+    {
+        if (m_passes())
+            return true;
+        keepFocus();
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -236,6 +248,16 @@ private:
 void InstallLeaveCheck(QWidget *field, std::function<bool()> passes)
 {
     new LeaveCheck(field, std::move(passes));
+}
+
+bool FocusedFieldMayLeave(QWidget *window)
+{
+    QWidget *field = QApplication::focusWidget();
+    if (!field || field->window() != window)
+        return true;
+    auto *check = static_cast<LeaveCheck *>(
+        field->findChild<QObject *>(LeaveCheck::kName, Qt::FindDirectChildrenOnly));
+    return !check || check->mayLeave();
 }
 
 void SelectRefusedText(QWidget *box)

@@ -15,6 +15,11 @@ class QWidget;
 // selected (see SelectRefusedText).
 void InstallLeaveCheck(QWidget *field, std::function<bool()> passes);
 
+// For a control that acts on the window without taking the focus (a shortcut key): makes the
+// check installed on the window's focused field, as if the focus were leaving it. A refusal keeps
+// the focus and selects the field's text; the caller then does nothing. True without a check.
+bool FocusedFieldMayLeave(QWidget *window);
+
 // For a box (line box, spin box, text box) whose value was just refused: selects its whole text
 // and keeps it selected through the user's next click into the box, so that what is typed next
 // replaces the value instead of joining it. A key, or the focus leaving for another control,

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace ScreenTest;
 
 namespace {
@@ -631,15 +633,42 @@ TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
         bool accepted;
     } cases[] = {{"02/31/2012", false}, {"03/  /2012", false}, {"02/03/0314", false},
                  {"01/01/2100", false}, {Kalendo::mask(), true}, {"02/29/2012", true}};
+    QWidget *box = installed->focusProxy();
+    QApplication::setActiveWindow(form.get()); // after the calendar
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     for (const auto &c : cases) {
         prompts().clear();
         installed->setText(c.text);
-        bool cancel = false;
-        emit installed->Validate(cancel);
-        EXPECT_EQ(cancel, !c.accepted) << c.text.toStdString();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->hasFocus(), !c.accepted) << c.text.toStdString();
         EXPECT_EQ(prompts().texts(), c.accepted ? QStringList{} : QStringList{"Please enter valid date."});
         EXPECT_EQ(installed->text(), c.text);
     }
+}
+
+// A date typed that is no date is refused like any other refused field: the click on Save is
+// swallowed (nothing is saved), the focus stays and the whole text is selected for retyping.
+TEST_F(EquipmentScreen, ARefusedDateSwallowsTheClickOnSave)
+{
+    unit(1, "A1", "InstalledDate", {"2012-03-05"});
+    auto form = open("B", 1);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Kalendo *installed = child<Kalendo>(form.get(), "datInstalledDate");
+    QWidget *box = installed->focusProxy();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QTest::keyClicks(box, "03/05/0314");
+    ASSERT_EQ(installed->text(), "03/05/0314");
+    press(form.get(), "cmdUpdate");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify) << "the click on Save is swallowed";
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(box)->selectedText(), "03/05/0314");
+    EXPECT_EQ(rows(gcnMain, "SELECT InstalledDate FROM tblEquipment WHERE EquipmentID = 1"),
+              QStringList{"2012-03-05"});
 }
 
 // Each date field is as wide as its date and button, not as its page: a click at the right end
@@ -813,6 +842,53 @@ TEST_F(EquipmentScreen, TabsShowTheirPageByClickOrShortcut)
     EXPECT_EQ(prompts().texts(), QStringList{"Record must be saved. Do you want to save it."});
     EXPECT_EQ(form->shownTab(), 0);
     expectSelected(form.get(), 0);
+    press(form.get(), "cmdCancel");
+}
+
+// A tab's shortcut takes no focus: it makes the focused field's leave check first and, refused,
+// leaves the page, the pressed tab and the focus as they were.
+TEST_F(EquipmentScreen, AShortcutMakesTheFocusedFieldsLeaveCheckFirst)
+{
+    unit(1, "A1");
+    unit(2, "T12");
+    auto form = open("B", 1);
+    activate(form.get());
+    const QString taken =
+        "Unit Number you specified already exists. Please enter a different Unit Number.";
+    Kalendo *installed = child<Kalendo>(form.get(), "datInstalledDate");
+    QWidget *day = installed->focusProxy();
+    const struct
+    {
+        const char *what;
+        std::function<QWidget *()> type; // types the refused value, answers the field
+        QString message;
+        QString selected;
+    } cases[] = {
+        {"a unit number another unit has",
+         [&]() -> QWidget * {
+             retype(form.get(), "txtUnitNo", "T12");
+             return field(form.get(), "txtUnitNo");
+         },
+         taken, "A1"},
+        {"a date that is no date",
+         [&] {
+             QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(4, day->height() / 2));
+             QTest::keyClicks(day, "03/14/0314");
+             return day;
+         },
+         "Please enter valid date.", "03/14/0314"},
+    };
+    for (const auto &c : cases) {
+        prompts().clear();
+        QWidget *typed = c.type();
+        ctrlKey(form.get(), Qt::Key_S);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(), QStringList{c.message}) << c.what;
+        EXPECT_EQ(form->shownTab(), 0) << c.what;
+        expectSelected(form.get(), 0);
+        EXPECT_TRUE(typed->hasFocus()) << c.what;
+        EXPECT_EQ(qobject_cast<QLineEdit *>(typed)->selectedText(), c.selected) << c.what;
+    }
     press(form.get(), "cmdCancel");
 }
 
