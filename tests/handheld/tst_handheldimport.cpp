@@ -215,7 +215,9 @@ TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheF
             EXPECT_TRUE(newErrors(before).contains("File Sy1.xml")) << c.problem.toStdString();
         }
         EXPECT_EQ(quantity(), "10") << c.problem.toStdString();
-        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport"), 0);
+        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport")
+                      + rows("tblEquipmentCrewHistory") + rows("tblEquipmentScan"),
+                  0);
         EXPECT_EQ(files(), (QStringList{"Sy0.xml", "Sy1.xml", "done.txt"})) << c.problem.toStdString();
         EXPECT_FALSE(gblnTransaction);
     }
@@ -251,6 +253,13 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
         {"Sy1.xml",
          {rec("NewService", service("L1", "12")).replace(">1001<", ">999<")},
          {"NewService record 1", "field 1", "the unit 999 does not exist"}},
+        {"Sy1.xml",
+         {rec("RecordCrew", {"tblEquipment", "EquipmentID", "999", "", "CrewID", "", QString::number(m_crew),
+                             "7", "North"})},
+         {"RecordCrew record 1", "field 2", "the unit 999 does not exist"}},
+        {"Sy1.xml",
+         {rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", "999"})},
+         {"RecordScanEquipment record 1", "field 2", "the unit 999 does not exist"}},
         {"Count1.xml",
          {rec("CountReading", {"1001", "06/21/2024", "Hours", "-5"})},
          {"CountReading record 1", "field 3", "\"-5\" is not a whole number from 0 to 999999999"}},
@@ -302,7 +311,9 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
         EXPECT_TRUE(told.contains("Nothing was imported")) << what;
         EXPECT_EQ(newErrors(before), "") << what;
         EXPECT_EQ(quantity(), "10") << what;
-        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport"), 0)
+        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport")
+                      + rows("tblEquipmentCrewHistory") + rows("tblEquipmentScan"),
+                  0)
             << what;
         EXPECT_EQ(rows("tblEquipmentCount"), 1) << what;
         EXPECT_EQ(text("SELECT CrewID FROM tblEquipment"), "") << what;

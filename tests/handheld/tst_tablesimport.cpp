@@ -224,6 +224,22 @@ TEST_F(TablesImportTest, AnErrorRollsTheWholeFileBackAndTheNextFileStartsAfresh)
     EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
 }
 
+// Received amounts that no office could mean are refused with the file, as in return files:
+// stock never becomes infinite, nor less than nothing by taking away.
+TEST_F(TablesImportTest, ReceivedAmountsBeyondAnyStockAreRefused)
+{
+    const char *const amounts[][2] = {{"1e308", "1e308"}, {"-6", "0"}, {"999999990", "10"}};
+    for (const auto &[first, second] : amounts) {
+        const Outcome refused = apply(
+            parsed(tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", first}}),
+                                                record({{"PartID", "P1"}, {"QtyReceived", second}})})})),
+            QStringLiteral("stock-%1.xml").arg(first));
+        ASSERT_TRUE(refused.error.has_value()) << first;
+        EXPECT_TRUE(refused.error->description.contains("QtyReceived")) << first;
+        EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5") << first;
+    }
+}
+
 TEST_F(TablesImportTest, ALineNeitherDoneNorSkippedKeepsItsStateButTakesItsTimes)
 {
     apply(parsed(tables({section("tblServiceUsed", {lineRecord("N", "", "0")})})), "a.xml");
