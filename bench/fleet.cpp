@@ -507,7 +507,7 @@ struct Generator
 QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v11 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
+    return QStringLiteral("v12 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
         .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
         .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders)
         .arg(s.employees).arg(seed).arg(s.woPartLines).arg(s.busyUnitServices).arg(s.busyUnitReadings);
