@@ -7,6 +7,7 @@
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -139,12 +140,13 @@ public:
             set[slot] = number(firstColumn + int(slot) - 1) == 1;
     }
 
-    // A history date; NULL counts as today, a date-time counts by its date.
-    QDate date(int column, const QDate &today)
+    // A history date; NULL counts as today (asked of the clock only then), a date-time counts by
+    // its date.
+    QDate date(int column, const std::function<QDate()> &today)
     {
         const QVariant v = m_row.value(column);
         if (v.isNull())
-            return today;
+            return today();
         const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
         if (!d.isValid())
             fail(kTypeMismatch, QStringLiteral("Type mismatch"), column);
@@ -190,7 +192,8 @@ MeterReading readingOf(const QVariant &value, const QVariant &date)
 
 // The columns that the row's kind of rule uses, and only those, must hold values: a meter rule
 // needs no calendar flags, a day-of-month rule no pattern sets, a pattern rule no day list.
-std::variant<ServiceRow, ErrorReport> readServiceRow(const RowSet &row, const QDate &today)
+std::variant<ServiceRow, ErrorReport> readServiceRow(const RowSet &row,
+                                                     const std::function<QDate()> &today)
 {
     RuleReader r(row);
     ServiceRow s;
@@ -282,7 +285,13 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
         return SqlError{kNoCurrentRecord,
                         QStringLiteral("There is no attached service %1.").arg(serviceUsedId), {}};
 
-    auto read = readServiceRow(rows.value(), Clock::today());
+    // Today is read once, and only for a history date that is missing.
+    std::optional<QDate> today;
+    auto read = readServiceRow(rows.value(), [&today] {
+        if (!today)
+            today = Clock::today();
+        return *today;
+    });
     if (auto *bad = std::get_if<ErrorReport>(&read))
         return report(*bad);
     ServiceRow &service = std::get<ServiceRow>(read);
