@@ -270,22 +270,28 @@ void runOnServer(const char *sql)
 
 void keepSavedRows(const benchmark::State &)
 {
-    for (const char *sql : {"DROP TABLE IF EXISTS kept_employee", "DROP TABLE IF EXISTS kept_service",
-                            "DROP TABLE IF EXISTS kept_line",
-                            "CREATE TEMP TABLE kept_employee AS SELECT * FROM tblEmployee",
-                            "CREATE TEMP TABLE kept_service AS SELECT ServiceUsedID, CostEstimate FROM tblServiceUsed",
-                            "CREATE TEMP TABLE kept_line AS SELECT NServiceUsedID, CostEstimate FROM tblWoServiceUsed"})
+    for (const char *sql :
+         {"DROP TABLE IF EXISTS kept_employee", "DROP TABLE IF EXISTS kept_service",
+          "DROP TABLE IF EXISTS kept_line",
+          "CREATE TEMP TABLE kept_employee AS SELECT * FROM tblEmployee",
+          "CREATE TEMP TABLE kept_service AS "
+          "SELECT ServiceUsedID, CostEstimate FROM tblServiceUsed",
+          "CREATE TEMP TABLE kept_line AS "
+          "SELECT NServiceUsedID, CostEstimate FROM tblWoServiceUsed"})
         runOnServer(sql);
 }
 
 void putBackSavedRows(const benchmark::State &)
 {
-    for (const char *sql : {"BEGIN", "DELETE FROM tblEmployee", "INSERT INTO tblEmployee SELECT * FROM kept_employee",
-                            "UPDATE tblServiceUsed s SET CostEstimate = k.CostEstimate FROM kept_service k "
-                            "WHERE s.ServiceUsedID = k.ServiceUsedID AND s.CostEstimate IS DISTINCT FROM k.CostEstimate",
-                            "UPDATE tblWoServiceUsed l SET CostEstimate = k.CostEstimate FROM kept_line k "
-                            "WHERE l.NServiceUsedID = k.NServiceUsedID AND l.CostEstimate IS DISTINCT FROM k.CostEstimate",
-                            "COMMIT"})
+    for (const char *sql :
+         {"BEGIN", "DELETE FROM tblEmployee", "INSERT INTO tblEmployee SELECT * FROM kept_employee",
+          "UPDATE tblServiceUsed s SET CostEstimate = k.CostEstimate FROM kept_service k "
+          "WHERE s.ServiceUsedID = k.ServiceUsedID "
+          "AND s.CostEstimate IS DISTINCT FROM k.CostEstimate",
+          "UPDATE tblWoServiceUsed l SET CostEstimate = k.CostEstimate FROM kept_line k "
+          "WHERE l.NServiceUsedID = k.NServiceUsedID "
+          "AND l.CostEstimate IS DISTINCT FROM k.CostEstimate",
+          "COMMIT"})
         runOnServer(sql);
 }
 
