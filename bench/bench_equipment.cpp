@@ -62,7 +62,7 @@ void BM_EquipmentSaveChanged(benchmark::State &state)
         m->Save();
     }
 }
-BENCHMARK(BM_EquipmentSaveChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentSaveChanged)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 // The same through SQLite: a transaction updating the unit's row, its commit, the units read.
 void BM_EquipmentSave_Bare(benchmark::State &state)
@@ -88,7 +88,7 @@ void BM_EquipmentSave_Bare(benchmark::State &state)
     sqlite3_finalize(update);
     sqlite3_close(db);
 }
-BENCHMARK(BM_EquipmentSave_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquipmentSave_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 // A list page that reads nothing: the lists are measured apart.
 class NoListPage : public EquipmentListPage

@@ -132,7 +132,7 @@ void BM_Import(benchmark::State &state)
             state.SkipWithError("import failed");
     }
 }
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 void BM_Import_Bare(benchmark::State &state)
 {
@@ -173,7 +173,7 @@ void BM_Import_Bare(benchmark::State &state)
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
-BENCHMARK(BM_Import_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 // ---- the second import screen's tables file ----------------------------------------------------
 
@@ -253,7 +253,7 @@ void BM_TablesImport(benchmark::State &state)
             state.SkipWithError(outcome.error->description.toUtf8().constData());
     }
 }
-BENCHMARK(BM_TablesImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablesImport)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 // The updaters' statements bound and run bare in one transaction (without the parse, the
 // applied-record bookkeeping and the dating of meter services).
@@ -347,7 +347,7 @@ void BM_TablesImport_Bare(benchmark::State &state)
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
-BENCHMARK(BM_TablesImport_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TablesImport_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -102,7 +102,7 @@ void BM_Compact_Command(benchmark::State &state)
             state.SkipWithError(qPrintable(report.failure.description));
     }
 }
-BENCHMARK(BM_Compact_Command)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compact_Command)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 bool execute(sqlite3 *db, const QString &sql)
 {
@@ -135,7 +135,7 @@ void BM_Compact_BareStatements(benchmark::State &state)
             state.SkipWithError("the bare compaction failed");
     }
 }
-BENCHMARK(BM_Compact_BareStatements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compact_BareStatements)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 // One backup file of the fleet, made once per run.
 void makeBackup()

@@ -62,7 +62,7 @@ void BM_EmployeeSaveWithRecompute(benchmark::State &state)
             .valueOr(0)
             .toInt());
 }
-BENCHMARK(BM_EmployeeSaveWithRecompute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmployeeSaveWithRecompute)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 // The same statements through SQLite: the row's update, the average, the two updates, commit.
 void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
@@ -119,7 +119,7 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
-BENCHMARK(BM_EmployeeSaveWithRecompute_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmployeeSaveWithRecompute_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 // A position that nothing uses (added once to the fleet): every use test of its delete runs.
 qint32 unusedItem()

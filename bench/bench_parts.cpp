@@ -117,7 +117,7 @@ void BM_ReceivingSave(benchmark::State &state)
             state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_ReceivingSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivingSave)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 void BM_ReceivingSave_Bare(benchmark::State &state)
 {
@@ -145,7 +145,7 @@ void BM_ReceivingSave_Bare(benchmark::State &state)
     sqlite3_finalize(update);
     sqlite3_close(db);
 }
-BENCHMARK(BM_ReceivingSave_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivingSave_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

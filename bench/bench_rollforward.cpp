@@ -96,7 +96,7 @@ void BM_RollForwardSave(benchmark::State &state)
     }
     state.counters["units"] = int(dates.size());
 }
-BENCHMARK(BM_RollForwardSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollForwardSave)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 void BM_RollForwardSave_Bare(benchmark::State &state)
 {
@@ -122,7 +122,7 @@ void BM_RollForwardSave_Bare(benchmark::State &state)
     sqlite3_close(db);
     state.counters["units"] = int(dates.size());
 }
-BENCHMARK(BM_RollForwardSave_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollForwardSave_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

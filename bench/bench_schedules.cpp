@@ -3,6 +3,7 @@
 
 #include "benchmain.h"
 
+#include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "schedules/nextscheduleddate.h"
@@ -29,31 +30,48 @@ public:
     }
 };
 
+// Callers compute the dates of a batch (a unit's services, a posting's lines) inside one
+// transaction; Arg is the number of calls read in one read transaction (1: each call on its own).
+// Iterations are calls, so the times compare with the bare read's.
 void BM_GetNextScheduledDate(benchmark::State &state)
 {
     openBenchConnections();
+    const qint64 batch = state.range(0);
     g_messages = g_failures = 0;
     qint64 i = 0, due = 0;
     for (auto _ : state) {
+        if (batch > 1 && i % batch == 0) {
+            if (i)
+                Sql::execute(gcnMain.db(), QStringLiteral("COMMIT"));
+            Sql::execute(gcnMain.db(), QStringLiteral("BEGIN"));
+        }
         const auto next = GetNextScheduledDate(qint32(i++ % g_services + 1));
         due += next.ok() && next.value().isValid();
     }
+    if (batch > 1)
+        Sql::execute(gcnMain.db(), QStringLiteral("COMMIT"));
     state.counters["due"] = benchmark::Counter(double(due) / double(i));
     state.counters["messages"] = g_messages;
     state.counters["failures"] = g_failures;
 }
-BENCHMARK(BM_GetNextScheduledDate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetNextScheduledDate)->ArgName("batch")->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The row's read alone: prepared once on a connection of its own, bound, stepped, every column
-// read.
+// read; batches read in one read transaction as above.
 void BM_ServiceRow_Bare(benchmark::State &state)
 {
     BareStatement s("SELECT * FROM tblServiceUsed WHERE ServiceUsedID = ?");
+    const qint64 batch = state.range(0);
     qint64 i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (batch > 1 && i % batch == 0)
+            s.exec(i ? "COMMIT; BEGIN" : "BEGIN");
         benchmark::DoNotOptimize(s.run(i++ % g_services + 1));
+    }
+    if (batch > 1)
+        s.exec("COMMIT");
 }
-BENCHMARK(BM_ServiceRow_Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServiceRow_Bare)->ArgName("batch")->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // Calendar rules as an office writes them (most pattern slots on, some days of the month), each
 // with its base date, kept only when the rule matches within a year of its candidate date.

@@ -257,6 +257,44 @@ void BM_ServiceRow_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_ServiceRow_Bare)->Unit(benchmark::kMicrosecond);
 
+// What the saving benchmarks change (the employees' rows, the estimates of their crews' services
+// and open lines) is kept before each run and written back after it, so that the server's fleet,
+// loaded once and kept between programs, stays as loaded.
+void runOnServer(const char *sql)
+{
+    if (auto r = Sql::execute(gcnMain.db(), QLatin1String(sql)); !r) {
+        std::fprintf(stderr, "bench_server: %s\n", qPrintable(r.error().description));
+        std::exit(2);
+    }
+}
+
+void keepSavedRows(const benchmark::State &)
+{
+    for (const char *sql :
+         {"DROP TABLE IF EXISTS kept_employee", "DROP TABLE IF EXISTS kept_service",
+          "DROP TABLE IF EXISTS kept_line",
+          "CREATE TEMP TABLE kept_employee AS SELECT * FROM tblEmployee",
+          "CREATE TEMP TABLE kept_service AS "
+          "SELECT ServiceUsedID, CostEstimate FROM tblServiceUsed",
+          "CREATE TEMP TABLE kept_line AS "
+          "SELECT NServiceUsedID, CostEstimate FROM tblWoServiceUsed"})
+        runOnServer(sql);
+}
+
+void putBackSavedRows(const benchmark::State &)
+{
+    for (const char *sql :
+         {"BEGIN", "DELETE FROM tblEmployee", "INSERT INTO tblEmployee SELECT * FROM kept_employee",
+          "UPDATE tblServiceUsed s SET CostEstimate = k.CostEstimate FROM kept_service k "
+          "WHERE s.ServiceUsedID = k.ServiceUsedID "
+          "AND s.CostEstimate IS DISTINCT FROM k.CostEstimate",
+          "UPDATE tblWoServiceUsed l SET CostEstimate = k.CostEstimate FROM kept_line k "
+          "WHERE l.NServiceUsedID = k.NServiceUsedID "
+          "AND l.CostEstimate IS DISTINCT FROM k.CostEstimate",
+          "COMMIT"})
+        runOnServer(sql);
+}
+
 // An employee's labour cost changed and saved as the employee screen saves it: the row, the
 // crew's average, the estimates of the crew's services and open work-order lines, one
 // transaction. Returns the microseconds of each save; a failed save counts in `failures`.
@@ -293,7 +331,7 @@ void BM_OneProgramSaving(benchmark::State &state)
         benchmark::DoNotOptimize(saveEmployee(employeeNumber(1), 1, failures));
     state.counters["failures"] = failures;
 }
-BENCHMARK(BM_OneProgramSaving)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneProgramSaving)->Setup(keepSavedRows)->Teardown(putBackSavedRows)->Unit(benchmark::kMillisecond);
 
 // Four programs (processes of this benchmark, each with its own two connections) save their
 // own employee at once, each employee of another crew as far as the fleet has crews. Time: from
@@ -344,7 +382,7 @@ void BM_FourProgramsSaving(benchmark::State &state)
     state.counters["mean_ms"] = saves ? double(total) / double(saves) / 1000 : 0;
     state.counters["failures"] = double(failures);
 }
-BENCHMARK(BM_FourProgramsSaving)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourProgramsSaving)->Setup(keepSavedRows)->Teardown(putBackSavedRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The start-up copy a server installation makes at every start: all of the server's rows in
 // one snapshot into the two backup files.

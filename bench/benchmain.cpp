@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,34 @@
 #include <sqlite3.h>
 
 namespace {
+
+// The stored fleet; the benchmarks run on a working copy of it.
+QString &storedFleetRoot()
+{
+    static QString root;
+    return root;
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// The working copy's database file put back as the stored fleet has it, its journal gone.
+bool restoreFile(const QString &workPath)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(workPath + QLatin1String(suffix));
+    const QString relative = QDir(DataRoot::root()).relativeFilePath(workPath);
+    return QFile::copy(storedFleetRoot() + QLatin1Char('/') + relative, workPath);
+}
 
 void prepareBenchFleet(const FleetSize &size, double scale)
 {
@@ -26,7 +56,17 @@ void prepareBenchFleet(const FleetSize &size, double scale)
         std::fprintf(stderr, "fleet generation failed: %s\n", qPrintable(error));
         std::exit(2);
     }
-    std::fprintf(stderr, "fleet ready in %s (%lld ms)\n", qPrintable(root), timer.elapsed());
+    // What the benchmarks write goes into a copy, so that the stored fleet stays as generated.
+    storedFleetRoot() = QDir::cleanPath(root);
+    const QString work = storedFleetRoot() + QStringLiteral("-run");
+    QDir(work).removeRecursively();
+    if (!copyFolder(storedFleetRoot(), work)) {
+        std::fprintf(stderr, "the fleet could not be copied to %s\n", qPrintable(work));
+        std::exit(2);
+    }
+    qputenv("HARVENLODE_HOME", QFile::encodeName(work));
+    std::fprintf(stderr, "fleet ready in %s, working copy %s (%lld ms)\n", qPrintable(root),
+                 qPrintable(work), timer.elapsed());
 }
 
 } // namespace
@@ -64,6 +104,19 @@ void openOrExit(Connection &connection, const QString &path, const QString &atta
 
 } // namespace
 
+void restoreBenchFleet(const benchmark::State &)
+{
+    const bool wasOpen = gcnMain.isOpen() || gcnIndicator.isOpen();
+    gcnMain.close();
+    gcnIndicator.close();
+    if (!restoreFile(DataRoot::mainDbPath()) || !restoreFile(DataRoot::indicatorDbPath())) {
+        std::fprintf(stderr, "the fleet's database files could not be put back\n");
+        std::exit(2);
+    }
+    if (wasOpen)
+        openBenchConnections();
+}
+
 void openBenchConnections()
 {
     openOrExit(gcnMain, DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
@@ -88,6 +141,11 @@ BareStatement::~BareStatement()
 {
     sqlite3_finalize(m_stmt);
     sqlite3_close(m_db);
+}
+
+void BareStatement::exec(const char *sql)
+{
+    sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
 }
 
 int BareStatement::run(qint64 value)

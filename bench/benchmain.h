@@ -6,6 +6,10 @@
 #include <QList>
 #include <functional>
 
+namespace benchmark {
+class State;
+}
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -14,6 +18,14 @@ struct sqlite3_stmt;
 // The fleet's root is $HARVENLODE_BENCH_DIR, else a folder in the temp directory; a fleet that
 // cannot be generated ends the program.
 int runBenchmarks(int argc, char **argv, const std::function<void(const FleetSize &)> &setUp);
+
+// The benchmarks run on a working copy of the stored fleet (the folder beside it whose name
+// ends in "-run"), made anew when the program starts, so no run changes the fleet that the next
+// program measures. A benchmark whose runs commit changes to the database is registered with
+// ->Teardown(restoreBenchFleet): after each of its runs the working copy's database files are put
+// back as generated (the connections that were open are opened again), so the next benchmark
+// and the next run find the fleet as it was.
+void restoreBenchFleet(const benchmark::State &);
 
 // Opens whichever of the two connections is closed, on the fleet's data root.
 void openBenchConnections();
@@ -29,6 +41,8 @@ public:
     BareStatement(const BareStatement &) = delete;
     BareStatement &operator=(const BareStatement &) = delete;
 
+    // Runs a statement without rows on the connection (BEGIN and COMMIT of a read transaction).
+    void exec(const char *sql);
     // The number of rows read.
     int run(qint64 value);
     // The same with text values bound in order (none for a statement without parameters).

@@ -1,5 +1,7 @@
 #include "core/clock.h"
 
+#include <QTimeZone>
+
 namespace Clock {
 namespace {
 std::function<QDateTime()> &source()
@@ -16,7 +18,12 @@ QDateTime now()
 
 QDate today()
 {
-    return now().date();
+    if (source())
+        return source()().date();
+    // The system's local time re-reads the time-zone file on every call, which cost more than a
+    // whole due-date computation; the zone is read once.
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
 }
 
 void set(std::function<QDateTime()> newSource)

@@ -230,12 +230,22 @@ QHash<QString, ServerStatement> &serverStatements()
     return cache;
 }
 
+// A prepared read's column names, kept with it and read again only after SQLite prepared the
+// statement anew (a change of the schema, by any connection, can make "*" stand for other
+// columns; that is the only way its names change).
+struct StatementColumns
+{
+    QStringList names;
+    int prepares = -1; // SQLITE_STMTSTATUS_REPREPARE when the names were read
+};
+
 // Reads run on the connection's own SQLite handle: each statement is prepared once per
 // connection, run to its end, reset at once (so none keeps a read open) and finalized when the
 // connection closes.
 struct CachedStatement
 {
     sqlite3_stmt *stmt = nullptr;
+    std::shared_ptr<StatementColumns> columns = std::make_shared<StatementColumns>();
 };
 
 QHash<QString, CachedStatement> &statementCache()
@@ -414,14 +424,19 @@ QVariant columnValue(sqlite3_stmt *stmt, int c)
     }
 }
 
-// The statement's column names, read after its first step: SQLite prepares a statement again
-// after a change of the schema, and then "*" may stand for other columns.
-QStringList columnNames(sqlite3_stmt *stmt)
+// The statement's column names, asked for after its first step, which prepares it again when
+// the schema changed since.
+QStringList columnNames(const CachedStatement &s)
 {
-    QStringList names;
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
-    return names;
+    StatementColumns &kept = *s.columns;
+    const int prepares = sqlite3_stmt_status(s.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepares != kept.prepares) {
+        kept.names.clear();
+        for (int c = 0; c < sqlite3_column_count(s.stmt); ++c)
+            kept.names << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+        kept.prepares = prepares;
+    }
+    return kept.names;
 }
 
 // Runs a read and hands each row to `onRow` until it returns false; the statement is reset
@@ -440,7 +455,7 @@ Status read(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
         return SqlError{25, QStringLiteral("Parameter count mismatch"), sql};
     }
     int rc = sqlite3_step(stmt);
-    const QStringList names = columnNames(stmt);
+    const QStringList names = columnNames(p.value());
     if (columns)
         *columns = names;
     while (rc == SQLITE_ROW) {

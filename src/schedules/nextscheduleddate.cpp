@@ -7,12 +7,15 @@
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
 
 const QString kGeneralFunction = QStringLiteral("General Function");
 const QString kProcedure = QStringLiteral("GetNextScheduledDate");
+const QString kGeneralModule = QStringLiteral("General Module");
+const QString kCheckMeterLogic = QStringLiteral("CheckMeterLogic");
 
 // Error numbers of the reports, as the error list knows them.
 constexpr int kInvalidArgument = 5;
@@ -20,15 +23,36 @@ constexpr int kTypeMismatch = 13;
 constexpr int kInvalidUseOfNull = 94;
 constexpr int kNoCurrentRecord = 3021;
 
-// The columns of the rule; the enum below names their places.
+// The columns of the rule and, for a meter rule, the unit's latest reading of its meter (latest
+// date, then the higher value on that date), in one statement; the enum below names their
+// places. The meter word is mapped without regard to case here, as the table compares it; the
+// rule's letter is checked exactly afterwards.
 const QString kRowSql = QStringLiteral(
     "SELECT EquipmentID, Period, RenewalOn, EInterval, "
     "Sun, Mon, Tue, Wed, Thu, Fri, Sat, "
     "FirstW, SecondW, ThirdW, ForthW, LastW, "
     "Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, "
     "DOM, DOM1, DOM2, DOM3, DOM4, DOM5, "
-    "NextScheduledCount, LastDatePerformed, LastDateScheduled "
+    "NextScheduledCount, LastDatePerformed, LastDateScheduled, "
+    "(SELECT c.CountValue %1) AS LatestCount, (SELECT c.ChangeDate %1) AS LatestDate "
     "FROM tblServiceUsed WHERE ServiceUsedID = ?");
+const QString kLatestReading = QStringLiteral(
+    "FROM tblEquipmentCount c WHERE c.EquipmentID = tblServiceUsed.EquipmentID AND c.CountType = %1 "
+    "ORDER BY c.ChangeDate DESC, c.CountValue DESC LIMIT 1");
+const QString kMeterWord = QStringLiteral(
+    "CASE tblServiceUsed.Period WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' "
+    "WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END");
+
+// PostgreSQL types the CASE as text, whose comparison with the caseless column would tell
+// letter case apart and miss the column's index.
+const QString &rowSql(const QSqlDatabase &db)
+{
+    static const QString sqlite = kRowSql.arg(kLatestReading.arg(kMeterWord));
+    static const QString server =
+        kRowSql.arg(kLatestReading.arg(QStringLiteral("CAST(%1 AS citext)").arg(kMeterWord)));
+    return Sql::isServer(db) ? server : sqlite;
+}
+
 enum RowColumn {
     kEquipmentID,
     kPeriod,
@@ -41,7 +65,9 @@ enum RowColumn {
     kFirstDay,
     kNextScheduledCount = kFirstDay + 5,
     kLastDatePerformed,
-    kLastDateScheduled
+    kLastDateScheduled,
+    kLatestCount,
+    kLatestDate
 };
 
 // Only asked for when an empty pattern set is told to the user. Every attached service has a
@@ -114,12 +140,13 @@ public:
             set[slot] = number(firstColumn + int(slot) - 1) == 1;
     }
 
-    // A history date; NULL counts as today, a date-time counts by its date.
-    QDate date(int column, const QDate &today)
+    // A history date; NULL counts as today (asked of the clock only then), a date-time counts by
+    // its date.
+    QDate date(int column, const std::function<QDate()> &today)
     {
         const QVariant v = m_row.value(column);
         if (v.isNull())
-            return today;
+            return today();
         const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
         if (!d.isValid())
             fail(kTypeMismatch, QStringLiteral("Type mismatch"), column);
@@ -151,22 +178,32 @@ private:
 struct ServiceRow
 {
     ScheduleRule rule;
-    qint32 equipmentId = 0;
     qint32 nextScheduledCount = 0;
+    std::optional<MeterReading> latestReading;
     QDate lastPerformed;
     QDate lastScheduled;
 };
 
+// A reading stamped with a time of day counts by its date.
+MeterReading readingOf(const QVariant &value, const QVariant &date)
+{
+    return {qint32(value.toLongLong()), QDate::fromString(date.toString().left(10), Qt::ISODate)};
+}
+
 // The columns that the row's kind of rule uses, and only those, must hold values: a meter rule
 // needs no calendar flags, a day-of-month rule no pattern sets, a pattern rule no day list.
-std::variant<ServiceRow, ErrorReport> readServiceRow(const RowSet &row, const QDate &today)
+std::variant<ServiceRow, ErrorReport> readServiceRow(const RowSet &row,
+                                                     const std::function<QDate()> &today)
 {
     RuleReader r(row);
     ServiceRow s;
     s.rule.period = r.text(kPeriod);
     if (!r.error() && !isCalendarPeriod(s.rule.period)) {
-        s.equipmentId = qint32(r.number(kEquipmentID));
+        // A meter rule needs its unit, whose reading the statement looked up.
+        r.number(kEquipmentID);
         s.nextScheduledCount = qint32(r.optionalNumber(kNextScheduledCount));
+        if (!row.value(kLatestCount).isNull())
+            s.latestReading = readingOf(row.value(kLatestCount), row.value(kLatestDate));
     } else {
         s.rule.interval = qint32(r.number(kEInterval));
         s.rule.renewalOn = r.text(kRenewalOn);
@@ -225,42 +262,46 @@ Result<QDate> tellEmptySet(qint32 serviceUsedId, EmptyPatternSet set)
     return Clock::today().addDays(1);
 }
 
-} // namespace
-
-Result<QDate> CheckMeterLogic(qint32 equipmentId,
-                              const QString &meterWord,
-                              qint32 nextScheduledCount)
+Result<QDate> meterDueDate(const std::optional<MeterReading> &latest, const QString &meterWord,
+                           qint32 nextScheduledCount)
 {
-    const QString module = QStringLiteral("General Module");
-    const QString procedure = QStringLiteral("CheckMeterLogic");
-    auto latest = LatestMeterReading(equipmentId, meterWord);
-    if (!latest)
-        return report(module, procedure, latest.error());
-    if (!latest.value() || nextScheduledCount > latest.value()->value)
+    if (!latest || nextScheduledCount > latest->value)
         return QDate();
-    if (!latest.value()->date.isValid())
-        return report(module, procedure, kTypeMismatch,
+    if (!latest->date.isValid())
+        return report(kGeneralModule, kCheckMeterLogic, kTypeMismatch,
                       QStringLiteral("Type mismatch (the date of the latest %1 reading)")
                           .arg(meterWord));
-    return latest.value()->date;
+    return latest->date;
 }
+
+} // namespace
 
 Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, const QDate &givenDate)
 {
-    auto rows = Sql::select(gcnMain.db(), kRowSql, {serviceUsedId});
+    auto rows = Sql::select(gcnMain.db(), rowSql(gcnMain.db()), {serviceUsedId});
     if (!rows)
         return report(kGeneralFunction, kProcedure, rows.error());
     if (rows.value().isEmpty())
         return SqlError{kNoCurrentRecord,
                         QStringLiteral("There is no attached service %1.").arg(serviceUsedId), {}};
 
-    auto read = readServiceRow(rows.value(), Clock::today());
+    // Today is read once, and only for a history date that is missing.
+    std::optional<QDate> today;
+    auto read = readServiceRow(rows.value(), [&today] {
+        if (!today)
+            today = Clock::today();
+        return *today;
+    });
     if (auto *bad = std::get_if<ErrorReport>(&read))
         return report(*bad);
     ServiceRow &service = std::get<ServiceRow>(read);
-    if (!isCalendarPeriod(service.rule.period))
-        return CheckMeterLogic(service.equipmentId, meterWordOfPeriod(service.rule.period),
-                               service.nextScheduledCount);
+    if (!isCalendarPeriod(service.rule.period)) {
+        // Only the exact letters name a meter ("h" is never due).
+        const QString meterWord = meterWordOfPeriod(service.rule.period);
+        if (meterWord.isEmpty())
+            return QDate();
+        return meterDueDate(service.latestReading, meterWord, service.nextScheduledCount);
+    }
 
     if (useGivenDate) {
         if (!givenDate.isValid())

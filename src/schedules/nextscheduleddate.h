@@ -19,9 +19,3 @@
 Result<QDate> GetNextScheduledDate(qint32 serviceUsedId,
                                    bool useGivenDate = false,
                                    const QDate &givenDate = {});
-
-// The due date of a meter rule: the date of the unit's latest reading of the meter once that
-// reading has reached the next scheduled count, else no date (invalid). Failures are reported.
-Result<QDate> CheckMeterLogic(qint32 equipmentId,
-                              const QString &meterWord,
-                              qint32 nextScheduledCount);

@@ -125,6 +125,29 @@ TEST_F(SchemaTest, ReadsAndNameChecksFollowAChangeOfTheSchema)
     EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblShape"));
 }
 
+// Another workstation changes the schema of the shared file: no Sql::schemaChanged() reaches
+// this program, yet a prepared read's kept column names follow the statement SQLite prepares anew.
+TEST_F(SchemaTest, ReadColumnNamesFollowAChangeByAnotherConnection)
+{
+    SKIP_ON_SERVER("about another program on the SQLite file");
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "CREATE TABLE tblShape (Id INTEGER, Terms TEXT)").ok());
+    const QString all = "SELECT * FROM tblShape";
+    ASSERT_EQ(Sql::select(gcnMain.db(), all).value().columns(), (QStringList{"Id", "Terms"}));
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &other), SQLITE_OK);
+    const int rc = sqlite3_exec(other, "ALTER TABLE tblShape ADD COLUMN Tax TEXT; "
+                                       "INSERT INTO tblShape VALUES (1, 'terms', 'tax')",
+                                nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(rc, SQLITE_OK);
+
+    auto after = Sql::select(gcnMain.db(), all);
+    ASSERT_TRUE(after.ok()) << after.error().description.toStdString();
+    EXPECT_EQ(after.value().columns(), (QStringList{"Id", "Terms", "Tax"}));
+    EXPECT_EQ(after.value().value("Tax"), "tax");
+}
+
 TEST_F(SchemaTest, ScratchTableIsCreatedOnDemandOnce)
 {
     ASSERT_TRUE(Schema::ensureWotempTable(gcnMain.db()).ok());

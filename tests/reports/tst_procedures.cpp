@@ -87,6 +87,54 @@ TEST_F(ReportTest, WorkOrderRowsLeaveOutSkippedAndCompletedLinesAndOrdersWithout
     }
 }
 
+// The print lists every open line once for each of its part lines (once when it has none) and
+// nothing else: a join that multiplied rows would print a line or a part twice. What the lines
+// and part lines of the orders hold is read table by table and compared with the print's rows.
+TEST_F(ReportTest, WorkOrderPrintShowsEachLineAndPartOnce)
+{
+    const qint64 wo = workOrder(1);
+    line(wo, 1, "Greasing", "2026-12-02", east, QString(), 0, 0);
+    const qint64 full = line(wo, 1, "Full service", "2026-12-02", west, "Check the hoses.", 0, 0);
+    partLine(full, "F-100", 1, 12.5);
+    partLine(full, "B-220", 2, 80);
+    partLine(full, "f-100", 3, 12.5); // the same part again, another line of parts
+    const qint64 other = workOrder(2);
+    partLine(line(other, 2, "Not printed", "2026-12-02", west, QString(), 0, 0), "F-100", 1, 12.5);
+
+    const QList<qint64> printed{woOil, woBrakes, wo};
+    QStringList expected;
+    for (qint64 order : printed) {
+        const auto lines = Sql::select(gcnMain.db(),
+                                       "SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ? "
+                                       "AND Skip = 0 AND Completed = 0",
+                                       {order});
+        ASSERT_TRUE(lines.ok());
+        for (const QVariantList &l : lines.value().rows()) {
+            const auto parts = Sql::select(gcnMain.db(),
+                                           "SELECT PartID, QuantityRequired FROM tblWoPartUsed WHERE ServiceUsedID = ?",
+                                           {l.at(0)});
+            ASSERT_TRUE(parts.ok());
+            for (const QVariantList &p : parts.value().rows())
+                expected << QStringLiteral("%1 %2 %3").arg(l.at(0).toString(), p.at(0).toString().toUpper(), p.at(1).toString());
+            if (parts.value().isEmpty())
+                expected << QStringLiteral("%1  ").arg(l.at(0).toString());
+        }
+    }
+
+    const ReportStatement print = WorkorderPrintStatement(printed);
+    const auto rows = Sql::select(gcnMain.db(), print.sql, print.binds);
+    ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+    QStringList got;
+    for (int r = 0; r < rows.value().count(); ++r)
+        got << QStringLiteral("%1 %2 %3").arg(rows.value().valueAt(r, "NServiceUsedID").toString(),
+                                              rows.value().valueAt(r, "PartID").toString().toUpper(),
+                                              rows.value().valueAt(r, "QuantityRequired").toString());
+    expected.sort();
+    got.sort();
+    EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(got.size(), 2 + 1 + 4) << "brakes' two parts, the oil change's one, greasing and three";
+}
+
 TEST_F(ReportTest, FiltersSelectByBoundValues)
 {
     const struct

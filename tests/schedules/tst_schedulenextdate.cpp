@@ -143,6 +143,10 @@ TEST_F(NextScheduledDateTest, MeterRulesFallDueOnTheReadingThatReachesTheCount)
     reading("Hours", 500, "2026-03-04 09:15:00");
     EXPECT_EQ(next(hours), QDate(2026, 3, 4));
 
+    // The meter's word is matched without regard to case, as everywhere.
+    reading("hOURS", 510, "2026-03-06");
+    EXPECT_EQ(next(hours), QDate(2026, 3, 6));
+
     // A missing next count counts as 0: due on the latest reading.
     EXPECT_EQ(next(addService({{"Period", "K"}})), QDate());
     reading("Kilometers", 0, "2026-01-09");
@@ -238,12 +242,19 @@ TEST_F(NextScheduledDateTest, ARuleThatCannotBeComputedGivesNoDate)
     EXPECT_TRUE(GetNextScheduledDate(addService({{"DOM4", QVariant()}})).ok());
     EXPECT_EQ(errors().size(), reportedBefore);
 
-    // A meter rule whose reading cannot be read is reported by the meter step.
+    // A reading dated with no date is reported by the meter step.
+    reading("Counts", 40, "someday");
+    EXPECT_FALSE(GetNextScheduledDate(addService({{"Period", "C"}})).ok());
+    EXPECT_EQ(errors().last().module, "General Module");
+    EXPECT_EQ(errors().last().procedure, "CheckMeterLogic");
+
+    // A meter rule whose reading cannot be read: the one statement fails and is reported.
     const qint32 meter = addService({{"Period", "C"}});
     exec("ALTER TABLE tblEquipmentCount RENAME TO tblEquipmentCountGone");
     EXPECT_FALSE(GetNextScheduledDate(meter).ok());
-    EXPECT_EQ(errors().last().module, "General Module");
-    EXPECT_EQ(errors().last().procedure, "CheckMeterLogic");
+    EXPECT_EQ(errors().last().module, "General Function");
+    EXPECT_EQ(errors().last().procedure, "GetNextScheduledDate");
+    exec("ALTER TABLE tblEquipmentCountGone RENAME TO tblEquipmentCount");
 
     // A service that does not exist has no date either, and nothing to report.
     const int reported = errors().size();
