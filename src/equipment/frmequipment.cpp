@@ -17,6 +17,7 @@
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/moneytext.h"
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -48,6 +48,15 @@ using Equipment::Field;
 using Equipment::Page;
 
 namespace {
+
+// A date of the history range: typed as every date field is, never left empty.
+OptionalDateEdit *newRangeDate(const QString &name, QWidget *parent)
+{
+    auto *date = new OptionalDateEdit(parent);
+    date->setObjectName(name);
+    date->setRequired(true);
+    return date;
+}
 
 const QString kDeleteQuestion = QStringLiteral(
     "This will delete the entire piece of equipment and all its history. Are you sure you want "
@@ -439,10 +448,8 @@ void frmEquipment::createPages()
                 }
             }
             if (*tab.list == EquipmentLists::Kind::ServiceHistory) {
-                m_dateFrom = new QDateEdit(page);
-                m_dateFrom->setObjectName(QStringLiteral("datDateFrom"));
-                m_dateTo = new QDateEdit(page);
-                m_dateTo->setObjectName(QStringLiteral("datDateTo"));
+                m_dateFrom = newRangeDate(QStringLiteral("datDateFrom"), page);
+                m_dateTo = newRangeDate(QStringLiteral("datDateTo"), page);
                 auto *range = new QHBoxLayout;
                 range->addWidget(namedLabel("lblDateFrom", QStringLiteral("From"), page));
                 range->addWidget(m_dateFrom);
@@ -599,18 +606,18 @@ void frmEquipment::DisplayUserDefinedName()
 
 void frmEquipment::loadHistoryRange()
 {
-    m_dateFrom->setDate(optionDate(OptionKey::EqDateFrom));
-    m_dateTo->setDate(optionDate(OptionKey::EqDateTo));
+    m_dateFrom->setOptionalDate(optionDate(OptionKey::EqDateFrom));
+    m_dateTo->setOptionalDate(optionDate(OptionKey::EqDateTo));
     // A range that ends before it begins ends on its first day.
     const auto checkRange = [this] {
-        if (m_dateFrom->date() > m_dateTo->date()) {
+        if (m_dateFrom->optionalDate() > m_dateTo->optionalDate()) {
             prompter().inform(QStringLiteral("Date To should not be less than to Date From"),
                               Prompter::Icon::None, QApplication::applicationName());
-            m_dateTo->setDate(m_dateFrom->date());
+            m_dateTo->setOptionalDate(m_dateFrom->optionalDate());
         }
     };
-    connect(m_dateFrom, &QDateEdit::dateChanged, this, checkRange);
-    connect(m_dateTo, &QDateEdit::dateChanged, this, checkRange);
+    connect(m_dateFrom, &OptionalDateEdit::optionalDateChanged, this, checkRange);
+    connect(m_dateTo, &OptionalDateEdit::optionalDateChanged, this, checkRange);
 }
 
 // Without a size stored on this machine the screen takes the dashboard's area below its logo
@@ -660,7 +667,7 @@ qint32 frmEquipment::shownEquipmentID() const
 
 EquipmentLists::Range frmEquipment::historyRange() const
 {
-    return {m_dateFrom->date(), m_dateTo->date()};
+    return {m_dateFrom->optionalDate(), m_dateTo->optionalDate()};
 }
 
 void frmEquipment::refreshList(EquipmentLists::Kind kind)
@@ -1046,8 +1053,8 @@ void frmEquipment::done(int result)
 {
     if (!machine().closePermission())
         return;
-    SetOption(QLatin1String(OptionKey::EqDateFrom), m_dateFrom->date().toString(Qt::ISODate), true);
-    SetOption(QLatin1String(OptionKey::EqDateTo), m_dateTo->date().toString(Qt::ISODate), true);
+    SetOption(QLatin1String(OptionKey::EqDateFrom), m_dateFrom->optionalDate().toString(Qt::ISODate), true);
+    SetOption(QLatin1String(OptionKey::EqDateTo), m_dateTo->optionalDate().toString(Qt::ISODate), true);
     for (const auto &[kind, page] : m_lists)
         page->storeLayout();
     lastShownUnit() = shownEquipmentID();

@@ -14,7 +14,7 @@ struct LookupButton;
 struct LookupCall;
 }
 class Kalendo;
-class QDateEdit;
+class OptionalDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -182,8 +182,8 @@ private:
     QLabel *m_nameData = nullptr;
     QLabel *m_purchaseYear = nullptr;
     QString m_yearLabelDate; // the acquisition date the year label last followed
-    QDateEdit *m_dateFrom = nullptr;
-    QDateEdit *m_dateTo = nullptr;
+    OptionalDateEdit *m_dateFrom = nullptr;
+    OptionalDateEdit *m_dateTo = nullptr;
     std::vector<std::pair<EquipmentLists::Kind, std::unique_ptr<EquipmentListPage>>> m_lists;
     qint32 m_listsShownFor = -1;
     int m_editsCommittedSeen = 0;

@@ -10,6 +10,7 @@
 #include "equipment/equipmentpicturespage.h"
 #include "equipment/equipmentscreendata.h"
 #include "equipment/frmequipment.h"
+#include "kit/optionaldateedit.h"
 #include "equipment/frmequipmentimage.h"
 #include "equipment/servicehistory.h"
 #include "kit/datagrid.h"
@@ -936,9 +937,9 @@ TEST_F(HistoryTab, ListsTheRangeWithPartCostsPartsAndNote)
     screenshot(form.get(), "equipment-history");
 
     // A range that ends before it begins ends on its first day.
-    child<QDateEdit>(form.get(), "datDateFrom")->setDate(QDate(2026, 3, 11));
+    child<OptionalDateEdit>(form.get(), "datDateFrom")->setOptionalDate(QDate(2026, 3, 11));
     EXPECT_EQ(prompts().texts(), QStringList{"Date To should not be less than to Date From"});
-    EXPECT_EQ(child<QDateEdit>(form.get(), "datDateTo")->date(), QDate(2026, 3, 11));
+    EXPECT_EQ(child<OptionalDateEdit>(form.get(), "datDateTo")->optionalDate(), QDate(2026, 3, 11));
     EXPECT_EQ(grid->rowCount(), 2) << "the list follows the range at Refresh only";
     press(form.get(), "cmdRefresh");
     EXPECT_EQ(grid->rowCount(), 0);

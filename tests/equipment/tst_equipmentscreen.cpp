@@ -3,6 +3,7 @@
 #include "core/options.h"
 #include "equipment/equipmentscreendata.h"
 #include "equipment/frmequipment.h"
+#include "kit/optionaldateedit.h"
 #include "kit/datagrid.h"
 #include "kit/frmcalender.h"
 #include "kit/helptopics.h"
@@ -307,9 +308,13 @@ TEST_F(EquipmentScreen, TheEntryKeepsTheLastUnitAndTheHistoryRange)
     QTimer::singleShot(0, [] {
         auto *form = qobject_cast<frmEquipment *>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(child<QDateEdit>(form, "datDateFrom")->date(), QDate(2011, 3, 1));
-        EXPECT_EQ(child<QDateEdit>(form, "datDateTo")->date(), QDate(2026, 3, 10));
-        child<QDateEdit>(form, "datDateTo")->setDate(QDate(2011, 12, 31));
+        EXPECT_EQ(child<OptionalDateEdit>(form, "datDateFrom")->optionalDate(), QDate(2011, 3, 1));
+        EXPECT_EQ(child<OptionalDateEdit>(form, "datDateTo")->optionalDate(), QDate(2026, 3, 10));
+        // Typed as every date field is: a click past the text, then the date.
+        QWidget *to = child<OptionalDateEdit>(form, "datDateTo")->focusProxy();
+        QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(to->width() - 2, to->height() / 2));
+        QTest::keyClicks(to, "12/31/2011");
+        QTest::keyClick(to, Qt::Key_Return);
         press(form, "cmdExit");
     });
     EXPECT_EQ(frmEquipment::ShowEquipmentDetail("B", 2), 2);
