@@ -254,24 +254,24 @@ public:
         TransactionScope scope;
         for (qint64 n = 0; n < 2000; ++n) {
             const qint64 line = m_first + n;
-            Sql::execute(gcnMain.db(),
+            mustRun(Sql::execute(gcnMain.db(),
                          QStringLiteral("INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
                                         "ServiceName, CompleteDate, CostEstimate) VALUES (?, ?, ?, 'Bench', ?, 10)"),
-                         {line, line, g_busyUnit, QDate(2026, 6, 1 + int(n % 30)).toString(Qt::ISODate)});
+                         {line, line, g_busyUnit, QDate(2026, 6, 1 + int(n % 30)).toString(Qt::ISODate)}));
             for (int p = 0; p < 3; ++p)
-                Sql::execute(gcnMain.db(),
+                mustRun(Sql::execute(gcnMain.db(),
                              QStringLiteral("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, QuantityUsed, Price) "
                                             "VALUES (?, ?, 2, 5.25)"),
-                             {line, QStringLiteral("P%1").arg(100001 + p)});
+                             {line, QStringLiteral("P%1").arg(100001 + p)}));
         }
-        scope.commit();
+        mustRun(scope.commit());
     }
     ~HistoryRows()
     {
         TransactionScope scope;
-        Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoPartHistory WHERE ServiceusedID >= ?"), {m_first});
-        Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWOServiceUsedHistory WHERE ServiceUsedID >= ?"), {m_first});
-        scope.commit();
+        mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoPartHistory WHERE ServiceusedID >= ?"), {m_first}));
+        mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWOServiceUsedHistory WHERE ServiceUsedID >= ?"), {m_first}));
+        mustRun(scope.commit());
     }
 
 private:

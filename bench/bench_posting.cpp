@@ -90,10 +90,10 @@ QList<qint64> makeWorkOrders()
                         {workOrder, services[i]})
                 .valueOr(0);
         for (int p = 0; p < 2; ++p, ++part) {
-            Sql::execute(gcnMain.db(),
+            mustRun(Sql::execute(gcnMain.db(),
                          QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, "
                                         "Price, Used, SupplierID) VALUES (?, ?, 1, 1, 5, 1, 0)"),
-                         {line, QStringLiteral("P%1").arg(100001 + part % g_parts)});
+                         {line, QStringLiteral("P%1").arg(100001 + part % g_parts)}));
         }
     }
     return workOrders;

@@ -176,7 +176,7 @@ QString bigLayout(const QTemporaryDir &dir)
         layout.bands << band;
     }
     const QString path = dir.filePath(QStringLiteral("big.rpt"));
-    saveReportLayout(layout, path);
+    mustRun(saveReportLayout(layout, path));
     return path;
 }
 

@@ -42,14 +42,14 @@ void BM_GetNextScheduledDate(benchmark::State &state)
     for (auto _ : state) {
         if (batch > 1 && i % batch == 0) {
             if (i)
-                Sql::execute(gcnMain.db(), QStringLiteral("COMMIT"));
-            Sql::execute(gcnMain.db(), QStringLiteral("BEGIN"));
+                mustRun(Sql::execute(gcnMain.db(), QStringLiteral("COMMIT")));
+            mustRun(Sql::execute(gcnMain.db(), QStringLiteral("BEGIN")));
         }
         const auto next = GetNextScheduledDate(qint32(i++ % g_services + 1));
         due += next.ok() && next.value().isValid();
     }
     if (batch > 1)
-        Sql::execute(gcnMain.db(), QStringLiteral("COMMIT"));
+        mustRun(Sql::execute(gcnMain.db(), QStringLiteral("COMMIT")));
     state.counters["due"] = benchmark::Counter(double(due) / double(i));
     state.counters["messages"] = g_messages;
     state.counters["failures"] = g_failures;

@@ -99,10 +99,10 @@ QList<qint64> dueUnits()
 void removeWorkOrdersAfter(qint64 lastBefore)
 {
     const QVariantList n{lastBefore};
-    Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (SELECT NServiceUsedID "
-                                              "FROM tblWoServiceUsed WHERE WorkOrderNo > ?)"), n);
-    Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoServiceUsed WHERE WorkOrderNo > ?"), n);
-    Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo > ?"), n);
+    mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (SELECT NServiceUsedID "
+                                              "FROM tblWoServiceUsed WHERE WorkOrderNo > ?)"), n));
+    mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoServiceUsed WHERE WorkOrderNo > ?"), n));
+    mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo > ?"), n));
 }
 
 qint64 lastWorkOrder()
@@ -228,10 +228,10 @@ qint64 openWorkOrders2000()
         const auto wo = Sql::insert(gcnMain.db(), QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed) VALUES (?, 0)"),
                                     {n % 5000 + 1});
         for (int l = 0; l < 5; ++l)
-            Sql::execute(gcnMain.db(),
+            mustRun(Sql::execute(gcnMain.db(),
                          QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, Name, Period, NextScheduledDate) "
                                         "VALUES (?, ?, 'Bench', 'M', ?)"),
-                         {wo.valueOr(0), n % 5000 + 1, kNow.date().addDays(l < 2 ? -30 : 10)});
+                         {wo.valueOr(0), n % 5000 + 1, kNow.date().addDays(l < 2 ? -30 : 10)}));
     }
     return before;
 }

@@ -117,6 +117,13 @@ void restoreBenchFleet(const benchmark::State &)
         openBenchConnections();
 }
 
+void exitOnBenchFailure(const SqlError &error)
+{
+    std::fprintf(stderr, "benchmark statement failed: %s\n%s\n", qPrintable(error.description),
+                 qPrintable(error.sql));
+    std::exit(2);
+}
+
 void openBenchConnections()
 {
     openOrExit(gcnMain, DataRoot::mainDbPath(), DataRoot::indicatorDbPath());

@@ -2,6 +2,8 @@
 
 #include "fleet.h"
 
+#include "core/result.h"
+
 #include <QString>
 #include <QList>
 #include <functional>
@@ -29,6 +31,17 @@ void restoreBenchFleet(const benchmark::State &);
 
 // Opens whichever of the two connections is closed, on the fleet's data root.
 void openBenchConnections();
+
+// A statement a benchmark prepares its data with: one that fails ends the run, which would
+// otherwise measure other data than it says.
+[[noreturn]] void exitOnBenchFailure(const SqlError &error);
+template<typename T>
+T mustRun(Result<T> result)
+{
+    if (!result)
+        exitOnBenchFailure(result.error());
+    return std::move(result).value();
+}
 
 // The bare read a look-up is measured against: a statement prepared once on a read-only
 // connection of its own to the fleet's main file (with the indicator file attached); each run binds the one value, steps through

@@ -278,8 +278,11 @@ QWidget *frmEquipment::createControl(const Field &f)
         auto *day = new Kalendo(this);
         connect(day, &Kalendo::ButtonClick, this, [this, day] { pickDate(day); });
         // Left empty or with an enterable date, else "Please enter valid date." keeps the focus
-        // and swallows the click that would have left (Save acts on no refused date).
-        InstallLeaveCheck(day->focusProxy(), [day] { return AcceptDateText(day->text()); });
+        // and swallows the click that would have left (Save acts on no refused date): the date
+        // field asks its Validate through the kit's one leave check (kit/dateentry).
+        connect(day, &Kalendo::Validate, this, [day](bool &cancel) {
+            cancel = !AcceptDateText(day->text());
+        });
         control = day;
         break;
     }

@@ -158,13 +158,16 @@ Status SaveServiceTime(Table table, qint64 key, const Times &times)
         return SqlError{13, QStringLiteral("Type mismatch"), {}};
     const QString name = tableName(table);
     const double rate = SetLaborCost(GetCrewIDByService(qint32(key), name));
-    const QString keyColumn = table == Table::WorkOrderLine ? QStringLiteral("NServiceUsedID")
-                                                            : QStringLiteral("ServiceUsedID");
+    const bool openLine = table == Table::WorkOrderLine;
+    const QString keyColumn = openLine ? QStringLiteral("NServiceUsedID") : QStringLiteral("ServiceUsedID");
+    // An open line carries a row version (a screen's older copy is refused after this write);
+    // the posted history has none.
+    const QString version = openLine ? QStringLiteral(", RowVersion = RowVersion + 1") : QString();
     const Result<int> r = Sql::execute(
         gcnMain.db(),
-        QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ?, WorkHrs = ?, CostEstimate = ?, "
-                       "RowVersion = RowVersion + 1 WHERE %2 = ?")
-            .arg(name, keyColumn),
+        QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ?, WorkHrs = ?, CostEstimate = ?%3 "
+                       "WHERE %2 = ?")
+            .arg(name, keyColumn, version),
         {start->toString(QStringLiteral("HH:mm")), end->toString(QStringLiteral("HH:mm")),
          workHoursText(times.hours), costEstimate(times.hours, rate), key});
     if (!r)

@@ -139,7 +139,8 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
         admin.database = database;
         ASSERT_TRUE(Sql::openServer(QStringLiteral("serverAdmin"), admin).ok());
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("serverAdmin"), false);
-        Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_report NOLOGIN")); // made by an earlier test
+        // The role may have been made by an earlier test of this cluster: either way it exists.
+        (void)Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_report NOLOGIN"));
         for (const QString &sql :
              {QStringLiteral("GRANT harvenlode_report TO %1").arg(login),
               QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"),

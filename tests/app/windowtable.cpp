@@ -207,7 +207,8 @@ ProgramWindow reportDesigner()
     return {QStringLiteral("frmReportModify"), [] {
                 InstallReports();
                 auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder), QStringLiteral("rptEquipmentList.rpt"));
-                design.value().loadSampleRows();
+                // The designer opens with or without its sample rows.
+                (void)design.value().loadSampleRows();
                 auto window = std::make_unique<frmReportModify>(std::move(design.value()));
                 const auto &bands = window->design().report().layout().bands;
                 for (int b = 0; b < bands.size(); ++b)
@@ -276,7 +277,8 @@ ProgramWindow logViewer()
                 log.failed(TablesImport::ImportLog::Kind::Part,
                            {QStringLiteral("Failed to Import Part Record"), QStringLiteral("Part No=P-104")},
                            QStringLiteral("Part has been deleted or modified"));
-                TablesImport::writeLogFile(log);
+                // The viewer opens with or without its log file.
+                (void)TablesImport::writeLogFile(log);
                 return std::unique_ptr<QWidget>(new frmTM_Log());
             }};
 }

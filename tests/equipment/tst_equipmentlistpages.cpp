@@ -427,8 +427,9 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
                                                                    : cell.toString();
             EXPECT_EQ(text.isEmpty() ? 0.0 : text.toDouble(), values[i].isEmpty() ? 0.0 : values[i].toDouble())
                 << shown[i];
-            if (i == 0)
+            if (i == 0) {
                 EXPECT_EQ(text, values[0]);
+            }
         }
     }
     showList(form.get(), ::EquipmentLists::Kind::Services);

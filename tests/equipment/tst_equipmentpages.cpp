@@ -688,8 +688,9 @@ TEST_F(EquipmentPages, NothingOutsideTheUnitsFolderIsWrittenOpenedOrDeleted)
         const QString told = prompts().texts().join(" | ");
         EXPECT_TRUE(told.contains(QDir::toNativeSeparators(c.named)) && told.contains(c.why))
             << told.toStdString();
-        if (c.action == Add)
+        if (c.action == Add) {
             EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDocument"), 0);
+        }
         if (form->mode() != "B")
             form->revert();
     }
@@ -973,8 +974,9 @@ TEST_F(HistoryTab, CorrectionsAreStoredInTheUnitsEdit)
         EXPECT_EQ(rows(gcnMain, "SELECT CountValue, CompleteDate, CrewID, CrewNumber, CostEstimate FROM "
                                 "tblWOServiceUsedHistory WHERE ServiceUsedID = 11"),
                   QStringList{c.stored});
-        if (!c.shown.isNull())
+        if (!c.shown.isNull()) {
             EXPECT_EQ(cell(11, c.column), c.shown);
+        }
         form->revert();
         EXPECT_EQ(rows(gcnMain, "SELECT CountValue, CompleteDate, CrewID, CrewNumber, CostEstimate FROM "
                                 "tblWOServiceUsedHistory WHERE ServiceUsedID = 11"),

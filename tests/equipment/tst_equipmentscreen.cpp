@@ -310,9 +310,9 @@ TEST_F(EquipmentScreen, TheEntryKeepsTheLastUnitAndTheHistoryRange)
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(child<OptionalDateEdit>(form, "datDateFrom")->optionalDate(), QDate(2011, 3, 1));
         EXPECT_EQ(child<OptionalDateEdit>(form, "datDateTo")->optionalDate(), QDate(2026, 3, 10));
-        // Typed as every date field is: a click past the text, then the date.
+        // Typed as every date field is: a click into the field, then the date.
         QWidget *to = child<OptionalDateEdit>(form, "datDateTo")->focusProxy();
-        QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(to->width() - 2, to->height() / 2));
+        QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(4, to->height() / 2));
         QTest::keyClicks(to, "12/31/2011");
         QTest::keyClick(to, Qt::Key_Return);
         press(form, "cmdExit");
@@ -553,8 +553,9 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
         EXPECT_EQ(prompts().texts(), expected) << c.box << " " << c.typed.toStdString();
         EXPECT_EQ(field(form.get(), c.box)->text(), c.after) << c.box;
         EXPECT_EQ(field(form.get(), c.box)->hasFocus(), !c.message.isEmpty()) << c.box;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(field(form.get(), c.box)->selectedText(), c.after) << c.box << ": selected for retyping";
+        }
     }
 
     prompts().clear();

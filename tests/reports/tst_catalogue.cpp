@@ -263,15 +263,17 @@ TEST_F(CatalogueTest, EveryProcedureAsGoldenRowsAndPages)
         expectGolden(QStringLiteral("catalogue_%1").arg(QLatin1String(c.golden)),
                      dumpRows(shown[0].data()) + dumpPageModel(layOutReport(shown[0])));
         // To look at: the PDF of every report.
-        if (const QString shots = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR"); !shots.isEmpty())
+        if (const QString shots = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR"); !shots.isEmpty()) {
             EXPECT_TRUE(writeReportPdf(layOutReport(shown[0]), QDir(shots).filePath(QLatin1String(c.golden) + QStringLiteral(".pdf"))).ok());
+        }
         // Every field of the layout is a column of the rows (letter case aside).
         for (const ReportBand &band : shown[0].layout().bands)
             for (const ReportObject &o : band.objects)
                 if ((o.type == ReportObject::Type::Field || o.type == ReportObject::Type::Sum)
                     && QString::fromLatin1(c.golden) != QLatin1String("equipmentcount")
-                    && QString::fromLatin1(c.golden) != QLatin1String("workorderhistorysummary"))
+                    && QString::fromLatin1(c.golden) != QLatin1String("workorderhistorysummary")) {
                     EXPECT_GE(shown[0].data().columnIndex(o.field), 0) << o.field.toStdString();
+                }
     }
     EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join(QLatin1Char('\n')).toStdString();
@@ -589,8 +591,9 @@ TEST_F(CatalogueTest, ErrorListHeaderAndItsShippedLayoutOnly)
     EXPECT_TRUE(words.contains(QStringLiteral("Harvenlode Test Fleet")));
     EXPECT_TRUE(words.contains(QStringLiteral("Database is locked")));
     const ErrorReportContext context = CurrentErrorReportContext();
-    if (!context.computerName.isEmpty())
+    if (!context.computerName.isEmpty()) {
         EXPECT_TRUE(words.contains(context.computerName));
+    }
 
     // Without the shipped file: "Report not found.", also when the table is empty.
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(), QStringLiteral("DELETE FROM tblErrorList")).ok());

@@ -238,13 +238,15 @@ TEST_F(DesignerTest, QueryStringKnowsTheShippedNamesExactly)
         ASSERT_FALSE(sample.sql.isEmpty());
         auto rows = Sql::select(gcnMain.db(), sample.sql, sample.binds);
         ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
-        if (name.startsWith(QLatin1String("rptWorkOrder")) || name == QLatin1String("rptWorkorder.rpt"))
+        if (name.startsWith(QLatin1String("rptWorkOrder")) || name == QLatin1String("rptWorkorder.rpt")) {
             EXPECT_EQ(rows.value().count(), 0);
+        }
         // The count sheet's column for the new reading is written in by hand.
         for (const ReportBand &band : shippedLayout(name).bands)
             for (const ReportObject &o : band.objects)
-                if (o.type == ReportObject::Type::Field && o.field != QLatin1String("NewCount"))
+                if (o.type == ReportObject::Type::Field && o.field != QLatin1String("NewCount")) {
                     EXPECT_GE(rows.value().columnIndex(o.field), 0) << o.field.toStdString();
+                }
     }
     for (const char *other : {"RPTEQUIPMENTLIST.rpt", "rptEquipmentList.RPT", "rptEquipmentList", "rptWorkOrder.rpt",
                               "rptInventoryPartHistorySummary.rpt", "rptEquipmentInspectionDate.rpt", "Fleet.rpt", ""})

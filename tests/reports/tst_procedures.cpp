@@ -507,8 +507,9 @@ TEST_F(ReportTest, AStoredQueryCannotHarmOtherWorkstationsNorReadPasswords)
         }
         // Every other session goes on.
         EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
-        if (server)
+        if (server) {
             EXPECT_EQ(Sql::selectValue(other->db(), QStringLiteral("SELECT 1")).valueOr(0).toInt(), 1);
+        }
     }
 }
 
