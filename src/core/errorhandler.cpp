@@ -1,5 +1,6 @@
 #include "core/errorhandler.h"
 
+#include "core/afterwrite.h"
 #include "core/clock.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -41,6 +42,20 @@ QString oneLine(QString text)
         .replace(QLatin1Char('\n'), QLatin1String(" | "))
         .replace(QLatin1Char('\r'), QLatin1String(" | "));
 }
+void showReport(const ErrorReport &report)
+{
+    if (reporting()) {
+        writeErrorLog(report);
+        return;
+    }
+    if (window()) {
+        QScopedValueRollback<bool> guard(reporting(), true);
+        window()(report);
+    } else {
+        writeErrorLog(report);
+        prompter().inform(describe(report), Prompter::Icon::Critical);
+    }
+}
 } // namespace
 
 void setErrorReportWindow(ErrorReportWindow w)
@@ -76,18 +91,9 @@ bool HandleError(const QString &module,
 {
     if (errorNumber == 0)
         return false;
-    const ErrorReport report{module, procedure, errorNumber, description, line};
-    if (reporting()) {
-        writeErrorLog(report);
-        return true;
-    }
-    if (window()) {
-        QScopedValueRollback<bool> guard(reporting(), true);
-        window()(report);
-    } else {
-        writeErrorLog(report);
-        prompter().inform(describe(report), Prompter::Icon::Critical);
-    }
+    showAfterWrite([report = ErrorReport{module, procedure, errorNumber, description, line}] {
+        showReport(report);
+    });
     return true;
 }
 

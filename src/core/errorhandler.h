@@ -16,9 +16,11 @@ struct ErrorReport
 };
 
 // The central error handler. Number 0 is no error: returns false and shows nothing. Any other
-// number is handed to the installed report window and returns true when it closes. An error
-// raised while the report window is already open (inside the window itself, or by something it
-// calls) is written to the error log instead: a second report window never opens.
+// number is handed to the installed report window and returns true when it closes; raised while
+// a write transaction is open, it is kept until the outermost write scope has ended (the window
+// waits for a person) and true is returned at once. An error raised while the report window is
+// already open (inside the window itself, or by something it calls) is written to the error log
+// instead: a second report window never opens.
 bool HandleError(const QString &module,
                  const QString &procedure,
                  int &errorNumber,

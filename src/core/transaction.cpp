@@ -1,17 +1,40 @@
 #include "core/transaction.h"
 
+#include "core/afterwrite.h"
 #include "core/database.h"
+
+#include <QList>
 
 bool gblnTransaction = false;
 
 namespace {
 int g_depth = 0;
 int g_writes = 0; // open scopes of kind Write
+QList<std::function<void()>> g_kept; // shown when the last write scope has ended
+
+// Shows what was kept while the writes ran; what those windows keep in turn waits for its own
+// scope.
+void showKept()
+{
+    if (g_writes > 0)
+        return;
+    const QList<std::function<void()>> kept = std::exchange(g_kept, {});
+    for (const auto &show : kept)
+        show();
+}
 } // namespace
 
 bool writeUnderWay()
 {
     return g_writes > 0;
+}
+
+void showAfterWrite(std::function<void()> show)
+{
+    if (writeUnderWay())
+        g_kept << std::move(show);
+    else
+        show();
 }
 
 Status TransactionScope::run(const QString &sql) const
@@ -87,6 +110,7 @@ Status TransactionScope::commit()
         gblnTransaction = false;
     else if (!m_began)
         --g_depth;
+    showKept();
     return s;
 }
 
@@ -106,4 +130,5 @@ void TransactionScope::rollback()
         (void)run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
         --g_depth;
     }
+    showKept();
 }

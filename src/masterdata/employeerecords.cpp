@@ -86,6 +86,21 @@ EmployeeWriter::duplicate(const RecordValues &typed, const RecordValues &, const
     return refusal;
 }
 
+// The recomputation is asked before the save's transaction begins: the question waits for a
+// person, and every other workstation's write would wait with it.
+std::optional<RecordCheck>
+EmployeeWriter::validate(RecordMode, const RecordValues &typed, const QStringList &)
+{
+    if (!labourChanged(typed, shownValues()) || answeredYes(kLabourQuestion) ||
+        answeredNo(kLabourQuestion))
+        return std::nullopt;
+    RecordCheck check;
+    check.message = RecordMessage{kLabourQuestion, Prompter::Icon::Question};
+    check.question = true;
+    check.noGoesOn = true;
+    return check;
+}
+
 clsEmployee EmployeeWriter::SetObjectValues(const RecordValues &typed, const QString &oldNumber)
 {
     clsEmployee e;
@@ -130,29 +145,39 @@ EmployeeWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVa
 {
     clsEmployee e = SetObjectValues(typed, key.toString());
     e.setRowVersion(loadedVersion());
+    const bool recompute = labourChanged(typed, shownValues()) && answeredYes(kLabourQuestion);
+    switch (saveInOneTransaction(e, mode, recompute)) {
+    case Saved::Yes:
+        return QVariant(e.prEmployeeID().trimmed());
+    case Saved::LabourFailed:
+        prompter().inform(kLabourFailed);
+        break;
+    case Saved::No:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Failures other than the recomputation have been reported; leaving the scope undoes them.
+EmployeeWriter::Saved
+EmployeeWriter::saveInOneTransaction(const clsEmployee &e, RecordMode mode, bool recompute)
+{
     TransactionScope scope;
     if (!scope.started()) {
         HandleError(QStringLiteral("Employee"), QStringLiteral("cmdUpdate_Click"),
                     scope.started().error());
-        return std::nullopt;
+        return Saved::No;
     }
-    // A failed save has been reported; leaving the scope undoes it, and nothing is asked.
     if (!m_manager.SaveRecord(e, modeLetter(mode)))
-        return std::nullopt;
-    if (labourChanged(typed, shownValues()) &&
-        prompter().ask(kLabourQuestion, Prompter::Icon::Question, Prompter::Buttons::YesNo, {},
-                       Prompter::Answer::Yes) ==
-            Prompter::Answer::Yes &&
-        !recomputeLabourEstimates(e.prCrew(), shownValues().value(kCrew).toInt())) {
-        prompter().inform(kLabourFailed);
-        return std::nullopt;
-    }
+        return Saved::No;
+    if (recompute && !recomputeLabourEstimates(e.prCrew(), shownValues().value(kCrew).toInt()))
+        return Saved::LabourFailed;
     if (Status committed = scope.commit(); !committed) {
         HandleError(QStringLiteral("Employee"), QStringLiteral("cmdUpdate_Click"),
                     committed.error());
-        return std::nullopt;
+        return Saved::No;
     }
-    return QVariant(e.prEmployeeID().trimmed());
+    return Saved::Yes;
 }
 
 // The crew's services are costed with the average labour cost of its employees: the crew the

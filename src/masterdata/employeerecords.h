@@ -15,13 +15,16 @@ public:
 };
 
 // Saves and deletes employees through their manager (gcnMain). A save writes the employee and,
-// when its crew or labour cost changed and the user agrees, recomputes the labour estimates of
-// the services of the crew it is in now and of the crew it left, all in one transaction: a
-// failure keeps nothing of it. Employees have no use test.
+// when its crew or labour cost changed and the user agreed before the save began, recomputes
+// the labour estimates of the services of the crew it is in now and of the crew it left, all in
+// one transaction: a failure keeps nothing of it. Employees have no use test.
 class EmployeeWriter : public RecordWriter
 {
 public:
     QString CanDelete(const QVariant &key) override;
+    // When the crew or the labour cost changed: whether to recompute the labour estimates.
+    std::optional<RecordCheck>
+    validate(RecordMode mode, const RecordValues &typed, const QStringList &confirmed) override;
     // An employee number that another employee has; an unchanged number (trimmed, any case) is
     // never a duplicate.
     std::optional<RecordOutcome>
@@ -39,6 +42,8 @@ public:
     static bool labourChanged(const RecordValues &typed, const RecordValues &shown);
 
 private:
+    enum class Saved { Yes, No, LabourFailed };
+    Saved saveInOneTransaction(const clsEmployee &e, RecordMode mode, bool recompute);
     bool recomputeLabourEstimates(qint32 crew, qint32 leftCrew);
 
     clsEmployee_Manager m_manager;

@@ -1,5 +1,6 @@
 #include "records/managersupport.h"
 
+#include "core/afterwrite.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
@@ -22,7 +23,9 @@ Result<Mode> parseMode(const QString &strMode)
 void report(const QString &module, const QString &procedure, const SqlError &error)
 {
     if (error.number == kRecordChanged) {
-        prompter().inform(error.description, Prompter::Icon::Warning);
+        // A save inside a screen's write scope: the notice waits until the scope has ended.
+        showAfterWrite(
+            [text = error.description] { prompter().inform(text, Prompter::Icon::Warning); });
         return;
     }
     HandleError(module, procedure, error);

@@ -1,5 +1,6 @@
 #include "schedules/nextscheduleddate.h"
 
+#include "core/afterwrite.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/errorhandler.h"
@@ -258,7 +259,10 @@ Result<QDate> tellEmptySet(qint32 serviceUsedId, EmptyPatternSet set)
     auto details = Sql::select(gcnMain.db(), kDetailsSql, {serviceUsedId});
     if (!details)
         return report(kGeneralFunction, kProcedure, details.error());
-    prompter().inform(emptySetText(set, details.value()), Prompter::Icon::Information);
+    // Reached inside posting and service saves: the notice waits for their commit.
+    showAfterWrite([text = emptySetText(set, details.value())] {
+        prompter().inform(text, Prompter::Icon::Information);
+    });
     return Clock::today().addDays(1);
 }
 

@@ -448,3 +448,40 @@ TEST_F(TransactionTest, AScopeLeftWithoutCommitRollsBack)
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(suppliers(), 0);
 }
+
+// A report window waits for a person: raised inside a write, it shows once the outermost write
+// scope has ended, however it ends, in the order raised; inside a screen's held edit alone
+// (which is not a write) it shows at once.
+TEST_F(TransactionTest, AnErrorReportWaitsUntilTheOutermostWriteHasEnded)
+{
+    QStringList shown;
+    setErrorReportWindow([&shown](const ErrorReport &r) {
+        shown << r.description + (writeUnderWay() ? " while writing" : "");
+    });
+    const auto raise = [](const QString &description) {
+        int number = 5;
+        EXPECT_TRUE(HandleError("Test", "raise", number, description));
+    };
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        shown.clear();
+        {
+            TransactionScope outer;
+            raise("first");
+            {
+                TransactionScope inner;
+                raise("second");
+                ASSERT_TRUE(inner.commit().ok());
+            }
+            EXPECT_TRUE(shown.isEmpty());
+            if (commit)
+                ASSERT_TRUE(outer.commit().ok());
+        }
+        EXPECT_EQ(shown, QStringList({"first", "second"}));
+    }
+
+    shown.clear();
+    TransactionScope held(gcnMain, TransactionScope::Kind::HeldEdit);
+    raise("held");
+    EXPECT_EQ(shown, QStringList{"held"});
+}

@@ -171,7 +171,8 @@ TEST_F(CrewScreen, DeleteIsRefusedWhileTheCrewIsUsedAndEndsInTheEmptyState)
 // button) still finds the crews added meanwhile.
 TEST_F(CrewScreen, TheNumberTestSeesCrewsAddedDuringADataTransaction)
 {
-    TransactionScope edit;
+    // The data transaction a person works in is a record screen's held edit (messages may show).
+    TransactionScope edit(gcnMain, TransactionScope::Kind::HeldEdit);
     ASSERT_TRUE(edit.started().ok());
     EXPECT_EQ(GetRecordCount("tblCrew"), 0); // the data connection's view of the crews begins
 

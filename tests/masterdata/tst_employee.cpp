@@ -421,12 +421,16 @@ TEST_F(EmployeeScreen, AFailedSaveKeepsNothingOfIt)
     EXPECT_EQ(field(form.get(), "txtLaborCost")->text(), "20");
     TestSql::allow(gcnMain, "noWoLines", "tblWoServiceUsed");
 
-    // The employee's own row cannot be written: no question follows.
+    // The employee's own row cannot be written: the question came before the save began (no
+    // window waits while the save holds the write lock), and nothing is recomputed.
     TestSql::refuse(gcnMain, "noEmployees", "UPDATE", "tblEmployee");
     prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::Yes);
     press(form.get(), "cmdUpdate");
-    EXPECT_FALSE(prompts().texts().contains(kLabourQuestion));
+    EXPECT_EQ(prompts().texts().first(), kLabourQuestion);
+    EXPECT_FALSE(prompts().texts().contains("Problem in changing Service Total Lobour cost."));
     EXPECT_EQ(rows(gcnMain, "SELECT LaborCost FROM tblEmployee"), QStringList{"10"});
+    EXPECT_EQ(rows(gcnMain, "SELECT CostEstimate FROM tblServiceUsed"), QStringList{"-1"});
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
     TestSql::allow(gcnMain, "noEmployees", "tblEmployee");
 }

@@ -133,6 +133,7 @@ void DataRootTest::useNewServerDatabase()
 void DatabaseTest::SetUp()
 {
     DataRootTest::SetUp();
+    prompts().failMessagesWhileWriting();
     if (testsOnServer())
         useNewServerDatabase();
     const QString error = SetUpInstallation(QLatin1String(kInstalledVersion));

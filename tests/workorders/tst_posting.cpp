@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
 #include "reports/pagemodel.h"
@@ -241,6 +242,24 @@ TEST_F(PostingTest, LineKindsMoveTheirServicesOn)
     EXPECT_EQ(screenRows(gcnMain, "SELECT Completed FROM tblWoServiceUsed"), QStringList{"0"});
     EXPECT_EQ(screenRows(gcnMain, "SELECT WorkorderNo, Complete, CompletedDate FROM tblWorkorder"),
               QStringList{w + "|0|"});
+}
+
+// A service whose rule has no month left cannot be computed: the notice saying so comes after
+// the posting's commit, not while its write holds the lock, and the service falls due tomorrow.
+TEST_F(PostingTest, AnEmptyPatternIsToldAfterThePosting)
+{
+    attached(1, "D", "W", 10);
+    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET Jan = '0', Feb = '0', Mar = '0', Apr = '0', May = '0', "
+                              "Jun = '0', Jul = '0', Aug = '0', Sep = '0', Oct = '0', Nov = '0', Dece = '0', "
+                              "Sun = '0'");
+    const qint64 wo = workOrder();
+    line(wo, {.service = 1, .period = "D"});
+    QList<qint64> list{wo};
+    ASSERT_TRUE(post(list));
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts()[0].contains("doesn't have any MOY(month of the year)"));
+    EXPECT_EQ(screenRows(gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed"),
+              QStringList{Clock::today().addDays(1).toString(Qt::ISODate)});
 }
 
 // Part lines: history with names as text; stock lowered for used, tracked parts only.
