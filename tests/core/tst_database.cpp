@@ -474,8 +474,9 @@ TEST_F(TransactionTest, AnErrorReportWaitsUntilTheOutermostWriteHasEnded)
                 ASSERT_TRUE(inner.commit().ok());
             }
             EXPECT_TRUE(shown.isEmpty());
-            if (commit)
+            if (commit) {
                 ASSERT_TRUE(outer.commit().ok());
+            }
         }
         EXPECT_EQ(shown, QStringList({"first", "second"}));
     }
