@@ -996,6 +996,25 @@ pg_conn *serverHandle(const QSqlDatabase &db)
     return *static_cast<pg_conn *const *>(v.data());
 }
 
+Result<StatementShape> inspectStatement(const QSqlDatabase &db, const QString &sql)
+{
+    sqlite3 *handle = db.isOpen() ? nativeHandle(db) : nullptr;
+    if (!handle)
+        return SqlError{3704, kClosedText, sql};
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK)
+        return nativeError(handle, sql);
+    StatementShape shape;
+    shape.empty = !stmt;
+    shape.more = !QByteArray(tail).trimmed().isEmpty();
+    shape.givesRows = stmt && sqlite3_column_count(stmt) > 0;
+    shape.readOnly = stmt && sqlite3_stmt_readonly(stmt);
+    sqlite3_finalize(stmt);
+    return shape;
+}
+
 sqlite3 *nativeHandle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();

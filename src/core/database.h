@@ -113,6 +113,18 @@ void release(const QSqlDatabase &db);
 // PostgreSQL.
 sqlite3 *nativeHandle(const QSqlDatabase &db);
 
+// What SQLite makes of a statement text on a connection without running it: whether the text
+// holds a statement at all, text after the first one, rows it gives and whether it only reads.
+// A text SQLite refuses (or its authorizer denies) is the error.
+struct StatementShape
+{
+    bool empty = true;
+    bool more = false;
+    bool givesRows = false;
+    bool readOnly = false;
+};
+Result<StatementShape> inspectStatement(const QSqlDatabase &db, const QString &sql);
+
 // Whether a connection reaches a PostgreSQL server.
 bool isServer(const QSqlDatabase &db);
 // The libpq connection under a PostgreSQL connection; null on SQLite.

@@ -241,11 +241,14 @@ int sqliteProgress(void *bounds)
     return static_cast<RunBounds *>(bounds)->keepGoing() ? 0 : 1;
 }
 
-QStringList firstColumn(const QSqlDatabase &db, const QString &sql)
+// A failed read is an error, never "no rows": the guard is made of what these reads find.
+Result<QStringList> firstColumn(const QSqlDatabase &db, const QString &sql)
 {
+    const auto rows = Sql::select(db, sql);
+    if (!rows)
+        return rows.error();
     QStringList values;
-    const RowSet rows = Sql::select(db, sql).valueOr(RowSet());
-    for (const QVariantList &row : rows.rows())
+    for (const QVariantList &row : rows.value().rows())
         values << row.value(0).toString();
     return values;
 }
@@ -269,11 +272,16 @@ Status openSqlite(const Connection &source, ReadGuard &guard)
             return attached.error();
         guard.files.insert(alias);
     }
-    for (const QString &file : std::as_const(guard.files))
-        for (const QString &table :
-             firstColumn(database, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
-                                                  "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'").arg(file)))
+    for (const QString &file : std::as_const(guard.files)) {
+        const auto tables = firstColumn(database,
+                                        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
+                                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+                                            .arg(file));
+        if (!tables)
+            return tables.error();
+        for (const QString &table : tables.value())
             guard.tables.insert(table.toLower());
+    }
     return success();
 }
 
@@ -282,9 +290,12 @@ Status openSqlite(const Connection &source, ReadGuard &guard)
 Status hidePasswords(const QSqlDatabase &db, const ReadGuard &guard)
 {
     for (const QString &file : guard.files) {
+        const auto userColumns =
+            firstColumn(db, QStringLiteral("SELECT name FROM pragma_table_info('tblUser', '%1')").arg(file));
+        if (!userColumns)
+            return userColumns.error();
         QStringList columns;
-        for (const QString &c :
-             firstColumn(db, QStringLiteral("SELECT name FROM pragma_table_info('tblUser', '%1')").arg(file)))
+        for (const QString &c : userColumns.value())
             if (c.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
                 columns << quoted(c);
         if (columns.isEmpty())
@@ -301,24 +312,17 @@ Status hidePasswords(const QSqlDatabase &db, const ReadGuard &guard)
 // and allowed by the guard.
 Status checkSqlite(const QSqlDatabase &db, const QString &sql, const ReadGuard &guard)
 {
-    sqlite3 *handle = Sql::nativeHandle(db);
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK) {
+    const auto shape = Sql::inspectStatement(db, sql);
+    if (!shape) {
         if (!guard.refusal.isEmpty())
             return refused(guard.refusal, sql);
-        return SqlError{sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
+        return shape.error();
     }
-    const bool more = !QByteArray(tail).trimmed().isEmpty();
-    const bool query = stmt && sqlite3_column_count(stmt) > 0;
-    const bool readOnly = stmt && sqlite3_stmt_readonly(stmt);
-    sqlite3_finalize(stmt);
-    if (!stmt)
+    if (shape.value().empty)
         return refused(QStringLiteral("it holds no statement."), sql);
-    if (more)
+    if (shape.value().more)
         return refused(QStringLiteral("it holds more than one statement."), sql);
-    if (!query || !readOnly)
+    if (!shape.value().givesRows || !shape.value().readOnly)
         return refused(QStringLiteral("it is not a query that only reads."), sql);
     return success();
 }
