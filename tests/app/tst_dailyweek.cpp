@@ -15,6 +15,7 @@
 #include "records/clsservicesmanager.h"
 #include "reports/reportprocedure.h"
 #include "reports/reportprocedures.h"
+#include "support/reportcolumns.h"
 #include "services/frmcountreading.h"
 #include "services/frmequipmentreading.h"
 #include "services/frmservices.h"
@@ -67,18 +68,6 @@ template <typename Window> void whenShown(std::function<void(Window *)> act)
         act(window);
     });
     poll->start();
-}
-
-// The sum of a report's column over its rows.
-double columnSum(const Report &report, const char *name)
-{
-    const RowSet &rows = report.data();
-    const int column = rows.columns().indexOf(QLatin1String(name));
-    EXPECT_GE(column, 0) << name;
-    double sum = 0;
-    for (const QVariantList &row : rows.rows())
-        sum += row.value(column).toDouble();
-    return sum;
 }
 
 // Keys typed one by one into whatever has the focus, as the keyboard sends them: the first key

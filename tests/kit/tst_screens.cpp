@@ -684,6 +684,47 @@ TEST(LeaveCheck, WhatIsTypedAfterARefusalReplacesTheValue)
     }
 }
 
+namespace {
+
+// A window of one checked field, a Save button counting its clicks and a list of two rows on the
+// first, shown and active: the place where a refused leave must swallow the click that left.
+struct RefusalWindow
+{
+    explicit RefusalWindow(const std::function<QWidget *(QWidget *)> &makeField)
+    {
+        field = makeField(&window);
+        button = new QPushButton("Save", &window);
+        list = new QListWidget(&window);
+        list->addItems({"one", "two"});
+        list->setCurrentRow(0);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(button);
+        layout->addWidget(list);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    QWidget window;
+    QWidget *field = nullptr;
+    QPushButton *button = nullptr;
+    QListWidget *list = nullptr;
+    int clicks = 0;
+};
+
+// The clicks that leave a field: on a button, and on a list's row (through its viewport).
+const struct
+{
+    const char *name;
+    void (*click)(RefusalWindow &);
+} kLeavingClicks[] = {
+    {"a button", [](RefusalWindow &w) { click(w.button, w.button->rect().center()); }},
+    {"a row of a list",
+     [](RefusalWindow &w) { click(w.list->viewport(), w.list->visualItemRect(w.list->item(1)).center()); }},
+};
+
+} // namespace
+
 class PhoneBox : public DataRootTest
 {
 };
@@ -694,48 +735,22 @@ class PhoneBox : public DataRootTest
 // whole.
 TEST_F(PhoneBox, ARefusedLeaveSwallowsTheClickAndTheNumberIsTypedAgain)
 {
-    const struct
-    {
-        const char *name;
-        std::function<void(QPushButton *, QListWidget *)> click;
-    } cases[] = {
-        {"a button",
-         [](QPushButton *b, QListWidget *) {
-             click(b, b->rect().center());
-         }},
-        {"a row of a list",
-         [](QPushButton *, QListWidget *l) {
-             click(l->viewport(), l->visualItemRect(l->item(1)).center());
-         }},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : kLeavingClicks) {
         SCOPED_TRACE(c.name);
-        QWidget window;
-        auto *phone = new QLineEdit(&window);
-        auto *button = new QPushButton("Save", &window);
-        auto *list = new QListWidget(&window);
-        list->addItems({"one", "two"});
-        list->setCurrentRow(0);
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(phone);
-        layout->addWidget(button);
-        layout->addWidget(list);
+        RefusalWindow w([](QWidget *parent) { return new QLineEdit(parent); });
+        auto *phone = static_cast<QLineEdit *>(w.field);
         InstallPhoneBox(phone, "Invalid phone No");
-        int clicks = 0;
-        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
         prompts().clear();
         phone->setFocus();
         phone->setCursorPosition(0);
         QTest::keyClicks(phone, "555123");
 
-        c.click(button, list);
+        c.click(w);
         EXPECT_EQ(prompts().texts(), QStringList{"Invalid phone No"});
         EXPECT_TRUE(phone->hasFocus());
-        EXPECT_EQ(clicks, 0);
-        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(w.clicks, 0);
+        EXPECT_EQ(w.list->currentRow(), 0);
 
         click(phone, phone->rect().center());
         QTest::keyClicks(phone, "5551234567");
@@ -752,50 +767,26 @@ class DateFieldLeave : public DataRootTest
 // that left the field (a button does not act, a list keeps its row) and keeps the focus there.
 TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
 {
-    const struct
-    {
-        const char *name;
-        std::function<void(QPushButton *, QListWidget *)> click;
-    } cases[] = {
-        {"a button",
-         [](QPushButton *b, QListWidget *) {
-             click(b, b->rect().center());
-         }},
-        {"a row of a list",
-         [](QPushButton *, QListWidget *l) {
-             click(l->viewport(), l->visualItemRect(l->item(1)).center());
-         }},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : kLeavingClicks) {
         SCOPED_TRACE(c.name);
-        QWidget window;
-        auto *day = new Kalendo(&window);
-        QObject::connect(day, &Kalendo::Validate, &window, [day](bool &cancel) {
-            cancel = !AcceptDateText(day->text());
+        RefusalWindow w([](QWidget *parent) {
+            auto *day = new Kalendo(parent);
+            QObject::connect(day, &Kalendo::Validate, parent, [day](bool &cancel) {
+                cancel = !AcceptDateText(day->text());
+            });
+            return day;
         });
-        auto *button = new QPushButton("Save", &window);
-        auto *list = new QListWidget(&window);
-        list->addItems({"one", "two"});
-        list->setCurrentRow(0);
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(day);
-        layout->addWidget(button);
-        layout->addWidget(list);
-        int clicks = 0;
-        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
         prompts().clear();
-        QWidget *box = day->focusProxy();
+        QWidget *box = w.field->focusProxy();
         click(box, {3, box->height() / 2});
         QTest::keyClicks(box, "03141850");
 
-        c.click(button, list);
+        c.click(w);
         EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
         EXPECT_TRUE(box->hasFocus());
-        EXPECT_EQ(clicks, 0);
-        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(w.clicks, 0);
+        EXPECT_EQ(w.list->currentRow(), 0);
     }
 }
 

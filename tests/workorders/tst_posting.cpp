@@ -5,6 +5,7 @@
 #include "reports/reportengine.h"
 #include "reports/reportpainter.h"
 #include "reports/reportprocedures.h"
+#include "support/reportcolumns.h"
 #include "workorderfixture.h"
 #include "workorders/posting.h"
 #include "workorders/worklines.h"
@@ -557,21 +558,6 @@ TEST_F(PostingPrintTest, PostedReportsSumAndRenderToPdf)
     }
 }
 
-namespace {
-
-// The sum of a report's column over its rows.
-double columnSum(const Report &report, const char *name)
-{
-    const RowSet &rows = report.data();
-    const int column = rows.columns().indexOf(QLatin1String(name));
-    EXPECT_GE(column, 0) << name;
-    double sum = 0;
-    for (const QVariantList &row : rows.rows())
-        sum += row.value(column).toDouble();
-    return sum;
-}
-
-} // namespace
 
 // A skipped line is posted as it stood, estimate and all, but work not done costs nothing: the
 // posted summary, Expense On Equipment and Service History count the labour and parts of the
