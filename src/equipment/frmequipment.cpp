@@ -49,15 +49,6 @@ using Equipment::Page;
 
 namespace {
 
-// A date of the history range: typed as every date field is, never left empty.
-OptionalDateEdit *newRangeDate(const QString &name, QWidget *parent)
-{
-    auto *date = new OptionalDateEdit(parent);
-    date->setObjectName(name);
-    date->setRequired(true);
-    return date;
-}
-
 const QString kDeleteQuestion = QStringLiteral(
     "This will delete the entire piece of equipment and all its history. Are you sure you want "
     "to do this?");
@@ -451,8 +442,8 @@ void frmEquipment::createPages()
                 }
             }
             if (*tab.list == EquipmentLists::Kind::ServiceHistory) {
-                m_dateFrom = newRangeDate(QStringLiteral("datDateFrom"), page);
-                m_dateTo = newRangeDate(QStringLiteral("datDateTo"), page);
+                m_dateFrom = NewRequiredDate(QStringLiteral("datDateFrom"), page);
+                m_dateTo = NewRequiredDate(QStringLiteral("datDateTo"), page);
                 auto *range = new QHBoxLayout;
                 range->addWidget(namedLabel("lblDateFrom", QStringLiteral("From"), page));
                 range->addWidget(m_dateFrom);

@@ -110,3 +110,11 @@ void OptionalDateEdit::tell()
     m_told = date;
     emit optionalDateChanged(date);
 }
+
+OptionalDateEdit *NewRequiredDate(const QString &name, QWidget *parent)
+{
+    auto *date = new OptionalDateEdit(parent);
+    date->setObjectName(name);
+    date->setRequired(true);
+    return date;
+}

@@ -50,3 +50,6 @@ private:
     bool m_writing = false;
     QDate m_told;
 };
+
+// A required date control by name: the boxes of ranges and dialogs that always hold a date.
+OptionalDateEdit *NewRequiredDate(const QString &name, QWidget *parent);

@@ -65,14 +65,6 @@ void InstallCrewKeys(QLineEdit *box)
     InstallKeyRule(box, [](const QString &, int keyCode) { return CrewKeyAccepted(keyCode); });
 }
 
-OptionalDateEdit *NewFilterDate(const char *name, QWidget *parent)
-{
-    auto *date = new OptionalDateEdit(parent);
-    date->setObjectName(QLatin1String(name));
-    date->setRequired(true);
-    return date;
-}
-
 QWidget *NewRangeRow(OptionalDateEdit *&from,
                      OptionalDateEdit *&to,
                      const char *fromName,
@@ -82,8 +74,8 @@ QWidget *NewRangeRow(OptionalDateEdit *&from,
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    from = NewFilterDate(fromName, row);
-    to = NewFilterDate(toName, row);
+    from = NewRequiredDate(QLatin1String(fromName), row);
+    to = NewRequiredDate(QLatin1String(toName), row);
     h->addWidget(from);
     h->addWidget(new QLabel(QStringLiteral("To"), row));
     h->addWidget(to);

@@ -38,8 +38,6 @@ ValueBox AddValueBox(QGridLayout *grid, int row, const QString &caption, const c
 // A crew box: digits and commas.
 void InstallCrewKeys(QLineEdit *box);
 
-// A date field as the filter dialogs show dates: the date entry, never empty.
-OptionalDateEdit *NewFilterDate(const char *name, QWidget *parent);
 // "[from date] To [to date]" in one row.
 QWidget *NewRangeRow(OptionalDateEdit *&from,
                      OptionalDateEdit *&to,

@@ -75,8 +75,8 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
     setWindowTitle(QLatin1String(m_kind.caption));
     setModal(false);
 
-    m_from = NewFilterDate(date == RollDate::Inspection ? "datINPDateFrom" : "datLICDateFrom", this);
-    m_to = NewFilterDate(date == RollDate::Inspection ? "datINPDateTo" : "datLICDateTo", this);
+    m_from = NewRequiredDate(QLatin1String(date == RollDate::Inspection ? "datINPDateFrom" : "datLICDateFrom"), this);
+    m_to = NewRequiredDate(QLatin1String(date == RollDate::Inspection ? "datINPDateTo" : "datLICDateTo"), this);
     m_cmdRefresh = commandButton("cmdRefresh", QStringLiteral("Refresh"), this);
     m_cmdPrint = commandButton("cmdPrint", QStringLiteral("&Print"), this);
     m_cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
