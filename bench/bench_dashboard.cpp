@@ -21,7 +21,8 @@ const QDateTime kNow(QDate(2026, 12, 1), QTime(12, 0));
 
 QList<QByteArray> workTreeBinds()
 {
-    return {Sql::toSqlValue(kNow.addDays(-30)).toString().toUtf8(), Sql::toSqlValue(kNow).toString().toUtf8()};
+    return {Sql::toSqlValue(kNow.addDays(-30)).toString().toUtf8(),
+            Sql::toSqlValue(kNow).toString().toUtf8()};
 }
 
 void BM_DashboardLoadData(benchmark::State &state)
@@ -43,8 +44,12 @@ void BM_DashboardQuery_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_DashboardQuery_Bare)->Unit(benchmark::kMillisecond);
 
-const QuickFindRequest kUnits{QStringLiteral("tblEquipment"), QStringLiteral("Unit No"),
-                              QStringLiteral("UnitNo"), {}, false, {}};
+const QuickFindRequest kUnits{QStringLiteral("tblEquipment"),
+                              QStringLiteral("Unit No"),
+                              QStringLiteral("UnitNo"),
+                              {},
+                              false,
+                              {}};
 
 void BM_UnitQuickFindBuild(benchmark::State &state)
 {

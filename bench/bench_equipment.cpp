@@ -68,12 +68,12 @@ BENCHMARK(BM_EquipmentSaveChanged)->Teardown(restoreBenchFleet)->Unit(benchmark:
 void BM_EquipmentSave_Bare(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                    nullptr);
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE tblEquipment SET Capacity = ? WHERE EquipmentID = ?", -1,
-                       &update, nullptr);
+    sqlite3_prepare_v2(
+        db, "UPDATE tblEquipment SET Capacity = ? WHERE EquipmentID = ?", -1, &update, nullptr);
     BareStatement units(kUnitsByNumber);
     int n = 0;
     for (auto _ : state) {
@@ -94,7 +94,10 @@ BENCHMARK(BM_EquipmentSave_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::k
 class NoListPage : public EquipmentListPage
 {
 public:
-    explicit NoListPage(QWidget *parent) : m_widget(new QWidget(parent)) {}
+    explicit NoListPage(QWidget *parent)
+        : m_widget(new QWidget(parent))
+    {
+    }
     QWidget *widget() override { return m_widget; }
     void refresh(qint32) override {}
     int rowCount() const override { return 0; }
@@ -123,9 +126,11 @@ BENCHMARK(BM_EquipmentOpenOnUnit)->Unit(benchmark::kMillisecond);
 // The reads of an opening: every lookup list the screen loads, the units.
 void BM_EquipmentOpen_Bare(benchmark::State &state)
 {
-    BareStatement items("SELECT * FROM tblIndicator WHERE ParentID = ? AND Show <> 0 ORDER BY ItemName");
+    BareStatement items(
+        "SELECT * FROM tblIndicator WHERE ParentID = ? AND Show <> 0 ORDER BY ItemName");
     BareStatement sites("SELECT * FROM tblSite ORDER BY SiteName");
-    BareStatement crews("SELECT CrewID, CrewNumber || '   ' || Description FROM tblCrew ORDER BY CrewNumber");
+    BareStatement crews(
+        "SELECT CrewID, CrewNumber || '   ' || Description FROM tblCrew ORDER BY CrewNumber");
     BareStatement states("SELECT * FROM tblIndicator WHERE ParentID IN (SELECT ItemID FROM "
                          "tblIndicator WHERE ParentID = 1) ORDER BY ItemName");
     BareStatement suppliers("SELECT * FROM tblSupplier ORDER BY SupplierID");
@@ -153,7 +158,8 @@ void BM_EquipmentLeaveNumberBox(benchmark::State &state)
     m->RefreshRecordSet(kUnit);
     const bool serial = state.range(0) != 0;
     const bool taken = state.range(1) != 0;
-    const Equipment::Field *f = Equipment::fieldOf(serial ? QStringLiteral("txtSerialNo") : QStringLiteral("txtUnitNo"));
+    const Equipment::Field *f =
+        Equipment::fieldOf(serial ? QStringLiteral("txtSerialNo") : QStringLiteral("txtUnitNo"));
     const QString column = QLatin1String(f->column);
     const QString shown = m->rows().valueAt(m->currentRow(), column).toString();
     QString typed = serial ? QStringLiteral("SN-NONE") : QStringLiteral("UNEW");
@@ -171,7 +177,10 @@ void BM_EquipmentLeaveNumberBox(benchmark::State &state)
 }
 BENCHMARK(BM_EquipmentLeaveNumberBox)
     ->ArgNames({"serial", "taken"})
-    ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_EquipmentLeaveNumberBox_Bare(benchmark::State &state)
@@ -183,7 +192,11 @@ void BM_EquipmentLeaveNumberBox_Bare(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(s.run(QList<QByteArray>{typed}));
 }
-BENCHMARK(BM_EquipmentLeaveNumberBox_Bare)->ArgName("serial")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EquipmentLeaveNumberBox_Bare)
+    ->ArgName("serial")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

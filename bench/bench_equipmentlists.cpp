@@ -31,7 +31,10 @@ int g_libraryServices = 0;
 class SilentPrompter final : public Prompter
 {
 public:
-    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override { return Answer::Ok; }
+    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override
+    {
+        return Answer::Ok;
+    }
 };
 
 // The screen as a list page sees it: a unit shown and being modified.
@@ -43,7 +46,10 @@ public:
     RecordOutcome save() override { return {}; }
     RecordOutcome revert() override { return {}; }
     qint32 shownEquipmentID() const override { return g_busyUnit; }
-    EquipmentLists::Range historyRange() const override { return {QDate(2026, 6, 1), QDate(2026, 6, 30)}; }
+    EquipmentLists::Range historyRange() const override
+    {
+        return {QDate(2026, 6, 1), QDate(2026, 6, 30)};
+    }
     void refreshList(EquipmentLists::Kind) override {}
     QString controlText(const QString &) const override { return {}; }
     void focusControl(const QString &) override {}
@@ -96,7 +102,8 @@ struct BareWriter
 {
     BareWriter()
     {
-        sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(
+            DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(db, 5000);
     }
     ~BareWriter() { sqlite3_close(db); }
@@ -111,8 +118,9 @@ struct BareWriter
 };
 
 // The latest reading of the busy unit, deleted in a transaction that is then rolled back.
-const char *const kDeleteReading = "DELETE FROM tblEquipmentCount WHERE EquipmentID = ? AND CountType = ? "
-                                   "AND ChangeDate = ? AND CountValue = ?";
+const char *const kDeleteReading =
+    "DELETE FROM tblEquipmentCount WHERE EquipmentID = ? AND CountType = ? "
+    "AND ChangeDate = ? AND CountValue = ?";
 
 struct LatestReading
 {
@@ -123,12 +131,14 @@ struct LatestReading
 
 LatestReading latestReading()
 {
-    const RowSet r = Sql::select(gcnMain.db(),
-                                 QStringLiteral("SELECT CountType, ChangeDate, CountValue FROM tblEquipmentCount "
-                                                "WHERE EquipmentID = ? ORDER BY ChangeDate DESC, CountValue DESC "
-                                                "LIMIT 1"),
-                                 {g_busyUnit})
-                         .valueOr({});
+    const RowSet r =
+        Sql::select(
+            gcnMain.db(),
+            QStringLiteral("SELECT CountType, ChangeDate, CountValue FROM tblEquipmentCount "
+                           "WHERE EquipmentID = ? ORDER BY ChangeDate DESC, CountValue DESC "
+                           "LIMIT 1"),
+            {g_busyUnit})
+            .valueOr({});
     if (r.isEmpty())
         return {};
     return {r.rows()[0][0].toString(), r.rows()[0][1].toString(), r.rows()[0][2].toLongLong()};
@@ -140,7 +150,8 @@ void BM_DeleteCountRecord(benchmark::State &state)
     const LatestReading latest = latestReading();
     for (auto _ : state) {
         TransactionScope edit;
-        benchmark::DoNotOptimize(EquipmentReadings::remove(g_busyUnit, latest.type, latest.date, latest.value).ok());
+        benchmark::DoNotOptimize(
+            EquipmentReadings::remove(g_busyUnit, latest.type, latest.date, latest.value).ok());
         edit.rollback();
     }
 }
@@ -197,25 +208,36 @@ void BM_AttachFiftyServices_Bare(benchmark::State &state)
     openBenchConnections();
     const QList<qint64> ids = fiftyLibraryServices();
     BareWriter w;
-    sqlite3_stmt *copy = w.prepare(
-        "INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, CrewID, CostCenterID, Period, EInterval, "
-        "RenewalOn, Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, ThirdW, ForthW, LastW, DOM, DOM1, "
-        "DOM2, DOM3, DOM4, DOM5, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, SeparateWo, "
-        "LaborEstimate, CostEstimate, Note, JobNo, NextScheduledDate) SELECT ?, ServiceID, Name, CrewID, "
-        "CostCenterID, Period, EInterval, RenewalOn, Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, "
-        "ThirdW, ForthW, LastW, DOM, DOM1, DOM2, DOM3, DOM4, DOM5, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, "
-        "Sep, Oct, Nov, Dece, SeparateWo, LaborEstimate, CostEstimate, Note, JobNo, '2026-12-01' FROM "
-        "tblServices WHERE ServiceID = ?");
-    sqlite3_stmt *parts = w.prepare(
-        "INSERT INTO tblServiceUsedPart (PartID, ServiceUsedID, QuantityRequired, Price, SupplierID) SELECT "
-        "PartID, last_insert_rowid(), ifnull(QuantityRequired, 0), ifnull(Price, 0), ifnull(SupplierID, 0) "
-        "FROM tblServicesPart WHERE PartID IS NOT NULL AND ServiceID = ?");
-    sqlite3_stmt *seed = w.prepare(
-        "UPDATE tblServiceUsed SET NextScheduledDate = NULL, NextScheduledCount = EInterval + (SELECT "
-        "CountValue FROM tblEquipmentCount WHERE EquipmentID = tblServiceUsed.EquipmentID AND CountType = "
-        "CASE Period WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' ELSE 'Miles' END "
-        "ORDER BY ChangeDate DESC, CountValue DESC LIMIT 1) WHERE ServiceUsedID = ? AND Period IN ('C', 'H', "
-        "'K', 'I')");
+    sqlite3_stmt *copy = w.prepare("INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, "
+                                   "CrewID, CostCenterID, Period, EInterval, "
+                                   "RenewalOn, Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, "
+                                   "ThirdW, ForthW, LastW, DOM, DOM1, "
+                                   "DOM2, DOM3, DOM4, DOM5, Jan, Feb, Mar, Apr, May, Jun, Jul, "
+                                   "Aug, Sep, Oct, Nov, Dece, SeparateWo, "
+                                   "LaborEstimate, CostEstimate, Note, JobNo, NextScheduledDate) "
+                                   "SELECT ?, ServiceID, Name, CrewID, "
+                                   "CostCenterID, Period, EInterval, RenewalOn, Mon, Tue, Wed, "
+                                   "Thu, Fri, Sat, Sun, FirstW, SecondW, "
+                                   "ThirdW, ForthW, LastW, DOM, DOM1, DOM2, DOM3, DOM4, DOM5, Jan, "
+                                   "Feb, Mar, Apr, May, Jun, Jul, Aug, "
+                                   "Sep, Oct, Nov, Dece, SeparateWo, LaborEstimate, CostEstimate, "
+                                   "Note, JobNo, '2026-12-01' FROM "
+                                   "tblServices WHERE ServiceID = ?");
+    sqlite3_stmt *parts =
+        w.prepare("INSERT INTO tblServiceUsedPart (PartID, ServiceUsedID, QuantityRequired, Price, "
+                  "SupplierID) SELECT "
+                  "PartID, last_insert_rowid(), ifnull(QuantityRequired, 0), ifnull(Price, 0), "
+                  "ifnull(SupplierID, 0) "
+                  "FROM tblServicesPart WHERE PartID IS NOT NULL AND ServiceID = ?");
+    sqlite3_stmt *seed = w.prepare("UPDATE tblServiceUsed SET NextScheduledDate = NULL, "
+                                   "NextScheduledCount = EInterval + (SELECT "
+                                   "CountValue FROM tblEquipmentCount WHERE EquipmentID = "
+                                   "tblServiceUsed.EquipmentID AND CountType = "
+                                   "CASE Period WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN "
+                                   "'K' THEN 'Kilometers' ELSE 'Miles' END "
+                                   "ORDER BY ChangeDate DESC, CountValue DESC LIMIT 1) WHERE "
+                                   "ServiceUsedID = ? AND Period IN ('C', 'H', "
+                                   "'K', 'I')");
     for (auto _ : state) {
         w.exec("BEGIN IMMEDIATE");
         for (qint64 id : ids) {
@@ -239,7 +261,6 @@ void BM_AttachFiftyServices_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_AttachFiftyServices_Bare)->Unit(benchmark::kMillisecond);
 
-
 // 2,000 posted lines of the busy unit completed in June 2026, three part lines each, added for
 // the history benchmarks (outside the measured time) and taken away after them.
 class HistoryRows
@@ -248,29 +269,43 @@ public:
     HistoryRows()
     {
         openBenchConnections();
-        m_first = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT COALESCE(max(ServiceUsedID), 0) + 1 FROM tblWOServiceUsedHistory"))
-                      .valueOr(1)
-                      .toLongLong();
+        m_first =
+            Sql::selectValue(
+                gcnMain.db(),
+                QStringLiteral(
+                    "SELECT COALESCE(max(ServiceUsedID), 0) + 1 FROM tblWOServiceUsedHistory"))
+                .valueOr(1)
+                .toLongLong();
         TransactionScope scope;
         for (qint64 n = 0; n < 2000; ++n) {
             const qint64 line = m_first + n;
-            mustRun(Sql::execute(gcnMain.db(),
-                         QStringLiteral("INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
-                                        "ServiceName, CompleteDate, CostEstimate) VALUES (?, ?, ?, 'Bench', ?, 10)"),
-                         {line, line, g_busyUnit, QDate(2026, 6, 1 + int(n % 30)).toString(Qt::ISODate)}));
+            mustRun(Sql::execute(
+                gcnMain.db(),
+                QStringLiteral(
+                    "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+                    "ServiceName, CompleteDate, CostEstimate) VALUES (?, ?, ?, 'Bench', ?, 10)"),
+                {line, line, g_busyUnit, QDate(2026, 6, 1 + int(n % 30)).toString(Qt::ISODate)}));
             for (int p = 0; p < 3; ++p)
-                mustRun(Sql::execute(gcnMain.db(),
-                             QStringLiteral("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, QuantityUsed, Price) "
-                                            "VALUES (?, ?, 2, 5.25)"),
-                             {line, QStringLiteral("P%1").arg(100001 + p)}));
+                mustRun(Sql::execute(
+                    gcnMain.db(),
+                    QStringLiteral(
+                        "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, QuantityUsed, Price) "
+                        "VALUES (?, ?, 2, 5.25)"),
+                    {line, QStringLiteral("P%1").arg(100001 + p)}));
         }
         mustRun(scope.commit());
     }
     ~HistoryRows()
     {
         TransactionScope scope;
-        mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoPartHistory WHERE ServiceusedID >= ?"), {m_first}));
-        mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWOServiceUsedHistory WHERE ServiceUsedID >= ?"), {m_first}));
+        mustRun(
+            Sql::execute(gcnMain.db(),
+                         QStringLiteral("DELETE FROM tblWoPartHistory WHERE ServiceusedID >= ?"),
+                         {m_first}));
+        mustRun(Sql::execute(
+            gcnMain.db(),
+            QStringLiteral("DELETE FROM tblWOServiceUsedHistory WHERE ServiceUsedID >= ?"),
+            {m_first}));
         mustRun(scope.commit());
     }
 
@@ -295,14 +330,18 @@ BENCHMARK(BM_RefreshServiceHistoryGrid)->Unit(benchmark::kMillisecond);
 void BM_RefreshServiceHistoryGrid_Bare(benchmark::State &state)
 {
     HistoryRows rows;
-    const char *inRange = "EquipmentID = ? AND substr(CompleteDate, 1, 10) >= ? AND substr(CompleteDate, 1, 10) <= ?";
-    const QByteArray list = QByteArray("SELECT WorkorderNo, ServiceUsedID, CompleteDate, ServiceName, CrewID, CostCenterID, "
-                                       "LaborEstimate, CostEstimate, StartTime, EndTime, Workhrs, Skip, CountValue, "
-                                       "SupplierName FROM tblWOServiceUsedHistory WHERE ")
-                            + inRange + " ORDER BY CompleteDate DESC, WorkorderNo DESC";
-    const QByteArray costs = QByteArray("SELECT ServiceusedID, sum(QuantityUsed * Price) FROM tblWoPartHistory WHERE "
-                                        "ServiceusedID IN (SELECT ServiceUsedID FROM tblWOServiceUsedHistory WHERE ")
-                             + inRange + ") GROUP BY ServiceusedID";
+    const char *inRange =
+        "EquipmentID = ? AND substr(CompleteDate, 1, 10) >= ? AND substr(CompleteDate, 1, 10) <= ?";
+    const QByteArray list =
+        QByteArray(
+            "SELECT WorkorderNo, ServiceUsedID, CompleteDate, ServiceName, CrewID, CostCenterID, "
+            "LaborEstimate, CostEstimate, StartTime, EndTime, Workhrs, Skip, CountValue, "
+            "SupplierName FROM tblWOServiceUsedHistory WHERE ") +
+        inRange + " ORDER BY CompleteDate DESC, WorkorderNo DESC";
+    const QByteArray costs =
+        QByteArray("SELECT ServiceusedID, sum(QuantityUsed * Price) FROM tblWoPartHistory WHERE "
+                   "ServiceusedID IN (SELECT ServiceUsedID FROM tblWOServiceUsedHistory WHERE ") +
+        inRange + ") GROUP BY ServiceusedID";
     BareStatement listStatement(list.constData());
     BareStatement costStatement(costs.constData());
     const QList<QByteArray> binds{QByteArray::number(g_busyUnit), "2026-06-01", "2026-06-30"};

@@ -31,8 +31,8 @@ void BM_IsRecordUsed(benchmark::State &state)
     openBenchConnections();
     qint64 i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(IsRecordUsed("tblServiceUsed", "EquipmentID",
-                                              QString::number(i++ % g_units + 1), "N"));
+        benchmark::DoNotOptimize(
+            IsRecordUsed("tblServiceUsed", "EquipmentID", QString::number(i++ % g_units + 1), "N"));
 }
 BENCHMARK(BM_IsRecordUsed)->Unit(benchmark::kMicrosecond);
 
@@ -50,7 +50,8 @@ void BM_GetRecordCount(benchmark::State &state)
     openBenchConnections();
     qint64 i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(GetRecordCount("tblEquipmentCount", "EquipmentID = ?", {i++ % g_units + 1}));
+        benchmark::DoNotOptimize(
+            GetRecordCount("tblEquipmentCount", "EquipmentID = ?", {i++ % g_units + 1}));
 }
 BENCHMARK(BM_GetRecordCount)->Unit(benchmark::kMicrosecond);
 
@@ -68,8 +69,9 @@ void BM_GetTableInfo(benchmark::State &state)
     openBenchConnections();
     qint64 i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(GetTableInfo("tblServiceUsed", "ServiceUsedID", "EquipmentID = ?",
-                                              {i++ % g_units + 1}).count());
+        benchmark::DoNotOptimize(
+            GetTableInfo("tblServiceUsed", "ServiceUsedID", "EquipmentID = ?", {i++ % g_units + 1})
+                .count());
 }
 BENCHMARK(BM_GetTableInfo)->Unit(benchmark::kMicrosecond);
 

@@ -27,7 +27,10 @@ FleetSize g_size;
 class SilentPrompter final : public Prompter
 {
 public:
-    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override { return Answer::Ok; }
+    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override
+    {
+        return Answer::Ok;
+    }
 };
 
 // The nine sections read and the document made and written.
@@ -56,7 +59,8 @@ void BM_Export_Bare(benchmark::State &state)
     for (auto _ : state) {
         int rows = 0;
         for (size_t i = 0; i < statements.size(); ++i)
-            rows += statements[i]->run(sql.at(int(i)).contains('?') ? QList<QByteArray>{cutOff} : QList<QByteArray>{});
+            rows += statements[i]->run(sql.at(int(i)).contains('?') ? QList<QByteArray>{cutOff}
+                                                                    : QList<QByteArray>{});
         benchmark::DoNotOptimize(rows);
     }
 }
@@ -91,14 +95,17 @@ QByteArray returnFile(const QList<Change> &list)
         const QByteArray unit = QByteArray::number(c.unit);
         const QByteArray barCode = "EQ" + unit.rightJustified(6, '0');
         if (c.kind == 0)
-            xml += "<RecordPart><t>tblPart</t><k>PartID</k><v>" + c.part + "</v><x/><c>Quantity</c><x/><a>"
-                   + QByteArray::number(c.amount) + "</a></RecordPart>\n";
+            xml += "<RecordPart><t>tblPart</t><k>PartID</k><v>" + c.part +
+                   "</v><x/><c>Quantity</c><x/><a>" + QByteArray::number(c.amount) +
+                   "</a></RecordPart>\n";
         else if (c.kind == 1)
-            xml += "<Record><t>tblEquipment</t><k>EquipmentID</k><v>" + unit + "</v><y>N</y><c>Bar_Code</c>"
-                   "<y>T</y><a>" + barCode + "</a></Record>\n";
+            xml += "<Record><t>tblEquipment</t><k>EquipmentID</k><v>" + unit +
+                   "</v><y>N</y><c>Bar_Code</c>"
+                   "<y>T</y><a>" +
+                   barCode + "</a></Record>\n";
         else
-            xml += "<RecordScanEquipment><s>OK</s><w>11/30/2026 10:15:00</w><u>" + unit
-                   + "</u></RecordScanEquipment>\n";
+            xml += "<RecordScanEquipment><s>OK</s><w>11/30/2026 10:15:00</w><u>" + unit +
+                   "</u></RecordScanEquipment>\n";
     }
     return xml + "</Data>\n";
 }
@@ -138,7 +145,8 @@ void BM_Import_Bare(benchmark::State &state)
 {
     const QList<Change> list = changes();
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
     const auto prepare = [db](const char *sql) {
         sqlite3_stmt *s = nullptr;
@@ -147,7 +155,8 @@ void BM_Import_Bare(benchmark::State &state)
     };
     sqlite3_stmt *stock = prepare("UPDATE tblPart SET Quantity = Quantity + ? WHERE PartID = ?");
     sqlite3_stmt *barCode = prepare("UPDATE tblEquipment SET Bar_Code = ? WHERE EquipmentID = ?");
-    sqlite3_stmt *scan = prepare("INSERT INTO tblEquipmentScan (EquipmentID, ScanTime, ScanStatus) VALUES (?, ?, ?)");
+    sqlite3_stmt *scan = prepare(
+        "INSERT INTO tblEquipmentScan (EquipmentID, ScanTime, ScanStatus) VALUES (?, ?, ?)");
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const Change &c : list) {
@@ -190,47 +199,57 @@ TablesFile tablesFile()
     openBenchConnections();
     TablesFile out;
     // Readings above every reading stored so far, so that each one is stored.
-    const qint64 readingBase = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT max(CountValue) FROM tblEquipmentCount"))
-                                   .valueOr(0)
-                                   .toLongLong()
-                               + 1;
-    out.lines = Sql::select(gcnMain.db(), QStringLiteral("SELECT NServiceUsedID, WorkOrderNo, ServiceID FROM tblWoServiceUsed "
-                                                         "ORDER BY NServiceUsedID"))
-                    .value()
-                    .rows();
+    const qint64 readingBase =
+        Sql::selectValue(gcnMain.db(),
+                         QStringLiteral("SELECT max(CountValue) FROM tblEquipmentCount"))
+            .valueOr(0)
+            .toLongLong() +
+        1;
+    out.lines =
+        Sql::select(
+            gcnMain.db(),
+            QStringLiteral("SELECT NServiceUsedID, WorkOrderNo, ServiceID FROM tblWoServiceUsed "
+                           "ORDER BY NServiceUsedID"))
+            .value()
+            .rows();
     QByteArray x = "<?xml version=\"1.0\"?>\n<tables>\n<tblEquipment>\n";
     for (int i = 0; i < 1500; ++i) {
         const QByteArray unit = QByteArray::number(1 + i % g_size.units);
-        x += "<record EquipmentID=\"" + unit + "\" CrewID=\"" + QByteArray::number(1 + i % g_size.crews)
-             + "\" Equip_BarCode=\"EQ" + unit.rightJustified(6, '0') + "\" />\n";
+        x += "<record EquipmentID=\"" + unit + "\" CrewID=\"" +
+             QByteArray::number(1 + i % g_size.crews) + "\" Equip_BarCode=\"EQ" +
+             unit.rightJustified(6, '0') + "\" />\n";
     }
     x += "</tblEquipment>\n<tblWorkorder>\n";
     for (int i = 0; i < 1000; ++i) {
         const QVariantList &line = out.lines.at(i % out.lines.size());
-        x += "<record WorkorderNo=\"" + line.at(1).toByteArray() + "\" EquipmentID=\"1\" CompletedDate=\"11/30/2026\" />\n";
+        x += "<record WorkorderNo=\"" + line.at(1).toByteArray() +
+             "\" EquipmentID=\"1\" CompletedDate=\"11/30/2026\" />\n";
     }
     x += "</tblWorkorder>\n<tblEquipmentCount>\n";
     for (int i = 0; i < 1500; ++i)
-        x += "<record EquipmentID=\"" + QByteArray::number(1 + i % g_size.units)
-             + "\" ChangeDate=\"11/30/2026\" CountType=\"Hours\" LastCount=\"0\" CurrentCount=\""
-             + QByteArray::number(readingBase + i) + "\" />\n";
+        x += "<record EquipmentID=\"" + QByteArray::number(1 + i % g_size.units) +
+             "\" ChangeDate=\"11/30/2026\" CountType=\"Hours\" LastCount=\"0\" CurrentCount=\"" +
+             QByteArray::number(readingBase + i) + "\" />\n";
     x += "</tblEquipmentCount>\n<tblServiceUsed>\n";
     for (int i = 0; i < 3000; ++i) {
         const QVariantList &line = out.lines.at(i % out.lines.size());
-        x += "<record ServiceUsedID=\"" + line.at(0).toByteArray() + "\" ServiceID=\"" + line.at(2).toByteArray()
-             + "\" WorkOrderNo=\"" + line.at(1).toByteArray() + "\" Completed=\"Y\" StartTime=\"08:00\" "
-             "EndTime=\"09:30\" Mhrs=\"1.5\" Notes=\"done " + QByteArray::number(i) + "\" />\n";
+        x += "<record ServiceUsedID=\"" + line.at(0).toByteArray() + "\" ServiceID=\"" +
+             line.at(2).toByteArray() + "\" WorkOrderNo=\"" + line.at(1).toByteArray() +
+             "\" Completed=\"Y\" StartTime=\"08:00\" "
+             "EndTime=\"09:30\" Mhrs=\"1.5\" Notes=\"done " +
+             QByteArray::number(i) + "\" />\n";
     }
     x += "</tblServiceUsed>\n<tblServiceUsedParts>\n";
     for (int i = 0; i < 6000; ++i) {
         const QVariantList &line = out.lines.at((i / 2) % out.lines.size());
-        x += "<record ServiceUsedID=\"" + line.at(0).toByteArray() + "\" PartID=\"P"
-             + QByteArray::number(100001 + i % g_size.parts) + "\" Used=\"True\" QtyUsed=\"1\" />\n";
+        x += "<record ServiceUsedID=\"" + line.at(0).toByteArray() + "\" PartID=\"P" +
+             QByteArray::number(100001 + i % g_size.parts) + "\" Used=\"True\" QtyUsed=\"1\" />\n";
     }
     x += "</tblServiceUsedParts>\n<tblParts>\n";
     for (int i = 0; i < 3000; ++i) {
         const QByteArray part = QByteArray::number(100001 + i % g_size.parts);
-        x += "<record PartID=\"P" + part + "\" QtyReceived=\"" + QByteArray(i % 2 ? "-1" : "1") + "\" Part_BarCode=\"PB" + part + "\" />\n";
+        x += "<record PartID=\"P" + part + "\" QtyReceived=\"" + QByteArray(i % 2 ? "-1" : "1") +
+             "\" Part_BarCode=\"PB" + part + "\" />\n";
     }
     out.bytes = x + "</tblParts>\n</tables>\n";
     return out;
@@ -247,8 +266,9 @@ void BM_TablesImport(benchmark::State &state)
         ++n;
         state.ResumeTiming();
         const auto document = TablesImport::parse(bytes);
-        const auto outcome = TablesImport::apply(std::get<TablesImport::Document>(document),
-                                                 QStringLiteral("bench-%1-%2.xml").arg(QDateTime::currentMSecsSinceEpoch()).arg(n));
+        const auto outcome = TablesImport::apply(
+            std::get<TablesImport::Document>(document),
+            QStringLiteral("bench-%1-%2.xml").arg(QDateTime::currentMSecsSinceEpoch()).arg(n));
         if (outcome.error)
             state.SkipWithError(outcome.error->description.toUtf8().constData());
     }
@@ -261,9 +281,15 @@ void BM_TablesImport_Bare(benchmark::State &state)
 {
     const TablesFile file = tablesFile();
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(db, ("ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8() + "' AS ind").constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        ("ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8() + "' AS ind").constData(),
+        nullptr,
+        nullptr,
+        nullptr);
     const auto prepare = [db](const char *sql) {
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
@@ -288,19 +314,30 @@ void BM_TablesImport_Bare(benchmark::State &state)
     };
     sqlite3_stmt *unitExists = prepare("SELECT 1 FROM tblEquipment WHERE EquipmentID = ?");
     sqlite3_stmt *crew = prepare("SELECT CrewNumber, Description FROM tblCrew WHERE CrewID = ?");
-    sqlite3_stmt *history = prepare("INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription) VALUES (?, ?, ?)");
-    sqlite3_stmt *unitCodes = prepare("UPDATE tblEquipment SET Bar_Code = '' WHERE EquipmentID <> ? AND Bar_Code = ?");
-    sqlite3_stmt *unit = prepare("UPDATE tblEquipment SET CrewID = ?, Bar_Code = ? WHERE EquipmentID = ?");
-    sqlite3_stmt *highest = prepare("SELECT max(CountValue) FROM tblEquipmentCount WHERE EquipmentID = ? AND CountType = ?");
-    sqlite3_stmt *reading = prepare("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)");
-    sqlite3_stmt *undated = prepare("SELECT ServiceUsedID FROM tblServiceUsed WHERE EquipmentID = ? AND Period IN ('C', 'H', 'K', 'I') AND NextScheduledDate IS NULL");
+    sqlite3_stmt *history = prepare("INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, "
+                                    "CrewDescription) VALUES (?, ?, ?)");
+    sqlite3_stmt *unitCodes =
+        prepare("UPDATE tblEquipment SET Bar_Code = '' WHERE EquipmentID <> ? AND Bar_Code = ?");
+    sqlite3_stmt *unit =
+        prepare("UPDATE tblEquipment SET CrewID = ?, Bar_Code = ? WHERE EquipmentID = ?");
+    sqlite3_stmt *highest = prepare(
+        "SELECT max(CountValue) FROM tblEquipmentCount WHERE EquipmentID = ? AND CountType = ?");
+    sqlite3_stmt *reading = prepare("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, "
+                                    "CountType, CountValue) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt *undated =
+        prepare("SELECT ServiceUsedID FROM tblServiceUsed WHERE EquipmentID = ? AND Period IN "
+                "('C', 'H', 'K', 'I') AND NextScheduledDate IS NULL");
     sqlite3_stmt *order = prepare("SELECT Complete FROM tblWorkorder WHERE WorkorderNo = ?");
-    sqlite3_stmt *complete = prepare("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ? WHERE WorkorderNo = ?");
-    sqlite3_stmt *line = prepare("UPDATE tblWoServiceUsed SET Completed = 1, StartTime = ?, EndTime = ?, Workhrs = ?, Note = ? "
+    sqlite3_stmt *complete =
+        prepare("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ? WHERE WorkorderNo = ?");
+    sqlite3_stmt *line = prepare("UPDATE tblWoServiceUsed SET Completed = 1, StartTime = ?, "
+                                 "EndTime = ?, Workhrs = ?, Note = ? "
                                  "WHERE WorkOrderNo = ? AND NServiceUsedID = ? AND ServiceID = ?");
-    sqlite3_stmt *partLine = prepare("UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ? WHERE ServiceUsedID = ? AND PartID = ?");
+    sqlite3_stmt *partLine = prepare("UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ? WHERE "
+                                     "ServiceUsedID = ? AND PartID = ?");
     sqlite3_stmt *stock = prepare("SELECT Quantity FROM tblPart WHERE PartID = ?");
-    sqlite3_stmt *partCodes = prepare("UPDATE tblPart SET Bar_Code = '' WHERE PartID <> ? AND Bar_Code = ?");
+    sqlite3_stmt *partCodes =
+        prepare("UPDATE tblPart SET Bar_Code = '' WHERE PartID <> ? AND Bar_Code = ?");
     sqlite3_stmt *part = prepare("UPDATE tblPart SET Quantity = ?, Bar_Code = ? WHERE PartID = ?");
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -329,10 +366,19 @@ void BM_TablesImport_Bare(benchmark::State &state)
         for (int i = 0; i < 3000; ++i) {
             const QVariantList &l = file.lines.at(i % file.lines.size());
             run(order, {l.at(1).toLongLong()});
-            run(line, {QString("08:00"), QString("09:30"), QString("01:30"), QString("done"), l.at(1).toLongLong(),
-                       l.at(0).toLongLong(), l.at(2).toLongLong()});
+            run(line,
+                {QString("08:00"),
+                 QString("09:30"),
+                 QString("01:30"),
+                 QString("done"),
+                 l.at(1).toLongLong(),
+                 l.at(0).toLongLong(),
+                 l.at(2).toLongLong()});
             for (int p = 0; p < 2; ++p)
-                run(partLine, {1.0, l.at(0).toLongLong(), QString("P%1").arg(100001 + (2 * i + p) % g_size.parts)});
+                run(partLine,
+                    {1.0,
+                     l.at(0).toLongLong(),
+                     QString("P%1").arg(100001 + (2 * i + p) % g_size.parts)});
         }
         for (int i = 0; i < 3000; ++i) {
             const QString p = QString("P%1").arg(100001 + i % g_size.parts);
@@ -342,8 +388,21 @@ void BM_TablesImport_Bare(benchmark::State &state)
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt *s : {unitExists, crew, history, unitCodes, unit, highest, reading, undated, order, complete, line,
-                            partLine, stock, partCodes, part})
+    for (sqlite3_stmt *s : {unitExists,
+                            crew,
+                            history,
+                            unitCodes,
+                            unit,
+                            highest,
+                            reading,
+                            undated,
+                            order,
+                            complete,
+                            line,
+                            partLine,
+                            stock,
+                            partCodes,
+                            part})
         sqlite3_finalize(s);
     sqlite3_close(db);
 }

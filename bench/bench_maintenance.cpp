@@ -35,8 +35,9 @@ void BM_QuickCheckBothFiles(benchmark::State &state)
 {
     closeConnections();
     for (auto _ : state) {
-        if (DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main) != DbFiles::FileState::Sound
-            || DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator) != DbFiles::FileState::Sound)
+        if (DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main) != DbFiles::FileState::Sound ||
+            DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator) !=
+                DbFiles::FileState::Sound)
             state.SkipWithError("the fleet's files are not sound");
     }
 }
@@ -47,25 +48,34 @@ void startupCopy(benchmark::State &state, bool checked)
 {
     closeConnections();
     for (auto _ : state) {
-        for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
-                                         std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
-            const auto failure = DbFiles::copyDatabase(path, scratch("startup-copy.db"),
-                                                       checked ? std::optional(kind) : std::nullopt);
+        for (const auto &[path, kind] :
+             {std::pair{DataRoot::mainDbPath(), DbFile::Main},
+              std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
+            const auto failure = DbFiles::copyDatabase(
+                path, scratch("startup-copy.db"), checked ? std::optional(kind) : std::nullopt);
             if (failure)
                 state.SkipWithError(qPrintable(failure->description));
         }
     }
 }
-void BM_StartupCopy_Checked(benchmark::State &state) { startupCopy(state, true); }
-void BM_StartupCopy_Unchecked(benchmark::State &state) { startupCopy(state, false); }
+void BM_StartupCopy_Checked(benchmark::State &state)
+{
+    startupCopy(state, true);
+}
+void BM_StartupCopy_Unchecked(benchmark::State &state)
+{
+    startupCopy(state, false);
+}
 BENCHMARK(BM_StartupCopy_Checked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupCopy_Unchecked)->Unit(benchmark::kMillisecond);
 
 void BM_Restore_RowCopy(benchmark::State &state)
 {
     for (auto _ : state) {
-        const auto outcome = BackupImport::import(scratch("backup.db"), scratch("indicator.db"),
-                                                  scratch("new-main.db"), scratch("new-indicator.db"));
+        const auto outcome = BackupImport::import(scratch("backup.db"),
+                                                  scratch("indicator.db"),
+                                                  scratch("new-main.db"),
+                                                  scratch("new-indicator.db"));
         if (outcome.verdict != BackupImport::Verdict::Imported)
             state.SkipWithError(qPrintable(outcome.failure.description));
         state.PauseTiming();
@@ -113,11 +123,18 @@ bool execute(sqlite3 *db, const QString &sql)
 bool bareCompactFile(const QString &path, bool withDeletes)
 {
     sqlite3 *db = nullptr;
-    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+              SQLITE_OK;
     if (ok && withDeletes) {
-        for (const char *table : {"tblPart", "tblEquipmentPart", "tblServicesPart", "tblServiceUsedPart",
-                                  "tblWoPartUsed", "tblWoPartHistory"})
-            ok = ok && execute(db, QStringLiteral("DELETE FROM %1 WHERE PartID IS NULL OR PartID = ''").arg(QLatin1String(table)));
+        for (const char *table : {"tblPart",
+                                  "tblEquipmentPart",
+                                  "tblServicesPart",
+                                  "tblServiceUsedPart",
+                                  "tblWoPartUsed",
+                                  "tblWoPartHistory"})
+            ok = ok && execute(db,
+                               QStringLiteral("DELETE FROM %1 WHERE PartID IS NULL OR PartID = ''")
+                                   .arg(QLatin1String(table)));
     }
     const QString compacted = path + QStringLiteral(".bare");
     QFile::remove(compacted);
@@ -131,7 +148,8 @@ void BM_Compact_BareStatements(benchmark::State &state)
 {
     closeConnections();
     for (auto _ : state) {
-        if (!bareCompactFile(DataRoot::mainDbPath(), true) || !bareCompactFile(DataRoot::indicatorDbPath(), false))
+        if (!bareCompactFile(DataRoot::mainDbPath(), true) ||
+            !bareCompactFile(DataRoot::indicatorDbPath(), false))
             state.SkipWithError("the bare compaction failed");
     }
 }
@@ -145,7 +163,8 @@ void makeBackup()
     openBenchConnections();
     const auto report = Maintenance::backupDatabase(scratch("backup.db"));
     if (report.outcome != Maintenance::Outcome::Done) {
-        std::fprintf(stderr, "backup of the fleet failed: %s\n", qPrintable(report.failure.description));
+        std::fprintf(
+            stderr, "backup of the fleet failed: %s\n", qPrintable(report.failure.description));
         std::exit(2);
     }
     closeConnections();

@@ -57,7 +57,8 @@ void BM_EmployeeSaveWithRecompute(benchmark::State &state)
             state.SkipWithError("save failed");
     }
     state.counters["services"] = double(
-        Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblServiceUsed WHERE CrewID = ?"),
+        Sql::selectValue(gcnMain.db(),
+                         QStringLiteral("SELECT count(*) FROM tblServiceUsed WHERE CrewID = ?"),
                          {shown.value(QStringLiteral("cboCrew")).toInt()})
             .valueOr(0)
             .toInt());
@@ -69,12 +70,15 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
 {
     const qint64 crew = shownEmployee().value(QStringLiteral("cboCrew")).toLongLong();
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                    nullptr);
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(db, ("ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8() + "' AS ind")
-                         .constData(),
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        ("ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8() + "' AS ind").constData(),
+        nullptr,
+        nullptr,
+        nullptr);
     const auto prepare = [db](const char *sql) {
         sqlite3_stmt *s = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
@@ -88,10 +92,10 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         "Skills, Crew = Crew, EmpPosition = EmpPosition, LaborCost = ?, LaborRate = LaborRate, "
         "Inactive = Inactive, IncludeWoList = IncludeWoList, EmployeeID = EmployeeID, "
         "RowVersion = RowVersion + 1 WHERE EmployeeID = ?");
-    sqlite3_stmt *average = prepare(
-        "SELECT CAST(Sum(tblEmployee.LaborCost) AS REAL) / Count(tblEmployee.EmployeeID) "
-        "FROM tblEmployee LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "
-        "WHERE tblCrew.CrewID = ? AND (Inactive = '0' AND IncludeWoList = '1')");
+    sqlite3_stmt *average =
+        prepare("SELECT CAST(Sum(tblEmployee.LaborCost) AS REAL) / Count(tblEmployee.EmployeeID) "
+                "FROM tblEmployee LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "
+                "WHERE tblCrew.CrewID = ? AND (Inactive = '0' AND IncludeWoList = '1')");
     sqlite3_stmt *services =
         prepare("UPDATE tblServiceUsed SET CostEstimate = (LaborEstimate * ?) WHERE CrewID = ?");
     sqlite3_stmt *lines =
@@ -119,14 +123,17 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
-BENCHMARK(BM_EmployeeSaveWithRecompute_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmployeeSaveWithRecompute_Bare)
+    ->Teardown(restoreBenchFleet)
+    ->Unit(benchmark::kMillisecond);
 
 // A position that nothing uses (added once to the fleet): every use test of its delete runs.
 qint32 unusedItem()
 {
     openBenchConnections();
     const QString name = QStringLiteral("Bench position");
-    const RowSet rows = GetTableInfoWithIndicator(QStringLiteral("tblIndicator"), {},
+    const RowSet rows = GetTableInfoWithIndicator(QStringLiteral("tblIndicator"),
+                                                  {},
                                                   QStringLiteral("ParentID = 3 AND ItemName = ?"),
                                                   {name});
     if (!rows.isEmpty())
@@ -155,19 +162,30 @@ BENCHMARK(BM_LookupItemDeleteUseTests)->Unit(benchmark::kMicrosecond);
 void BM_LookupItemDeleteUseTests_Bare(benchmark::State &state)
 {
     static const char *const kTests[][2] = {
-        {"tblEmployee", "Country"},          {"tblEmployee", "EmpPosition"},
-        {"tblEquipment", "EquipmentType"},   {"tblEquipment", "VehicleFuelType"},
-        {"tblEquipment", "EngineFuelType"},  {"tblEquipment", "LeaseCompany"},
-        {"tblEquipment", "EquipmentMake"},   {"tblEquipment", "EngineMake"},
-        {"tblEquipment", "ManufactureID"},   {"tblEquipment", "EquipmentModel"},
-        {"tblEquipment", "EngineModel"},     {"tblPart", "PartCategoryID"},
-        {"tblSite", "StateID"},              {"tblEmployee", "State"},
-        {"tblSupplier", "State"},            {"tblEquipment", "StateLicensed"},
-        {"tblEquipment", "Body"},            {"tblEquipment", "Chassis"},
-        {"tblEquipment", "VehicleEngineType"}, {"tblEquipment", "Trans"},
+        {"tblEmployee", "Country"},
+        {"tblEmployee", "EmpPosition"},
+        {"tblEquipment", "EquipmentType"},
+        {"tblEquipment", "VehicleFuelType"},
+        {"tblEquipment", "EngineFuelType"},
+        {"tblEquipment", "LeaseCompany"},
+        {"tblEquipment", "EquipmentMake"},
+        {"tblEquipment", "EngineMake"},
+        {"tblEquipment", "ManufactureID"},
+        {"tblEquipment", "EquipmentModel"},
+        {"tblEquipment", "EngineModel"},
+        {"tblPart", "PartCategoryID"},
+        {"tblSite", "StateID"},
+        {"tblEmployee", "State"},
+        {"tblSupplier", "State"},
+        {"tblEquipment", "StateLicensed"},
+        {"tblEquipment", "Body"},
+        {"tblEquipment", "Chassis"},
+        {"tblEquipment", "VehicleEngineType"},
+        {"tblEquipment", "Trans"},
     };
     std::vector<std::unique_ptr<BareStatement>> tests;
-    tests.push_back(std::make_unique<BareStatement>("SELECT 1 FROM tblIndicator WHERE ParentID = ? LIMIT 1"));
+    tests.push_back(
+        std::make_unique<BareStatement>("SELECT 1 FROM tblIndicator WHERE ParentID = ? LIMIT 1"));
     std::vector<QByteArray> texts;
     for (const auto &t : kTests) {
         texts.push_back(QByteArray("SELECT 1 FROM ") + t[0] + " WHERE " + t[1] + " = ? LIMIT 1");

@@ -30,7 +30,9 @@ int receiptCount()
 QByteArray committedPart()
 {
     openBenchConnections();
-    return Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT PartID FROM tblWoPartUsed ORDER BY ROWID LIMIT 1"))
+    return Sql::selectValue(
+               gcnMain.db(),
+               QStringLiteral("SELECT PartID FROM tblWoPartUsed ORDER BY ROWID LIMIT 1"))
         .valueOr({})
         .toString()
         .toUtf8();
@@ -86,18 +88,21 @@ void BM_PickerList(benchmark::State &state)
 {
     openBenchConnections();
     for (auto _ : state)
-        benchmark::DoNotOptimize(PickerPartList({QStringLiteral("P100001"), QStringLiteral("P100002")}));
+        benchmark::DoNotOptimize(
+            PickerPartList({QStringLiteral("P100001"), QStringLiteral("P100002")}));
 }
 BENCHMARK(BM_PickerList)->Unit(benchmark::kMillisecond);
 
 void BM_PickerList_Bare(benchmark::State &state)
 {
     BareStatement list(
-        "SELECT tblPart.PartID, tblPart.Description, tblIndicator.ItemName, tblPart.Quantity, tblPart.Price, "
+        "SELECT tblPart.PartID, tblPart.Description, tblIndicator.ItemName, tblPart.Quantity, "
+        "tblPart.Price, "
         "tblSupplier.Name, tblPart.Inactive, tblPart.SupplierID "
         "FROM tblPart LEFT JOIN tblSupplier ON tblPart.SupplierID = tblSupplier.SupplierID "
         "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
-        "WHERE tblPart.Inactive = 0 AND UPPER(tblPart.PartID) NOT IN (UPPER(?), UPPER(?)) ORDER BY tblPart.PartID");
+        "WHERE tblPart.Inactive = 0 AND UPPER(tblPart.PartID) NOT IN (UPPER(?), UPPER(?)) ORDER BY "
+        "tblPart.PartID");
     for (auto _ : state)
         benchmark::DoNotOptimize(list.run(QList<QByteArray>{"P100001", "P100002"}));
 }
@@ -122,10 +127,14 @@ BENCHMARK(BM_ReceivingSave)->Teardown(restoreBenchFleet)->Unit(benchmark::kMilli
 void BM_ReceivingSave_Bare(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ? WHERE PartID = ?", -1, &update,
+    sqlite3_prepare_v2(db,
+                       "UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ? WHERE PartID = ?",
+                       -1,
+                       &update,
                        nullptr);
     std::vector<QByteArray> ids;
     for (int i = 1; i <= receiptCount(); ++i)

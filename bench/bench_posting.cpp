@@ -32,7 +32,10 @@ int g_parts = 0;
 class OkPrompter final : public Prompter
 {
 public:
-    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override { return Answer::Ok; }
+    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override
+    {
+        return Answer::Ok;
+    }
 };
 
 // Attached services that post cleanly: calendar ones rescheduled again, meter ones with an
@@ -40,11 +43,12 @@ public:
 QList<qint64> servicesOf(const char *condition, int count)
 {
     QList<qint64> ids;
-    const auto rows = Sql::select(gcnMain.db(),
-                                  QStringLiteral("SELECT ServiceUsedID FROM tblServiceUsed WHERE Inactive = 0 AND %1 "
-                                                 "ORDER BY ServiceUsedID LIMIT ?")
-                                      .arg(QLatin1String(condition)),
-                                  {count});
+    const auto rows = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT ServiceUsedID FROM tblServiceUsed WHERE Inactive = 0 AND %1 "
+                       "ORDER BY ServiceUsedID LIMIT ?")
+            .arg(QLatin1String(condition)),
+        {count});
     for (const QVariantList &r : rows.valueOr({}).rows())
         ids << r.at(0).toLongLong();
     return ids;
@@ -54,10 +58,11 @@ QList<qint64> servicesOf(const char *condition, int count)
 QList<qint64> makeWorkOrders()
 {
     const int half = kWorkOrders * kLinesEach / 2;
-    const QList<qint64> calendar =
-        servicesOf("Period IN ('D','W','M','Y') AND RenewalOn IN ('W','S') AND EInterval IS NOT NULL", half);
+    const QList<qint64> calendar = servicesOf(
+        "Period IN ('D','W','M','Y') AND RenewalOn IN ('W','S') AND EInterval IS NOT NULL", half);
     const QList<qint64> meter = servicesOf(
-        "Period IN ('C','H','K','I') AND EInterval IS NOT NULL AND NextScheduledCount IS NOT NULL", half);
+        "Period IN ('C','H','K','I') AND EInterval IS NOT NULL AND NextScheduledCount IS NOT NULL",
+        half);
     QList<qint64> services;
     for (int i = 0; i < half; ++i) {
         if (i < calendar.size())
@@ -70,30 +75,40 @@ QList<qint64> makeWorkOrders()
     int part = 0;
     for (int i = 0; i < services.size(); ++i) {
         if (i % kLinesEach == 0) {
-            workOrder = Sql::insert(gcnMain.db(),
-                                    QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, WoDate, Complete, CompletedDate) "
-                                                   "SELECT EquipmentID, ?, 1, ? FROM tblServiceUsed WHERE ServiceUsedID = ?"),
-                                    {kNow.date().addDays(-7), kNow.date(), services[i]})
-                            .valueOr(0);
+            workOrder =
+                Sql::insert(
+                    gcnMain.db(),
+                    QStringLiteral(
+                        "INSERT INTO tblWorkorder (EquipmentID, WoDate, Complete, CompletedDate) "
+                        "SELECT EquipmentID, ?, 1, ? FROM tblServiceUsed WHERE ServiceUsedID = ?"),
+                    {kNow.date().addDays(-7), kNow.date(), services[i]})
+                    .valueOr(0);
             workOrders << workOrder;
         }
         const qint64 line =
             Sql::insert(gcnMain.db(),
-                        QStringLiteral(
-                            "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
-                            "LastDateScheduled, LastDatePerformed, NextScheduledDate, Name, CrewID, CostCenterID, "
-                            "SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, Completed, CountValue, SupplierID) "
-                            "SELECT ?, ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled, LastDatePerformed, "
-                            "NextScheduledDate, Name, CrewID, CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, "
-                            "Period, JobNo, 1, CASE WHEN Period IN ('C','H','K','I') THEN COALESCE(NextScheduledCount, 0) + 5 "
-                            "END, 0 FROM tblServiceUsed WHERE ServiceUsedID = ?"),
+                        QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, "
+                                       "ServiceID, EquipmentID, "
+                                       "LastDateScheduled, LastDatePerformed, NextScheduledDate, "
+                                       "Name, CrewID, CostCenterID, "
+                                       "SeparateWo, LaborEstimate, CostEstimate, Note, Period, "
+                                       "JobNo, Completed, CountValue, SupplierID) "
+                                       "SELECT ?, ServiceUsedID, ServiceID, EquipmentID, "
+                                       "LastDateScheduled, LastDatePerformed, "
+                                       "NextScheduledDate, Name, CrewID, CostCenterID, SeparateWo, "
+                                       "LaborEstimate, CostEstimate, Note, "
+                                       "Period, JobNo, 1, CASE WHEN Period IN ('C','H','K','I') "
+                                       "THEN COALESCE(NextScheduledCount, 0) + 5 "
+                                       "END, 0 FROM tblServiceUsed WHERE ServiceUsedID = ?"),
                         {workOrder, services[i]})
                 .valueOr(0);
         for (int p = 0; p < 2; ++p, ++part) {
-            mustRun(Sql::execute(gcnMain.db(),
-                         QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, "
-                                        "Price, Used, SupplierID) VALUES (?, ?, 1, 1, 5, 1, 0)"),
-                         {line, QStringLiteral("P%1").arg(100001 + part % g_parts)}));
+            mustRun(Sql::execute(
+                gcnMain.db(),
+                QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, "
+                               "QuantityRequired, QuantityUsed, "
+                               "Price, Used, SupplierID) VALUES (?, ?, 1, 1, 5, 1, 0)"),
+                {line, QStringLiteral("P%1").arg(100001 + part % g_parts)}));
         }
     }
     return workOrders;
@@ -113,8 +128,9 @@ void BM_PostWorkOrders(benchmark::State &state)
         if (!WorkOrderPosting::PostWorkOrder(workOrders))
             state.SkipWithError("posting failed");
         state.PauseTiming();
-        lines = int(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblWOServiceUsedHistory "
-                                                                  "WHERE CompleteDate = ?"),
+        lines = int(Sql::selectValue(gcnMain.db(),
+                                     QStringLiteral("SELECT count(*) FROM tblWOServiceUsedHistory "
+                                                    "WHERE CompleteDate = ?"),
                                      {kNow.date()})
                         .valueOr(0)
                         .toInt());
@@ -137,14 +153,16 @@ struct Recorded
 // The statements the fixture and the posting run, transaction statements left out.
 void record(QList<Recorded> &fixture, QList<Recorded> &posting)
 {
-    static const QRegularExpression control(QStringLiteral("^\\s*(BEGIN|SAVEPOINT|RELEASE|ROLLBACK|COMMIT)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression control(
+        QStringLiteral("^\\s*(BEGIN|SAVEPOINT|RELEASE|ROLLBACK|COMMIT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     QList<Recorded> *into = &fixture;
-    Sql::setStatementFault([&](const QString &sql, const QVariantList &binds) -> std::optional<SqlError> {
-        if (!control.match(sql).hasMatch())
-            into->append({sql, binds});
-        return std::nullopt;
-    });
+    Sql::setStatementFault(
+        [&](const QString &sql, const QVariantList &binds) -> std::optional<SqlError> {
+            if (!control.match(sql).hasMatch())
+                into->append({sql, binds});
+            return std::nullopt;
+        });
     Clock::set([] { return kNow; });
     auto previous = installPrompter(std::make_unique<OkPrompter>());
     {
@@ -165,10 +183,12 @@ class Replay
 public:
     Replay()
     {
-        sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(
+            DataRoot::mainDbPath().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 5000);
-        const QByteArray attach = "ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8().replace('\'', "''")
-                                  + "' AS indicator";
+        const QByteArray attach = "ATTACH DATABASE '" +
+                                  DataRoot::indicatorDbPath().toUtf8().replace('\'', "''") +
+                                  "' AS indicator";
         sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr);
     }
     ~Replay()
@@ -188,7 +208,8 @@ private:
     void run(const Recorded &r)
     {
         sqlite3_stmt *&stmt = m_statements[r.sql];
-        if (!stmt && sqlite3_prepare_v2(m_db, r.sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        if (!stmt &&
+            sqlite3_prepare_v2(m_db, r.sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "replay refused: %s\n", sqlite3_errmsg(m_db));
             std::exit(2);
         }

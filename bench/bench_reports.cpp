@@ -33,8 +33,9 @@ ReportStatement equipmentList()
 // The first 500 work orders of the fleet (fewer on a small fleet).
 ReportStatement workOrders()
 {
-    const auto numbers = Sql::select(gcnMain.db(), QStringLiteral("SELECT WorkorderNo FROM tblWorkorder "
-                                                                   "ORDER BY WorkorderNo LIMIT 500"));
+    const auto numbers = Sql::select(gcnMain.db(),
+                                     QStringLiteral("SELECT WorkorderNo FROM tblWorkorder "
+                                                    "ORDER BY WorkorderNo LIMIT 500"));
     QList<qint64> list;
     for (int r = 0; numbers && r < numbers.value().count(); ++r)
         list << numbers.value().valueAt(r, QStringLiteral("WorkorderNo")).toLongLong();
@@ -62,7 +63,10 @@ std::shared_ptr<Report> filled(const char *layout, const ReportStatement &statem
 
 enum class Stage { FirstPage, AllPages, Pdf };
 
-void runReport(benchmark::State &state, const char *layout, const ReportStatement &statement, Stage stage)
+void runReport(benchmark::State &state,
+               const char *layout,
+               const ReportStatement &statement,
+               Stage stage)
 {
     openBenchConnections();
     QTemporaryDir dir;
@@ -74,7 +78,8 @@ void runReport(benchmark::State &state, const char *layout, const ReportStatemen
             return;
         }
         const PageModel model = layOutReport(*report, stage == Stage::FirstPage ? 1 : 0);
-        if (stage == Stage::Pdf && !writeReportPdf(model, dir.filePath(QStringLiteral("report.pdf"))).ok()) {
+        if (stage == Stage::Pdf &&
+            !writeReportPdf(model, dir.filePath(QStringLiteral("report.pdf"))).ok()) {
             state.SkipWithError("the PDF could not be written");
             return;
         }
@@ -95,7 +100,10 @@ void runBare(benchmark::State &state, const ReportStatement &statement)
     state.counters["rows"] = rows;
 }
 
-void BM_EquipmentList_Bare(benchmark::State &state) { runBare(state, equipmentList()); }
+void BM_EquipmentList_Bare(benchmark::State &state)
+{
+    runBare(state, equipmentList());
+}
 BENCHMARK(BM_EquipmentList_Bare)->Unit(benchmark::kMillisecond);
 
 // The rows materialised alone, to tell the database layer's share from the engine's.
@@ -158,7 +166,8 @@ QString bigLayout(const QTemporaryDir &dir)
 {
     ReportLayout layout;
     for (int b = 0; b < 10; ++b) {
-        ReportBand band{b == 0 ? ReportBand::Kind::ReportHeader : ReportBand::Kind::Detail, 0, 40, {}};
+        ReportBand band{
+            b == 0 ? ReportBand::Kind::ReportHeader : ReportBand::Kind::Detail, 0, 40, {}};
         if (b > 0 && b < 9)
             continue;
         for (int i = 0; i < 250; ++i) {
@@ -187,7 +196,9 @@ void BM_Designer_Load500Objects(benchmark::State &state)
     int objects = 0;
     for (auto _ : state) {
         auto layout = loadReportLayout(path);
-        objects = layout ? int(layout.value().bands[0].objects.size() + layout.value().bands[1].objects.size()) : 0;
+        objects = layout ? int(layout.value().bands[0].objects.size() +
+                               layout.value().bands[1].objects.size())
+                         : 0;
     }
     state.counters["objects"] = objects;
 }
@@ -221,34 +232,120 @@ ReportFilter firstUnit()
 const QList<Procedure> &procedures()
 {
     static const QList<Procedure> list{
-        {"EquipmentDetail", [] { return ShowEquipmentDetailReport(kAll); }},
-        {"EquipmentCount", [] { return ShowEquipmentCountReport(); }},
-        {"EquipmentExpense", [] { return ShowEquipmentExpense(kAll); }},
-        {"EquipmentListSiteWise", [] { return ShowEquipmentListDetailSiteWise(kAll); }},
-        {"EquipmentListLandScape", [] { return ShowEquipmentListLandScapeDetail(kAll); }},
-        {"EquipmentListCrewWise", [] { return ShowEquipmentListCrewWise(kAll); }},
-        {"EquipmentListVer4", [] { return ShowEquipmentListVersion4(kAll); }},
-        {"EquipmentListVer5", [] { return ShowEquipmentListVersion5(kAll); }},
-        {"EquipmentListVer6", [] { return ShowEquipmentListVersion6(ReportFilter(ReportFilter::Form::Having)); }},
-        {"EquipmentServices", [] { return ShowEquipmentServices(kAll); }},
-        {"InventoryPartUsage", [] { return ShowInventoryPartUsage(kAll); }},
-        {"InventoryReorder", [] { return ShowInventoryReOrderReport(kAll, ReorderStock::LessWorkOrders); }},
-        {"InventoryReport", [] { return ShowInventoryReport(kAll); }},
-        {"ServiceHistory", [] { return ShowServiceHistory(kAll); }},
-        {"ServiceHistoryCrewWise", [] { return ShowServiceHistoryCrewWise(kAll); }},
-        {"ServiceHistorySiteWise", [] { return ShowServiceHistorySiteWise(kAll); }},
-        {"ServiceHistoryTimes", [] { return ShowServiceHistoryTimes(kAll, QStringLiteral("rptServiceHistoryTimesCDate")); }},
-        {"ServiceList", [] { return ShowServiceList(); }},
-        {"EquipmentCrewHistory", [] { return ShowEquipmentCrewHistory(kAll); }},
-        {"InventoryPartHistorySummary", [] { return ShowInventoryPartHistorySummary(kAll); }},
-        {"InventoryPartHistory", [] { return ShowInventoryPartHistory(kAll, QStringLiteral("rptInventoryPartHistory")); }},
-        {"InventoryOrderUpcoming", [] { return ShowInventoryOrderForUpcommingServicesReport(kAll); }},
-        {"EmployeeSheets", [] { ShowEmployeeReport(kAll); return true; }},
-        {"SupplierSheets", [] { ShowSupplierReport(kAll); return true; }},
-        {"UtilizationSingle", [] { return ShowEquipmentUtilizationSingle(firstUnit(), QStringLiteral("all"), QString()); }},
-        {"Utilization", [] { return ShowEquipmentUtilization(kAll, QStringLiteral("all")); }},
-        {"InspectionDates", [] { return ShowEquipmentInspectionReport(kAll); }},
-        {"LicenseDates", [] { return ShowEquipmentLicenseReport(kAll); }},
+        {"EquipmentDetail",
+         [] {
+             return ShowEquipmentDetailReport(kAll);
+         }},
+        {"EquipmentCount",
+         [] {
+             return ShowEquipmentCountReport();
+         }},
+        {"EquipmentExpense",
+         [] {
+             return ShowEquipmentExpense(kAll);
+         }},
+        {"EquipmentListSiteWise",
+         [] {
+             return ShowEquipmentListDetailSiteWise(kAll);
+         }},
+        {"EquipmentListLandScape",
+         [] {
+             return ShowEquipmentListLandScapeDetail(kAll);
+         }},
+        {"EquipmentListCrewWise",
+         [] {
+             return ShowEquipmentListCrewWise(kAll);
+         }},
+        {"EquipmentListVer4",
+         [] {
+             return ShowEquipmentListVersion4(kAll);
+         }},
+        {"EquipmentListVer5",
+         [] {
+             return ShowEquipmentListVersion5(kAll);
+         }},
+        {"EquipmentListVer6",
+         [] {
+             return ShowEquipmentListVersion6(ReportFilter(ReportFilter::Form::Having));
+         }},
+        {"EquipmentServices",
+         [] {
+             return ShowEquipmentServices(kAll);
+         }},
+        {"InventoryPartUsage",
+         [] {
+             return ShowInventoryPartUsage(kAll);
+         }},
+        {"InventoryReorder",
+         [] {
+             return ShowInventoryReOrderReport(kAll, ReorderStock::LessWorkOrders);
+         }},
+        {"InventoryReport",
+         [] {
+             return ShowInventoryReport(kAll);
+         }},
+        {"ServiceHistory",
+         [] {
+             return ShowServiceHistory(kAll);
+         }},
+        {"ServiceHistoryCrewWise",
+         [] {
+             return ShowServiceHistoryCrewWise(kAll);
+         }},
+        {"ServiceHistorySiteWise",
+         [] {
+             return ShowServiceHistorySiteWise(kAll);
+         }},
+        {"ServiceHistoryTimes",
+         [] {
+             return ShowServiceHistoryTimes(kAll, QStringLiteral("rptServiceHistoryTimesCDate"));
+         }},
+        {"ServiceList",
+         [] {
+             return ShowServiceList();
+         }},
+        {"EquipmentCrewHistory",
+         [] {
+             return ShowEquipmentCrewHistory(kAll);
+         }},
+        {"InventoryPartHistorySummary",
+         [] {
+             return ShowInventoryPartHistorySummary(kAll);
+         }},
+        {"InventoryPartHistory",
+         [] {
+             return ShowInventoryPartHistory(kAll, QStringLiteral("rptInventoryPartHistory"));
+         }},
+        {"InventoryOrderUpcoming",
+         [] {
+             return ShowInventoryOrderForUpcommingServicesReport(kAll);
+         }},
+        {"EmployeeSheets",
+         [] {
+             ShowEmployeeReport(kAll);
+             return true;
+         }},
+        {"SupplierSheets",
+         [] {
+             ShowSupplierReport(kAll);
+             return true;
+         }},
+        {"UtilizationSingle",
+         [] {
+             return ShowEquipmentUtilizationSingle(firstUnit(), QStringLiteral("all"), QString());
+         }},
+        {"Utilization",
+         [] {
+             return ShowEquipmentUtilization(kAll, QStringLiteral("all"));
+         }},
+        {"InspectionDates",
+         [] {
+             return ShowEquipmentInspectionReport(kAll);
+         }},
+        {"LicenseDates",
+         [] {
+             return ShowEquipmentLicenseReport(kAll);
+         }},
     };
     return list;
 }
@@ -290,13 +387,16 @@ QByteArray statementOf(const Procedure &p)
 int readingScans(const QByteArray &sql)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray attach = "ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8().replace('\'', "''")
-                              + "' AS indicator";
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray attach = "ATTACH DATABASE '" +
+                              DataRoot::indicatorDbPath().toUtf8().replace('\'', "''") +
+                              "' AS indicator";
     sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
     int scans = 0;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).constData(), -1, &stmt, nullptr) ==
+        SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const QByteArray detail(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
             if (detail.startsWith("SCAN") && detail.contains("tblEquipmentCount"))
@@ -343,8 +443,9 @@ void registerCatalogue()
         benchmark::RegisterBenchmark((QByteArray("BM_Catalogue_") + p.name + "_Bare").constData(),
                                      [&p](benchmark::State &state) { runTracedBare(state, p); })
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((QByteArray("BM_Catalogue_") + p.name + "_FirstPage").constData(),
-                                     [&p](benchmark::State &state) { runProcedure(state, p); })
+        benchmark::RegisterBenchmark(
+            (QByteArray("BM_Catalogue_") + p.name + "_FirstPage").constData(),
+            [&p](benchmark::State &state) { runProcedure(state, p); })
             ->Unit(benchmark::kMillisecond);
     }
 }

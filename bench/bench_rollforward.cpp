@@ -29,9 +29,11 @@ QDate fromDate()
 
 void BM_RollForwardRows_Bare(benchmark::State &state)
 {
-    BareStatement s("SELECT EquipmentID, UnitNo, EquipmentName, InspectionDate, 'Add one year' FROM tblEquipment "
+    BareStatement s("SELECT EquipmentID, UnitNo, EquipmentName, InspectionDate, 'Add one year' "
+                    "FROM tblEquipment "
                     "WHERE InspectionDate >= ? AND InspectionDate <= ?");
-    const QList<QByteArray> range{fromDate().toString(Qt::ISODate).toUtf8(), kNow.date().toString(Qt::ISODate).toUtf8()};
+    const QList<QByteArray> range{fromDate().toString(Qt::ISODate).toUtf8(),
+                                  kNow.date().toString(Qt::ISODate).toUtf8()};
     int rows = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(rows = s.run(range));
@@ -79,8 +81,10 @@ QList<NewDate> everyUnitsDate()
     QList<NewDate> dates;
     auto rows = LoadRollForwardRows(kind(), fromDate(), kNow.date());
     for (int r = 0; rows && r < rows.value().count(); ++r)
-        dates << NewDate{rows.value().valueAt(r, QStringLiteral("EquipmentID")).toLongLong(),
-                         QDate::fromString(rows.value().valueAt(r, QLatin1String(kind().oldCaption)).toString(), Qt::ISODate)};
+        dates << NewDate{
+            rows.value().valueAt(r, QStringLiteral("EquipmentID")).toLongLong(),
+            QDate::fromString(rows.value().valueAt(r, QLatin1String(kind().oldCaption)).toString(),
+                              Qt::ISODate)};
     return dates;
 }
 
@@ -103,10 +107,15 @@ void BM_RollForwardSave_Bare(benchmark::State &state)
     openBenchConnections();
     const QList<NewDate> dates = everyUnitsDate();
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE tblEquipment SET InspectionDate = ? WHERE EquipmentID = ?", -1, &update, nullptr);
+    sqlite3_prepare_v2(db,
+                       "UPDATE tblEquipment SET InspectionDate = ? WHERE EquipmentID = ?",
+                       -1,
+                       &update,
+                       nullptr);
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const NewDate &d : dates) {

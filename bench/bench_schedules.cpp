@@ -54,7 +54,11 @@ void BM_GetNextScheduledDate(benchmark::State &state)
     state.counters["messages"] = g_messages;
     state.counters["failures"] = g_failures;
 }
-BENCHMARK(BM_GetNextScheduledDate)->ArgName("batch")->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetNextScheduledDate)
+    ->ArgName("batch")
+    ->Arg(1)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond);
 
 // The row's read alone: prepared once on a connection of its own, bound, stepped, every column
 // read; batches read in one read transaction as above.

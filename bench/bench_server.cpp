@@ -50,7 +50,8 @@ DatabaseSettings benchServer()
     s.host = qEnvironmentVariable("PGHOST");
     s.port = qEnvironmentVariableIntValue("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
     s.user = qEnvironmentVariable("PGUSER");
-    s.database = qEnvironmentVariable("HARVENLODE_BENCH_PGDATABASE", QStringLiteral("harvenlode_bench"));
+    s.database =
+        qEnvironmentVariable("HARVENLODE_BENCH_PGDATABASE", QStringLiteral("harvenlode_bench"));
     return s;
 }
 
@@ -60,7 +61,10 @@ int g_failures = 0;
 class YesPrompter final : public Prompter
 {
 public:
-    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override { return Answer::Yes; }
+    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override
+    {
+        return Answer::Yes;
+    }
 };
 
 void quietSeams()
@@ -77,7 +81,8 @@ void quietSeams()
 
 // Runs one statement on the server's maintenance database (where databases are made); with
 // `value`, a read of one value.
-QString onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVariant *value = nullptr)
+QString
+onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVariant *value = nullptr)
 {
     DatabaseSettings admin = benchServer();
     admin.database = QStringLiteral("postgres");
@@ -105,7 +110,9 @@ QString onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVa
 QString fleetMark()
 {
     const QFileInfo main(DataRoot::mainDbPath());
-    return QStringLiteral("harvenlode fleet %1 %2").arg(main.size()).arg(main.lastModified().toMSecsSinceEpoch());
+    return QStringLiteral("harvenlode fleet %1 %2")
+        .arg(main.size())
+        .arg(main.lastModified().toMSecsSinceEpoch());
 }
 
 // Makes the server database when missing, lays the schema into it and loads the fleet's rows
@@ -116,8 +123,10 @@ void prepareServerDatabase()
     if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(server.database).hasMatch())
         stop(QStringLiteral("HARVENLODE_BENCH_PGDATABASE must be a plain lower-case name"));
     QVariant exists;
-    QString error = onMaintenanceDatabase(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
-                                          {server.database}, &exists);
+    QString error =
+        onMaintenanceDatabase(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
+                              {server.database},
+                              &exists);
     if (error.isEmpty() && exists.toInt() == 0)
         error = onMaintenanceDatabase(QStringLiteral("CREATE DATABASE ") + server.database, {});
     if (!error.isEmpty())
@@ -126,17 +135,26 @@ void prepareServerDatabase()
         stop(laid.error().description);
     if (const Status opened = OpenConnections(server); !opened.ok())
         stop(opened.error().description);
-    const auto mark = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT shobj_description(oid, 'pg_database') "
-                                                                    "FROM pg_database WHERE datname = current_database()"));
+    const auto mark =
+        Sql::selectValue(gcnMain.db(),
+                         QStringLiteral("SELECT shobj_description(oid, 'pg_database') "
+                                        "FROM pg_database WHERE datname = current_database()"));
     if (mark.ok() && mark.value().toString() == fleetMark())
         return;
     QElapsedTimer timer;
     timer.start();
-    if (const auto failure = ServerBackup::loadFiles(DataRoot::mainDbPath(), DataRoot::indicatorDbPath()))
+    if (const auto failure =
+            ServerBackup::loadFiles(DataRoot::mainDbPath(), DataRoot::indicatorDbPath()))
         stop(QStringLiteral("loading the fleet failed: %1").arg(failure->description));
-    std::fprintf(stderr, "fleet loaded into %s in %lld ms\n", qPrintable(server.describe()), timer.elapsed());
+    std::fprintf(stderr,
+                 "fleet loaded into %s in %lld ms\n",
+                 qPrintable(server.describe()),
+                 timer.elapsed());
     // The comment names only our own mark, never anything read from outside.
-    if (!Sql::execute(gcnMain.db(), QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(server.database, fleetMark())).ok())
+    if (!Sql::execute(
+             gcnMain.db(),
+             QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(server.database, fleetMark()))
+             .ok())
         stop(QStringLiteral("the fleet's mark could not be written"));
 }
 
@@ -151,7 +169,8 @@ public:
         const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port),
                          database = s.database.toUtf8(), user = s.user.toUtf8();
         const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char *values[] = {host.constData(), port.constData(), database.constData(), user.constData(), nullptr};
+        const char *values[] = {
+            host.constData(), port.constData(), database.constData(), user.constData(), nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
         if (PQstatus(m_conn) != CONNECTION_OK)
             stop(QString::fromUtf8(PQerrorMessage(m_conn)));
@@ -186,8 +205,8 @@ void BM_IsRecordUsed(benchmark::State &state)
 {
     qint64 i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(IsRecordUsed("tblServiceUsed", "EquipmentID",
-                                              QString::number(i++ % g_units + 1), "N"));
+        benchmark::DoNotOptimize(
+            IsRecordUsed("tblServiceUsed", "EquipmentID", QString::number(i++ % g_units + 1), "N"));
 }
 BENCHMARK(BM_IsRecordUsed)->Unit(benchmark::kMicrosecond);
 
@@ -204,13 +223,15 @@ void BM_GetRecordCount(benchmark::State &state)
 {
     qint64 i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(GetRecordCount("tblEquipmentCount", "EquipmentID = ?", {i++ % g_units + 1}));
+        benchmark::DoNotOptimize(
+            GetRecordCount("tblEquipmentCount", "EquipmentID = ?", {i++ % g_units + 1}));
 }
 BENCHMARK(BM_GetRecordCount)->Unit(benchmark::kMicrosecond);
 
 void BM_GetRecordCount_Bare(benchmark::State &state)
 {
-    BareServerStatement s("SELECT count(*) AS RecCount FROM tblEquipmentCount WHERE EquipmentID = $1");
+    BareServerStatement s(
+        "SELECT count(*) AS RecCount FROM tblEquipmentCount WHERE EquipmentID = $1");
     qint64 i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(s.run(i++ % g_units + 1));
@@ -221,14 +242,16 @@ void BM_GetTableInfo(benchmark::State &state)
 {
     qint64 i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(GetTableInfo("tblServiceUsed", "ServiceUsedID", "EquipmentID = ?",
-                                              {i++ % g_units + 1}).count());
+        benchmark::DoNotOptimize(
+            GetTableInfo("tblServiceUsed", "ServiceUsedID", "EquipmentID = ?", {i++ % g_units + 1})
+                .count());
 }
 BENCHMARK(BM_GetTableInfo)->Unit(benchmark::kMicrosecond);
 
 void BM_GetTableInfo_Bare(benchmark::State &state)
 {
-    BareServerStatement s("SELECT * FROM tblServiceUsed WHERE EquipmentID = $1 ORDER BY ServiceUsedID");
+    BareServerStatement s(
+        "SELECT * FROM tblServiceUsed WHERE EquipmentID = $1 ORDER BY ServiceUsedID");
     qint64 i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(s.run(i++ % g_units + 1));
@@ -270,21 +293,23 @@ void runOnServer(const char *sql)
 
 void keepSavedRows(const benchmark::State &)
 {
-    for (const char *sql :
-         {"DROP TABLE IF EXISTS kept_employee", "DROP TABLE IF EXISTS kept_service",
-          "DROP TABLE IF EXISTS kept_line",
-          "CREATE TEMP TABLE kept_employee AS SELECT * FROM tblEmployee",
-          "CREATE TEMP TABLE kept_service AS "
-          "SELECT ServiceUsedID, CostEstimate FROM tblServiceUsed",
-          "CREATE TEMP TABLE kept_line AS "
-          "SELECT NServiceUsedID, CostEstimate FROM tblWoServiceUsed"})
+    for (const char *sql : {"DROP TABLE IF EXISTS kept_employee",
+                            "DROP TABLE IF EXISTS kept_service",
+                            "DROP TABLE IF EXISTS kept_line",
+                            "CREATE TEMP TABLE kept_employee AS SELECT * FROM tblEmployee",
+                            "CREATE TEMP TABLE kept_service AS "
+                            "SELECT ServiceUsedID, CostEstimate FROM tblServiceUsed",
+                            "CREATE TEMP TABLE kept_line AS "
+                            "SELECT NServiceUsedID, CostEstimate FROM tblWoServiceUsed"})
         runOnServer(sql);
 }
 
 void putBackSavedRows(const benchmark::State &)
 {
     for (const char *sql :
-         {"BEGIN", "DELETE FROM tblEmployee", "INSERT INTO tblEmployee SELECT * FROM kept_employee",
+         {"BEGIN",
+          "DELETE FROM tblEmployee",
+          "INSERT INTO tblEmployee SELECT * FROM kept_employee",
           "UPDATE tblServiceUsed s SET CostEstimate = k.CostEstimate FROM kept_service k "
           "WHERE s.ServiceUsedID = k.ServiceUsedID "
           "AND s.CostEstimate IS DISTINCT FROM k.CostEstimate",
@@ -331,7 +356,10 @@ void BM_OneProgramSaving(benchmark::State &state)
         benchmark::DoNotOptimize(saveEmployee(employeeNumber(1), 1, failures));
     state.counters["failures"] = failures;
 }
-BENCHMARK(BM_OneProgramSaving)->Setup(keepSavedRows)->Teardown(putBackSavedRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneProgramSaving)
+    ->Setup(keepSavedRows)
+    ->Teardown(putBackSavedRows)
+    ->Unit(benchmark::kMillisecond);
 
 // Four programs (processes of this benchmark, each with its own two connections) save their
 // own employee at once, each employee of another crew as far as the fleet has crews. Time: from
@@ -346,14 +374,17 @@ void BM_FourProgramsSaving(benchmark::State &state)
         for (int p = 1; p <= kPrograms; ++p) {
             auto *program = new QProcess;
             program->start(QCoreApplication::applicationFilePath(),
-                           {QLatin1String(kSaverSwitch), employeeNumber(p), QString::number(g_savesPerProgram)});
+                           {QLatin1String(kSaverSwitch),
+                            employeeNumber(p),
+                            QString::number(g_savesPerProgram)});
             programs << program;
         }
         for (QProcess *program : programs) {
             while (!program->canReadLine() && program->waitForReadyRead(60000)) {
             }
             if (program->readLine().trimmed() != "ready")
-                stop(QStringLiteral("a saving program did not start: %1").arg(QString::fromUtf8(program->readAllStandardError())));
+                stop(QStringLiteral("a saving program did not start: %1")
+                         .arg(QString::fromUtf8(program->readAllStandardError())));
         }
         QElapsedTimer timer;
         timer.start();
@@ -382,7 +413,12 @@ void BM_FourProgramsSaving(benchmark::State &state)
     state.counters["mean_ms"] = saves ? double(total) / double(saves) / 1000 : 0;
     state.counters["failures"] = double(failures);
 }
-BENCHMARK(BM_FourProgramsSaving)->Setup(keepSavedRows)->Teardown(putBackSavedRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourProgramsSaving)
+    ->Setup(keepSavedRows)
+    ->Teardown(putBackSavedRows)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The start-up copy a server installation makes at every start: all of the server's rows in
 // one snapshot into the two backup files.
@@ -408,7 +444,8 @@ int saveAsProgram(int argc, char **argv)
     std::string go;
     std::getline(std::cin, go);
     int failures = 0;
-    const QList<qint64> times = saveEmployee(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), failures);
+    const QList<qint64> times =
+        saveEmployee(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), failures);
     qint64 sum = 0, slowest = 0;
     for (qint64 t : times) {
         sum += t;

@@ -63,10 +63,13 @@ void BM_DueReadings_UsesIndex(benchmark::State &state)
     const DueReadingsStatement q = DueReadingsQuery(kDelayDays, Clock::now());
     bool indexed = false;
     for (auto _ : state) {
-        const RowSet plan = Sql::select(gcnMain.db(), QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.binds).value();
+        const RowSet plan =
+            Sql::select(gcnMain.db(), QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.binds)
+                .value();
         indexed = false;
         for (const QVariantList &row : plan.rows())
-            indexed = indexed || row.last().toString().contains(QLatin1String("idx_tblEquipmentCount_EquipmentID_CountType_ChangeDate"));
+            indexed = indexed || row.last().toString().contains(QLatin1String(
+                                     "idx_tblEquipmentCount_EquipmentID_CountType_ChangeDate"));
     }
     state.counters["indexed"] = indexed ? 1 : 0;
 }
@@ -77,10 +80,12 @@ QList<BatchReading> batch()
 {
     static QList<BatchReading> readings;
     if (readings.isEmpty()) {
-        const RowSet rows = Sql::select(gcnMain.db(),
-                                        QStringLiteral("SELECT EquipmentID, CountType, MAX(CountValue) FROM tblEquipmentCount "
-                                                       "GROUP BY EquipmentID, CountType ORDER BY EquipmentID LIMIT 1000"))
-                                .value();
+        const RowSet rows =
+            Sql::select(gcnMain.db(),
+                        QStringLiteral(
+                            "SELECT EquipmentID, CountType, MAX(CountValue) FROM tblEquipmentCount "
+                            "GROUP BY EquipmentID, CountType ORDER BY EquipmentID LIMIT 1000"))
+                .value();
         for (const QVariantList &row : rows.rows())
             readings.append({row.at(0).toInt(), row.at(1).toString(), row.at(2).toInt() + 10});
     }
@@ -135,18 +140,25 @@ void BM_BatchSave1000_Bare(benchmark::State &state)
     openBenchConnections();
     const QList<BatchReading> readings = batch();
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
     {
         const char *letters[] = {"C", "H", "K", "I"};
         const char *words[] = {"Counts", "Hours", "Kilometers", "Miles"};
-        Bare inWork(db, "SELECT 1 FROM tblWoServiceUsed WHERE Period = ? AND EquipmentID = ? LIMIT 1");
-        Bare insert(db, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)");
-        Bare undated(db, "SELECT ServiceUsedID FROM tblServiceUsed WHERE EquipmentID = ? "
-                         "AND Period IN ('C', 'H', 'K', 'I') AND NextScheduledDate IS NULL");
+        Bare inWork(db,
+                    "SELECT 1 FROM tblWoServiceUsed WHERE Period = ? AND EquipmentID = ? LIMIT 1");
+        Bare insert(db,
+                    "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
+                    "CountValue) VALUES (?, ?, ?, ?)");
+        Bare undated(db,
+                     "SELECT ServiceUsedID FROM tblServiceUsed WHERE EquipmentID = ? "
+                     "AND Period IN ('C', 'H', 'K', 'I') AND NextScheduledDate IS NULL");
         Bare row(db, "SELECT * FROM tblServiceUsed WHERE ServiceUsedID = ?");
-        Bare latest(db, "SELECT CountValue, ChangeDate FROM tblEquipmentCount WHERE EquipmentID = ? AND CountType = ? "
-                        "ORDER BY ChangeDate DESC, CountValue DESC LIMIT 1");
+        Bare latest(db,
+                    "SELECT CountValue, ChangeDate FROM tblEquipmentCount WHERE EquipmentID = ? "
+                    "AND CountType = ? "
+                    "ORDER BY ChangeDate DESC, CountValue DESC LIMIT 1");
         Bare update(db, "UPDATE tblServiceUsed SET NextScheduledDate = ? WHERE ServiceUsedID = ?");
         int periodColumn = -1, countColumn = -1;
         for (int c = 0; c < sqlite3_column_count(row.get()); ++c) {
@@ -181,7 +193,8 @@ void BM_BatchSave1000_Bare(benchmark::State &state)
                     const int id = sqlite3_column_int(undated.get(), 0);
                     sqlite3_bind_int(row.get(), 1, id);
                     sqlite3_step(row.get());
-                    const QByteArray period = reinterpret_cast<const char *>(sqlite3_column_text(row.get(), periodColumn));
+                    const QByteArray period = reinterpret_cast<const char *>(
+                        sqlite3_column_text(row.get(), periodColumn));
                     const int next = sqlite3_column_int(row.get(), countColumn);
                     row.reset();
                     int m = 0;
@@ -189,7 +202,8 @@ void BM_BatchSave1000_Bare(benchmark::State &state)
                         ++m;
                     sqlite3_bind_int(latest.get(), 1, r.equipmentId);
                     sqlite3_bind_text(latest.get(), 2, words[m], -1, SQLITE_STATIC);
-                    const bool reached = sqlite3_step(latest.get()) == SQLITE_ROW && sqlite3_column_int(latest.get(), 0) >= next;
+                    const bool reached = sqlite3_step(latest.get()) == SQLITE_ROW &&
+                                         sqlite3_column_int(latest.get(), 0) >= next;
                     latest.reset();
                     if (reached) {
                         sqlite3_bind_text(update.get(), 1, today.constData(), -1, SQLITE_STATIC);

@@ -47,7 +47,8 @@ void BM_RefreshPrintWo(benchmark::State &state)
     frmWorkorder window;
     for (auto _ : state)
         window.RefreshPrintWo();
-    state.counters["rows"] = double(WorkOrderLists::printList(monthFilter(true)).valueOr({}).count());
+    state.counters["rows"] =
+        double(WorkOrderLists::printList(monthFilter(true)).valueOr({}).count());
 }
 BENCHMARK(BM_RefreshPrintWo)->Unit(benchmark::kMillisecond);
 
@@ -66,9 +67,10 @@ BENCHMARK(BM_PrintList_Bare)->Unit(benchmark::kMillisecond);
 void BM_ServiceList5000(benchmark::State &state)
 {
     openBenchConnections();
-    const QString sql = QStringLiteral("SELECT ServiceUsedID, JobNo AS \"Service No\", Name AS \"Service Name\", "
-                                       "NextScheduledDate AS \"Next Service Date\" FROM tblServiceUsed "
-                                       "WHERE NextScheduledDate IS NOT NULL ORDER BY ServiceUsedID LIMIT 5000");
+    const QString sql =
+        QStringLiteral("SELECT ServiceUsedID, JobNo AS \"Service No\", Name AS \"Service Name\", "
+                       "NextScheduledDate AS \"Next Service Date\" FROM tblServiceUsed "
+                       "WHERE NextScheduledDate IS NOT NULL ORDER BY ServiceUsedID LIMIT 5000");
     DataGrid grid;
     const bool coloured = state.range(0) != 0;
     for (auto _ : state) {
@@ -84,12 +86,14 @@ BENCHMARK(BM_ServiceList5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 QList<qint64> dueUnits()
 {
     QList<qint64> units;
-    const auto rows = Sql::select(gcnMain.db(),
-                                  QStringLiteral("SELECT DISTINCT EquipmentID FROM tblServiceUsed "
-                                                 "WHERE NextScheduledDate >= ? AND NextScheduledDate <= ? "
-                                                 "AND Inactive = 0 AND SeparateWo IN ('0', '1') AND ServiceUsedID NOT IN "
-                                                 "(SELECT ServiceUsedID FROM tblWoServiceUsed) ORDER BY EquipmentID LIMIT 500"),
-                                  {kFrom, kTo});
+    const auto rows = Sql::select(
+        gcnMain.db(),
+        QStringLiteral(
+            "SELECT DISTINCT EquipmentID FROM tblServiceUsed "
+            "WHERE NextScheduledDate >= ? AND NextScheduledDate <= ? "
+            "AND Inactive = 0 AND SeparateWo IN ('0', '1') AND ServiceUsedID NOT IN "
+            "(SELECT ServiceUsedID FROM tblWoServiceUsed) ORDER BY EquipmentID LIMIT 500"),
+        {kFrom, kTo});
     for (const QVariantList &row : rows.valueOr({}).rows())
         units << row.at(0).toLongLong();
     return units;
@@ -99,15 +103,23 @@ QList<qint64> dueUnits()
 void removeWorkOrdersAfter(qint64 lastBefore)
 {
     const QVariantList n{lastBefore};
-    mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (SELECT NServiceUsedID "
-                                              "FROM tblWoServiceUsed WHERE WorkOrderNo > ?)"), n));
-    mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWoServiceUsed WHERE WorkOrderNo > ?"), n));
-    mustRun(Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo > ?"), n));
+    mustRun(Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (SELECT NServiceUsedID "
+                       "FROM tblWoServiceUsed WHERE WorkOrderNo > ?)"),
+        n));
+    mustRun(Sql::execute(
+        gcnMain.db(), QStringLiteral("DELETE FROM tblWoServiceUsed WHERE WorkOrderNo > ?"), n));
+    mustRun(Sql::execute(
+        gcnMain.db(), QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo > ?"), n));
 }
 
 qint64 lastWorkOrder()
 {
-    return Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT max(WorkorderNo) FROM tblWorkorder")).valueOr({}).toLongLong();
+    return Sql::selectValue(gcnMain.db(),
+                            QStringLiteral("SELECT max(WorkorderNo) FROM tblWorkorder"))
+        .valueOr({})
+        .toLongLong();
 }
 
 void BM_Generate500Units(benchmark::State &state)
@@ -142,7 +154,8 @@ public:
     {
         sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &m_db);
         sqlite3_busy_timeout(m_db, 5000);
-        const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS indicator").arg(DataRoot::indicatorDbPath());
+        const QString attach =
+            QStringLiteral("ATTACH DATABASE '%1' AS indicator").arg(DataRoot::indicatorDbPath());
         sqlite3_exec(m_db, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
         const QStringList sql = WorkOrderGeneration::statements(filter);
         for (int i = 0; i < 4; ++i)
@@ -170,11 +183,14 @@ public:
             qint64 crew = -1;
             qint64 workOrder = 0;
             while (sqlite3_step(due) == SQLITE_ROW) {
-                const bool sep = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(due, 9))) == "1";
-                const qint64 c = sqlite3_column_type(due, 7) == SQLITE_NULL ? -2 : sqlite3_column_int64(due, 7);
+                const bool sep =
+                    QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(due, 9))) == "1";
+                const qint64 c =
+                    sqlite3_column_type(due, 7) == SQLITE_NULL ? -2 : sqlite3_column_int64(due, 7);
                 if (first || sep || separate || c != crew) {
                     sqlite3_bind_int64(m_stmt[1], 1, unit);
-                    sqlite3_bind_text(m_stmt[1], 2, today.constData(), int(today.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(
+                        m_stmt[1], 2, today.constData(), int(today.size()), SQLITE_TRANSIENT);
                     sqlite3_step(m_stmt[1]);
                     sqlite3_reset(m_stmt[1]);
                     workOrder = sqlite3_last_insert_rowid(m_db);
@@ -223,15 +239,22 @@ BENCHMARK(BM_Generate500Units_Bare)->Unit(benchmark::kMillisecond);
 qint64 openWorkOrders2000()
 {
     const qint64 before = lastWorkOrder();
-    const qint64 open = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblWorkorder")).valueOr({}).toLongLong();
+    const qint64 open =
+        Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblWorkorder"))
+            .valueOr({})
+            .toLongLong();
     for (qint64 n = open; n < 2000; ++n) {
-        const auto wo = Sql::insert(gcnMain.db(), QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed) VALUES (?, 0)"),
-                                    {n % 5000 + 1});
+        const auto wo = Sql::insert(
+            gcnMain.db(),
+            QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed) VALUES (?, 0)"),
+            {n % 5000 + 1});
         for (int l = 0; l < 5; ++l)
-            mustRun(Sql::execute(gcnMain.db(),
-                         QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, Name, Period, NextScheduledDate) "
-                                        "VALUES (?, ?, 'Bench', 'M', ?)"),
-                         {wo.valueOr(0), n % 5000 + 1, kNow.date().addDays(l < 2 ? -30 : 10)}));
+            mustRun(
+                Sql::execute(gcnMain.db(),
+                             QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, "
+                                            "EquipmentID, Name, Period, NextScheduledDate) "
+                                            "VALUES (?, ?, 'Bench', 'M', ?)"),
+                             {wo.valueOr(0), n % 5000 + 1, kNow.date().addDays(l < 2 ? -30 : 10)}));
     }
     return before;
 }
@@ -248,7 +271,8 @@ void BM_RecordWorkOrders2000(benchmark::State &state)
     if (state.range(0) == 0) {
         for (auto _ : state) {
             benchmark::DoNotOptimize(WorkOrderRecording::workOrders().valueOr({}).count());
-            benchmark::DoNotOptimize(WorkOrderRecording::lateWorkOrders(5, kNow.date()).valueOr({}).size());
+            benchmark::DoNotOptimize(
+                WorkOrderRecording::lateWorkOrders(5, kNow.date()).valueOr({}).size());
         }
     } else {
         frmWorkorder screen;

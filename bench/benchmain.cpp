@@ -27,9 +27,11 @@ bool copyFolder(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
     const QDir source(from);
-    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &entry :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target)
+                          : !QFile::copy(entry.filePath(), target))
             return false;
     }
     return true;
@@ -65,8 +67,11 @@ void prepareBenchFleet(const FleetSize &size, double scale)
         std::exit(2);
     }
     qputenv("HARVENLODE_HOME", QFile::encodeName(work));
-    std::fprintf(stderr, "fleet ready in %s, working copy %s (%lld ms)\n", qPrintable(root),
-                 qPrintable(work), timer.elapsed());
+    std::fprintf(stderr,
+                 "fleet ready in %s, working copy %s (%lld ms)\n",
+                 qPrintable(root),
+                 qPrintable(work),
+                 timer.elapsed());
 }
 
 } // namespace
@@ -119,7 +124,9 @@ void restoreBenchFleet(const benchmark::State &)
 
 void exitOnBenchFailure(const SqlError &error)
 {
-    std::fprintf(stderr, "benchmark statement failed: %s\n%s\n", qPrintable(error.description),
+    std::fprintf(stderr,
+                 "benchmark statement failed: %s\n%s\n",
+                 qPrintable(error.description),
                  qPrintable(error.sql));
     std::exit(2);
 }
@@ -132,11 +139,12 @@ void openBenchConnections()
 
 BareStatement::BareStatement(const char *sql)
 {
-    sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY,
-                    nullptr);
+    sqlite3_open_v2(
+        DataRoot::mainDbPath().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
     // The indicator file's tables, as the program's main connection sees them.
-    const QByteArray attach = "ATTACH DATABASE '" + DataRoot::indicatorDbPath().toUtf8().replace('\'', "''")
-                              + "' AS indicator";
+    const QByteArray attach = "ATTACH DATABASE '" +
+                              DataRoot::indicatorDbPath().toUtf8().replace('\'', "''") +
+                              "' AS indicator";
     sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr);
     if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "bare statement refused: %s\n", sqlite3_errmsg(m_db));
@@ -164,7 +172,8 @@ int BareStatement::run(qint64 value)
 int BareStatement::run(const QList<QByteArray> &texts)
 {
     for (int i = 0; i < texts.size(); ++i)
-        sqlite3_bind_text(m_stmt, i + 1, texts.at(i).constData(), int(texts.at(i).size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(
+            m_stmt, i + 1, texts.at(i).constData(), int(texts.at(i).size()), SQLITE_TRANSIENT);
     return stepAll();
 }
 

@@ -4,8 +4,8 @@
 
 #include "core/result.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <functional>
 
 namespace benchmark {
@@ -15,10 +15,10 @@ class State;
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The main() of every benchmark program (which may make its own QApplication first): generates (or reuses) the benchmark fleet, hands its
-// size to `setUp`, runs the benchmarks named on the command line and closes both connections.
-// The fleet's root is $HARVENLODE_BENCH_DIR, else a folder in the temp directory; a fleet that
-// cannot be generated ends the program.
+// The main() of every benchmark program (which may make its own QApplication first): generates (or
+// reuses) the benchmark fleet, hands its size to `setUp`, runs the benchmarks named on the command
+// line and closes both connections. The fleet's root is $HARVENLODE_BENCH_DIR, else a folder in the
+// temp directory; a fleet that cannot be generated ends the program.
 int runBenchmarks(int argc, char **argv, const std::function<void(const FleetSize &)> &setUp);
 
 // The benchmarks run on a working copy of the stored fleet (the folder beside it whose name
@@ -35,8 +35,7 @@ void openBenchConnections();
 // A statement a benchmark prepares its data with: one that fails ends the run, which would
 // otherwise measure other data than it says.
 [[noreturn]] void exitOnBenchFailure(const SqlError &error);
-template<typename T>
-T mustRun(Result<T> result)
+template <typename T> T mustRun(Result<T> result)
 {
     if (!result)
         exitOnBenchFailure(result.error());
@@ -44,8 +43,8 @@ T mustRun(Result<T> result)
 }
 
 // The bare read a look-up is measured against: a statement prepared once on a read-only
-// connection of its own to the fleet's main file (with the indicator file attached); each run binds the one value, steps through
-// every row and reads every column, as the program's look-ups do.
+// connection of its own to the fleet's main file (with the indicator file attached); each run binds
+// the one value, steps through every row and reads every column, as the program's look-ups do.
 class BareStatement
 {
 public:

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <random>
-#include <vector>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -25,14 +25,26 @@ public:
     }
     ~Inserter() { sqlite3_finalize(m_stmt); }
 
-    Inserter &bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); return *this; }
-    Inserter &bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); return *this; }
+    Inserter &bind(int i, qint64 v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Inserter &bind(int i, double v)
+    {
+        sqlite3_bind_double(m_stmt, i, v);
+        return *this;
+    }
     Inserter &bind(int i, const QByteArray &v)
     {
         sqlite3_bind_text(m_stmt, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    Inserter &bindNull(int i) { sqlite3_bind_null(m_stmt, i); return *this; }
+    Inserter &bindNull(int i)
+    {
+        sqlite3_bind_null(m_stmt, i);
+        return *this;
+    }
     bool step()
     {
         const int rc = sqlite3_step(m_stmt);
@@ -98,9 +110,10 @@ struct Generator
     // the random numbers, so that the rest of the fleet stays as it was.
     bool employees()
     {
-        Inserter ins(main, "INSERT INTO tblEmployee (EmployeeID, FirstName, Lastname, Crew, "
-                           "LaborCost, LaborRate, Inactive, IncludeWoList, Gender, Country, State, "
-                           "EmpPosition, Site) VALUES (?, ?, ?, ?, ?, ?, ?, '1', '0', 0, 0, 0, 0)");
+        Inserter ins(main,
+                     "INSERT INTO tblEmployee (EmployeeID, FirstName, Lastname, Crew, "
+                     "LaborCost, LaborRate, Inactive, IncludeWoList, Gender, Country, State, "
+                     "EmpPosition, Site) VALUES (?, ?, ?, ?, ?, ?, ?, '1', '0', 0, 0, 0, 0)");
         for (int i = 1; i <= size.employees; ++i) {
             const QByteArray number = QByteArray::number(i).rightJustified(4, '0');
             if (!ins.bind(1, "E" + number)
@@ -120,15 +133,18 @@ struct Generator
     {
         Inserter ins(main, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)");
         for (int i = 1; i <= size.suppliers; ++i)
-            if (!ins.bind(1, qint64(i)).bind(2, QByteArray("Supplier ") + QByteArray::number(i)).step())
+            if (!ins.bind(1, qint64(i))
+                     .bind(2, QByteArray("Supplier ") + QByteArray::number(i))
+                     .step())
                 return fail(ins);
         return true;
     }
 
     bool parts()
     {
-        Inserter ins(main, "INSERT INTO tblPart (PartID, Description, Quantity, Price, SupplierID, "
-                           "QtyMin, TrackInventory, Bar_Code) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        Inserter ins(main,
+                     "INSERT INTO tblPart (PartID, Description, Quantity, Price, SupplierID, "
+                     "QtyMin, TrackInventory, Bar_Code) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 1; i <= size.parts; ++i) {
             ins.bind(1, QByteArray("P") + QByteArray::number(100000 + i))
                 .bind(2, QByteArray("Part ") + QByteArray::number(i))
@@ -146,9 +162,11 @@ struct Generator
 
     bool equipment()
     {
-        Inserter ins(main, "INSERT INTO tblEquipment (EquipmentID, EquipmentName, UnitNo, EquipmentSerialNo, "
-                           "SiteID, CrewID, Inactive, SupplierID, InstalledDate, Bar_Code, InspectionDate, "
-                           "LicenseRenewalDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+        Inserter ins(
+            main,
+            "INSERT INTO tblEquipment (EquipmentID, EquipmentName, UnitNo, EquipmentSerialNo, "
+            "SiteID, CrewID, Inactive, SupplierID, InstalledDate, Bar_Code, InspectionDate, "
+            "LicenseRenewalDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int i = 1; i <= size.units; ++i) {
             ins.bind(1, qint64(i))
                 .bind(2, QByteArray("Unit ") + QByteArray::number(i))
@@ -196,8 +214,9 @@ struct Generator
 
     bool library()
     {
-        const QByteArray sql = QByteArray("INSERT INTO tblServices (ServiceID, Name, JobNo, CrewID, ") + kRuleColumns
-                               + ") VALUES (?,?,?,?" + QByteArray(",?").repeated(33) + ")";
+        const QByteArray sql =
+            QByteArray("INSERT INTO tblServices (ServiceID, Name, JobNo, CrewID, ") + kRuleColumns +
+            ") VALUES (?,?,?,?" + QByteArray(",?").repeated(33) + ")";
         Inserter ins(main, sql.constData());
         for (int i = 1; i <= size.libraryServices; ++i) {
             ins.bind(1, qint64(101000000 + i))
@@ -213,10 +232,11 @@ struct Generator
 
     bool attached()
     {
-        const QByteArray sql = QByteArray("INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, CrewID, "
-                                          "NextScheduledDate, NextScheduledCount, LastDateScheduled, "
-                                          "LastDatePerformed, Inactive, ")
-                               + kRuleColumns + ") VALUES (?,?,?,?,?,?,?,?,?" + QByteArray(",?").repeated(33) + ")";
+        const QByteArray sql =
+            QByteArray("INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, CrewID, "
+                       "NextScheduledDate, NextScheduledCount, LastDateScheduled, "
+                       "LastDatePerformed, Inactive, ") +
+            kRuleColumns + ") VALUES (?,?,?,?,?,?,?,?,?" + QByteArray(",?").repeated(33) + ")";
         Inserter ins(main, sql.constData());
         for (int i = 0; i < size.attachedServices; ++i) {
             const int service = uniform(1, size.libraryServices);
@@ -242,14 +262,17 @@ struct Generator
 
     bool readings()
     {
-        Inserter ins(main, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                           "VALUES (?,?,?,?)");
+        Inserter ins(
+            main,
+            "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+            "VALUES (?,?,?,?)");
         const int perUnit = qMax(1, size.readings / size.units);
         int written = 0;
         for (int unit = 1; unit <= size.units && written < size.readings; ++unit) {
             const char *word = kMeterWords[unit % 4];
             qint64 value = uniform(0, 500);
-            const int n = qMin(size.readings - written, unit == size.units ? size.readings - written : perUnit);
+            const int n = qMin(size.readings - written,
+                               unit == size.units ? size.readings - written : perUnit);
             for (int r = 0; r < n; ++r, ++written) {
                 value += uniform(1, 60);
                 ins.bind(1, qint64(unit))
@@ -266,9 +289,10 @@ struct Generator
     // The last unit's extra services (every fifth a meter service) and readings, four a day.
     bool busyUnit()
     {
-        const QByteArray sql = QByteArray("INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, CrewID, "
-                                          "NextScheduledDate, NextScheduledCount, ")
-                               + kRuleColumns + ") VALUES (?,?,?,?,?,?" + QByteArray(",?").repeated(33) + ")";
+        const QByteArray sql =
+            QByteArray("INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, CrewID, "
+                       "NextScheduledDate, NextScheduledCount, ") +
+            kRuleColumns + ") VALUES (?,?,?,?,?,?" + QByteArray(",?").repeated(33) + ")";
         Inserter services(main, sql.constData());
         for (int i = 0; i < size.busyUnitServices; ++i) {
             const int service = 1 + i % size.libraryServices;
@@ -285,8 +309,10 @@ struct Generator
             if (!services.step())
                 return fail(services);
         }
-        Inserter readings(main, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                                "VALUES (?,?,?,?)");
+        Inserter readings(
+            main,
+            "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+            "VALUES (?,?,?,?)");
         qint64 value = 0;
         for (int r = 0; r < size.busyUnitReadings; ++r) {
             value += uniform(1, 20);
@@ -305,21 +331,29 @@ struct Generator
     bool workOrderDetails()
     {
         const QByteArray parts = QByteArray::number(size.parts);
-        return exec(main, "UPDATE tblServiceUsed SET SeparateWo = CASE WHEN ServiceUsedID % 10 = 0 THEN '1' "
-                          "ELSE '0' END")
-               && exec(main, QByteArray("INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, "
-                                        "Price, SupplierID) SELECT ServiceUsedID, 'P' || (100001 + (ServiceUsedID * 7919) % "
-                                        + parts + "), 1 + ServiceUsedID % 3, 12.5, 1 FROM tblServiceUsed "
-                                                  "WHERE ServiceUsedID % 3 = 0")
-                                 .constData());
+        return exec(main,
+                    "UPDATE tblServiceUsed SET SeparateWo = CASE WHEN ServiceUsedID % 10 = 0 THEN "
+                    "'1' "
+                    "ELSE '0' END") &&
+               exec(main,
+                    QByteArray(
+                        "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, "
+                        "Price, SupplierID) SELECT ServiceUsedID, 'P' || (100001 + (ServiceUsedID "
+                        "* 7919) % " +
+                        parts +
+                        "), 1 + ServiceUsedID % 3, 12.5, 1 FROM tblServiceUsed "
+                        "WHERE ServiceUsedID % 3 = 0")
+                        .constData());
     }
 
     bool history()
     {
-        Inserter ins(main, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
-                           "ServiceID, ServiceName, CrewID, LastDateScheduled, LastDatePerformed, "
-                           "NextScheduleddate, Period, CountValue, Skip, StartDate, CompleteDate) "
-                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        Inserter ins(
+            main,
+            "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+            "ServiceID, ServiceName, CrewID, LastDateScheduled, LastDatePerformed, "
+            "NextScheduleddate, Period, CountValue, Skip, StartDate, CompleteDate) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int i = 1; i <= size.historyLines; ++i) {
             const int service = uniform(1, size.libraryServices);
             const QDate done = today.addDays(-uniform(1, 1800));
@@ -332,7 +366,9 @@ struct Generator
                 .bind(7, iso(done.addDays(-uniform(0, 10))))
                 .bind(8, iso(done))
                 .bind(9, iso(done.addDays(uniform(7, 365))))
-                .bind(10, QByteArray(service % 5 >= 3 ? kMeterPeriods[service % 4] : kCalendarPeriods[service % 4]))
+                .bind(10,
+                      QByteArray(service % 5 >= 3 ? kMeterPeriods[service % 4]
+                                                  : kCalendarPeriods[service % 4]))
                 .bind(11, qint64(uniform(0, 90000)))
                 .bind(12, qint64(chance(0.05)))
                 .bind(13, iso(done))
@@ -347,18 +383,23 @@ struct Generator
     // names, crews and due dates, with estimates), and one or two part lines on most lines.
     bool workOrders()
     {
-        Inserter order(main, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, CompletedDate) VALUES (?,?,?)");
-        Inserter line(main, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
-                            "Name, CrewID, NextScheduledDate, LaborEstimate, CostEstimate, Note) "
-                            "SELECT ?, ServiceUsedID, ServiceID, EquipmentID, Name, CrewID, NextScheduledDate, "
-                            "1.5, 60, 'Check and record the readings.' FROM tblServiceUsed "
-                            "WHERE EquipmentID = ? LIMIT 3");
+        Inserter order(
+            main,
+            "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, CompletedDate) VALUES (?,?,?)");
+        Inserter line(
+            main,
+            "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
+            "Name, CrewID, NextScheduledDate, LaborEstimate, CostEstimate, Note) "
+            "SELECT ?, ServiceUsedID, ServiceID, EquipmentID, Name, CrewID, NextScheduledDate, "
+            "1.5, 60, 'Check and record the readings.' FROM tblServiceUsed "
+            "WHERE EquipmentID = ? LIMIT 3");
         const int first = size.historyLines / 3 + 2; // after the numbers the posted history uses
         // New work orders and lines continue after the posted history's numbers, never reusing one.
-        const QByteArray counters = "DELETE FROM sqlite_sequence WHERE name IN ('tblWorkorder', 'tblWoServiceUsed'); "
-                                    "INSERT INTO sqlite_sequence (name, seq) VALUES ('tblWorkorder', "
-                                    + QByteArray::number(first - 1) + "), ('tblWoServiceUsed', "
-                                    + QByteArray::number(size.historyLines) + ")";
+        const QByteArray counters =
+            "DELETE FROM sqlite_sequence WHERE name IN ('tblWorkorder', 'tblWoServiceUsed'); "
+            "INSERT INTO sqlite_sequence (name, seq) VALUES ('tblWorkorder', " +
+            QByteArray::number(first - 1) + "), ('tblWoServiceUsed', " +
+            QByteArray::number(size.historyLines) + ")";
         if (!exec(main, counters.constData()))
             return false;
         for (int i = 0; i < size.openWorkOrders * 2; ++i) {
@@ -375,18 +416,25 @@ struct Generator
                 return fail(line);
         }
         const QByteArray parts = QByteArray::number(size.parts);
-        return exec(main, QByteArray("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) "
-                                     "SELECT NServiceUsedID, 'P' || (100001 + (NServiceUsedID * 7919) % " + parts
-                                     + "), 1 + NServiceUsedID % 3, 12.5 FROM tblWoServiceUsed WHERE NServiceUsedID % 4 <> 0 "
-                                       "UNION ALL SELECT NServiceUsedID, 'P' || (100001 + (NServiceUsedID * 104729) % "
-                                     + parts + "), 2, 40 FROM tblWoServiceUsed WHERE NServiceUsedID % 2 = 0")
-                               .constData());
+        return exec(
+            main,
+            QByteArray(
+                "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) "
+                "SELECT NServiceUsedID, 'P' || (100001 + (NServiceUsedID * 7919) % " +
+                parts +
+                "), 1 + NServiceUsedID % 3, 12.5 FROM tblWoServiceUsed WHERE NServiceUsedID % 4 <> "
+                "0 "
+                "UNION ALL SELECT NServiceUsedID, 'P' || (100001 + (NServiceUsedID * 104729) % " +
+                parts + "), 2, 40 FROM tblWoServiceUsed WHERE NServiceUsedID % 2 = 0")
+                .constData());
     }
 
     // Bar-code scans of the handheld: four per unit over the last year.
     bool scans()
     {
-        Inserter ins(main, "INSERT INTO tblEquipmentScan (EquipmentID, ScanTime, ScanStatus) VALUES (?, ?, ?)");
+        Inserter ins(
+            main,
+            "INSERT INTO tblEquipmentScan (EquipmentID, ScanTime, ScanStatus) VALUES (?, ?, ?)");
         for (int i = 1; i <= size.units * 4; ++i) {
             const qint64 unit = uniform(1, size.units);
             const QDate day = today.addDays(-uniform(1, 365));
@@ -407,16 +455,21 @@ struct Generator
     {
         std::vector<qint64> lines;
         sqlite3_stmt *read = nullptr;
-        sqlite3_prepare_v2(main, "SELECT l.NServiceUsedID FROM tblWoServiceUsed l JOIN tblWorkorder w "
-                                 "ON w.WorkorderNo = l.WorkOrderNo WHERE w.CompletedDate IS NOT NULL "
-                                 "ORDER BY l.NServiceUsedID", -1, &read, nullptr);
+        sqlite3_prepare_v2(main,
+                           "SELECT l.NServiceUsedID FROM tblWoServiceUsed l JOIN tblWorkorder w "
+                           "ON w.WorkorderNo = l.WorkOrderNo WHERE w.CompletedDate IS NOT NULL "
+                           "ORDER BY l.NServiceUsedID",
+                           -1,
+                           &read,
+                           nullptr);
         while (sqlite3_step(read) == SQLITE_ROW)
             lines.push_back(sqlite3_column_int64(read, 0));
         sqlite3_finalize(read);
         if (lines.empty())
             return true;
-        Inserter ins(main, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) "
-                           "VALUES (?, ?, ?, 9.5)");
+        Inserter ins(main,
+                     "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) "
+                     "VALUES (?, ?, ?, 9.5)");
         for (int k = 0; k < size.woPartLines; ++k) {
             ins.bind(1, lines[size_t(k) % lines.size()])
                 .bind(2, QByteArray("P") + QByteArray::number(100001 + uniform(0, size.parts - 1)))
@@ -436,7 +489,8 @@ struct Generator
     {
         static const char *const indicatorRows[] = {
             "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 20), "
-            "lists(id, word) AS (VALUES (1, 'Country'), (3, 'Position'), (4, 'Type'), (7, 'Make'), (9, 'Model'), "
+            "lists(id, word) AS (VALUES (1, 'Country'), (3, 'Position'), (4, 'Type'), (7, 'Make'), "
+            "(9, 'Model'), "
             "(10, 'Category'), (11, 'State')) "
             "INSERT INTO tblIndicator (ItemID, ParentID, ItemName, Show) "
             "SELECT 1000 + id * 100 + n, id, word || ' ' || n, 1 FROM lists, k",
@@ -454,32 +508,47 @@ struct Generator
             if (!exec(indicator, sql))
                 return false;
         static const char *const mainRows[] = {
-            "UPDATE tblEquipment SET EquipmentType = 1401 + EquipmentID % 20, EquipmentMake = 1701 + EquipmentID % 20, "
-            "EquipmentModel = 1901 + EquipmentID % 20, LocationID = (SiteID - 1) * 3 + 1 + EquipmentID % 3",
+            "UPDATE tblEquipment SET EquipmentType = 1401 + EquipmentID % 20, EquipmentMake = 1701 "
+            "+ EquipmentID % 20, "
+            "EquipmentModel = 1901 + EquipmentID % 20, LocationID = (SiteID - 1) * 3 + 1 + "
+            "EquipmentID % 3",
             "UPDATE tblPart SET PartCategoryID = 2001 + CAST(substr(PartID, 2) AS INTEGER) % 20",
-            "UPDATE tblServices SET CostCenterID = 1 + ServiceID % 10, CostEstimate = 40 + ServiceID % 200, "
+            "UPDATE tblServices SET CostCenterID = 1 + ServiceID % 10, CostEstimate = 40 + "
+            "ServiceID % 200, "
             "LaborEstimate = 0.5 + ServiceID % 8",
             "UPDATE tblServiceUsed SET CostCenterID = 1 + ServiceUsedID % 10",
-            "UPDATE tblWOServiceUsedHistory SET CrewNumber = CrewID, CostCenterID = 'Cost centre ' || (1 + ServiceUsedID % 10), "
+            "UPDATE tblWOServiceUsedHistory SET CrewNumber = CrewID, CostCenterID = 'Cost centre ' "
+            "|| (1 + ServiceUsedID % 10), "
             "LaborEstimate = 0.5 + ServiceUsedID % 8, CostEstimate = 25 + ServiceUsedID % 300, "
             "jobNo = ServiceID - 101000000, "
             "StartTime = printf('%02d:%02d', 7 + ServiceUsedID % 6, ServiceUsedID * 7 % 60), "
             "Workhrs = printf('%02d:%02d', ServiceUsedID % 4, ServiceUsedID * 13 % 60), "
-            "EndTime = printf('%02d:%02d', 7 + ServiceUsedID % 6 + ServiceUsedID % 4, ServiceUsedID * 7 % 60), "
-            "SupplierID = 1 + ServiceUsedID % 100, SupplierName = 'Supplier ' || (1 + ServiceUsedID % 100)",
-            "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, PartCategoryID, Price, SupplierID, "
+            "EndTime = printf('%02d:%02d', 7 + ServiceUsedID % 6 + ServiceUsedID % 4, "
+            "ServiceUsedID * 7 % 60), "
+            "SupplierID = 1 + ServiceUsedID % 100, SupplierName = 'Supplier ' || (1 + "
+            "ServiceUsedID % 100)",
+            "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, PartCategoryID, "
+            "Price, SupplierID, "
             "QuantityRequired, QuantityUsed) "
-            "SELECT h.ServiceUsedID, p.PartID, p.Description, 'Category ' || (1 + CAST(substr(p.PartID, 2) AS INTEGER) % 20), "
-            "p.Price, 'Supplier ' || p.SupplierID, 1 + h.ServiceUsedID % 3, 1 + h.ServiceUsedID % 3 "
-            "FROM tblWOServiceUsedHistory h JOIN tblPart p ON p.PartID = 'P' || (100001 + (h.ServiceUsedID * 7919) % "
+            "SELECT h.ServiceUsedID, p.PartID, p.Description, 'Category ' || (1 + "
+            "CAST(substr(p.PartID, 2) AS INTEGER) % 20), "
+            "p.Price, 'Supplier ' || p.SupplierID, 1 + h.ServiceUsedID % 3, 1 + h.ServiceUsedID % "
+            "3 "
+            "FROM tblWOServiceUsedHistory h JOIN tblPart p ON p.PartID = 'P' || (100001 + "
+            "(h.ServiceUsedID * 7919) % "
             "(SELECT count(*) FROM tblPart)) WHERE h.ServiceUsedID % 2 = 0 "
-            "UNION ALL SELECT h.ServiceUsedID, p.PartID, p.Description, 'Category 1', p.Price, 'Supplier 1', 2, 2 "
-            "FROM tblWOServiceUsedHistory h JOIN tblPart p ON p.PartID = 'P' || (100001 + (h.ServiceUsedID * 104729) % "
+            "UNION ALL SELECT h.ServiceUsedID, p.PartID, p.Description, 'Category 1', p.Price, "
+            "'Supplier 1', 2, 2 "
+            "FROM tblWOServiceUsedHistory h JOIN tblPart p ON p.PartID = 'P' || (100001 + "
+            "(h.ServiceUsedID * 104729) % "
             "(SELECT count(*) FROM tblPart)) WHERE h.ServiceUsedID % 6 = 0",
             "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 4) "
-            "INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription, CrewDate) "
-            "SELECT EquipmentID, 1 + (EquipmentID + n) % 40, 'Crew ' || (1 + (EquipmentID + n) % 40), "
-            "date('2026-12-01', '-' || (n * 200 + EquipmentID % 150) || ' days') || ' 08:00:00' FROM tblEquipment, k",
+            "INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription, "
+            "CrewDate) "
+            "SELECT EquipmentID, 1 + (EquipmentID + n) % 40, 'Crew ' || (1 + (EquipmentID + n) % "
+            "40), "
+            "date('2026-12-01', '-' || (n * 200 + EquipmentID % 150) || ' days') || ' 08:00:00' "
+            "FROM tblEquipment, k",
         };
         for (const char *sql : mainRows)
             if (!exec(main, sql))
@@ -491,16 +560,17 @@ struct Generator
     {
         if (!exec(main, "BEGIN") || !exec(indicator, "BEGIN"))
             return false;
-        const bool ok = crews() && employees() && suppliers() && parts() && equipment() && library() && attached()
-                        && busyUnit() && workOrderDetails() && readings() && history() && workOrders() && scans() && workOrderPartLines()
-                        && reportData();
+        const bool ok = crews() && employees() && suppliers() && parts() && equipment() &&
+                        library() && attached() && busyUnit() && workOrderDetails() && readings() &&
+                        history() && workOrders() && scans() && workOrderPartLines() &&
+                        reportData();
         if (!ok) {
             exec(main, "ROLLBACK");
             exec(indicator, "ROLLBACK");
             return false;
         }
-        return exec(main, "COMMIT") && exec(indicator, "COMMIT") && exec(main, "ANALYZE")
-               && exec(indicator, "ANALYZE");
+        return exec(main, "COMMIT") && exec(indicator, "COMMIT") && exec(main, "ANALYZE") &&
+               exec(indicator, "ANALYZE");
     }
 };
 
@@ -508,19 +578,42 @@ QString stampOf(const FleetSize &s, unsigned seed)
 {
     // Bump the format number when the generated rows change, so stored fleets are rebuilt.
     return QStringLiteral("v12 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
-        .arg(s.units).arg(s.libraryServices).arg(s.attachedServices).arg(s.readings)
-        .arg(s.historyLines).arg(s.parts).arg(s.suppliers).arg(s.crews).arg(s.openWorkOrders)
-        .arg(s.employees).arg(seed).arg(s.woPartLines).arg(s.busyUnitServices).arg(s.busyUnitReadings);
+        .arg(s.units)
+        .arg(s.libraryServices)
+        .arg(s.attachedServices)
+        .arg(s.readings)
+        .arg(s.historyLines)
+        .arg(s.parts)
+        .arg(s.suppliers)
+        .arg(s.crews)
+        .arg(s.openWorkOrders)
+        .arg(s.employees)
+        .arg(seed)
+        .arg(s.woPartLines)
+        .arg(s.busyUnitServices)
+        .arg(s.busyUnitReadings);
 }
 
 } // namespace
 
 FleetSize FleetSize::scaled(double factor) const
 {
-    auto scale = [factor](int n) { return qMax(1, int(n * factor)); };
-    return {scale(units), scale(libraryServices), scale(attachedServices), scale(readings),
-            scale(historyLines), scale(parts), scale(suppliers), scale(crews), scale(openWorkOrders),
-            scale(employees), scale(woPartLines), scale(busyUnitServices), scale(busyUnitReadings)};
+    auto scale = [factor](int n) {
+        return qMax(1, int(n * factor));
+    };
+    return {scale(units),
+            scale(libraryServices),
+            scale(attachedServices),
+            scale(readings),
+            scale(historyLines),
+            scale(parts),
+            scale(suppliers),
+            scale(crews),
+            scale(openWorkOrders),
+            scale(employees),
+            scale(woPartLines),
+            scale(busyUnitServices),
+            scale(busyUnitReadings)};
 }
 
 double fleetScaleFromEnvironment()
@@ -535,8 +628,9 @@ QString generateFleet(const QString &root, const FleetSize &size, unsigned seed)
     qputenv("HARVENLODE_HOME", QFile::encodeName(root));
     const QString stampPath = root + QStringLiteral("/fleet.stamp");
     QFile stamp(stampPath);
-    if (stamp.open(QIODevice::ReadOnly) && QString::fromUtf8(stamp.readAll()) == stampOf(size, seed)
-        && QFileInfo::exists(DataRoot::mainDbPath()))
+    if (stamp.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(stamp.readAll()) == stampOf(size, seed) &&
+        QFileInfo::exists(DataRoot::mainDbPath()))
         return {};
     stamp.close();
 

@@ -11,6 +11,7 @@ packages=(
     libcurl4-openssl-dev libsodium-dev
     python3 python3-aiosmtpd
     poppler-utils fonts-dejavu-core
+    clang-format
 )
 
 missing=()

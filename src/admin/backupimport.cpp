@@ -27,7 +27,8 @@ public:
     // functions with side effects, and the schema itself cannot be written.
     bool open(const QByteArray &uri, int flags)
     {
-        if (sqlite3_open_v2(uri.constData(), &m_handle, flags | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(uri.constData(), &m_handle, flags | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK)
             return false;
         sqlite3_db_config(m_handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -53,12 +54,14 @@ private:
 
 QString quoted(const QString &identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-           + QLatin1Char('"');
+    return QLatin1Char('"') +
+           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // Runs a statement with text values bound; hands each row's first column to `row` (as bytes).
-bool query(sqlite3 *h, const QString &sql, const QStringList &binds,
+bool query(sqlite3 *h,
+           const QString &sql,
+           const QStringList &binds,
            const std::function<void(sqlite3_stmt *)> &row = {})
 {
     sqlite3_stmt *stmt = nullptr;
@@ -96,14 +99,17 @@ QString firstText(sqlite3 *h, const QString &sql)
 
 DbFiles::Failure failureOf(sqlite3 *h)
 {
-    return {75, QStringLiteral("Path/File access error (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h)))};
+    return {
+        75,
+        QStringLiteral("Path/File access error (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h)))};
 }
 
 // The schema version of a sound file of ours; -1 when it is damaged or not ours.
 int soundVersion(sqlite3 *h, DbFile kind)
 {
-    if (firstText(h, QStringLiteral("PRAGMA integrity_check")) != QLatin1String("ok")
-        || firstText(h, QStringLiteral("PRAGMA application_id")).toInt() != Schema::applicationId(kind))
+    if (firstText(h, QStringLiteral("PRAGMA integrity_check")) != QLatin1String("ok") ||
+        firstText(h, QStringLiteral("PRAGMA application_id")).toInt() !=
+            Schema::applicationId(kind))
         return -1;
     bool ok = false;
     const int version = firstText(h, QStringLiteral("PRAGMA user_version")).toInt(&ok);
@@ -121,18 +127,21 @@ Verdict versionVerdict(int version, DbFile kind)
 // virtual table, whose reading would run code the file chooses).
 bool isPlainTable(sqlite3 *h, const QString &schema, const QString &table)
 {
-    const QStringList sql = column(h,
-                                   QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' "
-                                                  "AND name = ? COLLATE NOCASE")
-                                       .arg(quoted(schema)),
-                                   {table});
-    return sql.size() == 1 && !sql[0].trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+    const QStringList sql =
+        column(h,
+               QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' "
+                              "AND name = ? COLLATE NOCASE")
+                   .arg(quoted(schema)),
+               {table});
+    return sql.size() == 1 &&
+           !sql[0].trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
 }
 
 // The program's own schema at `version` in the empty database of the handle.
 Status buildSchema(sqlite3 *h, DbFile kind, int version)
 {
-    const QByteArray sql = QStringLiteral("PRAGMA application_id = %1").arg(Schema::applicationId(kind)).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("PRAGMA application_id = %1").arg(Schema::applicationId(kind)).toUtf8();
     if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return SqlError{75, QString::fromUtf8(sqlite3_errmsg(h))};
     return Schema::migrate(h, kind, version);
@@ -140,8 +149,9 @@ Status buildSchema(sqlite3 *h, DbFile kind, int version)
 
 QStringList ownTables(sqlite3 *h)
 {
-    return column(h, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    return column(h,
+                  QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
 }
 
 // Whether the file has every table that the program's schema has at that version.
@@ -165,10 +175,14 @@ QByteArray carriedIndicator(sqlite3 *h)
     if (!isPlainTable(h, QStringLiteral("main"), QLatin1String(kIndicatorImageTable)))
         return image;
     int rows = 0;
-    query(h, QStringLiteral("SELECT image FROM %1 LIMIT 2").arg(quoted(QLatin1String(kIndicatorImageTable))), {},
+    query(h,
+          QStringLiteral("SELECT image FROM %1 LIMIT 2")
+              .arg(quoted(QLatin1String(kIndicatorImageTable))),
+          {},
           [&](sqlite3_stmt *stmt) {
               ++rows;
-              image = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+              image = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, 0)),
+                                 sqlite3_column_bytes(stmt, 0));
           });
     if (rows != 1)
         image.clear();
@@ -252,7 +266,9 @@ bool exec(sqlite3 *h, const QString &sql, const QStringList &binds = {})
 
 QStringList ordinaryColumns(sqlite3 *h, const QString &schema, const QString &table)
 {
-    return column(h, QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0"), {table, schema});
+    return column(h,
+                  QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0"),
+                  {table, schema});
 }
 
 // The rows of one of the program's tables, in the columns both files have.
@@ -268,8 +284,10 @@ bool copyRows(sqlite3 *h, const QString &table)
     if (!exec(h, QStringLiteral("DELETE FROM main.%1").arg(t)))
         return false;
     WorkTick::tick();
-    return columns.isEmpty()
-           || exec(h, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1").arg(t, columns.join(QLatin1Char(','))));
+    return columns.isEmpty() ||
+           exec(h,
+                QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1")
+                    .arg(t, columns.join(QLatin1Char(','))));
 }
 
 // The backup's AutoNumber counters, so that no number it handed out is handed out again.
@@ -278,24 +296,35 @@ bool copyCounters(sqlite3 *h, const QStringList &tables)
     if (!isPlainTable(h, QStringLiteral("src"), QStringLiteral("sqlite_sequence")))
         return true;
     bool ok = true;
-    query(h, QStringLiteral("SELECT name, CAST(seq AS INTEGER) FROM src.sqlite_sequence"), {}, [&](sqlite3_stmt *stmt) {
-        const QString table = text(stmt, 0);
-        if (!tables.contains(table, Qt::CaseInsensitive))
-            return;
-        const QString seq = text(stmt, 1);
-        ok = ok
-             && exec(h, QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ? COLLATE NOCASE AND seq <= ?"),
-                     {table, seq})
-             && exec(h, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
-                                       "(SELECT 1 FROM main.sqlite_sequence WHERE name = ? COLLATE NOCASE)"),
-                     {table, seq, table});
-    });
+    query(
+        h,
+        QStringLiteral("SELECT name, CAST(seq AS INTEGER) FROM src.sqlite_sequence"),
+        {},
+        [&](sqlite3_stmt *stmt) {
+            const QString table = text(stmt, 0);
+            if (!tables.contains(table, Qt::CaseInsensitive))
+                return;
+            const QString seq = text(stmt, 1);
+            ok =
+                ok &&
+                exec(h,
+                     QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ? COLLATE "
+                                    "NOCASE AND seq <= ?"),
+                     {table, seq}) &&
+                exec(
+                    h,
+                    QStringLiteral(
+                        "INSERT INTO main.sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
+                        "(SELECT 1 FROM main.sqlite_sequence WHERE name = ? COLLATE NOCASE)"),
+                    {table, seq, table});
+        });
     return ok;
 }
 
 // A new database at `target`: the program's schema at `version`, the rows of `source`, then the
 // program's later steps.
-std::optional<DbFiles::Failure> buildFile(const QString &source, DbFile kind, int version, const QString &target)
+std::optional<DbFiles::Failure>
+buildFile(const QString &source, DbFile kind, int version, const QString &target)
 {
     DbFiles::removeWithCompanions(target);
     Handle h;
@@ -339,7 +368,9 @@ Verdict check(const QString &backup, const QString &scratchIndicator)
     return checkBackup(backup, scratchIndicator, versions);
 }
 
-Outcome import(const QString &backup, const QString &scratchIndicator, const QString &newMain,
+Outcome import(const QString &backup,
+               const QString &scratchIndicator,
+               const QString &newMain,
                const QString &newIndicator)
 {
     Versions versions;

@@ -30,7 +30,9 @@ struct Outcome
 // `backup` is a private copy of the chosen file; the indicator file it carries is written to
 // `scratchIndicator`. `newMain` and `newIndicator` are written anew; on any verdict but Imported
 // neither is left behind. The caller removes `backup` and `scratchIndicator`.
-Outcome import(const QString &backup, const QString &scratchIndicator, const QString &newMain,
+Outcome import(const QString &backup,
+               const QString &scratchIndicator,
+               const QString &newMain,
                const QString &newIndicator);
 
 // The checks of import alone (nothing but `scratchIndicator` is written).

@@ -33,12 +33,14 @@ void frmbackup::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
-    auto *lblFolder = namedLabel("lblFolder", QStringLiteral("Please choose a destination for the backup"), this);
+    auto *lblFolder =
+        namedLabel("lblFolder", QStringLiteral("Please choose a destination for the backup"), this);
     m_txtFolderPath = new QLineEdit(this);
     m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
     m_txtFolderPath->setMinimumWidth(PathFieldWidth());
     auto *cmdBrowse = commandButton("cmdBrowse", QStringLiteral("Browse"), this);
-    auto *lblFile = namedLabel("lblFile", QStringLiteral("Please choose a name for the backup"), this);
+    auto *lblFile =
+        namedLabel("lblFile", QStringLiteral("Please choose a name for the backup"), this);
     m_txtFileName = new QLineEdit(this);
     m_txtFileName->setObjectName(QStringLiteral("txtFileName"));
     grid->addWidget(lblFolder, 0, 0, 1, 2);
@@ -66,7 +68,8 @@ QList<QWidget *> frmbackup::commands() const
 
 void frmbackup::cmdBrowse_Click()
 {
-    m_txtFolderPath->setText(BrowseForFolder(QStringLiteral("Please choose a location for the backup")));
+    m_txtFolderPath->setText(
+        BrowseForFolder(QStringLiteral("Please choose a location for the backup")));
 }
 
 void frmbackup::cmdBackup_Click()
@@ -82,10 +85,11 @@ void frmbackup::cmdBackup_Click()
         r = Maintenance::backupDatabase(target);
     }
     if (r.outcome == Maintenance::Outcome::LiveTarget) {
-        prompter().inform(QStringLiteral("\"%1\" is a file of the database itself; a backup cannot "
-                                         "be written over it. Please choose another folder or name.")
-                              .arg(QDir::toNativeSeparators(target)),
-                          Prompter::Icon::Warning);
+        prompter().inform(
+            QStringLiteral("\"%1\" is a file of the database itself; a backup cannot "
+                           "be written over it. Please choose another folder or name.")
+                .arg(QDir::toNativeSeparators(target)),
+            Prompter::Icon::Warning);
         return;
     }
     if (r.outcome == Maintenance::Outcome::Damaged) {
@@ -100,7 +104,9 @@ void frmbackup::cmdBackup_Click()
     }
     if (r.outcome != Maintenance::Outcome::Done) {
         int number = r.failure.number;
-        HandleError(QStringLiteral("backup"), QStringLiteral("cmdBackup_Click"), number,
+        HandleError(QStringLiteral("backup"),
+                    QStringLiteral("cmdBackup_Click"),
+                    number,
                     r.failure.description);
         return;
     }

@@ -57,8 +57,8 @@ void frmChangePassword::buildControls()
 
 void frmChangePassword::cmdSave_Click()
 {
-    switch (ChangePassword(m_txtPassword->text(), m_txtNewPassword->text(),
-                           m_txtConfirmPassword->text())) {
+    switch (ChangePassword(
+        m_txtPassword->text(), m_txtNewPassword->text(), m_txtConfirmPassword->text())) {
     case PasswordChange::Changed:
         prompter().inform(QLatin1String(kPasswordChangedMessage), Prompter::Icon::None);
         accept();

@@ -34,7 +34,8 @@ void frmRestore::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
-    auto *lblFolder = namedLabel("lblFolder", QStringLiteral("Please locate the backup file"), this);
+    auto *lblFolder =
+        namedLabel("lblFolder", QStringLiteral("Please locate the backup file"), this);
     m_txtFolderPath = new QLineEdit(this);
     m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
     m_txtFolderPath->setMinimumWidth(PathFieldWidth());
@@ -57,8 +58,8 @@ void frmRestore::buildControls()
 
 void frmRestore::cmdBrowse_Click()
 {
-    const QString chosen = BrowseForFile(QStringLiteral("Please choose a backup file"),
-                                         QStringLiteral("*.*"), m_cdgFileName);
+    const QString chosen = BrowseForFile(
+        QStringLiteral("Please choose a backup file"), QStringLiteral("*.*"), m_cdgFileName);
     if (!chosen.isEmpty())
         m_cdgFileName = chosen;
     m_txtFolderPath->setText(m_cdgFileName);
@@ -71,12 +72,15 @@ QList<QWidget *> frmRestore::commands() const
 
 bool frmRestore::confirmRestore(const QString &path)
 {
-    const QString made = QFileInfo(path).lastModified().toString(QStringLiteral("d MMMM yyyy HH:mm"));
-    return prompter().ask(QStringLiteral("Restoring replaces all data entered since this backup was "
-                                         "made (the file is dated %1).\nContinue?")
-                              .arg(made),
-                          Prompter::Icon::Question, Prompter::Buttons::YesNoDefaultNo, {})
-           == Prompter::Answer::Yes;
+    const QString made =
+        QFileInfo(path).lastModified().toString(QStringLiteral("d MMMM yyyy HH:mm"));
+    return prompter().ask(
+               QStringLiteral("Restoring replaces all data entered since this backup was "
+                              "made (the file is dated %1).\nContinue?")
+                   .arg(made),
+               Prompter::Icon::Question,
+               Prompter::Buttons::YesNoDefaultNo,
+               {}) == Prompter::Answer::Yes;
 }
 
 void frmRestore::cmdRestore_Click()
@@ -100,22 +104,25 @@ void frmRestore::cmdRestore_Click()
     }
     switch (r.outcome) {
     case Maintenance::Outcome::Done:
-        prompter().inform(QStringLiteral("Database restored successfully.\n\nThe database as it was before "
-                                         "the restore is kept in \"%1\".")
-                              .arg(QDir::toNativeSeparators(r.keptCopy)),
-                          Prompter::Icon::None);
+        prompter().inform(
+            QStringLiteral("Database restored successfully.\n\nThe database as it was before "
+                           "the restore is kept in \"%1\".")
+                .arg(QDir::toNativeSeparators(r.keptCopy)),
+            Prompter::Icon::None);
         m_txtFolderPath->clear();
         break;
     case Maintenance::Outcome::InvalidPath:
         prompter().inform(QStringLiteral("Invalid Path Selected"), Prompter::Icon::None);
         break;
     case Maintenance::Outcome::NotABackup:
-        prompter().inform(QStringLiteral("Backup file is corrupt or not valid"), Prompter::Icon::None);
+        prompter().inform(QStringLiteral("Backup file is corrupt or not valid"),
+                          Prompter::Icon::None);
         break;
     case Maintenance::Outcome::NewerBackup:
-        prompter().inform(QStringLiteral("This backup was made by a newer release of Harvenlode; this "
-                                         "release cannot restore it. Nothing was changed."),
-                          Prompter::Icon::Warning);
+        prompter().inform(
+            QStringLiteral("This backup was made by a newer release of Harvenlode; this "
+                           "release cannot restore it. Nothing was changed."),
+            Prompter::Icon::Warning);
         break;
     case Maintenance::Outcome::Damaged:
         prompter().inform(r.failure.description, Prompter::Icon::Critical);
@@ -124,7 +131,9 @@ void frmRestore::cmdRestore_Click()
     case Maintenance::Outcome::InUse:
     case Maintenance::Outcome::Failed: {
         int number = r.failure.number;
-        HandleError(QStringLiteral("Restore"), QStringLiteral("cmdRestore_Click"), number,
+        HandleError(QStringLiteral("Restore"),
+                    QStringLiteral("cmdRestore_Click"),
+                    number,
                     r.failure.description);
         break;
     }

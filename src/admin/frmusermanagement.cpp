@@ -141,7 +141,8 @@ void frmUserManageMent::setEmployeeScreen(EmployeeScreen screen)
 
 void frmUserManageMent::fillEmployeeCombo()
 {
-    RowSet employees = GetTableInfoWithIndicator(QStringLiteral("tblEmployee"), QStringLiteral("EmployeeID"));
+    RowSet employees =
+        GetTableInfoWithIndicator(QStringLiteral("tblEmployee"), QStringLiteral("EmployeeID"));
     LoadItemOnlyIdToCombo(m_cboEmployee, employees, QStringLiteral("EmployeeID"), true);
 }
 
@@ -187,8 +188,9 @@ void frmUserManageMent::DisplayData()
     m_loadedVersion = version.ok() ? version.value() : std::nullopt;
     const QVariant employee = m_grdUser->cellValue(row, employeeColumn);
     if (!showEmployee(employee.isNull() ? kNoEmployee : employee.toString()))
-        prompter().inform(QStringLiteral("One of lookup item has been deleted\nmanually from database"),
-                          Prompter::Icon::None);
+        prompter().inform(
+            QStringLiteral("One of lookup item has been deleted\nmanually from database"),
+            Prompter::Icon::None);
     m_mode = Mode::Browse;
     m_dirty = false;
     m_shownRow = row;
@@ -218,7 +220,8 @@ void frmUserManageMent::EnableControls()
     m_fraInitialButton->setVisible(!c.saveCancelShown);
     EnableCloseButton(c.mayClose);
     const QColor back = c.whiteFields ? QColor(Qt::white) : palette().color(QPalette::Button);
-    for (QWidget *field : {static_cast<QWidget *>(m_txtUserName), static_cast<QWidget *>(m_txtPassword),
+    for (QWidget *field : {static_cast<QWidget *>(m_txtUserName),
+                           static_cast<QWidget *>(m_txtPassword),
                            static_cast<QWidget *>(m_cboEmployee)})
         setFieldColor(field, back);
 }
@@ -286,11 +289,12 @@ void frmUserManageMent::cmdUpdate_Click()
     // another user changed the row meanwhile, showing it as saved now is offered.
     if (manager.SaveRecord(user, m_mode == Mode::Add ? QStringLiteral("A") : QStringLiteral("M")))
         RefreshRecordSet(user.UserName());
-    else if (m_mode == Mode::Modify && changedSinceShown(user.UserName())
-             && prompter().ask(QLatin1String(ManagerSupport::kShowSavedRecordQuestion),
-                               Prompter::Icon::Question, Prompter::Buttons::YesNo, {},
-                               Prompter::Answer::No)
-                    == Prompter::Answer::Yes)
+    else if (m_mode == Mode::Modify && changedSinceShown(user.UserName()) &&
+             prompter().ask(QLatin1String(ManagerSupport::kShowSavedRecordQuestion),
+                            Prompter::Icon::Question,
+                            Prompter::Buttons::YesNo,
+                            {},
+                            Prompter::Answer::No) == Prompter::Answer::Yes)
         RefreshRecordSet(user.UserName());
 }
 
@@ -314,8 +318,10 @@ void frmUserManageMent::cmdCancel_Click()
 void frmUserManageMent::cmdDelete_Click()
 {
     if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
-                       Prompter::Icon::Question, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-        != Prompter::Answer::Yes)
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     clsUser_Manager manager;
     if (manager.DeleteRecord(m_txtUserName->text()))
@@ -349,10 +355,12 @@ void frmUserManageMent::grdUser_RowChosen()
 {
     if (m_listEmpty)
         return;
-    if (UserManagement::asksBeforeLeaving(m_mode, m_dirty)
-        && prompter().ask(QLatin1String(UserManagement::kDiscardQuestion), Prompter::Icon::None,
-                          Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-               != Prompter::Answer::Yes) {
+    if (UserManagement::asksBeforeLeaving(m_mode, m_dirty) &&
+        prompter().ask(QLatin1String(UserManagement::kDiscardQuestion),
+                       Prompter::Icon::None,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::No) != Prompter::Answer::Yes) {
         // The edit stays; so does the row the list shows as current.
         const QSignalBlocker quiet(m_grdUser);
         m_grdUser->setCurrentIndex(m_grdUser->model()->index(m_shownRow, 0));

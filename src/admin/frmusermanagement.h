@@ -58,8 +58,8 @@ private:
 
     UserManagement::Mode m_mode = UserManagement::Mode::Browse;
     bool m_listEmpty = true;
-    bool m_dirty = false;  // something was typed or chosen since the user was shown or Add began
-    int m_shownRow = 0;    // the list's row of the user shown
+    bool m_dirty = false; // something was typed or chosen since the user was shown or Add began
+    int m_shownRow = 0;   // the list's row of the user shown
     std::optional<qint64> m_loadedVersion; // the shown user's row version as read
 
     DataGrid *m_grdUser = nullptr;

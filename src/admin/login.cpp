@@ -136,9 +136,8 @@ LoginAttempts::Outcome LoginAttempts::attempt(const QString &userName, const QSt
     return m_count >= kChances ? Outcome::NoChancesLeft : Outcome::TryAgain;
 }
 
-PasswordChange ChangePassword(const QString &oldPassword,
-                              const QString &newPassword,
-                              const QString &confirmation)
+PasswordChange
+ChangePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation)
 {
     const QString module = QStringLiteral("Change Password");
     const QString procedure = QStringLiteral("cmdSave_Click");

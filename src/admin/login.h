@@ -50,14 +50,14 @@ private:
 inline constexpr const char *kOldPasswordWrongMessage = "Existing password did not match.";
 inline constexpr const char *kConfirmationDiffersMessage =
     "New password and Confirm Password are not same.";
-inline constexpr const char *kPasswordChangedMessage = "Your password has been changed successfully.";
+inline constexpr const char *kPasswordChangedMessage =
+    "Your password has been changed successfully.";
 
 enum class PasswordChange { Changed, OldPasswordWrong, ConfirmationDiffers, Failed };
 // Replaces the logged-in user's password when the old one is right and the confirmation equals
 // the new one exactly. An empty new password is allowed. Failures are reported.
-PasswordChange ChangePassword(const QString &oldPassword,
-                              const QString &newPassword,
-                              const QString &confirmation);
+PasswordChange
+ChangePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation);
 
 // Whether the administrator is the logged-in user (the one who manages users).
 bool isAdministrator();

@@ -68,15 +68,19 @@ std::optional<DbFiles::Failure> embedIndicator(const QString &path, const QByteA
 {
     sqlite3 *handle = nullptr;
     std::optional<DbFiles::Failure> failure;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || !exec(handle, QStringLiteral("CREATE TABLE %1 (image BLOB NOT NULL)").arg(kIndicatorImageTable))) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK ||
+        !exec(handle,
+              QStringLiteral("CREATE TABLE %1 (image BLOB NOT NULL)").arg(kIndicatorImageTable))) {
         failure = DbFiles::Failure{75, sqliteMessage(handle)};
     } else {
         sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (image) VALUES (?)").arg(kIndicatorImageTable).toUtf8();
-        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK
-            || sqlite3_bind_blob(stmt, 1, image.constData(), int(image.size()), SQLITE_TRANSIENT) != SQLITE_OK
-            || sqlite3_step(stmt) != SQLITE_DONE)
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO %1 (image) VALUES (?)").arg(kIndicatorImageTable).toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK ||
+            sqlite3_bind_blob(stmt, 1, image.constData(), int(image.size()), SQLITE_TRANSIENT) !=
+                SQLITE_OK ||
+            sqlite3_step(stmt) != SQLITE_DONE)
             failure = DbFiles::Failure{75, sqliteMessage(handle)};
         sqlite3_finalize(stmt);
     }
@@ -91,7 +95,9 @@ QByteArray readFile(const QString &path)
 }
 
 // Consistent copies of two SQLite files of the program, each checked before and after.
-std::optional<DbFiles::Failure> copyParts(const QString &main, const QString &indicator, const QString &mainPart,
+std::optional<DbFiles::Failure> copyParts(const QString &main,
+                                          const QString &indicator,
+                                          const QString &mainPart,
                                           const QString &indicatorPart)
 {
     // The live files themselves hold every change too, for whoever copies them by hand; a file
@@ -113,7 +119,8 @@ std::optional<DbFiles::Failure> writeParts(const QString &mainPart, const QStrin
     return copyParts(DataRoot::mainDbPath(), DataRoot::indicatorDbPath(), mainPart, indicatorPart);
 }
 
-using PartsWriter = std::function<std::optional<DbFiles::Failure>(const QString &, const QString &)>;
+using PartsWriter =
+    std::function<std::optional<DbFiles::Failure>(const QString &, const QString &)>;
 
 // One backup file at `target` from the two parts `writer` makes: the main part carrying the
 // indicator part inside it.
@@ -216,9 +223,12 @@ QString resolved(QString path)
 // Whether two existing paths are one file (hard links included).
 bool sameInode(const QString &a, const QString &b)
 {
-    struct stat sa{}, sb{};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa
+    {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 Report damaged(const QString &path)
@@ -230,14 +240,16 @@ Report damaged(const QString &path)
 
 Report refusal(BackupImport::Verdict verdict)
 {
-    return {verdict == BackupImport::Verdict::Newer ? Outcome::NewerBackup : Outcome::NotABackup, {0, {}}};
+    return {verdict == BackupImport::Verdict::Newer ? Outcome::NewerBackup : Outcome::NotABackup,
+            {0, {}}};
 }
 
 // With the connections closed and the data root held alone: keeps the database as it is in a
 // dated backup file, then puts the new files in its place as one change.
 Report replaceLiveFiles(const QString &newMain, const QString &newIndicator)
 {
-    const QString kept = DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(Clock::now());
+    const QString kept =
+        DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(Clock::now());
     auto failure = writeBackup(kept);
     WorkTick::tick();
     if (!failure)
@@ -257,19 +269,20 @@ Report replaceLiveFiles(const QString &newMain, const QString &newIndicator)
 // On a server installation: refused while another session is connected; the dated copy is
 // written, then the server frees the space of deleted rows and refreshes its statistics.
 // Another workstation (or any other session) is connected to the server database.
-const Report kServerInUse{Outcome::InUse,
-                          {70,
-                           QStringLiteral("Database is in use. System cannot perform this task now. "
-                                          "Another workstation is connected to the database."),
-                           true}};
+const Report kServerInUse{
+    Outcome::InUse,
+    {70,
+     QStringLiteral("Database is in use. System cannot perform this task now. "
+                    "Another workstation is connected to the database."),
+     true}};
 
 Report compactOnServer()
 {
     if (ServerBackup::otherSessions() != 0)
         return kServerInUse;
     QDir().mkpath(DataRoot::path(DataRoot::kBackupFolder));
-    auto failure = writeBackup(DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/')
-                               + compactionCopyName(Clock::today()));
+    auto failure = writeBackup(DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') +
+                               compactionCopyName(Clock::today()));
     if (!failure)
         failure = ServerBackup::compact();
     return failure ? failed(*failure) : Report{};
@@ -282,7 +295,8 @@ Report restoreOnServer(const QString &newMain, const QString &newIndicator)
     if (ServerBackup::otherSessions() != 0)
         return kServerInUse;
     QDir().mkpath(DataRoot::path(DataRoot::kBackupFolder));
-    const QString kept = DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(Clock::now());
+    const QString kept =
+        DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(Clock::now());
     auto failure = writeBackup(kept);
     WorkTick::tick();
     if (!failure)
@@ -308,7 +322,8 @@ QString defaultBackupName(const QDate &day)
 
 QString restoreKeepName(const QDateTime &when)
 {
-    return QStringLiteral("BeforeRestore_%1.db").arg(when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+    return QStringLiteral("BeforeRestore_%1.db")
+        .arg(when.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
 }
 
 bool isLiveDatabaseFile(const QString &path)
@@ -338,8 +353,8 @@ Report compactDatabase()
     } else {
         DbFiles::removeLeftovers();
         // The dated copy is the way back should a later step fail.
-        const QString copy = DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/')
-                             + compactionCopyName(Clock::today());
+        const QString copy = DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') +
+                             compactionCopyName(Clock::today());
         const QString main = DataRoot::mainDbPath() + QStringLiteral(".compact");
         const QString indicator = DataRoot::indicatorDbPath() + QStringLiteral(".compact");
         auto failure = writeBackup(copy);
@@ -426,7 +441,8 @@ Report restoreDatabase(const QString &backupPath)
     // On SQLite the new files are built beside the live ones, to be renamed in; a server
     // installation only reads their rows.
     const bool server = ServerBackup::onServer();
-    const QString newMain = server ? scratchPath("restore-main.db") : DataRoot::mainDbPath() + QStringLiteral(".restore");
+    const QString newMain = server ? scratchPath("restore-main.db")
+                                   : DataRoot::mainDbPath() + QStringLiteral(".restore");
     const QString newIndicator = server ? scratchPath("restore-indicator.db")
                                         : DataRoot::indicatorDbPath() + QStringLiteral(".restore");
     const TemporaryFiles temporary({copy, indicator, newMain, newIndicator});
@@ -461,9 +477,10 @@ Report moveIntoServer(const QString &mainFile, const QString &indicatorFile)
     QDir().mkpath(DataRoot::perUserFolder());
     const QString backup = scratchPath("move.db");
     const TemporaryFiles temporary({backup});
-    const auto failure = assembleBackup(backup, [&](const QString &mainPart, const QString &indicatorPart) {
-        return copyParts(mainFile, indicatorFile, mainPart, indicatorPart);
-    });
+    const auto failure =
+        assembleBackup(backup, [&](const QString &mainPart, const QString &indicatorPart) {
+            return copyParts(mainFile, indicatorFile, mainPart, indicatorPart);
+        });
     if (failure)
         return failure->number == SQLITE_CORRUPT || failure->number == SQLITE_NOTADB
                    ? Report{Outcome::NotABackup, *failure}
@@ -485,15 +502,18 @@ void TellCompactionOutcome(const Maintenance::Report &r)
         prompter().inform(QStringLiteral("System has finished compacting the database."));
         break;
     case Maintenance::Outcome::InUse:
-        prompter().inform(QStringLiteral("Database is in use. System cannot perform this task now."),
-                          Prompter::Icon::None);
+        prompter().inform(
+            QStringLiteral("Database is in use. System cannot perform this task now."),
+            Prompter::Icon::None);
         break;
     case Maintenance::Outcome::Damaged:
         prompter().inform(r.failure.description, Prompter::Icon::Critical);
         break;
     default: {
         int number = r.failure.number;
-        HandleError(QStringLiteral("General Function"), QStringLiteral("CompactDatabase"), number,
+        HandleError(QStringLiteral("General Function"),
+                    QStringLiteral("CompactDatabase"),
+                    number,
                     r.failure.description);
         break;
     }

@@ -8,20 +8,20 @@
 
 // Compaction, backup and restore of the database. On SQLite each closes both connections, works
 // on the files and opens the connections again, also after a failure; on PostgreSQL the
-// connections stay open and the work goes through the server (serverbackup.h). The two database files travel
-// as one backup file: a copy of the main file that carries the indicator file inside it.
-// Long steps call WorkTick::tick() often, so a screen can keep painting while they run.
+// connections stay open and the work goes through the server (serverbackup.h). The two database
+// files travel as one backup file: a copy of the main file that carries the indicator file inside
+// it. Long steps call WorkTick::tick() often, so a screen can keep painting while they run.
 namespace Maintenance {
 
 enum class Outcome {
     Done,
-    InUse,        // another program or workstation has the database open
-    InvalidPath,  // no backup file at the given path
-    NotABackup,   // the file is not a complete, undamaged backup of this program
-    NewerBackup,  // a backup made by a newer release
-    LiveTarget,   // the backup would be written over a file of the live database
-    Damaged,      // SQLite's quick check finds a live file damaged; `damagedFile` names it
-    Failed        // see `failure`
+    InUse,       // another program or workstation has the database open
+    InvalidPath, // no backup file at the given path
+    NotABackup,  // the file is not a complete, undamaged backup of this program
+    NewerBackup, // a backup made by a newer release
+    LiveTarget,  // the backup would be written over a file of the live database
+    Damaged,     // SQLite's quick check finds a live file damaged; `damagedFile` names it
+    Failed       // see `failure`
 };
 
 struct Report

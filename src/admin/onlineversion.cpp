@@ -42,21 +42,24 @@ Result<std::optional<VersionAnnouncement>> ReadVersionDocument(const QByteArray 
     QString error;
     int line = 0;
     if (!document.setContent(reply, &error, &line))
-        return failure(1, QStringLiteral("The version document is not an XML document (line %1: %2).")
-                              .arg(line)
-                              .arg(error));
+        return failure(1,
+                       QStringLiteral("The version document is not an XML document (line %1: %2).")
+                           .arg(line)
+                           .arg(error));
     const QDomNodeList announcements = document.elementsByTagName(QStringLiteral("HARVENLODE"));
     if (announcements.isEmpty())
         return std::optional<VersionAnnouncement>();
-    const QList<QDomNode> children = countedChildren(announcements.at(announcements.size() - 1).toElement());
+    const QList<QDomNode> children =
+        countedChildren(announcements.at(announcements.size() - 1).toElement());
     if (children.size() < 3)
-        return failure(1, QStringLiteral("The version document's announcement has %1 of its three "
-                                         "parts (version, download address, text).")
-                              .arg(children.size()));
-    return std::optional<VersionAnnouncement>(
-        VersionAnnouncement{nodeText(children[0]).trimmed(),
-                            nodeText(children[1]).trimmed(),
-                            QStringLiteral("Harvenlode") + nodeText(children[2]) + QStringLiteral(" is available.")});
+        return failure(1,
+                       QStringLiteral("The version document's announcement has %1 of its three "
+                                      "parts (version, download address, text).")
+                           .arg(children.size()));
+    return std::optional<VersionAnnouncement>(VersionAnnouncement{
+        nodeText(children[0]).trimmed(),
+        nodeText(children[1]).trimmed(),
+        QStringLiteral("Harvenlode") + nodeText(children[2]) + QStringLiteral(" is available.")});
 }
 
 QUrl versionDocumentAddress()
@@ -82,20 +85,23 @@ Result<QByteArray> FetchVersionDocument(const QUrl &address, int timeoutMs)
     const bool timedOut = !limit.isActive();
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut || reply->error() == QNetworkReply::OperationCanceledError
-        || reply->error() == QNetworkReply::TimeoutError)
+    if (timedOut || reply->error() == QNetworkReply::OperationCanceledError ||
+        reply->error() == QNetworkReply::TimeoutError)
         return failure(int(QNetworkReply::TimeoutError),
                        QStringLiteral("The update server at %1 did not answer within %2 seconds.")
                            .arg(address.toDisplayString())
                            .arg(QString::number(timeoutMs / 1000.0)));
     if (status != 0 && status != 200)
-        return failure(status, QStringLiteral("The update server answered %1 %2 for %3.")
-                                   .arg(status)
-                                   .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                                        address.toDisplayString()));
+        return failure(
+            status,
+            QStringLiteral("The update server answered %1 %2 for %3.")
+                .arg(status)
+                .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                     address.toDisplayString()));
     if (reply->error() != QNetworkReply::NoError)
-        return failure(int(reply->error()), QStringLiteral("The update server at %1 could not be reached: %2")
-                                                .arg(address.toDisplayString(), reply->errorString()));
+        return failure(int(reply->error()),
+                       QStringLiteral("The update server at %1 could not be reached: %2")
+                           .arg(address.toDisplayString(), reply->errorString()));
     return reply->readAll();
 }
 
@@ -103,8 +109,8 @@ OnlineCheckOutcome DecideOnlineUpdate(const std::optional<VersionAnnouncement> &
                                       const QString &installedVersion)
 {
     OnlineCheckOutcome outcome;
-    if (!announcement || announcement->newestVersion.isEmpty()
-        || compareVersions(announcement->newestVersion, installedVersion.trimmed()) <= 0) {
+    if (!announcement || announcement->newestVersion.isEmpty() ||
+        compareVersions(announcement->newestVersion, installedVersion.trimmed()) <= 0) {
         outcome.message = QLatin1String(kNoUpdatesMessage);
         return outcome;
     }
@@ -112,8 +118,8 @@ OnlineCheckOutcome DecideOnlineUpdate(const std::optional<VersionAnnouncement> &
     outcome.message = announcement->text;
     const QUrl download(announcement->downloadAddress, QUrl::StrictMode);
     const QString scheme = download.scheme().toLower();
-    if (download.isValid() && !download.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+    if (download.isValid() && !download.host().isEmpty() &&
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
         outcome.download = download;
     else
         outcome.refusedDownload = announcement->downloadAddress;

@@ -33,16 +33,17 @@ QUrl versionDocumentAddress();
 // input). Fails when no answer came within `timeoutMs`, the request failed or the server
 // answered with a status other than 200.
 inline constexpr int kVersionCheckTimeoutMs = 20000;
-Result<QByteArray> FetchVersionDocument(const QUrl &address, int timeoutMs = kVersionCheckTimeoutMs);
+Result<QByteArray> FetchVersionDocument(const QUrl &address,
+                                        int timeoutMs = kVersionCheckTimeoutMs);
 
 // What the check tells the user, given the announcement and the installed version (compared
 // number by number).
 struct OnlineCheckOutcome
 {
     bool newer = false;
-    QString message;          // the announcement, or "No updates available"
-    QUrl download;            // a newer release's http or https download address
-    QString refusedDownload;  // a newer release's download address that is not a web address
+    QString message;         // the announcement, or "No updates available"
+    QUrl download;           // a newer release's http or https download address
+    QString refusedDownload; // a newer release's download address that is not a web address
 };
 inline constexpr const char *kNoUpdatesMessage = "No updates available";
 OnlineCheckOutcome DecideOnlineUpdate(const std::optional<VersionAnnouncement> &announcement,

@@ -52,11 +52,13 @@ DbFiles::Failure failureOf(const QSqlQuery &q)
 
 DbFiles::Failure failureOf(sqlite3 *h)
 {
-    return {75, QStringLiteral("Path/File access error (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h)))};
+    return {
+        75,
+        QStringLiteral("Path/File access error (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h)))};
 }
 
-const DbFiles::Failure kInUse{70, QStringLiteral("Database is in use. System cannot perform this task now."),
-                              true};
+const DbFiles::Failure kInUse{
+    70, QStringLiteral("Database is in use. System cannot perform this task now."), true};
 
 // Runs a statement without values; its failure, if any.
 std::optional<DbFiles::Failure> command(const QSqlDatabase &db, const QString &sql)
@@ -69,8 +71,8 @@ std::optional<DbFiles::Failure> command(const QSqlDatabase &db, const QString &s
 
 QString quoted(const QString &identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-           + QLatin1Char('"');
+    return QLatin1Char('"') +
+           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // One SQLite file of the backup pair, closed when it goes.
@@ -80,7 +82,9 @@ public:
     ~File() { sqlite3_close(m_handle); }
     bool open(const QString &path)
     {
-        return sqlite3_open_v2(path.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        return sqlite3_open_v2(
+                   path.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr) ==
+               SQLITE_OK;
     }
     operator sqlite3 *() const { return m_handle; }
 
@@ -88,19 +92,22 @@ public:
     {
         QStringList values;
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &stmt, nullptr) ==
+            SQLITE_OK) {
             const QByteArray b = bind.toUtf8();
             if (!bind.isNull())
                 sqlite3_bind_text(stmt, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(stmt) == SQLITE_ROW)
-                values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+                values << QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         }
         sqlite3_finalize(stmt);
         return values;
     }
     bool exec(const QString &sql) const
     {
-        return sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
     }
     bool exec(const QString &sql, const QVariantList &binds) const;
 
@@ -112,7 +119,8 @@ public:
     }
     QStringList columns(const QString &table) const
     {
-        return column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0"), table);
+        return column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0"),
+                      table);
     }
 
 private:
@@ -133,11 +141,13 @@ bool bind(sqlite3_stmt *stmt, int index, const QVariant &v)
         return sqlite3_bind_double(stmt, index, v.toDouble()) == SQLITE_OK;
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
     }
     default: {
         const QByteArray b = v.toString().toUtf8();
-        return sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        return sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
     }
     }
 }
@@ -145,7 +155,8 @@ bool bind(sqlite3_stmt *stmt, int index, const QVariant &v)
 bool File::exec(const QString &sql, const QVariantList &binds) const
 {
     sqlite3_stmt *stmt = nullptr;
-    bool ok = sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK;
     for (int i = 0; ok && i < binds.size(); ++i)
         ok = bind(stmt, i + 1, binds.at(i));
     ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
@@ -163,7 +174,8 @@ QVariant sqliteValue(sqlite3_stmt *stmt, int c)
     case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, c);
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                          sqlite3_column_bytes(stmt, c));
     default:
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
     }
@@ -184,7 +196,8 @@ QHash<QString, QString> identityColumns(const QSqlDatabase &db)
 }
 
 // The rows of one server table into the same table of the file, in the file's columns.
-std::optional<DbFiles::Failure> copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
+std::optional<DbFiles::Failure>
+copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
 {
     const QStringList columns = file.columns(table);
     if (columns.isEmpty())
@@ -199,9 +212,11 @@ std::optional<DbFiles::Failure> copyTableOut(const QSqlDatabase &db, const File 
     read.setForwardOnly(true);
     if (!read.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), table)))
         return failureOf(read);
-    const QString insert = QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-                               .arg(quoted(table), quotedColumns.join(QLatin1Char(',')),
-                                    QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    const QString insert =
+        QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
+            .arg(quoted(table),
+                 quotedColumns.join(QLatin1Char(',')),
+                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(file, insert.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return failureOf(file);
@@ -223,8 +238,8 @@ std::optional<DbFiles::Failure> copyTableOut(const QSqlDatabase &db, const File 
 }
 
 // The counters the server handed out, as SQLite keeps them for AUTOINCREMENT tables.
-std::optional<DbFiles::Failure> copyCountersOut(const QSqlDatabase &db, const File &file,
-                                                const QHash<QString, QString> &identities)
+std::optional<DbFiles::Failure>
+copyCountersOut(const QSqlDatabase &db, const File &file, const QHash<QString, QString> &identities)
 {
     for (const QString &table : file.tables()) {
         const QString column = identities.value(table.toLower());
@@ -232,8 +247,9 @@ std::optional<DbFiles::Failure> copyCountersOut(const QSqlDatabase &db, const Fi
             continue;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT last_value FROM pg_sequences "
-                                 "WHERE schemaname || '.' || sequencename = pg_get_serial_sequence(?, ?)"));
+        q.prepare(QStringLiteral(
+            "SELECT last_value FROM pg_sequences "
+            "WHERE schemaname || '.' || sequencename = pg_get_serial_sequence(?, ?)"));
         q.addBindValue(table.toLower());
         q.addBindValue(column);
         if (!q.exec())
@@ -241,14 +257,18 @@ std::optional<DbFiles::Failure> copyCountersOut(const QSqlDatabase &db, const Fi
         if (!q.next() || q.value(0).isNull())
             continue;
         const qint64 seq = q.value(0).toLongLong();
-        if (!file.exec(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"), {table})
-            || !file.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"), {table, seq}))
+        if (!file.exec(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"),
+                       {table}) ||
+            !file.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
+                       {table, seq}))
             return failureOf(file);
     }
     return std::nullopt;
 }
 
-std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db, const QString &path, DbFile kind,
+std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
+                                          const QString &path,
+                                          DbFile kind,
                                           const QHash<QString, QString> &identities)
 {
     if (const Status s = Schema::createDatabase(path, kind); !s)
@@ -289,30 +309,35 @@ int otherSessions(const QSqlDatabase &db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // Only client sessions: the server's own workers (autovacuum) are no workstation.
-    const QString sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                       "AND backend_type = 'client backend' AND pid NOT IN (%1)")
-                            .arg(own.isEmpty() ? QStringLiteral("0") : own.join(QLatin1Char(',')));
+    const QString sql =
+        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND backend_type = 'client backend' AND pid NOT IN (%1)")
+            .arg(own.isEmpty() ? QStringLiteral("0") : own.join(QLatin1Char(',')));
     if (!q.exec(sql) || !q.next())
         return -1;
     return q.value(0).toInt();
 }
 
-std::optional<DbFiles::Failure> loadTable(const QSqlDatabase &db, const File &file, const QString &table)
+std::optional<DbFiles::Failure>
+loadTable(const QSqlDatabase &db, const File &file, const QString &table)
 {
     const QStringList columns = file.columns(table);
     if (columns.isEmpty())
         return std::nullopt;
     WorkTick::tick();
     QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, columns.join(QLatin1Char(',')),
-                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table,
+                     columns.join(QLatin1Char(',')),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
         return failureOf(insert);
     QStringList quotedColumns;
     for (const QString &c : columns)
         quotedColumns << quoted(c);
     sqlite3_stmt *stmt = nullptr;
-    const QString read = QStringLiteral("SELECT %1 FROM main.%2").arg(quotedColumns.join(QLatin1Char(',')), quoted(table));
+    const QString read = QStringLiteral("SELECT %1 FROM main.%2")
+                             .arg(quotedColumns.join(QLatin1Char(',')), quoted(table));
     if (sqlite3_prepare_v2(file, read.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return failureOf(file);
     std::optional<DbFiles::Failure> failure;
@@ -333,11 +358,12 @@ std::optional<DbFiles::Failure> loadTable(const QSqlDatabase &db, const File &fi
 }
 
 // Moves each identity past the counter the file kept, never back.
-std::optional<DbFiles::Failure> loadCounters(const QSqlDatabase &db, const File &file,
-                                             const QHash<QString, QString> &identities)
+std::optional<DbFiles::Failure>
+loadCounters(const QSqlDatabase &db, const File &file, const QHash<QString, QString> &identities)
 {
-    const QStringList names = file.column(QStringLiteral("SELECT name || char(9) || CAST(seq AS INTEGER) "
-                                                         "FROM main.sqlite_sequence"));
+    const QStringList names =
+        file.column(QStringLiteral("SELECT name || char(9) || CAST(seq AS INTEGER) "
+                                   "FROM main.sqlite_sequence"));
     for (const QString &entry : names) {
         const QString table = entry.section(QLatin1Char('\t'), 0, 0).toLower();
         const qint64 seq = entry.section(QLatin1Char('\t'), 1, 1).toLongLong();
@@ -345,9 +371,10 @@ std::optional<DbFiles::Failure> loadCounters(const QSqlDatabase &db, const File 
         if (column.isEmpty() || seq < 1)
             continue;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest(?, "
-                                 "(SELECT coalesce(last_value, 0) FROM pg_sequences "
-                                 "WHERE schemaname || '.' || sequencename = pg_get_serial_sequence(?, ?))))"));
+        q.prepare(QStringLiteral(
+            "SELECT setval(pg_get_serial_sequence(?, ?), greatest(?, "
+            "(SELECT coalesce(last_value, 0) FROM pg_sequences "
+            "WHERE schemaname || '.' || sequencename = pg_get_serial_sequence(?, ?))))"));
         for (const QVariant &v : QVariantList{table, column, seq, table, column})
             q.addBindValue(v);
         if (!q.exec())
@@ -356,13 +383,16 @@ std::optional<DbFiles::Failure> loadCounters(const QSqlDatabase &db, const File 
     return std::nullopt;
 }
 
-std::optional<DbFiles::Failure> loadInTransaction(const QSqlDatabase &db, const File &main, const File &indicator)
+std::optional<DbFiles::Failure>
+loadInTransaction(const QSqlDatabase &db, const File &main, const File &indicator)
 {
     QStringList all;
     for (const File *f : {&main, &indicator})
         all << f->tables();
     // Every table locked before anything is read or written: no other session slips a row in.
-    if (command(db, QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(all.join(QLatin1Char(',')))))
+    if (command(db,
+                QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
+                    .arg(all.join(QLatin1Char(',')))))
         return kInUse;
     if (otherSessions(db) != 0)
         return kInUse;
@@ -449,7 +479,8 @@ std::optional<DbFiles::Failure> compact()
     if (otherSessions(db) != 0)
         return kInUse;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SET statement_timeout = 0")) || !q.exec(QStringLiteral("VACUUM (ANALYZE)")))
+    if (!q.exec(QStringLiteral("SET statement_timeout = 0")) ||
+        !q.exec(QStringLiteral("VACUUM (ANALYZE)")))
         return failureOf(q);
     return std::nullopt;
 }

@@ -13,9 +13,9 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QSaveFile>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <sqlite3.h>
 
 namespace {
@@ -30,7 +30,8 @@ QString recordInstallation(const QString &installedVersion)
     const QString key = QLatin1String(kProgramKey);
     registry.CreateKey(key);
     if (!registry.SetValue(key, QStringLiteral("VERSION"), installedVersion))
-        return QStringLiteral("The settings file \"%1\" could not be written.").arg(DataRoot::settingsPath());
+        return QStringLiteral("The settings file \"%1\" could not be written.")
+            .arg(DataRoot::settingsPath());
     return {};
 }
 
@@ -50,14 +51,16 @@ QString createDatabases()
     if (mainExists && indicatorExists)
         return {};
     if (mainExists != indicatorExists)
-        return QStringLiteral("Only one of the database files \"%1\" and \"%2\" exists; restore the "
-                              "missing one from a backup. Nothing was changed.")
+        return QStringLiteral(
+                   "Only one of the database files \"%1\" and \"%2\" exists; restore the "
+                   "missing one from a backup. Nothing was changed.")
             .arg(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
     // Both files are made in a folder of their own and moved in together, so that a set-up
     // stopped at any point leaves both of them or neither.
     const QString folder = DataRoot::path(DataRoot::kDataFolder) + QStringLiteral("/setup.tmp");
     const QString main = folder + QLatin1Char('/') + QFileInfo(DataRoot::mainDbPath()).fileName();
-    const QString indicator = folder + QLatin1Char('/') + QFileInfo(DataRoot::indicatorDbPath()).fileName();
+    const QString indicator =
+        folder + QLatin1Char('/') + QFileInfo(DataRoot::indicatorDbPath()).fileName();
     QString error;
     DbFiles::fileStep();
     if (!QDir().mkpath(folder))
@@ -75,8 +78,9 @@ QString createDatabases()
         if (error.isEmpty() && (failure = DbFiles::prepareForUse(path)))
             error = failure->description;
     }
-    if (error.isEmpty() && (failure = DbFiles::replaceTogether({{main, DataRoot::mainDbPath()},
-                                                                {indicator, DataRoot::indicatorDbPath()}})))
+    if (error.isEmpty() &&
+        (failure = DbFiles::replaceTogether(
+             {{main, DataRoot::mainDbPath()}, {indicator, DataRoot::indicatorDbPath()}})))
         error = failure->description;
     QDir(folder).removeRecursively();
     if (!error.isEmpty())
@@ -93,8 +97,8 @@ QString SetUpInstallation(const QString &installedVersion)
         return error;
     // Set-up changes the data root only while no program uses it.
     DataRootLock::ExclusiveUse lock;
-    if (!lock.acquired() || !DbFiles::isFree(DataRoot::mainDbPath())
-        || !DbFiles::isFree(DataRoot::indicatorDbPath()))
+    if (!lock.acquired() || !DbFiles::isFree(DataRoot::mainDbPath()) ||
+        !DbFiles::isFree(DataRoot::indicatorDbPath()))
         return QLatin1String(kDataRootInUseMessage);
     // Work a stopped set-up, compaction or restore left half done is completed, and what it
     // left behind removed, before anything else.
@@ -129,7 +133,8 @@ QString WriteChangeScript(const QString &rowsSql, const QString &target)
     }
     if (!error.isEmpty()) {
         QFile::remove(part);
-        return QStringLiteral("The change script \"%1\" could not be written: %2").arg(target, error);
+        return QStringLiteral("The change script \"%1\" could not be written: %2")
+            .arg(target, error);
     }
     return {};
 }
@@ -151,8 +156,8 @@ QString InstallDocuments()
         const QString to = DataRoot::root() + from.mid(source.size());
         QFile in(from);
         QSaveFile out(to);
-        if (!QDir().mkpath(QFileInfo(to).path()) || !in.open(QIODevice::ReadOnly)
-            || !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
+        if (!QDir().mkpath(QFileInfo(to).path()) || !in.open(QIODevice::ReadOnly) ||
+            !out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
             return QStringLiteral("The document \"%1\" could not be written.").arg(to);
     }
     if (GetRegistryValue(QStringLiteral("SYSFOLDER")).trimmed().isEmpty())
@@ -170,9 +175,10 @@ Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::option
         if (hasOne.value())
             return AdminPassword::AlreadySet;
     }
-    const std::optional<QString> password = qEnvironmentVariableIsEmpty(kAdminPasswordVariable)
-                                                ? ask()
-                                                : std::optional<QString>(qEnvironmentVariable(kAdminPasswordVariable));
+    const std::optional<QString> password =
+        qEnvironmentVariableIsEmpty(kAdminPasswordVariable)
+            ? ask()
+            : std::optional<QString>(qEnvironmentVariable(kAdminPasswordVariable));
     if (!password || password->isEmpty())
         return AdminPassword::NotSet;
     const Status stored = SetAdministratorPassword(*password);
@@ -184,12 +190,16 @@ Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::option
 QString MoveSqliteInstallation(QString *kept)
 {
     if (CurrentEngine() != Engine::PostgreSQL)
-        return QStringLiteral("%1 moves the SQLite database into the PostgreSQL database: set Engine "
-                              "to PostgreSQL under %2 in \"%3\" first.")
-            .arg(QLatin1String(kMoveSqliteDataOption), QLatin1String(kDatabaseKey), DataRoot::settingsPath());
+        return QStringLiteral(
+                   "%1 moves the SQLite database into the PostgreSQL database: set Engine "
+                   "to PostgreSQL under %2 in \"%3\" first.")
+            .arg(QLatin1String(kMoveSqliteDataOption),
+                 QLatin1String(kDatabaseKey),
+                 DataRoot::settingsPath());
     if (const Status opened = OpenConnections(); !opened)
         return opened.error().description;
-    const Maintenance::Report r = Maintenance::moveIntoServer(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+    const Maintenance::Report r =
+        Maintenance::moveIntoServer(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
     gcnMain.close();
     gcnIndicator.close();
     switch (r.outcome) {
@@ -201,13 +211,17 @@ QString MoveSqliteInstallation(QString *kept)
         return QStringLiteral("There is no SQLite database to move: \"%1\" and \"%2\" are needed.")
             .arg(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
     case Maintenance::Outcome::NotABackup:
-        return QStringLiteral("The SQLite database is not a sound database of Harvenlode (%1); nothing was moved.")
+        return QStringLiteral("The SQLite database is not a sound database of Harvenlode (%1); "
+                              "nothing was moved.")
             .arg(r.failure.description);
     case Maintenance::Outcome::NewerBackup:
-        return QStringLiteral("The SQLite database was made by a newer release of Harvenlode; nothing was moved.");
+        return QStringLiteral(
+            "The SQLite database was made by a newer release of Harvenlode; nothing was moved.");
     case Maintenance::Outcome::InUse:
-        return r.failure.description.isEmpty() ? QLatin1String(kDataRootInUseMessage) : r.failure.description;
+        return r.failure.description.isEmpty() ? QLatin1String(kDataRootInUseMessage)
+                                               : r.failure.description;
     default:
-        return QStringLiteral("The SQLite database could not be moved: %1").arg(r.failure.description);
+        return QStringLiteral("The SQLite database could not be moved: %1")
+            .arg(r.failure.description);
     }
 }

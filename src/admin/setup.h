@@ -41,8 +41,9 @@ inline constexpr const char *kAdminPasswordVariable = "HARVENLODE_ADMIN_PASSWORD
 inline constexpr const char *kResetAdminPasswordOption = "--reset-admin-password";
 enum class AdminPassword { Set, AlreadySet, NotSet };
 enum class AdminPasswordMode { FirstOnly, Reset };
-Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
-                                                 AdminPasswordMode mode = AdminPasswordMode::FirstOnly);
+Result<AdminPassword>
+SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
+                           AdminPasswordMode mode = AdminPasswordMode::FirstOnly);
 
 // harvenlode-setup --move-sqlite-data: with the engine set to PostgreSQL, moves the data root's
 // SQLite database (Data/Harvenlode.db and its indicator file, from the time the installation

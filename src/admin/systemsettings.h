@@ -34,7 +34,10 @@ public:
 
     // A change the user made: the setting gets the value and is marked.
     void edit(const QString &key, const QString &value);
-    void setSecurityOn(bool on) { edit(securityKey(), on ? QStringLiteral("1") : QStringLiteral("0")); }
+    void setSecurityOn(bool on)
+    {
+        edit(securityKey(), on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     // "Set to default": the default window geometry is written with the next save.
     void requestDefaultGeometry();
 
@@ -47,9 +50,10 @@ public:
 
     struct Saved
     {
-        QStringList keys;        // the options written, in order
-        bool security = false;   // SECURITYONOFF was written: the change takes effect at the next start
-        bool geometry = false;   // the default window geometry was written
+        QStringList keys; // the options written, in order
+        bool security =
+            false; // SECURITYONOFF was written: the change takes effect at the next start
+        bool geometry = false; // the default window geometry was written
     };
     // Writes every marked setting in the order of systemSettings() (the security switch only for a
     // user who may switch it), then the default geometry when requested; nothing is marked after.

@@ -29,9 +29,9 @@ UpdateSource chooseUpdateSource()
     const QString version = GetRegistryValue(QStringLiteral("Version"));
     const QString sourcePath = GetRegistryValue(QStringLiteral("SRCPATH"));
     // Installations up to 1.1.1 kept their own update folder and client version.
-    const bool clientInstallation = compareVersions(version, QStringLiteral("1.1.1")) <= 0
-                                    && (compareVersions(version, QStringLiteral("1.1.0")) >= 0
-                                        || !sourcePath.isEmpty());
+    const bool clientInstallation =
+        compareVersions(version, QStringLiteral("1.1.1")) <= 0 &&
+        (compareVersions(version, QStringLiteral("1.1.0")) >= 0 || !sourcePath.isEmpty());
     if (clientInstallation)
         return {sourcePath, GetRegistryValue(QStringLiteral("CLIENTVERSION"))};
     const QString path = GetRegistryValue(QStringLiteral("PATH"));
@@ -58,7 +58,8 @@ namespace {
 void reportFailure(const QString &description)
 {
     int number = 53;
-    HandleError(QStringLiteral("General Function"), QStringLiteral("CheckForUpdate"), number, description);
+    HandleError(
+        QStringLiteral("General Function"), QStringLiteral("CheckForUpdate"), number, description);
 }
 
 } // namespace

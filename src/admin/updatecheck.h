@@ -13,7 +13,7 @@ int compareVersions(const QString &a, const QString &b);
 // Where this installation looks for a newer release, and the installed version it compares.
 struct UpdateSource
 {
-    QString folder;           // empty: no update folder is configured
+    QString folder; // empty: no update folder is configured
     QString installedVersion;
 };
 UpdateSource chooseUpdateSource();

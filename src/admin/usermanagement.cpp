@@ -16,7 +16,8 @@ Result<RowSet> GetUserInfo()
 
 Result<std::optional<qint64>> GetUserVersion(const QString &userName)
 {
-    auto r = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT RowVersion FROM tblUser WHERE UserName = ?"),
+    auto r = Sql::selectValue(gcnMain.db(),
+                              QStringLiteral("SELECT RowVersion FROM tblUser WHERE UserName = ?"),
                               {userName});
     if (!r)
         return r.error();

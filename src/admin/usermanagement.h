@@ -33,15 +33,15 @@ bool asksBeforeLeaving(Mode mode, bool changed);
 // The state of the screen's controls in one mode.
 struct Controls
 {
-    bool userNameEditable;  // a locked box shows its text and takes the focus, but no typing
-    bool fieldsEditable;    // password box and employee combo
+    bool userNameEditable; // a locked box shows its text and takes the focus, but no typing
+    bool fieldsEditable;   // password box and employee combo
     bool employeeButton;
     bool add;
     bool remove;
     bool roles;
-    bool saveCancelShown;   // the Save/Revert pair instead of the Return/disabled-Save pair
+    bool saveCancelShown; // the Save/Revert pair instead of the Return/disabled-Save pair
     bool mayClose;
-    bool whiteFields;       // else the fields take the system's button-face colour
+    bool whiteFields; // else the fields take the system's button-face colour
 
     bool operator==(const Controls &) const = default;
 };

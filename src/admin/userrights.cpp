@@ -26,7 +26,10 @@ const std::array<UserRight, kUserRightCount> &userRightCatalogue()
         {"EqCrewHistory", "chkEqCrewHistory", "Equipment Crew History", "Reports"},
         {"EqScanHistory", "chkEqScanHistory", "Equipment Scan History", "Reports"},
         {"InspDatReading", "chkInspectonDateReading", "Inspection Date Reading", "Reports"},
-        {"LicRenDateReading", "chkLicenseRenewalDateReading", "License Renewal Date Reading", "Reports"},
+        {"LicRenDateReading",
+         "chkLicenseRenewalDateReading",
+         "License Renewal Date Reading",
+         "Reports"},
         {"WOHistory", "chkWorkOrderHistory", "Work Order History", "Reports"},
         {"SerList", "chkServiceList", "Service Lists", "Reports"},
         {"SerEqName", "chkServiceByEq", "Service By Equipment Name", "Reports"},
@@ -34,7 +37,10 @@ const std::array<UserRight, kUserRightCount> &userRightCatalogue()
         {"SerHistoryTime", "chkServiceHistoryTime", "Service History Times", "Reports"},
         {"InvReport", "chkInventoryReport", "Inventory Report", "Reports"},
         {"InvReorderReport", "chkInventoryReorderReport", "Inventory Reorder Report", "Reports"},
-        {"InvOrUpSer", "chkInventoryOrderService", "Inventory Order For Upcoming Services", "Reports"},
+        {"InvOrUpSer",
+         "chkInventoryOrderService",
+         "Inventory Order For Upcoming Services",
+         "Reports"},
         {"InvPartUsage", "chkInventoryPartUsage", "Inventory Part Usage", "Reports"},
         {"InvPartHistory", "chkInventoryPartHistory", "Inventory Part History", "Reports"},
     }};
@@ -43,11 +49,34 @@ const std::array<UserRight, kUserRightCount> &userRightCatalogue()
 
 bool &UserRights::flag(int index)
 {
-    bool *flags[kUserRightCount] = {
-        &EqAdd, &EqMod, &EqDel, &SerAdd, &SerMod, &SerDel, &PaAdd, &PaMod, &PaDel, &EqList,
-        &EqDetail, &EqCountSheet, &ExpOnEq, &EqUtilization, &EqCrewHistory, &EqScanHistory,
-        &InspDatReading, &LicRenDateReading, &WOHistory, &SerList, &SerEqName, &SerHistory,
-        &SerHistoryTime, &InvReport, &InvReorderReport, &InvOrUpSer, &InvPartUsage, &InvPartHistory};
+    bool *flags[kUserRightCount] = {&EqAdd,
+                                    &EqMod,
+                                    &EqDel,
+                                    &SerAdd,
+                                    &SerMod,
+                                    &SerDel,
+                                    &PaAdd,
+                                    &PaMod,
+                                    &PaDel,
+                                    &EqList,
+                                    &EqDetail,
+                                    &EqCountSheet,
+                                    &ExpOnEq,
+                                    &EqUtilization,
+                                    &EqCrewHistory,
+                                    &EqScanHistory,
+                                    &InspDatReading,
+                                    &LicRenDateReading,
+                                    &WOHistory,
+                                    &SerList,
+                                    &SerEqName,
+                                    &SerHistory,
+                                    &SerHistoryTime,
+                                    &InvReport,
+                                    &InvReorderReport,
+                                    &InvOrUpSer,
+                                    &InvPartUsage,
+                                    &InvPartHistory};
     return *flags[index];
 }
 
@@ -67,15 +96,16 @@ void SetUserRole()
     gUserRights.setAll(gstrUserName.isEmpty());
     if (gstrUserName.isEmpty())
         return;
-    auto r = Sql::select(gcnMain.db(), QStringLiteral("SELECT * FROM tblUser WHERE UserName = ?"),
-                         {gstrUserName});
+    auto r = Sql::select(
+        gcnMain.db(), QStringLiteral("SELECT * FROM tblUser WHERE UserName = ?"), {gstrUserName});
     if (!r) {
         HandleError(QStringLiteral("General Function"), QStringLiteral("SetUserRole"), r.error());
         return;
     }
     const RowSet &user = r.value();
     for (int i = 0; i < kUserRightCount; ++i) {
-        if (user.value(QLatin1String(userRightCatalogue()[i].column)).toString() == QLatin1String("1"))
+        if (user.value(QLatin1String(userRightCatalogue()[i].column)).toString() ==
+            QLatin1String("1"))
             gUserRights.flag(i) = true;
     }
 }

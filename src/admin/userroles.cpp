@@ -16,25 +16,24 @@ QString updateStatement()
     QStringList assignments;
     for (const UserRight &right : userRightCatalogue())
         assignments << QLatin1String(right.column) + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE tblUser SET ") + assignments.join(QStringLiteral(", "))
-           + QStringLiteral(" WHERE UserName = ?");
+    return QStringLiteral("UPDATE tblUser SET ") + assignments.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE UserName = ?");
 }
 
 } // namespace
 
 Result<Rights> readRights(const QString &userName)
 {
-    const auto row = Sql::select(gcnMain.db(),
-                                 QStringLiteral("SELECT * FROM tblUser WHERE UserName = ?"),
-                                 {userName});
+    const auto row = Sql::select(
+        gcnMain.db(), QStringLiteral("SELECT * FROM tblUser WHERE UserName = ?"), {userName});
     if (!row)
         return row.error();
     if (row.value().isEmpty())
         return noSuchUser(userName);
     Rights rights{};
     for (int i = 0; i < kUserRightCount; ++i)
-        rights[i] = row.value().value(QLatin1String(userRightCatalogue()[i].column)).toString()
-                    == QLatin1String("1");
+        rights[i] = row.value().value(QLatin1String(userRightCatalogue()[i].column)).toString() ==
+                    QLatin1String("1");
     return rights;
 }
 

@@ -6,10 +6,10 @@
 #include "admin/updatecheck.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
-#include "errorreport/frmsendemail.h"
 #include "dashboard/entries.h"
 #include "equipment/equipmentlistpages.h"
 #include "equipment/frmequipment.h"
+#include "errorreport/frmsendemail.h"
 #include "finders/frmassigncrew.h"
 #include "finders/frmpartquickfind.h"
 #include "finders/frmquickfind.h"
@@ -47,8 +47,7 @@
 namespace {
 
 // A dialog that works on its own, shown modally over the main window.
-template<typename Dialog>
-void showModal()
+template <typename Dialog> void showModal()
 {
     Dialog dialog(QApplication::activeWindow());
     dialog.exec();
@@ -56,14 +55,22 @@ void showModal()
 
 QString findSupplier(const QString &key)
 {
-    return frmQuickFind::ShowQuickFind(
-        {QStringLiteral("tblSupplier"), QStringLiteral("Supplier Name"), QStringLiteral("Name"), {}, false, key});
+    return frmQuickFind::ShowQuickFind({QStringLiteral("tblSupplier"),
+                                        QStringLiteral("Supplier Name"),
+                                        QStringLiteral("Name"),
+                                        {},
+                                        false,
+                                        key});
 }
 
 QString findEquipment(const QString &key)
 {
-    return frmQuickFind::ShowQuickFind(
-        {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"), QStringLiteral("UnitNo"), {}, false, key});
+    return frmQuickFind::ShowQuickFind({QStringLiteral("tblEquipment"),
+                                        QStringLiteral("Unit No"),
+                                        QStringLiteral("UnitNo"),
+                                        {},
+                                        false,
+                                        key});
 }
 
 QString findEmployee(const QString &key)
@@ -71,7 +78,9 @@ QString findEmployee(const QString &key)
     return frmQuickFind::ShowQuickFind({QStringLiteral("tblEmployee"),
                                         QStringLiteral("Employee Number"),
                                         QStringLiteral("EmployeeID"),
-                                        {}, false, key});
+                                        {},
+                                        false,
+                                        key});
 }
 
 // The part screen opened to add a part (menus, task bar, quick find).
@@ -83,7 +92,9 @@ void addPart()
 // The record screens' Q-Find buttons and the quick find's Add New.
 void installRecordFinders()
 {
-    const auto keyText = [](const QVariant &key) { return key.isNull() ? QString() : key.toString(); };
+    const auto keyText = [](const QVariant &key) {
+        return key.isNull() ? QString() : key.toString();
+    };
     installRecordQuickFind(QStringLiteral("frmSupplier"),
                            [keyText](const QVariant &key) { return findSupplier(keyText(key)); });
     installRecordQuickFind(QStringLiteral("frmEmployee"),
@@ -94,10 +105,12 @@ void installRecordFinders()
         return frmPartQuickFind::ShowQuickFind(keyText(key));
     });
     SetQuickFindAddEntry(QStringLiteral("tblPart"), addPart);
-    SetQuickFindAddEntry(QStringLiteral("tblSupplier"), [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
+    SetQuickFindAddEntry(QStringLiteral("tblSupplier"),
+                         [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
     SetQuickFindAddEntry(QStringLiteral("tblEquipment"),
                          [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
-    SetQuickFindAddEntry(QStringLiteral("tblEmployee"), [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
+    SetQuickFindAddEntry(QStringLiteral("tblEmployee"),
+                         [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
 }
 
 // The service library: browse, add and delete services, each opened in the service screen.
@@ -123,11 +136,10 @@ MainCommandTable mainCommands()
                         FindAndOpenLoop(findEmployee, [](const QString &key) {
                             return ShowEmployeeDetail(QStringLiteral("B"), key);
                         }));
-    commands.setHandler(QStringLiteral("lblQuickMenu_3"),
-                        FindAndOpenLoop(findSupplier, [](const QString &key) {
-                            return QString::number(
-                                ShowSupplierDetail(QStringLiteral("B"), key.toInt()));
-                        }));
+    commands.setHandler(
+        QStringLiteral("lblQuickMenu_3"), FindAndOpenLoop(findSupplier, [](const QString &key) {
+            return QString::number(ShowSupplierDetail(QStringLiteral("B"), key.toInt()));
+        }));
     commands.setHandler(QStringLiteral("mnuViewSupplier"), [] { ShowSupplierDetail({}, 0); });
     commands.setHandler(QStringLiteral("mnuAddSupplier"),
                         [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
@@ -141,17 +153,20 @@ MainCommandTable mainCommands()
     commands.setHandler(QStringLiteral("lblQuickMenu_2"), showServiceLibrary);
     commands.setHandler(QStringLiteral("mnuAddService"),
                         [] { frmServices::ShowServicesDetail(QStringLiteral("A")); });
-    commands.setHandler(QStringLiteral("lblQuickMenu_1"),
-                        FindAndOpenLoop(findEquipment, [](const QString &key) {
-                            return QString::number(
-                                frmEquipment::ShowEquipmentDetail(QStringLiteral("B"), key.toInt()));
-                        }));
+    commands.setHandler(
+        QStringLiteral("lblQuickMenu_1"), FindAndOpenLoop(findEquipment, [](const QString &key) {
+            return QString::number(
+                frmEquipment::ShowEquipmentDetail(QStringLiteral("B"), key.toInt()));
+        }));
     // The work-order screen on its print page.
-    const auto printWorkOrders = [] { frmWorkorder::OpenPrintWorkorder({}); };
+    const auto printWorkOrders = [] {
+        frmWorkorder::OpenPrintWorkorder({});
+    };
     commands.setHandler(QStringLiteral("mnuPrintWO"), printWorkOrders);
     commands.setHandler(QStringLiteral("lblQuickMenu_0"), printWorkOrders);
     // The work-order screen on its record page.
-    commands.setHandler(QStringLiteral("mnuRecordWork"), [] { frmWorkorder::OpenCompleteWorkorder(0); });
+    commands.setHandler(QStringLiteral("mnuRecordWork"),
+                        [] { frmWorkorder::OpenCompleteWorkorder(0); });
     commands.setHandler(QStringLiteral("mnuViewPart"),
                         [] { frmPart::showPartDetail(QStringLiteral("B"), QStringLiteral("0")); });
     commands.setHandler(QStringLiteral("mnuAddPart"), addPart);
@@ -164,21 +179,28 @@ MainCommandTable mainCommands()
     // Help, the maker's pages, the manual, the version check, the Reports menu's reports, the
     // report designer with its report lists, and the handheld exchange.
     WindowCommandEntries entries;
-    entries.handheld = {frmExportXML::ShowExportXmlDetails, [] { return HandheldImport::Importdata(); }};
+    entries.handheld = {frmExportXML::ShowExportXmlDetails, [] {
+                            return HandheldImport::Importdata();
+                        }};
     entries.customReports = {[] { return frmUserDefinedReports::ShowUserDefinedReportDetatils(); },
                              [] { return frmUserDefinedReports::ShowReportList(); },
                              [] { frmReportModify::CreateNewReport(); },
-                             [](const QString &folder, const QString &fileName) { frmReportModify::ShowReport(folder, fileName); },
+                             [](const QString &folder, const QString &fileName) {
+                                 frmReportModify::ShowReport(folder, fileName);
+                             },
                              ReportPreview::ShowUserDefinedReport};
     InstallWindowCommands(commands, entries);
     commands.setHandler(QStringLiteral("mnuSetup"), [] { frmSetup::ShowSystemSettings(0); });
-    commands.setHandler(QStringLiteral("mnuPrintCount"), [] { ReportPreview::ShowEquipmentCountReport(); });
+    commands.setHandler(QStringLiteral("mnuPrintCount"),
+                        [] { ReportPreview::ShowEquipmentCountReport(); });
     // The date roll-forward windows, beside the main window.
     commands.setHandler(QStringLiteral("munInspectiondate"),
                         [] { frmDateRollForward::ShowRollForward(RollDate::Inspection); });
-    commands.setHandler(QStringLiteral("munLicenseDate"), [] { frmDateRollForward::ShowRollForward(RollDate::License); });
+    commands.setHandler(QStringLiteral("munLicenseDate"),
+                        [] { frmDateRollForward::ShowRollForward(RollDate::License); });
     // Never shown, kept with its dialog.
-    commands.setHandler(QStringLiteral("mnuEquipmentDetailList"), [] { frmEquipmentListReport::ShowEquipmentList(true); });
+    commands.setHandler(QStringLiteral("mnuEquipmentDetailList"),
+                        [] { frmEquipmentListReport::ShowEquipmentList(true); });
     return commands;
 }
 
@@ -187,17 +209,20 @@ MainCommandTable mainCommands()
 void installReports()
 {
     using namespace ReportPreview;
-    SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"), [] { ShowEquipmentCountReport(); });
+    SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"),
+                      [] { ShowEquipmentCountReport(); });
     SetDashboardEntry(QStringLiteral("ShowServiceList"), [] { ShowServiceList(); });
     SetDashboardEntry(QStringLiteral("ShowErrorList"), ShowErrorList);
     installRecordReport(QStringLiteral("frmSupplier"), [](const QVariant &key) {
-        ShowSupplierReport(ReportFilter().equals(QStringLiteral("tblSupplier.SupplierID"), key, ReportFilter::Kind::Integer));
+        ShowSupplierReport(ReportFilter().equals(
+            QStringLiteral("tblSupplier.SupplierID"), key, ReportFilter::Kind::Integer));
     });
     installRecordReport(QStringLiteral("frmEmployee"), [](const QVariant &key) {
         ShowEmployeeReport(ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), key));
     });
     installRecordReport(QStringLiteral("frmEquipment"), [](const QVariant &key) {
-        ShowEquipmentDetailReport(ReportFilter().equals(QStringLiteral("tblEquipment.EquipmentID"), key, ReportFilter::Kind::Integer));
+        ShowEquipmentDetailReport(ReportFilter().equals(
+            QStringLiteral("tblEquipment.EquipmentID"), key, ReportFilter::Kind::Integer));
     });
 }
 
@@ -207,22 +232,31 @@ void installFilterDialogs()
 {
     for (const FilterEntry &e : filterEntries()) {
         const FilterReport report = e.report;
-        SetDashboardEntry(QLatin1String(e.entry), [report] { frmFilterScreen::ShowFilterScreen(report); });
+        SetDashboardEntry(QLatin1String(e.entry),
+                          [report] { frmFilterScreen::ShowFilterScreen(report); });
     }
-    installRecordReport(QStringLiteral("frmPart"),
-                        [](const QVariant &) { frmFilterScreen::ShowFilterScreen(FilterReport::InventoryReorder); });
-    SetDashboardEntry(QStringLiteral("ShowEquipmentList"), [] { frmEquipmentListReport::ShowEquipmentList(); });
-    SetDashboardEntry(QStringLiteral("ShowEqUtilization"), &frmEquipmentUtilization::ShowEqUtilization);
+    installRecordReport(QStringLiteral("frmPart"), [](const QVariant &) {
+        frmFilterScreen::ShowFilterScreen(FilterReport::InventoryReorder);
+    });
+    SetDashboardEntry(QStringLiteral("ShowEquipmentList"),
+                      [] { frmEquipmentListReport::ShowEquipmentList(); });
+    SetDashboardEntry(QStringLiteral("ShowEqUtilization"),
+                      &frmEquipmentUtilization::ShowEqUtilization);
     SetDashboardEntry(QStringLiteral("ShowServiceHistory"), &frmServiceHistory::ShowServiceHistory);
     SetDashboardEntry(QStringLiteral("ShowScanHistory"), &frmScanHistory::ShowScanHistory);
-    SetDashboardEntry(QStringLiteral("ShowWorkOrderHistory"), &frmWorkorderhistoryReport::ShowWorkOrderHistory);
+    SetDashboardEntry(QStringLiteral("ShowWorkOrderHistory"),
+                      &frmWorkorderhistoryReport::ShowWorkOrderHistory);
 }
 
 // The dashboard's crew re-assignment: a unit from the quick find, then the dialog for it.
 void reassignCrew()
 {
-    const QString unit = frmQuickFind::ShowQuickFind(
-        {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"), QStringLiteral("UnitNo"), {}, false, {}});
+    const QString unit = frmQuickFind::ShowQuickFind({QStringLiteral("tblEquipment"),
+                                                      QStringLiteral("Unit No"),
+                                                      QStringLiteral("UnitNo"),
+                                                      {},
+                                                      false,
+                                                      {}});
     if (!unit.trimmed().isEmpty())
         frmAssignCrew::ShowAssignCrewForm(unit.trimmed().toInt());
 }
@@ -237,14 +271,16 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(HARVENLODE_VERSION));
     installPrompter(std::make_unique<MessageBoxPrompter>());
     TakeTodayFromClock();
-    setErrorReportWindow([](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
+    setErrorReportWindow(
+        [](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
     // Every report is shown in the preview window and printed through the print dialog.
     frmReportPreview::installWindows();
 
     // Saving a unit's meter service asks for its first reading in this dialog.
     setFirstReadingPrompt(&frmCountReading::ShowCountReadingForService);
     // Posting asks here for a next date that its rule puts before the completed date.
-    WorkOrderPosting::setNextDateConfirmation(&frmServiceDateConfirmation::ShowServiceDateConfirmationForm);
+    WorkOrderPosting::setNextDateConfirmation(
+        &frmServiceDateConfirmation::ShowServiceDateConfirmationForm);
     installRecordFinders();
     installEquipmentOptionsDialog([](int tab) { frmSetup::ShowSystemSettings(short(tab)); });
     // The equipment screen's lists of services, readings and parts.
@@ -258,25 +294,31 @@ int main(int argc, char **argv)
     SetDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
     // The dashboard's Print Work Orders button and its overdue units' links, its Record Work Order
     // button and its open work orders' links.
-    SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, [](qint32 n) { frmWorkorder::OpenCompleteWorkorder(n); }});
+    SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, [](qint32 n) {
+                             frmWorkorder::OpenCompleteWorkorder(n);
+                         }});
     // The work-order screen's Add Service picks from the services list, ticks shown.
     frmWorkorder::setServicePicker([](QString &ids, qint64 equipmentId, QString &origin) {
         qint32 unit = qint32(equipmentId);
         return frmServicesManager::ShowServiceManager(ids, unit, origin, true);
     });
-    SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"), &frmInventryCheckIn::ShowInventoryCheckIn);
+    SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"),
+                      &frmInventryCheckIn::ShowInventoryCheckIn);
     SetDashboardEntry(QStringLiteral("ShowNewPart"), addPart);
     SetDashboardEntry(QStringLiteral("ShowEquipmentReading"), showModal<frmEquipmentReading>);
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;
-    hooks.checkForUpdate = [] { return CheckForUpdate(); };
+    hooks.checkForUpdate = [] {
+        return CheckForUpdate();
+    };
     hooks.acquireSingleInstance = acquireSingleInstanceLock;
     hooks.showLoginForm = frmLogin::ShowLoginForm;
     hooks.showMainWindow = [&] {
         mainWindow = std::make_unique<frmMainScreen>(mainCommands());
-        QObject::connect(mainWindow.get(), &frmMainScreen::programEndRequested, &app,
-                         [] { QCoreApplication::exit(0); });
+        QObject::connect(mainWindow.get(), &frmMainScreen::programEndRequested, &app, [] {
+            QCoreApplication::exit(0);
+        });
         mainWindow->show();
     };
     if (Main(hooks) == StartupOutcome::Ended)

@@ -82,8 +82,8 @@ QString setUpAdministrator(AdminPasswordMode mode)
 // harvenlode-setup [--reset-admin-password] [--move-sqlite-data]: prepares the data root
 // ($HARVENLODE_HOME, else ~/.local/share/Harvenlode), creates a new database there when none
 // exists, places this release's change script, report layouts ("Reports"; "Custom Reports" is
-// left alone) and documents, and sets the administrator's first password. Running it again changes nothing but
-// the recorded version, the change script, the shipped layouts and documents; the
+// left alone) and documents, and sets the administrator's first password. Running it again changes
+// nothing but the recorded version, the change script, the shipped layouts and documents; the
 // administrator's password is replaced only with --reset-admin-password. With
 // --move-sqlite-data (engine PostgreSQL) the data root's SQLite database is moved into the
 // server database (MoveSqliteInstallation).
@@ -94,7 +94,9 @@ int main(int argc, char **argv)
     const bool reset = arguments.contains(QLatin1String(kResetAdminPasswordOption));
     const bool move = arguments.contains(QLatin1String(kMoveSqliteDataOption));
     if (arguments.size() > (reset ? 1 : 0) + (move ? 1 : 0)) {
-        std::fprintf(stderr, "usage: harvenlode-setup [%s] [%s]\n", kResetAdminPasswordOption,
+        std::fprintf(stderr,
+                     "usage: harvenlode-setup [%s] [%s]\n",
+                     kResetAdminPasswordOption,
                      kMoveSqliteDataOption);
         return 2;
     }
@@ -108,9 +110,10 @@ int main(int argc, char **argv)
     if (error.isEmpty() && move)
         error = MoveSqliteInstallation(&kept);
     if (!kept.isEmpty())
-        std::printf("The SQLite database was moved into the server database; the server's data as it "
-                    "was is kept in %s\n",
-                    qPrintable(kept));
+        std::printf(
+            "The SQLite database was moved into the server database; the server's data as it "
+            "was is kept in %s\n",
+            qPrintable(kept));
     if (error.isEmpty())
         error = InstallChangeScript();
     if (error.isEmpty())

@@ -31,9 +31,9 @@ bool isProtectedTable(const char *table)
 
 struct Guard
 {
-    QSet<QString> files;   // the schema names of the program's two files on this connection
-    bool probing = false;  // compiling writes only to reach trigger bodies
-    QString refusal;       // why the last refused action was refused
+    QSet<QString> files;  // the schema names of the program's two files on this connection
+    bool probing = false; // compiling writes only to reach trigger bodies
+    QString refusal;      // why the last refused action was refused
 
     int deny(const QString &why)
     {
@@ -42,7 +42,11 @@ struct Guard
     }
 };
 
-int authorize(void *data, int action, const char *name, const char *detail, const char *db,
+int authorize(void *data,
+              int action,
+              const char *name,
+              const char *detail,
+              const char *db,
               const char *trigger)
 {
     auto *g = static_cast<Guard *>(data);
@@ -78,7 +82,8 @@ int authorize(void *data, int action, const char *name, const char *detail, cons
     case SQLITE_ALTER_TABLE:
     case SQLITE_CREATE_TRIGGER:
         if (isLogInTable(detail))
-            return g->deny(QStringLiteral("alters %1 or gives it a trigger").arg(QString::fromUtf8(detail)));
+            return g->deny(
+                QStringLiteral("alters %1 or gives it a trigger").arg(QString::fromUtf8(detail)));
         break;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
@@ -95,14 +100,15 @@ int authorize(void *data, int action, const char *name, const char *detail, cons
         break;
     }
     if (db && !g->files.contains(QString::fromUtf8(db).toLower()))
-        return g->deny(QStringLiteral("works outside the program's files (%1)").arg(QString::fromUtf8(db)));
+        return g->deny(
+            QStringLiteral("works outside the program's files (%1)").arg(QString::fromUtf8(db)));
     return SQLITE_OK;
 }
 
 QString quoted(const QString &identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-           + QLatin1Char('"');
+    return QLatin1Char('"') +
+           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QStringList column(sqlite3 *handle, const QString &sql, const QStringList &binds = {})
@@ -115,7 +121,8 @@ QStringList column(sqlite3 *handle, const QString &sql, const QStringList &binds
             sqlite3_bind_text(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         }
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            values << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     }
     sqlite3_finalize(stmt);
     return values;
@@ -125,7 +132,8 @@ QStringList column(sqlite3 *handle, const QString &sql, const QStringList &binds
 QSet<QString> ownFiles(sqlite3 *handle)
 {
     QSet<QString> files;
-    for (const QString &name : column(handle, QStringLiteral("SELECT name FROM pragma_database_list")))
+    for (const QString &name :
+         column(handle, QStringLiteral("SELECT name FROM pragma_database_list")))
         if (name.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
             files.insert(name.toLower());
     return files;
@@ -137,8 +145,8 @@ QStringList writesFiring(sqlite3 *handle, const QString &schema, const QString &
 {
     const QString target = quoted(schema) + QLatin1Char('.') + quoted(table);
     QStringList sets;
-    for (const QString &c :
-         column(handle, QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?)"), {table, schema}))
+    for (const QString &c : column(
+             handle, QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?)"), {table, schema}))
         sets << quoted(c) + QLatin1Char('=') + quoted(c);
     QStringList writes{QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target),
                        QStringLiteral("DELETE FROM %1").arg(target)};
@@ -154,8 +162,10 @@ Status checkTriggers(sqlite3 *handle, Guard &guard)
     QList<QPair<QString, QString>> targets;
     for (const QString &schema : std::as_const(guard.files))
         for (const QString &table :
-             column(handle, QStringLiteral("SELECT DISTINCT tbl_name FROM %1.sqlite_master WHERE type = 'trigger'")
-                                .arg(quoted(schema))))
+             column(handle,
+                    QStringLiteral(
+                        "SELECT DISTINCT tbl_name FROM %1.sqlite_master WHERE type = 'trigger'")
+                        .arg(quoted(schema))))
             targets.append({schema, table});
     guard.probing = true;
     sqlite3_set_authorizer(handle, authorize, &guard);
@@ -220,7 +230,9 @@ std::optional<QString> wordsOf(const QString &sql)
 
 bool matches(const QString &text, const QString &pattern)
 {
-    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(text).hasMatch();
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption)
+        .match(text)
+        .hasMatch();
 }
 
 // The table a statement of an allowed kind writes (empty for indexes, views and drops); no
@@ -238,7 +250,8 @@ std::optional<QString> allowedTarget(const QString &text)
         QStringLiteral("^DROP (?:TABLE|INDEX|VIEW) (?:IF EXISTS )?\\w+$"),
     };
     for (const QString &kind : kinds) {
-        const auto m = QRegularExpression(kind, QRegularExpression::CaseInsensitiveOption).match(text);
+        const auto m =
+            QRegularExpression(kind, QRegularExpression::CaseInsensitiveOption).match(text);
         if (m.hasMatch())
             return m.lastCapturedIndex() >= 1 ? m.captured(1) : QString();
     }
@@ -260,7 +273,9 @@ QString serverRefusal(const QString &sql)
         return QStringLiteral("is not a kind of statement a change may run on the server");
     if (matches(text, QStringLiteral("\\b(TEMP|TEMPORARY|UNLOGGED|pg_temp)\\b")))
         return QStringLiteral("creates a temporary object");
-    if (matches(text, QStringLiteral("\\b(pg_\\w+|lo_\\w+|dblink\\w*|set_config|query_to_xml\\w*)\\s*\\(")))
+    if (matches(
+            text,
+            QStringLiteral("\\b(pg_\\w+|lo_\\w+|dblink\\w*|set_config|query_to_xml\\w*)\\s*\\(")))
         return QStringLiteral("calls a function of the server");
     if (matches(text, QStringLiteral("\\btblAppliedChange\\b")))
         return QStringLiteral("writes the record of applied changes");
@@ -277,15 +292,17 @@ QString serverRefusal(const QString &sql)
 // when the switch cannot be read (the start-up then asks for a log-in).
 std::optional<QStringList> logInSwitch(const QSqlDatabase &db)
 {
-    const auto rows = Sql::select(db,
-                                  QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ? "
-                                                 "ORDER BY itemValue"),
-                                  {QString::fromLatin1(OptionKey::SecurityOnOff)});
+    const auto rows =
+        Sql::select(db,
+                    QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ? "
+                                   "ORDER BY itemValue"),
+                    {QString::fromLatin1(OptionKey::SecurityOnOff)});
     if (!rows)
         return std::nullopt;
     QStringList values;
     for (const QVariantList &row : rows.value().rows())
-        values << (row.at(0).isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + row.at(0).toString());
+        values << (row.at(0).isNull() ? QStringLiteral("NULL")
+                                      : QLatin1Char('\'') + row.at(0).toString());
     return values;
 }
 
@@ -302,8 +319,8 @@ Status keepingLogInSwitch(const QSqlDatabase &db, const std::function<Status()> 
 
 } // namespace
 
-Status runOnServer(const QSqlDatabase &db, const QString &statement,
-                   const std::function<Status()> &work)
+Status
+runOnServer(const QSqlDatabase &db, const QString &statement, const std::function<Status()> &work)
 {
     const QString refusal = serverRefusal(statement);
     if (!refusal.isEmpty())
@@ -320,7 +337,8 @@ Status run(const QSqlDatabase &db, const std::function<Status()> &work)
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     if (!result.ok()) {
         if (!guard.refusal.isEmpty())
-            return SqlError{SQLITE_AUTH, QStringLiteral("The change %1.").arg(guard.refusal),
+            return SqlError{SQLITE_AUTH,
+                            QStringLiteral("The change %1.").arg(guard.refusal),
                             result.error().sql};
         return result;
     }

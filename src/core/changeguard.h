@@ -31,7 +31,7 @@ Status run(const QSqlDatabase &db, const std::function<Status()> &work);
 // the server's functions that reach files, settings or other servers (pg_*, lo_*, dblink*,
 // set_config, query_to_xml*). Returns the refusal, or runs `work` on `db` and refuses it when
 // the log-in switch changed.
-Status runOnServer(const QSqlDatabase &db, const QString &statement,
-                   const std::function<Status()> &work);
+Status
+runOnServer(const QSqlDatabase &db, const QString &statement, const std::function<Status()> &work);
 
 } // namespace ChangeGuard

@@ -14,7 +14,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
 #include <libpq-fe.h>
@@ -51,12 +50,13 @@ SqlError connectionLost(const QSqlDatabase &db, const QString &text, const QStri
     server.port = db.port();
     server.database = db.databaseName();
     server.user = db.userName();
-    return SqlError{kConnectionLost,
-                    QStringLiteral("The connection to the PostgreSQL database %1 was lost: %2\n"
-                                   "What was being saved was not saved. Close Harvenlode and start it "
-                                   "again once the server can be reached.")
-                        .arg(server.describe(), text),
-                    sql};
+    return SqlError{
+        kConnectionLost,
+        QStringLiteral("The connection to the PostgreSQL database %1 was lost: %2\n"
+                       "What was being saved was not saved. Close Harvenlode and start it "
+                       "again once the server can be reached.")
+            .arg(server.describe(), text),
+        sql};
 }
 
 // A statement on a connection that is not open: closed by the program, or a server
@@ -72,7 +72,8 @@ SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
 {
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     text = text.trimmed();
-    if (PGconn *conn = Sql::isServer(db) ? Sql::serverHandle(db) : nullptr; conn && PQstatus(conn) == CONNECTION_BAD)
+    if (PGconn *conn = Sql::isServer(db) ? Sql::serverHandle(db) : nullptr;
+        conn && PQstatus(conn) == CONNECTION_BAD)
         return connectionLost(db, text, sql);
     const QString code = e.nativeErrorCode();
     bool ok = false;
@@ -81,7 +82,8 @@ SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
         // A SQLSTATE (five characters) from PostgreSQL.
         number = numberForState(code, text);
         if (number == 5)
-            text = QStringLiteral("Database is in use. System cannot perform this task now.\n") + text;
+            text =
+                QStringLiteral("Database is in use. System cannot perform this task now.\n") + text;
         // The checks of the callers read SQLite's wording for unknown names.
         else if (code == QLatin1String("42703"))
             text = QStringLiteral("no such column: ") + text;
@@ -108,8 +110,8 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
     switch (value.typeId()) {
     case QMetaType::QDate:
     case QMetaType::QDateTime: {
-        const QDate day = value.typeId() == QMetaType::QDate ? value.toDate()
-                                                             : value.toDateTime().date();
+        const QDate day =
+            value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
         if (day.isValid() && outsideStoredYears(day.year()))
             return SqlError{kOverflow,
                             QStringLiteral("The date %1 cannot be stored: dates lie in the years "
@@ -122,7 +124,8 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
     case QMetaType::Float:
         if (std::isnan(value.toDouble()))
             return SqlError{kTypeMismatch,
-                            QStringLiteral("A value that is not a number cannot be stored."), sql};
+                            QStringLiteral("A value that is not a number cannot be stored."),
+                            sql};
         break;
     case QMetaType::QString:
         if (!value.toString().isValidUtf16())
@@ -148,8 +151,8 @@ public:
     StatementSavepoint(const QSqlDatabase &db, const QString &sql)
     {
         PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
-        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS && !isTransactionControl(sql)
-            && command(conn, "SAVEPOINT hl_statement"))
+        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS && !isTransactionControl(sql) &&
+            command(conn, "SAVEPOINT hl_statement"))
             m_conn = conn;
     }
     void done(bool succeeded)
@@ -265,8 +268,8 @@ QString statementPrefix(const QString &connectionName)
 
 QString statementKey(const QSqlDatabase &db, sqlite3 *handle, const QString &sql)
 {
-    return statementPrefix(db.connectionName()) + QString::number(quintptr(handle), 16)
-           + QLatin1Char('\n') + sql;
+    return statementPrefix(db.connectionName()) + QString::number(quintptr(handle), 16) +
+           QLatin1Char('\n') + sql;
 }
 
 void forgetStatements(const QString &connectionName)
@@ -295,8 +298,9 @@ Result<ServerStatement *> serverPrepared(const QSqlDatabase &db, const QString &
     return &serverStatements().insert(key, ServerStatement{query, {}, false}).value();
 }
 
-template<typename OnRow>
-Status readServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, OnRow onRow)
+template <typename OnRow>
+Status
+readServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, OnRow onRow)
 {
     auto p = serverPrepared(db, sql);
     if (!p)
@@ -344,7 +348,8 @@ QVariant serverValue(const QSqlQuery &query, int c)
 
 SqlError nativeError(sqlite3 *handle, const QString &sql)
 {
-    return SqlError{sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
+    return SqlError{
+        sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
 }
 
 Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
@@ -357,7 +362,8 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
         return *it;
     CachedStatement s;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &s.stmt, nullptr) !=
+        SQLITE_OK)
         return nativeError(handle, sql);
     if (statementCache().size() >= kStatementCacheLimit)
         forgetStatements(db.connectionName());
@@ -390,12 +396,14 @@ bool bindAll(sqlite3_stmt *stmt, const QVariantList &binds)
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob(
+                    stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 const QString text = v.toString();
-                rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text16(
+                    stmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
                 break;
             }
             }
@@ -441,8 +449,11 @@ QStringList columnNames(const CachedStatement &s)
 
 // Runs a read and hands each row to `onRow` until it returns false; the statement is reset
 // before returning. `columns` receives the column names.
-template<typename OnRow>
-Status read(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, OnRow onRow,
+template <typename OnRow>
+Status read(const QSqlDatabase &db,
+            const QString &sql,
+            const QVariantList &binds,
+            OnRow onRow,
             QStringList *columns = nullptr)
 {
     auto p = prepared(db, sql);
@@ -481,8 +492,8 @@ QSet<QString> &knownNames()
 
 QString nameKey(const QSqlDatabase &db, const QString &table, const QString &column = {})
 {
-    return db.connectionName() + QLatin1Char('\n') + table.toLower() + QLatin1Char('\n')
-           + column.toLower();
+    return db.connectionName() + QLatin1Char('\n') + table.toLower() + QLatin1Char('\n') +
+           column.toLower();
 }
 
 void forgetNames(const QString &connectionName)
@@ -496,7 +507,8 @@ void forgetNames(const QString &connectionName)
 Connection::Connection(QString connectionName, DbFile file)
     : m_name(std::move(connectionName))
     , m_file(file)
-{}
+{
+}
 
 QSqlDatabase Connection::db() const
 {
@@ -593,8 +605,8 @@ Status Connection::probe()
     if (!id)
         return id.error();
     if (id.value().toInt() != Schema::applicationId(m_file))
-        return SqlError{26,
-                        QStringLiteral("The file \"%1\" is not a Harvenlode database.").arg(m_path)};
+        return SqlError{
+            26, QStringLiteral("The file \"%1\" is not a Harvenlode database.").arg(m_path)};
     auto wal = Sql::selectValue(db(), QStringLiteral("PRAGMA journal_mode=WAL"));
     if (!wal)
         return wal.error();
@@ -606,11 +618,11 @@ Status Connection::attach()
     if (m_attachPath.isEmpty())
         return success();
     if (!QFileInfo::exists(m_attachPath))
-        return SqlError{14,
-                        QStringLiteral("The database file \"%1\" does not exist.").arg(m_attachPath)};
+        return SqlError{
+            14, QStringLiteral("The database file \"%1\" does not exist.").arg(m_attachPath)};
     const bool readOnly = m_file == DbFile::Main;
-    const QString alias = m_file == DbFile::Main ? QStringLiteral("indicator")
-                                                 : QStringLiteral("maindata");
+    const QString alias =
+        m_file == DbFile::Main ? QStringLiteral("indicator") : QStringLiteral("maindata");
     auto r = Sql::execute(db(),
                           QStringLiteral("ATTACH DATABASE ? AS ") + alias,
                           {Sql::fileUri(m_attachPath, readOnly ? "ro" : "rw")});
@@ -666,8 +678,9 @@ Status openServer(const QString &connectionName, const DatabaseSettings &server)
 {
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     if (!database.isValid())
-        return SqlError{-1, QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is "
-                                           "not installed.")};
+        return SqlError{-1,
+                        QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is "
+                                       "not installed.")};
     database.setHostName(server.host);
     database.setPort(server.port);
     database.setDatabaseName(server.database);
@@ -682,17 +695,19 @@ Status openServer(const QString &connectionName, const DatabaseSettings &server)
     database.setConnectOptions(options.join(QLatin1Char(';')));
     if (!database.open()) {
         const QString why = database.lastError().text().trimmed();
-        return SqlError{-1,
-                        QStringLiteral("The PostgreSQL database %1 could not be reached: %2\n"
-                                       "Check Host, Port, Database, User and Password (or ~/.pgpass) "
-                                       "under %3 in \"%4\".")
-                            .arg(server.describe(), why, QLatin1String(kDatabaseKey),
-                                 DataRoot::settingsPath())};
+        return SqlError{
+            -1,
+            QStringLiteral("The PostgreSQL database %1 could not be reached: %2\n"
+                           "Check Host, Port, Database, User and Password (or ~/.pgpass) "
+                           "under %3 in \"%4\".")
+                .arg(
+                    server.describe(), why, QLatin1String(kDatabaseKey), DataRoot::settingsPath())};
     }
     QSqlQuery session(database);
-    const bool set = session.exec(QStringLiteral("SET lock_timeout = %1").arg(kLockTimeoutMs))
-                     && session.exec(QStringLiteral("SET statement_timeout = %1").arg(kStatementTimeoutMs))
-                     && session.exec(QStringLiteral("SET client_min_messages = warning"));
+    const bool set =
+        session.exec(QStringLiteral("SET lock_timeout = %1").arg(kLockTimeoutMs)) &&
+        session.exec(QStringLiteral("SET statement_timeout = %1").arg(kStatementTimeoutMs)) &&
+        session.exec(QStringLiteral("SET client_min_messages = warning"));
     if (!set)
         return errorOf(database, session.lastError(), session.lastQuery());
     return success();
@@ -717,8 +732,11 @@ QString tablesQuery(const QSqlDatabase &db)
 QString daysBetween(const QSqlDatabase &db, const QString &from, const QString &to)
 {
     if (isServer(db))
-        return QStringLiteral("(CAST(substr(%2, 1, 10) AS date) - CAST(substr(%1, 1, 10) AS date))").arg(from, to);
-    return QStringLiteral("CAST(julianday(substr(%2, 1, 10)) - julianday(substr(%1, 1, 10)) AS INTEGER)").arg(from, to);
+        return QStringLiteral("(CAST(substr(%2, 1, 10) AS date) - CAST(substr(%1, 1, 10) AS date))")
+            .arg(from, to);
+    return QStringLiteral(
+               "CAST(julianday(substr(%2, 1, 10)) - julianday(substr(%1, 1, 10)) AS INTEGER)")
+        .arg(from, to);
 }
 
 } // namespace Dialect
@@ -727,8 +745,8 @@ QString spelledColumnName(const QString &name, const QString &sql)
 {
     if (name != name.toLower())
         return name;
-    const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(name)
-                                      + QStringLiteral("\\b"),
+    const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(name) +
+                                      QStringLiteral("\\b"),
                                   QRegularExpression::CaseInsensitiveOption);
     if (const auto m = word.match(sql); m.hasMatch())
         return m.captured(0);
@@ -743,8 +761,8 @@ void release(const QSqlDatabase &db)
 
 QString fileUri(const QString &path, const char *mode)
 {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-           + QStringLiteral("?mode=") + QLatin1String(mode);
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?mode=") + QLatin1String(mode);
 }
 
 QVariant toSqlValue(const QVariant &value)
@@ -752,7 +770,8 @@ QVariant toSqlValue(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::QDate: {
         const QDate d = value.toDate();
-        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate))
+                           : QVariant(QMetaType(QMetaType::QString));
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
@@ -793,31 +812,39 @@ void setStatementFault(StatementFault fault)
     statementFault() = std::move(fault);
 }
 
-Result<QStringList> selectEach(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+Result<QStringList> selectEach(const QSqlDatabase &db,
+                               const QString &sql,
+                               const QVariantList &binds,
                                const RowReader &onRow)
 {
     if (auto fault = faultOf(sql, binds))
         return *fault;
     if (isServer(db)) {
-        Status s = readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &names) {
-            QVariantList row;
-            row.reserve(names.size());
-            for (int c = 0; c < names.size(); ++c)
-                row << serverValue(query, c);
-            return onRow(std::move(row));
-        });
+        Status s =
+            readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &names) {
+                QVariantList row;
+                row.reserve(names.size());
+                for (int c = 0; c < names.size(); ++c)
+                    row << serverValue(query, c);
+                return onRow(std::move(row));
+            });
         if (!s.ok())
             return s.error();
         return serverStatements().value(statementPrefix(db.connectionName()) + sql).columns;
     }
     QStringList columns;
-    Status s = read(db, sql, binds, [&](sqlite3_stmt *stmt, const QStringList &names) {
-        QVariantList row;
-        row.reserve(names.size());
-        for (int c = 0; c < names.size(); ++c)
-            row << columnValue(stmt, c);
-        return onRow(std::move(row));
-    }, &columns);
+    Status s = read(
+        db,
+        sql,
+        binds,
+        [&](sqlite3_stmt *stmt, const QStringList &names) {
+            QVariantList row;
+            row.reserve(names.size());
+            for (int c = 0; c < names.size(); ++c)
+                row << columnValue(stmt, c);
+            return onRow(std::move(row));
+        },
+        &columns);
     if (!s.ok())
         return s.error();
     return columns;
@@ -876,7 +903,8 @@ bool runsNatively(const QSqlDatabase &db, const QString &sql, const QVariantList
     return !binds.isEmpty() && !isServer(db) && kDataChange.match(sql).hasMatch();
 }
 
-Result<NativeChange> changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+Result<NativeChange>
+changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     for (const QVariant &v : binds) {
         if (auto refused = unstorable(v, sql))
@@ -955,10 +983,11 @@ bool isTable(const QSqlDatabase &db, const QString &table)
                                               "WHERE table_schema = current_schema() "
                                               "AND table_name = lower(?)"),
                                {table})
-                 : selectValue(db,
-                               QStringLiteral("SELECT count(*) FROM pragma_table_list "
-                                              "WHERE name = ? COLLATE NOCASE AND type IN ('table','view')"),
-                               {table});
+                 : selectValue(
+                       db,
+                       QStringLiteral("SELECT count(*) FROM pragma_table_list "
+                                      "WHERE name = ? COLLATE NOCASE AND type IN ('table','view')"),
+                       {table});
     const bool found = r.ok() && r.value().toInt() > 0;
     if (found)
         knownNames().insert(key);
@@ -972,16 +1001,17 @@ bool isColumn(const QSqlDatabase &db, const QString &table, const QString &colum
         return true;
     if (!isTable(db, table))
         return false;
-    auto r = isServer(db)
-                 ? selectValue(db,
-                               QStringLiteral("SELECT count(*) FROM information_schema.columns "
-                                              "WHERE table_schema = current_schema() "
-                                              "AND table_name = lower(?) AND column_name = lower(?)"),
-                               {table, column})
-                 : selectValue(db,
-                               QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) "
-                                              "WHERE name = ? COLLATE NOCASE"),
-                               {table, column});
+    auto r =
+        isServer(db)
+            ? selectValue(db,
+                          QStringLiteral("SELECT count(*) FROM information_schema.columns "
+                                         "WHERE table_schema = current_schema() "
+                                         "AND table_name = lower(?) AND column_name = lower(?)"),
+                          {table, column})
+            : selectValue(db,
+                          QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) "
+                                         "WHERE name = ? COLLATE NOCASE"),
+                          {table, column});
     const bool found = r.ok() && r.value().toInt() > 0;
     if (found)
         knownNames().insert(key);

@@ -78,12 +78,13 @@ Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariant
 // Runs a statement with bound values and hands each row to `onRow` as it is read, keeping
 // none; `onRow` returns false to stop reading. Gives the statement's column names.
 using RowReader = std::function<bool(QVariantList &&row)>;
-Result<QStringList> selectEach(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+Result<QStringList> selectEach(const QSqlDatabase &db,
+                               const QString &sql,
+                               const QVariantList &binds,
                                const RowReader &onRow);
 // The first column of the first row; a null value when there is no row.
-Result<QVariant> selectValue(const QSqlDatabase &db,
-                             const QString &sql,
-                             const QVariantList &binds = {});
+Result<QVariant>
+selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 // Runs a statement that changes rows; returns the number of rows it changed. A value that would
 // be stored as something else is refused before anything runs: a date outside the years 1 to
 // 9999, a NaN, a text with a lone UTF-16 surrogate. So is it by insert().

@@ -30,7 +30,9 @@ State &state()
 // leaves the lock held before in place.
 bool setLock(int fd, short type)
 {
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
@@ -42,7 +44,10 @@ bool setLock(int fd, short type)
     if (rc != 0 && (errno == EINVAL || errno == EOPNOTSUPP)) {
         // A file system without these locks: whole-file locks of the descriptor, whose change of
         // kind may let another process in between (then the change is refused).
-        const int operation = (type == F_RDLCK ? LOCK_SH : type == F_WRLCK ? LOCK_EX : LOCK_UN) | LOCK_NB;
+        const int operation = (type == F_RDLCK   ? LOCK_SH
+                               : type == F_WRLCK ? LOCK_EX
+                                                 : LOCK_UN) |
+                              LOCK_NB;
         do {
             rc = flock(fd, operation);
         } while (rc != 0 && errno == EINTR);
@@ -127,7 +132,8 @@ Mode mode()
 ExclusiveUse::ExclusiveUse()
     : m_before(DataRootLock::mode())
     , m_acquired(tryExclusive())
-{}
+{
+}
 
 ExclusiveUse::~ExclusiveUse()
 {

@@ -10,7 +10,9 @@ QString DateValue::isoText() const
 
 namespace {
 
-std::optional<QTime> parseTime(const QString &hour, const QString &minute, const QString &second,
+std::optional<QTime> parseTime(const QString &hour,
+                               const QString &minute,
+                               const QString &second,
                                const QString &meridiem)
 {
     int h = hour.toInt();

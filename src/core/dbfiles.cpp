@@ -10,9 +10,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -74,7 +74,8 @@ std::optional<Failure> execOn(const QString &path, const char *sql)
     const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const int primary = rc & 0xFF;
-        failure = Failure{75, QString::fromUtf8(sqlite3_errmsg(handle)),
+        failure = Failure{75,
+                          QString::fromUtf8(sqlite3_errmsg(handle)),
                           primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
     }
     sqlite3_close(handle);
@@ -107,8 +108,8 @@ bool writeIntent(const QList<Replacement> &files)
     const QDir data(dataFolder());
     QByteArray text;
     for (const Replacement &r : files)
-        text += QFile::encodeName(data.relativeFilePath(r.replacement)) + '\t'
-                + QFile::encodeName(data.relativeFilePath(r.live)) + '\n';
+        text += QFile::encodeName(data.relativeFilePath(r.replacement)) + '\t' +
+                QFile::encodeName(data.relativeFilePath(r.live)) + '\n';
     const QString part = replaceIntentPath() + QStringLiteral(".part");
     QFile f(part);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
@@ -171,7 +172,8 @@ FileState inspect(const QString &path, DbFile kind)
         return FileState::Damaged;
     FileState state = FileState::Damaged;
     if (firstValue(handle, "PRAGMA quick_check").toString() == QLatin1String("ok"))
-        state = firstValue(handle, "PRAGMA application_id").toString().toInt() == Schema::applicationId(kind)
+        state = firstValue(handle, "PRAGMA application_id").toString().toInt() ==
+                        Schema::applicationId(kind)
                     ? FileState::Sound
                     : FileState::NotOurs;
     sqlite3_close(handle);
@@ -194,9 +196,11 @@ Failure failureOf(FileState state, const QString &path)
     case FileState::Missing:
         return Failure{53, QStringLiteral("File not found")};
     case FileState::Damaged:
-        return Failure{SQLITE_CORRUPT, QStringLiteral("The database file \"%1\" is damaged.").arg(path)};
+        return Failure{SQLITE_CORRUPT,
+                       QStringLiteral("The database file \"%1\" is damaged.").arg(path)};
     case FileState::NotOurs:
-        return Failure{SQLITE_NOTADB, QStringLiteral("The file \"%1\" is not a Harvenlode database.").arg(path)};
+        return Failure{SQLITE_NOTADB,
+                       QStringLiteral("The file \"%1\" is not a Harvenlode database.").arg(path)};
     case FileState::Sound:
         break;
     }
@@ -207,25 +211,30 @@ QString startupCopyPath(DbFile kind)
 {
     const QString version = GetVersionNo().remove(QLatin1Char('.'));
     const char *base = kind == DbFile::Main ? DataRoot::kMainDbName : DataRoot::kIndicatorDbName;
-    return DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + QLatin1String(base) + version
-           + QLatin1String(DataRoot::kDbSuffix);
+    return DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + QLatin1String(base) +
+           version + QLatin1String(DataRoot::kDbSuffix);
 }
 
 QString damagedMessage(const QString &path)
 {
-    const auto native = [](const QString &p) { return QDir::toNativeSeparators(p); };
+    const auto native = [](const QString &p) {
+        return QDir::toNativeSeparators(p);
+    };
     return QStringLiteral("The database file \"%1\" is damaged. Harvenlode does not open it, so "
                           "that nothing more is written into it.\n\nThe way out is to restore a "
                           "backup. The copies made at the last start that found the database sound "
                           "are \"%2\" and \"%3\": close Harvenlode and copy them over \"%4\" and "
                           "\"%5\". A backup of your own is restored with Restore a BackUp once the "
                           "program starts again.")
-        .arg(native(path), native(startupCopyPath(DbFile::Main)), native(startupCopyPath(DbFile::Indicator)),
-             native(DataRoot::mainDbPath()), native(DataRoot::indicatorDbPath()));
+        .arg(native(path),
+             native(startupCopyPath(DbFile::Main)),
+             native(startupCopyPath(DbFile::Indicator)),
+             native(DataRoot::mainDbPath()),
+             native(DataRoot::indicatorDbPath()));
 }
 
-std::optional<Failure> copyDatabase(const QString &source, const QString &target,
-                                    std::optional<DbFile> checkAs)
+std::optional<Failure>
+copyDatabase(const QString &source, const QString &target, std::optional<DbFile> checkAs)
 {
     if (!QFileInfo::exists(source))
         return Failure{53, QStringLiteral("File not found")};
@@ -294,16 +303,19 @@ std::optional<Failure> replaceFile(const QString &replacement, const QString &ta
 
 QString temporaryBeside(const QString &target, const char *what)
 {
-    return target + QStringLiteral(".%1.").arg(QCoreApplication::applicationPid()) + QLatin1String(what);
+    return target + QStringLiteral(".%1.").arg(QCoreApplication::applicationPid()) +
+           QLatin1String(what);
 }
 
 void removeStaleTemporaries(const QString &target)
 {
     const QFileInfo info(target);
     const QString prefix = info.fileName() + QLatin1Char('.');
-    for (const QFileInfo &f : QDir(info.absolutePath()).entryInfoList({prefix + QStringLiteral("*")}, QDir::Files)) {
+    for (const QFileInfo &f :
+         QDir(info.absolutePath()).entryInfoList({prefix + QStringLiteral("*")}, QDir::Files)) {
         bool isPid = false;
-        const qint64 pid = f.fileName().mid(prefix.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&isPid);
+        const qint64 pid =
+            f.fileName().mid(prefix.size()).section(QLatin1Char('.'), 0, 0).toLongLong(&isPid);
         if (isPid && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
             QFile::remove(f.absoluteFilePath());
     }
@@ -328,14 +340,16 @@ std::optional<Failure> replaceTogether(const QList<Replacement> &files)
             continue;
         fileStep();
         // A damaged live file is replaced all the same; only a file in use stops the change.
-        if (auto failure = execOn(r.live, "PRAGMA wal_checkpoint(TRUNCATE)"); failure && failure->busy)
+        if (auto failure = execOn(r.live, "PRAGMA wal_checkpoint(TRUNCATE)");
+            failure && failure->busy)
             return failure;
         removeCompanions(r.live);
         QFile::remove(oldPath(r.live));
     }
     fileStep();
     if (!writeIntent(files))
-        return Failure{75, QStringLiteral("Path/File access error: \"%1\"").arg(replaceIntentPath())};
+        return Failure{75,
+                       QStringLiteral("Path/File access error: \"%1\"").arg(replaceIntentPath())};
 
     QList<const Replacement *> setAside;
     QList<const Replacement *> movedIn;
@@ -444,8 +458,16 @@ void removeLeftovers()
     };
     const Place places[] = {
         {dataFolder(),
-         {"*.old", "*.restore", "*.compact", "*.part", "*.new", "*.indicator-check", "*.replace.part",
-          "*-wal", "*-shm", "*-journal"}},
+         {"*.old",
+          "*.restore",
+          "*.compact",
+          "*.part",
+          "*.new",
+          "*.indicator-check",
+          "*.replace.part",
+          "*-wal",
+          "*-shm",
+          "*-journal"}},
         {DataRoot::path(DataRoot::kBackupFolder),
          {"*.part", "*.main", "*.indicator", "*-wal", "*-shm", "*-journal"}},
         {DataRoot::perUserFolder(), {"temp.db", "*.indicator-check"}},
@@ -458,8 +480,8 @@ void removeLeftovers()
             // The companions of the live files belong to SQLite.
             const QString name = f.fileName();
             const QString owner = name.section(QLatin1Char('-'), 0, -2);
-            if (name.contains(QLatin1Char('-')) && live.contains(owner)
-                && QStringList{"wal", "shm", "journal"}.contains(name.section(QLatin1Char('-'), -1)))
+            if (name.contains(QLatin1Char('-')) && live.contains(owner) &&
+                QStringList{"wal", "shm", "journal"}.contains(name.section(QLatin1Char('-'), -1)))
                 continue;
             QFile::remove(f.absoluteFilePath());
         }
@@ -479,7 +501,8 @@ bool syncFile(const QString &path)
 
 bool syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -512,8 +535,9 @@ bool isFree(const QString &path)
     const bool free = sqlite3_exec(handle,
                                    "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
                                    "SELECT count(*) FROM sqlite_master; COMMIT;",
-                                   nullptr, nullptr, nullptr)
-                      == SQLITE_OK;
+                                   nullptr,
+                                   nullptr,
+                                   nullptr) == SQLITE_OK;
     sqlite3_close(handle);
     return free;
 }

@@ -39,7 +39,8 @@ QString damagedMessage(const QString &path);
 // in place only once complete. With `checkAs`, the source must be a sound database of that kind
 // before it is copied and the copy must be one too before it replaces the target: a bad file
 // never takes the place of a good copy.
-std::optional<Failure> copyDatabase(const QString &source, const QString &target,
+std::optional<Failure> copyDatabase(const QString &source,
+                                    const QString &target,
                                     std::optional<DbFile> checkAs = std::nullopt);
 
 // A temporary file beside `target` named for this process ("<target>.<pid>.<what>"), so that

@@ -17,8 +17,11 @@ SqlError badSetting(const char *name, const QString &value, const QString &expec
 {
     return SqlError{-1,
                     QStringLiteral("The setting %1\\%2 in \"%3\" is \"%4\"; %5")
-                        .arg(QLatin1String(kDatabaseKey), QLatin1String(name),
-                             DataRoot::settingsPath(), value, expected)};
+                        .arg(QLatin1String(kDatabaseKey),
+                             QLatin1String(name),
+                             DataRoot::settingsPath(),
+                             value,
+                             expected)};
 }
 
 } // namespace
@@ -49,16 +52,25 @@ Result<DatabaseSettings> ReadDatabaseSettings()
         bool ok = false;
         s.port = port.toInt(&ok);
         if (!ok || s.port < 1 || s.port > 65535)
-            return badSetting("Port", port, QStringLiteral("it must be a port number from 1 to 65535."));
+            return badSetting(
+                "Port", port, QStringLiteral("it must be a port number from 1 to 65535."));
     }
     if (s.database.isEmpty())
-        return badSetting("Database", s.database,
-                          QStringLiteral("it must name the PostgreSQL database the administrator made."));
-    static const QStringList sslModes = {QStringLiteral("disable"), QStringLiteral("allow"),
-                                         QStringLiteral("prefer"), QStringLiteral("require"),
-                                         QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+        return badSetting(
+            "Database",
+            s.database,
+            QStringLiteral("it must name the PostgreSQL database the administrator made."));
+    static const QStringList sslModes = {QStringLiteral("disable"),
+                                         QStringLiteral("allow"),
+                                         QStringLiteral("prefer"),
+                                         QStringLiteral("require"),
+                                         QStringLiteral("verify-ca"),
+                                         QStringLiteral("verify-full")};
     if (!s.sslMode.isEmpty() && !sslModes.contains(s.sslMode))
-        return badSetting("SSLMode", s.sslMode, QStringLiteral("it must be one of %1.").arg(sslModes.join(QLatin1String(", "))));
+        return badSetting(
+            "SSLMode",
+            s.sslMode,
+            QStringLiteral("it must be one of %1.").arg(sslModes.join(QLatin1String(", "))));
     return s;
 }
 
@@ -68,8 +80,10 @@ bool WriteDatabaseSettings(const DatabaseSettings &s)
     registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
     const QString key = QLatin1String(kDatabaseKey);
     registry.CreateKey(key);
-    bool ok = registry.SetValue(key, QStringLiteral("Engine"),
-                                s.isServer() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
+    bool ok =
+        registry.SetValue(key,
+                          QStringLiteral("Engine"),
+                          s.isServer() ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
     ok = ok && registry.SetValue(key, QStringLiteral("Host"), s.host);
     ok = ok && registry.SetValue(key, QStringLiteral("Port"), QString::number(s.port));
     ok = ok && registry.SetValue(key, QStringLiteral("Database"), s.database);

@@ -14,7 +14,7 @@ inline constexpr const char *kDatabaseKey = "Software\\Harvenlode\\Database";
 struct DatabaseSettings
 {
     Engine engine = Engine::SQLite;
-    QString host;     // a host name, or a folder holding the server's Unix socket
+    QString host; // a host name, or a folder holding the server's Unix socket
     int port = 5432;
     QString database;
     QString user;

@@ -65,8 +65,8 @@ void setErrorReportWindow(ErrorReportWindow w)
 
 void writeErrorLog(const ErrorReport &report, const QString &userEmail, const QString &userMessage)
 {
-    QString entry = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ')
-                    + oneLine(describe(report));
+    QString entry = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                    QLatin1Char(' ') + oneLine(describe(report));
     if (!userEmail.isEmpty() || !userMessage.isEmpty())
         entry += QStringLiteral(" | User Email: %1 | User Msg: %2")
                      .arg(oneLine(userEmail), oneLine(userMessage));

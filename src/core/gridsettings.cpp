@@ -21,12 +21,12 @@ Status StoreGridLayout(const QString &formName,
     if (!removed)
         return fail(removed.error());
     for (const GridColumnSetting &c : columns) {
-        const auto added = Sql::execute(db,
-                                        QStringLiteral("INSERT INTO tblGridSetting (Tablename, Width, "
-                                                       "FieldName, FormName, FPosition, SortType) "
-                                                       "VALUES (?, ?, ?, ?, ?, ?)"),
-                                        {tableName, c.width, c.fieldName, formName, c.position,
-                                         c.sortType});
+        const auto added =
+            Sql::execute(db,
+                         QStringLiteral("INSERT INTO tblGridSetting (Tablename, Width, "
+                                        "FieldName, FormName, FPosition, SortType) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                         {tableName, c.width, c.fieldName, formName, c.position, c.sortType});
         if (!added)
             return fail(added.error());
     }
@@ -37,16 +37,19 @@ Status StoreGridLayout(const QString &formName,
 
 Result<QList<GridColumnSetting>> ReadGridLayout(const QString &formName, const QString &tableName)
 {
-    auto rows = Sql::select(gcnIndicator.db(),
-                            QStringLiteral("SELECT FieldName, Width, FPosition, SortType "
-                                           "FROM tblGridSetting WHERE FormName = ? AND Tablename = ? "
-                                           "ORDER BY FPosition"),
-                            {formName, tableName});
+    auto rows =
+        Sql::select(gcnIndicator.db(),
+                    QStringLiteral("SELECT FieldName, Width, FPosition, SortType "
+                                   "FROM tblGridSetting WHERE FormName = ? AND Tablename = ? "
+                                   "ORDER BY FPosition"),
+                    {formName, tableName});
     if (!rows)
         return rows.error();
     QList<GridColumnSetting> layout;
     for (const QVariantList &row : rows.value().rows())
-        layout.append({row.value(0).toString(), row.value(1).toInt(), row.value(2).toInt(),
+        layout.append({row.value(0).toString(),
+                       row.value(1).toInt(),
+                       row.value(2).toInt(),
                        row.value(3).toInt()});
     return layout;
 }

@@ -33,10 +33,14 @@ DataType dataTypeOf(const QVariant &v)
     if (!ok)
         return DataType::Unknown;
     switch (n) {
-    case 0: return DataType::String;
-    case 1: return DataType::Int;
-    case 2: return DataType::Double;
-    default: return DataType::Unknown;
+    case 0:
+        return DataType::String;
+    case 1:
+        return DataType::Int;
+    case 2:
+        return DataType::Double;
+    default:
+        return DataType::Unknown;
     }
 }
 
@@ -63,18 +67,23 @@ KeyEvent eventOf(const QVariant &v)
 
 bool inAny(int code, std::initializer_list<Range> ranges)
 {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [code](const Range &r) { return code >= r.first && code <= r.second; });
+    return std::any_of(ranges.begin(), ranges.end(), [code](const Range &r) {
+        return code >= r.first && code <= r.second;
+    });
 }
 
 // Character codes a typed key may have.
 bool pressAllowed(int code, DataType type)
 {
     switch (type) {
-    case DataType::String: return inAny(code, {{65, 90}, {97, 122}, {8, 8}, {13, 13}, {32, 32}});
-    case DataType::Int: return inAny(code, {{48, 57}, {8, 8}, {13, 13}});
-    case DataType::Double: return inAny(code, {{48, 57}, {8, 8}, {13, 13}, {46, 46}});
-    case DataType::Unknown: return false;
+    case DataType::String:
+        return inAny(code, {{65, 90}, {97, 122}, {8, 8}, {13, 13}, {32, 32}});
+    case DataType::Int:
+        return inAny(code, {{48, 57}, {8, 8}, {13, 13}});
+    case DataType::Double:
+        return inAny(code, {{48, 57}, {8, 8}, {13, 13}, {46, 46}});
+    case DataType::Unknown:
+        return false;
     }
     return false;
 }
@@ -85,15 +94,35 @@ bool upDownAllowed(int code, DataType type)
 {
     switch (type) {
     case DataType::String:
-        return inAny(code, {{65, 90}, {8, 9}, {12, 13}, {16, 20}, {32, 40}, {27, 27}, {44, 46},
-                            {92, 93}, {112, 123}, {144, 145}});
+        return inAny(code,
+                     {{65, 90},
+                      {8, 9},
+                      {12, 13},
+                      {16, 20},
+                      {32, 40},
+                      {27, 27},
+                      {44, 46},
+                      {92, 93},
+                      {112, 123},
+                      {144, 145}});
     case DataType::Int:
-        return inAny(code, {{48, 57}, {96, 105}, {8, 8}, {12, 13}, {16, 20}, {33, 40}, {27, 27},
-                            {44, 46}, {92, 93}, {112, 123}, {144, 145}});
+        return inAny(code,
+                     {{48, 57},
+                      {96, 105},
+                      {8, 8},
+                      {12, 13},
+                      {16, 20},
+                      {33, 40},
+                      {27, 27},
+                      {44, 46},
+                      {92, 93},
+                      {112, 123},
+                      {144, 145}});
     case DataType::Double:
         // The key-press set, applied to virtual-key codes.
         return pressAllowed(code, type);
-    case DataType::Unknown: return false;
+    case DataType::Unknown:
+        return false;
     }
     return false;
 }
@@ -104,9 +133,12 @@ bool Type_Check(int keyCode, const QVariant &dataType, const QVariant &event)
 {
     const DataType type = dataTypeOf(dataType);
     switch (eventOf(event)) {
-    case KeyEvent::Press: return pressAllowed(keyCode, type);
-    case KeyEvent::UpDown: return upDownAllowed(keyCode, type);
-    case KeyEvent::Unknown: return false;
+    case KeyEvent::Press:
+        return pressAllowed(keyCode, type);
+    case KeyEvent::UpDown:
+        return upDownAllowed(keyCode, type);
+    case KeyEvent::Unknown:
+        return false;
     }
     return false;
 }

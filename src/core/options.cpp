@@ -31,9 +31,10 @@ void tellMachineOptionsNotSaved()
     if (told)
         return;
     told = true;
-    prompter().inform(QStringLiteral("The settings file \"%1\" cannot be written, so the settings of "
-                                     "this workstation (window positions and the like) are not saved.")
-                          .arg(DataRoot::settingsPath()));
+    prompter().inform(
+        QStringLiteral("The settings file \"%1\" cannot be written, so the settings of "
+                       "this workstation (window positions and the like) are not saved.")
+            .arg(DataRoot::settingsPath()));
 }
 
 QString storedKey(const QString &guid, const QString &key, bool perMachine)
@@ -67,13 +68,15 @@ void SetOption(const QString &key, const QVariant &value, bool perMachine)
     const QString stored = storedKey(guid, key, perMachine);
     // One row per stored key; keys match without regard to case (the column's collation).
     const QSqlDatabase db = gcnIndicator.db();
-    auto updated = Sql::execute(db,
-                                QStringLiteral("UPDATE tblSysOption SET itemValue = ? WHERE SysOption = ?"),
-                                {optionText(value), stored});
+    auto updated =
+        Sql::execute(db,
+                     QStringLiteral("UPDATE tblSysOption SET itemValue = ? WHERE SysOption = ?"),
+                     {optionText(value), stored});
     if (updated && updated.value() == 0)
-        updated = Sql::execute(db,
-                               QStringLiteral("INSERT INTO tblSysOption (itemValue, SysOption) VALUES (?, ?)"),
-                               {optionText(value), stored});
+        updated = Sql::execute(
+            db,
+            QStringLiteral("INSERT INTO tblSysOption (itemValue, SysOption) VALUES (?, ?)"),
+            {optionText(value), stored});
     if (!updated)
         HandleError(kGeneralFunction, QStringLiteral("SetOption - ") + key, updated.error());
 }
@@ -84,9 +87,10 @@ Result<QString> ReadOption(const QString &key, bool perMachine)
     const QString guid = GetRegistryValue(QStringLiteral("GUID"));
     if (perMachine && guid.isEmpty())
         return QString();
-    auto r = Sql::selectValue(gcnIndicator.db(),
-                              QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ?"),
-                              {storedKey(guid, key, perMachine)});
+    auto r =
+        Sql::selectValue(gcnIndicator.db(),
+                         QStringLiteral("SELECT itemValue FROM tblSysOption WHERE SysOption = ?"),
+                         {storedKey(guid, key, perMachine)});
     if (!r)
         return r.error();
     return r.value().isNull() ? QString() : r.value().toString();

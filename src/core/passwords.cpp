@@ -11,8 +11,8 @@ constexpr int kOutOfMemory = 7;
 
 // The hash of a random text nobody knows, made with the same limits as every stored password.
 // Checked in place of a missing hash so that the check costs the same; its result is ignored.
-constexpr const char *kStandInHash =
-    "$argon2id$v=19$m=65536,t=2,p=1$ZyyyHojznfshvbvLsrSysg$Hs0JliVuJpLrQBSiOa0SOlHCQLih+xceLMqFV9eKvA8";
+constexpr const char *kStandInHash = "$argon2id$v=19$m=65536,t=2,p=1$ZyyyHojznfshvbvLsrSysg$"
+                                     "Hs0JliVuJpLrQBSiOa0SOlHCQLih+xceLMqFV9eKvA8";
 
 std::atomic<quint64> g_verifications{0};
 
@@ -45,12 +45,15 @@ Result<QString> hash(const QString &password)
         return SqlError{kOutOfMemory, QStringLiteral("The password library could not be started.")};
     QByteArray utf8 = password.toUtf8();
     char hashed[crypto_pwhash_STRBYTES];
-    const int failed = crypto_pwhash_str(hashed, utf8.constData(), quint64(utf8.size()),
+    const int failed = crypto_pwhash_str(hashed,
+                                         utf8.constData(),
+                                         quint64(utf8.size()),
                                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                          crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     if (failed != 0)
-        return SqlError{kOutOfMemory, QStringLiteral("Out of memory while protecting the password.")};
+        return SqlError{kOutOfMemory,
+                        QStringLiteral("Out of memory while protecting the password.")};
     return QString::fromLatin1(hashed);
 }
 
@@ -62,8 +65,8 @@ bool verify(const QString &typed, const QString &stored)
     const bool real = isHash(storedHash);
     QByteArray utf8 = typed.toUtf8();
     const bool match = crypto_pwhash_str_verify(real ? storedHash.constData() : kStandInHash,
-                                                utf8.constData(), quint64(utf8.size()))
-                       == 0;
+                                                utf8.constData(),
+                                                quint64(utf8.size())) == 0;
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     ++g_verifications;
     return real && match;

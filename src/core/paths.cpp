@@ -20,14 +20,14 @@ QString path(const char *folder)
 
 QString mainDbPath()
 {
-    return path(kDataFolder) + QLatin1Char('/') + QLatin1String(kMainDbName)
-           + QLatin1String(kDbSuffix);
+    return path(kDataFolder) + QLatin1Char('/') + QLatin1String(kMainDbName) +
+           QLatin1String(kDbSuffix);
 }
 
 QString indicatorDbPath()
 {
-    return path(kDataFolder) + QLatin1Char('/') + QLatin1String(kIndicatorDbName)
-           + QLatin1String(kDbSuffix);
+    return path(kDataFolder) + QLatin1Char('/') + QLatin1String(kIndicatorDbName) +
+           QLatin1String(kDbSuffix);
 }
 
 QString settingsPath()

@@ -17,13 +17,16 @@ public:
     virtual ~Prompter() = default;
     // `defaultAnswer` is the button that Enter presses; when the question has no such button,
     // the first one is the default. A question whose Yes deletes or drops work passes No.
-    virtual Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title,
+    virtual Answer ask(const QString &text,
+                       Icon icon,
+                       Buttons buttons,
+                       const QString &title,
                        Answer defaultAnswer = Answer::Ok) = 0;
 
     // Asks for a line of text, offering `proposed`; the typed text (which may be empty), or
     // nothing when the user cancels. A prompter that cannot take typed answers cancels.
-    virtual std::optional<QString> askText(const QString &text, const QString &proposed,
-                                           const QString &title = {})
+    virtual std::optional<QString>
+    askText(const QString &text, const QString &proposed, const QString &title = {})
     {
         (void)text;
         (void)proposed;

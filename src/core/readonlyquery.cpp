@@ -22,16 +22,18 @@ ReadOnlyQueryLimits &limits()
 
 SqlError refused(const QString &why, const QString &sql)
 {
-    return SqlError{kReadOnlyQueryRefused,
-                    QStringLiteral("The stored query cannot be run: %1 Only one SELECT statement is run, "
-                                   "and only to read the program's tables.")
-                        .arg(why),
-                    sql};
+    return SqlError{
+        kReadOnlyQueryRefused,
+        QStringLiteral("The stored query cannot be run: %1 Only one SELECT statement is run, "
+                       "and only to read the program's tables.")
+            .arg(why),
+        sql};
 }
 
 QString quoted(const QString &identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') +
+           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QString roleName()
@@ -43,15 +45,17 @@ QString roleName()
 // can run as the report role; `user` is the login role of the workstations.
 QString serverSetUpStatements(const QString &user)
 {
-    return QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2; and in the database: REVOKE EXECUTE ON "
-                          "FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC; GRANT EXECUTE ON "
-                          "FUNCTION pg_catalog.set_config(text, text, boolean) TO %2;")
+    return QStringLiteral(
+               "CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2; and in the database: REVOKE EXECUTE ON "
+               "FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC; GRANT EXECUTE ON "
+               "FUNCTION pg_catalog.set_config(text, text, boolean) TO %2;")
         .arg(roleName(), quoted(user));
 }
 
 SqlError stopped(const QString &why, const QString &sql)
 {
-    return SqlError{kReadOnlyQueryStopped, QStringLiteral("The stored query was stopped: %1").arg(why), sql};
+    return SqlError{
+        kReadOnlyQueryStopped, QStringLiteral("The stored query was stopped: %1").arg(why), sql};
 }
 
 // What the user is told about a run stopped for `stop`.
@@ -59,11 +63,14 @@ SqlError stopError(ReadOnlyQuery::Stop stop, const ReadOnlyQueryLimits &limits, 
 {
     switch (stop) {
     case ReadOnlyQuery::Stop::Cancelled:
-        return SqlError{kReadOnlyQueryCancelled, QStringLiteral("The stored query was cancelled."), sql};
-    case ReadOnlyQuery::Stop::Time:
-    {
+        return SqlError{
+            kReadOnlyQueryCancelled, QStringLiteral("The stored query was cancelled."), sql};
+    case ReadOnlyQuery::Stop::Time: {
         const int seconds = qMax(1, limits.timeMs / 1000);
-        return stopped(QStringLiteral("it ran longer than %1 second%2.").arg(seconds).arg(seconds == 1 ? "" : "s"), sql);
+        return stopped(QStringLiteral("it ran longer than %1 second%2.")
+                           .arg(seconds)
+                           .arg(seconds == 1 ? "" : "s"),
+                       sql);
     }
     case ReadOnlyQuery::Stop::Rows:
         return stopped(QStringLiteral("it returned more than %1 rows.").arg(limits.rows), sql);
@@ -71,7 +78,9 @@ SqlError stopError(ReadOnlyQuery::Stop stop, const ReadOnlyQueryLimits &limits, 
     case ReadOnlyQuery::Stop::None:
         break;
     }
-    return stopped(QStringLiteral("its rows took more than %1 MB.").arg(qMax<qint64>(1, limits.bytes >> 20)), sql);
+    return stopped(
+        QStringLiteral("its rows took more than %1 MB.").arg(qMax<qint64>(1, limits.bytes >> 20)),
+        sql);
 }
 
 // The bounds of one run: the time since it began, the rows and the memory they take, and the
@@ -142,7 +151,8 @@ class OwnConnection
 public:
     explicit OwnConnection(QString name = kConnectionName)
         : m_name(std::move(name))
-    {}
+    {
+    }
     ~OwnConnection()
     {
         if (!QSqlDatabase::contains(m_name))
@@ -173,16 +183,21 @@ const QSet<QString> &safeFunctions()
     static const QSet<QString> names = [] {
         QSet<QString> set;
         for (const char *name :
-             {"abs", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif",
-              "instr", "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min", "nullif",
-              "printf", "quote", "random", "replace", "round", "rtrim", "sign", "soundex", "substr",
-              "substring", "trim", "typeof", "unicode", "unlikely", "upper", "date", "time", "datetime",
-              "julianday", "unixepoch", "strftime", "avg", "count", "group_concat", "string_agg", "sum",
-              "total", "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag",
-              "lead", "first_value", "last_value", "nth_value", "acos", "acosh", "asin", "asinh", "atan",
-              "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees", "exp", "floor", "ln", "log",
-              "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh",
-              "trunc"})
+             {"abs",     "char",         "coalesce",     "concat",    "concat_ws", "format",
+              "glob",    "hex",          "ifnull",       "iif",       "instr",     "length",
+              "like",    "likelihood",   "likely",       "lower",     "ltrim",     "max",
+              "min",     "nullif",       "printf",       "quote",     "random",    "replace",
+              "round",   "rtrim",        "sign",         "soundex",   "substr",    "substring",
+              "trim",    "typeof",       "unicode",      "unlikely",  "upper",     "date",
+              "time",    "datetime",     "julianday",    "unixepoch", "strftime",  "avg",
+              "count",   "group_concat", "string_agg",   "sum",       "total",     "row_number",
+              "rank",    "dense_rank",   "percent_rank", "cume_dist", "ntile",     "lag",
+              "lead",    "first_value",  "last_value",   "nth_value", "acos",      "acosh",
+              "asin",    "asinh",        "atan",         "atan2",     "atanh",     "ceil",
+              "ceiling", "cos",          "cosh",         "degrees",   "exp",       "floor",
+              "ln",      "log",          "log10",        "log2",      "mod",       "pi",
+              "pow",     "power",        "radians",      "sin",       "sinh",      "sqrt",
+              "tan",     "tanh",         "trunc"})
             set.insert(QLatin1String(name));
         return set;
     }();
@@ -211,7 +226,8 @@ QString lower(const char *text)
     return QString::fromUtf8(text ? text : "").toLower();
 }
 
-int authorizeRead(void *data, int action, const char *first, const char *second, const char *db, const char *)
+int authorizeRead(
+    void *data, int action, const char *first, const char *second, const char *db, const char *)
 {
     auto *g = static_cast<ReadGuard *>(data);
     switch (action) {
@@ -223,14 +239,16 @@ int authorizeRead(void *data, int action, const char *first, const char *second,
         if (!db || (lower(db) == QLatin1String("temp") && lower(first) == QLatin1String("tbluser")))
             return SQLITE_OK;
         if (!g->files.contains(lower(db)) || !g->tables.contains(lower(first)))
-            return g->deny(QStringLiteral("it reads %1, which is not a table of the program.").arg(QString::fromUtf8(first)));
+            return g->deny(QStringLiteral("it reads %1, which is not a table of the program.")
+                               .arg(QString::fromUtf8(first)));
         if (lower(first) == QLatin1String("tbluser") && lower(second) == QLatin1String("password"))
             return g->deny(QStringLiteral("it reads the users' passwords."));
         return SQLITE_OK;
     case SQLITE_FUNCTION:
         if (safeFunctions().contains(lower(second)))
             return SQLITE_OK;
-        return g->deny(QStringLiteral("it calls %1(), which a report may not use.").arg(QString::fromUtf8(second)));
+        return g->deny(QStringLiteral("it calls %1(), which a report may not use.")
+                           .arg(QString::fromUtf8(second)));
     default:
         return g->deny(QStringLiteral("it does more than read."));
     }
@@ -265,18 +283,21 @@ Status openSqlite(const Connection &source, ReadGuard &guard)
     // The file attached to the source is attached here too (for the main file: the indicator
     // file's sites, crews and look-ups), under the same name.
     if (!source.attachPath().isEmpty()) {
-        const QString alias = source.file() == DbFile::Main ? QStringLiteral("indicator") : QStringLiteral("maindata");
-        auto attached = Sql::execute(database, QStringLiteral("ATTACH DATABASE ? AS ") + alias,
+        const QString alias = source.file() == DbFile::Main ? QStringLiteral("indicator")
+                                                            : QStringLiteral("maindata");
+        auto attached = Sql::execute(database,
+                                     QStringLiteral("ATTACH DATABASE ? AS ") + alias,
                                      {Sql::fileUri(source.attachPath(), "ro")});
         if (!attached)
             return attached.error();
         guard.files.insert(alias);
     }
     for (const QString &file : std::as_const(guard.files)) {
-        const auto tables = firstColumn(database,
-                                        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
-                                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
-                                            .arg(file));
+        const auto tables =
+            firstColumn(database,
+                        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
+                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+                            .arg(file));
         if (!tables)
             return tables.error();
         for (const QString &table : tables.value())
@@ -290,8 +311,8 @@ Status openSqlite(const Connection &source, ReadGuard &guard)
 Status hidePasswords(const QSqlDatabase &db, const ReadGuard &guard)
 {
     for (const QString &file : guard.files) {
-        const auto userColumns =
-            firstColumn(db, QStringLiteral("SELECT name FROM pragma_table_info('tblUser', '%1')").arg(file));
+        const auto userColumns = firstColumn(
+            db, QStringLiteral("SELECT name FROM pragma_table_info('tblUser', '%1')").arg(file));
         if (!userColumns)
             return userColumns.error();
         QStringList columns;
@@ -300,8 +321,10 @@ Status hidePasswords(const QSqlDatabase &db, const ReadGuard &guard)
                 columns << quoted(c);
         if (columns.isEmpty())
             continue;
-        auto made = Sql::execute(db, QStringLiteral("CREATE TEMP VIEW tblUser AS SELECT %1 FROM %2.tblUser")
-                                         .arg(columns.join(QStringLiteral(", ")), file));
+        auto made =
+            Sql::execute(db,
+                         QStringLiteral("CREATE TEMP VIEW tblUser AS SELECT %1 FROM %2.tblUser")
+                             .arg(columns.join(QStringLiteral(", ")), file));
         if (!made)
             return made.error();
     }
@@ -340,7 +363,8 @@ public:
         , m_sql(std::move(sql))
         , m_bounds(bounds)
         , m_limits(limits)
-    {}
+    {
+    }
     ~ServerRun()
     {
         if (m_begun)
@@ -381,24 +405,28 @@ private:
     Status becomeReportRole()
     {
         PGresult *r = PQexec(m_conn, "SELECT current_schema(), current_user");
-        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0);
+        const bool ok =
+            PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0);
         const QByteArray schema = ok ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
         const QString user = ok ? QString::fromUtf8(PQgetvalue(r, 0, 1)) : QString();
         PQclear(r);
         if (!ok)
             return SqlError{-1, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), m_sql};
-        const QByteArray settings = QStringLiteral("SET LOCAL statement_timeout = %1; SET LOCAL search_path = %2, %3")
-                                        .arg(m_limits.timeMs)
-                                        .arg(identifier(roleName().toUtf8()), identifier(schema))
-                                        .toUtf8();
+        const QByteArray settings =
+            QStringLiteral("SET LOCAL statement_timeout = %1; SET LOCAL search_path = %2, %3")
+                .arg(m_limits.timeMs)
+                .arg(identifier(roleName().toUtf8()), identifier(schema))
+                .toUtf8();
         if (Status s = command(settings.constData()); !s)
             return s;
         if (!command(QByteArray("SET LOCAL ROLE ") + identifier(roleName().toUtf8())))
             return setUpIncomplete(user);
-        PGresult *check = PQexec(m_conn, "SELECT has_function_privilege("
-                                         "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')");
-        const bool mayChangeRole = PQresultStatus(check) != PGRES_TUPLES_OK || PQntuples(check) != 1
-                                   || QByteArray(PQgetvalue(check, 0, 0)) != "f";
+        PGresult *check = PQexec(m_conn,
+                                 "SELECT has_function_privilege("
+                                 "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')");
+        const bool mayChangeRole = PQresultStatus(check) != PGRES_TUPLES_OK ||
+                                   PQntuples(check) != 1 ||
+                                   QByteArray(PQgetvalue(check, 0, 0)) != "f";
         PQclear(check);
         if (mayChangeRole)
             return setUpIncomplete(user);
@@ -407,12 +435,13 @@ private:
 
     SqlError setUpIncomplete(const QString &user) const
     {
-        return SqlError{kReadOnlyQueryRefused,
-                        QStringLiteral("Stored queries cannot run on this server yet: they run as the role %1, "
-                                       "which the server's administrator sets up once (%2) before "
-                                       "harvenlode-setup is run again.")
-                            .arg(roleName(), serverSetUpStatements(user)),
-                        m_sql};
+        return SqlError{
+            kReadOnlyQueryRefused,
+            QStringLiteral("Stored queries cannot run on this server yet: they run as the role %1, "
+                           "which the server's administrator sets up once (%2) before "
+                           "harvenlode-setup is run again.")
+                .arg(roleName(), serverSetUpStatements(user)),
+            m_sql};
     }
 
     QByteArray identifier(const QByteArray &name) const
@@ -488,9 +517,10 @@ private:
         if (state == QLatin1String("42601") && text.contains(QLatin1String("multiple commands")))
             return refused(QStringLiteral("it holds more than one statement."), m_sql);
         if (state == QLatin1String("42501"))
-            return refused(QStringLiteral("it reads or calls what a report may not (%1).")
-                               .arg(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))),
-                           m_sql);
+            return refused(
+                QStringLiteral("it reads or calls what a report may not (%1).")
+                    .arg(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))),
+                m_sql);
         if (state == QLatin1String("57014"))
             return stopError(ReadOnlyQuery::Stop::Time, m_limits, m_sql);
         return SqlError{-1, text, m_sql};
@@ -562,12 +592,15 @@ class RoleSetUp
 public:
     explicit RoleSetUp(const QSqlDatabase &db)
         : m_db(db)
-    {}
+    {
+    }
 
     Status run()
     {
-        auto me = Sql::select(m_db, QStringLiteral("SELECT current_user, rolsuper, rolcreaterole, current_schema() "
-                                                   "FROM pg_roles WHERE rolname = current_user"));
+        auto me = Sql::select(
+            m_db,
+            QStringLiteral("SELECT current_user, rolsuper, rolcreaterole, current_schema() "
+                           "FROM pg_roles WHERE rolname = current_user"));
         if (!me)
             return me.error();
         if (me.value().count() != 1)
@@ -587,18 +620,22 @@ public:
         }
         if (superuser) {
             for (const QString &sql :
-                 {QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"),
-                  QStringLiteral("GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
+                 {QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, "
+                                 "boolean) FROM PUBLIC"),
+                  QStringLiteral(
+                      "GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
                       .arg(quoted(m_user))})
                 if (Status s = exec(sql); !s)
                     return s;
         }
         if (!roleExists() || !mayUseRole() || roleMayChangeRole())
-            return SqlError{-1, QStringLiteral("Users' stored queries run on the server as the role %1, which "
-                                               "%2 may not make or use. Have the server's administrator run, "
-                                               "as the server's superuser: %3 Then run harvenlode-setup again.")
-                                    .arg(roleName(), m_user, serverSetUpStatements(m_user)),
-                            {}};
+            return SqlError{
+                -1,
+                QStringLiteral("Users' stored queries run on the server as the role %1, which "
+                               "%2 may not make or use. Have the server's administrator run, "
+                               "as the server's superuser: %3 Then run harvenlode-setup again.")
+                    .arg(roleName(), m_user, serverSetUpStatements(m_user)),
+                {}};
         return grantReads(schema);
     }
 
@@ -615,18 +652,25 @@ private:
               QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(tables, role),
               QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(tables, role),
               QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(tables, role),
-              QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2").arg(tables, role)})
+              QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2")
+                  .arg(tables, role)})
             if (Status s = exec(sql); !s)
                 return s;
         return success();
     }
 
-    bool roleExists() const { return isTrue(QStringLiteral("SELECT count(*) > 0 FROM pg_roles WHERE rolname = ?")); }
-    bool mayUseRole() const { return isTrue(QStringLiteral("SELECT pg_has_role(current_user, ?, 'MEMBER')")); }
+    bool roleExists() const
+    {
+        return isTrue(QStringLiteral("SELECT count(*) > 0 FROM pg_roles WHERE rolname = ?"));
+    }
+    bool mayUseRole() const
+    {
+        return isTrue(QStringLiteral("SELECT pg_has_role(current_user, ?, 'MEMBER')"));
+    }
     bool roleMayChangeRole() const
     {
-        return isTrue(QStringLiteral(
-            "SELECT has_function_privilege(?, 'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')"));
+        return isTrue(QStringLiteral("SELECT has_function_privilege(?, "
+                                     "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')"));
     }
 
     bool isTrue(const QString &sql) const
@@ -664,7 +708,8 @@ ReadOnlyQuery::ReadOnlyQuery(const Connection &source, QString sql)
     : m_source(source)
     , m_sql(std::move(sql))
     , m_limits(limits())
-{}
+{
+}
 
 Result<RowSet> ReadOnlyQuery::run()
 {
@@ -682,7 +727,9 @@ Result<RowSet> ReadOnlyQuery::runSqlite()
     if (Status s = hidePasswords(own.db(), guard); !s)
         return s.error();
     sqlite3 *handle = Sql::nativeHandle(own.db());
-    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, int(qMin<qint64>(m_limits.bytes, std::numeric_limits<int>::max())));
+    sqlite3_limit(handle,
+                  SQLITE_LIMIT_LENGTH,
+                  int(qMin<qint64>(m_limits.bytes, std::numeric_limits<int>::max())));
     sqlite3_set_authorizer(handle, authorizeRead, &guard);
     if (Status s = checkSqlite(own.db(), m_sql, guard); !s)
         return s.error();
@@ -720,8 +767,8 @@ Result<RowSet> selectReadOnly(const Connection &source, const QString &sql)
 
 bool isStoredQueryStop(const SqlError &error)
 {
-    return error.number == kReadOnlyQueryRefused || error.number == kReadOnlyQueryStopped
-           || error.number == kReadOnlyQueryCancelled;
+    return error.number == kReadOnlyQueryRefused || error.number == kReadOnlyQueryStopped ||
+           error.number == kReadOnlyQueryCancelled;
 }
 
 Status PrepareReportRole(const DatabaseSettings &settings)

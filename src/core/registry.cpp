@@ -81,7 +81,8 @@ bool looksLikeIni(const QByteArray &bytes)
         return false;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
             continue;
@@ -114,9 +115,10 @@ Result<QByteArray> readSettingsBytes(const QString &path)
 // the line ("=", "%", "[" and the like) as %XX or %UXXXX, as earlier versions wrote them.
 bool plainKeyCharacter(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')
-           || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(' ');
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
+           c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(' ');
 }
 
 QString encodeKey(const QString &path)
@@ -186,11 +188,21 @@ QString encodeValue(const QString &value)
     QString out = QStringLiteral("\"");
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
@@ -217,9 +229,15 @@ QString decodeValue(const QString &stored)
         const QChar next = inner.at(++i);
         bool ok = false;
         switch (next.unicode()) {
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
         case 'x': {
             const ushort code = inner.mid(i + 1, 2).toUShort(&ok, 16);
             if (ok) {
@@ -230,7 +248,8 @@ QString decodeValue(const QString &stored)
             }
             break;
         }
-        default: out += next; // \\ and \" and any other escaped character
+        default:
+            out += next; // \\ and \" and any other escaped character
         }
     }
     return out;
@@ -248,13 +267,16 @@ public:
         if (!bytes)
             return bytes.error();
         if (!looksLikeIni(bytes.value()))
-            return SqlError{75, QStringLiteral("The settings file \"%1\" is damaged; it is left unchanged.")
-                                    .arg(DataRoot::settingsPath())};
+            return SqlError{
+                75,
+                QStringLiteral("The settings file \"%1\" is damaged; it is left unchanged.")
+                    .arg(DataRoot::settingsPath())};
         SettingsFile file;
         QString section;
         for (const QString &raw : QString::fromUtf8(bytes.value()).split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+                line.startsWith(QLatin1Char('#')))
                 continue;
             if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
                 section = decodeKey(line.mid(1, line.size() - 2).trimmed());
@@ -279,8 +301,8 @@ public:
             text += '[' + encodeKey(section).toUtf8() + "]\n";
             for (const auto &[path, value] : m_values) {
                 if (sectionOf(path) == section)
-                    text += encodeKey(path.mid(section.size() + 1)).toUtf8() + '='
-                            + encodeValue(value).toUtf8() + '\n';
+                    text += encodeKey(path.mid(section.size() + 1)).toUtf8() + '=' +
+                            encodeValue(value).toUtf8() + '\n';
             }
         }
         QSaveFile file(DataRoot::settingsPath());
@@ -365,13 +387,15 @@ bool clsRegistry::fileIsUsable(QString *why)
 
 QString clsRegistry::groupOf(const QString &sKey) const
 {
-    const QString root = m_rootKey == HKEY_LOCAL_MACHINE ? QStringLiteral("HKEY_LOCAL_MACHINE")
-                         : m_rootKey == HKEY_CURRENT_USER
-                             ? QStringLiteral("HKEY_CURRENT_USER")
-                             : QStringLiteral("HKEY_%1").arg(quint32(m_rootKey), 8, 16, QLatin1Char('0'));
+    const QString root =
+        m_rootKey == HKEY_LOCAL_MACHINE ? QStringLiteral("HKEY_LOCAL_MACHINE")
+        : m_rootKey == HKEY_CURRENT_USER
+            ? QStringLiteral("HKEY_CURRENT_USER")
+            : QStringLiteral("HKEY_%1").arg(quint32(m_rootKey), 8, 16, QLatin1Char('0'));
     QStringList parts{root};
-    for (const QString &p : QString(sKey).replace(QLatin1Char('/'), QLatin1Char('\\')).split(
-             QLatin1Char('\\'), Qt::SkipEmptyParts))
+    for (const QString &p : QString(sKey)
+                                .replace(QLatin1Char('/'), QLatin1Char('\\'))
+                                .split(QLatin1Char('\\'), Qt::SkipEmptyParts))
         parts << p;
     return parts.join(QLatin1Char('/'));
 }
@@ -422,7 +446,8 @@ bool clsRegistry::GetValue(const QString &sKey, const QString &sField, QString &
     const QString name = storedName(file.value(), group, sField);
     if (name.isEmpty() || (name == kKeyMarker && !sField.isEmpty()))
         return false;
-    const TypedText v = decode(file.value().value(group + QLatin1Char('/') + name).value_or(QString()));
+    const TypedText v =
+        decode(file.value().value(group + QLatin1Char('/') + name).value_or(QString()));
     switch (v.type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
@@ -491,8 +516,8 @@ bool clsRegistry::DeleteKeyTree(const QString &sKey)
     QStringList subKeys;
     ListSubKeys(sKey, subKeys);
     for (const QString &sub : subKeys)
-        DeleteKeyTree(QString(sKey + QLatin1Char('\\') + sub).replace(QLatin1String("\\\\"),
-                                                                      QLatin1String("\\")));
+        DeleteKeyTree(QString(sKey + QLatin1Char('\\') + sub)
+                          .replace(QLatin1String("\\\\"), QLatin1String("\\")));
     auto file = SettingsFile::read();
     if (!file)
         return false;

@@ -20,22 +20,23 @@ struct SqlError
     // SQLITE_BUSY and SQLITE_LOCKED, PostgreSQL's lock time-out.
     bool isBusy() const
     {
-        return number == 5 || number == 261 || number == 517 || number == 773 || number == 6
-               || number == 262 || number == 518;
+        return number == 5 || number == 261 || number == 517 || number == 773 || number == 6 ||
+               number == 262 || number == 518;
     }
 };
 
 // The value of a step that may fail, or the failure. A result is never dropped unread.
-template<typename T>
-class [[nodiscard]] Result
+template <typename T> class [[nodiscard]] Result
 {
 public:
     Result(T value)
         : m_data(std::move(value))
-    {}
+    {
+    }
     Result(SqlError error)
         : m_data(std::move(error))
-    {}
+    {
+    }
 
     bool ok() const { return std::holds_alternative<T>(m_data); }
     explicit operator bool() const { return ok(); }
@@ -52,7 +53,8 @@ private:
 };
 
 struct Done
-{};
+{
+};
 using Status = Result<Done>;
 inline Status success()
 {

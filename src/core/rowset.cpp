@@ -4,7 +4,8 @@ RowSet::RowSet(QStringList columns, QList<QVariantList> rows)
     : m_columns(std::move(columns))
     , m_rows(std::move(rows))
     , m_open(true)
-{}
+{
+}
 
 int RowSet::columnIndex(const QString &name) const
 {

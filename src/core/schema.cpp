@@ -28,7 +28,8 @@ QString readResource(const QString &path)
 
 QString folderOf(DbFile file)
 {
-    return file == DbFile::Main ? QStringLiteral(":/schema/main") : QStringLiteral(":/schema/indicator");
+    return file == DbFile::Main ? QStringLiteral(":/schema/main")
+                                : QStringLiteral(":/schema/indicator");
 }
 
 QList<Step> stepsIn(const QString &folder)
@@ -72,7 +73,8 @@ std::optional<std::pair<qint64, int>> serverMarks(const QSqlDatabase &db)
 {
     if (!Sql::isTable(db, QStringLiteral("tblSchemaInfo")))
         return std::nullopt;
-    auto rows = Sql::select(db, QStringLiteral("SELECT ApplicationId, SchemaVersion FROM tblSchemaInfo"));
+    auto rows =
+        Sql::select(db, QStringLiteral("SELECT ApplicationId, SchemaVersion FROM tblSchemaInfo"));
     if (!rows || rows.value().count() != 1)
         return std::nullopt;
     return std::make_pair(rows.value().value(0).toLongLong(), rows.value().value(1).toInt());
@@ -83,15 +85,17 @@ Status migrateServer(const QSqlDatabase &db, int current)
     for (const Step &step : serverSteps()) {
         if (step.version <= current)
             continue;
-        const QString script = QStringLiteral("BEGIN;\n%1\nUPDATE tblSchemaInfo SET SchemaVersion = %2;\nCOMMIT;")
-                                   .arg(step.sql)
-                                   .arg(step.version);
+        const QString script =
+            QStringLiteral("BEGIN;\n%1\nUPDATE tblSchemaInfo SET SchemaVersion = %2;\nCOMMIT;")
+                .arg(step.sql)
+                .arg(step.version);
         Status s = execServerScript(db, script);
         if (!s.ok()) {
             // The step's own failure is what is reported; an undo that fails too adds nothing.
             (void)execServerScript(db, QStringLiteral("ROLLBACK"));
             SqlError e = s.error();
-            e.description = QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
+            e.description =
+                QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
             return e;
         }
     }
@@ -101,7 +105,8 @@ Status migrateServer(const QSqlDatabase &db, int current)
 
 SqlError nativeError(sqlite3 *handle, const QString &what)
 {
-    return SqlError{sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), what};
+    return SqlError{
+        sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), what};
 }
 
 Status execScript(sqlite3 *handle, const QString &sql)
@@ -118,8 +123,8 @@ int userVersion(sqlite3 *handle)
 {
     sqlite3_stmt *stmt = nullptr;
     int version = -1;
-    if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
         version = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
     return version;
@@ -135,11 +140,14 @@ int applicationId(DbFile file)
 
 bool isIndicatorTable(const QString &table)
 {
-    static const QStringList tables = {
-        QStringLiteral("tblIndicator"),  QStringLiteral("tblSite"),
-        QStringLiteral("tblLocation"),   QStringLiteral("tblCostCenter"),
-        QStringLiteral("tblCrew"),       QStringLiteral("tblSysOption"),
-        QStringLiteral("tblGridSetting"), QStringLiteral("tblErrorList")};
+    static const QStringList tables = {QStringLiteral("tblIndicator"),
+                                       QStringLiteral("tblSite"),
+                                       QStringLiteral("tblLocation"),
+                                       QStringLiteral("tblCostCenter"),
+                                       QStringLiteral("tblCrew"),
+                                       QStringLiteral("tblSysOption"),
+                                       QStringLiteral("tblGridSetting"),
+                                       QStringLiteral("tblErrorList")};
     return tables.contains(table, Qt::CaseInsensitive);
 }
 
@@ -163,7 +171,8 @@ QString spelling(const QString &name)
 {
     static const QHash<QString, QString> names = [] {
         static const QRegularExpression declared(
-            QStringLiteral("(?:CREATE TABLE (\\w+))|(?:^\\s+(\\w+)\\s+(?:TEXT|INTEGER|REAL|BLOB)\\b)"),
+            QStringLiteral(
+                "(?:CREATE TABLE (\\w+))|(?:^\\s+(\\w+)\\s+(?:TEXT|INTEGER|REAL|BLOB)\\b)"),
             QRegularExpression::MultilineOption);
         QHash<QString, QString> result;
         for (DbFile file : {DbFile::Main, DbFile::Indicator}) {
@@ -184,15 +193,18 @@ Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &setti
 {
     const auto marks = serverMarks(db);
     if (!marks || marks->first != applicationId(DbFile::Main))
-        return SqlError{26, QStringLiteral("The PostgreSQL database %1 is not a Harvenlode database. %2")
-                                .arg(settings.describe(), serverKeyHint())};
+        return SqlError{
+            26,
+            QStringLiteral("The PostgreSQL database %1 is not a Harvenlode database. %2")
+                .arg(settings.describe(), serverKeyHint())};
     if (marks->second > latestServerVersion())
-        return SqlError{26, QStringLiteral("The PostgreSQL database %1 was made by a newer version of "
-                                           "Harvenlode (schema %2, this program knows up to %3). "
-                                           "Install the newer version on this workstation.")
-                                .arg(settings.describe())
-                                .arg(marks->second)
-                                .arg(latestServerVersion())};
+        return SqlError{26,
+                        QStringLiteral("The PostgreSQL database %1 was made by a newer version of "
+                                       "Harvenlode (schema %2, this program knows up to %3). "
+                                       "Install the newer version on this workstation.")
+                            .arg(settings.describe())
+                            .arg(marks->second)
+                            .arg(latestServerVersion())};
     return success();
 }
 
@@ -212,9 +224,11 @@ Status createServerSchema(const DatabaseSettings &settings)
             if (!tables)
                 s = tables.error();
             else if (!tables.value().isEmpty())
-                s = SqlError{58, QStringLiteral("The PostgreSQL database %1 already holds tables of another "
-                                                "program; nothing was changed. %2")
-                                     .arg(settings.describe(), serverKeyHint())};
+                s = SqlError{
+                    58,
+                    QStringLiteral("The PostgreSQL database %1 already holds tables of another "
+                                   "program; nothing was changed. %2")
+                        .arg(settings.describe(), serverKeyHint())};
             else
                 s = migrateServer(db, 0);
         }
@@ -244,16 +258,18 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion)
             continue;
         if (step.version > upToVersion)
             break;
-        const QString script = QStringLiteral("BEGIN IMMEDIATE;\n%1\nPRAGMA user_version = %2;\nCOMMIT;")
-                                   .arg(step.sql)
-                                   .arg(step.version);
+        const QString script =
+            QStringLiteral("BEGIN IMMEDIATE;\n%1\nPRAGMA user_version = %2;\nCOMMIT;")
+                .arg(step.sql)
+                .arg(step.version);
         Status s = execScript(handle, script);
         Sql::schemaChanged();
         if (!s.ok()) {
             // The step's own failure is what is reported; an undo that fails too adds nothing.
             (void)execScript(handle, QStringLiteral("ROLLBACK"));
             SqlError e = s.error();
-            e.description = QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
+            e.description =
+                QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
             return e;
         }
     }
@@ -290,8 +306,8 @@ Status createDatabase(const QString &path, DbFile file)
         sqlite3_close(handle);
         return e;
     }
-    Status s = execScript(handle,
-                          QStringLiteral("PRAGMA application_id = %1;").arg(applicationId(file)));
+    Status s =
+        execScript(handle, QStringLiteral("PRAGMA application_id = %1;").arg(applicationId(file)));
     if (s.ok())
         s = migrate(handle, file);
     if (s.ok())
@@ -312,7 +328,8 @@ Status ensureWotempTable(const QSqlDatabase &db)
     const QString file = Sql::isServer(db) ? QStringLiteral(":/schema/postgresql/tblwotemp.sql")
                                            : QStringLiteral(":/schema/tblwotemp.sql");
     QString sql = readResource(file);
-    sql.remove(QRegularExpression(QStringLiteral("^--[^\\n]*\\n"), QRegularExpression::MultilineOption));
+    sql.remove(
+        QRegularExpression(QStringLiteral("^--[^\\n]*\\n"), QRegularExpression::MultilineOption));
     auto r = Sql::execute(db, sql.trimmed());
     if (!r)
         return r.error();
@@ -326,9 +343,11 @@ QString changesTableSql()
 
 QStringList remoteErrorTableSql(Engine engine)
 {
-    QString sql = readResource(engine == Engine::PostgreSQL ? QStringLiteral(":/schema/postgresql/remote_error.sql")
-                                                            : QStringLiteral(":/schema/remote_error.sql"));
-    sql.remove(QRegularExpression(QStringLiteral("^--[^\\n]*\\n"), QRegularExpression::MultilineOption));
+    QString sql = readResource(engine == Engine::PostgreSQL
+                                   ? QStringLiteral(":/schema/postgresql/remote_error.sql")
+                                   : QStringLiteral(":/schema/remote_error.sql"));
+    sql.remove(
+        QRegularExpression(QStringLiteral("^--[^\\n]*\\n"), QRegularExpression::MultilineOption));
     QStringList statements;
     for (const QString &statement : sql.split(QRegularExpression(QStringLiteral(";\\s*\\n")))) {
         if (!statement.trimmed().isEmpty())

@@ -28,11 +28,12 @@ void reportFailedStep(const QString &step, const SqlError &reason, bool show)
     writeErrorLog({QStringLiteral("Update Database"), step, reason.number, reason.description, 0});
     if (!show)
         return;
-    prompter().inform(QStringLiteral("Failed to update the database.\nStep: %1\nReason: %2\n\n"
-                                     "Please choose File > Update Database to update the Harvenlode "
-                                     "database.")
-                          .arg(step, reason.description),
-                      Prompter::Icon::Information);
+    prompter().inform(
+        QStringLiteral("Failed to update the database.\nStep: %1\nReason: %2\n\n"
+                       "Please choose File > Update Database to update the Harvenlode "
+                       "database.")
+            .arg(step, reason.description),
+        Prompter::Icon::Information);
 }
 
 bool isInsertRow(const RowSet &row)
@@ -48,8 +49,8 @@ bool alreadyThere(const SqlError &e, bool insertRow)
     // a key conflict for its target being there.
     if (e.isPrimaryKeyConflict() || e.isUniqueConflict())
         return insertRow;
-    return e.description.contains(QLatin1String("already exists"))
-           || e.description.contains(QLatin1String("duplicate column name"));
+    return e.description.contains(QLatin1String("already exists")) ||
+           e.description.contains(QLatin1String("duplicate column name"));
 }
 
 struct Statement
@@ -87,8 +88,8 @@ struct ScriptRun
 {
     bool showMessages;
     double installedVersion;
-    bool failed = false;     // some row stays pending
-    bool result = false;     // the update as a whole failed
+    bool failed = false; // some row stays pending
+    bool result = false; // the update as a whole failed
 
     void rowFailed(const QString &step, const SqlError &reason)
     {
@@ -119,8 +120,9 @@ Result<RowSet> pendingRows(const QSqlDatabase &script)
 // gcnIndicator, everything else (and rows that name no table) through gcnMain.
 const Connection &connectionFor(const RowSet &row)
 {
-    return Schema::isIndicatorTable(row.value(QStringLiteral("TableName")).toString()) ? gcnIndicator
-                                                                                       : gcnMain;
+    return Schema::isIndicatorTable(row.value(QStringLiteral("TableName")).toString())
+               ? gcnIndicator
+               : gcnMain;
 }
 
 // The installed version as one number ("1.6.0.9" is 1609); blank when none is recorded.
@@ -157,10 +159,12 @@ Status recordApplied(const Connection &c, const RowSet &row)
     const QString table = Sql::isServer(c.db()) ? QStringLiteral("tblAppliedChange")
                           : &c == &gcnMain      ? QStringLiteral("main.tblAppliedChange")
                                                 : QStringLiteral("maindata.tblAppliedChange");
-    const auto r = Sql::execute(c.db(),
-                                QStringLiteral("INSERT INTO %1 (Id, DBversion, AppliedOn) VALUES (?, ?, ?)").arg(table),
-                                {row.value(QStringLiteral("Id")), row.value(QStringLiteral("DBversion")).toDouble(),
-                                 Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    const auto r = Sql::execute(
+        c.db(),
+        QStringLiteral("INSERT INTO %1 (Id, DBversion, AppliedOn) VALUES (?, ?, ?)").arg(table),
+        {row.value(QStringLiteral("Id")),
+         row.value(QStringLiteral("DBversion")).toDouble(),
+         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     if (!r)
         return r.error();
     return success();
@@ -212,8 +216,9 @@ void applyRow(const QSqlDatabase &script, RowSet &rows, const QSet<qint64> &appl
 {
     if (!applied.contains(rows.value(QStringLiteral("Id")).toLongLong())) {
         if (!isKnownVersion(rows.value(QStringLiteral("DBversion")), run.installedVersion)) {
-            run.rowFailed(changeStep(rows),
-                          SqlError{-1, QStringLiteral("the row is of a version newer than this program")});
+            run.rowFailed(
+                changeStep(rows),
+                SqlError{-1, QStringLiteral("the row is of a version newer than this program")});
             return;
         }
         if (const Status s = applyRowToDatabase(rows); !s) {
@@ -221,8 +226,10 @@ void applyRow(const QSqlDatabase &script, RowSet &rows, const QSet<qint64> &appl
             return;
         }
     }
-    const auto marked = Sql::execute(script, QStringLiteral("UPDATE tblChanges SET Status = 1 WHERE Id = ?"),
-                                     {rows.value(QStringLiteral("Id"))});
+    const auto marked =
+        Sql::execute(script,
+                     QStringLiteral("UPDATE tblChanges SET Status = 1 WHERE Id = ?"),
+                     {rows.value(QStringLiteral("Id"))});
     if (!marked)
         run.rowFailed(QStringLiteral("marking ") + changeStep(rows) + QStringLiteral(" as done"),
                       marked.error());
@@ -245,15 +252,18 @@ bool applyChangeScript(bool showMessages)
                                        : Result<RowSet>(SqlError{-1, script.lastError().text()});
         const auto applied = appliedRows();
         if (!rows || !applied) {
-            run.rowFailed(QStringLiteral("reading the change script %1").arg(DataRoot::changeScriptPath()),
-                          !rows ? rows.error() : applied.error());
+            run.rowFailed(
+                QStringLiteral("reading the change script %1").arg(DataRoot::changeScriptPath()),
+                !rows ? rows.error() : applied.error());
         } else {
             RowSet &pending = rows.value();
             for (pending.moveFirst(); !pending.eof(); pending.moveNext())
                 applyRow(script, pending, applied.value(), run);
             if (!run.failed && !pending.isEmpty())
-                SetOption(QLatin1String(OptionKey::DbVersion),
-                          pending.valueAt(pending.count() - 1, QStringLiteral("DBversion")).toString(), false);
+                SetOption(
+                    QLatin1String(OptionKey::DbVersion),
+                    pending.valueAt(pending.count() - 1, QStringLiteral("DBversion")).toString(),
+                    false);
         }
         Sql::release(script);
         script.close();
@@ -270,7 +280,10 @@ bool applyChangeScript(bool showMessages)
 
 } // namespace
 
-bool ChangeTargetExists(const QString &table, const QString &field, const QVariant &value, const QString &parent)
+bool ChangeTargetExists(const QString &table,
+                        const QString &field,
+                        const QVariant &value,
+                        const QString &parent)
 {
     const QSqlDatabase db = gcnMain.db();
     if (!Sql::isColumn(db, table, field))
@@ -293,7 +306,8 @@ bool UpdateDatabase(bool showMessages)
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         const Status s = Schema::migrate(*c);
         if (!s.ok()) {
-            reportFailedStep(QStringLiteral("schema of %1").arg(c->path()), s.error(), showMessages);
+            reportFailedStep(
+                QStringLiteral("schema of %1").arg(c->path()), s.error(), showMessages);
             return true;
         }
     }

@@ -17,4 +17,7 @@ bool UpdateDatabase(bool showMessages);
 // Whether a row with this value in the field already exists (read through gcnMain); for
 // tblTableFields the parent names the field's table, for tblSysOption a non-blank parent must
 // match ParentId too. Any failure answers false.
-bool ChangeTargetExists(const QString &table, const QString &field, const QVariant &value, const QString &parent);
+bool ChangeTargetExists(const QString &table,
+                        const QString &field,
+                        const QVariant &value,
+                        const QString &parent);

@@ -13,7 +13,8 @@ namespace Sql {
 // and insert (transaction statements included) with the statement's text and values; an error it
 // returns is that statement's failure, and the statement does not run. Benchmarks use it to
 // record the statements a procedure runs. Cleared with an empty function.
-using StatementFault = std::function<std::optional<SqlError>(const QString &sql, const QVariantList &binds)>;
+using StatementFault =
+    std::function<std::optional<SqlError>(const QString &sql, const QVariantList &binds)>;
 void setStatementFault(StatementFault fault);
 
 } // namespace Sql

@@ -36,7 +36,8 @@ SqlError lookupError(const SqlError &e)
     return e;
 }
 
-std::optional<SqlError> checkColumn(const QSqlDatabase &db, const QString &table, const QString &column)
+std::optional<SqlError>
+checkColumn(const QSqlDatabase &db, const QString &table, const QString &column)
 {
     if (!Sql::isTable(db, table))
         return invalidTable(table);
@@ -46,7 +47,8 @@ std::optional<SqlError> checkColumn(const QSqlDatabase &db, const QString &table
 }
 
 // An order-by text is a comma list of column names, each optionally followed by ASC or DESC.
-std::optional<SqlError> checkOrderBy(const QSqlDatabase &db, const QString &table, const QString &orderBy)
+std::optional<SqlError>
+checkOrderBy(const QSqlDatabase &db, const QString &table, const QString &orderBy)
 {
     // An order-by list made only of columns of the table is remembered like a column name.
     if (Sql::isColumn(db, table, orderBy))
@@ -62,7 +64,9 @@ std::optional<SqlError> checkOrderBy(const QSqlDatabase &db, const QString &tabl
     return std::nullopt;
 }
 
-qint32 largestPlusOne(const QSqlDatabase &db, const QString &table, const QString &column,
+qint32 largestPlusOne(const QSqlDatabase &db,
+                      const QString &table,
+                      const QString &column,
                       const QString &procedure)
 {
     if (auto bad = checkColumn(db, table, column)) {
@@ -82,8 +86,12 @@ qint32 largestPlusOne(const QSqlDatabase &db, const QString &table, const QStrin
     return qint32(largest + 1);
 }
 
-RowSet tableInfo(const QSqlDatabase &db, const QString &table, const QString &orderBy,
-                 const QString &where, const QVariantList &binds, const QString &procedure)
+RowSet tableInfo(const QSqlDatabase &db,
+                 const QString &table,
+                 const QString &orderBy,
+                 const QString &where,
+                 const QVariantList &binds,
+                 const QString &procedure)
 {
     std::optional<SqlError> bad;
     if (!Sql::isTable(db, table))
@@ -129,7 +137,8 @@ qint32 GenerateID(const QString &table, const QString &column)
 
 qint32 GenerateIDWithIndicator(const QString &table, const QString &column)
 {
-    return largestPlusOne(gcnIndicator.db(), table, column, QStringLiteral("GenerateIDWithIndicator"));
+    return largestPlusOne(
+        gcnIndicator.db(), table, column, QStringLiteral("GenerateIDWithIndicator"));
 }
 
 qint32 GenrateUniqueID()
@@ -137,25 +146,34 @@ qint32 GenrateUniqueID()
     return Clock::now().toString(QStringLiteral("MMddHHmmss")).toInt();
 }
 
-RowSet GetTableInfo(const QString &table, const QString &orderBy, const QString &where,
+RowSet GetTableInfo(const QString &table,
+                    const QString &orderBy,
+                    const QString &where,
                     const QVariantList &binds)
 {
     return tableInfo(gcnMain.db(), table, orderBy, where, binds, QStringLiteral("GetTableInfo"));
 }
 
-RowSet GetTableInfoWithIndicator(const QString &table, const QString &orderBy, const QString &where,
+RowSet GetTableInfoWithIndicator(const QString &table,
+                                 const QString &orderBy,
+                                 const QString &where,
                                  const QVariantList &binds)
 {
-    return tableInfo(gcnIndicator.db(), table, orderBy, where, binds,
+    return tableInfo(gcnIndicator.db(),
+                     table,
+                     orderBy,
+                     where,
+                     binds,
                      QStringLiteral("GetTableInfoWithIndicator"));
 }
 
 RowSet GetCrewInfo()
 {
     // Sorted by the crew number itself, not by the display text of the same name.
-    auto r = Sql::select(gcnIndicator.db(),
-                         QStringLiteral("SELECT CrewID, CAST(CrewNumber AS TEXT) || '   ' || Description "
-                                        "AS CrewNumber FROM tblCrew ORDER BY tblCrew.CrewNumber"));
+    auto r = Sql::select(
+        gcnIndicator.db(),
+        QStringLiteral("SELECT CrewID, CAST(CrewNumber AS TEXT) || '   ' || Description "
+                       "AS CrewNumber FROM tblCrew ORDER BY tblCrew.CrewNumber"));
     if (!r) {
         HandleError(kGeneralFunction, QStringLiteral("GetCrewInfo"), lookupError(r.error()));
         return {};
@@ -173,9 +191,10 @@ qint32 GetCrewIDByService(qint32 serviceLineId, const QString &table)
         HandleError(kGeneralFunction, QStringLiteral("GetCrewIDByService"), *bad);
         return 0;
     }
-    auto r = Sql::selectValue(db,
-                              QStringLiteral("SELECT CrewID FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column),
-                              {serviceLineId});
+    auto r = Sql::selectValue(
+        db,
+        QStringLiteral("SELECT CrewID FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column),
+        {serviceLineId});
     if (!r) {
         HandleError(kGeneralFunction, QStringLiteral("GetCrewIDByService"), r.error());
         return 0;
@@ -197,7 +216,10 @@ RowSet GetIndicatorInfo(qint32 listId, bool allItems, bool orderByName)
     return r.value();
 }
 
-bool IsRecordUsed(const QString &table, const QString &column, const QString &value, const QString &kind)
+bool IsRecordUsed(const QString &table,
+                  const QString &column,
+                  const QString &value,
+                  const QString &kind)
 {
     const QString procedure = QStringLiteral("IsRecordUsed");
     const QSqlDatabase db = writerOf(table);
@@ -217,12 +239,13 @@ bool IsRecordUsed(const QString &table, const QString &column, const QString &va
         }
         bound = number == qint64(number) ? QVariant(qint64(number)) : QVariant(number);
     } else {
-        HandleError(kGeneralModule, procedure,
+        HandleError(kGeneralModule,
+                    procedure,
                     {3709, QStringLiteral("Unknown kind of value: ") + kind, {}});
         return true;
     }
-    auto r = Sql::selectValue(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column),
-                              {bound});
+    auto r = Sql::selectValue(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column), {bound});
     if (!r) {
         HandleError(kGeneralModule, procedure, r.error());
         return true;
@@ -230,8 +253,11 @@ bool IsRecordUsed(const QString &table, const QString &column, const QString &va
     return !r.value().isNull();
 }
 
-bool IsDuplicate(const QString &table, const QString &column, const QVariant &oldValue,
-                 const QString &newValue, bool numeric)
+bool IsDuplicate(const QString &table,
+                 const QString &column,
+                 const QVariant &oldValue,
+                 const QString &newValue,
+                 bool numeric)
 {
     const QString procedure = QStringLiteral("IsDuplicate");
     const QString trimmedNew = newValue.trimmed();
@@ -254,8 +280,8 @@ bool IsDuplicate(const QString &table, const QString &column, const QVariant &ol
         }
         bound = number;
     }
-    auto r = Sql::selectValue(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column),
-                              {bound});
+    auto r = Sql::selectValue(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column), {bound});
     if (!r) {
         HandleError(kGeneralModule, procedure, r.error());
         return true;

@@ -39,7 +39,10 @@ RowSet GetIndicatorInfo(qint32 listId, bool allItems, bool orderByName);
 // Whether a row of the table holds the value in the column; kind "S" compares text, "N" a
 // number. A test that cannot be made reads as "used", so a delete is refused rather than
 // allowed on a failure.
-bool IsRecordUsed(const QString &table, const QString &column, const QString &value, const QString &kind);
+bool IsRecordUsed(const QString &table,
+                  const QString &column,
+                  const QString &value,
+                  const QString &kind);
 // Whether another row already holds the new key; an unchanged key (ignoring case and outer
 // blanks) is never a duplicate. A test that cannot be made (a failed read, a numeric key that
 // is no whole number) is reported and reads as a duplicate, so the save is refused.
@@ -48,7 +51,8 @@ bool IsDuplicate(const QString &table,
                  const QVariant &oldValue,
                  const QString &newValue,
                  bool numeric);
-qint32 GetRecordCount(const QString &table, const QString &where = {}, const QVariantList &binds = {});
+qint32
+GetRecordCount(const QString &table, const QString &where = {}, const QVariantList &binds = {});
 // Whether the country list holds exactly this name, letter case included.
 bool ChkCountryExist(const QString &name);
 bool isBlank(const QString &text);

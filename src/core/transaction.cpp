@@ -9,7 +9,7 @@ bool gblnTransaction = false;
 
 namespace {
 int g_depth = 0;
-int g_writes = 0; // open scopes of kind Write
+int g_writes = 0;                    // open scopes of kind Write
 QList<std::function<void()>> g_kept; // shown when the last write scope has ended
 
 // Shows what was kept while the writes ran; what those windows keep in turn waits for its own
@@ -52,7 +52,8 @@ bool TransactionScope::onMain() const
 
 TransactionScope::TransactionScope()
     : TransactionScope(gcnMain)
-{}
+{
+}
 
 TransactionScope::TransactionScope(const Connection &connection, Kind kind)
     : m_connection(&connection)

@@ -34,7 +34,8 @@ void watch(sqlite3 *handle)
 
 Scope::Scope(std::function<void()> onTick)
     : m_previous(std::exchange(current(), std::move(onTick)))
-{}
+{
+}
 
 Scope::~Scope()
 {

@@ -10,7 +10,8 @@ namespace {
 const QString kWorkTreeQuery = QStringLiteral(
     "SELECT DISTINCT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName AS \"Unit No\", "
     "CAST(NULL AS INTEGER) AS \"WorkOrderNo\", tblEquipment.UnitNo AS \"UnitNo\" "
-    "FROM tblEquipment JOIN tblServiceUsed ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
+    "FROM tblEquipment JOIN tblServiceUsed ON tblEquipment.EquipmentID = "
+    "tblServiceUsed.EquipmentID "
     "WHERE tblServiceUsed.NextScheduledDate >= ? AND tblServiceUsed.NextScheduledDate <= ? "
     "AND tblServiceUsed.Inactive = 0 "
     "AND tblServiceUsed.ServiceUsedID NOT IN "
@@ -18,7 +19,8 @@ const QString kWorkTreeQuery = QStringLiteral(
     "UNION "
     "SELECT DISTINCT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName, "
     "tblWorkorder.WorkorderNo, tblEquipment.UnitNo "
-    "FROM tblWorkorder LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID "
+    "FROM tblWorkorder LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = "
+    "tblEquipment.EquipmentID "
     "WHERE tblWorkorder.CompletedDate IS NULL");
 
 } // namespace

@@ -61,8 +61,10 @@ std::optional<Refusal> ValidationDepreciation(const Inputs &in)
 
 Values valuesOf(const Inputs &in)
 {
-    return {wholeOf(in.purchaseYear).value_or(0), decimalOf(in.totalCost).value_or(0),
-            decimalOf(in.salvageValue).value_or(0), wholeOf(in.assetYears).value_or(0)};
+    return {wholeOf(in.purchaseYear).value_or(0),
+            decimalOf(in.totalCost).value_or(0),
+            decimalOf(in.salvageValue).value_or(0),
+            wholeOf(in.assetYears).value_or(0)};
 }
 
 QList<Row> schedule(const Values &v)
@@ -89,16 +91,18 @@ bool replaceTable(qint32 equipmentId, const QList<Row> &rows)
     if (!scope.started())
         return fail(scope.started().error());
     const QSqlDatabase db = gcnMain.db();
-    if (auto deleted = Sql::execute(db, QStringLiteral("DELETE FROM tblEquipmentDepreciation "
-                                                       "WHERE EquipmentID = ?"),
+    if (auto deleted = Sql::execute(db,
+                                    QStringLiteral("DELETE FROM tblEquipmentDepreciation "
+                                                   "WHERE EquipmentID = ?"),
                                     {equipmentId});
         !deleted)
         return fail(deleted.error());
     for (const Row &r : rows) {
         auto inserted = Sql::execute(
             db,
-            QStringLiteral("INSERT INTO tblEquipmentDepreciation (EndofYear, AnnualDepreciation, "
-                           "AccumualtedDepreciation, BookValue, EquipmentID) VALUES (?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO tblEquipmentDepreciation (EndofYear, AnnualDepreciation, "
+                "AccumualtedDepreciation, BookValue, EquipmentID) VALUES (?, ?, ?, ?, ?)"),
             {r.endOfYear, r.annual, r.accumulated, r.book, equipmentId});
         if (!inserted)
             return fail(inserted.error());

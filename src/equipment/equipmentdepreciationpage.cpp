@@ -26,9 +26,11 @@ EquipmentDepreciationPage::EquipmentDepreciationPage(EquipmentScreenHost &host, 
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Money columns show two decimals; the stored values stay unrounded.
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
-        text = QStringLiteral("$") + QString::number(m_grid->cellValue(row, column).toDouble(), 'f', 2);
+        text = QStringLiteral("$") +
+               QString::number(m_grid->cellValue(row, column).toDouble(), 'f', 2);
     });
-    QObject::connect(m_recalculate, &QPushButton::clicked, m_page, [this] { cmdRecalculate_Click(); });
+    QObject::connect(
+        m_recalculate, &QPushButton::clicked, m_page, [this] { cmdRecalculate_Click(); });
     auto *layout = new QVBoxLayout(m_page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(rightAlignedRow({m_recalculate}));
@@ -57,8 +59,9 @@ void EquipmentDepreciationPage::RefreshDepreciationGrid(qint32 lngEquipmentID)
     if (m_grid->rowCount() > 0)
         m_grid->selectRow(0);
     // A table needs the acquisition year; without the right to modify units it stays as stored.
-    m_recalculate->setEnabled(lngEquipmentID != 0 && m_host.mayChange() &&
-                              !m_host.controlText(QStringLiteral("txtPurchaseYear")).trimmed().isEmpty());
+    m_recalculate->setEnabled(
+        lngEquipmentID != 0 && m_host.mayChange() &&
+        !m_host.controlText(QStringLiteral("txtPurchaseYear")).trimmed().isEmpty());
 }
 
 // Replaces the stored table, all or nothing, from the inputs as shown. It switches no mode:

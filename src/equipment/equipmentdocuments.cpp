@@ -38,10 +38,11 @@ void removeOwnCopy(const QString &path)
 
 void tellCopyFailed(const QString &folder, const QString &reason)
 {
-    prompter().inform(QStringLiteral("The document could not be copied into the folder \"%1\" (%2). "
-                                     "It was not added.")
-                          .arg(QDir::toNativeSeparators(folder), reason),
-                      Prompter::Icon::Critical);
+    prompter().inform(
+        QStringLiteral("The document could not be copied into the folder \"%1\" (%2). "
+                       "It was not added.")
+            .arg(QDir::toNativeSeparators(folder), reason),
+        Prompter::Icon::Critical);
 }
 
 // Copies `source` to `target`, which must not exist yet; the reason when it fails.
@@ -124,8 +125,8 @@ Result<QString> EquipmentDocuments::checkedPath(qint32 equipmentId, const QStrin
     return path;
 }
 
-std::optional<QString> EquipmentDocuments::storedName(qint32 equipmentId, const QString &name,
-                                                      bool *failed)
+std::optional<QString>
+EquipmentDocuments::storedName(qint32 equipmentId, const QString &name, bool *failed)
 {
     *failed = false;
     auto rows = Sql::select(gcnMain.db(),
@@ -148,8 +149,10 @@ bool EquipmentDocuments::wouldReplace(qint32 equipmentId, const QString &storedN
     return path && QFileInfo::exists(path.value());
 }
 
-EquipmentDocuments::Added EquipmentDocuments::add(qint32 equipmentId, const QString &source,
-                                                  const QString &name, bool rowExists)
+EquipmentDocuments::Added EquipmentDocuments::add(qint32 equipmentId,
+                                                  const QString &source,
+                                                  const QString &name,
+                                                  bool rowExists)
 {
     const QString folder = clsEquipment_Manager::DocumentFolder(equipmentId);
     const auto checked = checkedPath(equipmentId, name);
@@ -246,7 +249,9 @@ void EquipmentDocuments::editEnded(bool saved)
         }
         if (failure) {
             int number = 75; // the file could not be reached
-            HandleError(kModule, QStringLiteral("cmdUpdate_Click"), number,
+            HandleError(kModule,
+                        QStringLiteral("cmdUpdate_Click"),
+                        number,
                         QStringLiteral("The document \"%1\" was not changed: %2")
                             .arg(QDir::toNativeSeparators(target), *failure));
         }

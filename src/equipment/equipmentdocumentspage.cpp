@@ -26,10 +26,12 @@ EquipmentDocumentsPage::EquipmentDocumentsPage(EquipmentScreenHost &host, QWidge
 {
     m_grid->setObjectName(QStringLiteral("grdDocuments"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QObject::connect(m_grid, &QAbstractItemView::doubleClicked, m_page, [this] { cmdPreview_Click(); });
+    QObject::connect(
+        m_grid, &QAbstractItemView::doubleClicked, m_page, [this] { cmdPreview_Click(); });
     QObject::connect(m_add, &QPushButton::clicked, m_page, [this] { cmdAddDocument_Click(); });
     QObject::connect(m_open, &QPushButton::clicked, m_page, [this] { cmdPreview_Click(); });
-    QObject::connect(m_remove, &QPushButton::clicked, m_page, [this] { cmdRemoveDocument_Click(); });
+    QObject::connect(
+        m_remove, &QPushButton::clicked, m_page, [this] { cmdRemoveDocument_Click(); });
     auto *layout = new QVBoxLayout(m_page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid, 1);
@@ -57,7 +59,8 @@ void EquipmentDocumentsPage::RefreshDocumentGrid(qint32 lngEquipmentID)
 QString EquipmentDocumentsPage::focusedName() const
 {
     const int row = m_grid->focusedRow();
-    return row < 0 ? QString() : m_grid->cellValue(row, m_grid->columnIndex(kNameColumn)).toString();
+    return row < 0 ? QString()
+                   : m_grid->cellValue(row, m_grid->columnIndex(kNameColumn)).toString();
 }
 
 // The chosen file goes into the unit's folder under its bare name; a name the unit has already
@@ -85,9 +88,12 @@ void EquipmentDocumentsPage::cmdAddDocument_Click()
         return;
     const QString name = stored.value_or(picked);
     if (stored && m_documents.wouldReplace(id, name)) {
-        const Prompter::Answer answer = prompter().ask(
-            name + QStringLiteral(" already exists. Would you like to replace it."),
-            Prompter::Icon::None, Prompter::Buttons::YesNoDefaultNo, {}, Prompter::Answer::No);
+        const Prompter::Answer answer =
+            prompter().ask(name + QStringLiteral(" already exists. Would you like to replace it."),
+                           Prompter::Icon::None,
+                           Prompter::Buttons::YesNoDefaultNo,
+                           {},
+                           Prompter::Answer::No);
         if (answer != Prompter::Answer::Yes)
             return;
     }

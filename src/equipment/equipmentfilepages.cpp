@@ -5,9 +5,8 @@
 #include "equipment/equipmenthistorypage.h"
 #include "equipment/equipmentpicturespage.h"
 
-std::unique_ptr<EquipmentListPage> createEquipmentFilePage(EquipmentLists::Kind kind,
-                                                           EquipmentScreenHost &host,
-                                                           QWidget *parent)
+std::unique_ptr<EquipmentListPage>
+createEquipmentFilePage(EquipmentLists::Kind kind, EquipmentScreenHost &host, QWidget *parent)
 {
     using K = EquipmentLists::Kind;
     switch (kind) {

@@ -65,8 +65,8 @@ QString clockTime(const QString &stored)
 
 void tell(const char *message)
 {
-    prompter().inform(QLatin1String(message), Prompter::Icon::Information,
-                      QApplication::applicationName());
+    prompter().inform(
+        QLatin1String(message), Prompter::Icon::Information, QApplication::applicationName());
 }
 
 } // namespace
@@ -98,7 +98,9 @@ EquipmentHistoryPage::EquipmentHistoryPage(EquipmentScreenHost &host, QWidget *p
 
     // An editor opens only once the unit may change, and turns a browsed unit into a modified
     // one first.
-    const auto mayEdit = [this](int, int) { return m_host.enterModify(); };
+    const auto mayEdit = [this](int, int) {
+        return m_host.enterModify();
+    };
     m_grid->setEditHandler(mayEdit);
     m_parts->setEditHandler(mayEdit);
     m_grid->setChangeHandler([this](int row, int column, QVariant &value) {
@@ -215,8 +217,10 @@ void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
         m_grid->setColumnFormatted(column(Caption::LaborCost), true);
         const auto costs = ServiceHistory::SetAllPastCost(lngEquipmentID, range);
         for (int row = 0; row < m_grid->rowCount(); ++row)
-            m_grid->setCellValue(row, partCost,
-                                 ServiceHistory::costText(costs ? costs->value(entryAt(row).serviceUsedId) : 0));
+            m_grid->setCellValue(
+                row,
+                partCost,
+                ServiceHistory::costText(costs ? costs->value(entryAt(row).serviceUsedId) : 0));
         SetGridSetting(kHistoryGrid, kLayoutForm, m_grid);
         m_grid->selectRow(0);
     }
@@ -283,7 +287,10 @@ void EquipmentHistoryPage::cmdRefresh_Click()
     if (m_host.mode() != QLatin1String("B")) {
         const Prompter::Answer answer = prompter().ask(
             QStringLiteral("You must be save record for refreshing the service history records."),
-            Prompter::Icon::None, Prompter::Buttons::YesNo, {}, Prompter::Answer::Yes);
+            Prompter::Icon::None,
+            Prompter::Buttons::YesNo,
+            {},
+            Prompter::Answer::Yes);
         if (answer != Prompter::Answer::Yes)
             return;
         m_host.save();
@@ -300,12 +307,16 @@ void EquipmentHistoryPage::cmdDeleteHistory_Click()
     const int row = m_grid->focusedRow();
     if (row < 0) {
         int number = 13;
-        HandleError(QStringLiteral("Equipment"), QStringLiteral("cmdDeleteHistory_Click"), number,
+        HandleError(QStringLiteral("Equipment"),
+                    QStringLiteral("cmdDeleteHistory_Click"),
+                    number,
                     QStringLiteral("Deletion not allowed."));
         return;
     }
     if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record? history"),
-                       Prompter::Icon::None, Prompter::Buttons::YesNoDefaultNo, {},
+                       Prompter::Icon::None,
+                       Prompter::Buttons::YesNoDefaultNo,
+                       {},
                        Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     if (ServiceHistory::DeleteServiceHistoryRecord(entryAt(row)))
@@ -336,7 +347,8 @@ void EquipmentHistoryPage::grdServiceHistory_Change(int row, int changed, QVaria
     if (!target)
         return;
     const ServiceHistory::Entry entry = entryAt(row);
-    if (!m_host.enterModify() || !ServiceHistory::UpdateEquipmentServiceHistory(entry, *target, newValue)) {
+    if (!m_host.enterModify() ||
+        !ServiceHistory::UpdateEquipmentServiceHistory(entry, *target, newValue)) {
         newValue = ServiceHistory::storedValue(entry, *target);
         return;
     }
@@ -362,10 +374,14 @@ void EquipmentHistoryPage::grdServiceHistory_Click(int row, int clicked)
     };
     const qint32 line = entryAt(row).serviceUsedId;
     if (timeDialog())
-        timeDialog()(line, text(Caption::StartTime), text(Caption::EndTime), text(Caption::WorkHrs));
+        timeDialog()(
+            line, text(Caption::StartTime), text(Caption::EndTime), text(Caption::WorkHrs));
     else
-        ShowServiceTimeForm(line, text(Caption::StartTime), text(Caption::EndTime),
-                            text(Caption::WorkHrs), ServiceTime::Table::History);
+        ShowServiceTimeForm(line,
+                            text(Caption::StartTime),
+                            text(Caption::EndTime),
+                            text(Caption::WorkHrs),
+                            ServiceTime::Table::History);
     RefreshServiceHistoryGrid(m_host.shownEquipmentID());
 }
 
@@ -388,13 +404,14 @@ void EquipmentHistoryPage::grdPartHistory_Change(int row, int changed, QVariant 
     if (!old.isNull() && old.toDouble() == value)
         return;
     if (caption == Caption::QtyUsed)
-        tell("This will not adjust the quantity on hand for the inventory. You will manually need to "
+        tell("This will not adjust the quantity on hand for the inventory. You will manually need "
+             "to "
              "adjust this if needed.");
-    const QString part = m_parts->cellValue(row, m_parts->columnIndex(Caption::PartNumber)).toString();
+    const QString part =
+        m_parts->cellValue(row, m_parts->columnIndex(Caption::PartNumber)).toString();
     using P = ServiceHistory::PartColumn;
-    if (!ServiceHistory::UpdateEquipmentPartHistory(part, m_partsFor,
-                                                    caption == Caption::Price ? P::Price : P::QuantityUsed,
-                                                    value))
+    if (!ServiceHistory::UpdateEquipmentPartHistory(
+            part, m_partsFor, caption == Caption::Price ? P::Price : P::QuantityUsed, value))
         newValue = old;
     if (const int historyRow = m_grid->focusedRow(); historyRow >= 0)
         setPartCost(historyRow, ServiceHistory::SetPastCost(m_partsFor));

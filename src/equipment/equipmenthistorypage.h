@@ -11,8 +11,8 @@ class QPlainTextEdit;
 
 // Opens the service-time dialog on a history entry's line (its times as "HH:mm"), modally;
 // without an installed one, the program's dialog.
-using HistoryTimeDialog = std::function<void(qint32 serviceUsedId, const QString &start,
-                                             const QString &end, const QString &hours)>;
+using HistoryTimeDialog = std::function<void(
+    qint32 serviceUsedId, const QString &start, const QString &end, const QString &hours)>;
 void installHistoryTimeDialog(HistoryTimeDialog show);
 
 // The History tab: the unit's posted service lines completed within the screen's range, each

@@ -1,16 +1,16 @@
 #include "equipment/equipmentlistpages.h"
 
 #include "admin/userrights.h"
+#include "core/clock.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "core/tableaccess.h"
 #include "equipment/equipmentservices.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
 #include "kit/namedcontrols.h"
-#include "records/managersupport.h"
-#include "core/clock.h"
-#include "core/tableaccess.h"
 #include "parts/frmpartmanager.h"
+#include "records/managersupport.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/servicehelpers.h"
 #include "services/frmcountreading.h"
@@ -68,8 +68,8 @@ bool pickParts(QString &parts)
 
 bool confirmed(const QString &question, Prompter::Icon icon)
 {
-    return prompter().ask(question, icon, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-           == Prompter::Answer::Yes;
+    return prompter().ask(question, icon, Prompter::Buttons::YesNo, {}, Prompter::Answer::No) ==
+           Prompter::Answer::Yes;
 }
 
 // What the pages share: the grid bound to the unit's rows, the Add and Delete buttons (which
@@ -170,8 +170,11 @@ protected:
         });
     }
     // Delete: the focused row, once the user said Yes; `remove` deletes it.
-    void deleteFocused(const char *procedure, const QString &question, Prompter::Icon icon,
-                       const char *removeProcedure, const std::function<Status()> &remove)
+    void deleteFocused(const char *procedure,
+                       const QString &question,
+                       Prompter::Icon icon,
+                       const char *removeProcedure,
+                       const std::function<Status()> &remove)
     {
         if (!startChange())
             return;
@@ -233,10 +236,15 @@ protected:
     }
     void deleteClicked() override
     {
-        deleteFocused("cmdDeleteCount_Click", QStringLiteral("Are you sure you want to Delete this record? Count"),
-                      Prompter::Icon::None, "DeleteCountRecord", [this] {
-                          return EquipmentReadings::remove(unit(), focused("Count Type").toString(),
-                                                           focused("Count Date"), focused("Count Value"));
+        deleteFocused("cmdDeleteCount_Click",
+                      QStringLiteral("Are you sure you want to Delete this record? Count"),
+                      Prompter::Icon::None,
+                      "DeleteCountRecord",
+                      [this] {
+                          return EquipmentReadings::remove(unit(),
+                                                           focused("Count Type").toString(),
+                                                           focused("Count Date"),
+                                                           focused("Count Value"));
                       });
     }
 };
@@ -270,9 +278,10 @@ protected:
             return;
         auto picks = PartSelection::decode(picked);
         if (!picks) {
-            prompter().inform(QStringLiteral("The parts picked could not be read (%1). No part was added.")
-                                  .arg(picks.error().description),
-                              Prompter::Icon::Warning);
+            prompter().inform(
+                QStringLiteral("The parts picked could not be read (%1). No part was added.")
+                    .arg(picks.error().description),
+                Prompter::Icon::Warning);
             return;
         }
         if (Status added = EquipmentParts::add(unit(), picks.value()); !added) {
@@ -284,24 +293,29 @@ protected:
     }
     void deleteClicked() override
     {
-        deleteFocused("cmdRemovePart_Click", QStringLiteral("Are you sure you want to Delete this record?"),
-                      Prompter::Icon::None, "DeletePartRecord",
-                      [this] { return EquipmentParts::remove(unit(), focused("Part Number").toString()); });
+        deleteFocused(
+            "cmdRemovePart_Click",
+            QStringLiteral("Are you sure you want to Delete this record?"),
+            Prompter::Icon::None,
+            "DeletePartRecord",
+            [this] { return EquipmentParts::remove(unit(), focused("Part Number").toString()); });
     }
 };
 
-const QString kWorkOrderTail = QStringLiteral(
-    "the service on the work order will be rescheduled\" Are you sure you want to do this \"Yes\" \"No\"");
+const QString kWorkOrderTail = QStringLiteral("the service on the work order will be rescheduled\" "
+                                              "Are you sure you want to do this \"Yes\" \"No\"");
 const QString kDateOnWorkOrder =
-    QStringLiteral("This service is already assigned to a work order. Changing this date will not remove it "
-                   "from the work order.If you are using the \"Reschedule Based on Service Original "
-                   "Scheduled\" changing the date will change when ")
-    + kWorkOrderTail;
+    QStringLiteral(
+        "This service is already assigned to a work order. Changing this date will not remove it "
+        "from the work order.If you are using the \"Reschedule Based on Service Original "
+        "Scheduled\" changing the date will change when ") +
+    kWorkOrderTail;
 const QString kCountOnWorkOrder =
-    QStringLiteral("This service is already assigned to a work order. Changing this Count will not remove it "
-                   "from the work order.If you are using the \"Reschedule Based on Service Original Scheduled "
-                   "or Work Order Completion\" changing the count will change when ")
-    + kWorkOrderTail;
+    QStringLiteral(
+        "This service is already assigned to a work order. Changing this Count will not remove it "
+        "from the work order.If you are using the \"Reschedule Based on Service Original Scheduled "
+        "or Work Order Completion\" changing the count will change when ") +
+    kWorkOrderTail;
 
 // Sets a flag for the life of the scope and clears it on every way out.
 class FlagScope
@@ -341,7 +355,8 @@ public:
     ServicesPage(EquipmentScreenHost &host, QWidget *parent)
         : ListPage(infoOf(Kind::Services), host, parent)
     {
-        m_grid->setChangeHandler([this](int row, int col, QVariant &value) { cellChanging(row, col, value); });
+        m_grid->setChangeHandler(
+            [this](int row, int col, QVariant &value) { cellChanging(row, col, value); });
         // Which cells open follows the row's schedule type.
         m_grid->setEditHandler([this](int row, int col) {
             const std::optional<EquipmentServices::Column> c = columnOf(col);
@@ -351,7 +366,8 @@ public:
         m_select = commandButton("cmdSelectService", QStringLiteral("Select"), m_page);
         m_buttons->insertWidget(1, m_select);
         QObject::connect(m_select, &QPushButton::clicked, m_page, [this] { openFocused(); });
-        QObject::connect(m_grid, &QAbstractItemView::doubleClicked, m_page, [this] { openFocused(); });
+        QObject::connect(
+            m_grid, &QAbstractItemView::doubleClicked, m_page, [this] { openFocused(); });
         m_grid->installEventFilter(new EnterFilter([this] { openFocused(); }, m_page));
     }
 
@@ -364,10 +380,16 @@ protected:
             m_grid->setColumnSortKind(column(number), DataGrid::SortKind::Number);
         m_grid->setColumnSortKind(column("Next Schedule"), DataGrid::SortKind::DateTime);
         m_grid->setColumnEditor(column("SeparateWo"), DataGrid::Editor::CheckDisplay);
-        const std::pair<const char *, int> widths[] = {
-            {"Service No", 850}, {"Name", 1800},         {"Next Schedule", 1300}, {"Next Count", 1050},
-            {"Service Crew", 1500}, {"Budgeted Hrs", 1100}, {"Labor Cost", 1000}, {"Interval", 750},
-            {"Schedule Type", 1200}, {"SeparateWo", 1000}};
+        const std::pair<const char *, int> widths[] = {{"Service No", 850},
+                                                       {"Name", 1800},
+                                                       {"Next Schedule", 1300},
+                                                       {"Next Count", 1050},
+                                                       {"Service Crew", 1500},
+                                                       {"Budgeted Hrs", 1100},
+                                                       {"Labor Cost", 1000},
+                                                       {"Interval", 750},
+                                                       {"Schedule Type", 1200},
+                                                       {"SeparateWo", 1000}};
         for (const auto &[caption, twips] : widths)
             m_grid->setColumnWidthTwips(column(caption), twips);
         for (const char *formatted : {"Budgeted Hrs", "Labor Cost"})
@@ -383,8 +405,9 @@ protected:
         m_grid->setColumnSortKind(crew, DataGrid::SortKind::Number);
         // Without the right to modify units the list only shows.
         const bool editable = mayChange();
-        m_grid->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                               | QAbstractItemView::AnyKeyPressed
+        m_grid->setEditTriggers(editable ? QAbstractItemView::DoubleClicked |
+                                               QAbstractItemView::EditKeyPressed |
+                                               QAbstractItemView::AnyKeyPressed
                                          : QAbstractItemView::NoEditTriggers);
         if (!editable)
             return;
@@ -393,7 +416,8 @@ protected:
             const char *caption;
             int whole;
             int decimals;
-        } masks[] = {{"Next Count", 9, 0}, {"Budgeted Hrs", 5, 2}, {"Labor Cost", 5, 2}, {"Interval", 5, 0}};
+        } masks[] = {
+            {"Next Count", 9, 0}, {"Budgeted Hrs", 5, 2}, {"Labor Cost", 5, 2}, {"Interval", 5, 0}};
         for (const auto &m : masks) {
             m_grid->setColumnEditor(column(m.caption), DataGrid::Editor::Number);
             m_grid->setNumberMask(column(m.caption), m.whole, m.decimals, false, true);
@@ -420,9 +444,12 @@ protected:
     }
     void deleteClicked() override
     {
-        deleteFocused("cmdRemoveService_Click", QStringLiteral("Are you sure you want to delete this service?"),
-                      Prompter::Icon::Question, "DeleteServiceRecord",
-                      [this] { return EquipmentServices::detach(focused("ServiceUsedID").toInt()); });
+        deleteFocused(
+            "cmdRemoveService_Click",
+            QStringLiteral("Are you sure you want to delete this service?"),
+            Prompter::Icon::Question,
+            "DeleteServiceRecord",
+            [this] { return EquipmentServices::detach(focused("ServiceUsedID").toInt()); });
     }
 
 private:
@@ -456,13 +483,14 @@ private:
     {
         const auto kind = serviceListKindOf(origin);
         auto parsed = ParseServiceIdList(ids);
-        Status attached = !kind     ? Status(SqlError{kTypeMismatch, QStringLiteral("Type mismatch"), {}})
-                          : !parsed ? Status(parsed.error())
-                                    : EquipmentServices::attach(unit(),
-                                                                *kind == ServiceListKind::Library
-                                                                    ? EquipmentServices::Source::Library
-                                                                    : EquipmentServices::Source::Unit,
-                                                                parsed.value());
+        Status attached =
+            !kind     ? Status(SqlError{kTypeMismatch, QStringLiteral("Type mismatch"), {}})
+            : !parsed ? Status(parsed.error())
+                      : EquipmentServices::attach(unit(),
+                                                  *kind == ServiceListKind::Library
+                                                      ? EquipmentServices::Source::Library
+                                                      : EquipmentServices::Source::Unit,
+                                                  parsed.value());
         if (!attached)
             HandleError(kModule, QStringLiteral("AddServiceRecord"), attached.error());
         return attached.ok();
@@ -492,9 +520,12 @@ private:
     std::optional<EquipmentServices::Column> columnOf(int col) const
     {
         using C = EquipmentServices::Column;
-        const std::pair<const char *, C> columns[] = {{"Service Crew", C::Crew},     {"Interval", C::Interval},
-                                                      {"Labor Cost", C::LaborCost},  {"Budgeted Hrs", C::BudgetedHours},
-                                                      {"Next Schedule", C::NextDate}, {"Next Count", C::NextCount}};
+        const std::pair<const char *, C> columns[] = {{"Service Crew", C::Crew},
+                                                      {"Interval", C::Interval},
+                                                      {"Labor Cost", C::LaborCost},
+                                                      {"Budgeted Hrs", C::BudgetedHours},
+                                                      {"Next Schedule", C::NextDate},
+                                                      {"Next Count", C::NextCount}};
         for (const auto &[caption, c] : columns) {
             if (col == column(caption))
                 return c;
@@ -608,7 +639,8 @@ private:
         const QDate was = dateOf(old);
         const QDate date = dateOf(value);
         if (!was.isValid() && !(date.isValid() && date >= Clock::today())) {
-            prompter().inform(QStringLiteral("Next Schedule Date should be greater than or equal to current date"));
+            prompter().inform(QStringLiteral(
+                "Next Schedule Date should be greater than or equal to current date"));
             value = old;
             return;
         }
@@ -627,8 +659,10 @@ private:
         bool number = false;
         const qint64 count = value.toString().trimmed().toDouble(&number);
         if (!number || count <= 0) {
-            prompter().ask(QStringLiteral("Count value shouldn't be less then or equal to 0"), Prompter::Icon::None,
-                           Prompter::Buttons::Ok, {});
+            prompter().ask(QStringLiteral("Count value shouldn't be less then or equal to 0"),
+                           Prompter::Icon::None,
+                           Prompter::Buttons::Ok,
+                           {});
             value = old;
             return;
         }
@@ -661,7 +695,8 @@ void installEquipmentListDialogs(EquipmentListDialogs dialogs)
     installedDialogs() = std::move(dialogs);
 }
 
-std::unique_ptr<EquipmentListPage> createEquipmentListPage(Kind kind, EquipmentScreenHost &host, QWidget *parent)
+std::unique_ptr<EquipmentListPage>
+createEquipmentListPage(Kind kind, EquipmentScreenHost &host, QWidget *parent)
 {
     switch (kind) {
     case Kind::Services:
@@ -675,10 +710,15 @@ std::unique_ptr<EquipmentListPage> createEquipmentListPage(Kind kind, EquipmentS
     }
 }
 
-bool ConfirmListDeletion(int focusedRow, const QString &procedure, const QString &question, Prompter::Icon icon)
+bool ConfirmListDeletion(int focusedRow,
+                         const QString &procedure,
+                         const QString &question,
+                         Prompter::Icon icon)
 {
     if (focusedRow < 0) {
-        HandleError(kModule, procedure, SqlError{kTypeMismatch, QStringLiteral("Deletion not allowed."), {}});
+        HandleError(kModule,
+                    procedure,
+                    SqlError{kTypeMismatch, QStringLiteral("Deletion not allowed."), {}});
         return false;
     }
     return confirmed(question, icon);

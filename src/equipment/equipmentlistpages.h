@@ -24,13 +24,13 @@ struct EquipmentListDialogs
 void installEquipmentListDialogs(EquipmentListDialogs dialogs);
 
 // The pages of the unit's services, meter readings and parts; nullptr for the other lists.
-std::unique_ptr<EquipmentListPage> createEquipmentListPage(EquipmentLists::Kind kind,
-                                                           EquipmentScreenHost &host,
-                                                           QWidget *parent);
+std::unique_ptr<EquipmentListPage>
+createEquipmentListPage(EquipmentLists::Kind kind, EquipmentScreenHost &host, QWidget *parent);
 
 // Delete on one of the unit's lists: without a focused row "Deletion not allowed." is reported
 // under `procedure`; else true when the user answers Yes to `question` (No is the default).
-bool ConfirmListDeletion(int focusedRow,
-                         const QString &procedure,
-                         const QString &question = QStringLiteral("Are you sure you want to Delete this record?"),
-                         Prompter::Icon icon = Prompter::Icon::None);
+bool ConfirmListDeletion(
+    int focusedRow,
+    const QString &procedure,
+    const QString &question = QStringLiteral("Are you sure you want to Delete this record?"),
+    Prompter::Icon icon = Prompter::Icon::None);

@@ -28,7 +28,8 @@ QString statement(Kind kind)
             "LaborEstimate AS \"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", EInterval AS "
             "Interval, CASE Period WHEN 'D' THEN 'Days' WHEN 'W' THEN 'Weeks' WHEN 'M' THEN "
             "'Months' WHEN 'Y' THEN 'Years' WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' "
-            "THEN 'Kilometers' WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", SeparateWo, RowVersion "
+            "THEN 'Kilometers' WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", SeparateWo, "
+            "RowVersion "
             "FROM tblServiceUsed WHERE EquipmentID = ? ORDER BY ServiceUsedID");
     case Kind::ServiceHistory:
         return QStringLiteral(

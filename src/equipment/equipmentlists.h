@@ -17,8 +17,8 @@ enum class Kind { Services, ServiceHistory, Parts, Counts, Pictures, Documents, 
 struct ListInfo
 {
     Kind kind;
-    const char *grid;  // the grid's control name, under which its layout is stored
-    bool keepsLayout;  // its column layout is stored when the screen closes
+    const char *grid;         // the grid's control name, under which its layout is stored
+    bool keepsLayout;         // its column layout is stored when the screen closes
     const char *addButton;    // nullptr for a list without one
     const char *deleteButton; // nullptr for a list without one
 };

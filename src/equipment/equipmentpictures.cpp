@@ -34,7 +34,8 @@ std::optional<QByteArray> pictureBytes(qint32 equipmentId, const QString &name)
                                            "ImageName = ? AND EquipmentID = ?"),
                             {name, equipmentId});
     if (!rows) {
-        HandleError(QStringLiteral("Equipment"), QStringLiteral("LoadEquipmentPicture"), rows.error());
+        HandleError(
+            QStringLiteral("Equipment"), QStringLiteral("LoadEquipmentPicture"), rows.error());
         return std::nullopt;
     }
     if (rows.value().isEmpty())
@@ -49,7 +50,8 @@ std::optional<bool> nameTaken(qint32 equipmentId, const QString &name)
                                                  "EquipmentID = ? AND ImageName = ?"),
                                   {equipmentId, name});
     if (!count) {
-        HandleError(QStringLiteral("Equipment Image"), QStringLiteral("SaveImageInEquipment"),
+        HandleError(QStringLiteral("Equipment Image"),
+                    QStringLiteral("SaveImageInEquipment"),
                     count.error());
         return std::nullopt;
     }
@@ -62,7 +64,8 @@ bool SaveImage(qint32 equipmentId, const QString &name, const QByteArray &bytes)
                                                "ImageName, ImageData) VALUES (?, ?, ?)"),
                                 {equipmentId, name, bytes});
     if (!stored)
-        HandleError(QStringLiteral("Equipment Image"), QStringLiteral("SaveImageInEquipment"),
+        HandleError(QStringLiteral("Equipment Image"),
+                    QStringLiteral("SaveImageInEquipment"),
                     stored.error());
     return stored.ok();
 }
@@ -73,7 +76,8 @@ bool DeleteImageRecord(qint32 equipmentId, const QString &name)
                                                 "EquipmentID = ? AND ImageName = ?"),
                                  {equipmentId, name});
     if (!deleted)
-        HandleError(QStringLiteral("Equipment"), QStringLiteral("DeleteImageRecord"), deleted.error());
+        HandleError(
+            QStringLiteral("Equipment"), QStringLiteral("DeleteImageRecord"), deleted.error());
     return deleted.ok();
 }
 

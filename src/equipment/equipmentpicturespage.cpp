@@ -50,7 +50,8 @@ EquipmentPicturesPage::EquipmentPicturesPage(EquipmentScreenHost &host, QWidget 
     m_scroller->setWidget(m_picture); // the picture keeps its own size and scrolls
     m_scroller->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    QObject::connect(m_grid, &DataGrid::focusedRowChanged, m_page, [this] { LoadEquipmentPicture(); });
+    QObject::connect(
+        m_grid, &DataGrid::focusedRowChanged, m_page, [this] { LoadEquipmentPicture(); });
     QObject::connect(m_add, &QPushButton::clicked, m_page, [this] { cmdAddImage_Click(); });
     QObject::connect(m_remove, &QPushButton::clicked, m_page, [this] { cmdRemoveImage_Click(); });
 
@@ -94,9 +95,12 @@ void EquipmentPicturesPage::LoadEquipmentPicture()
     QPixmap picture;
     if (!bytes->isEmpty() && !picture.loadFromData(*bytes)) {
         int number = 481; // invalid picture
-        HandleError(QStringLiteral("Equipment"), QStringLiteral("LoadEquipmentPicture"), number,
-                    QStringLiteral("The picture \"%1\" cannot be shown: its stored data is no picture.")
-                        .arg(name));
+        HandleError(
+            QStringLiteral("Equipment"),
+            QStringLiteral("LoadEquipmentPicture"),
+            number,
+            QStringLiteral("The picture \"%1\" cannot be shown: its stored data is no picture.")
+                .arg(name));
         return;
     }
     m_picture->setPixmap(picture);

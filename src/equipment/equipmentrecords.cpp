@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <limits>
+#include <type_traits>
 
 namespace Equipment {
 namespace {
@@ -110,9 +110,13 @@ const QList<Field> kFields = {
 constexpr int kFirstYear = 1975;
 constexpr int kNoParent = -1; // no item has it: a list under the blank entry holds only the blank
 
-const QList<QPair<QString, QString>> kTermUnits = {
-    {"0", "  "}, {"1", "Hours"}, {"2", "Miles"}, {"3", "Days"},
-    {"4", "Weeks"}, {"5", "Months"}, {"6", "Years"}};
+const QList<QPair<QString, QString>> kTermUnits = {{"0", "  "},
+                                                   {"1", "Hours"},
+                                                   {"2", "Miles"},
+                                                   {"3", "Days"},
+                                                   {"4", "Weeks"},
+                                                   {"5", "Months"},
+                                                   {"6", "Years"}};
 
 // The value of one field converted for its property; nothing when the text is no such value.
 using Value = std::variant<QString, qint32, qint16, double, QDate>;
@@ -231,8 +235,8 @@ ListRows listRows(const Field &f, const QString &parentId)
 {
     const auto item = QStringLiteral("ItemID");
     const auto name = QStringLiteral("ItemName");
-    const int parent = parentId.isEmpty() || parentId == QLatin1String("0") ? kNoParent
-                                                                          : parentId.toInt();
+    const int parent =
+        parentId.isEmpty() || parentId == QLatin1String("0") ? kNoParent : parentId.toInt();
     switch (f.list) {
     case List::Indicator:
         return {GetIndicatorInfo(f.listId, false, true), item, name};
@@ -240,19 +244,23 @@ ListRows listRows(const Field &f, const QString &parentId)
         return {GetIndicatorInfo(parent, false, true), item, name};
     case List::Sites:
         return {GetTableInfoWithIndicator(QStringLiteral("tblSite"), QStringLiteral("SiteName")),
-                QStringLiteral("SiteID"), QStringLiteral("SiteName")};
+                QStringLiteral("SiteID"),
+                QStringLiteral("SiteName")};
     case List::LocationsOfSite:
         return {GetTableInfoWithIndicator(QStringLiteral("tblLocation"),
                                           QStringLiteral("LocationName"),
-                                          QStringLiteral("Site = ?"), {parent}),
-                QStringLiteral("LocationID"), QStringLiteral("LocationName")};
+                                          QStringLiteral("Site = ?"),
+                                          {parent}),
+                QStringLiteral("LocationID"),
+                QStringLiteral("LocationName")};
     case List::Crews:
         return {GetCrewInfo(), QStringLiteral("CrewID"), QStringLiteral("CrewNumber")};
     case List::States:
         return {statesOfEveryCountry(), item, name};
     case List::Suppliers:
         return {GetTableInfo(QStringLiteral("tblSupplier"), QStringLiteral("SupplierID")),
-                QStringLiteral("SupplierID"), QStringLiteral("Name")};
+                QStringLiteral("SupplierID"),
+                QStringLiteral("Name")};
     case List::None:
     case List::Fixed:
         break;
@@ -267,10 +275,11 @@ namespace {
 // holder (as the duplicate test does).
 std::optional<QString> serialNumberHolder(const Field &f, const QString &serial)
 {
-    auto r = Sql::select(gcnMain.db(),
-                         QStringLiteral("SELECT UnitNo, EquipmentName FROM tblEquipment WHERE %1 = ? LIMIT 1")
-                             .arg(QLatin1String(f.column)),
-                         {serial});
+    auto r = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT UnitNo, EquipmentName FROM tblEquipment WHERE %1 = ? LIMIT 1")
+            .arg(QLatin1String(f.column)),
+        {serial});
     if (!r) {
         HandleError(QStringLiteral("Equipment"), QStringLiteral("txtSerialNo_Validate"), r.error());
         return QString();
@@ -278,8 +287,9 @@ std::optional<QString> serialNumberHolder(const Field &f, const QString &serial)
     const RowSet &rows = r.value();
     if (rows.isEmpty())
         return std::nullopt;
-    return QLatin1Char('"') + rows.valueAt(0, QStringLiteral("UnitNo")).toString() + QStringLiteral("\" - \"") +
-           rows.valueAt(0, QStringLiteral("EquipmentName")).toString() + QLatin1Char('"');
+    return QLatin1Char('"') + rows.valueAt(0, QStringLiteral("UnitNo")).toString() +
+           QStringLiteral("\" - \"") + rows.valueAt(0, QStringLiteral("EquipmentName")).toString() +
+           QLatin1Char('"');
 }
 
 } // namespace
@@ -294,9 +304,11 @@ LeaveResult leaveField(const Field &f, const QString &text, const QString &shown
             return {QStringLiteral("0"), {}};
         break;
     case Leave::UniqueUnitNo:
-        if (IsDuplicate(QStringLiteral("tblEquipment"), QLatin1String(f.column), shown, text, false))
-            return {shown, QStringLiteral("Unit Number you specified already exists. Please enter "
-                                          "a different Unit Number.")};
+        if (IsDuplicate(
+                QStringLiteral("tblEquipment"), QLatin1String(f.column), shown, text, false))
+            return {shown,
+                    QStringLiteral("Unit Number you specified already exists. Please enter "
+                                   "a different Unit Number.")};
         break;
     case Leave::UniqueSerialNo: {
         if (isBlank(text) || text.trimmed().compare(shown.trimmed(), Qt::CaseInsensitive) == 0)
@@ -329,9 +341,10 @@ const QString kKey = QStringLiteral("EquipmentID");
 // The crew the unit has stored; nothing for a new unit or a failed read.
 std::optional<qint32> storedCrew(const QVariant &key)
 {
-    auto r = Sql::selectValue(gcnMain.db(),
-                              QStringLiteral("SELECT CrewID FROM tblEquipment WHERE EquipmentID = ?"),
-                              {key});
+    auto r =
+        Sql::selectValue(gcnMain.db(),
+                         QStringLiteral("SELECT CrewID FROM tblEquipment WHERE EquipmentID = ?"),
+                         {key});
     if (!r)
         return std::nullopt;
     return r.value().toInt();
@@ -344,8 +357,8 @@ bool recordCrewChange(qint32 equipmentId, qint32 crewId)
     QString number;
     QString description;
     if (crewId != 0) {
-        const RowSet crew = GetTableInfoWithIndicator(QStringLiteral("tblCrew"), {},
-                                                      QStringLiteral("CrewID = ?"), {crewId});
+        const RowSet crew = GetTableInfoWithIndicator(
+            QStringLiteral("tblCrew"), {}, QStringLiteral("CrewID = ?"), {crewId});
         if (!crew.isOpen())
             return false;
         if (!crew.isEmpty()) {
@@ -390,13 +403,17 @@ QString EquipmentWriter::CanDelete(const QVariant &key)
     return m_manager.CanDeleteEquipment(key.toInt());
 }
 
-std::optional<RecordOutcome>
-EquipmentWriter::duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &key)
+std::optional<RecordOutcome> EquipmentWriter::duplicate(const RecordValues &typed,
+                                                        const RecordValues &shown,
+                                                        const QVariant &key)
 {
     Q_UNUSED(key);
     const QString field = QStringLiteral("txtUnitNo");
-    if (!IsDuplicate(QStringLiteral("tblEquipment"), QStringLiteral("UnitNo"), shown.value(field),
-                     typed.value(field), false))
+    if (!IsDuplicate(QStringLiteral("tblEquipment"),
+                     QStringLiteral("UnitNo"),
+                     shown.value(field),
+                     typed.value(field),
+                     false))
         return std::nullopt;
     RecordOutcome refusal;
     refusal.messages << RecordMessage{QStringLiteral(
@@ -412,7 +429,9 @@ bool EquipmentWriter::SetObjectValues(const RecordValues &typed, clsEquipment &r
         const auto value = Equipment::converted(f, text);
         if (!value) {
             int number = 13;
-            HandleError(kModule, QStringLiteral("SetObjectValues"), number,
+            HandleError(kModule,
+                        QStringLiteral("SetObjectValues"),
+                        number,
                         QStringLiteral("Type mismatch: %1 \"%2\"")
                             .arg(QLatin1String(f.label).trimmed(), text));
             return false;

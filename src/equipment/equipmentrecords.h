@@ -37,14 +37,14 @@ enum class Copy {
 // Where a list field's items come from.
 enum class List {
     None,
-    Indicator,      // the shown items of the lookup list `listId`
-    UnderParent,    // the shown items under the item chosen in `parent`
+    Indicator,   // the shown items of the lookup list `listId`
+    UnderParent, // the shown items under the item chosen in `parent`
     Sites,
     LocationsOfSite,
     Crews,
-    States,         // every state of every country, shown or not
+    States, // every state of every country, shown or not
     Suppliers,
-    Fixed,          // the field's own entries (fixedEntries)
+    Fixed, // the field's own entries (fixedEntries)
 };
 
 // The keys a text box takes (typed, pasted or dropped).

@@ -241,7 +241,9 @@ LookupCall lookupCall(const LookupButton &b,
                       const std::function<QString(const QString &)> &id,
                       const std::function<QString(const QString &)> &text)
 {
-    const auto idOf = [&id](const char *list) { return id(QLatin1String(list)).toInt(); };
+    const auto idOf = [&id](const char *list) {
+        return id(QLatin1String(list)).toInt();
+    };
     LookupCall call{b.screen, b.listId, idOf(b.list)};
     switch (b.parent) {
     case LookupParent::None:

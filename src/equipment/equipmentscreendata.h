@@ -26,12 +26,12 @@ struct Tab
     const char *caption;
     const char *toolTip;
     const char *frame;
-    char shortcut;      // Ctrl with this letter shows the tab
+    char shortcut; // Ctrl with this letter shows the tab
     int helpTopic;
-    const char *focus;  // the control that takes the focus when the tab is shown; nullptr: none
+    const char *focus; // the control that takes the focus when the tab is shown; nullptr: none
     DeleteOnTab deleteButton;
-    std::optional<Page> fields;                // the unit's own fields on the tab
-    std::optional<EquipmentLists::Kind> list;  // a list held for the unit on the tab
+    std::optional<Page> fields;               // the unit's own fields on the tab
+    std::optional<EquipmentLists::Kind> list; // a list held for the unit on the tab
 };
 
 // The thirteen tabs in the order of their buttons (two rows: 0 to 6 and 7 to 12).

@@ -19,12 +19,12 @@ constexpr int kOverflow = 6;
 
 // The columns a copy takes from its source, as stored.
 const char *const kCopiedColumns[] = {
-    "ServiceID", "Name", "CrewID", "CostCenterID", "Period", "EInterval", "RenewalOn",
-    "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun",
-    "FirstW", "SecondW", "ThirdW", "ForthW", "LastW",
-    "DOM", "DOM1", "DOM2", "DOM3", "DOM4", "DOM5",
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dece",
-    "SeparateWo", "LaborEstimate", "CostEstimate", "Note", "JobNo"};
+    "ServiceID", "Name",    "CrewID",     "CostCenterID",  "Period",       "EInterval", "RenewalOn",
+    "Mon",       "Tue",     "Wed",        "Thu",           "Fri",          "Sat",       "Sun",
+    "FirstW",    "SecondW", "ThirdW",     "ForthW",        "LastW",        "DOM",       "DOM1",
+    "DOM2",      "DOM3",    "DOM4",       "DOM5",          "Jan",          "Feb",       "Mar",
+    "Apr",       "May",     "Jun",        "Jul",           "Aug",          "Sep",       "Oct",
+    "Nov",       "Dece",    "SeparateWo", "LaborEstimate", "CostEstimate", "Note",      "JobNo"};
 
 QString placeholders(qsizetype count)
 {
@@ -43,18 +43,20 @@ QStringList copiedColumns()
 Result<QHash<qint64, QVariantList>> sourceRows(EquipmentServices::Source source,
                                                const QList<qint64> &ids)
 {
-    const QString key = source == EquipmentServices::Source::Library ? QStringLiteral("ServiceID")
-                                                                     : QStringLiteral("ServiceUsedID");
-    const QString table = source == EquipmentServices::Source::Library ? QStringLiteral("tblServices")
-                                                                       : QStringLiteral("tblServiceUsed");
+    const QString key = source == EquipmentServices::Source::Library
+                            ? QStringLiteral("ServiceID")
+                            : QStringLiteral("ServiceUsedID");
+    const QString table = source == EquipmentServices::Source::Library
+                              ? QStringLiteral("tblServices")
+                              : QStringLiteral("tblServiceUsed");
     QVariantList binds;
     for (qint64 id : ids)
         binds << id;
-    auto rows = Sql::select(gcnMain.db(),
-                            QStringLiteral("SELECT %1 AS SourceKey, %2 FROM %3 WHERE %1 IN (%4)")
-                                .arg(key, copiedColumns().join(QStringLiteral(", ")), table,
-                                     placeholders(ids.size())),
-                            binds);
+    auto rows = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT %1 AS SourceKey, %2 FROM %3 WHERE %1 IN (%4)")
+            .arg(key, copiedColumns().join(QStringLiteral(", ")), table, placeholders(ids.size())),
+        binds);
     if (!rows)
         return rows.error();
     QHash<qint64, QVariantList> byKey;
@@ -66,21 +68,25 @@ Result<QHash<qint64, QVariantList>> sourceRows(EquipmentServices::Source source,
 Status copyParts(EquipmentServices::Source source, qint64 sourceKey, qint64 serviceUsedId)
 {
     const QSqlDatabase db = gcnMain.db();
-    const QString sql = source == EquipmentServices::Source::Library
-                            ? QStringLiteral("SELECT PartID, QuantityRequired, Price, SupplierID FROM "
-                                             "tblServicesPart WHERE PartID IS NOT NULL AND ServiceID = ?")
-                            : QStringLiteral("SELECT PartID, QuantityRequired, Price, SupplierID FROM "
-                                             "tblServiceUsedPart WHERE PartID IS NOT NULL AND "
-                                             "ServiceUsedID = ?");
+    const QString sql =
+        source == EquipmentServices::Source::Library
+            ? QStringLiteral("SELECT PartID, QuantityRequired, Price, SupplierID FROM "
+                             "tblServicesPart WHERE PartID IS NOT NULL AND ServiceID = ?")
+            : QStringLiteral("SELECT PartID, QuantityRequired, Price, SupplierID FROM "
+                             "tblServiceUsedPart WHERE PartID IS NOT NULL AND "
+                             "ServiceUsedID = ?");
     auto parts = Sql::select(db, sql, {sourceKey});
     if (!parts)
         return parts.error();
-    const auto orZero = [](const QVariant &v) { return v.isNull() ? QVariant(0) : v; };
+    const auto orZero = [](const QVariant &v) {
+        return v.isNull() ? QVariant(0) : v;
+    };
     for (const QVariantList &p : parts.value().rows()) {
-        Status st = executeAny(db,
-                               QStringLiteral("INSERT INTO tblServiceUsedPart (PartID, ServiceUsedID, "
-                                              "QuantityRequired, Price, SupplierID) VALUES (?, ?, ?, ?, ?)"),
-                               {p[0], serviceUsedId, orZero(p[1]), orZero(p[2]), orZero(p[3])});
+        Status st = executeAny(
+            db,
+            QStringLiteral("INSERT INTO tblServiceUsedPart (PartID, ServiceUsedID, "
+                           "QuantityRequired, Price, SupplierID) VALUES (?, ?, ?, ?, ?)"),
+            {p[0], serviceUsedId, orZero(p[1]), orZero(p[2]), orZero(p[3])});
         if (!st)
             return st;
     }
@@ -105,7 +111,8 @@ Status askFirstReading(qint32 equipmentId, MeterSeed &seed)
         return latest.error();
     if (latest.value())
         return success();
-    return TakeFirstMeterReading(equipmentId, qint32(seed.serviceUsedId), seed.name, seed.meterWord);
+    return TakeFirstMeterReading(
+        equipmentId, qint32(seed.serviceUsedId), seed.name, seed.meterWord);
 }
 
 // The next count from the latest reading plus the interval (a missing interval counts as 1); no
@@ -129,17 +136,21 @@ Status seedMeter(qint32 equipmentId, const MeterSeed &seed)
 }
 
 // Inserts the copy with its parts; a meter service is added to `seeds`.
-Status attachOne(qint32 equipmentId, EquipmentServices::Source source, qint64 sourceKey,
-                 const QVariantList &values, QList<MeterSeed> &seeds)
+Status attachOne(qint32 equipmentId,
+                 EquipmentServices::Source source,
+                 qint64 sourceKey,
+                 const QVariantList &values,
+                 QList<MeterSeed> &seeds)
 {
     const QStringList columns = copiedColumns();
     QVariantList binds{equipmentId};
     binds << values << Clock::today();
-    auto key = Sql::insert(gcnMain.db(),
-                           QStringLiteral("INSERT INTO tblServiceUsed (EquipmentID, %1, NextScheduledDate) "
-                                          "VALUES (%2)")
-                               .arg(columns.join(QStringLiteral(", ")), placeholders(binds.size())),
-                           binds);
+    auto key = Sql::insert(
+        gcnMain.db(),
+        QStringLiteral("INSERT INTO tblServiceUsed (EquipmentID, %1, NextScheduledDate) "
+                       "VALUES (%2)")
+            .arg(columns.join(QStringLiteral(", ")), placeholders(binds.size())),
+        binds);
     if (!key)
         return key.error();
     if (Status st = copyParts(source, sourceKey, key.value()); !st)
@@ -244,11 +255,13 @@ Status detach(qint32 serviceUsedId)
 {
     return inTransaction([&]() -> Status {
         const QSqlDatabase db = gcnMain.db();
-        Status st = executeAny(db, QStringLiteral("DELETE FROM tblServiceUsed WHERE ServiceUsedID = ?"),
+        Status st = executeAny(db,
+                               QStringLiteral("DELETE FROM tblServiceUsed WHERE ServiceUsedID = ?"),
                                {serviceUsedId});
         if (!st)
             return st;
-        return executeAny(db, QStringLiteral("DELETE FROM tblServiceUsedPart WHERE ServiceUsedID = ?"),
+        return executeAny(db,
+                          QStringLiteral("DELETE FROM tblServiceUsedPart WHERE ServiceUsedID = ?"),
                           {serviceUsedId});
     });
 }
@@ -274,7 +287,9 @@ update(qint32 serviceUsedId, Column column, const QVariant &value, std::optional
 
 namespace EquipmentReadings {
 
-Status remove(qint32 equipmentId, const QString &countType, const QVariant &changeDate,
+Status remove(qint32 equipmentId,
+              const QString &countType,
+              const QVariant &changeDate,
               const QVariant &countValue)
 {
     return inTransaction([&] {
@@ -293,7 +308,8 @@ QString exclusionList(const QStringList &partIds)
 {
     QStringList quoted;
     for (QString id : partIds)
-        quoted << QLatin1Char('\'') + id.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        quoted << QLatin1Char('\'') + id.replace(QLatin1Char('\''), QStringLiteral("''")) +
+                      QLatin1Char('\'');
     return quoted.join(QLatin1Char(','));
 }
 
@@ -301,10 +317,11 @@ Status add(qint32 equipmentId, const QList<PartPick> &picks)
 {
     return inTransaction([&]() -> Status {
         for (const PartPick &p : picks) {
-            Status st = executeAny(gcnMain.db(),
-                                   QStringLiteral("INSERT INTO tblEquipmentPart (EquipmentID, PartID, "
-                                                  "QuantityRequired, Price, SupplierID) VALUES (?, ?, ?, ?, ?)"),
-                                   {equipmentId, p.partId, p.quantity, p.price, p.supplierId});
+            Status st = executeAny(
+                gcnMain.db(),
+                QStringLiteral("INSERT INTO tblEquipmentPart (EquipmentID, PartID, "
+                               "QuantityRequired, Price, SupplierID) VALUES (?, ?, ?, ?, ?)"),
+                {equipmentId, p.partId, p.quantity, p.price, p.supplierId});
             if (!st)
                 return st;
         }
@@ -315,9 +332,10 @@ Status add(qint32 equipmentId, const QList<PartPick> &picks)
 Status remove(qint32 equipmentId, const QString &partId)
 {
     return inTransaction([&] {
-        return executeAny(gcnMain.db(),
-                          QStringLiteral("DELETE FROM tblEquipmentPart WHERE EquipmentID = ? AND PartID = ?"),
-                          {equipmentId, partId});
+        return executeAny(
+            gcnMain.db(),
+            QStringLiteral("DELETE FROM tblEquipmentPart WHERE EquipmentID = ? AND PartID = ?"),
+            {equipmentId, partId});
     });
 }
 

@@ -50,7 +50,9 @@ namespace EquipmentReadings {
 
 // Deletes every reading of the unit with this meter word, date and value (a reading has no key
 // of its own, so identical readings go together).
-Status remove(qint32 equipmentId, const QString &countType, const QVariant &changeDate,
+Status remove(qint32 equipmentId,
+              const QString &countType,
+              const QVariant &changeDate,
               const QVariant &countValue);
 
 } // namespace EquipmentReadings

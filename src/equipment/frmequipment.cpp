@@ -13,24 +13,25 @@
 #include "kit/dateentry.h"
 #include "kit/frmcalender.h"
 #include "kit/gridsetting.h"
-#include "kit/whatsthishelp.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "kit/whatsthishelp.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/moneytext.h"
 
 #include <kalendo1/kalendo.h>
 
 #include <QApplication>
-#include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,9 +41,8 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
-#include <QGridLayout>
-#include <QFrame>
 #include <QVBoxLayout>
+#include <cmath>
 
 using Equipment::Field;
 using Equipment::Page;
@@ -81,7 +81,8 @@ void openLookupScreen(const Equipment::LookupCall &call)
     const QString browse = QStringLiteral("B");
     switch (call.screen) {
     case Equipment::LookupScreen::Indicator:
-        ShowIndicatorDetail(call.listId, call.itemId, call.subParent, call.mainParent, call.engineMakes);
+        ShowIndicatorDetail(
+            call.listId, call.itemId, call.subParent, call.mainParent, call.engineMakes);
         break;
     case Equipment::LookupScreen::Site:
         ShowSiteDetail(browse, call.itemId);
@@ -121,9 +122,17 @@ private:
 };
 
 // The buttons that, in help mode, only end it.
-const char *const kHelpEndingButtons[] = {"cmdAdd",      "cmdQFind",    "cmdPrint",      "cmdFirst",
-                                          "cmdPrevious", "cmdNext",     "cmdLast",       "cmdAddImage",
-                                          "cmdAddCount", "cmdAddNewPart", "cmdDeleteCount"};
+const char *const kHelpEndingButtons[] = {"cmdAdd",
+                                          "cmdQFind",
+                                          "cmdPrint",
+                                          "cmdFirst",
+                                          "cmdPrevious",
+                                          "cmdNext",
+                                          "cmdLast",
+                                          "cmdAddImage",
+                                          "cmdAddCount",
+                                          "cmdAddNewPart",
+                                          "cmdDeleteCount"};
 const QColor kHoldsDataColour(0, 0, 255);
 
 // The unit shown when the screen last closed, where the next opening to add starts from.
@@ -137,7 +146,9 @@ qint32 &lastShownUnit()
 class ReadOnlyListPage : public EquipmentListPage
 {
 public:
-    ReadOnlyListPage(const EquipmentLists::ListInfo &info, EquipmentScreenHost &host, QWidget *parent)
+    ReadOnlyListPage(const EquipmentLists::ListInfo &info,
+                     EquipmentScreenHost &host,
+                     QWidget *parent)
         : m_info(info)
         , m_host(host)
         , m_page(new QWidget(parent))
@@ -227,8 +238,8 @@ frmEquipment::frmEquipment(QWidget *parent)
     SetToolBoxColor();
     installHelp();
     // The screen sees every key of its controls before they do (see previewKey).
-    qApp->installEventFilter(
-        new KeyPreview([this](QObject *watched, QEvent *event) { previewKey(watched, event); }, this));
+    qApp->installEventFilter(new KeyPreview(
+        [this](QObject *watched, QEvent *event) { previewKey(watched, event); }, this));
     SizeLikeDashboard(this);
 }
 
@@ -281,7 +292,8 @@ QWidget *frmEquipment::createControl(const Field &f)
         auto *money = new QLineEdit(this);
         money->setProperty(kMoneyFieldProperty, true);
         money->setAlignment(Qt::AlignRight);
-        money->setValidator(new QRegularExpressionValidator(QRegularExpression(moneyPattern()), money));
+        money->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(moneyPattern()), money));
         control = money;
         break;
     }
@@ -333,8 +345,8 @@ bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
 {
     if (edit->isReadOnly())
         return true;
-    const Equipment::LeaveResult result = Equipment::leaveField(
-        f, edit->text(), shownText(QLatin1String(f.column)));
+    const Equipment::LeaveResult result =
+        Equipment::leaveField(f, edit->text(), shownText(QLatin1String(f.column)));
     if (!result.refusal.isEmpty())
         prompter().inform(result.refusal);
     if (result.text != edit->text())
@@ -411,19 +423,22 @@ void frmEquipment::createPages()
                     row = new QHBoxLayout;
                     rowLabel = f.label;
                     const QByteArray labelName = "lbl" + QByteArray(f.control).mid(3);
-                    caption = namedLabel(labelName.constData(),
-                                         f.kind == Equipment::Control::Check ? QString() : QLatin1String(f.label),
-                                         page);
+                    caption = namedLabel(
+                        labelName.constData(),
+                        f.kind == Equipment::Control::Check ? QString() : QLatin1String(f.label),
+                        page);
                     form->addRow(caption, row);
                 }
                 row->addWidget(control, 1);
                 m_captions.insert(QLatin1String(f.control), caption);
-                if (const Equipment::LookupButton *b = Equipment::lookupButtonOf(QLatin1String(f.control)))
+                if (const Equipment::LookupButton *b =
+                        Equipment::lookupButtonOf(QLatin1String(f.control)))
                     createLookupButton(*b, row);
             }
             if (*tab.fields == Page::Depreciation) {
                 m_purchaseYear = namedLabel("txtPurchaseYear", {}, page);
-                QLabel *yearCaption = namedLabel("lblpurchaseyear", QStringLiteral("Acquisition Year:"), page);
+                QLabel *yearCaption =
+                    namedLabel("lblpurchaseyear", QStringLiteral("Acquisition Year:"), page);
                 form->addRow(yearCaption, m_purchaseYear);
                 m_captions.insert(QStringLiteral("txtPurchaseYear"), yearCaption);
             }
@@ -461,8 +476,9 @@ void frmEquipment::createPages()
     }
     loadHistoryRange();
     auto *year = findChild<QComboBox *>(QStringLiteral("cboYear"));
-    connect(year, &QComboBox::currentIndexChanged, this,
-            [this, year] { m_purchaseYear->setText(year->currentText()); });
+    connect(year, &QComboBox::currentIndexChanged, this, [this, year] {
+        m_purchaseYear->setText(year->currentText());
+    });
 
     // The unit's Delete button keeps its place while a list's own one shows.
     QSizePolicy keepPlace = deleteButton()->sizePolicy();
@@ -525,10 +541,13 @@ void frmEquipment::lookupClicked(const Equipment::LookupButton &button)
     }
     if (qstrcmp(button.button, "cmdModel") == 0 &&
         findChild<QComboBox *>(QStringLiteral("cboMake"))->currentText().trimmed().isEmpty()) {
-        prompter().inform(QStringLiteral("You must first add a new Make before adding a new Model"));
+        prompter().inform(
+            QStringLiteral("You must first add a new Make before adding a new Model"));
         return;
     }
-    const auto id = [this](const QString &list) { return machine().value(list); };
+    const auto id = [this](const QString &list) {
+        return machine().value(list);
+    };
     const auto text = [this](const QString &list) {
         return findChild<QComboBox *>(list)->currentText();
     };
@@ -569,10 +588,10 @@ void frmEquipment::loadLists()
             continue;
         }
         machine().setLookupItems(control, loadList(control, QStringLiteral("0")));
-        machine().setDependentLookup(control, QLatin1String(f.parent),
-                                     [this, control](const QString &parentId) {
-                                         return loadList(control, parentId);
-                                     });
+        machine().setDependentLookup(
+            control, QLatin1String(f.parent), [this, control](const QString &parentId) {
+                return loadList(control, parentId);
+            });
     }
 }
 
@@ -606,7 +625,8 @@ void frmEquipment::loadHistoryRange()
     const auto checkRange = [this] {
         if (m_dateFrom->optionalDate() > m_dateTo->optionalDate()) {
             prompter().inform(QStringLiteral("Date To should not be less than to Date From"),
-                              Prompter::Icon::None, QApplication::applicationName());
+                              Prompter::Icon::None,
+                              QApplication::applicationName());
             m_dateTo->setOptionalDate(m_dateFrom->optionalDate());
         }
     };
@@ -742,7 +762,8 @@ void frmEquipment::controlsShown(const RecordControls &controls)
 // edit transaction has been committed or undone.
 void frmEquipment::refreshLists()
 {
-    const bool editing = machine().mode() == RecordMode::Add || machine().mode() == RecordMode::Modify;
+    const bool editing =
+        machine().mode() == RecordMode::Add || machine().mode() == RecordMode::Modify;
     const qint32 id = shownEquipmentID();
     const bool editEnded = m_listsShownWhileEditing && !editing;
     m_listsShownWhileEditing = editing;
@@ -793,7 +814,9 @@ bool frmEquipment::ChkEquipmentNameAndNo()
         return true;
     const Prompter::Answer answer =
         prompter().ask(QStringLiteral("Record must be saved. Do you want to save it."),
-                       Prompter::Icon::Information, Prompter::Buttons::YesNo, {},
+                       Prompter::Icon::Information,
+                       Prompter::Buttons::YesNo,
+                       {},
                        Prompter::Answer::Yes);
     if (answer == Prompter::Answer::Yes) {
         run(machine().Save());
@@ -918,13 +941,16 @@ QString frmEquipment::shownTextOf(const QString &control) const
 // Each tab button's caption is blue while its tab holds data, black otherwise.
 void frmEquipment::CheckUserDefinedfields()
 {
-    const auto text = [this](const QString &control) { return shownTextOf(control); };
+    const auto text = [this](const QString &control) {
+        return shownTextOf(control);
+    };
     const auto rows = [this](EquipmentLists::Kind kind) {
         EquipmentListPage *page = listPage(kind);
         return page ? page->rowCount() : 0;
     };
     for (int i = 0; i < m_tabButtons.size(); ++i) {
-        const QColor colour = Equipment::tabHoldsData(i, text, rows) ? kHoldsDataColour : QColor(Qt::black);
+        const QColor colour =
+            Equipment::tabHoldsData(i, text, rows) ? kHoldsDataColour : QColor(Qt::black);
         QPalette p = m_tabButtons[i]->palette();
         p.setColor(QPalette::ButtonText, colour);
         p.setColor(QPalette::WindowText, colour);
@@ -942,10 +968,10 @@ void frmEquipment::colourAfterDisplay()
         m_colouredFor = QStringLiteral("M"); // the unit as shown; a save or revert shows it anew
         return;
     }
-    const QString display =
-        mode == RecordMode::Add
-            ? QStringLiteral("A")
-            : QStringLiteral("B%1/%2").arg(machine().currentKey().toString()).arg(machine().rowsVersion());
+    const QString display = mode == RecordMode::Add ? QStringLiteral("A")
+                                                    : QStringLiteral("B%1/%2")
+                                                          .arg(machine().currentKey().toString())
+                                                          .arg(machine().rowsVersion());
     if (display == m_colouredFor)
         return;
     m_colouredFor = display;
@@ -1047,8 +1073,11 @@ void frmEquipment::done(int result)
 {
     if (!machine().closePermission())
         return;
-    SetOption(QLatin1String(OptionKey::EqDateFrom), m_dateFrom->optionalDate().toString(Qt::ISODate), true);
-    SetOption(QLatin1String(OptionKey::EqDateTo), m_dateTo->optionalDate().toString(Qt::ISODate), true);
+    SetOption(QLatin1String(OptionKey::EqDateFrom),
+              m_dateFrom->optionalDate().toString(Qt::ISODate),
+              true);
+    SetOption(
+        QLatin1String(OptionKey::EqDateTo), m_dateTo->optionalDate().toString(Qt::ISODate), true);
     for (const auto &[kind, page] : m_lists)
         page->storeLayout();
     lastShownUnit() = shownEquipmentID();

@@ -12,7 +12,7 @@ namespace Equipment {
 struct Field;
 struct LookupButton;
 struct LookupCall;
-}
+} // namespace Equipment
 class Kalendo;
 class OptionalDateEdit;
 class QHBoxLayout;

@@ -32,8 +32,8 @@ const QSize kLargestPreview(330, 180);
 
 void tellInvalidPicture()
 {
-    prompter().inform(QStringLiteral("Invalid Picture File!"), Prompter::Icon::None,
-                      QStringLiteral("Oops!"));
+    prompter().inform(
+        QStringLiteral("Invalid Picture File!"), Prompter::Icon::None, QStringLiteral("Oops!"));
 }
 
 // A picture file that could not be read: too large is told as such, anything else by `otherwise`.
@@ -158,7 +158,8 @@ bool frmEquipmentImage::SaveImageInEquipment()
         tellInvalidPicture();
         return false;
     }
-    const std::optional<bool> taken = EquipmentPictures::nameTaken(m_equipmentId, m_txtFileName->text());
+    const std::optional<bool> taken =
+        EquipmentPictures::nameTaken(m_equipmentId, m_txtFileName->text());
     if (!taken)
         return false;
     if (*taken) {

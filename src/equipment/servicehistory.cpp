@@ -65,13 +65,15 @@ RowSet RefreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &ra
 {
     auto rows = Sql::select(
         gcnMain.db(),
-        QStringLiteral("SELECT WorkorderNo AS \"WorkOrderNo\", ServiceUsedID AS \"ServiceUsedID\", "
-                       "CompleteDate AS \"Date\", ServiceName AS \"Service Name\", CrewID AS "
-                       "\"Service Crew\", CostCenterID AS \"Cost Center\", LaborEstimate AS "
-                       "\"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", StartTime AS \"StartTime\", "
-                       "EndTime AS \"EndTime\", Workhrs AS \"WorkHrs\", Skip AS \"Skip\", CountValue AS "
-                       "\"Count\", SupplierName AS \"SupplierName\" FROM tblWOServiceUsedHistory WHERE ") +
-            QLatin1String(kInRange) + QStringLiteral(" ORDER BY CompleteDate DESC, WorkorderNo DESC"),
+        QStringLiteral(
+            "SELECT WorkorderNo AS \"WorkOrderNo\", ServiceUsedID AS \"ServiceUsedID\", "
+            "CompleteDate AS \"Date\", ServiceName AS \"Service Name\", CrewID AS "
+            "\"Service Crew\", CostCenterID AS \"Cost Center\", LaborEstimate AS "
+            "\"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", StartTime AS \"StartTime\", "
+            "EndTime AS \"EndTime\", Workhrs AS \"WorkHrs\", Skip AS \"Skip\", CountValue AS "
+            "\"Count\", SupplierName AS \"SupplierName\" FROM tblWOServiceUsedHistory WHERE ") +
+            QLatin1String(kInRange) +
+            QStringLiteral(" ORDER BY CompleteDate DESC, WorkorderNo DESC"),
         rangeBinds(equipmentId, range));
     if (!rows) {
         HandleError(kModule, QStringLiteral("RefreshServiceHistoryGrid"), rows.error());
@@ -85,8 +87,9 @@ std::optional<QHash<qint32, double>> SetAllPastCost(qint32 equipmentId,
 {
     auto rows = Sql::select(
         gcnMain.db(),
-        QStringLiteral("SELECT ServiceusedID, sum(QuantityUsed * Price) FROM tblWoPartHistory WHERE "
-                       "ServiceusedID IN (SELECT ServiceUsedID FROM tblWOServiceUsedHistory WHERE ") +
+        QStringLiteral(
+            "SELECT ServiceusedID, sum(QuantityUsed * Price) FROM tblWoPartHistory WHERE "
+            "ServiceusedID IN (SELECT ServiceUsedID FROM tblWOServiceUsedHistory WHERE ") +
             QLatin1String(kInRange) + QStringLiteral(") GROUP BY ServiceusedID"),
         rangeBinds(equipmentId, range));
     if (!rows) {
@@ -151,13 +154,15 @@ bool UpdateEquipmentServiceHistory(const Entry &entry, Column column, const QVar
         }
     }
     QList<std::pair<QString, QVariantList>> statements{
-        {QStringLiteral("UPDATE tblWOServiceUsedHistory SET %1 = ?").arg(QLatin1String(columnName(column))) +
+        {QStringLiteral("UPDATE tblWOServiceUsedHistory SET %1 = ?")
+                 .arg(QLatin1String(columnName(column))) +
              kEntry,
          {stored, entry.workorderNo, entry.serviceUsedId}}};
     // The crew's bare number, as posting stores it.
     if (column == Column::Crew)
         statements.append({QStringLiteral("UPDATE tblWOServiceUsedHistory SET CrewNumber = (SELECT "
-                                          "CrewNumber FROM tblCrew WHERE CrewID = ?)") + kEntry,
+                                          "CrewNumber FROM tblCrew WHERE CrewID = ?)") +
+                               kEntry,
                            {stored, entry.workorderNo, entry.serviceUsedId}});
     return reported(writeAll(statements), "UpdateEquipmentServiceHistory");
 }
@@ -166,7 +171,8 @@ QVariant storedValue(const Entry &entry, Column column)
 {
     auto v = Sql::selectValue(gcnMain.db(),
                               QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory")
-                                      .arg(QLatin1String(columnName(column))) + kEntry,
+                                      .arg(QLatin1String(columnName(column))) +
+                                  kEntry,
                               {entry.workorderNo, entry.serviceUsedId});
     return v.valueOr({});
 }
@@ -187,20 +193,22 @@ std::optional<QString> noteOf(const Entry &entry)
 
 bool writeNote(const Entry &entry, const QString &note)
 {
-    return reported(writeAll({{QStringLiteral("UPDATE tblWOServiceUsedHistory SET Note = ?") + kEntry,
-                               {note, entry.workorderNo, entry.serviceUsedId}}}),
-                    "txtNote_Validate");
+    return reported(
+        writeAll({{QStringLiteral("UPDATE tblWOServiceUsedHistory SET Note = ?") + kEntry,
+                   {note, entry.workorderNo, entry.serviceUsedId}}}),
+        "txtNote_Validate");
 }
 
 RowSet RefreshPartHistory(qint32 serviceUsedId)
 {
-    auto rows = Sql::select(gcnMain.db(),
-                            QStringLiteral("SELECT PartID AS \"Part Number\", Description AS "
-                                           "\"Description\", QuantityUsed AS \"Qty Used\", Price AS "
-                                           "\"Price\", PartCategoryID AS \"Category\", SupplierID AS "
-                                           "\"Supplier\" FROM tblWoPartHistory WHERE ServiceusedID = ? "
-                                           "ORDER BY PartID"),
-                            {serviceUsedId});
+    auto rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT PartID AS \"Part Number\", Description AS "
+                                   "\"Description\", QuantityUsed AS \"Qty Used\", Price AS "
+                                   "\"Price\", PartCategoryID AS \"Category\", SupplierID AS "
+                                   "\"Supplier\" FROM tblWoPartHistory WHERE ServiceusedID = ? "
+                                   "ORDER BY PartID"),
+                    {serviceUsedId});
     if (!rows) {
         HandleError(kModule, QStringLiteral("RefreshPartHistoryGrid"), rows.error());
         return {};
@@ -208,11 +216,13 @@ RowSet RefreshPartHistory(qint32 serviceUsedId)
     return rows.value();
 }
 
-bool UpdateEquipmentPartHistory(const QString &partId, qint32 serviceUsedId, PartColumn column,
+bool UpdateEquipmentPartHistory(const QString &partId,
+                                qint32 serviceUsedId,
+                                PartColumn column,
                                 double value)
 {
-    const QString name = column == PartColumn::Price ? QStringLiteral("Price")
-                                                     : QStringLiteral("QuantityUsed");
+    const QString name =
+        column == PartColumn::Price ? QStringLiteral("Price") : QStringLiteral("QuantityUsed");
     return reported(writeAll({{QStringLiteral("UPDATE tblWoPartHistory SET %1 = ? WHERE "
                                               "ServiceusedID = ? AND PartID = ?")
                                    .arg(name),
@@ -223,14 +233,16 @@ bool UpdateEquipmentPartHistory(const QString &partId, qint32 serviceUsedId, Par
 QList<Crew> crews()
 {
     QList<Crew> out;
-    auto rows = Sql::select(gcnMain.db(), QStringLiteral("SELECT CrewID, CrewNumber, Description "
-                                                         "FROM tblCrew ORDER BY CrewNumber"));
+    auto rows = Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT CrewID, CrewNumber, Description "
+                                           "FROM tblCrew ORDER BY CrewNumber"));
     if (!rows) {
         HandleError(kModule, QStringLiteral("RefreshServiceHistoryGrid"), rows.error());
         return out;
     }
     for (const QVariantList &row : rows.value().rows())
-        out.append({row.at(0).toInt(), row.at(1).toString() + QStringLiteral("   ") + row.at(2).toString()});
+        out.append({row.at(0).toInt(),
+                    row.at(1).toString() + QStringLiteral("   ") + row.at(2).toString()});
     return out;
 }
 

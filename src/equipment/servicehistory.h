@@ -58,7 +58,9 @@ bool writeNote(const Entry &entry, const QString &note);
 RowSet RefreshPartHistory(qint32 serviceUsedId);
 enum class PartColumn { QuantityUsed, Price };
 // Stores a corrected quantity or price of one part line; false after a reported failure.
-bool UpdateEquipmentPartHistory(const QString &partId, qint32 serviceUsedId, PartColumn column,
+bool UpdateEquipmentPartHistory(const QString &partId,
+                                qint32 serviceUsedId,
+                                PartColumn column,
                                 double value);
 
 // The crews to pick from: id and caption (number, three blanks, description), by number.

@@ -8,11 +8,11 @@
 #include "errorreport/systemversion.h"
 
 #include <QAtomicInt>
-#include <algorithm>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSysInfo>
+#include <algorithm>
 
 namespace {
 
@@ -24,8 +24,8 @@ const QString kRecipientName = QStringLiteral("Harvenlode--Administrator");
 bool isPlainAddressCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '@'
-           || u == '.' || u == '-' || u == '_';
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '@' ||
+           u == '.' || u == '-' || u == '_';
 }
 
 // The part after the last period, as the address check measures it: taken from the last four
@@ -56,19 +56,20 @@ QString productRule()
 
 QString windowsPart(const ErrorReportContext &c)
 {
-    return QStringLiteral(" <BR><BR> <Font color=Red> <B>%1Windows Information%1</B></Font>  ").arg(kRule)
-           + QStringLiteral(" <BR><BR> <B> User Name:- </B>") + html(c.computerName)
-           + QStringLiteral(" <BR><BR> <B> Windows Version:- </B>") + html(c.windowsVersion)
-           + QStringLiteral(" <BR><BR> <B> Version number:- </B>") + html(c.winVersionNo)
-           + QStringLiteral(" <BR><BR> <B> Service Pack/misc:- </B>") + html(c.servicePack);
+    return QStringLiteral(" <BR><BR> <Font color=Red> <B>%1Windows Information%1</B></Font>  ")
+               .arg(kRule) +
+           QStringLiteral(" <BR><BR> <B> User Name:- </B>") + html(c.computerName) +
+           QStringLiteral(" <BR><BR> <B> Windows Version:- </B>") + html(c.windowsVersion) +
+           QStringLiteral(" <BR><BR> <B> Version number:- </B>") + html(c.winVersionNo) +
+           QStringLiteral(" <BR><BR> <B> Service Pack/misc:- </B>") + html(c.servicePack);
 }
 
 // The error time of the mail: long date, one blank, long time.
 QString longDateTime(const QDateTime &t)
 {
     const QLocale locale;
-    return locale.toString(t.date(), QLocale::LongFormat) + QLatin1Char(' ')
-           + locale.toString(t.time(), QLocale::LongFormat);
+    return locale.toString(t.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+           locale.toString(t.time(), QLocale::LongFormat);
 }
 
 QString generalDateTime(const QDateTime &t)
@@ -165,30 +166,27 @@ QString ErrorReportHtml(const ErrorReport &r,
                         const QString &userMessage,
                         const ErrorReportContext &c)
 {
-    return productRule()
-           + QStringLiteral(" <BR><BR> <B> App Version:- </B>") + html(c.appVersion)
-           + QStringLiteral(" <BR><BR> <B> DBVERSION:- </B>") + html(c.dbVersion.trimmed())
-           + QStringLiteral(" <BR><BR> <B> MainApp:- </B>") + html(c.mainApp)
-           + QStringLiteral(" <BR><BR> <Font color=Red><B>%1Error Description%1</B></Font>  ").arg(kRule)
-           + QStringLiteral(" <BR><BR> <B> Err DateTime:- </B>") + html(longDateTime(c.time))
-           + QStringLiteral(" <BR><BR> <B> Module Name:-  </B>") + html(r.module)
-           + QStringLiteral(" <BR><BR> <B> Procedure Name:-  </B>") + html(r.procedure)
-           + QStringLiteral(" <BR><BR> <B> Err No:-  </B>") + QString::number(r.number)
-           + QStringLiteral(" <Br><BR> <B> Description:- </B>") + html(r.description)
-           + QStringLiteral(" <BR><BR> <B> Line Number:- </B>") + QString::number(r.line)
-           + QStringLiteral(" <BR><BR> <B> User Email:- </B>") + html(userEmail)
-           + QStringLiteral(" <BR><BR> <B> User Msg:- </B>") + html(userMessage)
-           + windowsPart(c);
+    return productRule() + QStringLiteral(" <BR><BR> <B> App Version:- </B>") + html(c.appVersion) +
+           QStringLiteral(" <BR><BR> <B> DBVERSION:- </B>") + html(c.dbVersion.trimmed()) +
+           QStringLiteral(" <BR><BR> <B> MainApp:- </B>") + html(c.mainApp) +
+           QStringLiteral(" <BR><BR> <Font color=Red><B>%1Error Description%1</B></Font>  ")
+               .arg(kRule) +
+           QStringLiteral(" <BR><BR> <B> Err DateTime:- </B>") + html(longDateTime(c.time)) +
+           QStringLiteral(" <BR><BR> <B> Module Name:-  </B>") + html(r.module) +
+           QStringLiteral(" <BR><BR> <B> Procedure Name:-  </B>") + html(r.procedure) +
+           QStringLiteral(" <BR><BR> <B> Err No:-  </B>") + QString::number(r.number) +
+           QStringLiteral(" <Br><BR> <B> Description:- </B>") + html(r.description) +
+           QStringLiteral(" <BR><BR> <B> Line Number:- </B>") + QString::number(r.line) +
+           QStringLiteral(" <BR><BR> <B> User Email:- </B>") + html(userEmail) +
+           QStringLiteral(" <BR><BR> <B> User Msg:- </B>") + html(userMessage) + windowsPart(c);
 }
 
 QString DBUpdateReportHtml(const QString &userEmail, const ErrorReportContext &c)
 {
-    return productRule()
-           + QStringLiteral(" <BR><BR> <B> App Version:- </B>") + html(c.appVersion)
-           + QStringLiteral(" <BR><BR> <B> DBVERSION:- </B>") + html(c.dbVersion.trimmed())
-           + QStringLiteral(" <BR><BR> <B> CLIENTVESION:- </B>") + html(c.clientVersion)
-           + QStringLiteral(" <BR><BR> <B> User Email:- </B>") + html(userEmail)
-           + windowsPart(c);
+    return productRule() + QStringLiteral(" <BR><BR> <B> App Version:- </B>") + html(c.appVersion) +
+           QStringLiteral(" <BR><BR> <B> DBVERSION:- </B>") + html(c.dbVersion.trimmed()) +
+           QStringLiteral(" <BR><BR> <B> CLIENTVESION:- </B>") + html(c.clientVersion) +
+           QStringLiteral(" <BR><BR> <B> User Email:- </B>") + html(userEmail) + windowsPart(c);
 }
 
 QString ErrorReportText(const ErrorReport &r,
@@ -197,30 +195,28 @@ QString ErrorReportText(const ErrorReport &r,
                         const ErrorReportContext &c)
 {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral(" App Version:- ") + c.appVersion + crlf
-           + QStringLiteral(" DBVERSION:- ") + c.dbVersion.trimmed() + crlf
-           + QStringLiteral(" MainApp:-") + c.mainApp
-           + QStringLiteral(" Err Date Time:- ") + generalDateTime(c.time) + crlf
-           + QStringLiteral(" Module Name:- ") + r.module + crlf
-           + QStringLiteral(" Procedure Name:- ") + r.procedure + crlf
-           + QStringLiteral(" Err No:- ") + QString::number(r.number) + crlf
-           + QStringLiteral(" Description:- ") + r.description + crlf
-           + QStringLiteral(" Line Number:-") + QString::number(r.line) + crlf
-           + QStringLiteral(" User Email:-") + userEmail + crlf
-           + QStringLiteral(" User Msg:- ") + userMessage + crlf
-           + QStringLiteral(" User Name:- ") + c.computerName + crlf
-           + QStringLiteral(" Windows Version:-") + c.windowsVersion + crlf
-           + QStringLiteral(" Version number:- ") + c.winVersionNo + crlf
-           + QStringLiteral(" Service Pack/misc:- ") + c.servicePack;
+    return QStringLiteral(" App Version:- ") + c.appVersion + crlf +
+           QStringLiteral(" DBVERSION:- ") + c.dbVersion.trimmed() + crlf +
+           QStringLiteral(" MainApp:-") + c.mainApp + QStringLiteral(" Err Date Time:- ") +
+           generalDateTime(c.time) + crlf + QStringLiteral(" Module Name:- ") + r.module + crlf +
+           QStringLiteral(" Procedure Name:- ") + r.procedure + crlf +
+           QStringLiteral(" Err No:- ") + QString::number(r.number) + crlf +
+           QStringLiteral(" Description:- ") + r.description + crlf +
+           QStringLiteral(" Line Number:-") + QString::number(r.line) + crlf +
+           QStringLiteral(" User Email:-") + userEmail + crlf + QStringLiteral(" User Msg:- ") +
+           userMessage + crlf + QStringLiteral(" User Name:- ") + c.computerName + crlf +
+           QStringLiteral(" Windows Version:-") + c.windowsVersion + crlf +
+           QStringLiteral(" Version number:- ") + c.winVersionNo + crlf +
+           QStringLiteral(" Service Pack/misc:- ") + c.servicePack;
 }
 
 QUrl ErrorReportMailto(const QString &mailbox, const QString &text)
 {
     QString body = text;
     body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(mailbox, "@") + "?Subject="
-                               + QUrl::toPercentEncoding(kSubject) + "&Body="
-                               + QUrl::toPercentEncoding(body);
+    const QByteArray encoded = "mailto:" + QUrl::toPercentEncoding(mailbox, "@") +
+                               "?Subject=" + QUrl::toPercentEncoding(kSubject) +
+                               "&Body=" + QUrl::toPercentEncoding(body);
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
@@ -229,15 +225,25 @@ void SaveErrorList(const ErrorReport &r, const QString &userEmail, const QString
     if (gcnIndicator.isOpen()) {
         const auto kept = Sql::execute(
             gcnIndicator.db(),
-            QStringLiteral("INSERT INTO tblErrorList (ErrNumber, ErrDescription, LineNumber, UserMsg, "
-                           "ModuleName, ProcedureName, ErrDateTime, UserEmail) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {r.number, r.description, r.line, userMessage, r.module, r.procedure,
-             Clock::now(), userEmail});
+            QStringLiteral(
+                "INSERT INTO tblErrorList (ErrNumber, ErrDescription, LineNumber, UserMsg, "
+                "ModuleName, ProcedureName, ErrDateTime, UserEmail) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {r.number,
+             r.description,
+             r.line,
+             userMessage,
+             r.module,
+             r.procedure,
+             Clock::now(),
+             userEmail});
         if (kept.ok())
             return;
-        writeErrorLog({QStringLiteral("frmSendEmail"), QStringLiteral("SaveErrorList"),
-                       kept.error().number, kept.error().description, 0});
+        writeErrorLog({QStringLiteral("frmSendEmail"),
+                       QStringLiteral("SaveErrorList"),
+                       kept.error().number,
+                       kept.error().description,
+                       0});
     }
     writeErrorLog(r, userEmail, userMessage);
 }
@@ -263,7 +269,8 @@ Status ErrSend(const RemoteErrorDatabase &remote,
                const ErrorReportContext &c)
 {
     static QAtomicInt serial;
-    const QString name = QStringLiteral("harvenlode-error-table-%1").arg(serial.fetchAndAddRelaxed(1));
+    const QString name =
+        QStringLiteral("harvenlode-error-table-%1").arg(serial.fetchAndAddRelaxed(1));
     Status result = success();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(remote.driver, name);
@@ -271,8 +278,8 @@ Status ErrSend(const RemoteErrorDatabase &remote,
         if (remote.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
             // A file that is not there is an unreachable table, never a new empty database.
             db.setDatabaseName(Sql::fileUri(remote.database, "rw"));
-            options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000")
-                      + (options.isEmpty() ? QString() : QLatin1Char(';') + options);
+            options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000") +
+                      (options.isEmpty() ? QString() : QLatin1Char(';') + options);
         } else {
             db.setDatabaseName(remote.database);
             db.setHostName(remote.host);
@@ -282,25 +289,42 @@ Status ErrSend(const RemoteErrorDatabase &remote,
         }
         db.setConnectOptions(options);
         if (!db.isValid()) {
-            result = SqlError{-1, QStringLiteral("The database driver %1 is not available.").arg(remote.driver), {}};
+            result = SqlError{
+                -1,
+                QStringLiteral("The database driver %1 is not available.").arg(remote.driver),
+                {}};
         } else if (!db.open()) {
             // The driver's reason and the settings to check; the password is never in either.
-            result = SqlError{-1,
-                              QStringLiteral("The error database cannot be opened: %1\nCheck Driver, Host, "
-                                             "Port, Database, User and Password under %2 in \"%3\".")
-                                  .arg(db.lastError().text().trimmed(), QLatin1String(ReportSettingKey::ErrorDatabase),
-                                       DataRoot::settingsPath()),
-                              {}};
+            result = SqlError{
+                -1,
+                QStringLiteral("The error database cannot be opened: %1\nCheck Driver, Host, "
+                               "Port, Database, User and Password under %2 in \"%3\".")
+                    .arg(db.lastError().text().trimmed(),
+                         QLatin1String(ReportSettingKey::ErrorDatabase),
+                         DataRoot::settingsPath()),
+                {}};
         } else {
             const auto inserted = Sql::execute(
                 db,
-                QStringLiteral("INSERT INTO tblError (ErrNumber, ErrDescription, LineNumber, UserMsg, "
-                               "ModuleName, ProcedureName, UserEmail, Username, APPversion, DBversion, "
-                               "WindowVersion, WinVersionNo, ServicePack, Reply, ErrdateTime) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-                {r.number, r.description, r.line, userMessage, r.module, r.procedure, userEmail,
-                 c.computerName, c.appVersion, c.dbVersion, c.windowsVersion, c.winVersionNo,
-                 c.servicePack, c.time});
+                QStringLiteral(
+                    "INSERT INTO tblError (ErrNumber, ErrDescription, LineNumber, UserMsg, "
+                    "ModuleName, ProcedureName, UserEmail, Username, APPversion, DBversion, "
+                    "WindowVersion, WinVersionNo, ServicePack, Reply, ErrdateTime) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                {r.number,
+                 r.description,
+                 r.line,
+                 userMessage,
+                 r.module,
+                 r.procedure,
+                 userEmail,
+                 c.computerName,
+                 c.appVersion,
+                 c.dbVersion,
+                 c.windowsVersion,
+                 c.winVersionNo,
+                 c.servicePack,
+                 c.time});
             if (!inserted)
                 result = inserted.error();
             db.close();
@@ -313,7 +337,8 @@ Status ErrSend(const RemoteErrorDatabase &remote,
 ReportMailboxes ReportMailboxSettings()
 {
     using namespace ReportSettingKey;
-    return {setting(Mail, "ReportMailbox"), setting(Mail, "DeveloperMailbox"),
+    return {setting(Mail, "ReportMailbox"),
+            setting(Mail, "DeveloperMailbox"),
             setting(Mail, "UpdateMailbox")};
 }
 
@@ -331,18 +356,33 @@ MailServer ReportMailServerSettings()
     return s;
 }
 
-MailMessage ErrorReportMail(const QString &userEmail, const QString &htmlBody,
-                            const ReportMailboxes &to, const QDateTime &date)
+MailMessage ErrorReportMail(const QString &userEmail,
+                            const QString &htmlBody,
+                            const ReportMailboxes &to,
+                            const QDateTime &date)
 {
-    return {{userEmail.trimmed(), kSenderName}, mailboxes(to.report), copyTo(to.developer),
-            kSubject, htmlBody, {}, date};
+    return {{userEmail.trimmed(), kSenderName},
+            mailboxes(to.report),
+            copyTo(to.developer),
+            kSubject,
+            htmlBody,
+            {},
+            date};
 }
 
-MailMessage DBUpdateMail(const QString &userEmail, const QString &htmlBody,
-                         const QString &scriptPath, const ReportMailboxes &to, const QDateTime &date)
+MailMessage DBUpdateMail(const QString &userEmail,
+                         const QString &htmlBody,
+                         const QString &scriptPath,
+                         const ReportMailboxes &to,
+                         const QDateTime &date)
 {
-    return {{userEmail.trimmed(), kSenderName}, mailboxes(to.update), copyTo(to.developer),
-            kSubject, htmlBody, scriptPath, date};
+    return {{userEmail.trimmed(), kSenderName},
+            mailboxes(to.update),
+            copyTo(to.developer),
+            kSubject,
+            htmlBody,
+            scriptPath,
+            date};
 }
 
 QString DefaultReportAddress()

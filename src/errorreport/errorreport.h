@@ -19,10 +19,10 @@ bool ValidateEmail(const QString &address, QString &reason);
 // What a report says of the program and the machine it ran on.
 struct ErrorReportContext
 {
-    QString appVersion;     // settings value VERSION
-    QString dbVersion;      // option DBVERSION
-    QString mainApp;        // settings value MainApp
-    QString clientVersion;  // settings value CLIENTVERSION
+    QString appVersion;    // settings value VERSION
+    QString dbVersion;     // option DBVERSION
+    QString mainApp;       // settings value MainApp
+    QString clientVersion; // settings value CLIENTVERSION
     QString computerName;
     QString windowsVersion;
     QString winVersionNo;
@@ -86,10 +86,15 @@ ReportMailboxes ReportMailboxSettings();
 MailServer ReportMailServerSettings();
 
 // The mails as the windows send them.
-MailMessage ErrorReportMail(const QString &userEmail, const QString &html, const ReportMailboxes &to,
+MailMessage ErrorReportMail(const QString &userEmail,
+                            const QString &html,
+                            const ReportMailboxes &to,
                             const QDateTime &date);
-MailMessage DBUpdateMail(const QString &userEmail, const QString &html, const QString &scriptPath,
-                         const ReportMailboxes &to, const QDateTime &date);
+MailMessage DBUpdateMail(const QString &userEmail,
+                         const QString &html,
+                         const QString &scriptPath,
+                         const ReportMailboxes &to,
+                         const QDateTime &date);
 
 // The address a report window offers: the one typed in the last report, else the company's
 // e-mail option. Remembering the typed address never changes the company's option.

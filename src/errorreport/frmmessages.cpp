@@ -15,9 +15,10 @@ frmMessages::frmMessages(QWidget *parent)
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgMessage"));
     picture->setPixmap(ProgramIcon().pixmap(32, 32));
-    auto *lblMsg = new QLabel(QStringLiteral("Checking for Harvenlode update. Please wait this might "
-                                             "take some time."),
-                              this);
+    auto *lblMsg =
+        new QLabel(QStringLiteral("Checking for Harvenlode update. Please wait this might "
+                                  "take some time."),
+                   this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     layout->addWidget(picture);
     layout->addWidget(lblMsg, 1);

@@ -110,8 +110,12 @@ void frmSendDBUpdate::buildControls()
 
     connect(m_cmdSend, &QPushButton::clicked, this, &frmSendDBUpdate::cmdSend_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_poSendMail.get(), &MailSender::SendSuccesful, this, &frmSendDBUpdate::poSendMail_SendSuccesful);
-    connect(m_poSendMail.get(), &MailSender::SendFailed, this, &frmSendDBUpdate::poSendMail_SendFailed);
+    connect(m_poSendMail.get(),
+            &MailSender::SendSuccesful,
+            this,
+            &frmSendDBUpdate::poSendMail_SendSuccesful);
+    connect(
+        m_poSendMail.get(), &MailSender::SendFailed, this, &frmSendDBUpdate::poSendMail_SendFailed);
 }
 
 void frmSendDBUpdate::ShowSendDBUpdateDetails()
@@ -152,9 +156,10 @@ void frmSendDBUpdate::cmdSend_Click()
     // The schema update removes the script once it has run; a request without it still tells
     // the maker which versions failed.
     const QString attachment = QFileInfo::exists(m_scriptPath) ? m_scriptPath : QString();
-    m_poSendMail->send(ReportMailServerSettings(),
-                       DBUpdateMail(m_txtEmail->text(), m_mailBody, attachment, ReportMailboxSettings(),
-                                    context.time));
+    m_poSendMail->send(
+        ReportMailServerSettings(),
+        DBUpdateMail(
+            m_txtEmail->text(), m_mailBody, attachment, ReportMailboxSettings(), context.time));
 }
 
 void frmSendDBUpdate::poSendMail_SendSuccesful()
@@ -163,8 +168,9 @@ void frmSendDBUpdate::poSendMail_SendSuccesful()
         return;
     for (QWidget *mark : m_doneMarks)
         mark->show();
-    prompter().inform(QStringLiteral("Thank You for reporting this error. This goes directly to our "
-                                     "programmers for diagnosis and repair."));
+    prompter().inform(
+        QStringLiteral("Thank You for reporting this error. This goes directly to our "
+                       "programmers for diagnosis and repair."));
     unsetCursor();
 }
 

@@ -62,7 +62,8 @@ bool VailidateFields(QLineEdit *txtEmail)
     }
     QString reason;
     if (!ValidateEmail(txtEmail->text(), reason)) {
-        prompter().inform(QStringLiteral("Please enter a valid email Address, so that we can get back to you."));
+        prompter().inform(
+            QStringLiteral("Please enter a valid email Address, so that we can get back to you."));
         txtEmail->setFocus();
         return false;
     }
@@ -71,8 +72,11 @@ bool VailidateFields(QLineEdit *txtEmail)
 
 frmSendEmail::frmSendEmail(const ErrorReport &report, QWidget *parent)
     : QDialog(parent)
-    , m_report{report.module.trimmed(), report.procedure.trimmed(), report.number,
-               report.description.trimmed(), report.line}
+    , m_report{report.module.trimmed(),
+               report.procedure.trimmed(),
+               report.number,
+               report.description.trimmed(),
+               report.line}
     , m_poSendMail(std::make_unique<MailSender>())
 {
     setObjectName(kWindowName);
@@ -99,7 +103,8 @@ void frmSendEmail::buildControls()
     layout->addWidget(namedLabel(
         "lblDescription2",
         ReportMailServerSettings().isConfigured()
-            ? QStringLiteral("Please send us the error report simply by clicking on the Send button.")
+            ? QStringLiteral(
+                  "Please send us the error report simply by clicking on the Send button.")
             : QLatin1String(kMailNotSetUpNotice),
         this));
     layout->addWidget(separator("lblLine1", this));
@@ -162,8 +167,12 @@ void frmSendEmail::buildControls()
     connect(m_cmdSend, &QPushButton::clicked, this, &frmSendEmail::cmdSend_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmSendEmail::cmdExit_Click);
     connect(m_poSendMail.get(), &MailSender::Progress, this, &frmSendEmail::poSendMail_Progress);
-    connect(m_poSendMail.get(), &MailSender::SendSuccesful, this, &frmSendEmail::poSendMail_SendSuccesful);
-    connect(m_poSendMail.get(), &MailSender::SendFailed, this, &frmSendEmail::poSendMail_SendFailed);
+    connect(m_poSendMail.get(),
+            &MailSender::SendSuccesful,
+            this,
+            &frmSendEmail::poSendMail_SendSuccesful);
+    connect(
+        m_poSendMail.get(), &MailSender::SendFailed, this, &frmSendEmail::poSendMail_SendFailed);
 }
 
 short frmSendEmail::ShowErrorReportDetails(const ErrorReport &report)
@@ -213,7 +222,8 @@ void frmSendEmail::cmdSend_Click()
     const QString email = m_txtEmail->text();
     const QString message = m_txtUserMsg->toPlainText();
     m_mailBody = ErrorReportHtml(m_report, email, message, m_context);
-    const MailMessage mail = ErrorReportMail(email, m_mailBody, ReportMailboxSettings(), m_context.time);
+    const MailMessage mail =
+        ErrorReportMail(email, m_mailBody, ReportMailboxSettings(), m_context.time);
 
     // The remote table is written before the mail, on the mail's thread: a slow or unreachable
     // database must not hold the window. Its failure leaves the mail to carry the report.
@@ -223,8 +233,11 @@ void frmSendEmail::cmdSend_Click()
             return;
         const Status written = ErrSend(remote, report, email, message, context);
         if (!written)
-            writeErrorLog({kWindowName, QStringLiteral("ErrSend"), written.error().number,
-                           written.error().description, 0});
+            writeErrorLog({kWindowName,
+                           QStringLiteral("ErrSend"),
+                           written.error().number,
+                           written.error().description,
+                           0});
     };
     m_poSendMail->send(ReportMailServerSettings(), mail, writeRemote);
 }
@@ -255,8 +268,9 @@ void frmSendEmail::poSendMail_SendSuccesful()
         return;
     unsetCursor();
     m_sent = true;
-    prompter().inform(QStringLiteral("Thank You for reporting this error. This goes directly to our "
-                                     "programmers for diagnosis and repair."));
+    prompter().inform(
+        QStringLiteral("Thank You for reporting this error. This goes directly to our "
+                       "programmers for diagnosis and repair."));
     m_lblProgress->hide();
     close();
 }
@@ -267,16 +281,18 @@ void frmSendEmail::poSendMail_SendFailed(const QString &)
         return;
     SaveErrorList();
     const ReportMailboxes mailboxes = ReportMailboxSettings();
-    const QString text = ErrorReportText(m_report, m_txtEmail->text(), m_txtUserMsg->toPlainText(), m_context);
-    const bool handedOver = !mailboxes.report.isEmpty()
-                            && OpenUrl(ErrorReportMailto(mailboxes.report, text));
+    const QString text =
+        ErrorReportText(m_report, m_txtEmail->text(), m_txtUserMsg->toPlainText(), m_context);
+    const bool handedOver =
+        !mailboxes.report.isEmpty() && OpenUrl(ErrorReportMailto(mailboxes.report, text));
     unsetCursor();
     if (!handedOver) {
-        prompter().inform(ReportMailServerSettings().isConfigured()
-                              ? QStringLiteral("The error report could not be sent. It has been kept "
-                                               "in the error list.")
-                              : QStringLiteral("No mail server is set up for error reports. The "
-                                               "report has been kept in the error list."));
+        prompter().inform(
+            ReportMailServerSettings().isConfigured()
+                ? QStringLiteral("The error report could not be sent. It has been kept "
+                                 "in the error list.")
+                : QStringLiteral("No mail server is set up for error reports. The "
+                                 "report has been kept in the error list."));
     }
     close();
 }

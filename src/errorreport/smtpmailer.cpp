@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QUuid>
-#include <curl/curl.h>
 #include <algorithm>
+#include <curl/curl.h>
 #include <mutex>
 #include <vector>
 
@@ -29,8 +29,8 @@ bool isSafeHost(const QString &host)
     if (host.isEmpty())
         return false;
     for (const QChar c : host) {
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-')
-              || c == QLatin1Char(':') || c == QLatin1Char('_')))
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+              c == QLatin1Char(':') || c == QLatin1Char('_')))
             return false;
     }
     return true;
@@ -59,7 +59,8 @@ QByteArray mailbox(const MailAddress &a)
         return '<' + a.address.toLatin1() + '>';
     QString name = a.name;
     if (isAscii(name)) {
-        name.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        name.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('"'), QLatin1String("\\\""));
         return '"' + name.toLatin1() + "\" <" + a.address.toLatin1() + '>';
     }
     return headerText(name) + " <" + a.address.toLatin1() + '>';
@@ -76,9 +77,12 @@ QByteArray mailboxList(const QList<MailAddress> &list)
 int defaultPort(MailServer::Security security)
 {
     switch (security) {
-    case MailServer::Security::StartTls: return 587;
-    case MailServer::Security::Tls: return 465;
-    case MailServer::Security::None: return 25;
+    case MailServer::Security::StartTls:
+        return 587;
+    case MailServer::Security::Tls:
+        return 465;
+    case MailServer::Security::None:
+        return 25;
     }
     return 25;
 }
@@ -86,7 +90,8 @@ int defaultPort(MailServer::Security security)
 QByteArray serverUrl(const MailServer &server)
 {
     const QString host = server.host.trimmed();
-    const QString literal = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    const QString literal =
+        host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     const int port = server.port > 0 ? server.port : defaultPort(server.security);
     const char *scheme = server.security == MailServer::Security::Tls ? "smtps://" : "smtp://";
     return scheme + literal.toUtf8() + ':' + QByteArray::number(port);
@@ -100,7 +105,8 @@ QString refusal(const MailServer &server, const MailMessage &message)
     if (!isSafeHost(server.host.trimmed()))
         return QStringLiteral("The mail server's name is not valid.");
     if (!server.user.isEmpty() && server.security == MailServer::Security::None)
-        return QStringLiteral("The mail server's login needs an encrypted connection (STARTTLS or TLS).");
+        return QStringLiteral(
+            "The mail server's login needs an encrypted connection (STARTTLS or TLS).");
     if (!isSafeAddress(message.from.address))
         return QStringLiteral("The sender address is not valid.");
     if (message.to.isEmpty())
@@ -124,7 +130,8 @@ struct ProgressContext
 int onTransferInfo(void *data, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
 {
     const auto *context = static_cast<ProgressContext *>(data);
-    const int percent = ultotal > 0 ? int(std::clamp<curl_off_t>(ulnow * 100 / ultotal, 0, 100)) : 0;
+    const int percent =
+        ultotal > 0 ? int(std::clamp<curl_off_t>(ulnow * 100 / ultotal, 0, 100)) : 0;
     return (*context->progress)(percent) ? 0 : 1;
 }
 
@@ -189,7 +196,8 @@ QString SendMail(const MailServer &server, const MailMessage &message, const Mai
     curl_easy_setopt(t.curl, CURLOPT_MAIL_FROM, from.constData());
     for (const QList<MailAddress> *list : {&message.to, &message.cc}) {
         for (const MailAddress &a : *list)
-            t.recipients = curl_slist_append(t.recipients, ('<' + a.address.toLatin1() + '>').constData());
+            t.recipients =
+                curl_slist_append(t.recipients, ('<' + a.address.toLatin1() + '>').constData());
     }
     curl_easy_setopt(t.curl, CURLOPT_MAIL_RCPT, t.recipients);
 
@@ -199,8 +207,9 @@ QString SendMail(const MailServer &server, const MailMessage &message, const Mai
     if (!message.cc.isEmpty())
         addHeader(t.headers, "Cc: " + mailboxList(message.cc));
     addHeader(t.headers, "Subject: " + headerText(message.subject));
-    addHeader(t.headers, "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)
-                             + "@harvenlode.invalid>");
+    addHeader(t.headers,
+              "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) +
+                  "@harvenlode.invalid>");
     curl_easy_setopt(t.curl, CURLOPT_HTTPHEADER, t.headers);
 
     // The body travels base64-encoded: a long report has lines far beyond what SMTP allows.
@@ -288,7 +297,8 @@ void keepStray(std::thread thread)
 
 MailSender::MailSender(QObject *parent)
     : QObject(parent)
-{}
+{
+}
 
 MailSender::~MailSender()
 {
@@ -311,7 +321,9 @@ void MailSender::cancel()
         m_job->cancel = true;
 }
 
-void MailSender::send(const MailServer &server, const MailMessage &message, std::function<void()> before)
+void MailSender::send(const MailServer &server,
+                      const MailMessage &message,
+                      std::function<void()> before)
 {
     if (m_sending)
         return;

@@ -52,7 +52,8 @@ using MailProgress = std::function<bool(int percent)>;
 
 // Sends one HTML message through the server and waits for the outcome. Returns an empty text on
 // success, otherwise why the mail was not sent (never a password).
-QString SendMail(const MailServer &server, const MailMessage &message, const MailProgress &progress);
+QString
+SendMail(const MailServer &server, const MailMessage &message, const MailProgress &progress);
 
 // The mail component of the report windows: sends on a worker thread so that the window stays
 // responsive and can be closed on a slow server. Every send ends in exactly one SendSuccesful or
@@ -68,7 +69,8 @@ public:
 
     // Starts a send. `before` runs first on the worker thread: a slow step that must not block
     // the window either (the remote error table). Ignored while a send is in flight.
-    void send(const MailServer &server, const MailMessage &message, std::function<void()> before = {});
+    void
+    send(const MailServer &server, const MailMessage &message, std::function<void()> before = {});
     // Asks a send in flight to stop; it then ends in SendFailed.
     void cancel();
     bool isSending() const { return m_sending; }

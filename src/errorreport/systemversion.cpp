@@ -9,7 +9,8 @@ WindowsVersion gWindowsVersion;
 SystemVersionFacts currentSystemVersionFacts()
 {
     SystemVersionFacts facts;
-    const QStringList kernel = QSysInfo::kernelVersion().split(QRegularExpression(QStringLiteral("[.-]")));
+    const QStringList kernel =
+        QSysInfo::kernelVersion().split(QRegularExpression(QStringLiteral("[.-]")));
     facts.ok = kernel.size() >= 2;
     if (!facts.ok)
         return facts;

@@ -25,6 +25,7 @@ struct SystemVersionFacts
     QString productName;
 };
 SystemVersionFacts currentSystemVersionFacts();
-void GetWindowsVersion(WindowsVersion &version, const SystemVersionFacts &facts = currentSystemVersionFacts());
+void GetWindowsVersion(WindowsVersion &version,
+                       const SystemVersionFacts &facts = currentSystemVersionFacts());
 
 extern WindowsVersion gWindowsVersion;

@@ -14,13 +14,14 @@ QString CrewText(const QVariant &crewNumber, const QVariant &description)
 
 Result<UnitCrew> LoadUnitCrew(qint32 equipmentId)
 {
-    auto r = Sql::select(gcnMain.db(),
-                         QStringLiteral("SELECT tblEquipment.UnitNo, tblEquipment.EquipmentName, "
-                                        "tblCrew.CrewID, tblCrew.CrewNumber, tblCrew.Description "
-                                        "FROM tblEquipment LEFT JOIN tblCrew "
-                                        "ON tblEquipment.CrewID = tblCrew.CrewID AND tblCrew.CrewID <> 0 "
-                                        "WHERE tblEquipment.EquipmentID = ?"),
-                         {equipmentId});
+    auto r = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT tblEquipment.UnitNo, tblEquipment.EquipmentName, "
+                       "tblCrew.CrewID, tblCrew.CrewNumber, tblCrew.Description "
+                       "FROM tblEquipment LEFT JOIN tblCrew "
+                       "ON tblEquipment.CrewID = tblCrew.CrewID AND tblCrew.CrewID <> 0 "
+                       "WHERE tblEquipment.EquipmentID = ?"),
+        {equipmentId});
     if (!r)
         return r.error();
     const RowSet &rows = r.value();
@@ -68,10 +69,11 @@ static Status writeCrew(qint32 equipmentId, qint64 crewId, bool &historyFailed)
         historyFailed = true; // ChangeCrew has reported it
         return SqlError{-1, QStringLiteral("The crew history could not be written.")};
     }
-    auto updated = Sql::execute(gcnMain.db(),
-                                QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
-                                               "WHERE EquipmentID = ?"),
-                                {crewId, equipmentId});
+    auto updated = Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
+                       "WHERE EquipmentID = ?"),
+        {crewId, equipmentId});
     if (!updated)
         return updated.error();
     if (updated.value() != 1)

@@ -10,7 +10,7 @@ struct UnitCrew
 {
     QString unitNo;
     QString name;
-    QString crewText; // CrewText of its crew; two blanks without one
+    QString crewText;  // CrewText of its crew; two blanks without one
     qint64 crewId = 0; // 0 without a crew (or when its crew row is gone)
 };
 

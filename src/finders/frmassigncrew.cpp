@@ -20,7 +20,8 @@ const QString kModule = QStringLiteral("Assign Crew");
 
 } // namespace
 
-frmAssignCrew::frmAssignCrew(QWidget *parent) : QDialog(parent)
+frmAssignCrew::frmAssignCrew(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAssignCrew"));
     setWindowTitle(QStringLiteral("Assign Crew"));
@@ -54,8 +55,8 @@ frmAssignCrew::frmAssignCrew(QWidget *parent) : QDialog(parent)
 
     auto crews = CrewChoices();
     if (crews) {
-        LoadItemWithIdToCombo(m_cboCrew, crews.value(), QStringLiteral("CrewID"),
-                              QStringLiteral("CrewText"), true);
+        LoadItemWithIdToCombo(
+            m_cboCrew, crews.value(), QStringLiteral("CrewID"), QStringLiteral("CrewText"), true);
     } else {
         HandleError(kModule, QStringLiteral("Form_Load"), crews.error());
     }

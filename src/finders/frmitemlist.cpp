@@ -21,7 +21,9 @@ const QString kModule = QStringLiteral("frmItemList");
 } // namespace
 
 frmItemList::frmItemList(const PickListRequest &request, bool singleChoice, QWidget *parent)
-    : QDialog(parent), m_request(request), m_singleChoice(singleChoice)
+    : QDialog(parent)
+    , m_request(request)
+    , m_singleChoice(singleChoice)
 {
     setObjectName(QStringLiteral("frmItemList"));
     setWindowTitle(QStringLiteral("Item`s List"));
@@ -36,7 +38,8 @@ frmItemList::frmItemList(const PickListRequest &request, bool singleChoice, QWid
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     QPushButton *cmdSelect = commandButton("cmdSelect", QStringLiteral("&Process"), this);
-    QPushButton *cmdSelectForEqpUti = commandButton("cmdSelectForEqpUti", QStringLiteral("&Process"), this);
+    QPushButton *cmdSelectForEqpUti =
+        commandButton("cmdSelectForEqpUti", QStringLiteral("&Process"), this);
     QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
     auto *layout = new QGridLayout(this);
@@ -63,7 +66,8 @@ frmItemList::frmItemList(const PickListRequest &request, bool singleChoice, QWid
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_selectColumn >= 0 && index.column() != m_selectColumn)
-            m_grid->setCellValue(index.row(), m_selectColumn, !m_grid->isChecked(index.row(), m_selectColumn));
+            m_grid->setCellValue(
+                index.row(), m_selectColumn, !m_grid->isChecked(index.row(), m_selectColumn));
     });
     m_txtSearchText->installEventFilter(this);
     PrepareForm(this);
@@ -96,8 +100,11 @@ void frmItemList::search()
         return; // the selection stays where it was
     const int row = FindPickRow(
         m_grid->rowCount(),
-        [this](int r, const QString &column) { return m_grid->cellValue(r, m_grid->columnIndex(column)); },
-        m_request, text);
+        [this](int r, const QString &column) {
+            return m_grid->cellValue(r, m_grid->columnIndex(column));
+        },
+        m_request,
+        text);
     if (row < 0) {
         m_grid->clearSelection();
         m_grid->setCurrentIndex({});

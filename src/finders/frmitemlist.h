@@ -15,7 +15,9 @@ class frmItemList : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmItemList(const PickListRequest &request, bool singleChoice, QWidget *parent = nullptr);
+    explicit frmItemList(const PickListRequest &request,
+                         bool singleChoice,
+                         QWidget *parent = nullptr);
 
     // Multi-select: the ticked values in list order and their joined text; nothing for Return or
     // any other close.

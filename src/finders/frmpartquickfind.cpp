@@ -17,9 +17,10 @@ frmPartQuickFind::frmPartQuickFind(QWidget *parent)
 {
     m_loading = true;
     RowSet categories = GetIndicatorInfo(kPartCategoryList, false, true);
-    LoadItemWithIdToCombo(m_cboCategory, categories, QStringLiteral("ItemID"),
-                          QStringLiteral("ItemName"), true);
-    m_chkInactive->setChecked(GetOption(QLatin1String(OptionKey::PartInactive), true) == QLatin1String("1"));
+    LoadItemWithIdToCombo(
+        m_cboCategory, categories, QStringLiteral("ItemID"), QStringLiteral("ItemName"), true);
+    m_chkInactive->setChecked(GetOption(QLatin1String(OptionKey::PartInactive), true) ==
+                              QLatin1String("1"));
     m_loading = false;
     connect(m_cboCategory, &QComboBox::activated, this, [this] {
         if (!m_loading && m_profile)
@@ -30,8 +31,12 @@ frmPartQuickFind::frmPartQuickFind(QWidget *parent)
 QString frmPartQuickFind::ShowQuickFind(const QString &displayId)
 {
     frmPartQuickFind window(QApplication::activeWindow());
-    window.ShowQuickFindMain({QStringLiteral("tblPart"), QStringLiteral("Part Number"),
-                              QStringLiteral("PartID"), {}, false, displayId});
+    window.ShowQuickFindMain({QStringLiteral("tblPart"),
+                              QStringLiteral("Part Number"),
+                              QStringLiteral("PartID"),
+                              {},
+                              false,
+                              displayId});
     window.exec();
     return window.chosenKey();
 }

@@ -61,9 +61,14 @@ void SetQuickFindAddEntry(const QString &table, std::function<void()> entry)
         addEntries().remove(table.toLower());
 }
 
-frmQuickFind::frmQuickFind(QWidget *parent) : frmQuickFind(Variant{}, parent) {}
+frmQuickFind::frmQuickFind(QWidget *parent)
+    : frmQuickFind(Variant{}, parent)
+{
+}
 
-frmQuickFind::frmQuickFind(Variant variant, QWidget *parent) : QDialog(parent), m_variant(variant)
+frmQuickFind::frmQuickFind(Variant variant, QWidget *parent)
+    : QDialog(parent)
+    , m_variant(variant)
 {
     setObjectName(QLatin1String(variant.formName));
     setWindowTitle(QStringLiteral("Quick Find"));
@@ -144,8 +149,9 @@ void frmQuickFind::createControls()
     });
 
     connect(m_txtSearchText, &QLineEdit::textChanged, this, [this] { search(); });
-    connect(m_txtSearchText2, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_txtSearchText->setText(text); });
+    connect(m_txtSearchText2, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_txtSearchText->setText(text);
+    });
     connect(m_optAuto, &QRadioButton::clicked, this, [this] { setMode(false); });
     connect(m_optManual, &QRadioButton::clicked, this, [this] { setMode(true); });
     connect(m_cboFieldNames, &QComboBox::activated, this, [this] {
@@ -172,7 +178,8 @@ void frmQuickFind::createControls()
     connect(m_cmdAdd, &QPushButton::clicked, this, [this] { addNew(); });
     connect(m_cmdExit, &QPushButton::clicked, this, [this] { reject(); });
     for (QObject *o : {static_cast<QObject *>(m_txtSearchText),
-                       static_cast<QObject *>(m_txtSearchText2), static_cast<QObject *>(m_grid)})
+                       static_cast<QObject *>(m_txtSearchText2),
+                       static_cast<QObject *>(m_grid)})
         o->installEventFilter(this);
 }
 
@@ -195,19 +202,23 @@ void frmQuickFind::ShowQuickFindMain(const QuickFindRequest &request)
     m_request.displayId = request.displayId.trimmed();
     m_profile = quickFindProfile(request.table);
     if (!m_profile) {
-        HandleError(kModule, QStringLiteral("ShowQuickFindMain - ") + request.table,
-                    SqlError{5, QStringLiteral("The quick find does not search %1.").arg(request.table)});
+        HandleError(
+            kModule,
+            QStringLiteral("ShowQuickFindMain - ") + request.table,
+            SqlError{5, QStringLiteral("The quick find does not search %1.").arg(request.table)});
         return;
     }
-    m_lblMainField->setText(m_variant.partFinder ? QStringLiteral("Enter Part Number")
-                                                 : QStringLiteral("Enter ") + request.defaultFieldDesc);
+    m_lblMainField->setText(m_variant.partFinder
+                                ? QStringLiteral("Enter Part Number")
+                                : QStringLiteral("Enter ") + request.defaultFieldDesc);
     const bool hasInactiveBox = !m_profile->inactiveOption.isEmpty();
     m_chkInactive->setVisible(hasInactiveBox && !request.fromWorkOrder);
     m_cmdAdd->setVisible(!request.fromWorkOrder);
     m_cmdAdd->setEnabled(addEntries().contains(request.table.toLower()));
     if (hasInactiveBox && !m_variant.partFinder) {
         m_loading = true;
-        m_chkInactive->setChecked(GetOption(m_profile->inactiveOption, true).trimmed() == QLatin1String("1"));
+        m_chkInactive->setChecked(GetOption(m_profile->inactiveOption, true).trimmed() ==
+                                  QLatin1String("1"));
         m_loading = false;
     }
     build();
@@ -238,12 +249,14 @@ void frmQuickFind::build()
                                          {QStringLiteral("PartS"), QStringLiteral("Inactive")})
                       : LoadSearchFields(m_profile->table);
     if (!fields) {
-        HandleError(kModule, QStringLiteral("ShowQuickFindMain - ") + m_profile->table, fields.error());
+        HandleError(
+            kModule, QStringLiteral("ShowQuickFindMain - ") + m_profile->table, fields.error());
         return;
     }
     m_allFields = fields.value();
-    const bool dropFirst = !m_variant.partFinder
-                           && m_profile->table.compare(QLatin1String("tblEmployee"), Qt::CaseInsensitive) != 0;
+    const bool dropFirst =
+        !m_variant.partFinder &&
+        m_profile->table.compare(QLatin1String("tblEmployee"), Qt::CaseInsensitive) != 0;
     m_cboFieldNames->clear();
     for (int i = dropFirst ? 1 : 0; i < m_allFields.size(); ++i)
         m_cboFieldNames->addItem(m_allFields.at(i).fieldDesc, m_allFields.at(i).rowId);
@@ -253,7 +266,8 @@ void frmQuickFind::build()
             m_defaultDesc = f.fieldDesc;
     }
     if (m_defaultDesc.isEmpty())
-        prompter().inform(QStringLiteral("One of lookup item has been deleted\nmanually from database"));
+        prompter().inform(
+            QStringLiteral("One of lookup item has been deleted\nmanually from database"));
     m_cboFieldNames->setCurrentIndex(m_cboFieldNames->findText(m_defaultDesc));
     buildList();
 }
@@ -272,7 +286,8 @@ void frmQuickFind::buildList()
 {
     auto rows = LoadRows(listQuery());
     if (!rows) {
-        HandleError(kModule, QStringLiteral("ShowQuickFindMain - ") + m_profile->table, rows.error());
+        HandleError(
+            kModule, QStringLiteral("ShowQuickFindMain - ") + m_profile->table, rows.error());
         m_rows = RowSet();
     } else {
         m_rows = rows.value();
@@ -288,7 +303,8 @@ void frmQuickFind::buildList()
     for (const QString &c : m_profile->currencyColumns)
         if (int i = m_grid->columnIndex(c); i >= 0)
             m_grid->setColumnFormatted(i, true);
-    if (int i = m_grid->columnIndex(m_profile->checkColumn); !m_profile->checkColumn.isEmpty() && i >= 0)
+    if (int i = m_grid->columnIndex(m_profile->checkColumn);
+        !m_profile->checkColumn.isEmpty() && i >= 0)
         m_grid->setColumnEditor(i, DataGrid::Editor::CheckDisplay);
     SetGridSetting(m_profile->table, objectName(), m_grid);
     selectDisplayedRow();
@@ -363,8 +379,8 @@ void frmQuickFind::search()
         const int c = gridColumn(column);
         if (c < 0)
             return -1;
-        return FindRow(m_grid->rowCount(), [&](int r) { return m_grid->cellValue(r, c); }, text,
-                       wholeValue);
+        return FindRow(
+            m_grid->rowCount(), [&](int r) { return m_grid->cellValue(r, c); }, text, wholeValue);
     };
     int row = -1;
     if (text.isEmpty() || field.fieldDesc.isEmpty()) {
@@ -372,8 +388,8 @@ void frmQuickFind::search()
     } else {
         row = find(field.fieldDesc, SearchesWholeValue(field.fieldType));
         const bool autoMode = !m_cboFieldNames->isVisibleTo(this);
-        if (row < 0 && autoMode && !m_profile->fallbackField.isEmpty()
-            && field.fieldDesc.compare(m_profile->primaryField, Qt::CaseInsensitive) == 0)
+        if (row < 0 && autoMode && !m_profile->fallbackField.isEmpty() &&
+            field.fieldDesc.compare(m_profile->primaryField, Qt::CaseInsensitive) == 0)
             row = find(m_profile->fallbackField, false);
         selectGridRow(row);
     }
@@ -434,8 +450,8 @@ bool frmQuickFind::keyAccepted(QObject *box, int keyCode)
 {
     if (box == m_grid)
         return true;
-    return AcceptSearchKey(keyCode, fieldOf(m_cboFieldNames->currentText()).fieldType,
-                           m_txtSearchText->text());
+    return AcceptSearchKey(
+        keyCode, fieldOf(m_cboFieldNames->currentText()).fieldType, m_txtSearchText->text());
 }
 
 bool frmQuickFind::eventFilter(QObject *watched, QEvent *event)

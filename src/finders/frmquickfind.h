@@ -17,9 +17,9 @@ class QRadioButton;
 struct QuickFindRequest
 {
     QString table;
-    QString defaultFieldDesc; // "Unit No", "Part Number", "Employee Number", "Supplier Name"
-    QString defaultFieldName; // the tblTableFields FieldName of the field searched first
-    QVariantList excludedKeys; // units the list leaves out (the work-order screen's)
+    QString defaultFieldDesc;   // "Unit No", "Part Number", "Employee Number", "Supplier Name"
+    QString defaultFieldName;   // the tblTableFields FieldName of the field searched first
+    QVariantList excludedKeys;  // units the list leaves out (the work-order screen's)
     bool fromWorkOrder = false; // hides Add New and Show Inactive
     QString displayId;          // key of the row selected on opening; empty: the first row
 };
@@ -49,7 +49,8 @@ public:
     void done(int result) override;
 
 protected:
-    // The part quick find: its own name, no first-row drop, a category filter, Add New staying open.
+    // The part quick find: its own name, no first-row drop, a category filter, Add New staying
+    // open.
     struct Variant
     {
         const char *formName = "frmQuickFind";

@@ -29,8 +29,9 @@ RowSet withoutExcluded(const RowSet &all, int column, const QVariantList &exclud
     QList<QVariantList> kept;
     for (const QVariantList &row : all.rows()) {
         const QVariant v = row.value(column);
-        if (std::none_of(excluded.begin(), excluded.end(),
-                         [&](const QVariant &e) { return sameValue(v, e); }))
+        if (std::none_of(excluded.begin(), excluded.end(), [&](const QVariant &e) {
+                return sameValue(v, e);
+            }))
             kept << row;
     }
     return RowSet(all.columns(), kept);
@@ -51,15 +52,18 @@ Result<PickListRows> LoadPickList(const PickListRequest &request)
     return PickListRows{withoutExcluded(all.value(), column, request.excludedValues), false};
 }
 
-int FindPickRow(int rowCount, const PickValue &valueAt, const PickListRequest &request, const QString &text)
+int FindPickRow(int rowCount,
+                const PickValue &valueAt,
+                const PickListRequest &request,
+                const QString &text)
 {
     const QString wanted = text.trimmed();
     auto findOn = [&](const QString &field, const QString &type) {
         const QString column = field.trimmed();
         if (column.isEmpty())
             return -1;
-        return FindRow(rowCount, [&](int r) { return valueAt(r, column); }, wanted,
-                       wholeValueType(type));
+        return FindRow(
+            rowCount, [&](int r) { return valueAt(r, column); }, wanted, wholeValueType(type));
     };
     const int row = findOn(request.firstField, request.firstType);
     return row >= 0 ? row : findOn(request.secondField, request.secondType);

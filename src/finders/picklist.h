@@ -35,7 +35,10 @@ Result<PickListRows> LoadPickList(const PickListRequest &request);
 // The first of `rowCount` rows matching the text on the first search field, else on the second;
 // -1 for none. `valueAt` gives a row's value of a column (null for a column the rows lack).
 using PickValue = std::function<QVariant(int row, const QString &column)>;
-int FindPickRow(int rowCount, const PickValue &valueAt, const PickListRequest &request, const QString &text);
+int FindPickRow(int rowCount,
+                const PickValue &valueAt,
+                const PickListRequest &request,
+                const QString &text);
 
 // Whether the search box takes the key: with a field typed exactly "Int", only digits,
 // Backspace and Enter.

@@ -16,8 +16,8 @@ const QString kCrewText = QStringLiteral(
 struct ListQuery
 {
     const char *table;
-    QString select; // column 0 is the key; the other columns carry their FieldDesc as name
-    QString activeOnly;  // condition without inactive rows; empty: the table lists every row
+    QString select;       // column 0 is the key; the other columns carry their FieldDesc as name
+    QString activeOnly;   // condition without inactive rows; empty: the table lists every row
     QString withInactive; // condition with them
 };
 
@@ -34,8 +34,10 @@ const std::array<ListQuery, 4> &listQueries()
              "tblEquipment.Inactive AS \"Inactive\", tblEquipment.LicenseNo AS \"License\" "
              "FROM tblEquipment "
              "LEFT JOIN tblIndicator ON tblEquipment.EquipmentType = tblIndicator.ItemID "
-             "LEFT JOIN tblIndicator AS tblIndicator_1 ON tblEquipment.EquipmentMake = tblIndicator_1.ItemID "
-             "LEFT JOIN tblIndicator AS tblIndicator_2 ON tblEquipment.EquipmentModel = tblIndicator_2.ItemID "
+             "LEFT JOIN tblIndicator AS tblIndicator_1 ON tblEquipment.EquipmentMake = "
+             "tblIndicator_1.ItemID "
+             "LEFT JOIN tblIndicator AS tblIndicator_2 ON tblEquipment.EquipmentModel = "
+             "tblIndicator_2.ItemID "
              "LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID "
              "LEFT JOIN tblLocation ON tblEquipment.LocationID = tblLocation.LocationID "
              "LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID")
@@ -69,10 +71,12 @@ const std::array<ListQuery, 4> &listQueries()
              "tblEmployee.Inactive AS \"Inactive\" "
              "FROM tblEmployee "
              "LEFT JOIN tblIndicator ON tblEmployee.State = tblIndicator.ItemID "
-             "LEFT JOIN tblIndicator AS tblIndicator_1 ON tblEmployee.Country = tblIndicator_1.ItemID "
+             "LEFT JOIN tblIndicator AS tblIndicator_1 ON tblEmployee.Country = "
+             "tblIndicator_1.ItemID "
              "LEFT JOIN tblSite ON tblEmployee.Site = tblSite.SiteID "
              "LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "
-             "LEFT JOIN tblIndicator AS tblIndicator_2 ON tblEmployee.EmpPosition = tblIndicator_2.ItemID")
+             "LEFT JOIN tblIndicator AS tblIndicator_2 ON tblEmployee.EmpPosition = "
+             "tblIndicator_2.ItemID")
              .arg(kCrewText),
          QString(),
          QString()},
@@ -153,25 +157,50 @@ bool matches(const QVariant &value, const QString &text, bool wholeValue)
 const QuickFindProfile *quickFindProfile(const QString &table)
 {
     static const std::array<QuickFindProfile, 4> profiles{{
-        {QStringLiteral("tblEquipment"), QStringLiteral("EquipmentID"),
-         QStringLiteral("Quick Find-Equipment"), QStringLiteral("Enter Unit No"),
-         QStringLiteral("Unit No"), QStringLiteral("Name"), QLatin1String(OptionKey::EquipmentInactive),
-         &UserRights::EqAdd, {QStringLiteral("Unit No"), QStringLiteral("Assigned to")}, {},
+        {QStringLiteral("tblEquipment"),
+         QStringLiteral("EquipmentID"),
+         QStringLiteral("Quick Find-Equipment"),
+         QStringLiteral("Enter Unit No"),
+         QStringLiteral("Unit No"),
+         QStringLiteral("Name"),
+         QLatin1String(OptionKey::EquipmentInactive),
+         &UserRights::EqAdd,
+         {QStringLiteral("Unit No"), QStringLiteral("Assigned to")},
+         {},
          QStringLiteral("Inactive")},
-        {QStringLiteral("tblPart"), QStringLiteral("PartID"), QStringLiteral("Quick Find-Part"),
-         QStringLiteral("Enter Part Number"), QStringLiteral("Part Number"),
-         QStringLiteral("Description"), QLatin1String(OptionKey::PartInactive), &UserRights::PaAdd,
-         {QStringLiteral("Price"), QStringLiteral("Qty on Hand")}, {QStringLiteral("Price")},
+        {QStringLiteral("tblPart"),
+         QStringLiteral("PartID"),
+         QStringLiteral("Quick Find-Part"),
+         QStringLiteral("Enter Part Number"),
+         QStringLiteral("Part Number"),
+         QStringLiteral("Description"),
+         QLatin1String(OptionKey::PartInactive),
+         &UserRights::PaAdd,
+         {QStringLiteral("Price"), QStringLiteral("Qty on Hand")},
+         {QStringLiteral("Price")},
          QStringLiteral("Inactive")},
-        {QStringLiteral("tblEmployee"), QStringLiteral("EmployeeID"),
-         QStringLiteral("Quick Find-Employee"), QStringLiteral("Enter Employee Number"),
-         QStringLiteral("Employee Number"), QStringLiteral("Last Name"), QString(), nullptr,
+        {QStringLiteral("tblEmployee"),
+         QStringLiteral("EmployeeID"),
+         QStringLiteral("Quick Find-Employee"),
+         QStringLiteral("Enter Employee Number"),
+         QStringLiteral("Employee Number"),
+         QStringLiteral("Last Name"),
+         QString(),
+         nullptr,
          {QStringLiteral("Labor Cost"), QStringLiteral("Labor Rate"), QStringLiteral("Crew")},
-         {QStringLiteral("Labor Cost"), QStringLiteral("Labor Rate")}, QStringLiteral("Inactive")},
-        {QStringLiteral("tblSupplier"), QStringLiteral("SupplierID"),
-         QStringLiteral("Quick Find-Supplier"), QStringLiteral("Enter Supplier Name"),
-         QStringLiteral("Name"), QString(), QString(), nullptr,
-         {QStringLiteral("Tax"), QStringLiteral("Credit Limit")}, {}, QString()},
+         {QStringLiteral("Labor Cost"), QStringLiteral("Labor Rate")},
+         QStringLiteral("Inactive")},
+        {QStringLiteral("tblSupplier"),
+         QStringLiteral("SupplierID"),
+         QStringLiteral("Quick Find-Supplier"),
+         QStringLiteral("Enter Supplier Name"),
+         QStringLiteral("Name"),
+         QString(),
+         QString(),
+         nullptr,
+         {QStringLiteral("Tax"), QStringLiteral("Credit Limit")},
+         {},
+         QString()},
     }};
     for (const QuickFindProfile &p : profiles) {
         if (table.compare(p.table, Qt::CaseInsensitive) == 0)
@@ -182,15 +211,18 @@ const QuickFindProfile *quickFindProfile(const QString &table)
 
 Result<QList<SearchField>> LoadSearchFields(const QString &table, const QStringList &excludedDescs)
 {
-    auto rows = Sql::select(gcnMain.db(),
-                            QStringLiteral("SELECT RowID, FieldName, FieldDesc, FieldType "
-                                           "FROM tblTableFields WHERE TableName = ? ORDER BY RowID"),
-                            {table});
+    auto rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT RowID, FieldName, FieldDesc, FieldType "
+                                   "FROM tblTableFields WHERE TableName = ? ORDER BY RowID"),
+                    {table});
     if (!rows)
         return rows.error();
     QList<SearchField> fields;
     for (const QVariantList &row : rows.value().rows()) {
-        SearchField f{row.value(0).toInt(), row.value(1).toString(), row.value(2).toString(),
+        SearchField f{row.value(0).toInt(),
+                      row.value(1).toString(),
+                      row.value(2).toString(),
                       row.value(3).toString().trimmed().toUpper()};
         if (!excludedDescs.contains(f.fieldDesc, Qt::CaseInsensitive))
             fields << f;
@@ -210,7 +242,7 @@ BoundQuery QuickFindQuery(const QString &table, bool showInactive, const QVarian
         conditions << inactive;
     if (!excludedKeys.isEmpty()) {
         const QString key = QStringLiteral("%1.%2").arg(QLatin1String(q->table),
-                                                       quickFindProfile(table)->keyColumn);
+                                                        quickFindProfile(table)->keyColumn);
         conditions << QStringLiteral("%1 NOT IN (%2)").arg(key, placeholders(excludedKeys.size()));
         out.binds = excludedKeys;
     }
@@ -244,8 +276,8 @@ Result<RowSet> LoadRows(const BoundQuery &query)
 bool SearchesWholeValue(const QString &fieldType)
 {
     const QString t = fieldType.trimmed().toUpper();
-    return t == QLatin1String("INT") || t == QLatin1String("DECIMAL")
-           || t == QLatin1String("DATETIME");
+    return t == QLatin1String("INT") || t == QLatin1String("DECIMAL") ||
+           t == QLatin1String("DATETIME");
 }
 
 int FindRow(const RowSet &rows, const QString &column, const QString &text, bool wholeValue)
@@ -253,10 +285,14 @@ int FindRow(const RowSet &rows, const QString &column, const QString &text, bool
     const int c = rows.columnIndex(column);
     if (c < 0)
         return -1;
-    return FindRow(rows.count(), [&](int r) { return rows.rows().at(r).value(c); }, text, wholeValue);
+    return FindRow(
+        rows.count(), [&](int r) { return rows.rows().at(r).value(c); }, text, wholeValue);
 }
 
-int FindRow(int rowCount, const std::function<QVariant(int)> &valueAt, const QString &text, bool wholeValue)
+int FindRow(int rowCount,
+            const std::function<QVariant(int)> &valueAt,
+            const QString &text,
+            bool wholeValue)
 {
     if (text.isEmpty())
         return -1;
@@ -278,6 +314,7 @@ bool AcceptSearchKey(int keyCode, const QString &fieldType, const QString &boxTe
         return boxText.isEmpty();
     if (isDecimal && keyCode == '.')
         return !boxText.isEmpty() && !boxText.contains(QLatin1Char('.'));
-    return Type_Check(keyCode, isInt ? QStringLiteral("INT") : QStringLiteral("Double"),
+    return Type_Check(keyCode,
+                      isInt ? QStringLiteral("INT") : QStringLiteral("Double"),
                       QStringLiteral("keyPress"));
 }

@@ -21,9 +21,9 @@ struct QuickFindProfile
     QString fallbackField;  // FieldDesc searched next in Auto mode; empty: no fallback
     QString inactiveOption; // per-machine option of the Show Inactive box; empty: no box
     bool UserRights::*addRight = nullptr; // right needed by Add New; null: anybody may add
-    QStringList numberColumns;              // sorted as numbers
-    QStringList currencyColumns;            // shown as money
-    QString checkColumn;                    // shown as a tick; empty: none
+    QStringList numberColumns;            // sorted as numbers
+    QStringList currencyColumns;          // shown as money
+    QString checkColumn;                  // shown as a tick; empty: none
 };
 
 // The profile of a table; null for a table the quick find does not search.
@@ -39,7 +39,8 @@ struct SearchField
 };
 
 // The table's field rows in RowID order, less those whose FieldDesc is in `excludedDescs`.
-Result<QList<SearchField>> LoadSearchFields(const QString &table, const QStringList &excludedDescs = {});
+Result<QList<SearchField>> LoadSearchFields(const QString &table,
+                                            const QStringList &excludedDescs = {});
 
 // A statement and its bound values.
 struct BoundQuery
@@ -51,7 +52,8 @@ struct BoundQuery
 // The list query of a table: every row, units and parts without the inactive ones unless
 // `showInactive`, leaving out the rows whose key is among `excludedKeys` (the work-order
 // screen's units). Column 0 is the key; the other columns are named as the FieldDesc values.
-BoundQuery QuickFindQuery(const QString &table, bool showInactive, const QVariantList &excludedKeys = {});
+BoundQuery
+QuickFindQuery(const QString &table, bool showInactive, const QVariantList &excludedKeys = {});
 // The part list of the part quick find: category 0 is every category.
 BoundQuery PartQuickFindQuery(bool showInactive, qint64 categoryId);
 
@@ -67,7 +69,10 @@ bool SearchesWholeValue(const QString &fieldType);
 // character in it has a special meaning.
 int FindRow(const RowSet &rows, const QString &column, const QString &text, bool wholeValue);
 // The same over any list of `rowCount` values in order.
-int FindRow(int rowCount, const std::function<QVariant(int)> &valueAt, const QString &text, bool wholeValue);
+int FindRow(int rowCount,
+            const std::function<QVariant(int)> &valueAt,
+            const QString &text,
+            bool wholeValue);
 
 // The keys typed into a search box over a field of this type: INT takes digits and a leading
 // "-", DECIMAL digits, one "." after the first digit and a leading "-"; other types every key.

@@ -116,7 +116,8 @@ void frmExportXML::runExport()
         prompter().inform(HandheldExport::successMessage(), Prompter::Icon::Information);
         break;
     case HandheldExport::Outcome::NothingToExport:
-        prompter().inform(QLatin1String(HandheldExport::kNothingToExportMessage), Prompter::Icon::Information);
+        prompter().inform(QLatin1String(HandheldExport::kNothingToExportMessage),
+                          Prompter::Icon::Information);
         break;
     case HandheldExport::Outcome::Failed:
         HandleError(kModule, QStringLiteral("GenrateXML"), run.error);

@@ -94,11 +94,15 @@ void frmImportXML::ShowGrid()
     const QDir folder(importFolder());
     if (folder.exists()) {
         const QLocale locale;
-        for (const QFileInfo &file : folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name))
-            rows.append({file.fileName(), locale.toString(file.lastModified().date(), QLocale::ShortFormat)});
+        for (const QFileInfo &file :
+             folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name))
+            rows.append({file.fileName(),
+                         locale.toString(file.lastModified().date(), QLocale::ShortFormat)});
     } else {
-        prompter().inform(QStringLiteral("System Folder has been deleted or modified\rData Import process failed."),
-                          Prompter::Icon::Critical);
+        prompter().inform(
+            QStringLiteral(
+                "System Folder has been deleted or modified\rData Import process failed."),
+            Prompter::Icon::Critical);
     }
     m_grid->bind(RowSet({kFileNameColumn, QStringLiteral("Date")}, rows));
     m_grid->setColumnWidthTwips(0, 4200);
@@ -118,12 +122,17 @@ bool frmImportXML::Backup_xml(const QString &fileName)
     const QDir backup(QDir(importFolder()).filePath(QLatin1String(kBackupFolder)));
     const QString copy = backup.filePath(QStringLiteral("Last.xml.new"));
     QFile::remove(copy);
-    if (!QDir().mkpath(backup.path()) || !QFile::copy(QDir(importFolder()).filePath(fileName), copy)) {
-        report(QStringLiteral("Backup_xml"), {75, QStringLiteral("%1 could not be copied to %2.")
-                                                      .arg(fileName, backup.filePath(QLatin1String(kBackupName))), {}});
+    if (!QDir().mkpath(backup.path()) ||
+        !QFile::copy(QDir(importFolder()).filePath(fileName), copy)) {
+        report(QStringLiteral("Backup_xml"),
+               {75,
+                QStringLiteral("%1 could not be copied to %2.")
+                    .arg(fileName, backup.filePath(QLatin1String(kBackupName))),
+                {}});
         return false;
     }
-    if (const auto failed = DbFiles::replaceFile(copy, backup.filePath(QLatin1String(kBackupName)))) {
+    if (const auto failed =
+            DbFiles::replaceFile(copy, backup.filePath(QLatin1String(kBackupName)))) {
         report(QStringLiteral("Backup_xml"), {failed->number, failed->description, {}});
         return false;
     }
@@ -138,18 +147,23 @@ void frmImportXML::cmdImport_Click()
     const QString fileName = m_grid->cellText(row, m_grid->columnIndex(kFileNameColumn)).trimmed();
     if (fileName.isEmpty() || QFileInfo(fileName).fileName() != fileName)
         return;
-    const QString question = QStringLiteral("This will import all the data from \"%1\" to Harvenlode Database.\r\n"
-                                            "Do you want to continue?")
-                                 .arg(fileName);
-    if (prompter().ask(question, Prompter::Icon::Question, Prompter::Buttons::YesNo, {}, Prompter::Answer::Yes)
-        != Prompter::Answer::Yes)
+    const QString question =
+        QStringLiteral("This will import all the data from \"%1\" to Harvenlode Database.\r\n"
+                       "Do you want to continue?")
+            .arg(fileName);
+    if (prompter().ask(question,
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::Yes) != Prompter::Answer::Yes)
         return;
     if (!Backup_xml(fileName))
         return;
     const QString path = QDir(importFolder()).filePath(fileName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > HandheldImport::kMaxFileSize) {
-        report(QStringLiteral("cmdImport_Click"), {75, QStringLiteral("%1 cannot be read.").arg(fileName), {}});
+        report(QStringLiteral("cmdImport_Click"),
+               {75, QStringLiteral("%1 cannot be read.").arg(fileName), {}});
         return;
     }
     const auto parsed = TablesImport::parse(file.readAll());
@@ -160,7 +174,8 @@ void frmImportXML::cmdImport_Click()
     }
     const TablesImport::Document &document = std::get<TablesImport::Document>(parsed);
     if (document.sections.isEmpty()) {
-        prompter().inform(fileName + QStringLiteral(" does not contain any data which can be imported."),
+        prompter().inform(fileName +
+                              QStringLiteral(" does not contain any data which can be imported."),
                           Prompter::Icon::Information);
         return;
     }
@@ -197,5 +212,8 @@ void frmImportXML::cmdViewLog_Click()
 void frmImportXML::cmdImportData_Click()
 {
     if (HandheldImport::ImportFixedFolder())
-        prompter().ask(QLatin1String(HandheldImport::kDoneMessage), Prompter::Icon::None, Prompter::Buttons::Ok, {});
+        prompter().ask(QLatin1String(HandheldImport::kDoneMessage),
+                       Prompter::Icon::None,
+                       Prompter::Buttons::Ok,
+                       {});
 }

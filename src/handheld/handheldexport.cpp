@@ -79,7 +79,8 @@ const QList<SectionQuery> &sectionQueries()
          "tblWoServiceUsed.CrewID, tblWoServiceUsed.JobNo "
          "FROM tblWorkorder INNER JOIN tblWoServiceUsed "
          "ON tblWorkorder.WorkorderNo = tblWoServiceUsed.WorkOrderNo "
-         "LEFT JOIN tblServiceUsed ON tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID "
+         "LEFT JOIN tblServiceUsed ON tblWoServiceUsed.ServiceUsedID = "
+         "tblServiceUsed.ServiceUsedID "
          "WHERE tblWoServiceUsed.Completed = 0 AND tblWorkorder.Complete = 0 "
          "ORDER BY tblWoServiceUsed.NServiceUsedID",
          {{"ServiceUsedID", "NServiceUsedID", F::Number, ""},
@@ -100,7 +101,8 @@ const QList<SectionQuery> &sectionQueries()
          "SELECT tblWoServiceUsed.NServiceUsedID, tblWoPartUsed.PartID, "
          "tblWoPartUsed.QuantityRequired, tblWoPartUsed.Price, tblWoPartUsed.Used, "
          "tblWoPartUsed.QuantityUsed FROM tblWoServiceUsed "
-         "INNER JOIN tblWoPartUsed ON tblWoServiceUsed.NServiceUsedID = tblWoPartUsed.ServiceUsedID "
+         "INNER JOIN tblWoPartUsed ON tblWoServiceUsed.NServiceUsedID = "
+         "tblWoPartUsed.ServiceUsedID "
          "INNER JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
          "WHERE tblWoServiceUsed.WorkOrderNo IN "
          "(SELECT WorkorderNo FROM tblWorkorder WHERE Complete = 0) "
@@ -188,27 +190,31 @@ Result<LatestReadings> latestReadings()
         return rows.error();
     LatestReadings out;
     for (const QVariantList &row : rows.value().rows())
-        out.insert({row.at(0).toLongLong(), row.at(1).toString().toLower()}, row.at(2).toLongLong());
+        out.insert({row.at(0).toLongLong(), row.at(1).toString().toLower()},
+                   row.at(2).toLongLong());
     return out;
 }
 
 // The cut-off of the readings due: now less the option's whole days (empty is 0).
 Result<QString> readingsCutOff()
 {
-    const QString delayText = GetOption(QLatin1String(OptionKey::CountReadingDelay), false).trimmed();
+    const QString delayText =
+        GetOption(QLatin1String(OptionKey::CountReadingDelay), false).trimmed();
     bool ok = true;
     const int days = delayText.isEmpty() ? 0 : delayText.toInt(&ok);
     if (!ok)
-        return SqlError{13, QStringLiteral("The reading delay \"%1\" is not a whole number of days.")
-                                .arg(delayText), {}};
+        return SqlError{13,
+                        QStringLiteral("The reading delay \"%1\" is not a whole number of days.")
+                            .arg(delayText),
+                        {}};
     return Clock::now().addDays(-days).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString blanksForControls(QString text)
 {
     for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0xfffe
-            || c.unicode() == 0xffff)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0xfffe ||
+            c.unicode() == 0xffff)
             c = QLatin1Char(' ');
     }
     return text;
@@ -240,15 +246,18 @@ Result<Section> readSection(const SectionQuery &query, const LatestReadings &rea
             const Attribute &a = query.attributes.at(i);
             QVariant value;
             if (a.column && qstrcmp(a.column, kLastReading) == 0) {
-                const QString word = meterWordOfPeriod(row.at(set.columnIndex(QStringLiteral("Period"))).toString());
-                const qint64 equipment = row.at(set.columnIndex(QStringLiteral("EquipmentID"))).toLongLong();
+                const QString word =
+                    meterWordOfPeriod(row.at(set.columnIndex(QStringLiteral("Period"))).toString());
+                const qint64 equipment =
+                    row.at(set.columnIndex(QStringLiteral("EquipmentID"))).toLongLong();
                 const auto found = readings.constFind({equipment, word.toLower()});
                 if (found != readings.cend())
                     value = *found;
             } else if (columns.at(i) >= 0) {
                 value = row.at(columns.at(i));
             }
-            const QString text = value.isNull() ? QLatin1String(a.ifNull) : valueText(value, a.form);
+            const QString text =
+                value.isNull() ? QLatin1String(a.ifNull) : valueText(value, a.form);
             record.append({QLatin1String(a.name), text});
         }
         section.records.append(std::move(record));
@@ -279,16 +288,19 @@ QString valueText(const QVariant &value, ValueForm form)
         return QLocale::c().toString(d, 'f', QLocale::FloatingPointShortest);
     }
     case ValueForm::YesNo:
-        return value.toLongLong() != 0 || value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        return value.toLongLong() != 0 ||
+                       value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                    ? QStringLiteral("True")
                    : QStringLiteral("False");
     case ValueForm::Date: {
         const QString text = value.toString();
-        const QDateTime withTime = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime withTime =
+            QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (withTime.isValid())
             return withTime.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
         const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-        return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : blanksForControls(text);
+        return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy"))
+                              : blanksForControls(text);
     }
     case ValueForm::Text:
         break;
@@ -355,9 +367,11 @@ Run exportFile()
         return {Outcome::NothingToExport, {}};
     const QString path = exportPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return {Outcome::Failed, {75, QStringLiteral("The folder of %1 cannot be made.").arg(path), {}}};
+        return {Outcome::Failed,
+                {75, QStringLiteral("The folder of %1 cannot be made.").arg(path), {}}};
     if (QFileInfo::exists(path) && !(QFile::permissions(path) & QFileDevice::WriteOwner))
-        return {Outcome::Failed, {75, QStringLiteral("%1 is read-only and was not replaced.").arg(path), {}}};
+        return {Outcome::Failed,
+                {75, QStringLiteral("%1 is read-only and was not replaced.").arg(path), {}}};
     QSaveFile file(path);
     const QByteArray bytes = document(sections.value());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -368,11 +382,12 @@ Run exportFile()
 
 Result<bool> IsServiceIsCountType(qint32 workOrderNo, bool fullCountType, QString *countType)
 {
-    auto period = Sql::selectValue(gcnMain.db(),
-                                   QStringLiteral("SELECT Period FROM tblWoServiceUsed WHERE WorkOrderNo = ? "
-                                                  "AND Period IN ('C', 'H', 'K', 'I') "
-                                                  "ORDER BY NServiceUsedID LIMIT 1"),
-                                   {workOrderNo});
+    auto period =
+        Sql::selectValue(gcnMain.db(),
+                         QStringLiteral("SELECT Period FROM tblWoServiceUsed WHERE WorkOrderNo = ? "
+                                        "AND Period IN ('C', 'H', 'K', 'I') "
+                                        "ORDER BY NServiceUsedID LIMIT 1"),
+                         {workOrderNo});
     if (!period)
         return period.error();
     if (period.value().isNull())

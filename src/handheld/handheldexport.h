@@ -60,6 +60,7 @@ QString exportPath();
 // period of its first such line by line number: the meter word with `fullCountType`, else the
 // letter. The answer never depends on the order of the lines; `countType` is left alone when the
 // work order has no meter line.
-Result<bool> IsServiceIsCountType(qint32 workOrderNo, bool fullCountType, QString *countType = nullptr);
+Result<bool>
+IsServiceIsCountType(qint32 workOrderNo, bool fullCountType, QString *countType = nullptr);
 
 } // namespace HandheldExport

@@ -49,7 +49,9 @@ const Routine &mainRoutine()
 
 const Routine &fixedFolderRoutine()
 {
-    static const Routine routine{true, QStringLiteral("frmImportXml"), QLatin1String("TM"),
+    static const Routine routine{true,
+                                 QStringLiteral("frmImportXml"),
+                                 QLatin1String("TM"),
                                  {"Record", "RecordPart", "RecordTwoID"}};
     return routine;
 }
@@ -168,7 +170,8 @@ public:
         , m_file(file)
         , m_record(record)
         , m_notices(notices)
-    {}
+    {
+    }
 
     bool fixedFolder() const { return m_routine.fixedFolder; }
     // Null while the record is only checked.
@@ -199,14 +202,18 @@ public:
     }
     bool has(int position) const { return position < m_record.fields.size(); }
     // The text at a position; a record without it stops the run (checked by need()).
-    QString text(int position) const { return has(position) ? m_record.fields.at(position) : QString(); }
+    QString text(int position) const
+    {
+        return has(position) ? m_record.fields.at(position) : QString();
+    }
     Step need(int lastPosition) const
     {
         if (has(lastPosition))
             return std::nullopt;
-        return refuse(kRefused, QStringLiteral("it has %1 fields, field %2 is missing")
-                                    .arg(m_record.fields.size())
-                                    .arg(lastPosition));
+        return refuse(kRefused,
+                      QStringLiteral("it has %1 fields, field %2 is missing")
+                          .arg(m_record.fields.size())
+                          .arg(lastPosition));
     }
 
     // The field converted for a column of that type; an empty field is NULL where `emptyIsNull`.
@@ -281,9 +288,10 @@ Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
     }
     static const char *const names[] = {
         "a whole number", "a number", "a text", "a yes/no value", "a date", "a number"};
-    return SqlError{kTypeMismatch,
-                    QStringLiteral("\"%1\" is not %2").arg(raw.left(40), QLatin1String(names[int(type)])),
-                    {}};
+    return SqlError{
+        kTypeMismatch,
+        QStringLiteral("\"%1\" is not %2").arg(raw.left(40), QLatin1String(names[int(type)])),
+        {}};
 }
 
 Result<QVariant> RecordContext::value(int position, ColumnType type, bool emptyIsNull) const
@@ -298,8 +306,10 @@ Result<QVariant> RecordContext::value(int position, ColumnType type, bool emptyI
 }
 
 // Converts each listed field; the first that does not convert stops the run.
-Step values(const RecordContext &r, const QList<std::pair<int, ColumnType>> &fields,
-            QVariantList &out, bool emptyIsNull)
+Step values(const RecordContext &r,
+            const QList<std::pair<int, ColumnType>> &fields,
+            QVariantList &out,
+            bool emptyIsNull)
 {
     for (const auto &[position, type] : fields) {
         auto v = r.value(position, type, emptyIsNull);
@@ -318,15 +328,19 @@ Step run(const RecordContext &r, const QString &sql, const QVariantList &binds)
     return std::nullopt;
 }
 
-const Settable *findSettable(const QString &table, const QString &key, const QString &secondKey,
-                             const QString &column, Use use)
+const Settable *findSettable(const QString &table,
+                             const QString &key,
+                             const QString &secondKey,
+                             const QString &column,
+                             Use use)
 {
     for (const Settable &s : settableColumns()) {
-        if ((s.uses & use) && table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0
-            && key.compare(QLatin1String(s.key.name), Qt::CaseInsensitive) == 0
-            && (s.secondKey.name ? secondKey.compare(QLatin1String(s.secondKey.name), Qt::CaseInsensitive) == 0
-                                 : secondKey.isNull())
-            && column.compare(QLatin1String(s.column), Qt::CaseInsensitive) == 0)
+        if ((s.uses & use) && table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0 &&
+            key.compare(QLatin1String(s.key.name), Qt::CaseInsensitive) == 0 &&
+            (s.secondKey.name
+                 ? secondKey.compare(QLatin1String(s.secondKey.name), Qt::CaseInsensitive) == 0
+                 : secondKey.isNull()) &&
+            column.compare(QLatin1String(s.column), Qt::CaseInsensitive) == 0)
             return &s;
     }
     return nullptr;
@@ -334,22 +348,24 @@ const Settable *findSettable(const QString &table, const QString &key, const QSt
 
 Step refuseColumn(const RecordContext &r, const QString &table, const QString &column)
 {
-    return r.refuse(kRefused, QStringLiteral("the column \"%1\" of table \"%2\" (by these keys) "
-                                             "may not be changed by the handheld")
-                                  .arg(column.left(64), table.left(64)));
+    return r.refuse(kRefused,
+                    QStringLiteral("the column \"%1\" of table \"%2\" (by these keys) "
+                                   "may not be changed by the handheld")
+                        .arg(column.left(64), table.left(64)));
 }
 
 bool isTypeLetter(const QString &letter)
 {
-    return letter == QLatin1String("D") || letter == QLatin1String("N") || letter == QLatin1String("T")
-           || letter == QLatin1String("C");
+    return letter == QLatin1String("D") || letter == QLatin1String("N") ||
+           letter == QLatin1String("T") || letter == QLatin1String("C");
 }
 
 Step refuseLetter(const RecordContext &r, int position)
 {
-    return r.refuse(kRefused, QStringLiteral("field %1 holds the unknown type letter \"%2\"")
-                                  .arg(position)
-                                  .arg(r.text(position).left(8)));
+    return r.refuse(kRefused,
+                    QStringLiteral("field %1 holds the unknown type letter \"%2\"")
+                        .arg(position)
+                        .arg(r.text(position).left(8)));
 }
 
 // ---- what no office could mean ---------------------------------------------------------------
@@ -447,8 +463,10 @@ Step newWorkOrder(const RecordContext &r)
     if (auto s = r.need(4))
         return s;
     QVariantList binds;
-    if (auto s = values(r, {{2, ColumnType::Date}, {3, ColumnType::Integer}, {4, ColumnType::Date}},
-                        binds, false))
+    if (auto s = values(r,
+                        {{2, ColumnType::Date}, {3, ColumnType::Integer}, {4, ColumnType::Date}},
+                        binds,
+                        false))
         return s;
     if (auto s = requireUnit(r, 3, binds.at(1)))
         return s;
@@ -464,11 +482,12 @@ Step newWorkOrder(const RecordContext &r)
                                   "WHERE WorkorderNo = ?"),
                    binds);
     }
-    auto number = Sql::insert(gcnMain.db(),
-                              QStringLiteral("INSERT INTO tblWorkorder "
-                                             "(Printed, Complete, CompletedDate, EquipmentID, WoDate) "
-                                             "VALUES (0, 1, ?, ?, ?)"),
-                              binds);
+    auto number =
+        Sql::insert(gcnMain.db(),
+                    QStringLiteral("INSERT INTO tblWorkorder "
+                                   "(Printed, Complete, CompletedDate, EquipmentID, WoDate) "
+                                   "VALUES (0, 1, ?, ?, ?)"),
+                    binds);
     if (!number)
         return r.failed(number.error());
     if (!EnterID(QStringLiteral("W"), id, QString::number(number.value())))
@@ -492,11 +511,24 @@ Step newService(const RecordContext &r)
     QVariantList binds;
     if (auto s = values(r, {{1, T::Integer}, {2, T::Integer}}, binds, false))
         return s;
-    if (auto s = values(r, {{4, T::Text}, {5, T::YesNo}, {6, T::YesNo}, {7, T::Text}, {8, T::Text},
-                            {9, T::Text}, {10, T::Real}, {11, T::Text}, {12, T::Integer},
-                            {13, T::Text}, {14, T::Integer}, {15, T::Real}, {16, T::Integer},
-                            {17, T::Integer}, {18, T::Date}},
-                        binds, true))
+    if (auto s = values(r,
+                        {{4, T::Text},
+                         {5, T::YesNo},
+                         {6, T::YesNo},
+                         {7, T::Text},
+                         {8, T::Text},
+                         {9, T::Text},
+                         {10, T::Real},
+                         {11, T::Text},
+                         {12, T::Integer},
+                         {13, T::Text},
+                         {14, T::Integer},
+                         {15, T::Real},
+                         {16, T::Integer},
+                         {17, T::Integer},
+                         {18, T::Date}},
+                        binds,
+                        true))
         return s;
     if (auto s = requireUnit(r, 1, binds.at(0)))
         return s;
@@ -512,13 +544,14 @@ Step newService(const RecordContext &r)
         workOrder = qint64(mapped);
     }
     binds.insert(2, workOrder);
-    auto line = Sql::insert(gcnMain.db(),
-                            QStringLiteral("INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, "
-                                           "ServiceID, WorkOrderNo, Name, Completed, Skip, StartTime, "
-                                           "EndTime, Note, LaborEstimate, Period, CountValue, Workhrs, "
-                                           "JobNo, CostEstimate, CostCenterID, CrewID, NextScheduledDate) "
-                                           "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            binds);
+    auto line = Sql::insert(
+        gcnMain.db(),
+        QStringLiteral("INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, "
+                       "ServiceID, WorkOrderNo, Name, Completed, Skip, StartTime, "
+                       "EndTime, Note, LaborEstimate, Period, CountValue, Workhrs, "
+                       "JobNo, CostEstimate, CostCenterID, CrewID, NextScheduledDate) "
+                       "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        binds);
     if (!line)
         return r.failed(line.error());
     if (!EnterID(QStringLiteral("S"), id, QString::number(line.value())))
@@ -542,8 +575,10 @@ Step newServicePart(const RecordContext &r)
         return s;
     using T = ColumnType;
     QVariantList binds;
-    if (auto s = values(r, {{1, T::Text}, {2, T::Real}, {3, T::Real}, {4, T::YesNo}, {5, T::Real}},
-                        binds, false))
+    if (auto s = values(r,
+                        {{1, T::Text}, {2, T::Real}, {3, T::Real}, {4, T::YesNo}, {5, T::Real}},
+                        binds,
+                        false))
         return s;
     if (!r.applying())
         return std::nullopt;
@@ -574,9 +609,11 @@ Step recordCrew(const RecordContext &r)
         return s;
     if (!r.applying() || !IsCrewExist(qint32(crew.value().toLongLong())))
         return std::nullopt;
-    if (auto s = run(r, QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
-                                        "WHERE EquipmentID = ?"),
-                     {crew.value(), unit.value()}))
+    if (auto s =
+            run(r,
+                QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
+                               "WHERE EquipmentID = ?"),
+                {crew.value(), unit.value()}))
         return s;
     if (!ChangeCrew(qint32(unit.value().toLongLong()), r.text(7), r.text(8)))
         return r.refuse(kRefused, QStringLiteral("the crew history could not be written"));
@@ -606,7 +643,9 @@ QString updateSql(const Settable &s, const QString &assignment, bool twoKeys)
     // Every row a file may change carries a row version: counting it up makes a screen's copy
     // read before the import refuse its save instead of writing over the import.
     QString sql = QStringLiteral("UPDATE %1 SET %2 = %3, RowVersion = RowVersion + 1 WHERE %4 = ?")
-                      .arg(QLatin1String(s.table), QLatin1String(s.column), assignment,
+                      .arg(QLatin1String(s.table),
+                           QLatin1String(s.column),
+                           assignment,
                            QLatin1String(s.key.name));
     if (twoKeys)
         sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(s.secondKey.name));
@@ -618,8 +657,10 @@ Step record(const RecordContext &r)
     if (auto s = r.need(6))
         return s;
     const QString keyType = r.text(3);
-    if (r.fixedFolder() ? !isTypeLetter(keyType) : keyType != QLatin1String("C") && keyType != QLatin1String("N"))
-        return r.refuse(kRefused, QStringLiteral("the key type \"%1\" is not accepted").arg(keyType.left(8)));
+    if (r.fixedFolder() ? !isTypeLetter(keyType)
+                        : keyType != QLatin1String("C") && keyType != QLatin1String("N"))
+        return r.refuse(kRefused,
+                        QStringLiteral("the key type \"%1\" is not accepted").arg(keyType.left(8)));
     if (!isTypeLetter(r.text(5)))
         return refuseLetter(r, 5);
     const Settable *column = findSettable(r.text(0), r.text(1), {}, r.text(4), Set);
@@ -697,7 +738,8 @@ Step recordTwoId(const RecordContext &r)
             return std::nullopt; // a line of no run matches no row
         first = qint64(mapped);
     }
-    return run(r, updateSql(*column, QStringLiteral("?"), true), {value.value(), first, second.value()});
+    return run(
+        r, updateSql(*column, QStringLiteral("?"), true), {value.value(), first, second.value()});
 }
 
 Step countReading(const RecordContext &r)
@@ -707,15 +749,17 @@ Step countReading(const RecordContext &r)
     const QString word = r.text(2);
     const QString letter = periodOfMeterWord(word);
     if (letter.isEmpty() || meterWordOfPeriod(letter) != word)
-        return r.refuse(kRefused, QStringLiteral("the count type \"%1\" is not Counts, Hours, "
-                                                 "Kilometers or Miles")
-                                      .arg(word.left(20)));
+        return r.refuse(kRefused,
+                        QStringLiteral("the count type \"%1\" is not Counts, Hours, "
+                                       "Kilometers or Miles")
+                            .arg(word.left(20)));
     auto unit = r.value(0, ColumnType::Integer);
     if (!unit)
         return error(unit.error());
     const auto date = parseDateValue(r.text(1));
     if (!date)
-        return r.refuse(kTypeMismatch, QStringLiteral("field 1: \"%1\" is not a date").arg(r.text(1).left(40)));
+        return r.refuse(kTypeMismatch,
+                        QStringLiteral("field 1: \"%1\" is not a date").arg(r.text(1).left(40)));
     const std::optional<qint32> value = countValueOf(r.text(3).trimmed());
     if (!value)
         return r.notMeant(3,
@@ -750,10 +794,14 @@ using Handler = Step (*)(const RecordContext &);
 Handler handlerOf(const QString &kind)
 {
     static const QHash<QString, Handler> handlers{
-        {"NewWorkOrder", newWorkOrder},   {"NewService", newService},
-        {"NewServicePart", newServicePart}, {"RecordCrew", recordCrew},
-        {"RecordScanEquipment", recordScanEquipment}, {"Record", record},
-        {"RecordPart", recordPart},       {"RecordTwoID", recordTwoId},
+        {"NewWorkOrder", newWorkOrder},
+        {"NewService", newService},
+        {"NewServicePart", newServicePart},
+        {"RecordCrew", recordCrew},
+        {"RecordScanEquipment", recordScanEquipment},
+        {"Record", record},
+        {"RecordPart", recordPart},
+        {"RecordTwoID", recordTwoId},
         {"CountReading", countReading},
     };
     return handlers.value(kind);
@@ -992,12 +1040,16 @@ Step applyFiles(const QList<CheckedFile> &files,
 QString importFolder()
 {
     const QString base = GetRegistryValue(QStringLiteral("Path")).trimmed();
-    return QDir(base.isEmpty() ? DataRoot::root() : base).filePath(QLatin1String(DataRoot::kXmlInFolder));
+    return QDir(base.isEmpty() ? DataRoot::root() : base)
+        .filePath(QLatin1String(DataRoot::kXmlInFolder));
 }
 
 namespace {
 
-bool runImport(const Routine &routine, const QDir &folder, const char *noMarkerMessage, const FileRemover &remove)
+bool runImport(const Routine &routine,
+               const QDir &folder,
+               const char *noMarkerMessage,
+               const FileRemover &remove)
 {
     if (!QFileInfo(folder.filePath(QLatin1String(kReadyMarker))).isFile()) {
         prompter().inform(QLatin1String(noMarkerMessage), Prompter::Icon::None);
@@ -1005,8 +1057,8 @@ bool runImport(const Routine &routine, const QDir &folder, const char *noMarkerM
     }
     QList<ImportFile> files;
     QStringList left;
-    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
-                                                       QDir::Name);
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const FileKind kind = kindOf(entry, routine);
         if (kind != FileKind::Other)
@@ -1028,7 +1080,9 @@ bool runImport(const Routine &routine, const QDir &folder, const char *noMarkerM
     tellInProcess(notices);
     if (!began)
         return true; // the caller's transaction decides; the files are known by their hashes
-    const FileRemover removeFile = remove ? remove : [](const QString &path) { return QFile::remove(path); };
+    const FileRemover removeFile = remove ? remove : [](const QString &path) {
+        return QFile::remove(path);
+    };
     QStringList kept;
     for (const ImportFile &file : files) {
         if (!removeFile(file.path))
@@ -1037,15 +1091,18 @@ bool runImport(const Routine &routine, const QDir &folder, const char *noMarkerM
     if (!removeFile(folder.filePath(QLatin1String(kReadyMarker))))
         kept << QLatin1String(kReadyMarker);
     if (!left.isEmpty())
-        prompter().inform(QStringLiteral("These files are not return files of the handheld and were "
-                                         "left in %1:\n%2")
-                              .arg(QDir::toNativeSeparators(folder.path()), left.join(QLatin1Char('\n'))),
-                          Prompter::Icon::Information);
+        prompter().inform(
+            QStringLiteral("These files are not return files of the handheld and were "
+                           "left in %1:\n%2")
+                .arg(QDir::toNativeSeparators(folder.path()), left.join(QLatin1Char('\n'))),
+            Prompter::Icon::Information);
     if (!kept.isEmpty()) {
-        tell(error(SqlError{75, QStringLiteral("The import was saved, but these files could not be "
-                                               "removed from %1: %2. The next import skips them.")
-                                    .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
-                            {}}),
+        tell(error(SqlError{
+                 75,
+                 QStringLiteral("The import was saved, but these files could not be "
+                                "removed from %1: %2. The next import skips them.")
+                     .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
+                 {}}),
              routine);
         return false;
     }
@@ -1062,7 +1119,8 @@ bool Importdata(const FileRemover &remove)
 QString fixedImportFolder()
 {
     const QString folder = GetRegistryValue(QLatin1String(kFixedFolderValue)).trimmed();
-    return folder.isEmpty() ? QDir(DataRoot::root()).filePath(QLatin1String(kFixedFolderDefault)) : folder;
+    return folder.isEmpty() ? QDir(DataRoot::root()).filePath(QLatin1String(kFixedFolderDefault))
+                            : folder;
 }
 
 bool ImportFixedFolder(const FileRemover &remove)
@@ -1079,9 +1137,10 @@ qint32 IsIDExist(const QString &kind, const QString &id)
 {
     if (id.size() > kIdWidth)
         return -1;
-    auto r = Sql::selectValue(gcnMain.db(),
-                              QStringLiteral("SELECT strno FROM tblWotemp WHERE strname = ? AND strid = ?"),
-                              {kind, id});
+    auto r = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT strno FROM tblWotemp WHERE strname = ? AND strid = ?"),
+        {kind, id});
     if (!r) {
         HandleError(kModule, QStringLiteral("IsIDExist"), r.error());
         return -1;
@@ -1096,16 +1155,19 @@ qint32 IsIDExist(const QString &kind, const QString &id)
 bool EnterID(const QString &kind, const QString &id, const QString &number)
 {
     if (kind.size() != 1 || id.size() > kIdWidth || number.size() > kIdWidth) {
-        HandleError(kModule, QStringLiteral("EnterID"),
-                    SqlError{kRefused, QStringLiteral("The handheld id \"%1\" is longer than %2 characters.")
-                                           .arg(id.left(40))
-                                           .arg(kIdWidth),
+        HandleError(kModule,
+                    QStringLiteral("EnterID"),
+                    SqlError{kRefused,
+                             QStringLiteral("The handheld id \"%1\" is longer than %2 characters.")
+                                 .arg(id.left(40))
+                                 .arg(kIdWidth),
                              {}});
         return false;
     }
-    auto r = Sql::execute(gcnMain.db(),
-                          QStringLiteral("INSERT INTO tblWotemp (strname, strid, strno) VALUES (?, ?, ?)"),
-                          {kind, id, number});
+    auto r = Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("INSERT INTO tblWotemp (strname, strid, strno) VALUES (?, ?, ?)"),
+        {kind, id, number});
     if (!r) {
         HandleError(kModule, QStringLiteral("EnterID"), r.error());
         return false;
@@ -1115,7 +1177,8 @@ bool EnterID(const QString &kind, const QString &id, const QString &number)
 
 bool IsCrewExist(qint32 crewId)
 {
-    auto r = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT 1 FROM tblCrew WHERE CrewID = ?"), {crewId});
+    auto r = Sql::selectValue(
+        gcnMain.db(), QStringLiteral("SELECT 1 FROM tblCrew WHERE CrewID = ?"), {crewId});
     if (!r) {
         HandleError(kModule, QStringLiteral("IsCrewExist"), r.error());
         return false;

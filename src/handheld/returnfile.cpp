@@ -240,9 +240,14 @@ namespace ReturnFile {
 
 const QStringList &workKinds()
 {
-    static const QStringList kinds{"NewWorkOrder", "NewService",  "NewServicePart",
-                                   "RecordCrew",   "RecordScanEquipment", "Record",
-                                   "RecordPart",   "RecordTwoID"};
+    static const QStringList kinds{"NewWorkOrder",
+                                   "NewService",
+                                   "NewServicePart",
+                                   "RecordCrew",
+                                   "RecordScanEquipment",
+                                   "Record",
+                                   "RecordPart",
+                                   "RecordTwoID"};
     return kinds;
 }
 

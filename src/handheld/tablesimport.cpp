@@ -33,13 +33,23 @@ bool named(const QString &name, const char *expected)
 }
 
 // A failure that rolls the file back, naming the record.
-SqlError recordError(const char *section, const Record &record, const QString &why, int number = kTypeMismatch)
+SqlError recordError(const char *section,
+                     const Record &record,
+                     const QString &why,
+                     int number = kTypeMismatch)
 {
-    return SqlError{number, QStringLiteral("%1 record at line %2: %3").arg(QLatin1String(section)).arg(record.line).arg(why), {}};
+    return SqlError{number,
+                    QStringLiteral("%1 record at line %2: %3")
+                        .arg(QLatin1String(section))
+                        .arg(record.line)
+                        .arg(why),
+                    {}};
 }
 
 // A whole number of the record; empty is 0.
-Result<qint64> number(const char *section, const Record &record, const char *attribute,
+Result<qint64> number(const char *section,
+                      const Record &record,
+                      const char *attribute,
                       qint64 min = std::numeric_limits<qint32>::min(),
                       qint64 max = std::numeric_limits<qint32>::max())
 {
@@ -49,7 +59,10 @@ Result<qint64> number(const char *section, const Record &record, const char *att
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
     if (!ok || v < min || v > max)
-        return recordError(section, record, QStringLiteral("%1 \"%2\" is not a whole number").arg(QLatin1String(attribute), text.left(40)));
+        return recordError(section,
+                           record,
+                           QStringLiteral("%1 \"%2\" is not a whole number")
+                               .arg(QLatin1String(attribute), text.left(40)));
     return v;
 }
 
@@ -61,7 +74,10 @@ Result<double> decimal(const char *section, const Record &record, const char *at
     bool ok = false;
     const double v = QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(v))
-        return recordError(section, record, QStringLiteral("%1 \"%2\" is not a number").arg(QLatin1String(attribute), text.left(40)));
+        return recordError(section,
+                           record,
+                           QStringLiteral("%1 \"%2\" is not a number")
+                               .arg(QLatin1String(attribute), text.left(40)));
     return v;
 }
 
@@ -70,7 +86,10 @@ Result<QString> date(const char *section, const Record &record, const char *attr
     const QString text = record.value(QLatin1String(attribute));
     const auto value = parseDateValue(text);
     if (!value)
-        return recordError(section, record, QStringLiteral("%1 \"%2\" is not a date").arg(QLatin1String(attribute), text.left(40)));
+        return recordError(
+            section,
+            record,
+            QStringLiteral("%1 \"%2\" is not a date").arg(QLatin1String(attribute), text.left(40)));
     return value->isoText();
 }
 
@@ -90,7 +109,9 @@ std::optional<QString> clockText(const QString &raw)
     const double hours = QLocale::c().toDouble(text, &ok);
     if (ok && hours >= 0 && hours < 24) {
         const int minutes = int(std::lround(hours * 60));
-        return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2")
+            .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+            .arg(minutes % 60, 2, 10, QLatin1Char('0'));
     }
     return std::nullopt;
 }
@@ -119,11 +140,12 @@ Result<bool> unitExists(qint64 unit)
 // Before a unit or part takes a bar code, every other row of its table gives it up.
 Status Update_Barcode(bool unit, const QVariant &key, const QString &barCode)
 {
-    return execute(unit ? QStringLiteral("UPDATE tblEquipment SET Bar_Code = '', RowVersion = RowVersion + 1 "
-                                       "WHERE EquipmentID <> ? AND Bar_Code = ?")
-                        : QStringLiteral("UPDATE tblPart SET Bar_Code = '', RowVersion = RowVersion + 1 "
-                                       "WHERE PartID <> ? AND Bar_Code = ?"),
-                   {key, barCode});
+    return execute(
+        unit ? QStringLiteral("UPDATE tblEquipment SET Bar_Code = '', RowVersion = RowVersion + 1 "
+                              "WHERE EquipmentID <> ? AND Bar_Code = ?")
+             : QStringLiteral("UPDATE tblPart SET Bar_Code = '', RowVersion = RowVersion + 1 "
+                              "WHERE PartID <> ? AND Bar_Code = ?"),
+        {key, barCode});
 }
 
 // One file's run: the walk's state, the log, the applied-record bookkeeping.
@@ -133,7 +155,8 @@ public:
     Run(const Document &document, const QString &fileName)
         : m_document(document)
         , m_fileName(fileName)
-    {}
+    {
+    }
 
     Status walk();
     Outcome &outcome() { return m_outcome; }
@@ -183,7 +206,8 @@ Status Run::applyOnce(const char *section, const Record &record, int occurrence,
     if (m_logged)
         return success(); // tried again by the next import of the kept file
     ++m_outcome.applied;
-    return execute(QStringLiteral("INSERT INTO tblHandheldAppliedRecord (FileName, RecordKey, AppliedOn) VALUES (?, ?, ?)"),
+    return execute(QStringLiteral("INSERT INTO tblHandheldAppliedRecord (FileName, RecordKey, "
+                                  "AppliedOn) VALUES (?, ?, ?)"),
                    {m_fileName, key, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
 
@@ -213,8 +237,10 @@ bool Run::hasWorkOrderSection() const
 // parts; each section kind once, readings again only in a file without work orders.
 Status Run::walk()
 {
-    auto applied = Sql::select(gcnMain.db(), QStringLiteral("SELECT RecordKey FROM tblHandheldAppliedRecord WHERE FileName = ?"),
-                               {m_fileName});
+    auto applied = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT RecordKey FROM tblHandheldAppliedRecord WHERE FileName = ?"),
+        {m_fileName});
     if (!applied)
         return applied.error();
     for (const QVariantList &row : applied.value().rows())
@@ -255,8 +281,9 @@ Result<bool> Run::unitToApply(qint64 unit, ImportLog::Kind kind, const char *wha
     auto found = unitExists(unit);
     if (!found || found.value())
         return found;
-    m_outcome.log.failed(kind, {QStringLiteral("Failed to Import %1 Record").arg(QLatin1String(what)),
-                                QStringLiteral("EquipmentID=%1").arg(unit)},
+    m_outcome.log.failed(kind,
+                         {QStringLiteral("Failed to Import %1 Record").arg(QLatin1String(what)),
+                          QStringLiteral("EquipmentID=%1").arg(unit)},
                          QStringLiteral("Equipment has been deleted or modified"));
     m_logged = true;
     return false;
@@ -267,7 +294,11 @@ Status Run::Update_Crew(const Record &r)
     auto unit = number("tblEquipment", r, "EquipmentID");
     if (!unit)
         return unit.error();
-    auto crew = number("tblEquipment", r, "CrewID", std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+    auto crew = number("tblEquipment",
+                       r,
+                       "CrewID",
+                       std::numeric_limits<qint16>::min(),
+                       std::numeric_limits<qint16>::max());
     if (!crew)
         return crew.error();
     const QString barCode = r.value(QStringLiteral("Equip_BarCode"));
@@ -276,15 +307,22 @@ Status Run::Update_Crew(const Record &r)
     auto found = unitToApply(unit.value(), ImportLog::Kind::Equipment, "Equipment");
     if (!found || !found.value())
         return found ? success() : Status(found.error());
-    auto crewRow = Sql::select(gcnMain.db(), QStringLiteral("SELECT CrewNumber, Description FROM tblCrew WHERE CrewID = ?"),
-                               {crew.value()});
+    auto crewRow =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT CrewNumber, Description FROM tblCrew WHERE CrewID = ?"),
+                    {crew.value()});
     if (!crewRow)
         return crewRow.error();
     const RowSet &rows = crewRow.value();
-    const QString crewNumber = rows.isEmpty() ? QStringLiteral("0") : QString::number(rows.valueAt(0, QStringLiteral("CrewNumber")).toLongLong());
-    const QString description = rows.isEmpty() ? QString() : rows.valueAt(0, QStringLiteral("Description")).toString();
+    const QString crewNumber =
+        rows.isEmpty()
+            ? QStringLiteral("0")
+            : QString::number(rows.valueAt(0, QStringLiteral("CrewNumber")).toLongLong());
+    const QString description =
+        rows.isEmpty() ? QString() : rows.valueAt(0, QStringLiteral("Description")).toString();
     if (!ChangeCrew(qint32(unit.value()), crewNumber, description))
-        return recordError("tblEquipment", r, QStringLiteral("the crew history could not be written"), kRefused);
+        return recordError(
+            "tblEquipment", r, QStringLiteral("the crew history could not be written"), kRefused);
     if (!barCode.trimmed().isEmpty()) {
         if (Status s = Update_Barcode(true, unit.value(), barCode); !s)
             return s;
@@ -313,10 +351,15 @@ Status Run::Update_EquipmentCount(const Record &r)
     const QString countType = r.value(QStringLiteral("CountType"));
     const QString letter = periodOfMeterWord(countType);
     if (letter.isEmpty() || meterWordOfPeriod(letter) != countType)
-        return recordError(section, r, QStringLiteral("the count type \"%1\" is not Counts, Hours, Kilometers or Miles").arg(countType.left(20)));
+        return recordError(
+            section,
+            r,
+            QStringLiteral("the count type \"%1\" is not Counts, Hours, Kilometers or Miles")
+                .arg(countType.left(20)));
     // Check_LastCount: the highest reading of the unit's meter.
     auto highest = Sql::selectValue(gcnMain.db(),
-                                    QStringLiteral("SELECT max(CountValue) FROM tblEquipmentCount WHERE EquipmentID = ? AND CountType = ?"),
+                                    QStringLiteral("SELECT max(CountValue) FROM tblEquipmentCount "
+                                                   "WHERE EquipmentID = ? AND CountType = ?"),
                                     {unit.value(), countType});
     if (!highest)
         return highest.error();
@@ -324,7 +367,10 @@ Status Run::Update_EquipmentCount(const Record &r)
         return success();
     const auto day = parseDateValue(r.value(QStringLiteral("ChangeDate")));
     if (!day)
-        return recordError(section, r, QStringLiteral("ChangeDate \"%1\" is not a date").arg(r.value(QStringLiteral("ChangeDate")).left(40)));
+        return recordError(section,
+                           r,
+                           QStringLiteral("ChangeDate \"%1\" is not a date")
+                               .arg(r.value(QStringLiteral("ChangeDate")).left(40)));
     return StoreCountReading({qint32(unit.value()), day->date, countType, current.value()}, 0);
 }
 
@@ -340,15 +386,17 @@ Status Run::Update_Workorder(const Record &r)
     auto found = unitExists(unit.value());
     if (!found)
         return found.error();
-    auto open = exists(QStringLiteral("SELECT 1 FROM tblWorkorder WHERE WorkorderNo = ?"), {workOrder.value()});
+    auto open = exists(QStringLiteral("SELECT 1 FROM tblWorkorder WHERE WorkorderNo = ?"),
+                       {workOrder.value()});
     if (!open)
         return open.error();
     if (!found.value() || !open.value()) {
-        m_outcome.log.failed(ImportLog::Kind::WorkOrder,
-                             {QStringLiteral("Failed to Import Work Order Record"),
-                              QStringLiteral("Work Order No=%1").arg(workOrder.value()),
-                              QStringLiteral("EquipmentID=%1").arg(unit.value())},
-                             QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
+        m_outcome.log.failed(
+            ImportLog::Kind::WorkOrder,
+            {QStringLiteral("Failed to Import Work Order Record"),
+             QStringLiteral("Work Order No=%1").arg(workOrder.value()),
+             QStringLiteral("EquipmentID=%1").arg(unit.value())},
+            QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
         m_logged = true;
         return success();
     }
@@ -362,21 +410,26 @@ Status Run::Update_Workorder(const Record &r)
 
 Result<bool> Run::Check_WorkOrder(qint64 workOrder)
 {
-    auto complete = Sql::select(gcnMain.db(), QStringLiteral("SELECT Complete FROM tblWorkorder WHERE WorkorderNo = ?"), {workOrder});
+    auto complete =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT Complete FROM tblWorkorder WHERE WorkorderNo = ?"),
+                    {workOrder});
     if (!complete)
         return complete.error();
     if (complete.value().isEmpty()) {
-        m_outcome.log.failed(ImportLog::Kind::WorkOrder,
-                             {QStringLiteral("Failed to Import Work Order Record"),
-                              QStringLiteral("Work Order No=%1").arg(workOrder)},
-                             QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
+        m_outcome.log.failed(
+            ImportLog::Kind::WorkOrder,
+            {QStringLiteral("Failed to Import Work Order Record"),
+             QStringLiteral("Work Order No=%1").arg(workOrder)},
+            QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
         m_logged = true;
         return false;
     }
     if (complete.value().valueAt(0, QStringLiteral("Complete")).toLongLong() == 0) {
-        Status s = execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
-                                  "RowVersion = RowVersion + 1 WHERE WorkorderNo = ?"),
-                           {Clock::today(), workOrder});
+        Status s =
+            execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
+                                   "RowVersion = RowVersion + 1 WHERE WorkorderNo = ?"),
+                    {Clock::today(), workOrder});
         if (!s)
             return s.error();
     }
@@ -391,7 +444,8 @@ Status Run::serviceLines()
         if (!named(s.name, "tblServiceUsedParts"))
             continue;
         for (const Record &part : s.records)
-            m_partLines[part.value(QStringLiteral("ServiceUsedID")).trimmed().toLongLong()].append(&part);
+            m_partLines[part.value(QStringLiteral("ServiceUsedID")).trimmed().toLongLong()].append(
+                &part);
     }
     for (const Section &s : m_document.sections) {
         if (named(s.name, "tblServiceUsed")) {
@@ -429,12 +483,16 @@ Status Run::Update_ServiceUsed(const Record &r)
         set << QStringLiteral("Completed = 1");
     else if (completed == QLatin1String("S"))
         set << QStringLiteral("Skip = 1");
-    const auto addTime = [&](const char *column, const QString &text, const char *attribute) -> Status {
+    const auto addTime =
+        [&](const char *column, const QString &text, const char *attribute) -> Status {
         if (text.trimmed().isEmpty())
             return success();
         const auto clock = clockText(text);
         if (!clock)
-            return recordError(section, r, QStringLiteral("%1 \"%2\" is not a time").arg(QLatin1String(attribute), text.left(40)));
+            return recordError(section,
+                               r,
+                               QStringLiteral("%1 \"%2\" is not a time")
+                                   .arg(QLatin1String(attribute), text.left(40)));
         set << QStringLiteral("%1 = ?").arg(QLatin1String(column));
         binds << *clock;
         return success();
@@ -459,10 +517,11 @@ Status Run::Update_ServiceUsed(const Record &r)
         return success();
     if (!set.isEmpty()) {
         binds << workOrder.value() << line.value() << service.value();
-        if (Status s = execute(QStringLiteral("UPDATE tblWoServiceUsed SET %1, RowVersion = RowVersion + 1 "
-                                              "WHERE WorkOrderNo = ? AND NServiceUsedID = ? AND ServiceID = ?")
-                                   .arg(set.join(QStringLiteral(", "))),
-                               binds);
+        if (Status s = execute(
+                QStringLiteral("UPDATE tblWoServiceUsed SET %1, RowVersion = RowVersion + 1 "
+                               "WHERE WorkOrderNo = ? AND NServiceUsedID = ? AND ServiceID = ?")
+                    .arg(set.join(QStringLiteral(", "))),
+                binds);
             !s)
             return s;
     }
@@ -478,15 +537,20 @@ Status Run::Update_ServiceUsedPart(qint64 line)
         const QString used = part->value(QStringLiteral("Used")).trimmed();
         if (!yes.contains(used, Qt::CaseInsensitive)) {
             if (!no.contains(used, Qt::CaseInsensitive))
-                return recordError("tblServiceUsedParts", *part, QStringLiteral("Used \"%1\" is not a yes/no value").arg(used.left(20)));
+                return recordError(
+                    "tblServiceUsedParts",
+                    *part,
+                    QStringLiteral("Used \"%1\" is not a yes/no value").arg(used.left(20)));
             continue;
         }
         auto quantity = decimal("tblServiceUsedParts", *part, "QtyUsed");
         if (!quantity)
             return quantity.error();
-        if (Status s = execute(QStringLiteral("UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ?, "
-                                              "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ? AND PartID = ?"),
-                               {quantity.value(), line, part->value(QStringLiteral("PartID"))});
+        if (Status s =
+                execute(QStringLiteral(
+                            "UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ?, "
+                            "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ? AND PartID = ?"),
+                        {quantity.value(), line, part->value(QStringLiteral("PartID"))});
             !s)
             return s;
     }
@@ -502,12 +566,14 @@ Status Run::Update_Part(const Record &r)
     const QString barCode = r.value(QStringLiteral("Part_BarCode"));
     if (partId.trimmed().isEmpty())
         return success();
-    auto stock = Sql::select(gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {partId});
+    auto stock = Sql::select(
+        gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {partId});
     if (!stock)
         return stock.error();
     if (stock.value().isEmpty()) {
         m_outcome.log.failed(ImportLog::Kind::Part,
-                             {QStringLiteral("Failed to Import Part Record"), QStringLiteral("Part No=%1").arg(partId)},
+                             {QStringLiteral("Failed to Import Part Record"),
+                              QStringLiteral("Part No=%1").arg(partId)},
                              QStringLiteral("Part has been deleted or modified"));
         m_logged = true;
         return success();
@@ -520,14 +586,19 @@ Status Run::Update_Part(const Record &r)
     const double quantity = before + received.value();
     // The same bounds as the handheld's return files: no amount beyond what a part may hold,
     // and taking stock away never leaves less than nothing.
-    if (std::abs(received.value()) > ReturnFile::kMaxStock || quantity > ReturnFile::kMaxStock
-        || (received.value() < 0 && quantity < 0))
-        return recordError("tblParts", r,
-                           QStringLiteral("QtyReceived \"%1\" would leave the part %2 with a stock of %3")
-                               .arg(r.value(QStringLiteral("QtyReceived")).trimmed().left(40),
-                                    partId.left(40), QString::number(quantity, 'g', 12)));
-    return execute(QStringLiteral("UPDATE tblPart SET Quantity = ?, Bar_Code = ?, RowVersion = RowVersion + 1 "
-                                  "WHERE PartID = ?"), {quantity, barCode, partId});
+    if (std::abs(received.value()) > ReturnFile::kMaxStock || quantity > ReturnFile::kMaxStock ||
+        (received.value() < 0 && quantity < 0))
+        return recordError(
+            "tblParts",
+            r,
+            QStringLiteral("QtyReceived \"%1\" would leave the part %2 with a stock of %3")
+                .arg(r.value(QStringLiteral("QtyReceived")).trimmed().left(40),
+                     partId.left(40),
+                     QString::number(quantity, 'g', 12)));
+    return execute(
+        QStringLiteral("UPDATE tblPart SET Quantity = ?, Bar_Code = ?, RowVersion = RowVersion + 1 "
+                       "WHERE PartID = ?"),
+        {quantity, barCode, partId});
 }
 
 QString lineOf(const QByteArray &bytes, qint64 line)
@@ -552,8 +623,8 @@ QString Record::value(const QString &name) const
 
 QString ParseError::message() const
 {
-    return reason + kEol + kEol + QStringLiteral("LINE: ") + QString::number(line) + QStringLiteral("  ") + source
-           + kEol + QStringLiteral("Data Import process Failed ");
+    return reason + kEol + kEol + QStringLiteral("LINE: ") + QString::number(line) +
+           QStringLiteral("  ") + source + kEol + QStringLiteral("Data Import process Failed ");
 }
 
 std::variant<Document, ParseError> parse(const QByteArray &bytes)
@@ -564,14 +635,19 @@ std::variant<Document, ParseError> parse(const QByteArray &bytes)
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
-            return ParseError{QStringLiteral("A document type declaration is not accepted."), xml.lineNumber(), lineOf(bytes, xml.lineNumber())};
+            return ParseError{QStringLiteral("A document type declaration is not accepted."),
+                              xml.lineNumber(),
+                              lineOf(bytes, xml.lineNumber())};
         case QXmlStreamReader::StartElement: {
             const QString name = xml.name().toString();
             if (open.size() >= 64)
-                return ParseError{QStringLiteral("Elements are nested too deeply."), xml.lineNumber(), lineOf(bytes, xml.lineNumber())};
+                return ParseError{QStringLiteral("Elements are nested too deeply."),
+                                  xml.lineNumber(),
+                                  lineOf(bytes, xml.lineNumber())};
             if (!open.isEmpty() && named(open.last(), "tables")) {
                 document.sections.append({name, {}});
-            } else if (open.size() >= 2 && named(open.at(open.size() - 2), "tables") && !document.sections.isEmpty()) {
+            } else if (open.size() >= 2 && named(open.at(open.size() - 2), "tables") &&
+                       !document.sections.isEmpty()) {
                 Record record{xml.lineNumber(), {}};
                 for (const QXmlStreamAttribute &a : xml.attributes())
                     record.attributes.append({a.name().toString(), a.value().toString()});
@@ -612,7 +688,10 @@ Outcome apply(const Document &document, const QString &fileName)
     TransactionScope scope;
     Status s = scope.started();
     if (s && !scope.beganTransaction())
-        s = SqlError{kRefused, QStringLiteral("Another edit holds the data transaction; the file was not imported."), {}};
+        s = SqlError{
+            kRefused,
+            QStringLiteral("Another edit holds the data transaction; the file was not imported."),
+            {}};
     if (s)
         s = run.walk();
     if (s)
@@ -638,9 +717,12 @@ Status writeLogFile(const ImportLog &log)
     const QString path = logFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    const QByteArray bytes = (log.text().trimmed().isEmpty() ? QString::fromLatin1(kAllImportedText) : log.text()).toUtf8();
+    const QByteArray bytes =
+        (log.text().trimmed().isEmpty() ? QString::fromLatin1(kAllImportedText) : log.text())
+            .toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return SqlError{75, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()), {}};
+        return SqlError{
+            75, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()), {}};
     return success();
 }
 

@@ -75,7 +75,7 @@ struct Outcome
 {
     ImportLog log;
     std::optional<SqlError> error;
-    int applied = 0;      // records applied now
+    int applied = 0;        // records applied now
     int alreadyApplied = 0; // records passed over because an earlier run applied them
 };
 

@@ -9,7 +9,9 @@ namespace {
 constexpr qint64 kPaintIntervalMs = 40;
 } // namespace
 
-BusyState::BusyState(QWidget *window, const QString &text, const QList<QWidget *> &commands,
+BusyState::BusyState(QWidget *window,
+                     const QString &text,
+                     const QList<QWidget *> &commands,
                      std::function<void()> onCancel)
     : m_takesInput(bool(onCancel))
     , m_ticks([this] { onTick(); })
@@ -20,7 +22,8 @@ BusyState::BusyState(QWidget *window, const QString &text, const QList<QWidget *
             m_disabled << w;
         }
     }
-    m_progress = new QProgressDialog(text, m_takesInput ? QStringLiteral("Cancel") : QString(), 0, 0, window);
+    m_progress = new QProgressDialog(
+        text, m_takesInput ? QStringLiteral("Cancel") : QString(), 0, 0, window);
     m_progress->setObjectName(QStringLiteral("busyProgress"));
     m_progress->setWindowModality(m_takesInput ? Qt::ApplicationModal : Qt::WindowModal);
     if (m_takesInput)
@@ -47,6 +50,7 @@ void BusyState::onTick()
     if (m_sinceEvents.elapsed() < kPaintIntervalMs)
         return;
     m_progress->setValue(0); // moves the busy bar
-    QCoreApplication::processEvents(m_takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(m_takesInput ? QEventLoop::AllEvents
+                                                 : QEventLoop::ExcludeUserInputEvents);
     m_sinceEvents.restart();
 }

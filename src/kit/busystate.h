@@ -19,7 +19,9 @@ class QWidget;
 class BusyState
 {
 public:
-    BusyState(QWidget *window, const QString &text, const QList<QWidget *> &commands,
+    BusyState(QWidget *window,
+              const QString &text,
+              const QList<QWidget *> &commands,
               std::function<void()> onCancel = {});
     ~BusyState();
     BusyState(const BusyState &) = delete;

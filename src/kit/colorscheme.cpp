@@ -4,8 +4,8 @@
 #include "kit/prepareform.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,8 +101,8 @@ bool IsInnerPart(const QWidget *w, const QWidget *window)
     if (w->objectName().startsWith(QLatin1String("qt_")))
         return true;
     for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p)
-            || qobject_cast<const QCalendarWidget *>(p) || qobject_cast<const QAbstractItemView *>(p))
+        if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p) ||
+            qobject_cast<const QCalendarWidget *>(p) || qobject_cast<const QAbstractItemView *>(p))
             return true;
     }
     return false;

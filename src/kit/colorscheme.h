@@ -21,18 +21,18 @@ int PathFieldWidth();
 
 // Further fixed colours of the scheme.
 namespace SchemeColor {
-QColor gridSelection();   // selected grid rows
-QColor gridAlternate();   // alternate grid rows
-QColor sideBar();         // the main window's side bar
-QColor logoBar();         // the dashboard's logo bar
-QColor captionBar();      // the dashboard's list captions
+QColor gridSelection(); // selected grid rows
+QColor gridAlternate(); // alternate grid rows
+QColor sideBar();       // the main window's side bar
+QColor logoBar();       // the dashboard's logo bar
+QColor captionBar();    // the dashboard's list captions
 } // namespace SchemeColor
 
 // Fonts and colours for every control of the window, by kind: labels, command buttons, list
 // boxes, group boxes, plain frames, scroll areas, check boxes, option buttons, text boxes, grids
-// and tab widgets; every one of them that shows text gets ProgramFont(). Other kinds (combo boxes, date and time fields, progress bars, ...) keep their
-// look. A money field (a QLineEdit carrying the property kMoneyFieldProperty) takes at most 14
-// characters.
+// and tab widgets; every one of them that shows text gets ProgramFont(). Other kinds (combo boxes,
+// date and time fields, progress bars, ...) keep their look. A money field (a QLineEdit carrying
+// the property kMoneyFieldProperty) takes at most 14 characters.
 void ApplyColorScheme(QWidget *window);
 inline constexpr const char *kMoneyFieldProperty = "moneyField";
 

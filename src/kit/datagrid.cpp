@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -105,8 +105,10 @@ std::optional<QDateTime> dateTimeOf(const QVariant &v)
     if (v.typeId() == QMetaType::QTime)
         return QDateTime(QDate(1899, 12, 30), v.toTime());
     const QString text = v.toString().trimmed();
-    static const char *dateTimeFormats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
-                                            "MM/dd/yyyy hh:mm:ss AP", "M/d/yyyy h:mm:ss AP",
+    static const char *dateTimeFormats[] = {"yyyy-MM-dd HH:mm:ss",
+                                            "yyyy-MM-ddTHH:mm:ss",
+                                            "MM/dd/yyyy hh:mm:ss AP",
+                                            "M/d/yyyy h:mm:ss AP",
                                             "MM/dd/yyyy HH:mm:ss"};
     for (const char *f : dateTimeFormats) {
         const QDateTime t = QDateTime::fromString(text, QLatin1String(f));
@@ -129,8 +131,7 @@ std::optional<QDateTime> dateTimeOf(const QVariant &v)
 }
 
 // Three-way comparison; empty and unreadable values come first.
-template<typename T>
-int compareOptional(const std::optional<T> &a, const std::optional<T> &b)
+template <typename T> int compareOptional(const std::optional<T> &a, const std::optional<T> &b)
 {
     if (!a || !b)
         return int(bool(a)) - int(bool(b));
@@ -222,8 +223,10 @@ public:
             return {};
         const GridColumn &c = columns.at(index.column());
         switch (role) {
-        case Qt::DisplayRole: return text(index.row(), index.column());
-        case Qt::EditRole: return value(index.row(), index.column());
+        case Qt::DisplayRole:
+            return text(index.row(), index.column());
+        case Qt::EditRole:
+            return value(index.row(), index.column());
         case Qt::CheckStateRole:
             if (showsTick(c.editor))
                 return shownTick(index.row(), index.column()) ? Qt::Checked : Qt::Unchecked;
@@ -236,7 +239,8 @@ public:
             const QColor fore = colors(index.row(), index.column()).fore;
             return fore.isValid() ? QVariant(fore) : QVariant();
         }
-        default: return {};
+        default:
+            return {};
         }
     }
 
@@ -252,12 +256,17 @@ public:
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         switch (columns.at(index.column()).editor) {
         case DataGrid::Editor::None:
-        case DataGrid::Editor::CheckDisplay: break;
-        case DataGrid::Editor::CheckBox: f |= Qt::ItemIsUserCheckable; break;
+        case DataGrid::Editor::CheckDisplay:
+            break;
+        case DataGrid::Editor::CheckBox:
+            f |= Qt::ItemIsUserCheckable;
+            break;
         case DataGrid::Editor::Text:
         case DataGrid::Editor::Number:
         case DataGrid::Editor::Date:
-        case DataGrid::Editor::DropDown: f |= Qt::ItemIsEditable; break;
+        case DataGrid::Editor::DropDown:
+            f |= Qt::ItemIsEditable;
+            break;
         }
         return f;
     }
@@ -333,9 +342,12 @@ public:
     {
         const QVariant v = row.values.value(column);
         switch (columns.at(column).sortKind) {
-        case DataGrid::SortKind::Number: return {numberOf(v), {}, {}};
-        case DataGrid::SortKind::DateTime: return {{}, dateTimeOf(v), {}};
-        case DataGrid::SortKind::Text: break;
+        case DataGrid::SortKind::Number:
+            return {numberOf(v), {}, {}};
+        case DataGrid::SortKind::DateTime:
+            return {{}, dateTimeOf(v), {}};
+        case DataGrid::SortKind::Text:
+            break;
         }
         const bool dropDown = columns.at(column).editor == DataGrid::Editor::DropDown;
         return {{}, {}, dropDown ? shownCaption(column, v) : v.toString()};
@@ -344,9 +356,12 @@ public:
     int compare(int column, const SortKey &a, const SortKey &b) const
     {
         switch (columns.at(column).sortKind) {
-        case DataGrid::SortKind::Number: return compareOptional(a.number, b.number);
-        case DataGrid::SortKind::DateTime: return compareOptional(a.when, b.when);
-        case DataGrid::SortKind::Text: break;
+        case DataGrid::SortKind::Number:
+            return compareOptional(a.number, b.number);
+        case DataGrid::SortKind::DateTime:
+            return compareOptional(a.when, b.when);
+        case DataGrid::SortKind::Text:
+            break;
         }
         return QString::compare(a.text, b.text, Qt::CaseInsensitive);
     }
@@ -418,11 +433,13 @@ public:
     GridDelegate(GridModel *model, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_model(model)
-    {}
+    {
+    }
 
     QPointer<QWidget> openEditor;
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+    QWidget *createEditor(QWidget *parent,
+                          const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
         if (m_model->onEdit && !m_model->onEdit(index.row(), index.column()))
@@ -438,8 +455,8 @@ public:
             editor = combo;
         } else if (c.editor == DataGrid::Editor::Number) {
             auto *line = new QLineEdit(parent);
-            const QString decimals = c.decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(c.decimals)
-                                                    : QString();
+            const QString decimals =
+                c.decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(c.decimals) : QString();
             const QString pattern = QStringLiteral("%1\\d{0,%2}%3")
                                         .arg(c.negative ? QStringLiteral("-?") : QString())
                                         .arg(c.wholeDigits)
@@ -465,7 +482,8 @@ public:
         if (c.editor == DataGrid::Editor::Number) {
             const std::optional<double> n = numberOf(v);
             const bool blank = !n || (*n == 0 && !c.blankIsNull);
-            static_cast<QLineEdit *>(editor)->setText(blank ? QString() : QString::number(*n, 'g', 15));
+            static_cast<QLineEdit *>(editor)->setText(blank ? QString()
+                                                            : QString::number(*n, 'g', 15));
             return;
         }
         if (c.editor == DataGrid::Editor::Date) {
@@ -476,7 +494,9 @@ public:
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    void setModelData(QWidget *editor,
+                      QAbstractItemModel *model,
+                      const QModelIndex &index) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             if (combo->currentIndex() >= 0)
@@ -485,7 +505,8 @@ public:
         }
         const GridColumn &c = m_model->columns.at(index.column());
         if (c.editor == DataGrid::Editor::Number) {
-            model->setData(index, numberEntry(c, static_cast<QLineEdit *>(editor)->text()), Qt::EditRole);
+            model->setData(
+                index, numberEntry(c, static_cast<QLineEdit *>(editor)->text()), Qt::EditRole);
             return;
         }
         if (c.editor == DataGrid::Editor::Date) {
@@ -504,8 +525,8 @@ public:
 private:
     static QVariant numberEntry(const GridColumn &c, const QString &text)
     {
-        const bool blank = text.isEmpty() || text == QLatin1String(".") || text == QLatin1String("-")
-                           || text == QLatin1String("-.");
+        const bool blank = text.isEmpty() || text == QLatin1String(".") ||
+                           text == QLatin1String("-") || text == QLatin1String("-.");
         if (blank && c.blankIsNull)
             return {};
         if (c.decimals == 0)
@@ -531,13 +552,21 @@ DataGrid::DataGrid(QWidget *parent)
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(true);
 
-    m_model->changed = [this](int row, int column) { emit cellChanged(row, column); };
-    m_model->stateChanged = [this](int row, int column) { emit cellStateChanged(row, column); };
+    m_model->changed = [this](int row, int column) {
+        emit cellChanged(row, column);
+    };
+    m_model->stateChanged = [this](int row, int column) {
+        emit cellStateChanged(row, column);
+    };
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::columnLayoutChanged);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::columnLayoutChanged);
     connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &DataGrid::sorted);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { emit focusedRowChanged(current.isValid() ? current.row() : -1); });
+    connect(selectionModel(),
+            &QItemSelectionModel::currentRowChanged,
+            this,
+            [this](const QModelIndex &current) {
+                emit focusedRowChanged(current.isValid() ? current.row() : -1);
+            });
 }
 
 void DataGrid::bind(const RowSet &rows)
@@ -640,7 +669,8 @@ int DataGrid::columnWidthTwips(int column) const
     const GridColumn &c = m_model->columns.at(column);
     if (isColumnVisible(column))
         return twipsFromPixels(columnWidth(column));
-    return twipsFromPixels(c.hiddenWidth >= 0 ? c.hiddenWidth : horizontalHeader()->defaultSectionSize());
+    return twipsFromPixels(c.hiddenWidth >= 0 ? c.hiddenWidth
+                                              : horizontalHeader()->defaultSectionSize());
 }
 
 void DataGrid::setColumnWidthTwips(int column, int twips)
@@ -653,7 +683,8 @@ void DataGrid::setColumnWidthTwips(int column, int twips)
         m_model->columns[column].hiddenWidth = pixelsFromTwips(twips);
 }
 
-void DataGrid::setNumberMask(int column, int wholeDigits, int decimals, bool negative, bool blankIsNull)
+void DataGrid::setNumberMask(
+    int column, int wholeDigits, int decimals, bool negative, bool blankIsNull)
 {
     m_model->columns[column].blankIsNull = blankIsNull;
     m_model->columns[column].negative = negative;
@@ -767,7 +798,8 @@ void DataGrid::setRowColors(const QList<int> &rows, const QColor &back, const QC
         last = std::max(last, row);
     }
     if (last >= 0)
-        emit m_model->dataChanged(m_model->index(first, 0), m_model->index(last, columnCount() - 1));
+        emit m_model->dataChanged(m_model->index(first, 0),
+                                  m_model->index(last, columnCount() - 1));
 }
 
 void DataGrid::setCellColors(int row, int column, const QColor &back, const QColor &fore)

@@ -70,8 +70,8 @@ public:
     // The mask of a Number column: up to `wholeDigits` digits before the point and `decimals`
     // after it (none: no point is taken), with a leading minus sign when `negative`; with
     // `blankIsNull` an emptied entry stores Null in place of 0.
-    void setNumberMask(int column, int wholeDigits, int decimals, bool negative = false,
-                       bool blankIsNull = false);
+    void setNumberMask(
+        int column, int wholeDigits, int decimals, bool negative = false, bool blankIsNull = false);
     // The caption of the drop-down item holding the value; empty when there is none.
     QString dropDownCaption(int column, const QVariant &value) const;
     void setColumnSortKind(int column, SortKind kind);

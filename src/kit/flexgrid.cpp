@@ -16,8 +16,10 @@ bool isNumber(const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Double: return true;
-    default: return false;
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -87,10 +89,13 @@ void AssignData(QTableWidget *grid,
     if (rows.isEmpty())
         extraRows += 1;
     grid->setRowCount(rows.count() + extraRows);
-    auto columnOf = [&](int field) { return withSelectColumn && field > 0 ? field + 1 : field; };
+    auto columnOf = [&](int field) {
+        return withSelectColumn && field > 0 ? field + 1 : field;
+    };
     for (int r = 0; r < rows.count(); ++r) {
         for (int j = 0; j < fields.size(); ++j)
-            cell(grid, r, columnOf(j))->setText(ReplaceNull(rows.valueAt(r, fields.at(j))).toString());
+            cell(grid, r, columnOf(j))
+                ->setText(ReplaceNull(rows.valueAt(r, fields.at(j))).toString());
         if (withSelectColumn) {
             QTableWidgetItem *select = cell(grid, r, 1);
             select->setText(QStringLiteral("N"));
@@ -117,7 +122,8 @@ void AssignData(QTableWidget *grid,
     if (grid->rowCount() > 0 && grid->columnCount() > 0) {
         const int column = qMax(0, grid->currentColumn());
         grid->setCurrentCell(0, column);
-        grid->setRangeSelected(QTableWidgetSelectionRange(0, column, 0, grid->columnCount() - 1), true);
+        grid->setRangeSelected(QTableWidgetSelectionRange(0, column, 0, grid->columnCount() - 1),
+                               true);
     }
 }
 

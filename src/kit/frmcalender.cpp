@@ -40,7 +40,8 @@ QDate frmCalender::readDate(const QVariant &value)
 
 void frmCalender::prepare(int topp, int leftp, const QVariant &strDate)
 {
-    move(int(std::lround(leftp * logicalDpiX() / 1440.0)), int(std::lround(topp * logicalDpiY() / 1440.0)));
+    move(int(std::lround(leftp * logicalDpiX() / 1440.0)),
+         int(std::lround(topp * logicalDpiY() / 1440.0)));
     m_monthView->setSelectedDate(Clock::today());
     const QDate start = readDate(strDate);
     if (start.isValid())

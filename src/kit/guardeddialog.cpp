@@ -6,7 +6,8 @@
 
 GuardedDialog::GuardedDialog(QWidget *parent)
     : QDialog(parent)
-{}
+{
+}
 
 void GuardedDialog::tellWhyItStaysOpen()
 {

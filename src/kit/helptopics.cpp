@@ -43,8 +43,9 @@ QTextBrowser *openWindow()
     browser->setWindowTitle(QStringLiteral("Harvenlode Help"));
     browser->setWindowIcon(ProgramIcon());
     browser->setOpenLinks(false);
-    QObject::connect(browser, &QTextBrowser::anchorClicked, browser,
-                     [browser](const QUrl &link) { followLink(browser, link); });
+    QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [browser](const QUrl &link) {
+        followLink(browser, link);
+    });
     browser->resize(720, 540);
     window() = browser;
     return browser;

@@ -5,13 +5,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QObject>
 #include <QWidget>
 #include <algorithm>
 
@@ -20,10 +20,13 @@ int keyPressCode(const QKeyEvent *event)
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return -1;
     switch (event->key()) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    default: break;
+    case Qt::Key_Enter:
+        return 13;
+    default:
+        break;
     }
     const QString text = event->text();
     if (text.size() != 1 || !text.at(0).isPrint())
@@ -45,15 +48,15 @@ int virtualKeyCode(const QKeyEvent *event)
     {
         int qt;
         int vk;
-    } table[] = {{Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Backtab, 9},
-                 {Qt::Key_Clear, 12},    {Qt::Key_Return, 13},  {Qt::Key_Enter, 13},
-                 {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},
-                 {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},
-                 {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34},
-                 {Qt::Key_End, 35},      {Qt::Key_Home, 36},    {Qt::Key_Left, 37},
-                 {Qt::Key_Up, 38},       {Qt::Key_Right, 39},   {Qt::Key_Down, 40},
-                 {Qt::Key_Print, 44},    {Qt::Key_Insert, 45},  {Qt::Key_Delete, 46},
-                 {Qt::Key_Super_L, 91},  {Qt::Key_Super_R, 92}, {Qt::Key_Menu, 93},
+    } table[] = {{Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},         {Qt::Key_Backtab, 9},
+                 {Qt::Key_Clear, 12},    {Qt::Key_Return, 13},     {Qt::Key_Enter, 13},
+                 {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},    {Qt::Key_Alt, 18},
+                 {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20},   {Qt::Key_Escape, 27},
+                 {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},     {Qt::Key_PageDown, 34},
+                 {Qt::Key_End, 35},      {Qt::Key_Home, 36},       {Qt::Key_Left, 37},
+                 {Qt::Key_Up, 38},       {Qt::Key_Right, 39},      {Qt::Key_Down, 40},
+                 {Qt::Key_Print, 44},    {Qt::Key_Insert, 45},     {Qt::Key_Delete, 46},
+                 {Qt::Key_Super_L, 91},  {Qt::Key_Super_R, 92},    {Qt::Key_Menu, 93},
                  {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145}};
     for (const auto &entry : table) {
         if (entry.qt == key)
@@ -67,7 +70,11 @@ namespace {
 class KeyFilter : public QObject
 {
 public:
-    KeyFilter(QWidget *field, QVariant dataType, bool filter, bool upperCase, KeyRefusal refusal,
+    KeyFilter(QWidget *field,
+              QVariant dataType,
+              bool filter,
+              bool upperCase,
+              KeyRefusal refusal,
               KeyRule rule = {})
         : QObject(field)
         , m_dataType(std::move(dataType))
@@ -100,8 +107,12 @@ protected:
         }
         if (m_upperCase && ChangeCase(code) != code) {
             // The field gets the upper-case letter in place of the typed one.
-            QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ShiftModifier,
-                            QString(QChar(ChangeCase(code))), key->isAutoRepeat(), key->count());
+            QKeyEvent upper(QEvent::KeyPress,
+                            key->key(),
+                            key->modifiers() | Qt::ShiftModifier,
+                            QString(QChar(ChangeCase(code))),
+                            key->isAutoRepeat(),
+                            key->count());
             m_resending = true;
             QCoreApplication::sendEvent(watched, &upper);
             m_resending = false;
@@ -155,10 +166,12 @@ private:
     {
         if (m_rule)
             return m_rule(text, code);
-        if (m_dataType.typeId() == QMetaType::QVariantList || m_dataType.typeId() == QMetaType::QStringList) {
+        if (m_dataType.typeId() == QMetaType::QVariantList ||
+            m_dataType.typeId() == QMetaType::QStringList) {
             const QVariantList types = m_dataType.toList();
-            return std::any_of(types.begin(), types.end(),
-                               [code](const QVariant &type) { return Type_Check(code, type, 2); });
+            return std::any_of(types.begin(), types.end(), [code](const QVariant &type) {
+                return Type_Check(code, type, 2);
+            });
         }
         return Type_Check(code, m_dataType, 2);
     }
@@ -199,7 +212,8 @@ public:
         : QObject(notes)
         , m_plain(qobject_cast<QPlainTextEdit *>(notes))
         , m_line(qobject_cast<QLineEdit *>(notes))
-    {}
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -218,8 +232,8 @@ protected:
             return true;
         }
         if (m_line && watched == m_line && !m_line->isReadOnly()) {
-            const int at = m_line->hasSelectedText() ? m_line->selectionStart()
-                                                     : m_line->cursorPosition();
+            const int at =
+                m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
             const QString text = m_line->text();
             m_line->setText(text.left(at) + stamp + text.mid(at));
             m_line->setCursorPosition(at + int(stamp.size()));
@@ -250,9 +264,12 @@ bool TextFieldUsesKey(const QWidget *field, const QKeyEvent *event)
     if (!qobject_cast<const QLineEdit *>(field) && !qobject_cast<const QPlainTextEdit *>(field) &&
         !qobject_cast<const QTextEdit *>(field))
         return false;
-    for (const QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Cut,
-                                                QKeySequence::Paste, QKeySequence::Undo,
-                                                QKeySequence::Redo, QKeySequence::SelectAll}) {
+    for (const QKeySequence::StandardKey key : {QKeySequence::Copy,
+                                                QKeySequence::Cut,
+                                                QKeySequence::Paste,
+                                                QKeySequence::Undo,
+                                                QKeySequence::Redo,
+                                                QKeySequence::SelectAll}) {
         if (event->matches(key))
             return true;
     }

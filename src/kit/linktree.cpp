@@ -27,16 +27,21 @@ QIcon boxIcon(bool plus)
 
 } // namespace
 
-LinkTree::LinkTree(QWidget *parent) : QTreeWidget(parent)
+LinkTree::LinkTree(QWidget *parent)
+    : QTreeWidget(parent)
 {
     setRootIsDecorated(false);
     setExpandsOnDoubleClick(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setStretchLastSection(true);
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row) { rowClicked(row); });
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *row) { showPicture(row); });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *row) { showPicture(row); });
+    connect(
+        this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row) { rowClicked(row); });
+    connect(
+        this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *row) { showPicture(row); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *row) {
+        showPicture(row);
+    });
 }
 
 void LinkTree::setColumns(const QStringList &captions)
@@ -79,7 +84,8 @@ QTreeWidgetItem *LinkTree::makeRow(const QVariantList &values, bool link) const
         row->setData(c, kValueRole, values.at(c));
         row->setText(c, values.at(c).toString());
     }
-    const bool isLinkRow = link && !values.value(0).isNull() && !values.value(0).toString().isEmpty();
+    const bool isLinkRow =
+        link && !values.value(0).isNull() && !values.value(0).toString().isEmpty();
     row->setData(0, kLinkRole, isLinkRow);
     if (isLinkRow) {
         QFont underlined = font();

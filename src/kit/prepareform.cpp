@@ -77,7 +77,8 @@ QPoint centred(const QWidget *window, const QSize &size)
         area = screen->availableGeometry();
     else
         return {};
-    return area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+    return area.topLeft() +
+           QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
 }
 
 // The size the window's contents ask for, unless the window was given one.

@@ -39,7 +39,8 @@ void WhatsThisHelp::bind(QWidget *control, Trigger trigger, int contextId)
 {
     // A click on a scrolling control (notes, a grid) reaches its viewport.
     QObject *target = control;
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(control); area && trigger != Trigger::Focus)
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(control);
+        area && trigger != Trigger::Focus)
         target = area->viewport();
     m_bindings.insert(target, {trigger, contextId});
     target->installEventFilter(this);

@@ -77,8 +77,11 @@ QString EmployeeWriter::CanDelete(const QVariant &)
 std::optional<RecordOutcome>
 EmployeeWriter::duplicate(const RecordValues &typed, const RecordValues &, const QVariant &key)
 {
-    if (!IsDuplicate(QStringLiteral("tblEmployee"), QStringLiteral("EmployeeID"), key,
-                     typed.value(kNumber), false))
+    if (!IsDuplicate(QStringLiteral("tblEmployee"),
+                     QStringLiteral("EmployeeID"),
+                     key,
+                     typed.value(kNumber),
+                     false))
         return std::nullopt;
     RecordOutcome refusal;
     refusal.messages << RecordMessage{kTaken};
@@ -164,8 +167,8 @@ EmployeeWriter::saveInOneTransaction(const clsEmployee &e, RecordMode mode, bool
 {
     TransactionScope scope;
     if (!scope.started()) {
-        HandleError(QStringLiteral("Employee"), QStringLiteral("cmdUpdate_Click"),
-                    scope.started().error());
+        HandleError(
+            QStringLiteral("Employee"), QStringLiteral("cmdUpdate_Click"), scope.started().error());
         return Saved::No;
     }
     if (!m_manager.SaveRecord(e, modeLetter(mode)))
@@ -173,8 +176,8 @@ EmployeeWriter::saveInOneTransaction(const clsEmployee &e, RecordMode mode, bool
     if (recompute && !recomputeLabourEstimates(e.prCrew(), shownValues().value(kCrew).toInt()))
         return Saved::LabourFailed;
     if (Status committed = scope.commit(); !committed) {
-        HandleError(QStringLiteral("Employee"), QStringLiteral("cmdUpdate_Click"),
-                    committed.error());
+        HandleError(
+            QStringLiteral("Employee"), QStringLiteral("cmdUpdate_Click"), committed.error());
         return Saved::No;
     }
     return Saved::Yes;

@@ -66,7 +66,8 @@ public:
     {
         static const QRegularExpression allowed(QStringLiteral("[A-Za-z0-9 ]*"));
         input = input.toUpper();
-        return allowed.match(input).hasMatch() && allowed.match(input).capturedLength() == input.size()
+        return allowed.match(input).hasMatch() &&
+                       allowed.match(input).capturedLength() == input.size()
                    ? Acceptable
                    : Invalid;
     }
@@ -92,7 +93,9 @@ frmEmployee::frmEmployee(QWidget *parent)
     setWindowTitle(QStringLiteral("Employee"));
     resize(720, 470);
 
-    const auto text = [this](const char *name, int maxLength) { return textField(name, maxLength); };
+    const auto text = [this](const char *name, int maxLength) {
+        return textField(name, maxLength);
+    };
     const auto combo = [this](const char *name) {
         auto *box = new QComboBox(this);
         box->setObjectName(QLatin1String(name));
@@ -104,7 +107,8 @@ frmEmployee::frmEmployee(QWidget *parent)
         edit->setObjectName(QLatin1String(name));
         edit->setProperty(kMoneyFieldProperty, true);
         edit->setAlignment(Qt::AlignRight);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(moneyPattern()), edit));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(moneyPattern()), edit));
         bindField(QLatin1String(name), edit);
         return edit;
     };
@@ -147,12 +151,16 @@ frmEmployee::frmEmployee(QWidget *parent)
     InstallKeyFilter(number, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")}, true);
     number->setValidator(new EmployeeNumberValidator(number));
 
-    const auto countries = [] { return GetIndicatorInfo(IndicatorLists::kCountry, false, true); };
-    const auto positions = [] { return GetIndicatorInfo(kPositionList, false, true); };
+    const auto countries = [] {
+        return GetIndicatorInfo(IndicatorLists::kCountry, false, true);
+    };
+    const auto positions = [] {
+        return GetIndicatorInfo(kPositionList, false, true);
+    };
     const auto states = [this] {
         const QString country = machine().value(QStringLiteral("cboCountry"));
-        return GetIndicatorInfo(country == QLatin1String("0") ? kNoParent : country.toInt(), false,
-                                true);
+        return GetIndicatorInfo(
+            country == QLatin1String("0") ? kNoParent : country.toInt(), false, true);
     };
 
     // Fields made in screen order, which is their tab order.
@@ -167,19 +175,23 @@ frmEmployee::frmEmployee(QWidget *parent)
     left->addRow(label(this, "txtAddress", "Address"), text("txtAddress", 60));
     left->addRow(label(this, "txtCity", "City"), text("txtCity", 25));
     QComboBox *state = combo("cboState");
-    left->addRow(label(this, "cboState", "State"),
-                 withButton(state, indicatorButton("cmdState", QStringLiteral("cboState"),
-                                                   IndicatorLists::kState, states, [this] {
-                                                       // the states of the country chosen
-                                                       return findChild<QComboBox *>(
-                                                                  QStringLiteral("cboCountry"))
-                                                           ->currentText();
-                                                   })));
+    left->addRow(
+        label(this, "cboState", "State"),
+        withButton(
+            state,
+            indicatorButton(
+                "cmdState", QStringLiteral("cboState"), IndicatorLists::kState, states, [this] {
+                    // the states of the country chosen
+                    return findChild<QComboBox *>(QStringLiteral("cboCountry"))->currentText();
+                })));
     left->addRow(label(this, "txtZip", "Zip"), text("txtZip", 9));
     QComboBox *country = combo("cboCountry");
     left->addRow(label(this, "cboCountry", "Country"),
-                 withButton(country, indicatorButton("cmdCountry", QStringLiteral("cboCountry"),
-                                                     IndicatorLists::kCountry, countries)));
+                 withButton(country,
+                            indicatorButton("cmdCountry",
+                                            QStringLiteral("cboCountry"),
+                                            IndicatorLists::kCountry,
+                                            countries)));
 
     auto *right = new QFormLayout;
     right->addRow(label(this, "txtPhone", "Phone"), phone("txtPhone", "Invalid phone No"));
@@ -188,7 +200,8 @@ frmEmployee::frmEmployee(QWidget *parent)
     right->addRow(label(this, "txtEmail", "Email"), text("txtEmail", 60));
     right->addRow(label(this, "txtPager", "Pager"), phone("txtPager", "Invalid pager no"));
     QLineEdit *ss = text("txtSS", 11);
-    ss->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), ss));
+    ss->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), ss));
     right->addRow(label(this, "txtSS", "S.S #"), ss);
     right->addRow(label(this, "txtLicenseNo", "License No"), text("txtLicenseNo", 50));
     QComboBox *site = combo("cboSite");
@@ -201,9 +214,11 @@ frmEmployee::frmEmployee(QWidget *parent)
     connect(crewButton, &QPushButton::clicked, this, &frmEmployee::cmdCrew_Click);
     right->addRow(label(this, "cboCrew", "Crew"), withButton(crew, crewButton));
     QComboBox *position = combo("cboPosition");
-    right->addRow(label(this, "cboPosition", "Position"),
-                  withButton(position, indicatorButton("cmdPosition", QStringLiteral("cboPosition"),
-                                                       kPositionList, positions)));
+    right->addRow(
+        label(this, "cboPosition", "Position"),
+        withButton(position,
+                   indicatorButton(
+                       "cmdPosition", QStringLiteral("cboPosition"), kPositionList, positions)));
     right->addRow(label(this, "txtLaborCost", "Labor Cost"), money("txtLaborCost"));
     right->addRow(label(this, "txtLaborRate", "Labor Rate"), money("txtLaborRate"));
     right->addRow(check("chkInactive", "Inactive"));

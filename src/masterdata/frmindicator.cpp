@@ -93,8 +93,10 @@ frmIndicator::frmIndicator(const IndicatorArguments &arguments,
 
     if (list.cascaded()) {
         bindField(kParent, parentType);
-        machine().setLookupItems(kParent, loadLookup(kParent, list.parents, QStringLiteral("ItemID"),
-                                                     QStringLiteral("ItemName")));
+        machine().setLookupItems(
+            kParent,
+            loadLookup(
+                kParent, list.parents, QStringLiteral("ItemID"), QStringLiteral("ItemName")));
         setUpFilter(list, arguments);
     } else {
         m_filter->hide();
@@ -116,8 +118,8 @@ void frmIndicator::setUpFilter(const IndicatorList &list, const IndicatorArgumen
     {
         const QSignalBlocker block(m_filter);
         RowSet parents = list.parents;
-        LoadItemWithIdToCombo(m_filter, parents, QStringLiteral("ItemID"),
-                              QStringLiteral("ItemName"), false);
+        LoadItemWithIdToCombo(
+            m_filter, parents, QStringLiteral("ItemID"), QStringLiteral("ItemName"), false);
     }
     const QString meant = initialFilterParent(list, arguments);
     useFilterParent(meant.isEmpty() ? m_filter->currentData().toString() : meant);

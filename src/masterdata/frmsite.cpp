@@ -55,21 +55,23 @@ frmSite::frmSite(QWidget *parent)
     bindField(QStringLiteral("cboState"), state);
     auto *stateRow = new QHBoxLayout;
     stateRow->addWidget(state, 1);
-    stateRow->addWidget(indicatorButton("cmdState", QStringLiteral("cboState"),
-                                        IndicatorLists::kState, statesOfEveryCountry));
+    stateRow->addWidget(indicatorButton(
+        "cmdState", QStringLiteral("cboState"), IndicatorLists::kState, statesOfEveryCountry));
     fields->addRow(labelFor("cboState", "State", this), stateRow);
     QLineEdit *zip = textField("txtZip", 9);
     // Letters, digits and blanks only, typed or pasted.
     InstallKeyFilter(zip, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")});
-    zip->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[A-Za-z0-9 ]*")), zip));
+    zip->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9 ]*")), zip));
     fields->addRow(labelFor("txtZip", "Zip", this), zip);
     layOutGridScreen(grid, fields);
     bindGrid(grid, {QStringLiteral("SiteName")});
 
     machine().setLookupItems(QStringLiteral("cboState"),
-                             loadLookup(QStringLiteral("cboState"), statesOfEveryCountry(),
-                                        QStringLiteral("ItemID"), QStringLiteral("ItemName")));
+                             loadLookup(QStringLiteral("cboState"),
+                                        statesOfEveryCountry(),
+                                        QStringLiteral("ItemID"),
+                                        QStringLiteral("ItemName")));
     PrepareForm(this);
 }
 
@@ -108,9 +110,11 @@ frmLocation::frmLocation(QWidget *parent)
 
 LookupMap frmLocation::loadSites()
 {
-    return loadLookup(QStringLiteral("cboSite"),
-                      GetTableInfoWithIndicator(QStringLiteral("tblSite"), QStringLiteral("SiteID")),
-                      QStringLiteral("SiteID"), QStringLiteral("SiteName"));
+    return loadLookup(
+        QStringLiteral("cboSite"),
+        GetTableInfoWithIndicator(QStringLiteral("tblSite"), QStringLiteral("SiteID")),
+        QStringLiteral("SiteID"),
+        QStringLiteral("SiteName"));
 }
 
 void frmLocation::RefreshCombo(const QString &strLookupName)

@@ -12,11 +12,11 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -34,7 +34,9 @@ frmSupplier::frmSupplier(QWidget *parent)
         const QByteArray name = "lbl" + QByteArray(control).mid(3);
         return namedLabel(name.constData(), QLatin1String(caption), this);
     };
-    const auto text = [this](const char *name, int maxLength) { return textField(name, maxLength); };
+    const auto text = [this](const char *name, int maxLength) {
+        return textField(name, maxLength);
+    };
     const auto phone = [this](const char *name, const char *invalid) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
@@ -48,7 +50,8 @@ frmSupplier::frmSupplier(QWidget *parent)
     left->addRow(labelFor("txtName", "Name"), text("txtName", 50));
     QLineEdit *tax = text("txtTax", 20);
     InstallKeyFilter(tax, QStringLiteral("INT"));
-    tax->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), tax));
+    tax->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), tax));
     left->addRow(labelFor("txtTax", "Tax ID #"), tax);
     left->addRow(labelFor("txtTerms", "Terms"), text("txtTerms", 20));
     auto *creditLimit = new QLineEdit(this);
@@ -73,8 +76,8 @@ frmSupplier::frmSupplier(QWidget *parent)
     bindField(QStringLiteral("cboState"), state);
     auto *stateRow = new QHBoxLayout;
     stateRow->addWidget(state, 1);
-    stateRow->addWidget(indicatorButton("cmdState", QStringLiteral("cboState"),
-                                        IndicatorLists::kState, statesOfEveryCountry));
+    stateRow->addWidget(indicatorButton(
+        "cmdState", QStringLiteral("cboState"), IndicatorLists::kState, statesOfEveryCountry));
     right->addRow(labelFor("cboState", "State"), stateRow);
     right->addRow(labelFor("txtZip", "Zip"), text("txtZip", 10));
     right->addRow(labelFor("txtPhone", "Phone"), phone("txtPhone", "Invalid phone No"));
@@ -101,9 +104,10 @@ frmSupplier::frmSupplier(QWidget *parent)
     layout->addLayout(notesRow, 1);
     layout->addLayout(bottom);
 
-    machine().setLookupItems(
-        QStringLiteral("cboState"),
-        loadLookup(QStringLiteral("cboState"), statesOfEveryCountry(), QStringLiteral("ItemID"),
-                   QStringLiteral("ItemName")));
+    machine().setLookupItems(QStringLiteral("cboState"),
+                             loadLookup(QStringLiteral("cboState"),
+                                        statesOfEveryCountry(),
+                                        QStringLiteral("ItemID"),
+                                        QStringLiteral("ItemName")));
     PrepareForm(this);
 }

@@ -57,9 +57,8 @@ IndicatorList openIndicatorList(const IndicatorArguments &arguments)
 {
     IndicatorList list;
     list.listId = arguments.listId;
-    const RowSet header = GetTableInfoWithIndicator(QStringLiteral("tblIndicator"), kItemId,
-                                                    QStringLiteral("ItemID = ?"),
-                                                    {arguments.listId});
+    const RowSet header = GetTableInfoWithIndicator(
+        QStringLiteral("tblIndicator"), kItemId, QStringLiteral("ItemID = ?"), {arguments.listId});
     if (header.isEmpty())
         return list;
     list.header = header.valueAt(0, kItemName).toString();
@@ -85,12 +84,12 @@ QString initialFilterParent(const IndicatorList &list, const IndicatorArguments 
     }
     if (arguments.itemId == 0)
         return {};
-    const RowSet item = GetTableInfoWithIndicator(QStringLiteral("tblIndicator"), {},
-                                                  QStringLiteral("ItemID = ?"),
-                                                  {arguments.itemId});
+    const RowSet item = GetTableInfoWithIndicator(
+        QStringLiteral("tblIndicator"), {}, QStringLiteral("ItemID = ?"), {arguments.itemId});
     if (item.isEmpty())
         return {};
-    return parentWhere(list.parents, kItemId, item.valueAt(0, QStringLiteral("ParentID")).toString());
+    return parentWhere(
+        list.parents, kItemId, item.valueAt(0, QStringLiteral("ParentID")).toString());
 }
 
 IndicatorSource::IndicatorSource(IndicatorList list)
@@ -108,8 +107,11 @@ QList<RecordField> IndicatorSource::fields() const
     using Kind = RecordField::Kind;
     QList<RecordField> fields{{kName, kItemName, Kind::Text, QStringLiteral("Name "), {}}};
     if (m_list.cascaded())
-        fields << RecordField{kParent, QStringLiteral("ParentID"), Kind::Lookup,
-                              m_list.parentLabel + QLatin1Char(' '), {}};
+        fields << RecordField{kParent,
+                              QStringLiteral("ParentID"),
+                              Kind::Lookup,
+                              m_list.parentLabel + QLatin1Char(' '),
+                              {}};
     return fields;
 }
 

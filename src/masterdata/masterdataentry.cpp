@@ -15,9 +15,8 @@ namespace {
 // Builds the screen over the active window, loads it in the mode on the key, shows it modally
 // and hands the closed screen to `result`.
 template <typename Screen, typename Result = void>
-Result showRecordScreen(const QString &strMode,
-                        const QVariant &key,
-                        Result (*result)(Screen &) = nullptr)
+Result
+showRecordScreen(const QString &strMode, const QVariant &key, Result (*result)(Screen &) = nullptr)
 {
     Screen form(QApplication::activeWindow());
     form.Load(strMode, key);
@@ -50,17 +49,15 @@ void ShowLocationDetail(const QString &strMode, qint32 lngLocationID)
 
 QString ShowEmployeeDetail(const QString &strMode, const QString &lngEmployeeID)
 {
-    return showRecordScreen<frmEmployee, QString>(
-        strMode, lngEmployeeID, [](frmEmployee &form) {
-            return form.machine().value(QStringLiteral("txtEmployeeId"));
-        });
+    return showRecordScreen<frmEmployee, QString>(strMode, lngEmployeeID, [](frmEmployee &form) {
+        return form.machine().value(QStringLiteral("txtEmployeeId"));
+    });
 }
 
 qint32 ShowSupplierDetail(const QString &strMode, qint32 lngSupplierId)
 {
     const QVariant shown = showRecordScreen<frmSupplier, QVariant>(
-        strMode, lngSupplierId,
-        [](frmSupplier &form) { return form.machine().currentKey(); });
+        strMode, lngSupplierId, [](frmSupplier &form) { return form.machine().currentKey(); });
     if (shown.isNull())
         return strMode == QLatin1String("A") ? 0 : lngSupplierId;
     return shown.toInt();

@@ -193,20 +193,21 @@ RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed, QStringLi
         refusal.focusField = check->focusField;
         return refusal;
     }
-    RecordOutcome outcome = ask(check->message.text, [this, confirmed, declined, check](bool yes) mutable {
-        if (yes) {
-            confirmed << check->message.text;
-            return validateWithWriter(confirmed, declined);
-        }
-        if (check->noGoesOn) {
-            restore(check->restoreOnNo);
-            declined << check->message.text;
-            return validateWithWriter(confirmed, declined);
-        }
-        RecordOutcome stay;
-        stay.focusField = check->focusField;
-        return stay;
-    });
+    RecordOutcome outcome =
+        ask(check->message.text, [this, confirmed, declined, check](bool yes) mutable {
+            if (yes) {
+                confirmed << check->message.text;
+                return validateWithWriter(confirmed, declined);
+            }
+            if (check->noGoesOn) {
+                restore(check->restoreOnNo);
+                declined << check->message.text;
+                return validateWithWriter(confirmed, declined);
+            }
+            RecordOutcome stay;
+            stay.focusField = check->focusField;
+            return stay;
+        });
     outcome.questionIcon = check->message.icon;
     return outcome;
 }
@@ -326,9 +327,10 @@ RecordOutcome RecordMachine::Delete()
         return {};
     if (!m_rights.remove)
         return inform(kNoRights);
-    return ask(m_deleteQuestion.isEmpty() ? kDeleteQuestion : m_deleteQuestion,
-               [this](bool yes) { return yes ? deleteConfirmed() : focusFirst(); },
-               true);
+    return ask(
+        m_deleteQuestion.isEmpty() ? kDeleteQuestion : m_deleteQuestion,
+        [this](bool yes) { return yes ? deleteConfirmed() : focusFirst(); },
+        true);
 }
 
 RecordOutcome RecordMachine::deleteConfirmed()
@@ -461,8 +463,8 @@ RecordControls RecordMachine::controls() const
     c.remove = browsingRows && m_writer;
     c.browseGroup = !editing;
     c.editGroup = editing;
-    c.fieldsEditable = m_writer && (m_mode == RecordMode::Add ||
-                                    (m_rights.modify && (editing || browsingRows)));
+    c.fieldsEditable =
+        m_writer && (m_mode == RecordMode::Add || (m_rights.modify && (editing || browsingRows)));
     c.lookupButtons = editing || browsingRows;
     c.whiteFields = editing;
     c.closeAllowed = m_closePermission;
@@ -525,7 +527,8 @@ void RecordMachine::EnableControls()
         if (scope->started())
             m_edit = std::move(scope);
         else
-            HandleError(QStringLiteral("Record screen"), QStringLiteral("EnableControls"),
+            HandleError(QStringLiteral("Record screen"),
+                        QStringLiteral("EnableControls"),
                         scope->started().error());
     }
 }

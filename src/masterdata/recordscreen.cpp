@@ -3,8 +3,8 @@
 #include "core/prompter.h"
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
-#include "kit/optionaldateedit.h"
 #include "kit/namedcontrols.h"
+#include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
 #include "masterdata/masterdataentry.h"
 
@@ -295,11 +295,13 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
 {
     m_fields.insert(name, control);
     if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-        connect(edit, &QLineEdit::textChanged, this,
-                [this, name, edit] { userEdited(name, edit, lineText(edit)); });
+        connect(edit, &QLineEdit::textChanged, this, [this, name, edit] {
+            userEdited(name, edit, lineText(edit));
+        });
     } else if (auto *notes = qobject_cast<QPlainTextEdit *>(control)) {
-        connect(notes, &QPlainTextEdit::textChanged, this,
-                [this, name, notes] { userEdited(name, notes, notes->toPlainText()); });
+        connect(notes, &QPlainTextEdit::textChanged, this, [this, name, notes] {
+            userEdited(name, notes, notes->toPlainText());
+        });
     } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this, name, combo] {
             userEdited(name, combo, combo->currentData().toString());
@@ -310,9 +312,12 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
         });
     } else if (auto *optional = qobject_cast<OptionalDateEdit *>(control)) {
         // Before the plain date field it is built on: its date is told once it is complete.
-        connect(optional, &OptionalDateEdit::optionalDateChanged, this,
+        connect(optional,
+                &OptionalDateEdit::optionalDateChanged,
+                this,
                 [this, name, optional](const QDate &value) {
-                    userEdited(name, optional, value.isValid() ? value.toString(Qt::ISODate) : QString());
+                    userEdited(
+                        name, optional, value.isValid() ? value.toString(Qt::ISODate) : QString());
                 });
     } else if (auto *day = qobject_cast<Kalendo *>(control)) {
         // Read by the field's own rule; a text that is no date (the mask) is no date.
@@ -371,10 +376,11 @@ QPushButton *RecordScreen::indicatorButton(const char *name,
 {
     QPushButton *b = lookupButton(name);
     connect(b, &QPushButton::clicked, this, [this, field, listId, items, subParent] {
-        ShowIndicatorDetail(listId, m_machine.value(field).toInt(),
-                            subParent ? subParent() : QString());
-        m_machine.RefreshCombo(field, loadLookup(field, items(), QStringLiteral("ItemID"),
-                                                 QStringLiteral("ItemName")));
+        ShowIndicatorDetail(
+            listId, m_machine.value(field).toInt(), subParent ? subParent() : QString());
+        m_machine.RefreshCombo(
+            field,
+            loadLookup(field, items(), QStringLiteral("ItemID"), QStringLiteral("ItemName")));
         refresh();
     });
     return b;
@@ -402,9 +408,10 @@ void RecordScreen::run(RecordOutcome outcome)
             break;
         const Prompter::Answer preferred =
             outcome.questionDefaultsToNo ? Prompter::Answer::No : Prompter::Answer::Yes;
-        const bool yes = prompter().ask(outcome.question, outcome.questionIcon,
-                                        Prompter::Buttons::YesNo, {}, preferred)
-                         == Prompter::Answer::Yes;
+        const bool yes =
+            prompter().ask(
+                outcome.question, outcome.questionIcon, Prompter::Buttons::YesNo, {}, preferred) ==
+            Prompter::Answer::Yes;
         outcome = m_machine.Answer(yes);
     }
     if (QWidget *field = m_fields.value(outcome.focusField))
@@ -486,7 +493,8 @@ void RecordScreen::EnableControls()
     for (QPushButton *b : std::as_const(m_lookupButtons))
         b->setEnabled(c.lookupButtons);
     // Grid screens show the mode in the fields; elsewhere fields that cannot be typed in look so.
-    SetBGColor(m_machine.variant() == RecordMachine::Variant::Grid ? c.whiteFields : c.fieldsEditable);
+    SetBGColor(m_machine.variant() == RecordMachine::Variant::Grid ? c.whiteFields
+                                                                   : c.fieldsEditable);
     EnableCloseButton(c.closeAllowed);
     controlsShown(c);
 }

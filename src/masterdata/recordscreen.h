@@ -58,9 +58,10 @@ protected:
     // The common buttons, for the screen to place. The navigation panel (picButtonPanel with
     // cmdFirst, cmdPrevious, cmdNext, cmdLast and the quick find cmdQFind, enabled in browse
     // when the screen's quick find is installed) exists on the form variant only, as does Print
-    // (cmdPrint, in the browse group; enabled on a row when the screen's report is installed); Add (cmdAdd),
-    // Delete (cmdDelete) and the edit group only on screens that write their table. Add sits in
-    // the navigation panel of a form screen; a grid screen's layout below places Add and Delete.
+    // (cmdPrint, in the browse group; enabled on a row when the screen's report is installed); Add
+    // (cmdAdd), Delete (cmdDelete) and the edit group only on screens that write their table. Add
+    // sits in the navigation panel of a form screen; a grid screen's layout below places Add and
+    // Delete.
     QFrame *navigationPanel() const { return m_navigationPanel; }
     QPushButton *deleteButton() const { return m_delete; }
     // The browse group (fraInitialButton: Return, and on the grid variant an always disabled
@@ -73,8 +74,8 @@ protected:
     // A field's control (QLineEdit, QPlainTextEdit, QComboBox, QCheckBox, QDateEdit or, for an
     // OptionalDate field, OptionalDateEdit or the date field Kalendo, which shows "MM/dd/yyyy"
     // and the mask for no date) for the machine's field of the same name. A masked
-    // QLineEdit (a phone box) gives its whole displayText(), blanks and literals included. A combo box shows the
-    // item whose data is the field's id, and no item for an id its list lacks.
+    // QLineEdit (a phone box) gives its whole displayText(), blanks and literals included. A combo
+    // box shows the item whose data is the field's id, and no item for an id its list lacks.
     void bindField(const QString &name, QWidget *control);
     // A text box of at most `maxLength` characters, named and bound to the field `name`.
     QLineEdit *textField(const char *name, int maxLength);

@@ -98,11 +98,17 @@ QString LocationSource::keyColumn() const
 QList<RecordField> LocationSource::fields() const
 {
     using Kind = RecordField::Kind;
-    return {{kLocationName, QStringLiteral("LocationName"), Kind::Text,
-             QStringLiteral("Location Name "), {}},
+    return {{kLocationName,
+             QStringLiteral("LocationName"),
+             Kind::Text,
+             QStringLiteral("Location Name "),
+             {}},
             {QStringLiteral("txtDescription"), QStringLiteral("Description"), Kind::Text, {}, {}},
-            {QStringLiteral("cboSite"), QStringLiteral("Site"), Kind::Lookup,
-             QStringLiteral("Site Name "), {}}};
+            {QStringLiteral("cboSite"),
+             QStringLiteral("Site"),
+             Kind::Lookup,
+             QStringLiteral("Site Name "),
+             {}}};
 }
 
 RowSet LocationSource::readRows()

@@ -79,7 +79,8 @@ void frmInventryCheckIn::ShowGrid()
     for (int r = 0; r < m_grid->rowCount(); ++r)
         m_grid->setCellValue(r, m_receivedCol, 0.0);
     m_grid->setColumnSortKind(m_receivedCol, DataGrid::SortKind::Number);
-    m_grid->setColumnSortKind(m_grid->columnIndex(QStringLiteral("Qty on Hand")), DataGrid::SortKind::Number);
+    m_grid->setColumnSortKind(m_grid->columnIndex(QStringLiteral("Qty on Hand")),
+                              DataGrid::SortKind::Number);
     m_grid->setUpdatesEnabled(true);
     m_loading = false;
     if (!m_empty)
@@ -104,7 +105,8 @@ void frmInventryCheckIn::save()
     QList<Receipt> receipts;
     const int partCol = m_grid->columnIndex(QStringLiteral("Part Number"));
     for (int r = 0; r < m_grid->rowCount(); ++r)
-        receipts.append({m_grid->cellValue(r, partCol).toString(), m_grid->cellValue(r, m_receivedCol).toDouble()});
+        receipts.append({m_grid->cellValue(r, partCol).toString(),
+                         m_grid->cellValue(r, m_receivedCol).toDouble()});
     Status saved = SaveReceipts(receipts);
     if (!saved) {
         // Nothing was written: the typed quantities stay for another try.

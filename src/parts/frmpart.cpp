@@ -67,7 +67,8 @@ frmPart::frmPart(QWidget *parent)
     machine().setRights({gUserRights.PaAdd, gUserRights.PaMod, gUserRights.PaDel});
 
     const auto label = [this](const QString &field, const char *caption) {
-        return namedLabel(QByteArray("lbl" + field.mid(3).toLatin1()).constData(), QLatin1String(caption), this);
+        return namedLabel(
+            QByteArray("lbl" + field.mid(3).toLatin1()).constData(), QLatin1String(caption), this);
     };
     const auto combo = [this](const QString &name) {
         auto *box = new QComboBox(this);
@@ -86,8 +87,8 @@ frmPart::frmPart(QWidget *parent)
         QLineEdit *edit = textField(name.toLatin1().constData(), maxLength);
         edit->setAlignment(Qt::AlignRight);
         InstallKeyFilter(edit, QStringLiteral("DOUBLE"));
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), edit));
+        edit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), edit));
         InstallLeaveCheck(edit, [edit] {
             if (edit->isReadOnly())
                 return true;
@@ -105,10 +106,13 @@ frmPart::frmPart(QWidget *parent)
     InstallUpperCaseFilter(partId);
     InstallLeaveCheck(partId, [this, partId] { return partNumberLeft(partId); });
     m_fields->addRow(label(kPartID, "Part Number"), partId);
-    m_fields->addRow(label(kDescription, "Description"), textField(kDescription.toLatin1().constData(), 35));
+    m_fields->addRow(label(kDescription, "Description"),
+                     textField(kDescription.toLatin1().constData(), 35));
     QComboBox *category = combo(kCategory);
-    m_fields->addRow(label(kCategory, "Category"),
-                     withButton(category, indicatorButton("cmdPartCategory", kCategory, kCategoryList, categories)));
+    m_fields->addRow(
+        label(kCategory, "Category"),
+        withButton(category,
+                   indicatorButton("cmdPartCategory", kCategory, kCategoryList, categories)));
     m_fields->addRow(label(kQuantity, "Qty on Hand"), number(kQuantity, 9));
 
     auto *price = new QLineEdit(this);
@@ -130,14 +134,16 @@ frmPart::frmPart(QWidget *parent)
     m_fields->addRow(label(kBarCode, "Bar Code"), textField(kBarCode.toLatin1().constData(), 30));
 
     m_committed = namedLabel("lblPartCommitedData", QStringLiteral("0"), this);
-    m_fields->addRow(namedLabel("lblPartCommited", QStringLiteral("Part Commited"), this), m_committed);
+    m_fields->addRow(namedLabel("lblPartCommited", QStringLiteral("Part Commited"), this),
+                     m_committed);
     auto *reorder = new QHBoxLayout;
     for (const QString &name : {kMax, kMin}) {
         QLineEdit *edit = number(name, 9);
         edit->setFixedWidth(80);
         reorder->addWidget(edit);
         if (name == kMax)
-            reorder->addWidget(namedLabel("lblMin", QStringLiteral("units when Quantity on Hand drops below"), this));
+            reorder->addWidget(namedLabel(
+                "lblMin", QStringLiteral("units when Quantity on Hand drops below"), this));
     }
     reorder->addStretch();
     m_fields->addRow(namedLabel("lblReorder", QStringLiteral("Reorder"), this), reorder);
@@ -165,21 +171,27 @@ frmPart::frmPart(QWidget *parent)
     layout->addStretch();
     layout->addLayout(bottom);
 
-    machine().setLookupItems(kCategory, loadLookup(kCategory, categories(), QStringLiteral("ItemID"),
-                                                   QStringLiteral("ItemName")));
-    machine().setLookupItems(kSupplier, loadLookup(kSupplier, suppliers(), QStringLiteral("SupplierID"),
-                                                   QStringLiteral("Name")));
+    machine().setLookupItems(
+        kCategory,
+        loadLookup(kCategory, categories(), QStringLiteral("ItemID"), QStringLiteral("ItemName")));
+    machine().setLookupItems(
+        kSupplier,
+        loadLookup(kSupplier, suppliers(), QStringLiteral("SupplierID"), QStringLiteral("Name")));
     PrepareForm(this);
 }
 
 void frmPart::RefreshCombo(const QString &strLookupName)
 {
     if (strLookupName.compare(QLatin1String("PartCategory"), Qt::CaseInsensitive) == 0)
-        machine().RefreshCombo(kCategory, loadLookup(kCategory, categories(), QStringLiteral("ItemID"),
-                                                     QStringLiteral("ItemName")));
+        machine().RefreshCombo(
+            kCategory,
+            loadLookup(
+                kCategory, categories(), QStringLiteral("ItemID"), QStringLiteral("ItemName")));
     else if (strLookupName.compare(QLatin1String("Supplier"), Qt::CaseInsensitive) == 0)
-        machine().RefreshCombo(kSupplier, loadLookup(kSupplier, suppliers(), QStringLiteral("SupplierID"),
-                                                     QStringLiteral("Name")));
+        machine().RefreshCombo(
+            kSupplier,
+            loadLookup(
+                kSupplier, suppliers(), QStringLiteral("SupplierID"), QStringLiteral("Name")));
     else
         return;
     refresh();
@@ -214,7 +226,8 @@ void frmPart::fieldsShown()
     if (id != m_committedFor || machine().rowsVersion() != m_committedVersion) {
         m_committedFor = id;
         m_committedVersion = machine().rowsVersion();
-        m_committed->setText(id.isEmpty() ? QStringLiteral("0") : PartCommitedText(PartCommited(id)));
+        m_committed->setText(id.isEmpty() ? QStringLiteral("0")
+                                          : PartCommitedText(PartCommited(id)));
     }
     ChangePosition(machine().value(kNotTracked) == QLatin1String("1"));
 }

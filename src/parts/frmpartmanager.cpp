@@ -24,7 +24,9 @@ const QString kTable = QStringLiteral("tblPart");
 } // namespace
 
 frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn, QWidget *parent)
-    : QDialog(parent), m_excluded(excluded), m_selectionColumn(selectionColumn)
+    : QDialog(parent)
+    , m_excluded(excluded)
+    , m_selectionColumn(selectionColumn)
 {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Part Manager"));
@@ -49,7 +51,8 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
     layout->setRowStretch(2, 1);
     resize(940, 400);
 
-    m_grid->setChangeHandler([this](int row, int column, QVariant &value) { onCellChange(row, column, value); });
+    m_grid->setChangeHandler(
+        [this](int row, int column, QVariant &value) { onCellChange(row, column, value); });
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant v = m_grid->cellValue(row, column);
         if (!v.isNull())
@@ -61,7 +64,8 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
         if (!m_selectionColumn)
             showPart(index.row());
         else if (index.column() != m_selectCol)
-            m_grid->setCellValue(index.row(), m_selectCol, !m_grid->isChecked(index.row(), m_selectCol));
+            m_grid->setCellValue(
+                index.row(), m_selectCol, !m_grid->isChecked(index.row(), m_selectCol));
     });
     // A part added here joins the caller's open transaction (the part manager saves through a
     // savepoint), so it stays or goes with the caller's save or revert.
@@ -104,8 +108,10 @@ void frmPartManager::ShowGrid()
     m_grid->setColumnWidthTwips(m_selectCol, 64 * 15);
     m_grid->setColumnVisible(m_selectCol, m_selectionColumn);
     for (const char *number : {"Price", "Qty on Hand"})
-        m_grid->setColumnSortKind(m_grid->columnIndex(QLatin1String(number)), DataGrid::SortKind::Number);
-    m_grid->setColumnEditor(m_grid->columnIndex(QStringLiteral("Inactive")), DataGrid::Editor::CheckDisplay);
+        m_grid->setColumnSortKind(m_grid->columnIndex(QLatin1String(number)),
+                                  DataGrid::SortKind::Number);
+    m_grid->setColumnEditor(m_grid->columnIndex(QStringLiteral("Inactive")),
+                            DataGrid::Editor::CheckDisplay);
     m_grid->setColumnFormatted(m_grid->columnIndex(QStringLiteral("Price")), true);
     SetGridSetting(kTable, kModule, m_grid);
     m_grid->setUpdatesEnabled(true);
@@ -143,7 +149,9 @@ void frmPartManager::process()
     m_grid->endEdit();
     if (m_selectionColumn) {
         QList<PartPick> picks;
-        const auto column = [this](const char *caption) { return m_grid->columnIndex(QLatin1String(caption)); };
+        const auto column = [this](const char *caption) {
+            return m_grid->columnIndex(QLatin1String(caption));
+        };
         for (int r = 0; r < m_grid->rowCount(); ++r) {
             if (!m_grid->isChecked(r, m_selectCol))
                 continue;
@@ -165,8 +173,9 @@ void frmPartManager::showPart(int row)
 {
     if (row < 0)
         return;
-    frmPart::showPartDetail(QStringLiteral("B"),
-                            m_grid->cellValue(row, m_grid->columnIndex(QStringLiteral("Part Number"))).toString());
+    frmPart::showPartDetail(
+        QStringLiteral("B"),
+        m_grid->cellValue(row, m_grid->columnIndex(QStringLiteral("Part Number"))).toString());
 }
 
 void frmPartManager::deletePart()
@@ -178,14 +187,18 @@ void frmPartManager::deletePart()
         prompter().inform(QLatin1String(kNoActionRightsMessage));
         return;
     }
-    const QString partId = m_grid->cellValue(row, m_grid->columnIndex(QStringLiteral("Part Number"))).toString();
-    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"), Prompter::Icon::Question,
-                       Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-        != Prompter::Answer::Yes)
+    const QString partId =
+        m_grid->cellValue(row, m_grid->columnIndex(QStringLiteral("Part Number"))).toString();
+    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     const PartDeletion outcome = DeletePickerPart(partId);
     if (!outcome.usedIn.isEmpty()) {
-        prompter().inform(QStringLiteral("Deletion not allowed. Record is being used in %1.").arg(outcome.usedIn));
+        prompter().inform(QStringLiteral("Deletion not allowed. Record is being used in %1.")
+                              .arg(outcome.usedIn));
         return;
     }
     if (outcome.deleted)

@@ -18,7 +18,9 @@ PartSearchControls MakePartSearchControls(QWidget *window)
     grid->setObjectName(QStringLiteral("grdPart"));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    QObject::connect(search, &QLineEdit::textChanged, grid, [grid](const QString &text) { SearchPartGrid(grid, text); });
+    QObject::connect(search, &QLineEdit::textChanged, grid, [grid](const QString &text) {
+        SearchPartGrid(grid, text);
+    });
     return {lblSearch, lblFilter, search, grid};
 }
 
@@ -28,7 +30,10 @@ void SearchPartGrid(DataGrid *grid, const QString &text)
     if (grid->rowCount() == 0 || trimmed.isEmpty())
         return;
     const int row = FindPickerRow(
-        grid->rowCount(), [grid](int r, const QString &column) { return grid->cellValue(r, grid->columnIndex(column)); },
+        grid->rowCount(),
+        [grid](int r, const QString &column) {
+            return grid->cellValue(r, grid->columnIndex(column));
+        },
         trimmed);
     if (row < 0) {
         grid->clearSelection();

@@ -80,8 +80,8 @@ PartWriter::validate(RecordMode, const RecordValues &typed, const QStringList &)
     if (ticked(typed, kInactive)) {
         const QString place = m_manager.CanDeletePart(typed.value(kPartID));
         if (!place.isEmpty()) {
-            RecordCheck check = refusal(QStringLiteral("This part is already assigned to ") + place +
-                                            QStringLiteral(" and can not be decativated."),
+            RecordCheck check = refusal(QStringLiteral("This part is already assigned to ") +
+                                            place + QStringLiteral(" and can not be decativated."),
                                         kInactive);
             check.restoreOnRefusal.insert(kInactive, QStringLiteral("0"));
             return check;
@@ -102,7 +102,8 @@ PartWriter::duplicate(const RecordValues &typed, const RecordValues &shown, cons
     const QString number = typed.value(kPartID);
     RecordOutcome outcome;
     outcome.focusField = kPartID;
-    if (IsDuplicate(QStringLiteral("tblPart"), QStringLiteral("PartID"), oldNumber, number, false)) {
+    if (IsDuplicate(
+            QStringLiteral("tblPart"), QStringLiteral("PartID"), oldNumber, number, false)) {
         outcome.messages << RecordMessage{kNumberTaken};
         return outcome;
     }
@@ -118,7 +119,8 @@ PartWriter::duplicate(const RecordValues &typed, const RecordValues &shown, cons
     return std::nullopt;
 }
 
-std::optional<clsPart> PartWriter::SetObjectValues(const RecordValues &typed, const QString &oldPartId)
+std::optional<clsPart> PartWriter::SetObjectValues(const RecordValues &typed,
+                                                   const QString &oldPartId)
 {
     const auto quantity = typedNumber(typed.value(kQuantity));
     const auto max = typedNumber(typed.value(kMax));
@@ -153,7 +155,9 @@ PartWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVarian
     if (!part) {
         // validate() has refused every text that is no number; this is a list without an id.
         int typeMismatch = 13;
-        HandleError(kModule, QStringLiteral("SetObjectValues"), typeMismatch,
+        HandleError(kModule,
+                    QStringLiteral("SetObjectValues"),
+                    typeMismatch,
                     QStringLiteral("Type mismatch"));
         return std::nullopt;
     }
@@ -170,9 +174,10 @@ bool PartWriter::DeleteRecord(const QVariant &key)
 
 double PartCommited(const QString &partId)
 {
-    auto sum = Sql::selectValue(gcnMain.db(),
-                                QStringLiteral("SELECT SUM(QuantityRequired) FROM tblWoPartUsed WHERE PartID = ?"),
-                                {partId});
+    auto sum = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT SUM(QuantityRequired) FROM tblWoPartUsed WHERE PartID = ?"),
+        {partId});
     if (!sum) {
         HandleError(kModule, QStringLiteral("PartCommited"), sum.error());
         return 0;
@@ -200,7 +205,9 @@ QString PartNumberRefusal(const QString &typed, const QString &shown, const RowS
     const QString number = typed.trimmed();
     QString description;
     for (int row = 0; row < rows.count(); ++row) {
-        if (rows.valueAt(row, QStringLiteral("PartID")).toString().compare(number, Qt::CaseInsensitive) == 0) {
+        if (rows.valueAt(row, QStringLiteral("PartID"))
+                .toString()
+                .compare(number, Qt::CaseInsensitive) == 0) {
             description = rows.valueAt(row, QStringLiteral("Description")).toString();
             break;
         }

@@ -57,7 +57,8 @@ public:
     QVariant keyAfterDelete() const override { return QStringLiteral("0"); }
 
     // The record a save writes; nothing when a number field holds no number.
-    static std::optional<clsPart> SetObjectValues(const RecordValues &typed, const QString &oldPartId);
+    static std::optional<clsPart> SetObjectValues(const RecordValues &typed,
+                                                  const QString &oldPartId);
 
 private:
     clsPartManager m_manager;

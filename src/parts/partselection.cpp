@@ -38,7 +38,9 @@ QString encode(const QList<PartPick> &picks)
 {
     QStringList rows;
     for (const PartPick &p : picks)
-        rows << QStringList{p.partId, numberText(p.quantity), numberText(p.price),
+        rows << QStringList{p.partId,
+                            numberText(p.quantity),
+                            numberText(p.price),
                             QString::number(p.supplierId)}
                     .join(kFieldSeparator);
     return rows.join(QLatin1String(kRowSeparator));
@@ -52,13 +54,15 @@ Result<QList<PartPick>> decode(const QString &text)
     for (const QString &row : text.split(QLatin1String(kRowSeparator))) {
         const QStringList fields = row.split(kFieldSeparator);
         if (fields.size() != 4)
-            return malformed(QStringLiteral("A part selection row has %1 fields.").arg(fields.size()));
+            return malformed(
+                QStringLiteral("A part selection row has %1 fields.").arg(fields.size()));
         const auto quantity = numberField(fields.at(1));
         const auto price = numberField(fields.at(2));
         bool supplierOk = false;
         const qint64 supplier = fields.at(3).toLongLong(&supplierOk);
         if (!quantity || !price || !supplierOk)
-            return malformed(QStringLiteral("A part selection row holds a field that is not a number."));
+            return malformed(
+                QStringLiteral("A part selection row holds a field that is not a number."));
         picks.append({fields.at(0), *quantity, *price, supplier});
     }
     return picks;
@@ -78,12 +82,14 @@ Result<QStringList> ParseExclusionList(const QString &text)
     while (i < t.size()) {
         skipBlanks();
         if (i >= t.size() || t.at(i) != QLatin1Char('\''))
-            return malformed(QStringLiteral("The list of parts to leave out is not a quoted list."));
+            return malformed(
+                QStringLiteral("The list of parts to leave out is not a quoted list."));
         ++i;
         QString id;
         for (;;) {
             if (i >= t.size())
-                return malformed(QStringLiteral("The list of parts to leave out has an open quote."));
+                return malformed(
+                    QStringLiteral("The list of parts to leave out has an open quote."));
             if (t.at(i) == QLatin1Char('\'')) {
                 if (i + 1 < t.size() && t.at(i + 1) == QLatin1Char('\'')) {
                     id += QLatin1Char('\'');
@@ -99,7 +105,8 @@ Result<QStringList> ParseExclusionList(const QString &text)
         skipBlanks();
         if (i < t.size()) {
             if (t.at(i) != QLatin1Char(','))
-                return malformed(QStringLiteral("The list of parts to leave out is not a quoted list."));
+                return malformed(
+                    QStringLiteral("The list of parts to leave out is not a quoted list."));
             ++i;
             skipBlanks();
             if (i >= t.size())
@@ -126,13 +133,15 @@ Result<RowSet> PickerPartList(const QStringList &excluded)
             marks << QStringLiteral("UPPER(?)");
             binds << id;
         }
-        sql += QStringLiteral(" AND UPPER(tblPart.PartID) NOT IN (%1)").arg(marks.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" AND UPPER(tblPart.PartID) NOT IN (%1)")
+                   .arg(marks.join(QStringLiteral(", ")));
     }
     sql += QStringLiteral(" ORDER BY tblPart.PartID");
     return Sql::select(gcnMain.db(), sql, binds);
 }
 
-int FindPickerRow(int rowCount, const std::function<QVariant(int, const QString &)> &cell,
+int FindPickerRow(int rowCount,
+                  const std::function<QVariant(int, const QString &)> &cell,
                   const QString &text)
 {
     for (const QString &column : {QStringLiteral("Part Number"), QStringLiteral("Description")}) {
@@ -158,8 +167,8 @@ PartDeletion DeletePickerPart(const QString &partId)
     }
     if (!manager.DeleteRecord(partId))
         return outcome;
-    Status s = executeAny(gcnMain.db(), QStringLiteral("DELETE FROM tblTempServicePart WHERE PartID = ?"),
-                          {partId});
+    Status s = executeAny(
+        gcnMain.db(), QStringLiteral("DELETE FROM tblTempServicePart WHERE PartID = ?"), {partId});
     if (s)
         s = scope.commit();
     if (!s) {

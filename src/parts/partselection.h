@@ -49,7 +49,8 @@ Result<RowSet> PickerPartList(const QStringList &excluded);
 // The row of the first part whose number starts with the text, else of the first whose
 // description does (both without regard to case); -1 when neither. `cell` gives a row's value
 // of a column caption, in the order the grid shows the rows.
-int FindPickerRow(int rowCount, const std::function<QVariant(int row, const QString &column)> &cell,
+int FindPickerRow(int rowCount,
+                  const std::function<QVariant(int row, const QString &column)> &cell,
                   const QString &text);
 
 // What deleting a part from the picker came to: the place that uses the part ("Equipment",

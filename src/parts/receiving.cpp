@@ -6,8 +6,9 @@
 
 Result<RowSet> ReceivingPartList(bool reorderOnly)
 {
-    QString sql = QStringLiteral("SELECT PartID AS \"Part Number\", Description AS \"Description\", "
-                                 "Quantity AS \"Qty on Hand\" FROM tblPart");
+    QString sql =
+        QStringLiteral("SELECT PartID AS \"Part Number\", Description AS \"Description\", "
+                       "Quantity AS \"Qty on Hand\" FROM tblPart");
     if (reorderOnly)
         sql += QStringLiteral(" WHERE Quantity <= QtyMin");
     sql += QStringLiteral(" ORDER BY PartID");

@@ -32,9 +32,12 @@ bool clsCostCenterManager::SaveRecord(clsCostCenter &objCostCenter, const QStrin
         if (!m)
             return m.error();
         if (m.value() == Mode::Modify)
-            return updateLoaded(db, QStringLiteral("tblCostCenter"), QStringLiteral("CostCenterID"),
+            return updateLoaded(db,
+                                QStringLiteral("tblCostCenter"),
+                                QStringLiteral("CostCenterID"),
                                 objCostCenter.CostCenterID(),
-                                QStringLiteral("Description = ?, Budget = ?"), values,
+                                QStringLiteral("Description = ?, Budget = ?"),
+                                values,
                                 objCostCenter.RowVersion());
         auto id = Sql::insert(
             db,

@@ -31,9 +31,13 @@ bool clsCrewManager::SaveRecord(clsCrew &objCrew, const QString &mode)
             return number.error();
         const QVariantList values{number.value(), objCrew.Description()};
         if (m.value() == Mode::Modify)
-            return updateLoaded(db, QStringLiteral("tblCrew"), QStringLiteral("CrewID"),
-                                objCrew.CrewID(), QStringLiteral("CrewNumber = ?, Description = ?"),
-                                values, objCrew.RowVersion());
+            return updateLoaded(db,
+                                QStringLiteral("tblCrew"),
+                                QStringLiteral("CrewID"),
+                                objCrew.CrewID(),
+                                QStringLiteral("CrewNumber = ?, Description = ?"),
+                                values,
+                                objCrew.RowVersion());
         auto id = Sql::insert(
             db,
             QStringLiteral("INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)"),

@@ -77,9 +77,13 @@ Status updateEmployee(const QVariantList &values,
     QStringList assignments;
     for (const QString &column : kColumns)
         assignments << column + QStringLiteral(" = ?");
-    if (Status s = updateLoaded(gcnMain.db(), QStringLiteral("tblEmployee"),
-                                QStringLiteral("EmployeeID"), oldId,
-                                assignments.join(QStringLiteral(", ")), values, loaded);
+    if (Status s = updateLoaded(gcnMain.db(),
+                                QStringLiteral("tblEmployee"),
+                                QStringLiteral("EmployeeID"),
+                                oldId,
+                                assignments.join(QStringLiteral(", ")),
+                                values,
+                                loaded);
         !s)
         return s;
     if (newId == oldId)

@@ -42,11 +42,15 @@ bool clsIndicatorManager::SaveRecord(clsIndicator &objIndicator, const QString &
         if (!m)
             return m.error();
         if (m.value() == Mode::Modify)
-            return updateLoaded(db, QStringLiteral("tblIndicator"), QStringLiteral("ItemID"),
+            return updateLoaded(db,
+                                QStringLiteral("tblIndicator"),
+                                QStringLiteral("ItemID"),
                                 objIndicator.ItemID(),
                                 QStringLiteral("ItemName = ?, ParentID = ?, Show = ?, FSize = ?"),
-                                {objIndicator.ItemName(), objIndicator.ParentID(),
-                                 objIndicator.Show(), objIndicator.FSize()},
+                                {objIndicator.ItemName(),
+                                 objIndicator.ParentID(),
+                                 objIndicator.Show(),
+                                 objIndicator.FSize()},
                                 objIndicator.RowVersion());
         auto id =
             Sql::insert(db,
@@ -95,9 +99,8 @@ bool clsIndicatorManager::CanDeleteParent(qint32 Value)
     return !r.value().isNull();
 }
 
-std::optional<bool> clsIndicatorManager::IsNameTaken(qint32 lngParentID,
-                                                     const QString &strName,
-                                                     qint32 lngExceptItemID)
+std::optional<bool>
+clsIndicatorManager::IsNameTaken(qint32 lngParentID, const QString &strName, qint32 lngExceptItemID)
 {
     auto r = Sql::select(gcnIndicator.db(),
                          QStringLiteral("SELECT ItemName FROM tblIndicator "

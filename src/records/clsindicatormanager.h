@@ -24,5 +24,6 @@ public:
     // Whether another item under the parent (any item but lngExceptItemID; 0 excepts none)
     // has this name, both trimmed and compared without regard to letter case. Nothing when the
     // test cannot be made, which is reported.
-    std::optional<bool> IsNameTaken(qint32 lngParentID, const QString &strName, qint32 lngExceptItemID);
+    std::optional<bool>
+    IsNameTaken(qint32 lngParentID, const QString &strName, qint32 lngExceptItemID);
 };

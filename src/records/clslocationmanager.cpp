@@ -18,10 +18,13 @@ bool clsLocation_Manager::SaveRecord(clsLocation &objLocation, const QString &st
         if (!mode)
             return mode.error();
         if (mode.value() == Mode::Modify)
-            return updateLoaded(db, QStringLiteral("tblLocation"), QStringLiteral("LocationID"),
+            return updateLoaded(db,
+                                QStringLiteral("tblLocation"),
+                                QStringLiteral("LocationID"),
                                 objLocation.prLocationID(),
                                 QStringLiteral("LocationName = ?, Description = ?, Site = ?"),
-                                values, objLocation.RowVersion());
+                                values,
+                                objLocation.RowVersion());
         auto id =
             Sql::insert(db,
                         QStringLiteral("INSERT INTO tblLocation (LocationName, Description, Site) "

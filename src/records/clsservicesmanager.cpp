@@ -36,7 +36,9 @@ struct Column
 // text, never as NULL (which the date computation refuses in a rule column).
 QList<Column> sharedColumns(const clsServices &s)
 {
-    const auto flag = [](qint16 value) { return QVariant(QString::number(value)); };
+    const auto flag = [](qint16 value) {
+        return QVariant(QString::number(value));
+    };
     return {{"Name", s.Name()},
             {"CrewID", s.Crew()},
             {"CostCenterID", s.CostCenter()},
@@ -162,16 +164,17 @@ Status scheduleMeterService(const clsServices &s,
         return latest.error();
     if (!latest.value() || firstReadingTaken) {
         if (!latest.value()) {
-            if (Status st = TakeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord); !st)
+            if (Status st = TakeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord);
+                !st)
                 return st;
         }
         latest = LatestMeterReading(equipmentId, meterWord);
         if (!latest)
             return latest.error();
-        const qint64 nextCount = qint64(latest.value() ? latest.value()->value : 0)
-                                 + s.RenewalInterval();
-        if (nextCount > std::numeric_limits<qint32>::max()
-            || nextCount < std::numeric_limits<qint32>::min())
+        const qint64 nextCount =
+            qint64(latest.value() ? latest.value()->value : 0) + s.RenewalInterval();
+        if (nextCount > std::numeric_limits<qint32>::max() ||
+            nextCount < std::numeric_limits<qint32>::min())
             return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
         Status counted =
             executeOne(db,
@@ -277,12 +280,12 @@ bool clsServicesManager::SaveRecord(clsServices &objServices,
                             QStringLiteral("Unknown table \"%1\": a service is saved in "
                                            "tblServices or tblServiceUsed.")
                                 .arg(strTableName)};
-        Status updated = updateService(objServices, unitsCopy, nextScheduledDate, lngCount,
-                                       bytInactive);
+        Status updated =
+            updateService(objServices, unitsCopy, nextScheduledDate, lngCount, bytInactive);
         if (!updated || library)
             return updated;
-        return scheduleMeterService(objServices, lngEquipmentID, nextScheduledDate, firstReading.value(),
-                                    reported);
+        return scheduleMeterService(
+            objServices, lngEquipmentID, nextScheduledDate, firstReading.value(), reported);
     });
     if (!s && !reported)
         report(kSaveModule, QStringLiteral("SaveRecord"), s.error());
@@ -325,12 +328,12 @@ bool clsServicesManager::DeleteRecord(qint32 lngID)
 {
     Status s = inTransaction([&]() -> Status {
         const QSqlDatabase db = gcnMain.db();
-        Status st = executeOne(db, QStringLiteral("DELETE FROM tblServices WHERE ServiceID = ?"),
-                               {lngID});
+        Status st =
+            executeOne(db, QStringLiteral("DELETE FROM tblServices WHERE ServiceID = ?"), {lngID});
         if (!st)
             return st;
-        return executeAny(db, QStringLiteral("DELETE FROM tblServicesPart WHERE ServiceID = ?"),
-                          {lngID});
+        return executeAny(
+            db, QStringLiteral("DELETE FROM tblServicesPart WHERE ServiceID = ?"), {lngID});
     });
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());

@@ -32,11 +32,14 @@ bool clsSiteManager::SaveRecord(clsSite &objSite, const QString &mode)
         const QVariantList values{
             objSite.SiteName(), objSite.Address(), objSite.City(), state.value(), objSite.Zip()};
         if (m.value() == Mode::Modify)
-            return updateLoaded(db, QStringLiteral("tblSite"), QStringLiteral("SiteID"),
+            return updateLoaded(db,
+                                QStringLiteral("tblSite"),
+                                QStringLiteral("SiteID"),
                                 objSite.SiteId(),
                                 QStringLiteral("SiteName = ?, Address = ?, City = ?, StateID = ?, "
                                                "Zip = ?"),
-                                values, objSite.RowVersion());
+                                values,
+                                objSite.RowVersion());
         auto id = Sql::insert(
             db,
             QStringLiteral("INSERT INTO tblSite (SiteName, Address, City, StateID, Zip) "

@@ -40,13 +40,16 @@ Status saveSupplier(const clsSupplier &s, Mode mode)
             values);
     QVariantList assigned = values;
     assigned.removeLast(); // the key
-    return updateLoaded(gcnMain.db(), QStringLiteral("tblSupplier"), QStringLiteral("SupplierID"),
+    return updateLoaded(gcnMain.db(),
+                        QStringLiteral("tblSupplier"),
+                        QStringLiteral("SupplierID"),
                         s.prSupplierID(),
                         QStringLiteral("Name = ?, Tax = ?, Terms = ?, CreditLimit = ?, Email = ?, "
                                        "WebSite = ?, Address = ?, Address2 = ?, City = ?, "
                                        "State = ?, Zip = ?, Phone = ?, Fax = ?, Atten = ?, "
                                        "LicenseNo = ?, ContactName = ?, Notes = ?"),
-                        assigned, s.RowVersion());
+                        assigned,
+                        s.RowVersion());
 }
 
 } // namespace

@@ -37,10 +37,20 @@ Status saveUser(const clsUser &u, Mode mode, const QString &hash)
     const QString table = QStringLiteral("tblUser");
     const QString key = QStringLiteral("UserName");
     if (hash.isEmpty())
-        return updateLoaded(db, table, key, u.UserName(), QStringLiteral("EmployeeID = ?"),
-                            {u.EmployeeID()}, u.RowVersion());
-    return updateLoaded(db, table, key, u.UserName(), QStringLiteral("Password = ?, EmployeeID = ?"),
-                        {hash, u.EmployeeID()}, u.RowVersion());
+        return updateLoaded(db,
+                            table,
+                            key,
+                            u.UserName(),
+                            QStringLiteral("EmployeeID = ?"),
+                            {u.EmployeeID()},
+                            u.RowVersion());
+    return updateLoaded(db,
+                        table,
+                        key,
+                        u.UserName(),
+                        QStringLiteral("Password = ?, EmployeeID = ?"),
+                        {hash, u.EmployeeID()},
+                        u.RowVersion());
 }
 } // namespace
 

@@ -70,7 +70,8 @@ Status updateLoaded(const QSqlDatabase &db,
         row.binds);
     if (exists && exists.value().toInt() > 0)
         return SqlError{kRecordChanged, QLatin1String(kRecordChangedMessage), sql};
-    return SqlError{kRecordNotFound, QStringLiteral("The record no longer exists; it may have been deleted."),
+    return SqlError{kRecordNotFound,
+                    QStringLiteral("The record no longer exists; it may have been deleted."),
                     sql};
 }
 

@@ -75,7 +75,8 @@ ServiceHistoryModes ServiceHistoryModeState(bool groupOnSite, bool groupOnCrew)
 bool ViewServiceHistory(const ServiceHistoryValues &v)
 {
     ReportFilter filter;
-    filter.between(QStringLiteral("tblWOServiceUsedHistory.CompleteDate"), v.from, v.to, Kind::Date);
+    filter.between(
+        QStringLiteral("tblWOServiceUsedHistory.CompleteDate"), v.from, v.to, Kind::Date);
     if (v.groupOnSite) {
         FilterOnList(filter, "tblSite.SiteName", v.site);
         return RP::ShowServiceHistorySiteWise(filter);
@@ -90,7 +91,8 @@ bool ViewServiceHistory(const ServiceHistoryValues &v)
 
 ListVersion ListVersionOf(const QString &text)
 {
-    const ListVersion versions[] = {ListVersion::V1, ListVersion::V2, ListVersion::V3, ListVersion::V4, ListVersion::V5};
+    const ListVersion versions[] = {
+        ListVersion::V1, ListVersion::V2, ListVersion::V3, ListVersion::V4, ListVersion::V5};
     for (int i = 0; i < 5; ++i)
         if (text == QStringLiteral("Version %1").arg(i + 1))
             return versions[i];
@@ -100,10 +102,14 @@ ListVersion ListVersionOf(const QString &text)
 ListGroups EquipmentListGroups(ListVersion version)
 {
     switch (version) {
-    case ListVersion::V1: return {true, true, true, true};
-    case ListVersion::V5: return {false, true, false, true};
-    case ListVersion::Landscape: return {false, false, true, false};
-    default: return {false, false, true, true};
+    case ListVersion::V1:
+        return {true, true, true, true};
+    case ListVersion::V5:
+        return {false, true, false, true};
+    case ListVersion::Landscape:
+        return {false, false, true, false};
+    default:
+        return {false, false, true, true};
     }
 }
 
@@ -115,12 +121,14 @@ Result<QVariantList> typeKeys(const QVariantList &names)
 {
     if (names.isEmpty())
         return QVariantList();
-    auto rows = Sql::select(gcnMain.db(),
-                            QStringLiteral("SELECT ItemID FROM tblIndicator WHERE ParentID = "
-                                           "(SELECT t.ItemID FROM tblIndicator AS t WHERE t.ItemName = 'Equipment Type') "
-                                           "AND ItemName IN (%1)")
-                                .arg(placeholders(names.size())),
-                            names);
+    auto rows = Sql::select(
+        gcnMain.db(),
+        QStringLiteral(
+            "SELECT ItemID FROM tblIndicator WHERE ParentID = "
+            "(SELECT t.ItemID FROM tblIndicator AS t WHERE t.ItemName = 'Equipment Type') "
+            "AND ItemName IN (%1)")
+            .arg(placeholders(names.size())),
+        names);
     if (!rows)
         return rows.error();
     QVariantList keys;
@@ -134,11 +142,14 @@ Result<QVariantList> typeKeys(const QVariantList &names)
 bool ViewEquipmentList(const EquipmentListValues &v)
 {
     const ListGroups groups = EquipmentListGroups(v.version);
-    ReportFilter filter(v.version == ListVersion::V6 ? ReportFilter::Form::Having : ReportFilter::Form::Where);
+    ReportFilter filter(v.version == ListVersion::V6 ? ReportFilter::Form::Having
+                                                     : ReportFilter::Form::Where);
     if (groups.type && v.version == ListVersion::V6 && IsGiven(v.type)) {
         const auto keys = typeKeys(ListVariants(v.type));
         if (!keys) {
-            HandleError(QStringLiteral("frmEquipmentListReport"), QStringLiteral("cmdViewReport_Click"), keys.error());
+            HandleError(QStringLiteral("frmEquipmentListReport"),
+                        QStringLiteral("cmdViewReport_Click"),
+                        keys.error());
             return false;
         }
         filter.in(QStringLiteral("tblEquipment.EquipmentType"), keys.value(), Kind::Integer);
@@ -152,13 +163,19 @@ bool ViewEquipmentList(const EquipmentListValues &v)
         filter.equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0"));
     switch (v.version) {
     case ListVersion::V1:
-        return v.groupOnSite ? RP::ShowEquipmentListDetailSiteWise(filter) : RP::ShowEquipmentListDetail(filter);
+        return v.groupOnSite ? RP::ShowEquipmentListDetailSiteWise(filter)
+                             : RP::ShowEquipmentListDetail(filter);
     case ListVersion::V2:
-    case ListVersion::Landscape: return RP::ShowEquipmentListLandScapeDetail(filter);
-    case ListVersion::V3: return RP::ShowEquipmentListCrewWise(filter);
-    case ListVersion::V4: return RP::ShowEquipmentListVersion4(filter);
-    case ListVersion::V5: return RP::ShowEquipmentListVersion5(filter);
-    case ListVersion::V6: return RP::ShowEquipmentListVersion6(filter);
+    case ListVersion::Landscape:
+        return RP::ShowEquipmentListLandScapeDetail(filter);
+    case ListVersion::V3:
+        return RP::ShowEquipmentListCrewWise(filter);
+    case ListVersion::V4:
+        return RP::ShowEquipmentListVersion4(filter);
+    case ListVersion::V5:
+        return RP::ShowEquipmentListVersion5(filter);
+    case ListVersion::V6:
+        return RP::ShowEquipmentListVersion6(filter);
     }
     return false;
 }
@@ -170,7 +187,8 @@ namespace {
 // Units without a scan time first on both engines.
 QString scanOrder(bool sortByScan)
 {
-    const QString nullsFirst = QStringLiteral("CASE WHEN s.ScanTime1 IS NULL THEN 0 ELSE 1 END, s.ScanTime1");
+    const QString nullsFirst =
+        QStringLiteral("CASE WHEN s.ScanTime1 IS NULL THEN 0 ELSE 1 END, s.ScanTime1");
     return sortByScan ? QStringLiteral(" ORDER BY ") + nullsFirst + QStringLiteral(", s.UnitNo")
                       : QStringLiteral(" ORDER BY s.UnitNo, ") + nullsFirst;
 }
@@ -193,17 +211,23 @@ Result<ReportStatement> ScanHistoryStatement(const ScanHistoryValues &v)
         statement.binds << startOfDay(v.from) << startOfDay(v.to.addDays(1));
         if (IsGiven(v.unitNo)) {
             const QVariantList values = ListVariants(v.unitNo);
-            units += QStringLiteral(" AND tblEquipment.UnitNo IN (%1)").arg(values.isEmpty() ? QStringLiteral("NULL") : placeholders(values.size()));
+            units +=
+                QStringLiteral(" AND tblEquipment.UnitNo IN (%1)")
+                    .arg(values.isEmpty() ? QStringLiteral("NULL") : placeholders(values.size()));
             statement.binds << values;
         }
-        statement.sql = QStringLiteral(
-            "SELECT s.EquipmentName AS EquipmentName, s.UnitNo AS UnitNo, s.ScanTime1 AS ScanTime1 FROM "
-            "(SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo, "
-            "MAX(tblEquipmentScan.ScanTime) AS ScanTime1 FROM tblEquipment LEFT JOIN tblEquipmentScan "
-            "ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID WHERE tblEquipment.UnitNo IN (%1) "
-            "GROUP BY tblEquipment.EquipmentName, tblEquipment.UnitNo) AS s")
-                            .arg(units)
-                        + scanOrder(v.sortByScan);
+        statement.sql =
+            QStringLiteral("SELECT s.EquipmentName AS EquipmentName, s.UnitNo AS UnitNo, "
+                           "s.ScanTime1 AS ScanTime1 FROM "
+                           "(SELECT tblEquipment.EquipmentName AS EquipmentName, "
+                           "tblEquipment.UnitNo AS UnitNo, "
+                           "MAX(tblEquipmentScan.ScanTime) AS ScanTime1 FROM tblEquipment LEFT "
+                           "JOIN tblEquipmentScan "
+                           "ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID WHERE "
+                           "tblEquipment.UnitNo IN (%1) "
+                           "GROUP BY tblEquipment.EquipmentName, tblEquipment.UnitNo) AS s")
+                .arg(units) +
+            scanOrder(v.sortByScan);
         return statement;
     }
     int days = 2;
@@ -214,15 +238,19 @@ Result<ReportStatement> ScanHistoryStatement(const ScanHistoryValues &v)
             return SqlError{0, QLatin1String(kDaysMessage), {}};
     }
     const QDateTime now = Clock::now();
-    statement.binds << startOfDay(now.date().addDays(-days)) << now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    statement.sql = QStringLiteral(
-        "SELECT s.EquipmentName AS EquipmentName, s.UnitNo AS UnitNo, s.ScanTime1 AS ScanTime1 FROM "
-        "(SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo, "
-        "tblEquipmentScan.ScanTime AS ScanTime1 FROM tblEquipment LEFT JOIN tblEquipmentScan "
-        "ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID "
-        "WHERE NOT EXISTS (SELECT 1 FROM tblEquipmentScan AS w WHERE w.EquipmentID = tblEquipment.EquipmentID "
-        "AND w.ScanTime > ? AND w.ScanTime <= ?)) AS s")
-                    + scanOrder(v.sortByScan);
+    statement.binds << startOfDay(now.date().addDays(-days))
+                    << now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    statement.sql =
+        QStringLiteral(
+            "SELECT s.EquipmentName AS EquipmentName, s.UnitNo AS UnitNo, s.ScanTime1 AS ScanTime1 "
+            "FROM "
+            "(SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo, "
+            "tblEquipmentScan.ScanTime AS ScanTime1 FROM tblEquipment LEFT JOIN tblEquipmentScan "
+            "ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID "
+            "WHERE NOT EXISTS (SELECT 1 FROM tblEquipmentScan AS w WHERE w.EquipmentID = "
+            "tblEquipment.EquipmentID "
+            "AND w.ScanTime > ? AND w.ScanTime <= ?)) AS s") +
+        scanOrder(v.sortByScan);
     return statement;
 }
 
@@ -286,7 +314,9 @@ Result<ReportStatement> WorkOrderHistoryStatement(const WorkOrderHistoryValues &
     ReportStatement condition;
     if (IsGiven(v.unitNo)) {
         const QVariantList units = ListVariants(v.unitNo);
-        conditions << QStringLiteral("tblEquipment.UnitNo IN (%1)").arg(units.isEmpty() ? QStringLiteral("NULL") : placeholders(units.size()));
+        conditions << QStringLiteral("tblEquipment.UnitNo IN (%1)")
+                          .arg(units.isEmpty() ? QStringLiteral("NULL")
+                                               : placeholders(units.size()));
         condition.binds << units;
     }
     if (IsGiven(v.workOrders)) {
@@ -299,7 +329,8 @@ Result<ReportStatement> WorkOrderHistoryStatement(const WorkOrderHistoryValues &
                 any << QStringLiteral("(tblWOServiceUsedHistory.WorkorderNo = ?)");
                 condition.binds << r.first;
             } else {
-                any << QStringLiteral("(tblWOServiceUsedHistory.WorkorderNo >= ? AND tblWOServiceUsedHistory.WorkorderNo <= ?)");
+                any << QStringLiteral("(tblWOServiceUsedHistory.WorkorderNo >= ? AND "
+                                      "tblWOServiceUsedHistory.WorkorderNo <= ?)");
                 condition.binds << r.first << r.last;
             }
         }

@@ -81,7 +81,8 @@ bool ViewEquipmentList(const EquipmentListValues &values);
 
 // --- Scan history -----------------------------------------------------------------------------
 
-inline constexpr const char *kDaysMessage = "Please enter the value greater than 0 in last no of days field.";
+inline constexpr const char *kDaysMessage =
+    "Please enter the value greater than 0 in last no of days field.";
 
 struct ScanHistoryValues
 {

@@ -15,34 +15,101 @@ const QList<FilterEntry> &filterEntries()
     using P = FilterPage;
     using S = RangeStart;
     static const QList<FilterEntry> entries{
-        {R::InspectionDateReading, "ShowInspectionDateReading", "Inspection Date Reading",
-         "Inspection Date Reading Reports", P::InspectionDate, S::YearBack, OptionKey::InspectionDateFromReport,
+        {R::InspectionDateReading,
+         "ShowInspectionDateReading",
+         "Inspection Date Reading",
+         "Inspection Date Reading Reports",
+         P::InspectionDate,
+         S::YearBack,
+         OptionKey::InspectionDateFromReport,
          OptionKey::InspectionDateToReport},
-        {R::LicenseDateReading, "ShowLicenseDateReading", "License Renewal Date Reading",
-         "License Renewal Date Reading Reports", P::LicenseDate, S::YearBack, OptionKey::LicenseDateFromReport,
+        {R::LicenseDateReading,
+         "ShowLicenseDateReading",
+         "License Renewal Date Reading",
+         "License Renewal Date Reading Reports",
+         P::LicenseDate,
+         S::YearBack,
+         OptionKey::LicenseDateFromReport,
          OptionKey::LicenseDateToReport},
-        {R::EquipmentServices, "ShowEquipmentServices", "Equipment Services", "List of Equipment Services",
-         P::EquipmentServices, S::None, nullptr, nullptr},
-        {R::EquipmentDetails, "ShowEquipmentDetails", "Equipment Details", "List of Equipment Details",
-         P::EquipmentServices, S::None, nullptr, nullptr},
-        {R::EquipmentExpense, "ShowEquipmentExpense", "Equipment Expense", "List of Equipment Expense",
-         P::EquipmentServices, S::None, nullptr, nullptr},
-        {R::InventoryDetails, "ShowInventryDetails", "Inventory Details", "List of Inventory Details", P::Part,
-         S::None, nullptr, nullptr},
-        {R::InventoryReorder, "ShowInventoryReorder", "Inventory Reorder", "List of Inventory Reorder", P::Reorder,
-         S::None, nullptr, nullptr},
-        {R::InventoryPartUsage, "ShowInventoryPartUsage", "Inventory Part Usage",
-         "List of Inventory Part Usage Details", P::InventoryPartUsage, S::None, nullptr, nullptr},
-        {R::EquipmentCrewHistory, "ShowEquipmentCrewHistory", "Equipment Crew History",
-         "List of Equipment Crew History", P::EquipmentCrewHistory, S::None, nullptr, nullptr},
-        {R::InventoryPartHistory, "ShowInventoryPartHistory", "Inventory Part History",
-         "List of Inventory Part History", P::InventoryPartHistory, S::Today, OptionKey::InventoryPartHistoryDateFrom,
+        {R::EquipmentServices,
+         "ShowEquipmentServices",
+         "Equipment Services",
+         "List of Equipment Services",
+         P::EquipmentServices,
+         S::None,
+         nullptr,
+         nullptr},
+        {R::EquipmentDetails,
+         "ShowEquipmentDetails",
+         "Equipment Details",
+         "List of Equipment Details",
+         P::EquipmentServices,
+         S::None,
+         nullptr,
+         nullptr},
+        {R::EquipmentExpense,
+         "ShowEquipmentExpense",
+         "Equipment Expense",
+         "List of Equipment Expense",
+         P::EquipmentServices,
+         S::None,
+         nullptr,
+         nullptr},
+        {R::InventoryDetails,
+         "ShowInventryDetails",
+         "Inventory Details",
+         "List of Inventory Details",
+         P::Part,
+         S::None,
+         nullptr,
+         nullptr},
+        {R::InventoryReorder,
+         "ShowInventoryReorder",
+         "Inventory Reorder",
+         "List of Inventory Reorder",
+         P::Reorder,
+         S::None,
+         nullptr,
+         nullptr},
+        {R::InventoryPartUsage,
+         "ShowInventoryPartUsage",
+         "Inventory Part Usage",
+         "List of Inventory Part Usage Details",
+         P::InventoryPartUsage,
+         S::None,
+         nullptr,
+         nullptr},
+        {R::EquipmentCrewHistory,
+         "ShowEquipmentCrewHistory",
+         "Equipment Crew History",
+         "List of Equipment Crew History",
+         P::EquipmentCrewHistory,
+         S::None,
+         nullptr,
+         nullptr},
+        {R::InventoryPartHistory,
+         "ShowInventoryPartHistory",
+         "Inventory Part History",
+         "List of Inventory Part History",
+         P::InventoryPartHistory,
+         S::Today,
+         OptionKey::InventoryPartHistoryDateFrom,
          OptionKey::InventoryPartHistoryDateTo},
-        {R::ServiceHistoryTimes, "ShowServiceHistoryTimes", "Service History Times", "List of Service History",
-         P::ServiceHistoryTimes, S::Today, OptionKey::ServiceHistoryTimesDateFrom,
+        {R::ServiceHistoryTimes,
+         "ShowServiceHistoryTimes",
+         "Service History Times",
+         "List of Service History",
+         P::ServiceHistoryTimes,
+         S::Today,
+         OptionKey::ServiceHistoryTimesDateFrom,
          OptionKey::ServiceHistoryTimesDateTo},
-        {R::InventoryOrderUpcoming, "ShowInventoryOrderUpCommingServices", "Inventory Order For Upcoming Services",
-         "List of Inventory Order For Upcoming Services", P::InventoryOrderUpcoming, S::AlwaysToday, nullptr,
+        {R::InventoryOrderUpcoming,
+         "ShowInventoryOrderUpCommingServices",
+         "Inventory Order For Upcoming Services",
+         "List of Inventory Order For Upcoming Services",
+         P::InventoryOrderUpcoming,
+         S::AlwaysToday,
+         nullptr,
          nullptr},
     };
     return entries;
@@ -76,7 +143,7 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
         FilterOnList(f, "tblEquipment.UnitNo", v.unitNo);
         if (!v.showInactive)
             f.equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0"));
-        call.show = report == FilterReport::EquipmentServices   ? &RP::ShowEquipmentServices
+        call.show = report == FilterReport::EquipmentServices  ? &RP::ShowEquipmentServices
                     : report == FilterReport::EquipmentDetails ? &RP::ShowEquipmentDetailReport
                                                                : &RP::ShowEquipmentExpense;
         break;
@@ -92,14 +159,19 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
         FilterOnList(f, "tblIndicator.ItemName", v.partCategory);
         FilterOnList(f, "tblSupplier.Name", v.supplier);
         // Yes/no column: 1 lists the inactive parts only, 0 the active ones.
-        f.equals(QStringLiteral("tblPart.Inactive"), v.inactive == QLatin1String("Yes") ? 1 : 0, Kind::Integer);
+        f.equals(QStringLiteral("tblPart.Inactive"),
+                 v.inactive == QLatin1String("Yes") ? 1 : 0,
+                 Kind::Integer);
         call.show = &RP::ShowInventoryReport;
         break;
     case FilterReport::InventoryReorder: {
         FilterOnList(f, "tblIndicator.ItemName", v.partCategoryIn);
         FilterOnList(f, "tblSupplier.Name", v.supplierIn);
-        const auto stock = v.postedServices ? RP::ReorderStock::OnHand : RP::ReorderStock::LessWorkOrders;
-        call.show = [stock](const ReportFilter &filter) { return RP::ShowInventoryReOrderReport(filter, stock); };
+        const auto stock =
+            v.postedServices ? RP::ReorderStock::OnHand : RP::ReorderStock::LessWorkOrders;
+        call.show = [stock](const ReportFilter &filter) {
+            return RP::ShowInventoryReOrderReport(filter, stock);
+        };
         break;
     }
     case FilterReport::InventoryPartUsage:
@@ -120,7 +192,9 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
         } else {
             const QString layout = v.sortByDate ? QStringLiteral("rptInventoryPartHistoryCDate")
                                                 : QStringLiteral("rptInventoryPartHistory");
-            call.show = [layout](const ReportFilter &filter) { return RP::ShowInventoryPartHistory(filter, layout); };
+            call.show = [layout](const ReportFilter &filter) {
+                return RP::ShowInventoryPartHistory(filter, layout);
+            };
         }
         break;
     }
@@ -129,7 +203,9 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
         FilterOnList(f, "tblEquipment.EquipmentName", v.shEquipment);
         const QString layout = v.sortByEquipment ? QStringLiteral("rptServiceHistoryTimes")
                                                  : QStringLiteral("rptServiceHistoryTimesCDate");
-        call.show = [layout](const ReportFilter &filter) { return RP::ShowServiceHistoryTimes(filter, layout); };
+        call.show = [layout](const ReportFilter &filter) {
+            return RP::ShowServiceHistoryTimes(filter, layout);
+        };
         break;
     }
     case FilterReport::InventoryOrderUpcoming:

@@ -40,10 +40,10 @@ enum class FilterReport {
 
 // Where a page's dates start when it opens.
 enum class RangeStart {
-    None,          // the page has no dates
-    YearBack,      // remembered; else one year before today to today
-    Today,         // remembered; else today to today
-    AlwaysToday,   // today to today at every opening
+    None,        // the page has no dates
+    YearBack,    // remembered; else one year before today to today
+    Today,       // remembered; else today to today
+    AlwaysToday, // today to today at every opening
 };
 
 struct FilterEntry

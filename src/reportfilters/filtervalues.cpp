@@ -44,25 +44,28 @@ bool CrewKeyAccepted(int keyCode)
 
 namespace {
 
-constexpr const char *kUnitSql =
-    "SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName FROM tblEquipment";
-constexpr const char *kEquipmentNameSql =
-    "SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo FROM tblEquipment";
+constexpr const char *kUnitSql = "SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName "
+                                 "AS EquipmentName FROM tblEquipment";
+constexpr const char *kEquipmentNameSql = "SELECT tblEquipment.EquipmentName AS EquipmentName, "
+                                          "tblEquipment.UnitNo AS UnitNo FROM tblEquipment";
 constexpr const char *kCrewSql =
     "SELECT tblCrew.CrewNumber AS Crew, tblCrew.Description AS Description FROM tblCrew";
 constexpr const char *kSupplierSql = "SELECT tblSupplier.Name AS Supplier FROM tblSupplier";
-constexpr const char *kPartCategorySql =
-    "SELECT tblIndicator.ItemName AS \"Part Category\" FROM tblIndicator WHERE tblIndicator.ParentID = 10";
-constexpr const char *kPartSql = "SELECT tblPart.PartID AS PartID, tblPart.Description AS Description FROM tblPart";
+constexpr const char *kPartCategorySql = "SELECT tblIndicator.ItemName AS \"Part Category\" FROM "
+                                         "tblIndicator WHERE tblIndicator.ParentID = 10";
+constexpr const char *kPartSql =
+    "SELECT tblPart.PartID AS PartID, tblPart.Description AS Description FROM tblPart";
 constexpr const char *kEquipmentTypeSql =
-    "SELECT tblIndicator.ItemName AS \"Equipment Type\" FROM tblIndicator WHERE tblIndicator.ParentID = "
+    "SELECT tblIndicator.ItemName AS \"Equipment Type\" FROM tblIndicator WHERE "
+    "tblIndicator.ParentID = "
     "(SELECT t.ItemID FROM tblIndicator AS t WHERE t.ItemName = 'Equipment Type')";
-constexpr const char *kSiteSql =
-    "SELECT tblSite.SiteName AS \"Site Name\", tblSite.Address AS Address, tblSite.City AS City FROM tblSite";
+constexpr const char *kSiteSql = "SELECT tblSite.SiteName AS \"Site Name\", tblSite.Address AS "
+                                 "Address, tblSite.City AS City FROM tblSite";
 // Units with at least one hours service, each once.
 constexpr const char *kHoursUnitSql =
     "SELECT DISTINCT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName "
-    "FROM tblEquipment LEFT JOIN tblServiceUsed ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
+    "FROM tblEquipment LEFT JOIN tblServiceUsed ON tblEquipment.EquipmentID = "
+    "tblServiceUsed.EquipmentID "
     "WHERE tblServiceUsed.Period = 'H'";
 
 constexpr const char *kUnitCaption = " UnitNo/Equipment Name";
@@ -70,15 +73,32 @@ constexpr const char *kCrewCaption = "Crew Number/Description";
 
 ValuePicker unitPicker(const char *button)
 {
-    return {button, kUnitSql, "UnitNo", kUnitCaption, "UnitNo", "Varchar", "EquipmentName", "Varchar"};
+    return {
+        button, kUnitSql, "UnitNo", kUnitCaption, "UnitNo", "Varchar", "EquipmentName", "Varchar"};
 }
 ValuePicker equipmentNamePicker(const char *button)
 {
-    return {button, kEquipmentNameSql, "EquipmentName", kUnitCaption, "EquipmentName", "Varchar", "UnitNo", "Varchar"};
+    return {button,
+            kEquipmentNameSql,
+            "EquipmentName",
+            kUnitCaption,
+            "EquipmentName",
+            "Varchar",
+            "UnitNo",
+            "Varchar"};
 }
 ValuePicker crewPicker(const char *button)
 {
-    return {button, kCrewSql, "Crew", kCrewCaption, "Crew", "Int", "Description", "Varchar", false, true};
+    return {button,
+            kCrewSql,
+            "Crew",
+            kCrewCaption,
+            "Crew",
+            "Int",
+            "Description",
+            "Varchar",
+            false,
+            true};
 }
 ValuePicker supplierPicker(const char *button)
 {
@@ -86,15 +106,36 @@ ValuePicker supplierPicker(const char *button)
 }
 ValuePicker partCategoryPicker(const char *button)
 {
-    return {button, kPartCategorySql, "Part Category", "Part Category", "Part Category", "Varchar", "", "Varchar"};
+    return {button,
+            kPartCategorySql,
+            "Part Category",
+            "Part Category",
+            "Part Category",
+            "Varchar",
+            "",
+            "Varchar"};
 }
 ValuePicker partPicker(const char *button)
 {
-    return {button, kPartSql, "PartID", " PartNo/Description", "PartID", "Varchar", "Description", "Varchar"};
+    return {button,
+            kPartSql,
+            "PartID",
+            " PartNo/Description",
+            "PartID",
+            "Varchar",
+            "Description",
+            "Varchar"};
 }
 ValuePicker typePicker(const char *button)
 {
-    return {button, kEquipmentTypeSql, "Equipment Type", "Equipment Type", "Equipment Type", "Varchar", "", "Varchar"};
+    return {button,
+            kEquipmentTypeSql,
+            "Equipment Type",
+            "Equipment Type",
+            "Equipment Type",
+            "Varchar",
+            "",
+            "Varchar"};
 }
 ValuePicker sitePicker(const char *button)
 {
@@ -106,16 +147,32 @@ const QHash<QString, ValuePicker> &pickers()
     static const QHash<QString, ValuePicker> table = [] {
         QHash<QString, ValuePicker> t;
         for (const ValuePicker &p : {
-                 unitPicker("cmdUnitNo"), unitPicker("cmdSHUnitNo"),
-                 equipmentNamePicker("cmdEquipmentName"), equipmentNamePicker("cmdSHEquipment"),
-                 crewPicker("cmdCrewNo"), crewPicker("cmdEQUTcrew"), crewPicker("cmdCrew"),
-                 supplierPicker("cmdSupplier"), supplierPicker("cmdSupplierIn"), supplierPicker("cmdINv_Supplier"),
-                 partCategoryPicker("cmdPartCategory"), partCategoryPicker("cmdPartCategoryIn"),
-                 partPicker("cmdIPU"), partPicker("cmdPartH"),
-                 typePicker("cmdEQUTType"), typePicker("cmdType"),
+                 unitPicker("cmdUnitNo"),
+                 unitPicker("cmdSHUnitNo"),
+                 equipmentNamePicker("cmdEquipmentName"),
+                 equipmentNamePicker("cmdSHEquipment"),
+                 crewPicker("cmdCrewNo"),
+                 crewPicker("cmdEQUTcrew"),
+                 crewPicker("cmdCrew"),
+                 supplierPicker("cmdSupplier"),
+                 supplierPicker("cmdSupplierIn"),
+                 supplierPicker("cmdINv_Supplier"),
+                 partCategoryPicker("cmdPartCategory"),
+                 partCategoryPicker("cmdPartCategoryIn"),
+                 partPicker("cmdIPU"),
+                 partPicker("cmdPartH"),
+                 typePicker("cmdEQUTType"),
+                 typePicker("cmdType"),
                  sitePicker("cmdSite"),
-                 ValuePicker{"cmdEQUTUnit", kHoursUnitSql, "UnitNo", kUnitCaption, "UnitNo", "Varchar",
-                             "EquipmentName", "Varchar", true},
+                 ValuePicker{"cmdEQUTUnit",
+                             kHoursUnitSql,
+                             "UnitNo",
+                             kUnitCaption,
+                             "UnitNo",
+                             "Varchar",
+                             "EquipmentName",
+                             "Varchar",
+                             true},
              })
             t.insert(QLatin1String(p.button), p);
         return t;

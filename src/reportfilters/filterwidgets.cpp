@@ -16,7 +16,9 @@
 
 void ValueBox::setEnabled(bool enabled) const
 {
-    for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(box), static_cast<QWidget *>(button),
+    for (QWidget *w : {static_cast<QWidget *>(label),
+                       static_cast<QWidget *>(box),
+                       static_cast<QWidget *>(button),
                        static_cast<QWidget *>(hint)})
         w->setEnabled(enabled);
 }
@@ -36,8 +38,13 @@ void pickInto(const QString &buttonName, QLineEdit *box)
 
 } // namespace
 
-ValueBox AddValueBox(QGridLayout *grid, int row, const QString &caption, const char *boxName,
-                     const char *buttonName, const char *hint, QWidget *parent)
+ValueBox AddValueBox(QGridLayout *grid,
+                     int row,
+                     const QString &caption,
+                     const char *boxName,
+                     const char *buttonName,
+                     const char *hint,
+                     QWidget *parent)
 {
     ValueBox v;
     v.label = new QLabel(caption, parent);
@@ -91,7 +98,10 @@ QRadioButton *NewOption(const char *name, const QString &caption, bool checked, 
     return button;
 }
 
-QGroupBox *NewOptionFrame(const char *name, const QString &title, QRadioButton *first, QRadioButton *second,
+QGroupBox *NewOptionFrame(const char *name,
+                          const QString &title,
+                          QRadioButton *first,
+                          QRadioButton *second,
                           QWidget *parent)
 {
     auto *frame = new QGroupBox(title, parent);

@@ -32,8 +32,13 @@ struct ValueBox
     QLabel *hint = nullptr;
     void setEnabled(bool enabled) const;
 };
-ValueBox AddValueBox(QGridLayout *grid, int row, const QString &caption, const char *boxName,
-                     const char *buttonName, const char *hint, QWidget *parent);
+ValueBox AddValueBox(QGridLayout *grid,
+                     int row,
+                     const QString &caption,
+                     const char *boxName,
+                     const char *buttonName,
+                     const char *hint,
+                     QWidget *parent);
 
 // A crew box: digits and commas.
 void InstallCrewKeys(QLineEdit *box);
@@ -47,7 +52,10 @@ QWidget *NewRangeRow(OptionalDateEdit *&from,
 
 // An option button, and a titled frame holding two of them side by side.
 QRadioButton *NewOption(const char *name, const QString &caption, bool checked, QWidget *parent);
-QGroupBox *NewOptionFrame(const char *name, const QString &title, QRadioButton *first, QRadioButton *second,
+QGroupBox *NewOptionFrame(const char *name,
+                          const QString &title,
+                          QRadioButton *first,
+                          QRadioButton *second,
                           QWidget *parent);
 
 // The large title at the top left of a dialog.

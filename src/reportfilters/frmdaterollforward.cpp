@@ -34,8 +34,11 @@ public:
     ButtonDelegate(std::function<void(int row)> clicked, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_clicked(std::move(clicked))
-    {}
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+    }
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         QStyleOptionButton button;
         button.rect = option.rect.adjusted(1, 1, -1, -1);
@@ -45,15 +48,18 @@ public:
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
     }
-    bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+    bool editorEvent(QEvent *event,
+                     QAbstractItemModel *,
+                     const QStyleOptionViewItem &option,
                      const QModelIndex &index) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
-            && option.rect.contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            option.rect.contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
             m_clicked(index.row());
             return true;
         }
-        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        return event->type() == QEvent::MouseButtonPress ||
+               event->type() == QEvent::MouseButtonDblClick;
     }
 
 private:
@@ -75,8 +81,10 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
     setWindowTitle(QLatin1String(m_kind.caption));
     setModal(false);
 
-    m_from = NewRequiredDate(QLatin1String(date == RollDate::Inspection ? "datINPDateFrom" : "datLICDateFrom"), this);
-    m_to = NewRequiredDate(QLatin1String(date == RollDate::Inspection ? "datINPDateTo" : "datLICDateTo"), this);
+    m_from = NewRequiredDate(
+        QLatin1String(date == RollDate::Inspection ? "datINPDateFrom" : "datLICDateFrom"), this);
+    m_to = NewRequiredDate(
+        QLatin1String(date == RollDate::Inspection ? "datINPDateTo" : "datLICDateTo"), this);
     m_cmdRefresh = commandButton("cmdRefresh", QStringLiteral("Refresh"), this);
     m_cmdPrint = commandButton("cmdPrint", QStringLiteral("&Print"), this);
     m_cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
@@ -91,13 +99,15 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(date == RollDate::Inspection ? QStringLiteral("grdInspectiondate")
                                                        : QStringLiteral("grdLicensedate"));
-    m_grid->setChangeHandler([this](int row, int column, QVariant &value) { onChange(row, column, value); });
+    m_grid->setChangeHandler(
+        [this](int row, int column, QVariant &value) { onChange(row, column, value); });
     m_grid->setFormatHandler([](int, int, QString &text) {
         const QDate d = frmCalender::readDate(text);
         if (d.isValid())
             text = d.toString(QLatin1String(kDateFormat));
     });
-    m_grid->setItemDelegateForColumn(SelectColumn, new ButtonDelegate([this](int row) { addOneYear(row); }, m_grid));
+    m_grid->setItemDelegateForColumn(
+        SelectColumn, new ButtonDelegate([this](int row) { addOneYear(row); }, m_grid));
 
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QLatin1String(m_kind.firstLabel), this));
@@ -125,7 +135,8 @@ void frmDateRollForward::refresh()
 {
     auto rows = LoadRollForwardRows(m_kind, m_from->optionalDate(), m_to->optionalDate());
     if (!rows) {
-        HandleError(QLatin1String(m_kind.gridModule), QStringLiteral("RefreshRecordSet"), rows.error());
+        HandleError(
+            QLatin1String(m_kind.gridModule), QStringLiteral("RefreshRecordSet"), rows.error());
         return;
     }
     m_grid->setUpdatesEnabled(false);
@@ -133,7 +144,8 @@ void frmDateRollForward::refresh()
     m_newColumn = m_grid->addColumn(QLatin1String(m_kind.newCaption));
     Q_ASSERT(m_newColumn == NewColumn);
     m_grid->setColumnVisible(KeyColumn, false);
-    const std::pair<int, int> widths[] = {{UnitColumn, 55}, {NameColumn, 200}, {OldColumn, kDateColumnWidth}, {SelectColumn, 90}};
+    const std::pair<int, int> widths[] = {
+        {UnitColumn, 55}, {NameColumn, 200}, {OldColumn, kDateColumnWidth}, {SelectColumn, 90}};
     for (const auto &[column, pixels] : widths) {
         m_grid->setColumnWidthTwips(column, twips(pixels));
         m_grid->setColumnEditor(column, DataGrid::Editor::None);

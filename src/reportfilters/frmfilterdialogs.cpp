@@ -29,8 +29,7 @@ QCheckBox *check(const char *name, const QString &caption, QWidget *parent)
     return box;
 }
 
-template<typename Dialog>
-void showDialog()
+template <typename Dialog> void showDialog()
 {
     Dialog dialog(QApplication::activeWindow());
     dialog.exec();
@@ -40,7 +39,10 @@ void showDialog()
 
 // --- FilterDialog -----------------------------------------------------------------------------
 
-FilterDialog::FilterDialog(const char *name, const QString &title, const QString &caption, QWidget *parent)
+FilterDialog::FilterDialog(const char *name,
+                           const QString &title,
+                           const QString &caption,
+                           QWidget *parent)
     : QDialog(parent)
     , m_title(title)
 {
@@ -88,16 +90,26 @@ void FilterDialog::done(int result)
 // --- Utilisation ------------------------------------------------------------------------------
 
 frmEquipmentUtilization::frmEquipmentUtilization(QWidget *parent)
-    : FilterDialog("frmEquipmentUtilization", QStringLiteral("Equipment Utilization"),
-                   QStringLiteral("Utilization of Equipment"), parent)
+    : FilterDialog("frmEquipmentUtilization",
+                   QStringLiteral("Equipment Utilization"),
+                   QStringLiteral("Utilization of Equipment"),
+                   parent)
 {
     m_page->setObjectName(QStringLiteral("fraEqUtilization"));
-    m_type = AddValueBox(m_grid, 0, QStringLiteral("Type"), "txtEQUTType", "cmdEQUTType", FilterHint::Names, m_page);
-    m_crew = AddValueBox(m_grid, 2, QStringLiteral("Crew"), "txtEQUTCrew", "cmdEQUTcrew", FilterHint::Crews, m_page);
+    m_type = AddValueBox(
+        m_grid, 0, QStringLiteral("Type"), "txtEQUTType", "cmdEQUTType", FilterHint::Names, m_page);
+    m_crew = AddValueBox(
+        m_grid, 2, QStringLiteral("Crew"), "txtEQUTCrew", "cmdEQUTcrew", FilterHint::Crews, m_page);
     InstallCrewKeys(m_crew.box);
     m_chkEquipment = check("chkEquipment", QStringLiteral("Individual Equipment"), m_page);
     m_grid->addWidget(m_chkEquipment, 4, 1);
-    m_unit = AddValueBox(m_grid, 5, QStringLiteral("Unit No"), "txtEQUTUnitNo", "cmdEQUTUnit", FilterHint::Units, m_page);
+    m_unit = AddValueBox(m_grid,
+                         5,
+                         QStringLiteral("Unit No"),
+                         "txtEQUTUnitNo",
+                         "cmdEQUTUnit",
+                         FilterHint::Units,
+                         m_page);
     m_grid->addWidget(new QLabel(QStringLiteral("Date Range"), m_page), 7, 0);
     m_grid->addWidget(NewRangeRow(m_from, m_to, "dtpFrom", "dtpTo", m_page), 7, 1, 1, 2);
     m_from->setOptionalDate(Clock::today());
@@ -141,11 +153,19 @@ void frmEquipmentUtilization::ShowEqUtilization()
 // --- Service history --------------------------------------------------------------------------
 
 frmServiceHistory::frmServiceHistory(QWidget *parent)
-    : FilterDialog("frmServiceHistory", QStringLiteral("Service History"), QStringLiteral("List of Service History"),
+    : FilterDialog("frmServiceHistory",
+                   QStringLiteral("Service History"),
+                   QStringLiteral("List of Service History"),
                    parent)
 {
     m_page->setObjectName(QStringLiteral("fraServiceHistory"));
-    m_unit = AddValueBox(m_grid, 0, QStringLiteral("Unit No"), "txtSHUnitNo", "cmdSHUnitNo", FilterHint::Units, m_page);
+    m_unit = AddValueBox(m_grid,
+                         0,
+                         QStringLiteral("Unit No"),
+                         "txtSHUnitNo",
+                         "cmdSHUnitNo",
+                         FilterHint::Units,
+                         m_page);
     m_chkSite = check("chkgrouponsite", QStringLiteral("Group On Site"), m_page);
     m_chkCrew = check("chkgrouponCrew", QStringLiteral("Group On Crew"), m_page);
     auto *ticks = new QHBoxLayout;
@@ -153,11 +173,13 @@ frmServiceHistory::frmServiceHistory(QWidget *parent)
     ticks->addWidget(m_chkCrew);
     ticks->addStretch();
     m_grid->addLayout(ticks, 2, 1, 1, 2);
-    m_site = AddValueBox(m_grid, 3, QStringLiteral("Site"), "txtSite", "cmdSite", FilterHint::Sites, m_page);
+    m_site = AddValueBox(
+        m_grid, 3, QStringLiteral("Site"), "txtSite", "cmdSite", FilterHint::Sites, m_page);
     m_grid->addWidget(new QLabel(QStringLiteral("Complete Date From"), m_page), 5, 0);
-    m_grid->addWidget(NewRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page), 5, 1, 1, 2);
-    const DateRange range =
-        OpeningRange(RangeStart::Today, OptionKey::ServiceHistoryDateFrom, OptionKey::ServiceHistoryDateTo);
+    m_grid->addWidget(
+        NewRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page), 5, 1, 1, 2);
+    const DateRange range = OpeningRange(
+        RangeStart::Today, OptionKey::ServiceHistoryDateFrom, OptionKey::ServiceHistoryDateTo);
     m_from->setOptionalDate(range.from);
     m_to->setOptionalDate(range.to);
     connect(m_chkSite, &QCheckBox::toggled, this, [this](bool on) {
@@ -176,7 +198,8 @@ frmServiceHistory::frmServiceHistory(QWidget *parent)
 
 void frmServiceHistory::applyModes()
 {
-    const ServiceHistoryModes modes = ServiceHistoryModeState(m_chkSite->isChecked(), m_chkCrew->isChecked());
+    const ServiceHistoryModes modes =
+        ServiceHistoryModeState(m_chkSite->isChecked(), m_chkCrew->isChecked());
     m_site.setEnabled(modes.siteRow);
     m_unit.setEnabled(modes.unitRow);
     m_chkSite->setEnabled(modes.groupOnSiteEnabled);
@@ -216,8 +239,10 @@ void frmServiceHistory::ShowServiceHistory()
 // --- Equipment lists --------------------------------------------------------------------------
 
 frmEquipmentListReport::frmEquipmentListReport(bool landscape, QWidget *parent)
-    : FilterDialog(landscape ? "frmEquipmentListLandScape" : "frmEquipmentListReport", QStringLiteral("Equipment List"),
-                   QStringLiteral("List of Equipment"), parent)
+    : FilterDialog(landscape ? "frmEquipmentListLandScape" : "frmEquipmentListReport",
+                   QStringLiteral("Equipment List"),
+                   QStringLiteral("List of Equipment"),
+                   parent)
     , m_landscape(landscape)
 {
     m_page->setObjectName(QStringLiteral("fraEquipmentList"));
@@ -230,13 +255,16 @@ frmEquipmentListReport::frmEquipmentListReport(bool landscape, QWidget *parent)
         m_grid->addWidget(new QLabel(QStringLiteral("Report Version"), m_page), row, 0);
         m_grid->addWidget(m_cmbVersion, row++, 1, Qt::AlignLeft);
     }
-    m_type = AddValueBox(m_grid, row, QStringLiteral("Type"), "txtType", "cmdType", FilterHint::Names, m_page);
+    m_type = AddValueBox(
+        m_grid, row, QStringLiteral("Type"), "txtType", "cmdType", FilterHint::Names, m_page);
     row += 2;
-    m_crew = AddValueBox(m_grid, row, QStringLiteral("Crew"), "txtCrew", "cmdCrew", FilterHint::Crews, m_page);
+    m_crew = AddValueBox(
+        m_grid, row, QStringLiteral("Crew"), "txtCrew", "cmdCrew", FilterHint::Crews, m_page);
     InstallCrewKeys(m_crew.box);
     row += 2;
     if (!landscape) {
-        m_site = AddValueBox(m_grid, row, QStringLiteral("Site"), "txtSite", "cmdSite", FilterHint::Sites, m_page);
+        m_site = AddValueBox(
+            m_grid, row, QStringLiteral("Site"), "txtSite", "cmdSite", FilterHint::Sites, m_page);
         row += 2;
         m_chkInactive = check("chkInactive", QStringLiteral("Show Inactive"), m_page);
         m_chkGroupOnSite = check("chkgrouponsite", QStringLiteral("Group On Site"), m_page);
@@ -290,22 +318,39 @@ void frmEquipmentListReport::ShowEquipmentList(bool landscape)
 // --- Scan history -----------------------------------------------------------------------------
 
 frmScanHistory::frmScanHistory(QWidget *parent)
-    : FilterDialog("frmScanHistory", QStringLiteral("Equipment Scan History"),
-                   QStringLiteral("List of Equipment Scan History"), parent)
+    : FilterDialog("frmScanHistory",
+                   QStringLiteral("Equipment Scan History"),
+                   QStringLiteral("List of Equipment Scan History"),
+                   parent)
 {
     m_page->setObjectName(QStringLiteral("fraServiceHistory"));
     m_optByUnit = NewOption("optbyunit", QStringLiteral("By Unit #"), true, m_page);
-    m_grid->addWidget(NewOptionFrame("frarepopt", QStringLiteral("Report option"), m_optByUnit,
-                                  NewOption("optbylastday", QStringLiteral("By # last days (not scanned)"), false, m_page),
-                                  m_page),
-                      0, 0, 1, 3);
-    m_unit = AddValueBox(m_grid, 1, QStringLiteral("Unit No"), "txtSHUnitNo", "cmdSHUnitNo", FilterHint::Units, m_page);
+    m_grid->addWidget(NewOptionFrame("frarepopt",
+                                     QStringLiteral("Report option"),
+                                     m_optByUnit,
+                                     NewOption("optbylastday",
+                                               QStringLiteral("By # last days (not scanned)"),
+                                               false,
+                                               m_page),
+                                     m_page),
+                      0,
+                      0,
+                      1,
+                      3);
+    m_unit = AddValueBox(m_grid,
+                         1,
+                         QStringLiteral("Unit No"),
+                         "txtSHUnitNo",
+                         "cmdSHUnitNo",
+                         FilterHint::Units,
+                         m_page);
     auto *scanDate = namedLabel("lblScanDate_History", QStringLiteral("Scan Date From"), m_page);
     m_grid->addWidget(scanDate, 3, 0);
     m_dates = NewRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page);
     m_grid->addWidget(m_dates, 3, 1, 1, 2);
     auto *daysRow = new QHBoxLayout;
-    auto *lastDay = namedLabel("lbllastday", QStringLiteral("Find equipment not scanned in last "), m_page);
+    auto *lastDay =
+        namedLabel("lbllastday", QStringLiteral("Find equipment not scanned in last "), m_page);
     m_days = new QLineEdit(m_page);
     m_days->setObjectName(QStringLiteral("txtNoofdays"));
     m_days->setMaxLength(3);
@@ -322,10 +367,18 @@ frmScanHistory::frmScanHistory(QWidget *parent)
     m_dayLabels = {lastDay, m_days, daysLabel, defaultLabel};
     m_dates->setProperty("label", QVariant::fromValue<QObject *>(scanDate));
     m_optScan = NewOption("optScan", QStringLiteral("Scan Date and Time"), true, m_page);
-    m_grid->addWidget(NewOptionFrame("fraSortBy", QStringLiteral("Sort By"),
-                                  NewOption("optUnitNo", QStringLiteral("Unit No"), false, m_page), m_optScan, m_page),
-                      5, 0, 1, 3);
-    const DateRange range = OpeningRange(RangeStart::Today, OptionKey::ScanHistoryDateFrom, OptionKey::ScanHistoryDateTo);
+    m_grid->addWidget(
+        NewOptionFrame("fraSortBy",
+                       QStringLiteral("Sort By"),
+                       NewOption("optUnitNo", QStringLiteral("Unit No"), false, m_page),
+                       m_optScan,
+                       m_page),
+        5,
+        0,
+        1,
+        3);
+    const DateRange range = OpeningRange(
+        RangeStart::Today, OptionKey::ScanHistoryDateFrom, OptionKey::ScanHistoryDateTo);
     m_from->setOptionalDate(range.from);
     m_to->setOptionalDate(range.to);
     connect(m_optByUnit, &QRadioButton::toggled, this, [this] { applyMode(); });
@@ -376,16 +429,31 @@ void frmScanHistory::ShowScanHistory()
 // --- Posted work-order history ----------------------------------------------------------------
 
 frmWorkorderhistoryReport::frmWorkorderhistoryReport(QWidget *parent)
-    : FilterDialog("frmWorkorderhistoryReport", QStringLiteral("Work Order History"),
-                   QStringLiteral("List of Work Order History"), parent)
+    : FilterDialog("frmWorkorderhistoryReport",
+                   QStringLiteral("Work Order History"),
+                   QStringLiteral("List of Work Order History"),
+                   parent)
 {
     m_page->setObjectName(QStringLiteral("fraServiceHistory"));
-    m_optSummary = NewOption("optsummary", QStringLiteral("By Summary of Work Order"), false, m_page);
-    m_grid->addWidget(NewOptionFrame("frarepopt", QStringLiteral("Report option"),
-                                  NewOption("optdetail", QStringLiteral("By Detail Work Order"), true, m_page), m_optSummary,
-                                  m_page),
-                      0, 0, 1, 3);
-    m_unit = AddValueBox(m_grid, 1, QStringLiteral("Unit No"), "txtSHUnitNo", "cmdSHUnitNo", FilterHint::Units, m_page);
+    m_optSummary =
+        NewOption("optsummary", QStringLiteral("By Summary of Work Order"), false, m_page);
+    m_grid->addWidget(
+        NewOptionFrame("frarepopt",
+                       QStringLiteral("Report option"),
+                       NewOption("optdetail", QStringLiteral("By Detail Work Order"), true, m_page),
+                       m_optSummary,
+                       m_page),
+        0,
+        0,
+        1,
+        3);
+    m_unit = AddValueBox(m_grid,
+                         1,
+                         QStringLiteral("Unit No"),
+                         "txtSHUnitNo",
+                         "cmdSHUnitNo",
+                         FilterHint::Units,
+                         m_page);
     m_wo = new QLineEdit(m_page);
     m_wo->setObjectName(QStringLiteral("txtWo"));
     m_wo->setMaxLength(50);
@@ -394,7 +462,12 @@ frmWorkorderhistoryReport::frmWorkorderhistoryReport(QWidget *parent)
     woLabel->setBuddy(m_wo);
     m_grid->addWidget(woLabel, 3, 0);
     m_grid->addWidget(m_wo, 3, 1, 1, 2);
-    m_grid->addWidget(namedLabel("Label1", QStringLiteral("Examples: Blank = All, 1, 21, 1-11"), m_page), 4, 1, 1, 2);
+    m_grid->addWidget(
+        namedLabel("Label1", QStringLiteral("Examples: Blank = All, 1, 21, 1-11"), m_page),
+        4,
+        1,
+        1,
+        2);
     finish();
 }
 

@@ -37,7 +37,9 @@ frmFilterScreen::frmFilterScreen(FilterReport report, QWidget *parent)
     setWindowTitle(QLatin1String(m_entry.caption));
 
     m_pages = new QStackedWidget(this);
-    const auto addPage = [this](FilterPage page, QWidget *widget) { m_pageIndex.insert(page, m_pages->addWidget(widget)); };
+    const auto addPage = [this](FilterPage page, QWidget *widget) {
+        m_pageIndex.insert(page, m_pages->addWidget(widget));
+    };
     addPage(FilterPage::EquipmentServices, equipmentPage());
     addPage(FilterPage::InspectionDate,
             datePage("datINPDateFrom", "datINPDateTo", QStringLiteral("Inspection Date From")));
@@ -100,8 +102,11 @@ QWidget *frmFilterScreen::equipmentPage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("fraEquipmentServices"));
     auto *grid = pageGrid(page);
-    m_boxes.insert(QStringLiteral("txtUnitNo"),
-                   AddValueBox(grid, 0, QStringLiteral("Unit No"), "txtUnitNo", "cmdUnitNo", FilterHint::Units, page).box);
+    m_boxes.insert(
+        QStringLiteral("txtUnitNo"),
+        AddValueBox(
+            grid, 0, QStringLiteral("Unit No"), "txtUnitNo", "cmdUnitNo", FilterHint::Units, page)
+            .box);
     m_chkInactive = new QCheckBox(QStringLiteral("Show Inactive"), page);
     m_chkInactive->setObjectName(QStringLiteral("chkInactive"));
     grid->addWidget(m_chkInactive, 2, 1);
@@ -112,8 +117,10 @@ QWidget *frmFilterScreen::datePage(const char *fromName, const char *toName, con
 {
     auto *page = new QWidget(this);
     const bool inspection = QLatin1String(fromName) == QLatin1String("datINPDateFrom");
-    page->setObjectName(inspection ? QStringLiteral("fraInspectionDate") : QStringLiteral("fraLicenseDate"));
-    page->setProperty("filterPage", int(inspection ? FilterPage::InspectionDate : FilterPage::LicenseDate));
+    page->setObjectName(inspection ? QStringLiteral("fraInspectionDate")
+                                   : QStringLiteral("fraLicenseDate"));
+    page->setProperty("filterPage",
+                      int(inspection ? FilterPage::InspectionDate : FilterPage::LicenseDate));
     auto *grid = pageGrid(page);
     grid->addWidget(new QLabel(caption, page), 0, 0);
     grid->addWidget(rangeRow(page, fromName, toName), 0, 1);
@@ -126,11 +133,23 @@ QWidget *frmFilterScreen::partPage()
     page->setObjectName(QStringLiteral("fraPart"));
     auto *grid = pageGrid(page);
     m_boxes.insert(QStringLiteral("txtPartCategory"),
-                   AddValueBox(grid, 0, QStringLiteral("Part Category"), "txtPartCategory", "cmdPartCategory",
-                               FilterHint::Names, page).box);
+                   AddValueBox(grid,
+                               0,
+                               QStringLiteral("Part Category"),
+                               "txtPartCategory",
+                               "cmdPartCategory",
+                               FilterHint::Names,
+                               page)
+                       .box);
     m_boxes.insert(QStringLiteral("txtSupplier"),
-                   AddValueBox(grid, 2, QStringLiteral("Supplier"), "txtSupplier", "cmdSupplier",
-                               FilterHint::Suppliers, page).box);
+                   AddValueBox(grid,
+                               2,
+                               QStringLiteral("Supplier"),
+                               "txtSupplier",
+                               "cmdSupplier",
+                               FilterHint::Suppliers,
+                               page)
+                       .box);
     m_cboInactive = new QComboBox(page);
     m_cboInactive->setObjectName(QStringLiteral("cboInactive"));
     m_cboInactive->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
@@ -145,17 +164,38 @@ QWidget *frmFilterScreen::reorderPage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("fraReorder"));
     auto *grid = pageGrid(page);
-    m_optPostedServices = NewOption("optPostedServices", QStringLiteral("Posted Services"), true, page);
-    grid->addWidget(NewOptionFrame("fraInclude", QStringLiteral("Include"),
-                                NewOption("optPostedPartWO", QStringLiteral("Posted and Parts on Work Orders"), false, page),
-                                m_optPostedServices, page),
-                    0, 0, 1, 3);
+    m_optPostedServices =
+        NewOption("optPostedServices", QStringLiteral("Posted Services"), true, page);
+    grid->addWidget(NewOptionFrame("fraInclude",
+                                   QStringLiteral("Include"),
+                                   NewOption("optPostedPartWO",
+                                             QStringLiteral("Posted and Parts on Work Orders"),
+                                             false,
+                                             page),
+                                   m_optPostedServices,
+                                   page),
+                    0,
+                    0,
+                    1,
+                    3);
     m_boxes.insert(QStringLiteral("txtPartCategoryIn"),
-                   AddValueBox(grid, 1, QStringLiteral("Part Category"), "txtPartCategoryIn", "cmdPartCategoryIn",
-                               FilterHint::Names, page).box);
+                   AddValueBox(grid,
+                               1,
+                               QStringLiteral("Part Category"),
+                               "txtPartCategoryIn",
+                               "cmdPartCategoryIn",
+                               FilterHint::Names,
+                               page)
+                       .box);
     m_boxes.insert(QStringLiteral("txtSupplierIn"),
-                   AddValueBox(grid, 3, QStringLiteral("Supplier"), "txtSupplierIn", "cmdSupplierIn",
-                               FilterHint::Suppliers, page).box);
+                   AddValueBox(grid,
+                               3,
+                               QStringLiteral("Supplier"),
+                               "txtSupplierIn",
+                               "cmdSupplierIn",
+                               FilterHint::Suppliers,
+                               page)
+                       .box);
     return page;
 }
 
@@ -164,8 +204,11 @@ QWidget *frmFilterScreen::partUsagePage()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("fraInventoryPartUsage"));
     auto *grid = pageGrid(page);
-    m_boxes.insert(QStringLiteral("txtPartIPU"),
-                   AddValueBox(grid, 0, QStringLiteral("Part No"), "txtPartIPU", "cmdIPU", FilterHint::Units, page).box);
+    m_boxes.insert(
+        QStringLiteral("txtPartIPU"),
+        AddValueBox(
+            grid, 0, QStringLiteral("Part No"), "txtPartIPU", "cmdIPU", FilterHint::Units, page)
+            .box);
     return page;
 }
 
@@ -175,9 +218,18 @@ QWidget *frmFilterScreen::crewHistoryPage()
     page->setObjectName(QStringLiteral("fraEquipmentCrewHistory"));
     auto *grid = pageGrid(page);
     m_boxes.insert(QStringLiteral("txtEquipment"),
-                   AddValueBox(grid, 0, QStringLiteral("Equipment"), "txtEquipment", "cmdEquipmentName",
-                               FilterHint::Names, page).box);
-    QLineEdit *crew = AddValueBox(grid, 2, QStringLiteral("Crew"), "txtCrewNo", "cmdCrewNo", FilterHint::Crews, page).box;
+                   AddValueBox(grid,
+                               0,
+                               QStringLiteral("Equipment"),
+                               "txtEquipment",
+                               "cmdEquipmentName",
+                               FilterHint::Names,
+                               page)
+                       .box);
+    QLineEdit *crew =
+        AddValueBox(
+            grid, 2, QStringLiteral("Crew"), "txtCrewNo", "cmdCrewNo", FilterHint::Crews, page)
+            .box;
     InstallCrewKeys(crew);
     m_boxes.insert(QStringLiteral("txtCrewNo"), crew);
     return page;
@@ -191,16 +243,32 @@ QWidget *frmFilterScreen::partHistoryPage()
     auto *grid = pageGrid(page);
     grid->addWidget(new QLabel(QStringLiteral("Date Range"), page), 0, 0);
     grid->addWidget(rangeRow(page, "dtpPdateF", "dtpPdateT"), 0, 1, 1, 2);
-    m_boxes.insert(QStringLiteral("txtPartH"),
-                   AddValueBox(grid, 1, QStringLiteral("Part Number"), "txtPartH", "cmdPartH", FilterHint::Units, page).box);
+    m_boxes.insert(
+        QStringLiteral("txtPartH"),
+        AddValueBox(
+            grid, 1, QStringLiteral("Part Number"), "txtPartH", "cmdPartH", FilterHint::Units, page)
+            .box);
     m_optSummary = NewOption("optsummary", QStringLiteral("Summary"), false, page);
-    grid->addWidget(NewOptionFrame("fraShow", QStringLiteral("Show"), NewOption("optdetail", QStringLiteral("Detail"), true, page),
-                                m_optSummary, page),
-                    3, 0, 1, 3);
+    grid->addWidget(NewOptionFrame("fraShow",
+                                   QStringLiteral("Show"),
+                                   NewOption("optdetail", QStringLiteral("Detail"), true, page),
+                                   m_optSummary,
+                                   page),
+                    3,
+                    0,
+                    1,
+                    3);
     m_optPDate = NewOption("optPDate", QStringLiteral("Date"), false, page);
-    grid->addWidget(NewOptionFrame("fraSortBy", QStringLiteral("Sort By"), m_optPDate,
-                                NewOption("optPartNumber", QStringLiteral("Part Number"), true, page), page),
-                    4, 0, 1, 3);
+    grid->addWidget(
+        NewOptionFrame("fraSortBy",
+                       QStringLiteral("Sort By"),
+                       m_optPDate,
+                       NewOption("optPartNumber", QStringLiteral("Part Number"), true, page),
+                       page),
+        4,
+        0,
+        1,
+        3);
     return page;
 }
 
@@ -213,12 +281,24 @@ QWidget *frmFilterScreen::serviceTimesPage()
     grid->addWidget(new QLabel(QStringLiteral("Date Range"), page), 0, 0);
     grid->addWidget(rangeRow(page, "dtpCompleteDateF", "dtpCompleteDateT"), 0, 1, 1, 2);
     m_boxes.insert(QStringLiteral("txtSHEquipment"),
-                   AddValueBox(grid, 1, QStringLiteral("Equipment"), "txtSHEquipment", "cmdSHEquipment",
-                               FilterHint::Names, page).box);
+                   AddValueBox(grid,
+                               1,
+                               QStringLiteral("Equipment"),
+                               "txtSHEquipment",
+                               "cmdSHEquipment",
+                               FilterHint::Names,
+                               page)
+                       .box);
     m_optEquipment = NewOption("optEquipment", QStringLiteral("Equipment"), true, page);
-    grid->addWidget(NewOptionFrame("fraSortByTimes", QStringLiteral("Sort By"), m_optEquipment,
-                                NewOption("optDate", QStringLiteral("Date"), false, page), page),
-                    3, 0, 1, 3);
+    grid->addWidget(NewOptionFrame("fraSortByTimes",
+                                   QStringLiteral("Sort By"),
+                                   m_optEquipment,
+                                   NewOption("optDate", QStringLiteral("Date"), false, page),
+                                   page),
+                    3,
+                    0,
+                    1,
+                    3);
     return page;
 }
 
@@ -231,15 +311,23 @@ QWidget *frmFilterScreen::upcomingPage()
     grid->addWidget(new QLabel(QStringLiteral("Date Range"), page), 0, 0);
     grid->addWidget(rangeRow(page, "dtpInvFrom", "dtpInvTo"), 0, 1, 1, 2);
     m_boxes.insert(QStringLiteral("txtInv_Supplier"),
-                   AddValueBox(grid, 1, QStringLiteral("Supplier"), "txtInv_Supplier", "cmdINv_Supplier",
-                               FilterHint::Suppliers, page).box);
+                   AddValueBox(grid,
+                               1,
+                               QStringLiteral("Supplier"),
+                               "txtInv_Supplier",
+                               "cmdINv_Supplier",
+                               FilterHint::Suppliers,
+                               page)
+                       .box);
     return page;
 }
 
 FilterScreenValues frmFilterScreen::values() const
 {
     FilterScreenValues v;
-    const auto text = [this](const char *box) { return m_boxes.value(QLatin1String(box))->text(); };
+    const auto text = [this](const char *box) {
+        return m_boxes.value(QLatin1String(box))->text();
+    };
     if (const auto it = m_ranges.constFind(m_entry.page); it != m_ranges.constEnd()) {
         v.from = it->first->optionalDate();
         v.to = it->second->optionalDate();
@@ -274,15 +362,24 @@ void frmFilterScreen::reset()
 {
     QStringList boxes;
     switch (m_entry.page) {
-    case FilterPage::EquipmentServices: boxes = {QStringLiteral("txtUnitNo")}; break;
+    case FilterPage::EquipmentServices:
+        boxes = {QStringLiteral("txtUnitNo")};
+        break;
     case FilterPage::Part:
         boxes = {QStringLiteral("txtPartCategory"), QStringLiteral("txtSupplier")};
         m_cboInactive->setCurrentText(QStringLiteral("No"));
         break;
-    case FilterPage::EquipmentCrewHistory: boxes = {QStringLiteral("txtEquipment"), QStringLiteral("txtCrewNo")}; break;
-    case FilterPage::ServiceHistoryTimes: boxes = {QStringLiteral("txtSHEquipment")}; break;
-    case FilterPage::InventoryPartHistory: boxes = {QStringLiteral("txtPartH")}; break;
-    default: break;
+    case FilterPage::EquipmentCrewHistory:
+        boxes = {QStringLiteral("txtEquipment"), QStringLiteral("txtCrewNo")};
+        break;
+    case FilterPage::ServiceHistoryTimes:
+        boxes = {QStringLiteral("txtSHEquipment")};
+        break;
+    case FilterPage::InventoryPartHistory:
+        boxes = {QStringLiteral("txtPartH")};
+        break;
+    default:
+        break;
     }
     for (const QString &name : boxes)
         m_boxes.value(name)->clear();

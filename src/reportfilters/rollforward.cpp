@@ -8,15 +8,31 @@
 const RollForwardKind &rollForwardKind(RollDate date)
 {
     static const RollForwardKind inspection{
-        RollDate::Inspection, "frmInspectionDateReading", "Inspection Date Reading", "Inspection Date From",
-        "InspectionDate", "Old Inspection Date", "New Inspection Date",
-        "New Inspection date should be greater than old Inspection Date(", OptionKey::InspectionDateFrom,
-        OptionKey::InspectionDateTo, "InspectionReading", "Inspection Reading"};
+        RollDate::Inspection,
+        "frmInspectionDateReading",
+        "Inspection Date Reading",
+        "Inspection Date From",
+        "InspectionDate",
+        "Old Inspection Date",
+        "New Inspection Date",
+        "New Inspection date should be greater than old Inspection Date(",
+        OptionKey::InspectionDateFrom,
+        OptionKey::InspectionDateTo,
+        "InspectionReading",
+        "Inspection Reading"};
     static const RollForwardKind license{
-        RollDate::License, "frmLicenseDateReading", "License Date Reading", "License Renewal Date From",
-        "LicenseRenewalDate", "Old License Renewal Date", "New License Renewal Date",
-        "New License Renewal Date should be greater than Old License Renewal Date(", OptionKey::LicenseDateFrom,
-        OptionKey::LicenseDateTo, "LicenseReading", "License Reading"};
+        RollDate::License,
+        "frmLicenseDateReading",
+        "License Date Reading",
+        "License Renewal Date From",
+        "LicenseRenewalDate",
+        "Old License Renewal Date",
+        "New License Renewal Date",
+        "New License Renewal Date should be greater than Old License Renewal Date(",
+        OptionKey::LicenseDateFrom,
+        OptionKey::LicenseDateTo,
+        "LicenseReading",
+        "License Reading"};
     return date == RollDate::Inspection ? inspection : license;
 }
 
@@ -24,10 +40,12 @@ Result<RowSet> LoadRollForwardRows(const RollForwardKind &kind, const QDate &fro
 {
     // The column name comes from the table above, never from input.
     const QString column = QLatin1String(kind.column);
-    const QString sql = QStringLiteral(
-                            "SELECT EquipmentID AS EquipmentID, UnitNo AS \"Unit #\", EquipmentName AS \"Equipment Name\", "
-                            "%1 AS \"%2\", '%3' AS \"Select\" FROM tblEquipment WHERE %1 >= ? AND %1 <= ?")
-                            .arg(column, QLatin1String(kind.oldCaption), QLatin1String(kAddOneYear));
+    const QString sql =
+        QStringLiteral(
+            "SELECT EquipmentID AS EquipmentID, UnitNo AS \"Unit #\", EquipmentName AS \"Equipment "
+            "Name\", "
+            "%1 AS \"%2\", '%3' AS \"Select\" FROM tblEquipment WHERE %1 >= ? AND %1 <= ?")
+            .arg(column, QLatin1String(kind.oldCaption), QLatin1String(kAddOneYear));
     return Sql::select(gcnMain.db(), sql, {Sql::toSqlValue(from), Sql::toSqlValue(to)});
 }
 
@@ -40,7 +58,8 @@ QString NewDateRefusal(const RollForwardKind &kind, const QDate &oldDate, const 
 {
     if (!newDate.isValid() || !oldDate.isValid() || oldDate < newDate)
         return {};
-    return QLatin1String(kind.dateMessage) + oldDate.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(").");
+    return QLatin1String(kind.dateMessage) + oldDate.toString(QStringLiteral("MM/dd/yyyy")) +
+           QStringLiteral(").");
 }
 
 Status SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates)
@@ -48,8 +67,10 @@ Status SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates)
     TransactionScope scope;
     if (!scope.started())
         return scope.started();
-    const QString sql = QStringLiteral("UPDATE tblEquipment SET %1 = ?, RowVersion = RowVersion + 1 "
-                                       "WHERE EquipmentID = ?").arg(QLatin1String(kind.column));
+    const QString sql =
+        QStringLiteral("UPDATE tblEquipment SET %1 = ?, RowVersion = RowVersion + 1 "
+                       "WHERE EquipmentID = ?")
+            .arg(QLatin1String(kind.column));
     for (const NewDate &d : dates) {
         const auto done = Sql::execute(gcnMain.db(), sql, {Sql::toSqlValue(d.date), d.equipmentId});
         if (!done)
@@ -60,8 +81,11 @@ Status SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates)
 
 bool PrintRollForward(const RollForwardKind &kind, const QDate &from, const QDate &to)
 {
-    const ReportFilter filter = ReportFilter().between(QStringLiteral("tblEquipment.") + QLatin1String(kind.column),
-                                                       from, to, ReportFilter::Kind::Date);
+    const ReportFilter filter =
+        ReportFilter().between(QStringLiteral("tblEquipment.") + QLatin1String(kind.column),
+                               from,
+                               to,
+                               ReportFilter::Kind::Date);
     return kind.date == RollDate::Inspection ? ReportPreview::ShowEquipmentInspectionReport(filter)
                                              : ReportPreview::ShowEquipmentLicenseReport(filter);
 }

@@ -25,7 +25,7 @@ struct RollForwardKind
     const char *dateMessage; // followed by the old date and ")."
     const char *fromKey;     // per-machine options of the range
     const char *toKey;
-    const char *module;      // the error report's module labels
+    const char *module; // the error report's module labels
     const char *gridModule;
 };
 const RollForwardKind &rollForwardKind(RollDate date);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kScale = 1.5;       // pixels per point
+constexpr double kScale = 1.5;        // pixels per point
 constexpr double kCaptionWidth = 110; // pixels left of the bands
 constexpr double kCaptionHeight = 16; // pixels of a band's caption strip
 constexpr double kHandle = 6;         // pixels of the sizing corner and the band's lower edge
@@ -63,7 +63,8 @@ std::pair<int, QPointF> BandView::fromView(QPointF position) const
         const double top = bandTop(b);
         const double bottom = top + m_layout->bands[b].height * kScale;
         if (position.y() >= top - kCaptionHeight && position.y() < bottom + kHandle / 2)
-            return {b, QPointF((position.x() - kCaptionWidth) / kScale, (position.y() - top) / kScale)};
+            return {
+                b, QPointF((position.x() - kCaptionWidth) / kScale, (position.y() - top) / kScale)};
     }
     return {-1, {}};
 }
@@ -71,7 +72,8 @@ std::pair<int, QPointF> BandView::fromView(QPointF position) const
 QRectF BandView::objectRect(int band, int object) const
 {
     const ReportObject &o = m_layout->bands[band].objects[object];
-    return QRectF(toView(band, {o.x, o.y}), QSizeF(std::max(o.width, 2.0) * kScale, std::max(o.height, 2.0) * kScale));
+    return QRectF(toView(band, {o.x, o.y}),
+                  QSizeF(std::max(o.width, 2.0) * kScale, std::max(o.height, 2.0) * kScale));
 }
 
 int BandView::objectAt(int band, QPointF point) const
@@ -89,14 +91,21 @@ int BandView::objectAt(int band, QPointF point) const
 QString BandView::objectLabel(const ReportObject &o) const
 {
     switch (o.type) {
-    case ReportObject::Type::Text: return o.text.isEmpty() ? o.name : o.text;
-    case ReportObject::Type::Field: return QStringLiteral("[%1]").arg(o.field);
-    case ReportObject::Type::Sum: return QStringLiteral("Sum [%1]").arg(o.field);
-    case ReportObject::Type::Count: return QStringLiteral("Count");
-    case ReportObject::Type::PageNumber: return o.text;
-    case ReportObject::Type::Formula: return QStringLiteral("{%1}").arg(o.name);
+    case ReportObject::Type::Text:
+        return o.text.isEmpty() ? o.name : o.text;
+    case ReportObject::Type::Field:
+        return QStringLiteral("[%1]").arg(o.field);
+    case ReportObject::Type::Sum:
+        return QStringLiteral("Sum [%1]").arg(o.field);
+    case ReportObject::Type::Count:
+        return QStringLiteral("Count");
+    case ReportObject::Type::PageNumber:
+        return o.text;
+    case ReportObject::Type::Formula:
+        return QStringLiteral("{%1}").arg(o.name);
     case ReportObject::Type::Line:
-    case ReportObject::Type::Box: return {};
+    case ReportObject::Type::Box:
+        return {};
     }
     return {};
 }
@@ -106,7 +115,8 @@ QSize BandView::sizeHint() const
     if (!m_layout)
         return {400, 300};
     const double width = kCaptionWidth + LayoutEditing::printableWidth(*m_layout) * kScale + 20;
-    const double height = m_layout->bands.isEmpty() ? 100 : bandTop(int(m_layout->bands.size())) + 20;
+    const double height =
+        m_layout->bands.isEmpty() ? 100 : bandTop(int(m_layout->bands.size())) + 20;
     return {int(width), int(height)};
 }
 
@@ -122,8 +132,11 @@ void BandView::paintEvent(QPaintEvent *)
         const QRectF strip(0, top - kCaptionHeight, kCaptionWidth + pageWidth, kCaptionHeight);
         p.setFont(font());
         p.fillRect(strip, b == m_band && m_object < 0 ? palette().highlight() : palette().button());
-        p.setPen(b == m_band && m_object < 0 ? palette().highlightedText().color() : palette().buttonText().color());
-        p.drawText(strip.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, LayoutEditing::bandCaption(band));
+        p.setPen(b == m_band && m_object < 0 ? palette().highlightedText().color()
+                                             : palette().buttonText().color());
+        p.drawText(strip.adjusted(4, 0, 0, 0),
+                   Qt::AlignVCenter | Qt::AlignLeft,
+                   LayoutEditing::bandCaption(band));
         const QRectF area(kCaptionWidth, top, pageWidth, band.height * kScale);
         p.fillRect(area, Qt::white);
         p.setPen(QPen(Qt::lightGray, 1, Qt::DotLine));
@@ -140,18 +153,22 @@ void BandView::paintEvent(QPaintEvent *)
                 font.setBold(o.font.bold);
                 font.setItalic(o.font.italic);
                 p.setFont(font);
-                p.setPen(QPen(o.type == ReportObject::Type::Box ? Qt::black : Qt::gray, 1,
+                p.setPen(QPen(o.type == ReportObject::Type::Box ? Qt::black : Qt::gray,
+                              1,
                               o.type == ReportObject::Type::Box ? Qt::SolidLine : Qt::DashLine));
                 p.drawRect(r);
                 p.setPen(o.type == ReportObject::Type::Text ? Qt::black : Qt::darkBlue);
-                p.drawText(r.adjusted(2, 0, -2, 0), int(o.align | Qt::AlignVCenter) | Qt::TextSingleLine, objectLabel(o));
+                p.drawText(r.adjusted(2, 0, -2, 0),
+                           int(o.align | Qt::AlignVCenter) | Qt::TextSingleLine,
+                           objectLabel(o));
             }
             if (b == m_band && i == m_object) {
                 p.setPen(QPen(palette().highlight().color(), 2));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(r.adjusted(-1, -1, 1, 1));
-                p.fillRect(QRectF(r.bottomRight() - QPointF(kHandle, kHandle), QSizeF(kHandle, kHandle)),
-                           palette().highlight());
+                p.fillRect(
+                    QRectF(r.bottomRight() - QPointF(kHandle, kHandle), QSizeF(kHandle, kHandle)),
+                    palette().highlight());
             }
         }
     }
@@ -170,10 +187,13 @@ void BandView::mousePressEvent(QMouseEvent *event)
     if (object >= 0) {
         const QRectF r = objectRect(band, object);
         const QPointF corner = r.bottomRight() - event->position();
-        m_drag = corner.x() >= 0 && corner.x() <= kHandle + 2 && corner.y() >= 0 && corner.y() <= kHandle + 2 ? Drag::Size
-                                                                                                              : Drag::Move;
+        m_drag = corner.x() >= 0 && corner.x() <= kHandle + 2 && corner.y() >= 0 &&
+                         corner.y() <= kHandle + 2
+                     ? Drag::Size
+                     : Drag::Move;
     } else {
-        m_drag = std::abs(event->position().y() - bottom) <= kHandle ? Drag::BandHeight : Drag::None;
+        m_drag =
+            std::abs(event->position().y() - bottom) <= kHandle ? Drag::BandHeight : Drag::None;
     }
     select(band, object);
 }
@@ -182,13 +202,15 @@ void BandView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_layout || m_drag == Drag::None || m_band < 0)
         return;
-    const QPointF point((event->position().x() - kCaptionWidth) / kScale, (event->position().y() - bandTop(m_band)) / kScale);
+    const QPointF point((event->position().x() - kCaptionWidth) / kScale,
+                        (event->position().y() - bandTop(m_band)) / kScale);
     const QPointF delta = point - m_last;
     if (m_drag == Drag::Move) {
         LayoutEditing::moveObject(*m_layout, m_band, m_object, delta.x(), delta.y());
     } else if (m_drag == Drag::Size) {
         const ReportObject &o = m_layout->bands[m_band].objects[m_object];
-        LayoutEditing::resizeObject(*m_layout, m_band, m_object, o.width + delta.x(), o.height + delta.y());
+        LayoutEditing::resizeObject(
+            *m_layout, m_band, m_object, o.width + delta.x(), o.height + delta.y());
     } else {
         ReportBand &band = m_layout->bands[m_band];
         band.height = std::max(0.0, point.y());

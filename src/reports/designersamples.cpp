@@ -23,39 +23,85 @@ ReportStatement readBy(const std::function<void()> &procedure)
 
 std::function<ReportStatement()> unfiltered(bool (*procedure)(const ReportFilter &))
 {
-    return [procedure] { return readBy([procedure] { procedure(ReportFilter()); }); };
+    return [procedure] {
+        return readBy([procedure] { procedure(ReportFilter()); });
+    };
 }
 
 // In the order they are compared.
 const QList<Sample> &samples()
 {
     static const QList<Sample> list{
-        {"rptEmployeeReport.rpt", [] { return readBy([] { ShowEmployeeReport(ReportFilter()); }); }},
-        {"rptEquipmentCount.rpt", [] { return CountSheetStatement(5); }},
+        {"rptEmployeeReport.rpt",
+         [] {
+             return readBy([] { ShowEmployeeReport(ReportFilter()); });
+         }},
+        {"rptEquipmentCount.rpt",
+         [] {
+             return CountSheetStatement(5);
+         }},
         {"rptEquipmentCrewHistory.rpt", unfiltered(ShowEquipmentCrewHistory)},
         {"rptEquipmentDetail.rpt", unfiltered(ShowEquipmentDetailReport)},
         {"rptEquipmentExpense.rpt", unfiltered(ShowEquipmentExpense)},
         {"rptEquipmentList.rpt", unfiltered(ShowEquipmentListDetail)},
         {"rptEquipmentServices.rpt", unfiltered(ShowEquipmentServices)},
-        {"rptErrorReport.rpt", [] { return ErrorListStatement(); }},
-        {"rptInventoryOrder_UpCommingServices.rpt", unfiltered(ShowInventoryOrderForUpcommingServicesReport)},
+        {"rptErrorReport.rpt",
+         [] {
+             return ErrorListStatement();
+         }},
+        {"rptInventoryOrder_UpCommingServices.rpt",
+         unfiltered(ShowInventoryOrderForUpcommingServicesReport)},
         {"rptInventoryPartHistory.rpt",
-         [] { return readBy([] { ShowInventoryPartHistory(ReportFilter(), QStringLiteral("rptInventoryPartHistory")); }); }},
+         [] {
+             return readBy([] {
+                 ShowInventoryPartHistory(ReportFilter(),
+                                          QStringLiteral("rptInventoryPartHistory"));
+             });
+         }},
         {"rptInventoryPartHistoryCDate.rpt",
-         [] { return readBy([] { ShowInventoryPartHistory(ReportFilter(), QStringLiteral("rptInventoryPartHistoryCDate")); }); }},
+         [] {
+             return readBy([] {
+                 ShowInventoryPartHistory(ReportFilter(),
+                                          QStringLiteral("rptInventoryPartHistoryCDate"));
+             });
+         }},
         {"rptInventoryPartUsage.rpt", unfiltered(ShowInventoryPartUsage)},
-        {"rptInventoryReorderReport.rpt", [] { return readBy([] { ShowInventoryReOrderReport(ReportFilter()); }); }},
+        {"rptInventoryReorderReport.rpt",
+         [] {
+             return readBy([] { ShowInventoryReOrderReport(ReportFilter()); });
+         }},
         {"rptInventoryReport.rpt", unfiltered(ShowInventoryReport)},
         {"rptServiceHistory.rpt", unfiltered(ShowServiceHistory)},
         {"rptServiceHistoryTimes.rpt",
-         [] { return readBy([] { ShowServiceHistoryTimes(ReportFilter(), QStringLiteral("rptServiceHistoryTimes")); }); }},
+         [] {
+             return readBy([] {
+                 ShowServiceHistoryTimes(ReportFilter(), QStringLiteral("rptServiceHistoryTimes"));
+             });
+         }},
         {"rptServiceHistoryTimesCDate.rpt",
-         [] { return readBy([] { ShowServiceHistoryTimes(ReportFilter(), QStringLiteral("rptServiceHistoryTimesCDate")); }); }},
-        {"rptServiceList.rpt", [] { return readBy([] { ShowServiceList(); }); }},
-        {"rptSupplierReport.rpt", [] { return readBy([] { ShowSupplierReport(ReportFilter()); }); }},
+         [] {
+             return readBy([] {
+                 ShowServiceHistoryTimes(ReportFilter(),
+                                         QStringLiteral("rptServiceHistoryTimesCDate"));
+             });
+         }},
+        {"rptServiceList.rpt",
+         [] {
+             return readBy([] { ShowServiceList(); });
+         }},
+        {"rptSupplierReport.rpt",
+         [] {
+             return readBy([] { ShowSupplierReport(ReportFilter()); });
+         }},
         // The shipped work-order layout's own name, so that its sample reaches it.
-        {"rptWorkorder.rpt", [] { return WorkorderPrintStatement({}); }},
-        {"rptWorkOrderByCrew.rpt", [] { return WorkorderPrintStatement({}, true); }},
+        {"rptWorkorder.rpt",
+         [] {
+             return WorkorderPrintStatement({});
+         }},
+        {"rptWorkOrderByCrew.rpt",
+         [] {
+             return WorkorderPrintStatement({}, true);
+         }},
     };
     return list;
 }

@@ -41,13 +41,19 @@ struct ObjectKind
 
 // What the designer adds, with a size to start from.
 const ObjectKind kObjectKinds[] = {
-    {Type::Text, "Text", 80, 12},        {Type::Field, "Field", 80, 12}, {Type::Sum, "Sum", 60, 12},
-    {Type::Count, "Count", 40, 12},      {Type::PageNumber, "Page number", 90, 12},
-    {Type::Line, "Line", 200, 0},        {Type::Box, "Box", 120, 30},
+    {Type::Text, "Text", 80, 12},
+    {Type::Field, "Field", 80, 12},
+    {Type::Sum, "Sum", 60, 12},
+    {Type::Count, "Count", 40, 12},
+    {Type::PageNumber, "Page number", 90, 12},
+    {Type::Line, "Line", 200, 0},
+    {Type::Box, "Box", 120, 30},
 };
 
-const ReportBand::Kind kPlainBands[] = {ReportBand::Kind::ReportHeader, ReportBand::Kind::PageHeader,
-                                        ReportBand::Kind::Detail, ReportBand::Kind::ReportFooter,
+const ReportBand::Kind kPlainBands[] = {ReportBand::Kind::ReportHeader,
+                                        ReportBand::Kind::PageHeader,
+                                        ReportBand::Kind::Detail,
+                                        ReportBand::Kind::ReportFooter,
                                         ReportBand::Kind::PageFooter};
 
 // Made without a parent: the layout that takes it puts it in the Tab order where it stands.
@@ -139,8 +145,11 @@ QWidget *frmReportModify::makeToolPanel()
     objectLayout->addWidget(new QLabel(QStringLiteral("Add to the selected band:")));
     for (const ObjectKind &kind : kObjectKinds) {
         auto *button = new QPushButton(QLatin1String(kind.caption));
-        button->setObjectName(QStringLiteral("cmdAdd") + QString(QLatin1String(kind.caption)).remove(QLatin1Char(' ')));
-        connect(button, &QPushButton::clicked, this, [this, type = int(kind.type)] { addObject(type); });
+        button->setObjectName(QStringLiteral("cmdAdd") +
+                              QString(QLatin1String(kind.caption)).remove(QLatin1Char(' ')));
+        connect(button, &QPushButton::clicked, this, [this, type = int(kind.type)] {
+            addObject(type);
+        });
         objectLayout->addWidget(button);
     }
     auto *remove = new QPushButton(QStringLiteral("Delete selected"));
@@ -160,7 +169,8 @@ QWidget *frmReportModify::makeToolPanel()
         cboBandKind->addItem(LayoutEditing::bandCaption(ReportBand{kind, 0, 0, {}}), int(kind));
     auto *addBand = new QPushButton(QStringLiteral("Add band"));
     connect(addBand, &QPushButton::clicked, this, [this] {
-        const int band = LayoutEditing::addBand(m_design.report().layout(), ReportBand::Kind(cboBandKind->currentData().toInt()));
+        const int band = LayoutEditing::addBand(
+            m_design.report().layout(), ReportBand::Kind(cboBandKind->currentData().toInt()));
         CRDesignerCtrl1->setLayout(&m_design.report().layout());
         if (band >= 0)
             CRDesignerCtrl1->select(band, -1);
@@ -187,7 +197,8 @@ QWidget *frmReportModify::makeToolPanel()
     });
     auto *removeGroup = new QPushButton(QStringLiteral("Remove innermost group"));
     connect(removeGroup, &QPushButton::clicked, this, [this] {
-        LayoutEditing::removeGroup(m_design.report().layout(), int(m_design.report().layout().groups.size()));
+        LayoutEditing::removeGroup(m_design.report().layout(),
+                                   int(m_design.report().layout().groups.size()));
         CRDesignerCtrl1->setLayout(&m_design.report().layout());
     });
     bandLayout->addWidget(cboBandKind);
@@ -220,10 +231,12 @@ QWidget *frmReportModify::makeToolPanel()
     for (int m = 0; m < 4; ++m) {
         spnMargin[m] = pointBox(200);
         pageForm->addRow(QLatin1String(margins[m]), spnMargin[m]);
-        connect(spnMargin[m], &QDoubleSpinBox::valueChanged, this, &frmReportModify::storePageSetup);
+        connect(
+            spnMargin[m], &QDoubleSpinBox::valueChanged, this, &frmReportModify::storePageSetup);
     }
     connect(cboPageSize, &QComboBox::currentIndexChanged, this, &frmReportModify::storePageSetup);
-    connect(cboOrientation, &QComboBox::currentIndexChanged, this, &frmReportModify::storePageSetup);
+    connect(
+        cboOrientation, &QComboBox::currentIndexChanged, this, &frmReportModify::storePageSetup);
     tools->addItem(page, QStringLiteral("Page set-up"));
 
     // Data source of a user's own report.
@@ -245,7 +258,8 @@ QWidget *frmReportModify::makeToolPanel()
     lblQuery = new QLabel;
     lblQuery->setWordWrap(true);
     lblQuery->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    sourceLayout->addWidget(new QLabel(QStringLiteral("Tick the columns the report reads; the tables are joined on their keys.")));
+    sourceLayout->addWidget(new QLabel(
+        QStringLiteral("Tick the columns the report reads; the tables are joined on their keys.")));
     sourceLayout->addWidget(treDataSource, 1);
     sourceLayout->addWidget(apply);
     sourceLayout->addWidget(lblQuery);
@@ -275,7 +289,10 @@ QWidget *frmReportModify::makePropertyPanel()
     cboFormat = new QComboBox;
     cboFormat->setObjectName(QStringLiteral("cboFormat"));
     cboFormat->setEditable(true);
-    cboFormat->addItems({QString(), QStringLiteral("money"), QStringLiteral("number:0"), QStringLiteral("number:2"),
+    cboFormat->addItems({QString(),
+                         QStringLiteral("money"),
+                         QStringLiteral("number:0"),
+                         QStringLiteral("number:2"),
                          QStringLiteral("date:MM/dd/yyyy")});
     cboAlign = new QComboBox;
     cboAlign->addItem(QStringLiteral("Left"), int(Qt::AlignLeft));
@@ -315,7 +332,9 @@ QWidget *frmReportModify::makePropertyPanel()
     form->addRow(chkGrow);
     form->addRow(QStringLiteral("Band height"), spnBandHeight);
 
-    auto store = [this] { storeProperties(); };
+    auto store = [this] {
+        storeProperties();
+    };
     for (QLineEdit *edit : {txtName, txtText})
         connect(edit, &QLineEdit::textEdited, this, store);
     for (QComboBox *box : {cboField, cboFormat})
@@ -336,30 +355,47 @@ void frmReportModify::loadProperties()
     const int band = CRDesignerCtrl1->selectedBand();
     const int object = CRDesignerCtrl1->selectedObject();
     const bool hasObject = band >= 0 && object >= 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{txtName, txtText, cboField, cboFormat, cboAlign, spnX, spnY, spnWidth,
-                                                        spnHeight, cboFont, spnFontSize, chkBold, chkItalic, chkGrow})
+    for (QWidget *w : std::initializer_list<QWidget *>{txtName,
+                                                       txtText,
+                                                       cboField,
+                                                       cboFormat,
+                                                       cboAlign,
+                                                       spnX,
+                                                       spnY,
+                                                       spnWidth,
+                                                       spnHeight,
+                                                       cboFont,
+                                                       spnFontSize,
+                                                       chkBold,
+                                                       chkItalic,
+                                                       chkGrow})
         w->setEnabled(hasObject);
     spnBandHeight->setEnabled(band >= 0);
     if (band >= 0)
         spnBandHeight->setValue(layout.bands[band].height);
     if (!hasObject) {
-        lblSelection->setText(band >= 0 ? LayoutEditing::bandCaption(layout.bands[band]) : QStringLiteral("Nothing selected"));
+        lblSelection->setText(band >= 0 ? LayoutEditing::bandCaption(layout.bands[band])
+                                        : QStringLiteral("Nothing selected"));
         m_loading = false;
         return;
     }
     const ReportObject &o = layout.bands[band].objects[object];
-    lblSelection->setText(QStringLiteral("%1 in %2")
-                              .arg(QLatin1String(kObjectKinds[std::distance(
-                                                     std::begin(kObjectKinds),
-                                                     std::find_if(std::begin(kObjectKinds), std::end(kObjectKinds),
-                                                                  [&](const ObjectKind &k) { return k.type == o.type; }))]
-                                                     .caption),
-                                   LayoutEditing::bandCaption(layout.bands[band])));
+    lblSelection->setText(
+        QStringLiteral("%1 in %2")
+            .arg(QLatin1String(kObjectKinds[std::distance(std::begin(kObjectKinds),
+                                                          std::find_if(std::begin(kObjectKinds),
+                                                                       std::end(kObjectKinds),
+                                                                       [&](const ObjectKind &k) {
+                                                                           return k.type == o.type;
+                                                                       }))]
+                                   .caption),
+                 LayoutEditing::bandCaption(layout.bands[band])));
     txtName->setText(o.name);
     txtText->setText(o.text);
     cboField->setCurrentText(o.field);
     cboFormat->setCurrentText(o.format);
-    cboAlign->setCurrentIndex(std::max(0, cboAlign->findData(int(o.align & Qt::AlignHorizontal_Mask))));
+    cboAlign->setCurrentIndex(
+        std::max(0, cboAlign->findData(int(o.align & Qt::AlignHorizontal_Mask))));
     spnX->setValue(o.x);
     spnY->setValue(o.y);
     spnWidth->setValue(o.width);
@@ -409,7 +445,10 @@ void frmReportModify::loadPageSetup()
     const ReportLayout &layout = m_design.report().layout();
     cboPageSize->setCurrentIndex(std::max(0, cboPageSize->findData(int(layout.pageSize))));
     cboOrientation->setCurrentIndex(std::max(0, cboOrientation->findData(int(layout.orientation))));
-    const double margins[] = {layout.margins.left(), layout.margins.top(), layout.margins.right(), layout.margins.bottom()};
+    const double margins[] = {layout.margins.left(),
+                              layout.margins.top(),
+                              layout.margins.right(),
+                              layout.margins.bottom()};
     for (int m = 0; m < 4; ++m)
         spnMargin[m]->setValue(margins[m]);
     m_loading = false;
@@ -422,7 +461,8 @@ void frmReportModify::storePageSetup()
     ReportLayout &layout = m_design.report().layout();
     layout.pageSize = QPageSize::PageSizeId(cboPageSize->currentData().toInt());
     layout.orientation = QPageLayout::Orientation(cboOrientation->currentData().toInt());
-    layout.margins = QMarginsF(spnMargin[0]->value(), spnMargin[1]->value(), spnMargin[2]->value(), spnMargin[3]->value());
+    layout.margins = QMarginsF(
+        spnMargin[0]->value(), spnMargin[1]->value(), spnMargin[2]->value(), spnMargin[3]->value());
     CRDesignerCtrl1->adjustSize();
     CRDesignerCtrl1->update();
 }
@@ -446,13 +486,16 @@ void frmReportModify::addObject(int type)
     ReportLayout &layout = m_design.report().layout();
     int band = CRDesignerCtrl1->selectedBand();
     if (band < 0) {
-        const auto detail = std::find_if(layout.bands.begin(), layout.bands.end(),
-                                         [](const ReportBand &b) { return b.kind == ReportBand::Kind::Detail; });
+        const auto detail =
+            std::find_if(layout.bands.begin(), layout.bands.end(), [](const ReportBand &b) {
+                return b.kind == ReportBand::Kind::Detail;
+            });
         if (detail == layout.bands.end())
             return;
         band = int(detail - layout.bands.begin());
     }
-    const auto kind = std::find_if(std::begin(kObjectKinds), std::end(kObjectKinds),
+    const auto kind = std::find_if(std::begin(kObjectKinds),
+                                   std::end(kObjectKinds),
                                    [&](const ObjectKind &k) { return int(k.type) == type; });
     ReportObject o;
     o.type = kind->type;
@@ -540,7 +583,8 @@ void frmReportModify::closeEvent(QCloseEvent *event)
 
 void frmReportModify::CreateNewReport(QWidget *parent)
 {
-    frmReportModify window(ReportDesign::createNew(), parent ? parent : QApplication::activeWindow());
+    frmReportModify window(ReportDesign::createNew(),
+                           parent ? parent : QApplication::activeWindow());
     window.exec();
 }
 
@@ -557,6 +601,7 @@ void frmReportModify::ShowReport(const QString &folder, const QString &fileName,
     // Without its sample rows the report is still designed; the preview shows it empty.
     if (!read)
         reportError("ShowReport", read.error());
-    frmReportModify window(std::move(design.value()), parent ? parent : QApplication::activeWindow());
+    frmReportModify window(std::move(design.value()),
+                           parent ? parent : QApplication::activeWindow());
     window.exec();
 }

@@ -31,7 +31,8 @@ public:
     static void CreateNewReport(QWidget *parent = nullptr);
     // The file `fileName` in `folder` (ending in its separator), modally; a file that cannot
     // be opened goes to the error report and nothing is shown.
-    static void ShowReport(const QString &folder, const QString &fileName, QWidget *parent = nullptr);
+    static void
+    ShowReport(const QString &folder, const QString &fileName, QWidget *parent = nullptr);
 
     ReportDesign &design() { return m_design; }
     BandView *bandView() const { return CRDesignerCtrl1; }

@@ -40,7 +40,8 @@ frmReportPreview::frmReportPreview(QWidget *parent)
     cmdPrint = new QPushButton(QStringLiteral("Printer Settings"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     // 1455 x 615 twips, wider where the caption needs it in the font of this system.
-    cmdPrint->setFixedSize(qMax(twipsToPixels(1455, this), cmdPrint->sizeHint().width()), twipsToPixels(615, this));
+    cmdPrint->setFixedSize(qMax(twipsToPixels(1455, this), cmdPrint->sizeHint().width()),
+                           twipsToPixels(615, this));
     connect(cmdPrint, &QPushButton::clicked, this, &frmReportPreview::cmdPrint_Click);
     // The button stands at the right end of the viewer's tool row, clear of the window's edge;
     // the viewer takes the rest of the window.
@@ -49,7 +50,8 @@ frmReportPreview::frmReportPreview(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, twipsToPixels(120, this), 0, twipsToPixels(60, this));
     layout->addWidget(CRViewerReport);
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(qMin(900, screen.width()), qMin(760, screen.height()));
 }
 
@@ -80,7 +82,9 @@ void frmReportPreview::installWindows()
 
 Result<RowSet> frmReportPreview::RunStoredQuery(ReadOnlyQuery &query)
 {
-    const BusyState busy(QApplication::activeWindow(), QStringLiteral("Running the report's query..."), {},
+    const BusyState busy(QApplication::activeWindow(),
+                         QStringLiteral("Running the report's query..."),
+                         {},
                          [&query] { query.cancel(); });
     return query.run();
 }
@@ -91,11 +95,13 @@ void frmReportPreview::cmdPrint_Click()
         return;
     const PageModel &model = CRViewerReport->model();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(model.pageLayout.pageSize(), model.pageLayout.orientation(), QMarginsF()));
+    printer.setPageLayout(
+        QPageLayout(model.pageLayout.pageSize(), model.pageLayout.orientation(), QMarginsF()));
     printer.setFullPage(true);
     if (!printerSetup()(printer, this))
         return;
     const Status printed = printReportOn(printer, model);
     if (!printed)
-        HandleError(QStringLiteral("ReportPreview"), QStringLiteral("cmdPrint_Click"), printed.error());
+        HandleError(
+            QStringLiteral("ReportPreview"), QStringLiteral("cmdPrint_Click"), printed.error());
 }

@@ -44,7 +44,9 @@ frmUserDefinedReports::frmUserDefinedReports(Entry entry, QWidget *parent)
     auto *options = new QHBoxLayout(fraReports);
     options->addWidget(optDefaultReport);
     options->addWidget(optUserReport);
-    cmdViewReport = new QPushButton(entry == Entry::View ? QStringLiteral("&View Report") : QStringLiteral("&Modify Report"), this);
+    cmdViewReport = new QPushButton(entry == Entry::View ? QStringLiteral("&View Report")
+                                                         : QStringLiteral("&Modify Report"),
+                                    this);
     cmdViewReport->setObjectName(QStringLiteral("cmdViewReport"));
     cmdAdd = new QPushButton(QStringLiteral("Add &New"), this);
     cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
@@ -61,10 +63,14 @@ frmUserDefinedReports::frmUserDefinedReports(Entry entry, QWidget *parent)
     layout->addLayout(buttons);
     resize(420, 460);
 
-    connect(cmdViewReport, &QPushButton::clicked, this, &frmUserDefinedReports::cmdViewReport_Click);
+    connect(
+        cmdViewReport, &QPushButton::clicked, this, &frmUserDefinedReports::cmdViewReport_Click);
     connect(cmdAdd, &QPushButton::clicked, this, &frmUserDefinedReports::cmdAdd_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmUserDefinedReports::cmdExit_Click);
-    connect(grdDisplay, &QAbstractItemView::doubleClicked, this, &frmUserDefinedReports::cmdViewReport_Click);
+    connect(grdDisplay,
+            &QAbstractItemView::doubleClicked,
+            this,
+            &frmUserDefinedReports::cmdViewReport_Click);
     connect(optDefaultReport, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             ShowGrid(ReportListFolder::Shipped);
@@ -111,7 +117,8 @@ void frmUserDefinedReports::EnableControls()
 
 void frmUserDefinedReports::cmdViewReport_Click()
 {
-    const int row = grdDisplay->focusedRow() >= 0 ? grdDisplay->focusedRow() : (grdDisplay->rowCount() > 0 ? 0 : -1);
+    const int row = grdDisplay->focusedRow() >= 0 ? grdDisplay->focusedRow()
+                                                  : (grdDisplay->rowCount() > 0 ? 0 : -1);
     if (row < 0)
         return;
     // The file the row was made from, whatever its name holds.

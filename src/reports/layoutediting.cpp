@@ -96,13 +96,20 @@ QList<Key> pathTo(const QSet<QString> &joined, const QString &table)
 QString bandCaption(const ReportBand &band)
 {
     switch (band.kind) {
-    case ReportBand::Kind::ReportHeader: return QStringLiteral("Report header");
-    case ReportBand::Kind::PageHeader: return QStringLiteral("Page header");
-    case ReportBand::Kind::GroupHeader: return QStringLiteral("Group header %1").arg(band.level);
-    case ReportBand::Kind::Detail: return QStringLiteral("Detail");
-    case ReportBand::Kind::GroupFooter: return QStringLiteral("Group footer %1").arg(band.level);
-    case ReportBand::Kind::ReportFooter: return QStringLiteral("Report footer");
-    case ReportBand::Kind::PageFooter: return QStringLiteral("Page footer");
+    case ReportBand::Kind::ReportHeader:
+        return QStringLiteral("Report header");
+    case ReportBand::Kind::PageHeader:
+        return QStringLiteral("Page header");
+    case ReportBand::Kind::GroupHeader:
+        return QStringLiteral("Group header %1").arg(band.level);
+    case ReportBand::Kind::Detail:
+        return QStringLiteral("Detail");
+    case ReportBand::Kind::GroupFooter:
+        return QStringLiteral("Group footer %1").arg(band.level);
+    case ReportBand::Kind::ReportFooter:
+        return QStringLiteral("Report footer");
+    case ReportBand::Kind::PageFooter:
+        return QStringLiteral("Page footer");
     }
     return {};
 }
@@ -177,7 +184,8 @@ void removeGroup(ReportLayout &layout, int level)
     layout.groups.removeAt(level - 1);
     QList<ReportBand> kept;
     for (ReportBand &b : layout.bands) {
-        const bool group = b.kind == ReportBand::Kind::GroupHeader || b.kind == ReportBand::Kind::GroupFooter;
+        const bool group =
+            b.kind == ReportBand::Kind::GroupHeader || b.kind == ReportBand::Kind::GroupFooter;
         if (group && b.level == level)
             continue;
         if (group && b.level > level)
@@ -192,9 +200,14 @@ void removeGroup(ReportLayout &layout, int level)
 const QStringList &dataSourceTables()
 {
     static const QStringList tables{
-        QStringLiteral("tblEquipment"),  QStringLiteral("tblServices"),      QStringLiteral("tblServiceUsed"),
-        QStringLiteral("tblWorkorder"),  QStringLiteral("tblWoServiceUsed"), QStringLiteral("tblPart"),
-        QStringLiteral("tblServicesPart"), QStringLiteral("tblServiceUsedPart"),
+        QStringLiteral("tblEquipment"),
+        QStringLiteral("tblServices"),
+        QStringLiteral("tblServiceUsed"),
+        QStringLiteral("tblWorkorder"),
+        QStringLiteral("tblWoServiceUsed"),
+        QStringLiteral("tblPart"),
+        QStringLiteral("tblServicesPart"),
+        QStringLiteral("tblServiceUsedPart"),
     };
     return tables;
 }
@@ -215,12 +228,16 @@ Result<QString> dataSourceQuery(const QSqlDatabase &db, const QList<DataSourceCo
     QHash<QString, int> uses;
     for (const DataSourceColumn &c : columns) {
         if (!dataSourceTables().contains(c.table) || !Sql::isColumn(db, c.table, c.column))
-            return SqlError{kReportFileError, QStringLiteral("\"%1.%2\" is not a column of the report's tables.").arg(c.table, c.column), {}};
+            return SqlError{kReportFileError,
+                            QStringLiteral("\"%1.%2\" is not a column of the report's tables.")
+                                .arg(c.table, c.column),
+                            {}};
         uses[c.column.toLower()] += 1;
     }
     QStringList selected;
     for (const DataSourceColumn &c : columns) {
-        const QString alias = uses.value(c.column.toLower()) > 1 ? c.table + QLatin1Char('_') + c.column : c.column;
+        const QString alias =
+            uses.value(c.column.toLower()) > 1 ? c.table + QLatin1Char('_') + c.column : c.column;
         selected << QStringLiteral("%1.%2 AS %3").arg(c.table, c.column, alias);
     }
     QString from = columns.first().table;
@@ -230,16 +247,23 @@ Result<QString> dataSourceQuery(const QSqlDatabase &db, const QList<DataSourceCo
             continue;
         const QList<Key> path = pathTo(joined, c.table);
         if (path.isEmpty())
-            return SqlError{kReportFileError, QStringLiteral("\"%1\" does not join the other tables.").arg(c.table), {}};
+            return SqlError{kReportFileError,
+                            QStringLiteral("\"%1\" does not join the other tables.").arg(c.table),
+                            {}};
         for (const Key &k : path) {
             const bool aJoined = joined.contains(QLatin1String(k.a));
             const QString table = QLatin1String(aJoined ? k.b : k.a);
             from += QStringLiteral(" LEFT JOIN %1 ON %2.%3 = %4.%5")
-                        .arg(table, QLatin1String(k.a), QLatin1String(k.aColumn), QLatin1String(k.b), QLatin1String(k.bColumn));
+                        .arg(table,
+                             QLatin1String(k.a),
+                             QLatin1String(k.aColumn),
+                             QLatin1String(k.b),
+                             QLatin1String(k.bColumn));
             joined.insert(table);
         }
     }
-    return QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+    return QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM ") + from;
 }
 
 } // namespace LayoutEditing

@@ -27,7 +27,8 @@ const QPaintDevice *measureDevice()
 
 QStringList wrapText(QString text, const QFont &font, double width)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font, const_cast<QPaintDevice *>(measureDevice()));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -50,10 +51,10 @@ struct PreparedObject
 {
     const ReportObject *object;
     int font;
-    int column = -1;   // Field, Sum: the column of the rows
-    int sumSlot = -1;  // Sum: its slot in the accumulators
+    int column = -1;  // Field, Sum: the column of the rows
+    int sumSlot = -1; // Sum: its slot in the accumulators
     double lineSpacing = 0;
-    QFont qfont;       // growing text only
+    QFont qfont; // growing text only
 };
 
 struct PreparedBand
@@ -129,13 +130,27 @@ private:
                 p.objects << po;
             }
             switch (band.kind) {
-            case ReportBand::Kind::ReportHeader: m_reportHeader = p; break;
-            case ReportBand::Kind::PageHeader: m_pageHeader = p; break;
-            case ReportBand::Kind::GroupHeader: m_groupHeaders[band.level] = p; break;
-            case ReportBand::Kind::Detail: m_detail = p; break;
-            case ReportBand::Kind::GroupFooter: m_groupFooters[band.level] = p; break;
-            case ReportBand::Kind::ReportFooter: m_reportFooter = p; break;
-            case ReportBand::Kind::PageFooter: m_pageFooter = p; break;
+            case ReportBand::Kind::ReportHeader:
+                m_reportHeader = p;
+                break;
+            case ReportBand::Kind::PageHeader:
+                m_pageHeader = p;
+                break;
+            case ReportBand::Kind::GroupHeader:
+                m_groupHeaders[band.level] = p;
+                break;
+            case ReportBand::Kind::Detail:
+                m_detail = p;
+                break;
+            case ReportBand::Kind::GroupFooter:
+                m_groupFooters[band.level] = p;
+                break;
+            case ReportBand::Kind::ReportFooter:
+                m_reportFooter = p;
+                break;
+            case ReportBand::Kind::PageFooter:
+                m_pageFooter = p;
+                break;
             }
         }
         const int levels = int(m_layout.groups.size()) + 1;
@@ -200,10 +215,14 @@ private:
     {
         const ReportObject &o = *p.object;
         switch (o.type) {
-        case ReportObject::Type::Field: return formatReportValue(cell(row, p.column), o.format);
-        case ReportObject::Type::Sum: return formatReportValue(m_sums[level][p.sumSlot], o.format);
-        case ReportObject::Type::Count: return formatReportValue(m_counts[level], o.format);
-        default: return o.text;
+        case ReportObject::Type::Field:
+            return formatReportValue(cell(row, p.column), o.format);
+        case ReportObject::Type::Sum:
+            return formatReportValue(m_sums[level][p.sumSlot], o.format);
+        case ReportObject::Type::Count:
+            return formatReportValue(m_counts[level], o.format);
+        default:
+            return o.text;
         }
     }
 
@@ -215,8 +234,13 @@ private:
             const ReportObject &o = *p.object;
             const QRectF rect(o.x, o.y, o.width, o.height);
             if (o.type == ReportObject::Type::Line || o.type == ReportObject::Type::Box) {
-                b.items << PageItem{o.type == ReportObject::Type::Line ? PageItem::Kind::Line : PageItem::Kind::Box,
-                                    rect, {}, p.font, o.align, o.lineWidth};
+                b.items << PageItem{o.type == ReportObject::Type::Line ? PageItem::Kind::Line
+                                                                       : PageItem::Kind::Box,
+                                    rect,
+                                    {},
+                                    p.font,
+                                    o.align,
+                                    o.lineWidth};
                 continue;
             }
             const QString text = objectText(p, row, level);
@@ -231,9 +255,13 @@ private:
             const QStringList lines = wrapText(text, p.qfont, o.width);
             for (int i = 0; i < lines.size(); ++i) {
                 if (!lines[i].isEmpty())
-                    b.items << PageItem{PageItem::Kind::Text,
-                                        QRectF(o.x, o.y + i * p.lineSpacing, o.width, p.lineSpacing),
-                                        lines[i], p.font, o.align, 0};
+                    b.items << PageItem{
+                        PageItem::Kind::Text,
+                        QRectF(o.x, o.y + i * p.lineSpacing, o.width, p.lineSpacing),
+                        lines[i],
+                        p.font,
+                        o.align,
+                        0};
             }
             extra = std::max(extra, lines.size() * p.lineSpacing - o.height);
         }
@@ -241,7 +269,10 @@ private:
         return b;
     }
 
-    double bodyBottom() const { return m_content.bottom() - (m_pageFooter.band ? m_pageFooter.band->height : 0); }
+    double bodyBottom() const
+    {
+        return m_content.bottom() - (m_pageFooter.band ? m_pageFooter.band->height : 0);
+    }
 
     void placeBand(const PreparedBand &band, int row, int level = 0)
     {
@@ -270,8 +301,8 @@ private:
     void noteRows(const PreparedBand &band)
     {
         const auto kind = band.band->kind;
-        if (kind == ReportBand::Kind::Detail || kind == ReportBand::Kind::GroupFooter
-            || kind == ReportBand::Kind::ReportFooter)
+        if (kind == ReportBand::Kind::Detail || kind == ReportBand::Kind::GroupFooter ||
+            kind == ReportBand::Kind::ReportFooter)
             m_pageHasRows = true;
     }
 
@@ -279,8 +310,9 @@ private:
     // each page taking the items that end above its foot.
     void placeSplit(BandInstance &b)
     {
-        std::stable_sort(b.items.begin(), b.items.end(),
-                         [](const PageItem &l, const PageItem &r) { return l.rect.top() < r.rect.top(); });
+        std::stable_sort(b.items.begin(), b.items.end(), [](const PageItem &l, const PageItem &r) {
+            return l.rect.top() < r.rect.top();
+        });
         b.pageNumberItems.clear();
         double cut = 0;
         double top = m_y;
@@ -311,7 +343,8 @@ private:
             page << item;
         }
         for (int i : b.pageNumberItems)
-            m_pageNumberItems << qMakePair(int(m_model.pages.size()) - 1, int(page.size()) - (to - i));
+            m_pageNumberItems << qMakePair(int(m_model.pages.size()) - 1,
+                                           int(page.size()) - (to - i));
     }
 
     QList<PageItem> &currentPage() { return m_model.pages.last(); }
@@ -358,7 +391,8 @@ private:
         const QString pages = QString::number(m_model.pageCount());
         for (const auto &[page, index] : m_pageNumberItems) {
             QString &text = m_model.pages[page][index].text;
-            text.replace(QLatin1String("{page}"), QString::number(page + 1)).replace(QLatin1String("{pages}"), pages);
+            text.replace(QLatin1String("{page}"), QString::number(page + 1))
+                .replace(QLatin1String("{pages}"), pages);
         }
     }
 
@@ -395,7 +429,9 @@ QString formatReportValue(const QVariant &value, const QString &format)
         return {};
     if (format.startsWith(QLatin1String("date:"))) {
         const QString text = value.toString();
-        QDate date = value.typeId() == QMetaType::QDate ? value.toDate() : QDate::fromString(text.left(10), Qt::ISODate);
+        QDate date = value.typeId() == QMetaType::QDate
+                         ? value.toDate()
+                         : QDate::fromString(text.left(10), Qt::ISODate);
         return date.isValid() ? date.toString(format.mid(5)) : text;
     }
     bool isNumber = false;
@@ -403,7 +439,8 @@ QString formatReportValue(const QVariant &value, const QString &format)
     if (format == QLatin1String("money") && isNumber) {
         const QLocale us(QLocale::English, QLocale::UnitedStates);
         const bool negative = qRound64(d * 100) < 0;
-        return (negative ? QStringLiteral("-$") : QStringLiteral("$")) + us.toString(std::abs(d), 'f', 2);
+        return (negative ? QStringLiteral("-$") : QStringLiteral("$")) +
+               us.toString(std::abs(d), 'f', 2);
     }
     if (format.startsWith(QLatin1String("number:")) && isNumber)
         return QString::number(d, 'f', format.mid(7).toInt());
@@ -432,8 +469,12 @@ namespace {
 bool isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
         return true;
     default:
         return false;
@@ -459,16 +500,17 @@ RowSet sortedRows(const RowSet &rows, const QList<ReportSort> &keys)
     for (const ReportSort &k : keys)
         columns << rows.columnIndex(k.field);
     QList<QVariantList> ordered = rows.rows();
-    std::stable_sort(ordered.begin(), ordered.end(), [&](const QVariantList &a, const QVariantList &b) {
-        for (int i = 0; i < keys.size(); ++i) {
-            if (columns[i] < 0)
-                continue;
-            const int c = compareValues(a.value(columns[i]), b.value(columns[i]));
-            if (c != 0)
-                return keys[i].descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    std::stable_sort(
+        ordered.begin(), ordered.end(), [&](const QVariantList &a, const QVariantList &b) {
+            for (int i = 0; i < keys.size(); ++i) {
+                if (columns[i] < 0)
+                    continue;
+                const int c = compareValues(a.value(columns[i]), b.value(columns[i]));
+                if (c != 0)
+                    return keys[i].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
     return RowSet(rows.columns(), ordered);
 }
 
@@ -490,20 +532,34 @@ QString dumpPageModel(const PageModel &model)
     out += QStringLiteral("paper %1x%2\n").arg(number(size.width()), number(size.height()));
     for (int i = 0; i < model.fonts.size(); ++i) {
         const ReportFont &f = model.fonts[i];
-        out += QStringLiteral("font %1 %2 %3%4%5\n").arg(i).arg(f.family, number(f.size),
-                                                            f.bold ? QStringLiteral(" bold") : QString(),
-                                                            f.italic ? QStringLiteral(" italic") : QString());
+        out += QStringLiteral("font %1 %2 %3%4%5\n")
+                   .arg(i)
+                   .arg(f.family,
+                        number(f.size),
+                        f.bold ? QStringLiteral(" bold") : QString(),
+                        f.italic ? QStringLiteral(" italic") : QString());
     }
     for (int p = 0; p < model.pageCount(); ++p) {
         out += QStringLiteral("page %1\n").arg(p + 1);
         for (const PageItem &item : model.pages[p]) {
-            const QString where = QStringLiteral("%1,%2 %3x%4").arg(number(item.rect.x()), number(item.rect.y()),
-                                                                    number(item.rect.width()), number(item.rect.height()));
+            const QString where = QStringLiteral("%1,%2 %3x%4")
+                                      .arg(number(item.rect.x()),
+                                           number(item.rect.y()),
+                                           number(item.rect.width()),
+                                           number(item.rect.height()));
             if (item.kind == PageItem::Kind::Text) {
-                const char *align = item.align & Qt::AlignRight ? "right" : item.align & Qt::AlignHCenter ? "center" : "left";
-                out += QStringLiteral("  text %1 f%2 %3 \"%4\"\n").arg(where).arg(item.font).arg(QLatin1String(align), item.text);
+                const char *align = item.align & Qt::AlignRight     ? "right"
+                                    : item.align & Qt::AlignHCenter ? "center"
+                                                                    : "left";
+                out += QStringLiteral("  text %1 f%2 %3 \"%4\"\n")
+                           .arg(where)
+                           .arg(item.font)
+                           .arg(QLatin1String(align), item.text);
             } else {
-                out += QStringLiteral("  %1 %2\n").arg(item.kind == PageItem::Kind::Line ? QStringLiteral("line") : QStringLiteral("box"), where);
+                out += QStringLiteral("  %1 %2\n")
+                           .arg(item.kind == PageItem::Kind::Line ? QStringLiteral("line")
+                                                                  : QStringLiteral("box"),
+                                where);
             }
         }
     }

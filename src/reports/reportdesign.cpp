@@ -38,11 +38,14 @@ void reportError(const char *procedure, const SqlError &error)
 // Why a typed name cannot be a file name in the report folder; empty when it can.
 QString refusedName(const QString &name)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
-        return QStringLiteral("A report name cannot hold \"/\", \"\\\" or \"..\". Please give another name.");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1String("..")))
+        return QStringLiteral(
+            "A report name cannot hold \"/\", \"\\\" or \"..\". Please give another name.");
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control)
-            return QStringLiteral("A report name cannot hold control characters. Please give another name.");
+            return QStringLiteral(
+                "A report name cannot hold control characters. Please give another name.");
     }
     if ((name + QStringLiteral(".rpt")).toUtf8().size() > kLongestFileName)
         return QStringLiteral("The report name is too long. Please give a shorter name.");
@@ -69,7 +72,8 @@ Result<ReportDesign> ReportDesign::open(const QString &folder, const QString &fi
     design.m_report = opened.value();
     if (sameFolder(folder, DataRoot::kUserDefinedReportsFolder))
         design.m_kind = Kind::NewReport;
-    else if (sameFolder(folder, DataRoot::kCustomReportsFolder) || sameFolder(folder, DataRoot::kReportsFolder))
+    else if (sameFolder(folder, DataRoot::kCustomReportsFolder) ||
+             sameFolder(folder, DataRoot::kReportsFolder))
         design.m_kind = Kind::DefaultReport;
     design.m_fileName = fileName;
     design.m_mode = Mode::Modify;
@@ -91,9 +95,12 @@ Status ReportDesign::loadSampleRows()
 QString ReportDesign::targetFolder() const
 {
     switch (m_kind) {
-    case Kind::NewReport: return DataRoot::path(DataRoot::kUserDefinedReportsFolder);
-    case Kind::DefaultReport: return DataRoot::path(DataRoot::kCustomReportsFolder);
-    case Kind::None: break;
+    case Kind::NewReport:
+        return DataRoot::path(DataRoot::kUserDefinedReportsFolder);
+    case Kind::DefaultReport:
+        return DataRoot::path(DataRoot::kCustomReportsFolder);
+    case Kind::None:
+        break;
     }
     return {};
 }
@@ -113,8 +120,12 @@ bool ReportDesign::askName()
         const QString fileName = name + QStringLiteral(".rpt");
         if (QFileInfo::exists(folder.filePath(fileName))) {
             const auto answer = prompter().ask(
-                QStringLiteral("A report named \"%1\" exists already. Do you want to replace it?").arg(name),
-                Prompter::Icon::Question, Prompter::Buttons::YesNoDefaultNo, kTitle, Prompter::Answer::No);
+                QStringLiteral("A report named \"%1\" exists already. Do you want to replace it?")
+                    .arg(name),
+                Prompter::Icon::Question,
+                Prompter::Buttons::YesNoDefaultNo,
+                kTitle,
+                Prompter::Answer::No);
             if (answer != Prompter::Answer::Yes)
                 continue;
         }
@@ -128,13 +139,20 @@ bool ReportDesign::save()
     const QString folder = targetFolder();
     if (folder.isEmpty()) {
         reportError("cmdUpdate_Click",
-               SqlError{kReportFileError, QStringLiteral("This report is not in a report folder, so it cannot be saved."), {}});
+                    SqlError{kReportFileError,
+                             QStringLiteral(
+                                 "This report is not in a report folder, so it cannot be saved."),
+                             {}});
         return false;
     }
     for (const char *made : {DataRoot::kUserDefinedReportsFolder, DataRoot::kCustomReportsFolder}) {
         if (!QDir().mkpath(DataRoot::path(made))) {
-            reportError("cmdUpdate_Click",
-                   SqlError{kReportFileError, QStringLiteral("The folder \"%1\" cannot be made.").arg(DataRoot::path(made)), {}});
+            reportError(
+                "cmdUpdate_Click",
+                SqlError{
+                    kReportFileError,
+                    QStringLiteral("The folder \"%1\" cannot be made.").arg(DataRoot::path(made)),
+                    {}});
             return false;
         }
     }
@@ -147,7 +165,8 @@ bool ReportDesign::save()
     const bool first = m_kind == Kind::NewReport && m_mode == Mode::New;
     if (first && !askName())
         return false;
-    const QString target = QDir(folder).filePath(first ? m_fileName : QLatin1Char('@') + m_fileName);
+    const QString target =
+        QDir(folder).filePath(first ? m_fileName : QLatin1Char('@') + m_fileName);
     if (Status saved = m_report->save(target); !saved) {
         m_fileName = first ? previousName : m_fileName;
         reportError("cmdUpdate_Click", saved.error());
@@ -175,8 +194,11 @@ bool ReportDesign::placeSavedFile() const
 
 bool ReportDesign::close()
 {
-    const auto answer = prompter().ask(QStringLiteral("Do you want to save the changes?"), Prompter::Icon::Warning,
-                                       Prompter::Buttons::YesNoCancel, kTitle, Prompter::Answer::Yes);
+    const auto answer = prompter().ask(QStringLiteral("Do you want to save the changes?"),
+                                       Prompter::Icon::Warning,
+                                       Prompter::Buttons::YesNoCancel,
+                                       kTitle,
+                                       Prompter::Answer::Yes);
     if (answer == Prompter::Answer::Cancel)
         return false;
     // A save that fails keeps the window open with the report, so that nothing is lost.

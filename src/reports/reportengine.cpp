@@ -4,7 +4,8 @@
 
 Report::Report(ReportLayout layout)
     : m_layout(std::move(layout))
-{}
+{
+}
 
 bool Report::setText(int section, const QString &name, const QString &text)
 {
@@ -21,8 +22,9 @@ bool Report::setText(int section, const QString &name, const QString &text)
 
 bool Report::setFormula(const QString &formula)
 {
-    static const QRegularExpression form(QStringLiteral(R"re(^\s*formula\s*=\s*"((?:[^"]|"")*)"\s*$)re"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(
+        QStringLiteral(R"re(^\s*formula\s*=\s*"((?:[^"]|"")*)"\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto match = form.match(formula);
     if (!match.hasMatch())
         return false;

@@ -30,17 +30,21 @@ std::optional<QVariant> converted(const QVariant &value, ReportFilter::Kind kind
         return ok ? std::optional<QVariant>(v) : std::nullopt;
     }
     case ReportFilter::Kind::Date: {
-        const QDate d = value.typeId() == QMetaType::QDate ? value.toDate()
-                                                          : QDate::fromString(value.toString().trimmed(), Qt::ISODate);
+        const QDate d = value.typeId() == QMetaType::QDate
+                            ? value.toDate()
+                            : QDate::fromString(value.toString().trimmed(), Qt::ISODate);
         return d.isValid() ? std::optional<QVariant>(Sql::toSqlValue(d)) : std::nullopt;
     }
     }
     return std::nullopt;
 }
 
-bool knownColumn(const QSqlDatabase &db, const QString &column, const QHash<QString, QString> &aliases)
+bool knownColumn(const QSqlDatabase &db,
+                 const QString &column,
+                 const QHash<QString, QString> &aliases)
 {
-    static const QRegularExpression name(QStringLiteral(R"(^([A-Za-z_][A-Za-z0-9_]*)(?:\.([A-Za-z_][A-Za-z0-9_]*))?$)"));
+    static const QRegularExpression name(
+        QStringLiteral(R"(^([A-Za-z_][A-Za-z0-9_]*)(?:\.([A-Za-z_][A-Za-z0-9_]*))?$)"));
     const auto match = name.match(column);
     if (!match.hasMatch())
         return false;
@@ -85,29 +89,35 @@ ReportFilter &ReportFilter::in(const QString &column, const QVariantList &values
     return *this;
 }
 
-ReportFilter &ReportFilter::between(const QString &column, const QVariant &from, const QVariant &to, Kind kind)
+ReportFilter &
+ReportFilter::between(const QString &column, const QVariant &from, const QVariant &to, Kind kind)
 {
     m_conditions << Condition{Op::Between, column, {from, to}, kind};
     return *this;
 }
 
-Result<ReportFilter::Clause> ReportFilter::build(const QSqlDatabase &db, const QHash<QString, QString> &aliases) const
+Result<ReportFilter::Clause> ReportFilter::build(const QSqlDatabase &db,
+                                                 const QHash<QString, QString> &aliases) const
 {
     Clause clause;
     QStringList parts;
     for (const Condition &c : m_conditions) {
         if (!knownColumn(db, c.column, aliases))
-            return filterError(QStringLiteral("The filter names \"%1\", which is not a column of this report.").arg(c.column));
+            return filterError(
+                QStringLiteral("The filter names \"%1\", which is not a column of this report.")
+                    .arg(c.column));
         QVariantList values;
         for (const QVariant &v : c.values) {
             const auto value = converted(v, c.kind);
             if (!value)
-                return filterError(QStringLiteral("The filter value \"%1\" of %2 is not valid.").arg(v.toString(), c.column));
+                return filterError(QStringLiteral("The filter value \"%1\" of %2 is not valid.")
+                                       .arg(v.toString(), c.column));
             values << *value;
         }
         switch (c.op) {
         case Op::Equals:
-            parts << (values[0].isNull() ? c.column + QStringLiteral(" IS NULL") : c.column + QStringLiteral(" = ?"));
+            parts << (values[0].isNull() ? c.column + QStringLiteral(" IS NULL")
+                                         : c.column + QStringLiteral(" = ?"));
             if (!values[0].isNull())
                 clause.binds << values[0];
             break;
@@ -116,8 +126,9 @@ Result<ReportFilter::Clause> ReportFilter::build(const QSqlDatabase &db, const Q
                 parts << QStringLiteral("1 = 0");
                 break;
             }
-            parts << c.column + QStringLiteral(" IN (") + QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                         + QLatin1Char(')');
+            parts << c.column + QStringLiteral(" IN (") +
+                         QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                         QLatin1Char(')');
             clause.binds << values;
             break;
         case Op::Between:

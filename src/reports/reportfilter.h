@@ -20,14 +20,18 @@ public:
 
     explicit ReportFilter(Form form = Form::Where)
         : m_form(form)
-    {}
+    {
+    }
 
     // column = value
     ReportFilter &equals(const QString &column, const QVariant &value, Kind kind = Kind::Text);
     // column IN (values); an empty list matches no row
     ReportFilter &in(const QString &column, const QVariantList &values, Kind kind = Kind::Text);
     // from <= column <= to; a null end leaves that side open
-    ReportFilter &between(const QString &column, const QVariant &from, const QVariant &to, Kind kind = Kind::Text);
+    ReportFilter &between(const QString &column,
+                          const QVariant &from,
+                          const QVariant &to,
+                          Kind kind = Kind::Text);
 
     bool isEmpty() const { return m_conditions.isEmpty(); }
     Form form() const { return m_form; }

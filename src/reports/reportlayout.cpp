@@ -13,23 +13,29 @@ namespace {
 
 constexpr const char *kFormatName = "harvenlode-report";
 
-template<typename E>
-struct Name
+template <typename E> struct Name
 {
     E value;
     const char *text;
 };
 
 const Name<ReportObject::Type> kObjectTypes[] = {
-    {ReportObject::Type::Text, "text"},   {ReportObject::Type::Field, "field"},
-    {ReportObject::Type::Sum, "sum"},     {ReportObject::Type::Count, "count"},
-    {ReportObject::Type::PageNumber, "pageNumber"}, {ReportObject::Type::Formula, "formula"},
-    {ReportObject::Type::Line, "line"},   {ReportObject::Type::Box, "box"},
+    {ReportObject::Type::Text, "text"},
+    {ReportObject::Type::Field, "field"},
+    {ReportObject::Type::Sum, "sum"},
+    {ReportObject::Type::Count, "count"},
+    {ReportObject::Type::PageNumber, "pageNumber"},
+    {ReportObject::Type::Formula, "formula"},
+    {ReportObject::Type::Line, "line"},
+    {ReportObject::Type::Box, "box"},
 };
 const Name<ReportBand::Kind> kBandKinds[] = {
-    {ReportBand::Kind::ReportHeader, "reportHeader"}, {ReportBand::Kind::PageHeader, "pageHeader"},
-    {ReportBand::Kind::GroupHeader, "groupHeader"},   {ReportBand::Kind::Detail, "detail"},
-    {ReportBand::Kind::GroupFooter, "groupFooter"},   {ReportBand::Kind::ReportFooter, "reportFooter"},
+    {ReportBand::Kind::ReportHeader, "reportHeader"},
+    {ReportBand::Kind::PageHeader, "pageHeader"},
+    {ReportBand::Kind::GroupHeader, "groupHeader"},
+    {ReportBand::Kind::Detail, "detail"},
+    {ReportBand::Kind::GroupFooter, "groupFooter"},
+    {ReportBand::Kind::ReportFooter, "reportFooter"},
     {ReportBand::Kind::PageFooter, "pageFooter"},
 };
 const Name<QPageSize::PageSizeId> kPageSizes[] = {
@@ -37,8 +43,7 @@ const Name<QPageSize::PageSizeId> kPageSizes[] = {
 const Name<Qt::Alignment> kAlignments[] = {
     {Qt::AlignLeft, "left"}, {Qt::AlignHCenter, "center"}, {Qt::AlignRight, "right"}};
 
-template<typename E, size_t N>
-const char *nameOf(const Name<E> (&names)[N], E value)
+template <typename E, size_t N> const char *nameOf(const Name<E> (&names)[N], E value)
 {
     for (const auto &n : names) {
         if (n.value == value)
@@ -47,7 +52,7 @@ const char *nameOf(const Name<E> (&names)[N], E value)
     return names[0].text;
 }
 
-template<typename E, size_t N>
+template <typename E, size_t N>
 std::optional<E> valueOf(const Name<E> (&names)[N], const QString &text)
 {
     for (const auto &n : names) {
@@ -59,7 +64,8 @@ std::optional<E> valueOf(const Name<E> (&names)[N], const QString &text)
 
 SqlError layoutError(const QString &what)
 {
-    return SqlError{kReportFileError, QStringLiteral("The report file cannot be used: %1").arg(what), {}};
+    return SqlError{
+        kReportFileError, QStringLiteral("The report file cannot be used: %1").arg(what), {}};
 }
 
 QJsonObject fontJson(const ReportFont &f)
@@ -88,7 +94,10 @@ ReportFont fontOf(const QJsonValue &v, const ReportFont &fallback)
 QJsonObject objectJson(const ReportObject &o, const ReportFont &layoutFont)
 {
     QJsonObject j{{"type", nameOf(kObjectTypes, o.type)},
-                  {"x", o.x}, {"y", o.y}, {"width", o.width}, {"height", o.height}};
+                  {"x", o.x},
+                  {"y", o.y},
+                  {"width", o.width},
+                  {"height", o.height}};
     if (!o.name.isEmpty())
         j["name"] = o.name;
     if (!o.text.isEmpty())
@@ -112,7 +121,8 @@ Result<ReportObject> objectOf(const QJsonObject &j, const ReportFont &layoutFont
 {
     const auto type = valueOf(kObjectTypes, j.value("type").toString());
     if (!type)
-        return layoutError(QStringLiteral("an object of unknown type \"%1\"").arg(j.value("type").toString()));
+        return layoutError(
+            QStringLiteral("an object of unknown type \"%1\"").arg(j.value("type").toString()));
     ReportObject o;
     o.type = *type;
     o.name = j.value("name").toString();
@@ -130,8 +140,9 @@ Result<ReportObject> objectOf(const QJsonObject &j, const ReportFont &layoutFont
     o.grow = j.value("grow").toBool();
     o.font = fontOf(j.value("font"), layoutFont);
     o.lineWidth = j.value("lineWidth").toDouble(0.75);
-    if (o.width < 0 || o.height < 0 || ((o.type == ReportObject::Type::Field || o.type == ReportObject::Type::Sum)
-                                        && o.field.isEmpty()))
+    if (o.width < 0 || o.height < 0 ||
+        ((o.type == ReportObject::Type::Field || o.type == ReportObject::Type::Sum) &&
+         o.field.isEmpty()))
         return layoutError(QStringLiteral("the object \"%1\" is incomplete").arg(o.name));
     return o;
 }
@@ -151,7 +162,8 @@ bool bandsInOrder(const ReportLayout &layout)
     const int groups = int(layout.groups.size());
     int last = -1;
     for (const ReportBand &b : layout.bands) {
-        const bool groupBand = b.kind == ReportBand::Kind::GroupHeader || b.kind == ReportBand::Kind::GroupFooter;
+        const bool groupBand =
+            b.kind == ReportBand::Kind::GroupHeader || b.kind == ReportBand::Kind::GroupFooter;
         if (groupBand && (b.level < 1 || b.level > groups))
             return false;
         const int r = rank(b, groups);
@@ -182,7 +194,8 @@ QByteArray serializeReportLayout(const ReportLayout &layout)
         QJsonArray objects;
         for (const ReportObject &o : b.objects)
             objects.append(objectJson(o, layout.font));
-        QJsonObject band{{"kind", nameOf(kBandKinds, b.kind)}, {"height", b.height}, {"objects", objects}};
+        QJsonObject band{
+            {"kind", nameOf(kBandKinds, b.kind)}, {"height", b.height}, {"objects", objects}};
         if (b.level)
             band["level"] = b.level;
         bands.append(band);
@@ -191,10 +204,15 @@ QByteArray serializeReportLayout(const ReportLayout &layout)
         {"format", kFormatName},
         {"version", ReportLayout::kVersion},
         {"name", layout.name},
-        {"page", QJsonObject{{"size", nameOf(kPageSizes, layout.pageSize)},
-                             {"orientation", layout.orientation == QPageLayout::Landscape ? "landscape" : "portrait"},
-                             {"margins", QJsonArray{layout.margins.left(), layout.margins.top(),
-                                                    layout.margins.right(), layout.margins.bottom()}}}},
+        {"page",
+         QJsonObject{{"size", nameOf(kPageSizes, layout.pageSize)},
+                     {"orientation",
+                      layout.orientation == QPageLayout::Landscape ? "landscape" : "portrait"},
+                     {"margins",
+                      QJsonArray{layout.margins.left(),
+                                 layout.margins.top(),
+                                 layout.margins.right(),
+                                 layout.margins.bottom()}}}},
         {"font", fontJson(layout.font)},
         {"query", layout.query},
         {"groups", groups},
@@ -212,7 +230,8 @@ Result<ReportLayout> parseReportLayout(const QByteArray &text)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return layoutError(QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+        return layoutError(
+            QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     const QJsonObject root = doc.object();
     if (root.value("format").toString() != QLatin1String(kFormatName))
         return layoutError(QStringLiteral("it is not a report layout of this program"));
@@ -227,26 +246,30 @@ Result<ReportLayout> parseReportLayout(const QByteArray &text)
     if (!size)
         return layoutError(QStringLiteral("an unknown paper size"));
     layout.pageSize = *size;
-    layout.orientation = page.value("orientation").toString() == QLatin1String("landscape") ? QPageLayout::Landscape
-                                                                                           : QPageLayout::Portrait;
+    layout.orientation = page.value("orientation").toString() == QLatin1String("landscape")
+                             ? QPageLayout::Landscape
+                             : QPageLayout::Portrait;
     const QJsonArray m = page.value("margins").toArray();
     if (m.size() == 4)
-        layout.margins = QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble());
+        layout.margins =
+            QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble());
     const QSizeF paper = layout.pageLayout().fullRect(QPageLayout::Point).size();
     const QMarginsF &mg = layout.margins;
-    if (mg.left() < 0 || mg.top() < 0 || mg.right() < 0 || mg.bottom() < 0
-        || mg.left() + mg.right() >= paper.width() || mg.top() + mg.bottom() >= paper.height())
+    if (mg.left() < 0 || mg.top() < 0 || mg.right() < 0 || mg.bottom() < 0 ||
+        mg.left() + mg.right() >= paper.width() || mg.top() + mg.bottom() >= paper.height())
         return layoutError(QStringLiteral("its margins leave no room on the paper"));
     layout.font = fontOf(root.value("font"), ReportFont());
     layout.query = root.value("query").toString();
     for (const QJsonValue &g : root.value("groups").toArray()) {
-        const ReportGroup group{g.toObject().value("field").toString(), g.toObject().value("pageBreak").toBool()};
+        const ReportGroup group{g.toObject().value("field").toString(),
+                                g.toObject().value("pageBreak").toBool()};
         if (group.field.isEmpty())
             return layoutError(QStringLiteral("a group without a field"));
         layout.groups.append(group);
     }
     for (const QJsonValue &k : root.value("sort").toArray()) {
-        const ReportSort key{k.toObject().value("field").toString(), k.toObject().value("descending").toBool()};
+        const ReportSort key{k.toObject().value("field").toString(),
+                             k.toObject().value("descending").toBool()};
         if (key.field.isEmpty())
             return layoutError(QStringLiteral("a sort key without a field"));
         layout.sort.append(key);
@@ -255,7 +278,8 @@ Result<ReportLayout> parseReportLayout(const QByteArray &text)
         const QJsonObject bj = bv.toObject();
         const auto kind = valueOf(kBandKinds, bj.value("kind").toString());
         if (!kind)
-            return layoutError(QStringLiteral("a band of unknown kind \"%1\"").arg(bj.value("kind").toString()));
+            return layoutError(
+                QStringLiteral("a band of unknown kind \"%1\"").arg(bj.value("kind").toString()));
         ReportBand band;
         band.kind = *kind;
         band.level = bj.value("level").toInt();
@@ -302,15 +326,19 @@ Result<ReportLayout> loadReportLayout(const QString &path)
                         {}};
     auto layout = parseReportLayout(bytes.value());
     if (!layout)
-        return SqlError{kReportFileError, QStringLiteral("%1 (%2)").arg(layout.error().description, path), {}};
+        return SqlError{
+            kReportFileError, QStringLiteral("%1 (%2)").arg(layout.error().description, path), {}};
     return layout;
 }
 
 Status saveReportLayout(const ReportLayout &layout, const QString &path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serializeReportLayout(layout)) < 0 || !file.commit())
-        return SqlError{kReportFileError, QStringLiteral("The report file \"%1\" cannot be written: %2")
-                                               .arg(path, file.errorString()), {}};
+    if (!file.open(QIODevice::WriteOnly) || file.write(serializeReportLayout(layout)) < 0 ||
+        !file.commit())
+        return SqlError{kReportFileError,
+                        QStringLiteral("The report file \"%1\" cannot be written: %2")
+                            .arg(path, file.errorString()),
+                        {}};
     return success();
 }

@@ -49,7 +49,15 @@ struct ReportObject
 
 struct ReportBand
 {
-    enum class Kind { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, ReportFooter, PageFooter };
+    enum class Kind {
+        ReportHeader,
+        PageHeader,
+        GroupHeader,
+        Detail,
+        GroupFooter,
+        ReportFooter,
+        PageFooter
+    };
     Kind kind = Kind::Detail;
     int level = 0; // group bands: 1 for the outermost group
     double height = 0;
@@ -87,7 +95,8 @@ struct ReportLayout
     ReportFont font;
     QString query; // the stored SELECT of a user-defined layout; empty for the shipped ones
     QList<ReportGroup> groups;
-    QList<ReportSort> sort;  // the layout's own order of the rows; empty: as the statement gives them
+    QList<ReportSort>
+        sort; // the layout's own order of the rows; empty: as the statement gives them
     QList<ReportBand> bands; // in the order of ReportBand::Kind; numbered from 1 as sections
 
     QPageLayout pageLayout() const;

@@ -8,12 +8,13 @@
 
 namespace {
 
-const char *const kInternalLayouts[] = {"rptErrorReport.rpt", "rptServiceHistoryTimesCDate.rpt",
-                                        "rptInventoryPartHistoryCDate.rpt"};
+const char *const kInternalLayouts[] = {
+    "rptErrorReport.rpt", "rptServiceHistoryTimesCDate.rpt", "rptInventoryPartHistoryCDate.rpt"};
 
 bool isInternal(const QString &fileName)
 {
-    return std::any_of(std::begin(kInternalLayouts), std::end(kInternalLayouts),
+    return std::any_of(std::begin(kInternalLayouts),
+                       std::end(kInternalLayouts),
                        [&](const char *name) { return fileName == QLatin1String(name); });
 }
 
@@ -29,7 +30,8 @@ QString withoutExtension(const QFileInfo &file)
 
 QFileInfoList filesIn(const char *folder)
 {
-    return QDir(DataRoot::path(folder)).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return QDir(DataRoot::path(folder))
+        .entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace

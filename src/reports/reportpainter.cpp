@@ -18,7 +18,8 @@ void drawText(QPainter &painter, const PageItem &item, const QFontMetricsF &metr
 {
     const double width = metrics.horizontalAdvance(item.text);
     if (width > item.rect.width() + 0.01) {
-        painter.drawText(item.rect, int(item.align | Qt::AlignVCenter | Qt::TextSingleLine), item.text);
+        painter.drawText(
+            item.rect, int(item.align | Qt::AlignVCenter | Qt::TextSingleLine), item.text);
         return;
     }
     double x = item.rect.left();
@@ -26,7 +27,8 @@ void drawText(QPainter &painter, const PageItem &item, const QFontMetricsF &metr
         x = item.rect.right() - width;
     else if (item.align & Qt::AlignHCenter)
         x += (item.rect.width() - width) / 2;
-    const double baseline = item.rect.top() + (item.rect.height() - metrics.height()) / 2 + metrics.ascent();
+    const double baseline =
+        item.rect.top() + (item.rect.height() - metrics.height()) / 2 + metrics.ascent();
     painter.drawText(QPointF(x, baseline), item.text);
 }
 
@@ -73,14 +75,17 @@ Status paintReport(QPagedPaintDevice &device, const PageModel &model)
 {
     const QPageLayout &layout = model.pageLayout;
     if (!device.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF())))
-        return printError(QStringLiteral("The paper size of the report cannot be set on this printer."));
+        return printError(
+            QStringLiteral("The paper size of the report cannot be set on this printer."));
     QPainter painter;
     if (!painter.begin(&device))
-        return printError(QStringLiteral("The report cannot be printed: the printer or file is not available."));
+        return printError(
+            QStringLiteral("The report cannot be printed: the printer or file is not available."));
     for (int page = 0; page < model.pageCount(); ++page) {
         if (page > 0 && !device.newPage()) {
             painter.end();
-            return printError(QStringLiteral("The report cannot be printed: a new page was refused."));
+            return printError(
+                QStringLiteral("The report cannot be printed: a new page was refused."));
         }
         paintReportPage(painter, model, page, device.logicalDpiX(), device.logicalDpiY());
     }
@@ -107,7 +112,8 @@ Status writeReportPdf(const PageModel &model, const QString &path, const QString
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return printError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+        return printError(
+            QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(72);
@@ -118,6 +124,7 @@ Status writeReportPdf(const PageModel &model, const QString &path, const QString
             return painted;
     }
     if (!file.commit())
-        return printError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+        return printError(
+            QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
     return success();
 }

@@ -77,9 +77,10 @@ bool RunReport(const ReportRequest &request)
         *gCaptured = request;
         return false;
     }
-    const QString path = request.shippedOnly
-                             ? QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(request.fileName)
-                             : reportFilePath(request.fileName);
+    const QString path =
+        request.shippedOnly
+            ? QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(request.fileName)
+            : reportFilePath(request.fileName);
     auto opened = gcrxApp().openReport(path);
     if (!opened)
         return report(request, opened.error());
@@ -91,8 +92,11 @@ bool RunReport(const ReportRequest &request)
         wait.restore();
         if (!filterRefused(request, rows.error()))
             return report(request, rows.error());
-        const auto answer = prompter().ask(request.filterQuestion, Prompter::Icon::Information,
-                                           Prompter::Buttons::YesNo, {}, Prompter::Answer::Yes);
+        const auto answer = prompter().ask(request.filterQuestion,
+                                           Prompter::Icon::Information,
+                                           Prompter::Buttons::YesNo,
+                                           {},
+                                           Prompter::Answer::Yes);
         if (answer != Prompter::Answer::Yes)
             return false;
         wait.show();
@@ -110,7 +114,8 @@ bool RunReport(const ReportRequest &request)
     rpt.setData(std::move(rows.value()));
     // A failed read of the option is reported (and reads as an empty name): no wait pointer then.
     wait.restore();
-    rpt.setText(request.companyNameSection, QStringLiteral("lblCompanyName"),
+    rpt.setText(request.companyNameSection,
+                QStringLiteral("lblCompanyName"),
                 GetOption(QLatin1String(OptionKey::CompanyName), false));
     for (const ReportText &text : request.texts)
         rpt.setText(text.section, text.object, text.text);
@@ -164,15 +169,17 @@ QString InstallReports()
         const QString target = QDir(folder).filePath(name);
         const QString part = DbFiles::temporaryBeside(target, "new");
         QFile::remove(part);
-        if (!QFile::copy(shipped.filePath(name), part)
-            || !QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                                | QFileDevice::ReadOther)) {
+        if (!QFile::copy(shipped.filePath(name), part) ||
+            !QFile::setPermissions(part,
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
             QFile::remove(part);
             return QStringLiteral("The report layout \"%1\" cannot be written.").arg(target);
         }
         if (const auto failure = DbFiles::replaceFile(part, target)) {
             QFile::remove(part);
-            return QStringLiteral("The report layout \"%1\" cannot be written: %2").arg(target, failure->description);
+            return QStringLiteral("The report layout \"%1\" cannot be written: %2")
+                .arg(target, failure->description);
         }
     }
     return {};

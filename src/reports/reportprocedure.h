@@ -24,15 +24,16 @@ struct ReportText
     QString text;
 };
 
-inline constexpr const char *kNoRecordsMetMessage = "No records met the conditions that were specified.";
+inline constexpr const char *kNoRecordsMetMessage =
+    "No records met the conditions that were specified.";
 inline constexpr const char *kNoRecordsFoundMessage = "No records found.";
 
 // What one report procedure brings to the common mechanism.
 struct ReportRequest
 {
-    QString procedure;            // the name handed to HandleError
-    QString fileName;             // "rptEquipmentList.rpt"
-    int companyNameSection = 2;   // the section holding "lblCompanyName"
+    QString procedure;          // the name handed to HandleError
+    QString fileName;           // "rptEquipmentList.rpt"
+    int companyNameSection = 2; // the section holding "lblCompanyName"
     // The statement to run; an error stands for a filter the database cannot use.
     Result<ReportStatement> statement = ReportStatement{};
     // With a filter: the statement without it, run after Yes to `filterQuestion`.

@@ -43,7 +43,8 @@ bool ShowInventoryPartUsage(const ReportFilter &filter);
 // open work orders will take from it.
 enum class ReorderStock { OnHand, LessWorkOrders };
 // Active tracked parts below their minimum, further filtered (And form).
-bool ShowInventoryReOrderReport(const ReportFilter &filter, ReorderStock stock = ReorderStock::OnHand);
+bool ShowInventoryReOrderReport(const ReportFilter &filter,
+                                ReorderStock stock = ReorderStock::OnHand);
 // Tracked parts (And form), by part number.
 bool ShowInventoryReport(const ReportFilter &filter);
 
@@ -87,7 +88,8 @@ bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary =
 // order with its labour and its parts' cost, each line's labour counted once (summary).
 ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool summary);
 // The same for the posted lines a condition of the program's own selects (text with ? for its
-// bound values, on tblWOServiceUsedHistory and tblEquipment); an empty condition selects every line.
+// bound values, on tblWOServiceUsedHistory and tblEquipment); an empty condition selects every
+// line.
 ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool summary);
 
 // --- Part history, suppliers, employees, utilisation, dates ----------------------------------
@@ -102,7 +104,9 @@ bool ShowInventoryOrderForUpcommingServicesReport(const ReportFilter &filter);
 void ShowSupplierReport(const ReportFilter &filter);
 void ShowEmployeeReport(const ReportFilter &filter);
 // One unit's readings with the rise since the reading before of the same meter kind.
-bool ShowEquipmentUtilizationSingle(const ReportFilter &filter, const QString &dateRange, const QString &startDate);
+bool ShowEquipmentUtilizationSingle(const ReportFilter &filter,
+                                    const QString &dateRange,
+                                    const QString &startDate);
 // Hour-meter use per unit (And form).
 bool ShowEquipmentUtilization(const ReportFilter &filter, const QString &dateRange);
 // The units' inspection and licence-renewal dates. True also without rows.

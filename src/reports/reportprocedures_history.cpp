@@ -59,7 +59,8 @@ void ShowErrorList()
         HandleError(QLatin1String(kReportPreviewModule), procedure, rows.error());
         return;
     }
-    const QString shipped = QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptErrorReport.rpt"));
+    const QString shipped = QDir(DataRoot::path(DataRoot::kReportsFolder))
+                                .filePath(QStringLiteral("rptErrorReport.rpt"));
     if (!QFileInfo(shipped).isFile()) {
         prompter().inform(QStringLiteral("Report not found."));
         return;
@@ -77,10 +78,12 @@ void ShowErrorList()
 
 ReportStatement ErrorListStatement()
 {
-    return {QStringLiteral("SELECT ErrNumber AS ErrNumber, LineNumber AS LineNumber, ModuleName AS ModuleName, "
-                           "ProcedureName AS ProcedureName, ErrDescription AS ErrDescription, UserMsg AS UserMsg, "
-                           "ErrDateTime AS ErrDateTime FROM tblErrorList ORDER BY ErrDateTime ASC"),
-            {}};
+    return {
+        QStringLiteral(
+            "SELECT ErrNumber AS ErrNumber, LineNumber AS LineNumber, ModuleName AS ModuleName, "
+            "ProcedureName AS ProcedureName, ErrDescription AS ErrDescription, UserMsg AS UserMsg, "
+            "ErrDateTime AS ErrDateTime FROM tblErrorList ORDER BY ErrDateTime ASC"),
+        {}};
 }
 
 void ShowUserDefinedReport(const QString &path)
@@ -113,41 +116,55 @@ bool ShowWorkorderReport(const ReportStatement &statement, int groupWo)
 ReportStatement WorkorderPrintStatement(const QList<qint64> &workOrders, bool byCrew)
 {
     QString sql =
-        QStringLiteral("SELECT tblWorkorder.WorkorderNo, tblEquipment.UnitNo, tblEquipment.VehicleColor, ")
-        + crewText(QStringLiteral("ECrew.CrewID"), QStringLiteral("ECrew"), QStringLiteral("   ")) + QStringLiteral(" AS ECrewNumber, tblEquipment.EquipmentName, "
-          "EquipmentType.ItemName AS EquipmentType, EquipmentMake.ItemName AS EquipmentMake, "
-          "EquipmentModel.ItemName AS EquipmentModel, tblEquipment.BeginingHub, "
-          "tblSite.SiteName, tblLocation.LocationName, "
-          "tblWoServiceUsed.Name, tblWoServiceUsed.NextScheduledDate, ")
-        + crewText(QStringLiteral("tblCrew.CrewID"), QStringLiteral("tblCrew"), QStringLiteral("   ")) + QStringLiteral(" AS CrewNumber, "
-          "tblWoServiceUsed.LaborEstimate, tblWoServiceUsed.CostEstimate, tblWoPartUsed.PartID, "
-          "tblPart.Description, tblWoPartUsed.Price, tblWoPartUsed.QuantityRequired, "
-          "tblWoServiceUsed.Note, tblWoServiceUsed.StartTime, tblWoServiceUsed.EndTime, "
-          "tblWoServiceUsed.CountValue, tblWoServiceUsed.NServiceUsedID "
-          "FROM ((((((((((tblWorkorder LEFT JOIN tblWoServiceUsed ON tblWorkorder.WorkorderNo = tblWoServiceUsed.WorkOrderNo) "
-          "LEFT JOIN tblWoPartUsed ON tblWoServiceUsed.NServiceUsedID = tblWoPartUsed.ServiceUsedID) "
-          "LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID) "
-          "LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID) "
-          "LEFT JOIN tblLocation ON tblEquipment.LocationID = tblLocation.LocationID) "
-          "LEFT JOIN tblIndicator AS EquipmentMake ON tblEquipment.EquipmentMake = EquipmentMake.ItemID) "
-          "LEFT JOIN tblIndicator AS EquipmentModel ON tblEquipment.EquipmentModel = EquipmentModel.ItemID) "
-          "LEFT JOIN tblIndicator AS EquipmentType ON tblEquipment.EquipmentType = EquipmentType.ItemID) "
-          "LEFT JOIN tblCrew ON tblWoServiceUsed.CrewID = tblCrew.CrewID) "
-          "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID) "
-          "LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
-          "WHERE tblWorkorder.WorkorderNo IN (");
+        QStringLiteral(
+            "SELECT tblWorkorder.WorkorderNo, tblEquipment.UnitNo, tblEquipment.VehicleColor, ") +
+        crewText(QStringLiteral("ECrew.CrewID"), QStringLiteral("ECrew"), QStringLiteral("   ")) +
+        QStringLiteral(
+            " AS ECrewNumber, tblEquipment.EquipmentName, "
+            "EquipmentType.ItemName AS EquipmentType, EquipmentMake.ItemName AS EquipmentMake, "
+            "EquipmentModel.ItemName AS EquipmentModel, tblEquipment.BeginingHub, "
+            "tblSite.SiteName, tblLocation.LocationName, "
+            "tblWoServiceUsed.Name, tblWoServiceUsed.NextScheduledDate, ") +
+        crewText(
+            QStringLiteral("tblCrew.CrewID"), QStringLiteral("tblCrew"), QStringLiteral("   ")) +
+        QStringLiteral(
+            " AS CrewNumber, "
+            "tblWoServiceUsed.LaborEstimate, tblWoServiceUsed.CostEstimate, tblWoPartUsed.PartID, "
+            "tblPart.Description, tblWoPartUsed.Price, tblWoPartUsed.QuantityRequired, "
+            "tblWoServiceUsed.Note, tblWoServiceUsed.StartTime, tblWoServiceUsed.EndTime, "
+            "tblWoServiceUsed.CountValue, tblWoServiceUsed.NServiceUsedID "
+            "FROM ((((((((((tblWorkorder LEFT JOIN tblWoServiceUsed ON tblWorkorder.WorkorderNo = "
+            "tblWoServiceUsed.WorkOrderNo) "
+            "LEFT JOIN tblWoPartUsed ON tblWoServiceUsed.NServiceUsedID = "
+            "tblWoPartUsed.ServiceUsedID) "
+            "LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID) "
+            "LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID) "
+            "LEFT JOIN tblLocation ON tblEquipment.LocationID = tblLocation.LocationID) "
+            "LEFT JOIN tblIndicator AS EquipmentMake ON tblEquipment.EquipmentMake = "
+            "EquipmentMake.ItemID) "
+            "LEFT JOIN tblIndicator AS EquipmentModel ON tblEquipment.EquipmentModel = "
+            "EquipmentModel.ItemID) "
+            "LEFT JOIN tblIndicator AS EquipmentType ON tblEquipment.EquipmentType = "
+            "EquipmentType.ItemID) "
+            "LEFT JOIN tblCrew ON tblWoServiceUsed.CrewID = tblCrew.CrewID) "
+            "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID) "
+            "LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
+            "WHERE tblWorkorder.WorkorderNo IN (");
     ReportStatement statement;
     for (qint64 number : workOrders)
         statement.binds << number;
-    sql += workOrders.isEmpty() ? QStringLiteral("NULL") : QStringList(workOrders.size(), QStringLiteral("?")).join(QLatin1Char(','));
-    sql += QStringLiteral(") AND NOT (tblWoServiceUsed.Skip <> 0 OR tblWoServiceUsed.Completed <> 0) ORDER BY ");
+    sql += workOrders.isEmpty()
+               ? QStringLiteral("NULL")
+               : QStringList(workOrders.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    sql += QStringLiteral(
+        ") AND NOT (tblWoServiceUsed.Skip <> 0 OR tblWoServiceUsed.Completed <> 0) ORDER BY ");
     if (byCrew)
         sql += QStringLiteral("ECrewNumber, ");
-    sql += QStringLiteral("tblWorkorder.WorkorderNo, tblWoServiceUsed.NServiceUsedID, tblWoPartUsed.PartID");
+    sql += QStringLiteral(
+        "tblWorkorder.WorkorderNo, tblWoServiceUsed.NServiceUsedID, tblWoPartUsed.PartID");
     statement.sql = sql;
     return statement;
 }
-
 
 bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary)
 {
@@ -160,8 +177,10 @@ ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool 
     ReportStatement condition;
     for (qint64 number : workOrders)
         condition.binds << number;
-    const QString list = workOrders.isEmpty() ? QStringLiteral("NULL")
-                                              : QStringList(workOrders.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    const QString list =
+        workOrders.isEmpty()
+            ? QStringLiteral("NULL")
+            : QStringList(workOrders.size(), QStringLiteral("?")).join(QLatin1Char(','));
     condition.sql = QStringLiteral("tblWOServiceUsedHistory.WorkorderNo IN (%1)").arg(list);
     return WorkorderHistoryStatement(condition, summary);
 }
@@ -170,53 +189,81 @@ ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool
 {
     ReportStatement statement;
     statement.binds = condition.binds;
-    const QString where = condition.sql.isEmpty() ? QString() : QStringLiteral("WHERE ") + condition.sql + QLatin1Char(' ');
+    const QString where = condition.sql.isEmpty()
+                              ? QString()
+                              : QStringLiteral("WHERE ") + condition.sql + QLatin1Char(' ');
     if (summary) {
         // Each line's labour once and its parts' cost by quantity used summed (a skipped line's
         // as nothing spent), then the lines summed per work order.
-        statement.sql = QStringLiteral(
-            "SELECT line.WorkOrderNo AS WorkOrderNo, line.UnitNo AS UnitNo, SUM(line.CostEstimate) AS SumOfCostEstimate, "
-            "SUM(line.PartCost) AS SumOfPrice, line.Description AS Description, line.EquipmentName AS EquipmentName "
-            "FROM (SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkOrderNo, tblEquipment.UnitNo AS UnitNo, "
-            "%2 AS CostEstimate, %3 AS PartCost, "
-            "tblCrew.Description AS Description, tblEquipment.EquipmentName AS EquipmentName "
-            "FROM (tblWOServiceUsedHistory LEFT JOIN tblEquipment ON tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID) "
-            "LEFT JOIN tblCrew ON tblWOServiceUsedHistory.CrewID = tblCrew.CrewID "
-            "%1) AS line "
-            "GROUP BY line.WorkOrderNo, line.UnitNo, line.Description, line.EquipmentName "
-            "ORDER BY line.WorkOrderNo")
-                            .arg(where, performedCost(QStringLiteral("tblWOServiceUsedHistory.CostEstimate")),
-                                 performedCost(QStringLiteral(
-                                     "(SELECT SUM(tblWoPartHistory.QuantityUsed * tblWoPartHistory.Price) FROM tblWoPartHistory "
-                                     "WHERE tblWoPartHistory.ServiceusedID = tblWOServiceUsedHistory.ServiceUsedID)")));
+        statement.sql =
+            QStringLiteral(
+                "SELECT line.WorkOrderNo AS WorkOrderNo, line.UnitNo AS UnitNo, "
+                "SUM(line.CostEstimate) AS SumOfCostEstimate, "
+                "SUM(line.PartCost) AS SumOfPrice, line.Description AS Description, "
+                "line.EquipmentName AS EquipmentName "
+                "FROM (SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkOrderNo, "
+                "tblEquipment.UnitNo AS UnitNo, "
+                "%2 AS CostEstimate, %3 AS PartCost, "
+                "tblCrew.Description AS Description, tblEquipment.EquipmentName AS EquipmentName "
+                "FROM (tblWOServiceUsedHistory LEFT JOIN tblEquipment ON "
+                "tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID) "
+                "LEFT JOIN tblCrew ON tblWOServiceUsedHistory.CrewID = tblCrew.CrewID "
+                "%1) AS line "
+                "GROUP BY line.WorkOrderNo, line.UnitNo, line.Description, line.EquipmentName "
+                "ORDER BY line.WorkOrderNo")
+                .arg(where,
+                     performedCost(QStringLiteral("tblWOServiceUsedHistory.CostEstimate")),
+                     performedCost(QStringLiteral("(SELECT SUM(tblWoPartHistory.QuantityUsed * "
+                                                  "tblWoPartHistory.Price) FROM tblWoPartHistory "
+                                                  "WHERE tblWoPartHistory.ServiceusedID = "
+                                                  "tblWOServiceUsedHistory.ServiceUsedID)")));
         return statement;
     }
-    statement.sql = QStringLiteral(
-        "SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkOrderNo, tblEquipment.UnitNo AS UnitNo, "
-        "tblEquipment.EquipmentName AS EquipmentName, tblSite.SiteName AS SiteName, tblLocation.LocationName AS LocationName, "
-        "tblEquipmentModel.ItemName AS EquipmentModel, tblEquipmentType.ItemName AS EquipmentType, "
-        "tblEquipmentMake.ItemName AS EquipmentMake, tblCrew.Description AS Assigncrew, "
-        "tblWOServiceUsedHistory.ServiceName AS Servicename, tblWOServiceUsedHistory.ServiceUsedID AS ServiceUSedID, "
-        "tblWOServiceUsedHistory.NextScheduleddate AS NextScheduledDate, tblServiceCrew.Description AS ServiceCrew, "
-        "tblWOServiceUsedHistory.CostEstimate AS CostEstimate, tblWOServiceUsedHistory.LaborEstimate AS LaborEstimate, "
-        "tblWOServiceUsedHistory.StartTime AS StartTime, tblWOServiceUsedHistory.EndTime AS EndTime, "
-        "tblWOServiceUsedHistory.CountValue AS CountValue, tblWOServiceUsedHistory.CompleteDate AS Completedate, "
-        "tblWOServiceUsedHistory.Note AS Note, tblWoPartHistory.PartID AS PartID, tblWoPartHistory.Description AS Description, "
-        "tblWoPartHistory.Price AS Price, tblWoPartHistory.QuantityRequired AS QuantityRequired, "
-        "tblWoPartHistory.QuantityUsed AS QuantityUsed, tblWoPartHistory.QuantityUsed * tblWoPartHistory.Price AS PartCost, "
-        "tblWOServiceUsedHistory.Skip AS Skip "
-        "FROM ((((((((tblWOServiceUsedHistory LEFT JOIN tblEquipment ON tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID) "
-        "LEFT JOIN tblIndicator AS tblEquipmentType ON tblEquipment.EquipmentType = tblEquipmentType.ItemID) "
-        "LEFT JOIN tblIndicator AS tblEquipmentMake ON tblEquipment.EquipmentMake = tblEquipmentMake.ItemID) "
-        "LEFT JOIN tblIndicator AS tblEquipmentModel ON tblEquipment.EquipmentModel = tblEquipmentModel.ItemID) "
-        "LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID) "
-        "LEFT JOIN tblLocation ON tblEquipment.LocationID = tblLocation.LocationID) "
-        "LEFT JOIN tblWoPartHistory ON tblWOServiceUsedHistory.ServiceUsedID = tblWoPartHistory.ServiceusedID) "
-        "LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID) "
-        "LEFT JOIN tblCrew AS tblServiceCrew ON tblWOServiceUsedHistory.CrewID = tblServiceCrew.CrewID "
-        "%1"
-        "ORDER BY tblWOServiceUsedHistory.WorkorderNo, tblWOServiceUsedHistory.ServiceUsedID, tblWoPartHistory.PartID")
-                        .arg(where);
+    statement.sql =
+        QStringLiteral(
+            "SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkOrderNo, tblEquipment.UnitNo AS "
+            "UnitNo, "
+            "tblEquipment.EquipmentName AS EquipmentName, tblSite.SiteName AS SiteName, "
+            "tblLocation.LocationName AS LocationName, "
+            "tblEquipmentModel.ItemName AS EquipmentModel, tblEquipmentType.ItemName AS "
+            "EquipmentType, "
+            "tblEquipmentMake.ItemName AS EquipmentMake, tblCrew.Description AS Assigncrew, "
+            "tblWOServiceUsedHistory.ServiceName AS Servicename, "
+            "tblWOServiceUsedHistory.ServiceUsedID AS ServiceUSedID, "
+            "tblWOServiceUsedHistory.NextScheduleddate AS NextScheduledDate, "
+            "tblServiceCrew.Description AS ServiceCrew, "
+            "tblWOServiceUsedHistory.CostEstimate AS CostEstimate, "
+            "tblWOServiceUsedHistory.LaborEstimate AS LaborEstimate, "
+            "tblWOServiceUsedHistory.StartTime AS StartTime, tblWOServiceUsedHistory.EndTime AS "
+            "EndTime, "
+            "tblWOServiceUsedHistory.CountValue AS CountValue, "
+            "tblWOServiceUsedHistory.CompleteDate AS Completedate, "
+            "tblWOServiceUsedHistory.Note AS Note, tblWoPartHistory.PartID AS PartID, "
+            "tblWoPartHistory.Description AS Description, "
+            "tblWoPartHistory.Price AS Price, tblWoPartHistory.QuantityRequired AS "
+            "QuantityRequired, "
+            "tblWoPartHistory.QuantityUsed AS QuantityUsed, tblWoPartHistory.QuantityUsed * "
+            "tblWoPartHistory.Price AS PartCost, "
+            "tblWOServiceUsedHistory.Skip AS Skip "
+            "FROM ((((((((tblWOServiceUsedHistory LEFT JOIN tblEquipment ON "
+            "tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID) "
+            "LEFT JOIN tblIndicator AS tblEquipmentType ON tblEquipment.EquipmentType = "
+            "tblEquipmentType.ItemID) "
+            "LEFT JOIN tblIndicator AS tblEquipmentMake ON tblEquipment.EquipmentMake = "
+            "tblEquipmentMake.ItemID) "
+            "LEFT JOIN tblIndicator AS tblEquipmentModel ON tblEquipment.EquipmentModel = "
+            "tblEquipmentModel.ItemID) "
+            "LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID) "
+            "LEFT JOIN tblLocation ON tblEquipment.LocationID = tblLocation.LocationID) "
+            "LEFT JOIN tblWoPartHistory ON tblWOServiceUsedHistory.ServiceUsedID = "
+            "tblWoPartHistory.ServiceusedID) "
+            "LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID) "
+            "LEFT JOIN tblCrew AS tblServiceCrew ON tblWOServiceUsedHistory.CrewID = "
+            "tblServiceCrew.CrewID "
+            "%1"
+            "ORDER BY tblWOServiceUsedHistory.WorkorderNo, tblWOServiceUsedHistory.ServiceUsedID, "
+            "tblWoPartHistory.PartID")
+            .arg(where);
     return statement;
 }
 
@@ -249,7 +296,9 @@ void ShowEmployeeReport(const ReportFilter &filter)
     runReport(ReportId::Employee, filter);
 }
 
-bool ShowEquipmentUtilizationSingle(const ReportFilter &filter, const QString &dateRange, const QString &startDate)
+bool ShowEquipmentUtilizationSingle(const ReportFilter &filter,
+                                    const QString &dateRange,
+                                    const QString &startDate)
 {
     return runReport(ReportId::EquipmentUtilizationSingle,
                      filter,

@@ -4,15 +4,16 @@
 
 #include <QGraphicsView>
 #include <QHBoxLayout>
-#include <QScrollBar>
 #include <QLabel>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QToolButton *toolButton(const QString &name, const QString &text, const QString &tip, QWidget *parent)
+QToolButton *
+toolButton(const QString &name, const QString &text, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -36,13 +37,20 @@ ReportViewer::ReportViewer(QWidget *parent)
 {
     m_printer.setFullPage(true);
 
-    auto *first = toolButton(QStringLiteral("cmdFirstPage"), QStringLiteral("|<"), tr("First page"), this);
-    auto *previous = toolButton(QStringLiteral("cmdPreviousPage"), QStringLiteral("<"), tr("Previous page"), this);
-    auto *next = toolButton(QStringLiteral("cmdNextPage"), QStringLiteral(">"), tr("Next page"), this);
-    auto *last = toolButton(QStringLiteral("cmdLastPage"), QStringLiteral(">|"), tr("Last page"), this);
-    auto *zoomIn = toolButton(QStringLiteral("cmdZoomIn"), QStringLiteral("+"), tr("Zoom in"), this);
-    auto *zoomOut = toolButton(QStringLiteral("cmdZoomOut"), QStringLiteral("-"), tr("Zoom out"), this);
-    auto *actual = toolButton(QStringLiteral("cmdZoom100"), QStringLiteral("100%"), tr("Actual size"), this);
+    auto *first =
+        toolButton(QStringLiteral("cmdFirstPage"), QStringLiteral("|<"), tr("First page"), this);
+    auto *previous = toolButton(
+        QStringLiteral("cmdPreviousPage"), QStringLiteral("<"), tr("Previous page"), this);
+    auto *next =
+        toolButton(QStringLiteral("cmdNextPage"), QStringLiteral(">"), tr("Next page"), this);
+    auto *last =
+        toolButton(QStringLiteral("cmdLastPage"), QStringLiteral(">|"), tr("Last page"), this);
+    auto *zoomIn =
+        toolButton(QStringLiteral("cmdZoomIn"), QStringLiteral("+"), tr("Zoom in"), this);
+    auto *zoomOut =
+        toolButton(QStringLiteral("cmdZoomOut"), QStringLiteral("-"), tr("Zoom out"), this);
+    auto *actual =
+        toolButton(QStringLiteral("cmdZoom100"), QStringLiteral("100%"), tr("Actual size"), this);
     m_pageText = new QLabel(this);
     m_pageText->setObjectName(QStringLiteral("lblPage"));
     // Made after the tool buttons, which come first in the Tab order as they stand above it.
@@ -60,9 +68,14 @@ ReportViewer::ReportViewer(QWidget *parent)
     connect(actual, &QToolButton::clicked, this, [this] { setZoom(100); });
 
     m_toolRow = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(previous),
-                       static_cast<QWidget *>(m_pageText), static_cast<QWidget *>(next), static_cast<QWidget *>(last),
-                       static_cast<QWidget *>(zoomOut), static_cast<QWidget *>(actual), static_cast<QWidget *>(zoomIn)})
+    for (QWidget *w : {static_cast<QWidget *>(first),
+                       static_cast<QWidget *>(previous),
+                       static_cast<QWidget *>(m_pageText),
+                       static_cast<QWidget *>(next),
+                       static_cast<QWidget *>(last),
+                       static_cast<QWidget *>(zoomOut),
+                       static_cast<QWidget *>(actual),
+                       static_cast<QWidget *>(zoomIn)})
         m_toolRow->addWidget(w);
     m_toolRow->addStretch();
     auto *layout = new QVBoxLayout(this);

@@ -37,12 +37,13 @@ const QString kRowSql = QStringLiteral(
     "NextScheduledCount, LastDatePerformed, LastDateScheduled, "
     "(SELECT c.CountValue %1) AS LatestCount, (SELECT c.ChangeDate %1) AS LatestDate "
     "FROM tblServiceUsed WHERE ServiceUsedID = ?");
-const QString kLatestReading = QStringLiteral(
-    "FROM tblEquipmentCount c WHERE c.EquipmentID = tblServiceUsed.EquipmentID AND c.CountType = %1 "
-    "ORDER BY c.ChangeDate DESC, c.CountValue DESC LIMIT 1");
-const QString kMeterWord = QStringLiteral(
-    "CASE tblServiceUsed.Period WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' "
-    "WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END");
+const QString kLatestReading =
+    QStringLiteral("FROM tblEquipmentCount c WHERE c.EquipmentID = tblServiceUsed.EquipmentID AND "
+                   "c.CountType = %1 "
+                   "ORDER BY c.ChangeDate DESC, c.CountValue DESC LIMIT 1");
+const QString kMeterWord =
+    QStringLiteral("CASE tblServiceUsed.Period WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' "
+                   "WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END");
 
 // PostgreSQL types the CASE as text, whose comparison with the caseless column would tell
 // letter case apart and miss the column's index.
@@ -73,11 +74,11 @@ enum RowColumn {
 
 // Only asked for when an empty pattern set is told to the user. Every attached service has a
 // row here even when its unit is gone.
-const QString kDetailsSql = QStringLiteral(
-    "SELECT tblEquipment.EquipmentName, tblEquipment.UnitNo, tblServiceUsed.JobNo, "
-    "tblServiceUsed.Name FROM tblServiceUsed LEFT JOIN tblEquipment "
-    "ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
-    "WHERE tblServiceUsed.ServiceUsedID = ?");
+const QString kDetailsSql =
+    QStringLiteral("SELECT tblEquipment.EquipmentName, tblEquipment.UnitNo, tblServiceUsed.JobNo, "
+                   "tblServiceUsed.Name FROM tblServiceUsed LEFT JOIN tblEquipment "
+                   "ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
+                   "WHERE tblServiceUsed.ServiceUsedID = ?");
 
 SqlError report(const QString &module, const QString &procedure, int number, const QString &text)
 {
@@ -105,7 +106,8 @@ class RuleReader
 public:
     explicit RuleReader(const RowSet &row)
         : m_row(row)
-    {}
+    {
+    }
 
     const std::optional<ErrorReport> &error() const { return m_error; }
 
@@ -128,14 +130,10 @@ public:
     }
 
     // A number whose NULL counts as 0.
-    double optionalNumber(int column)
-    {
-        return m_row.value(column).isNull() ? 0 : number(column);
-    }
+    double optionalNumber(int column) { return m_row.value(column).isNull() ? 0 : number(column); }
 
     // A slot is set only by the value 1.
-    template<size_t N>
-    void flags(std::array<bool, N> &set, int firstColumn)
+    template <size_t N> void flags(std::array<bool, N> &set, int firstColumn)
     {
         for (size_t slot = 1; slot < N; ++slot)
             set[slot] = number(firstColumn + int(slot) - 1) == 1;
@@ -166,9 +164,11 @@ private:
     void fail(int number, const QString &text, int column)
     {
         if (!m_error)
-            m_error = ErrorReport{kGeneralFunction, kProcedure, number,
-                                  text + QStringLiteral(" (") + m_row.columns().value(column)
-                                      + QLatin1Char(')'),
+            m_error = ErrorReport{kGeneralFunction,
+                                  kProcedure,
+                                  number,
+                                  text + QStringLiteral(" (") + m_row.columns().value(column) +
+                                      QLatin1Char(')'),
                                   0};
     }
 
@@ -240,16 +240,16 @@ QString emptySetText(EmptyPatternSet set, const RowSet &details)
         what = QStringLiteral("DOW(day of the week)");
         break;
     }
-    return QStringLiteral("Service \"") + jobNo + QStringLiteral("\" doesn't have any ") + what
-           + QStringLiteral(" selected in service schedule, ")
-           + QStringLiteral("system can not\ncalculate the next schedule date.\n")
-           + QStringLiteral("Service detail is given below.\n")
-           + QStringLiteral("Unit No : - ") + details.value(QStringLiteral("UnitNo")).toString()
-           + QLatin1Char('\n') + QStringLiteral("Equipment Name : - ")
-           + details.value(QStringLiteral("EquipmentName")).toString() + QLatin1Char('\n')
-           + QStringLiteral("Service Job No : - ") + jobNo + QLatin1Char('\n')
-           + QStringLiteral("Service Description : - ")
-           + details.value(QStringLiteral("Name")).toString();
+    return QStringLiteral("Service \"") + jobNo + QStringLiteral("\" doesn't have any ") + what +
+           QStringLiteral(" selected in service schedule, ") +
+           QStringLiteral("system can not\ncalculate the next schedule date.\n") +
+           QStringLiteral("Service detail is given below.\n") + QStringLiteral("Unit No : - ") +
+           details.value(QStringLiteral("UnitNo")).toString() + QLatin1Char('\n') +
+           QStringLiteral("Equipment Name : - ") +
+           details.value(QStringLiteral("EquipmentName")).toString() + QLatin1Char('\n') +
+           QStringLiteral("Service Job No : - ") + jobNo + QLatin1Char('\n') +
+           QStringLiteral("Service Description : - ") +
+           details.value(QStringLiteral("Name")).toString();
 }
 
 // Tells the user which set leaves the rule without a date; the service then falls due tomorrow,
@@ -266,15 +266,18 @@ Result<QDate> tellEmptySet(qint32 serviceUsedId, EmptyPatternSet set)
     return Clock::today().addDays(1);
 }
 
-Result<QDate> meterDueDate(const std::optional<MeterReading> &latest, const QString &meterWord,
+Result<QDate> meterDueDate(const std::optional<MeterReading> &latest,
+                           const QString &meterWord,
                            qint32 nextScheduledCount)
 {
     if (!latest || nextScheduledCount > latest->value)
         return QDate();
     if (!latest->date.isValid())
-        return report(kGeneralModule, kCheckMeterLogic, kTypeMismatch,
-                      QStringLiteral("Type mismatch (the date of the latest %1 reading)")
-                          .arg(meterWord));
+        return report(
+            kGeneralModule,
+            kCheckMeterLogic,
+            kTypeMismatch,
+            QStringLiteral("Type mismatch (the date of the latest %1 reading)").arg(meterWord));
     return latest->date;
 }
 
@@ -287,7 +290,8 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
         return report(kGeneralFunction, kProcedure, rows.error());
     if (rows.value().isEmpty())
         return SqlError{kNoCurrentRecord,
-                        QStringLiteral("There is no attached service %1.").arg(serviceUsedId), {}};
+                        QStringLiteral("There is no attached service %1.").arg(serviceUsedId),
+                        {}};
 
     // Today is read once, and only for a history date that is missing.
     std::optional<QDate> today;
@@ -309,14 +313,16 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
 
     if (useGivenDate) {
         if (!givenDate.isValid())
-            return report(kGeneralFunction, kProcedure, kInvalidArgument,
+            return report(kGeneralFunction,
+                          kProcedure,
+                          kInvalidArgument,
                           QStringLiteral("No date was given to count from."));
         service.lastPerformed = givenDate;
         service.lastScheduled = givenDate;
     }
 
-    const CalendarOutcome outcome = NextCalendarDate(service.rule, service.lastPerformed,
-                                                     service.lastScheduled);
+    const CalendarOutcome outcome =
+        NextCalendarDate(service.rule, service.lastPerformed, service.lastScheduled);
     if (const auto *due = std::get_if<QDate>(&outcome))
         return *due;
     if (const auto *empty = std::get_if<EmptyPatternSet>(&outcome))

@@ -16,6 +16,5 @@
 //
 // With useGivenDate the given date is both the last performed and the last scheduled date;
 // otherwise the row's dates count, a missing one as today.
-Result<QDate> GetNextScheduledDate(qint32 serviceUsedId,
-                                   bool useGivenDate = false,
-                                   const QDate &givenDate = {});
+Result<QDate>
+GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate = false, const QDate &givenDate = {});

@@ -23,16 +23,16 @@ bool inRange(const QDate &date)
 
 ErrorReport failure(const char *module, const char *procedure, int number, const char *text)
 {
-    return ErrorReport{QLatin1String(module), QLatin1String(procedure), number,
-                       QLatin1String(text), 0};
+    return ErrorReport{
+        QLatin1String(module), QLatin1String(procedure), number, QLatin1String(text), 0};
 }
 
 } // namespace
 
 bool isCalendarPeriod(const QString &period)
 {
-    return period == QLatin1String("D") || period == QLatin1String("W")
-           || period == QLatin1String("M") || period == QLatin1String("Y");
+    return period == QLatin1String("D") || period == QLatin1String("W") ||
+           period == QLatin1String("M") || period == QLatin1String("Y");
 }
 
 QString meterWordOfPeriod(const QString &period)
@@ -190,20 +190,21 @@ bool CheckArray(std::span<const bool> flags)
     return false;
 }
 
-CalendarOutcome NextCalendarDate(const ScheduleRule &rule,
-                                 const QDate &lastPerformed,
-                                 const QDate &lastScheduled)
+CalendarOutcome
+NextCalendarDate(const ScheduleRule &rule, const QDate &lastPerformed, const QDate &lastScheduled)
 {
     const bool fromScheduled = rule.renewalOn.toUpper() == QLatin1String("S");
-    const QDate candidate = Addday(rule.period, rule.interval,
-                                   fromScheduled ? lastScheduled : lastPerformed);
+    const QDate candidate =
+        Addday(rule.period, rule.interval, fromScheduled ? lastScheduled : lastPerformed);
     if (!candidate.isValid())
         return failure("General Function", "Addday", kOverflow, "Overflow");
 
     if (rule.dayOfMonth) {
         const QDate due = CheckDom(rule.days, candidate);
         if (!due.isValid())
-            return failure("General Function", "CheckDom", kInvalidArgument,
+            return failure("General Function",
+                           "CheckDom",
+                           kInvalidArgument,
                            "The schedule has no day of the month from 1 to 31.");
         return due;
     }

@@ -20,7 +20,7 @@ using DayOfMonthList = std::array<int, 6>; // slots 1..5: days 1..31, 0 = no day
 // The rule columns of one attached service.
 struct ScheduleRule
 {
-    QString period;    // D W M Y: calendar rule; anything else is handled as a meter rule
+    QString period; // D W M Y: calendar rule; anything else is handled as a meter rule
     qint32 interval = 0;
     QString renewalOn; // S: count from the last scheduled date; anything else: last performed
     WeekdaySet weekdays{};
@@ -95,6 +95,5 @@ using CalendarOutcome = std::variant<QDate, EmptyPatternSet, ErrorReport>;
 // The next due date of a calendar rule from the service's last performed and last scheduled
 // dates: the rule's interval added to its base date, moved forward to the first date the
 // day-of-month list, or else the month, week and weekday sets, allow.
-CalendarOutcome NextCalendarDate(const ScheduleRule &rule,
-                                 const QDate &lastPerformed,
-                                 const QDate &lastScheduled);
+CalendarOutcome
+NextCalendarDate(const ScheduleRule &rule, const QDate &lastPerformed, const QDate &lastScheduled);

@@ -35,13 +35,13 @@ double roundToCents(double value)
     if (!std::isfinite(value) || std::abs(value) >= 1e6)
         return std::round(value * 100) / 100;
     char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, std::abs(value),
-                                       std::chars_format::fixed, 9);
+    const auto written =
+        std::to_chars(text, text + sizeof text, std::abs(value), std::chars_format::fixed, 9);
     const std::string_view digits(text, written.ptr - text);
     const size_t point = digits.find('.');
     const std::string_view whole = digits.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view()
-                                                                      : digits.substr(point + 1);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
     long long cents = 0;
     std::from_chars(whole.data(), whole.data() + whole.size(), cents);
     for (size_t i = 0; i < 2; ++i)
@@ -80,9 +80,9 @@ Result<std::optional<MeterReading>> LatestMeterReading(qint32 equipmentId, const
     if (rows.isEmpty())
         return std::optional<MeterReading>();
     // A reading stamped with a time of day counts by its date.
-    return std::optional<MeterReading>(MeterReading{
-        qint32(rows.value(0).toLongLong()),
-        QDate::fromString(rows.value(1).toString().left(10), Qt::ISODate)});
+    return std::optional<MeterReading>(
+        MeterReading{qint32(rows.value(0).toLongLong()),
+                     QDate::fromString(rows.value(1).toString().left(10), Qt::ISODate)});
 }
 
 bool ServiceInWorkOrder(qint32 serviceUsedId)

@@ -16,7 +16,8 @@ namespace {
 const char *const kDueReadings =
     "SELECT d.EquipmentID, d.UnitNo, d.EquipmentName AS \"Equipment Name\", d.CountType, "
     "d.LastDate AS \"Last Date\", MAX(c.CountValue) AS \"Last Count\" "
-    "FROM (SELECT r.EquipmentID, e.UnitNo, e.EquipmentName, r.CountType, MAX(r.ChangeDate) AS LastDate "
+    "FROM (SELECT r.EquipmentID, e.UnitNo, e.EquipmentName, r.CountType, MAX(r.ChangeDate) AS "
+    "LastDate "
     "FROM tblEquipmentCount r JOIN tblEquipment e ON e.EquipmentID = r.EquipmentID "
     "WHERE e.Inactive = '0' AND r.EquipmentID IN (SELECT s.EquipmentID FROM tblServiceUsed s "
     "WHERE s.Period IN ('C', 'H', 'K', 'I') AND s.ServiceUsedID NOT IN "
@@ -41,9 +42,11 @@ Result<int> CountReadingDelay()
     bool ok = false;
     const int days = value.toInt(&ok);
     if (!ok || days < 0)
-        return SqlError{13, QStringLiteral("Type mismatch: the days between counts (%1) are no whole number.")
-                                .arg(value),
-                        {}};
+        return SqlError{
+            13,
+            QStringLiteral("Type mismatch: the days between counts (%1) are no whole number.")
+                .arg(value),
+            {}};
     return days;
 }
 

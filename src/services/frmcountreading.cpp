@@ -25,8 +25,7 @@ namespace {
 
 const QString kModule = QStringLiteral("Count Reading");
 
-template<typename W>
-W *named(W *widget, const char *name)
+template <typename W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -41,8 +40,8 @@ QLabel *label(const char *name, const QString &text)
 
 frmCountReading::frmCountReading(QWidget *parent)
     : QDialog(parent)
-    , m_lblmsg(label("lblmsg",
-                     QStringLiteral("Enter the last count that this service was performed.")))
+    , m_lblmsg(
+          label("lblmsg", QStringLiteral("Enter the last count that this service was performed.")))
     , m_lblServiceNameData(label("lblServiceNameData", {}))
     , m_cboCountType(named(new QComboBox, "cboCountType"))
     , m_datCountdate(named(new OptionalDateEdit, "datCountdate"))
@@ -59,8 +58,10 @@ frmCountReading::frmCountReading(QWidget *parent)
     m_lblmsg->setStyleSheet(QStringLiteral("color: black"));
     m_lblLastCountDateData->setStyleSheet(QStringLiteral("color: black"));
     m_lblLastCountValueData->setStyleSheet(QStringLiteral("color: black"));
-    m_cboCountType->addItems({QStringLiteral("Counts"), QStringLiteral("Hours"),
-                              QStringLiteral("Kilometers"), QStringLiteral("Miles")});
+    m_cboCountType->addItems({QStringLiteral("Counts"),
+                              QStringLiteral("Hours"),
+                              QStringLiteral("Kilometers"),
+                              QStringLiteral("Miles")});
     m_datCountdate->setCalendarPopup(true);
     m_datCountdate->setOptionalDate(Clock::today());
     // Readings are whole numbers of at most nine digits, typed or pasted.
@@ -72,8 +73,10 @@ frmCountReading::frmCountReading(QWidget *parent)
     m_fields->addRow(label("lblCountType", QStringLiteral("Count Type")), m_cboCountType);
     m_fields->addRow(label("lblCountDate", QStringLiteral("Count Date")), m_datCountdate);
     m_fields->addRow(label("lblCountValue", QStringLiteral("Count Value")), m_txtCountValue);
-    m_fields->addRow(label("lblLastCountDate", QStringLiteral("Last Count Date")), m_lblLastCountDateData);
-    m_fields->addRow(label("lblLastCountValue", QStringLiteral("Last Count Value")), m_lblLastCountValueData);
+    m_fields->addRow(label("lblLastCountDate", QStringLiteral("Last Count Date")),
+                     m_lblLastCountDateData);
+    m_fields->addRow(label("lblLastCountValue", QStringLiteral("Last Count Value")),
+                     m_lblLastCountValueData);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cmdUpdate);
@@ -85,7 +88,10 @@ frmCountReading::frmCountReading(QWidget *parent)
 
     connect(m_cboCountType, &QComboBox::activated, this, [this] { m_typeChanged = true; });
     connect(m_cboCountType, &QComboBox::currentIndexChanged, this, [this] { RefreshCountForm(); });
-    connect(m_datCountdate, &OptionalDateEdit::optionalDateChanged, this, &frmCountReading::dateChanged);
+    connect(m_datCountdate,
+            &OptionalDateEdit::optionalDateChanged,
+            this,
+            &frmCountReading::dateChanged);
     connect(m_cmdUpdate, &QPushButton::clicked, this, &frmCountReading::cmdUpdate_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
     PrepareForm(this);
@@ -118,7 +124,8 @@ void frmCountReading::prepareForReading(qint32 equipmentId, const QString &count
     m_equipmentId = equipmentId;
     m_serviceUsedId = 0;
     showLatest(true);
-    const int index = m_cboCountType->findText(countType.isEmpty() ? QStringLiteral("Counts") : countType);
+    const int index =
+        m_cboCountType->findText(countType.isEmpty() ? QStringLiteral("Counts") : countType);
     // Selecting the same item again still shows its latest reading.
     if (index == m_cboCountType->currentIndex())
         RefreshCountForm();
@@ -162,8 +169,9 @@ void frmCountReading::RefreshCountForm()
         m_latestDate = latest.value()->date;
         m_latestValue = latest.value()->value;
     }
-    m_lblLastCountDateData->setText(m_latestDate.isValid() ? m_latestDate.toString(QStringLiteral("MM/dd/yyyy"))
-                                                           : QStringLiteral("None"));
+    m_lblLastCountDateData->setText(m_latestDate.isValid()
+                                        ? m_latestDate.toString(QStringLiteral("MM/dd/yyyy"))
+                                        : QStringLiteral("None"));
     m_lblLastCountValueData->setText(QString::number(m_latestValue));
     m_datCountdate->setOptionalDate(Clock::today());
     dateChanged(m_datCountdate->optionalDate());
@@ -173,7 +181,8 @@ void frmCountReading::dateChanged(const QDate &date)
 {
     if (m_settling)
         return;
-    const ReadingDate settled = settleReadingDate(date, m_latestShown ? m_latestDate : QDate(), Clock::today());
+    const ReadingDate settled =
+        settleReadingDate(date, m_latestShown ? m_latestDate : QDate(), Clock::today());
     if (settled.date != date) {
         m_settling = true;
         m_datCountdate->setOptionalDate(settled.date);
@@ -229,7 +238,8 @@ void frmCountReading::refuseCount(const QString &message)
 
 bool frmCountReading::AddCount()
 {
-    const CountReading reading{m_equipmentId, m_datCountdate->optionalDate(),
+    const CountReading reading{m_equipmentId,
+                               m_datCountdate->optionalDate(),
                                m_cboCountType->currentText(),
                                m_txtCountValue->text().trimmed().toLongLong()};
     const bool switchMeter = m_typeChanged && m_serviceUsedId != 0;

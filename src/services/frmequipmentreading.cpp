@@ -23,7 +23,15 @@
 namespace {
 
 const QString kModule = QStringLiteral("Equipment Reading");
-enum Column { UnitKey = 0, UnitNo = 1, Name = 2, CountType = 3, LastDate = 4, LastCount = 5, Count = 6 };
+enum Column {
+    UnitKey = 0,
+    UnitNo = 1,
+    Name = 2,
+    CountType = 3,
+    LastDate = 4,
+    LastCount = 5,
+    Count = 6
+};
 constexpr int kColumns = 7;
 constexpr int kTwipsPerPixel = 15;
 
@@ -50,7 +58,8 @@ frmEquipmentReading::frmEquipmentReading(QWidget *parent)
     m_txtGrid->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Readings are whole numbers of at most nine digits, typed or pasted.
     m_txtGrid->setMaxLength(9);
-    m_txtGrid->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_txtGrid));
+    m_txtGrid->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_txtGrid));
     m_txtGrid->hide();
     m_txtGrid->installEventFilter(this);
     InstallLeaveCheck(m_txtGrid, [this] { return leaveEditor(); });
@@ -70,7 +79,8 @@ frmEquipmentReading::frmEquipmentReading(QWidget *parent)
     connect(m_cmdUpdate, &QPushButton::clicked, this, &frmEquipmentReading::cmdUpdate_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmEquipmentReading::cmdCancel_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_cmdPrint, &QPushButton::clicked, this, [] { ReportPreview::ShowEquipmentCountReport(); });
+    connect(
+        m_cmdPrint, &QPushButton::clicked, this, [] { ReportPreview::ShowEquipmentCountReport(); });
     PrepareForm(this);
     RefreshRecordSet();
     setEditState(false);
@@ -92,8 +102,12 @@ void frmEquipmentReading::RefreshRecordSet()
             HandleError(kModule, QStringLiteral("RefreshRecordSet"), due.error());
     }
     if (rows.columns().isEmpty())
-        rows = RowSet({QStringLiteral("EquipmentID"), QStringLiteral("UnitNo"), QStringLiteral("Equipment Name"),
-                       QStringLiteral("CountType"), QStringLiteral("Last Date"), QStringLiteral("Last Count")},
+        rows = RowSet({QStringLiteral("EquipmentID"),
+                       QStringLiteral("UnitNo"),
+                       QStringLiteral("Equipment Name"),
+                       QStringLiteral("CountType"),
+                       QStringLiteral("Last Date"),
+                       QStringLiteral("Last Count")},
                       {});
     int extraRows = 0;
     AssignData(m_grid, rows, false, extraRows);
@@ -142,8 +156,9 @@ bool frmEquipmentReading::commitEditor()
     if (!typed.isEmpty()) {
         const qint64 last = m_grid->item(m_editRow, LastCount)->text().toLongLong();
         if (typed.toLongLong() < last) {
-            prompter().inform(QStringLiteral("Count value should be more than or equal to Last value"),
-                              Prompter::Icon::Critical);
+            prompter().inform(
+                QStringLiteral("Count value should be more than or equal to Last value"),
+                Prompter::Icon::Critical);
             m_txtGrid->setText(QString::number(last));
             return false;
         }
@@ -185,14 +200,20 @@ bool frmEquipmentReading::eventFilter(QObject *watched, QEvent *event)
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Down: moveEditor(1); return true;
-        case Qt::Key_Up: moveEditor(-1); return true;
-        default: break;
+        case Qt::Key_Down:
+            moveEditor(1);
+            return true;
+        case Qt::Key_Up:
+            moveEditor(-1);
+            return true;
+        default:
+            break;
         }
     }
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace || key == Qt::Key_Return ||
+            key == Qt::Key_Enter) {
             openEditor(m_grid->currentRow());
             return true;
         }
@@ -226,7 +247,8 @@ void frmEquipmentReading::cmdUpdate_Click()
         const std::optional<qint32> value = count ? countValueOf(count->text()) : std::nullopt;
         if (!value)
             continue;
-        readings.append({m_grid->item(r, UnitKey)->text().toInt(), m_grid->item(r, CountType)->text(), *value});
+        readings.append(
+            {m_grid->item(r, UnitKey)->text().toInt(), m_grid->item(r, CountType)->text(), *value});
         rows << r;
     }
     auto stored = StoreBatchReadings(readings, Clock::today());
@@ -236,9 +258,10 @@ void frmEquipmentReading::cmdUpdate_Click()
     }
     for (int skipped : stored.value()) {
         Q_UNUSED(skipped);
-        prompter().inform(QStringLiteral("Service is in process for this equipment: counts can't be added till "
-                                         "the service is over."),
-                          Prompter::Icon::None);
+        prompter().inform(
+            QStringLiteral("Service is in process for this equipment: counts can't be added till "
+                           "the service is over."),
+            Prompter::Icon::None);
     }
     RefreshRecordSet();
     setEditState(false);

@@ -18,7 +18,8 @@
 
 namespace {
 const QString kModule = QStringLiteral("frmServiceDateConfirmation");
-const QString kBeforeCompletionMessage = QStringLiteral("Next Scheduled Date can't be less than the Complete Date.");
+const QString kBeforeCompletionMessage =
+    QStringLiteral("Next Scheduled Date can't be less than the Complete Date.");
 } // namespace
 
 frmServiceDateConfirmation::frmServiceDateConfirmation(QWidget *parent)
@@ -39,9 +40,11 @@ frmServiceDateConfirmation::frmServiceDateConfirmation(QWidget *parent)
     m_datNextScheduled->setCalendarPopup(true);
 
     auto *labels = new QFormLayout;
-    labels->addRow(namedLabel("lblEquipmentName", QStringLiteral("Equipment Name :-"), this), m_lblEquipmentNameData);
+    labels->addRow(namedLabel("lblEquipmentName", QStringLiteral("Equipment Name :-"), this),
+                   m_lblEquipmentNameData);
     labels->addRow(namedLabel("lblUnitNo", QStringLiteral("Unit No :-"), this), m_lblUnitNoData);
-    labels->addRow(namedLabel("lblServiceName", QStringLiteral("Service Name :-"), this), m_lblServiceNameData);
+    labels->addRow(namedLabel("lblServiceName", QStringLiteral("Service Name :-"), this),
+                   m_lblServiceNameData);
     auto *fraSchBasedOn = new QGroupBox(QStringLiteral("Scheduled Date Based On"), this);
     fraSchBasedOn->setObjectName(QStringLiteral("fraSchBasedOn"));
     auto *choices = new QFormLayout(fraSchBasedOn);
@@ -56,7 +59,9 @@ frmServiceDateConfirmation::frmServiceDateConfirmation(QWidget *parent)
     m_optServiceBased->setChecked(true);
     m_datNextScheduled->setEnabled(false);
     connect(m_optNextScheduled, &QRadioButton::toggled, m_datNextScheduled, &QWidget::setEnabled);
-    connect(m_datNextScheduled, &OptionalDateEdit::optionalDateChanged, this,
+    connect(m_datNextScheduled,
+            &OptionalDateEdit::optionalDateChanged,
+            this,
             &frmServiceDateConfirmation::dateChanged);
     connect(cmdOk, &QPushButton::clicked, this, &frmServiceDateConfirmation::cmdOk_Click);
     PrepareForm(this);
@@ -109,8 +114,9 @@ void frmServiceDateConfirmation::done(int result)
     GuardedDialog::done(result);
 }
 
-Result<QDate> frmServiceDateConfirmation::ShowServiceDateConfirmationForm(const QDate &dtmCompleteDate,
-                                                                          qint32 lngServiceUsedID)
+Result<QDate>
+frmServiceDateConfirmation::ShowServiceDateConfirmationForm(const QDate &dtmCompleteDate,
+                                                            qint32 lngServiceUsedID)
 {
     frmServiceDateConfirmation window(QApplication::activeWindow());
     window.prepare(dtmCompleteDate, lngServiceUsedID);

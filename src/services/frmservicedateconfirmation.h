@@ -22,7 +22,8 @@ public:
     // next date, or the rule's failure (already reported by the rule's computation, except a
     // service without a row): posting then keeps the stored date. An invalid date is the rule's
     // "no date". Reads through gcnMain, inside posting's transaction; writes nothing.
-    static Result<QDate> ShowServiceDateConfirmationForm(const QDate &dtmCompleteDate, qint32 lngServiceUsedID);
+    static Result<QDate> ShowServiceDateConfirmationForm(const QDate &dtmCompleteDate,
+                                                         qint32 lngServiceUsedID);
 
     // Sets the window up as the entry does before showing it.
     void prepare(const QDate &completeDate, qint32 serviceUsedId);

@@ -25,8 +25,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,7 +87,8 @@ protected:
         QPainter painter(this);
         const int half = height() / 2;
         paintArrow(painter, QRect(0, 0, width(), half), QStyle::PE_IndicatorArrowUp);
-        paintArrow(painter, QRect(0, half, width(), height() - half), QStyle::PE_IndicatorArrowDown);
+        paintArrow(
+            painter, QRect(0, half, width(), height() - half), QStyle::PE_IndicatorArrowDown);
     }
 
     void mousePressEvent(QMouseEvent *event) override
@@ -112,8 +113,9 @@ protected:
 private:
     static QDateTime second(const QDateTime &moment)
     {
-        return QDateTime(moment.date(), QTime(moment.time().hour(), moment.time().minute(),
-                                              moment.time().second()));
+        return QDateTime(
+            moment.date(),
+            QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
     }
 
     QTimer *timer(const char *name, bool up)
@@ -287,7 +289,9 @@ void frmServices::createControls()
     jobRow->addWidget(m_jobNoData, 1);
     fields->addRow(namedLabel("lblJobNo", QStringLiteral("Service No"), this), jobRow);
 
-    const auto listRow = [this](const char *list, const char *button, void (*open)(qint32),
+    const auto listRow = [this](const char *list,
+                                const char *button,
+                                void (*open)(qint32),
                                 const char *refreshName) {
         auto *combo = new QComboBox(this);
         combo->setObjectName(key(list));
@@ -303,14 +307,22 @@ void frmServices::createControls()
         return row;
     };
     fields->addRow(namedLabel("lblCrew", QStringLiteral("Service Crew"), this),
-                   listRow("cboCrew", "cmdCrew", [](qint32 id) { ShowCrewDetail(QStringLiteral("B"), id); },
-                           "CREW"));
+                   listRow(
+                       "cboCrew",
+                       "cmdCrew",
+                       [](qint32 id) { ShowCrewDetail(QStringLiteral("B"), id); },
+                       "CREW"));
     // After the machine took the choice (the binding came first).
-    connect(findChild<QComboBox *>(QStringLiteral("cboCrew")), qOverload<int>(&QComboBox::activated),
-            this, &frmServices::priceLabor);
+    connect(findChild<QComboBox *>(QStringLiteral("cboCrew")),
+            qOverload<int>(&QComboBox::activated),
+            this,
+            &frmServices::priceLabor);
     fields->addRow(namedLabel("lblCostCenter", QStringLiteral("Cost Center"), this),
-                   listRow("cboCostCenter", "cmdCostCenter",
-                           [](qint32 id) { ShowCostCenterDetail(QStringLiteral("B"), id); }, "COSTCENTER"));
+                   listRow(
+                       "cboCostCenter",
+                       "cmdCostCenter",
+                       [](qint32 id) { ShowCostCenterDetail(QStringLiteral("B"), id); },
+                       "COSTCENTER"));
 
     auto *separate = new QCheckBox(QStringLiteral("Separate Work Order"), this);
     separate->setObjectName(QStringLiteral("ChkSeparateWO"));
@@ -337,12 +349,14 @@ void frmServices::createControls()
     InstallKeyFilter(hours, QStringLiteral("DOUBLE"));
     // After the machine took the hours (the binding came first); filling the field is no edit.
     connect(hours, &QLineEdit::textChanged, this, &frmServices::priceLabor);
-    fields->addRow(namedLabel("lblBudgetedlabor", QStringLiteral("Budgeted Labor (Hours)"), this), hours);
+    fields->addRow(namedLabel("lblBudgetedlabor", QStringLiteral("Budgeted Labor (Hours)"), this),
+                   hours);
     QLineEdit *cost = moneyBox("txtLaborCost", this);
     bindField(cost->objectName(), cost);
     fields->addRow(namedLabel("lblLaborCost", QStringLiteral("Labor Cost"), this), cost);
     m_laborRate = namedLabel("txtLaborRate", {}, this);
-    fields->addRow(namedLabel("lblLaborRate", QStringLiteral("Avg. Labor Rate"), this), m_laborRate);
+    fields->addRow(namedLabel("lblLaborRate", QStringLiteral("Avg. Labor Rate"), this),
+                   m_laborRate);
 
     auto *notes = new QPlainTextEdit(this);
     notes->setObjectName(QStringLiteral("txtNotes"));
@@ -383,7 +397,9 @@ void frmServices::createControls()
 void frmServices::bindHelp()
 {
     auto *help = new WhatsThisHelp(this);
-    connect(findChild<QPushButton *>(QStringLiteral("cmdHelp")), &QPushButton::clicked, help,
+    connect(findChild<QPushButton *>(QStringLiteral("cmdHelp")),
+            &QPushButton::clicked,
+            help,
             &WhatsThisHelp::start);
     for (const HelpBinding &binding : kHelp) {
         if (QWidget *control = findChild<QWidget *>(QLatin1String(binding.control)))
@@ -396,7 +412,9 @@ void frmServices::bindHelp()
 QWidget *frmServices::createPartsArea()
 {
     ServicePartsGrid::Host host;
-    host.adding = [this] { return machine().mode() == RecordMode::Add; };
+    host.adding = [this] {
+        return machine().mode() == RecordMode::Add;
+    };
     host.enterModify = [this] {
         const bool modifying = machine().enterModify();
         refresh();
@@ -404,7 +422,9 @@ QWidget *frmServices::createPartsArea()
     };
     host.saveNewRecord = [this] {
         if (prompter().ask(QStringLiteral("Record must be saved. Do you want to save it."),
-                           Prompter::Icon::Information, Prompter::Buttons::YesNo, {},
+                           Prompter::Icon::Information,
+                           Prompter::Buttons::YesNo,
+                           {},
                            Prompter::Answer::Yes) != Prompter::Answer::Yes)
             return false;
         run(machine().Save());
@@ -457,7 +477,8 @@ QWidget *frmServices::createRuleArea()
     m_dontScheduleAgain = new QRadioButton(QStringLiteral("Don't Schedule Again"), basisFrame);
     m_dontScheduleAgain->setObjectName(QStringLiteral("OptDSA"));
     auto *basis = new QVBoxLayout(basisFrame);
-    for (auto [button, letter] : {std::pair{m_fromCompletion, "W"}, std::pair{m_fromScheduled, "S"},
+    for (auto [button, letter] : {std::pair{m_fromCompletion, "W"},
+                                  std::pair{m_fromScheduled, "S"},
                                   std::pair{m_dontScheduleAgain, "D"}}) {
         basis->addWidget(button);
         const QString code = QLatin1String(letter);
@@ -488,7 +509,8 @@ QWidget *frmServices::createPatternArea()
         }
         QPushButton *button = commandButton(info.button, kSelectAll, frame);
         const Group group = info.group;
-        connect(button, &QPushButton::clicked, this, [this, group] { patternButtonClicked(group); });
+        connect(
+            button, &QPushButton::clicked, this, [this, group] { patternButtonClicked(group); });
         m_groupButtons[g++] = button;
         column->addWidget(button);
         column->addStretch();
@@ -546,8 +568,9 @@ QWidget *frmServices::createNextArea()
         if (count->isReadOnly())
             return true;
         const Services::CountLeave left = Services::leftNextCount(
-            count->text(), GetEquipmentCount(m_target->equipmentId,
-                                             meterWordOfPeriod(machine().value(key(Services::kPeriod)))));
+            count->text(),
+            GetEquipmentCount(m_target->equipmentId,
+                              meterWordOfPeriod(machine().value(key(Services::kPeriod)))));
         if (!left.message.isEmpty())
             prompter().inform(left.message, left.icon);
         if (left.text != count->text())
@@ -591,16 +614,18 @@ bool frmServices::nameLeft(QLineEdit *name)
 {
     if (name->isReadOnly())
         return true;
-    const QString stored = machine().isEmpty()
-                               ? QString()
-                               : ReplaceNull(machine().rows().valueAt(machine().currentRow(),
-                                                                      QStringLiteral("Name")),
-                                             QString())
-                                     .toString();
+    const QString stored =
+        machine().isEmpty()
+            ? QString()
+            : ReplaceNull(machine().rows().valueAt(machine().currentRow(), QStringLiteral("Name")),
+                          QString())
+                  .toString();
     const QString question = Services::renameQuestion(name->text(), stored);
-    if (!question.isEmpty() &&
-        prompter().ask(question, Prompter::Icon::Information, Prompter::Buttons::YesNo, {},
-                       Prompter::Answer::Yes) == Prompter::Answer::No)
+    if (!question.isEmpty() && prompter().ask(question,
+                                              Prompter::Icon::Information,
+                                              Prompter::Buttons::YesNo,
+                                              {},
+                                              Prompter::Answer::Yes) == Prompter::Answer::No)
         name->setText(stored);
     return true;
 }
@@ -624,28 +649,35 @@ LookupMap frmServices::fillDays(const QString &list, const LookupMap &days)
 void frmServices::loadLists()
 {
     machine().setLookupItems(QStringLiteral("cboCrew"),
-                             loadLookup(QStringLiteral("cboCrew"), GetCrewInfo(),
-                                        QStringLiteral("CrewID"), QStringLiteral("CrewNumber")));
+                             loadLookup(QStringLiteral("cboCrew"),
+                                        GetCrewInfo(),
+                                        QStringLiteral("CrewID"),
+                                        QStringLiteral("CrewNumber")));
     machine().setLookupItems(QStringLiteral("cboCostCenter"),
                              loadLookup(QStringLiteral("cboCostCenter"),
                                         clsCostCenterManager().GetCostCenterInfo(),
-                                        QStringLiteral("CostCenterID"), QStringLiteral("Description")));
+                                        QStringLiteral("CostCenterID"),
+                                        QStringLiteral("Description")));
 }
 
 void frmServices::RefreshCombo(const QString &strLookupName)
 {
-    const QString list = strLookupName.compare(QLatin1String("CREW"), Qt::CaseInsensitive) == 0
-                             ? QStringLiteral("cboCrew")
-                         : strLookupName.compare(QLatin1String("COSTCENTER"), Qt::CaseInsensitive) == 0
-                             ? QStringLiteral("cboCostCenter")
-                             : QString();
+    const QString list =
+        strLookupName.compare(QLatin1String("CREW"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("cboCrew")
+        : strLookupName.compare(QLatin1String("COSTCENTER"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("cboCostCenter")
+            : QString();
     if (list.isEmpty())
         return;
     const LookupMap items =
         list == QLatin1String("cboCrew")
-            ? loadLookup(list, GetCrewInfo(), QStringLiteral("CrewID"), QStringLiteral("CrewNumber"))
-            : loadLookup(list, clsCostCenterManager().GetCostCenterInfo(),
-                         QStringLiteral("CostCenterID"), QStringLiteral("Description"));
+            ? loadLookup(
+                  list, GetCrewInfo(), QStringLiteral("CrewID"), QStringLiteral("CrewNumber"))
+            : loadLookup(list,
+                         clsCostCenterManager().GetCostCenterInfo(),
+                         QStringLiteral("CostCenterID"),
+                         QStringLiteral("Description"));
     machine().RefreshCombo(list, items);
     refresh();
 }
@@ -677,7 +709,8 @@ void frmServices::periodChosen()
         machine().value(key(Services::kInterval)));
     if (!next)
         return;
-    userSets({{key(Services::kNextDate), QString()}, {key(Services::kNextCount), QString::number(*next)}});
+    userSets({{key(Services::kNextDate), QString()},
+              {key(Services::kNextCount), QString::number(*next)}});
 }
 
 // Hours the user types or a crew the user picks price the budgeted hours at once at the crew's
@@ -746,7 +779,8 @@ void frmServices::SetCaption(Group group)
 {
     QPushButton *button = m_groupButtons[int(group)];
     const bool all = AllCheck(group);
-    button->setIcon(style()->standardIcon(all ? QStyle::SP_DialogDiscardButton : QStyle::SP_DialogApplyButton));
+    button->setIcon(
+        style()->standardIcon(all ? QStyle::SP_DialogDiscardButton : QStyle::SP_DialogApplyButton));
     button->setText(all ? kUnselectAll : kSelectAll);
 }
 
@@ -757,7 +791,8 @@ void frmServices::fieldsShown()
         m_shownValues = machine().values();
     m_parts->setLaborCost(moneyValue(machine().value(QStringLiteral("txtLaborCost"))));
     const QString letter = machine().value(key(Services::kBasis));
-    for (auto [button, code] : {std::pair{m_fromCompletion, "W"}, std::pair{m_fromScheduled, "S"},
+    for (auto [button, code] : {std::pair{m_fromCompletion, "W"},
+                                std::pair{m_fromScheduled, "S"},
                                 std::pair{m_dontScheduleAgain, "D"}}) {
         // Any other letter leaves the options as they were.
         if (letter == QLatin1String(code)) {
@@ -773,7 +808,8 @@ void frmServices::fieldsShown()
         const bool stored = !machine().isEmpty() && machine().mode() != RecordMode::Add;
         const auto date = [&](const char *column) {
             const QDate d = QDate::fromString(
-                stored ? machine().rows().value(QLatin1String(column)).toString().left(10) : QString(),
+                stored ? machine().rows().value(QLatin1String(column)).toString().left(10)
+                       : QString(),
                 Qt::ISODate);
             return d.isValid() ? d.toString(QStringLiteral("M/d/yyyy")) : QString();
         };
@@ -786,7 +822,8 @@ void frmServices::controlsShown(const RecordControls &controls)
 {
     EnableLogicControl(controls);
     const RecordMode mode = machine().mode();
-    m_parts->followScreen(mode == RecordMode::Add || mode == RecordMode::Modify, controls.fieldsEditable);
+    m_parts->followScreen(mode == RecordMode::Add || mode == RecordMode::Modify,
+                          controls.fieldsEditable);
     const bool useDays = machine().value(key(Services::kUseDayOfMonth)) == QLatin1String("1");
     for (const QString &list : Services::dayLists())
         findChild<QWidget *>(list)->setVisible(useDays);
@@ -823,7 +860,8 @@ void frmServices::EnableLogicControl(const RecordControls &controls)
     set(key(Services::kInterval), live.interval);
     m_arrows->setEnabled(live.interval && editable);
     set(key(Services::kPeriod), live.interval);
-    for (QWidget *w : {static_cast<QWidget *>(m_fromCompletion), static_cast<QWidget *>(m_fromScheduled),
+    for (QWidget *w : {static_cast<QWidget *>(m_fromCompletion),
+                       static_cast<QWidget *>(m_fromScheduled),
                        static_cast<QWidget *>(m_dontScheduleAgain)})
         w->setEnabled(live.basis && editable);
     set(key(Services::kNextDate), live.basis);

@@ -28,7 +28,8 @@ const QString kKeyColumn = QStringLiteral("Service ID");
 } // namespace
 
 frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
-    : QDialog(parent), m_request(request)
+    : QDialog(parent)
+    , m_request(request)
 {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Services Manager"));
@@ -43,9 +44,10 @@ frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
     m_fraServices->setObjectName(QStringLiteral("fraServices"));
     m_optServiceMaster = new QRadioButton(QStringLiteral("Master Service List"), m_fraServices);
     m_optServiceMaster->setObjectName(QStringLiteral("optServiceMaster"));
-    m_optEquipmentService = new QRadioButton(request.unitId != 0 ? QStringLiteral("This Equipment's Service List")
-                                                                 : QStringLiteral("Another Piece of Equipment"),
-                                             m_fraServices);
+    m_optEquipmentService =
+        new QRadioButton(request.unitId != 0 ? QStringLiteral("This Equipment's Service List")
+                                             : QStringLiteral("Another Piece of Equipment"),
+                         m_fraServices);
     m_optEquipmentService->setObjectName(QStringLiteral("optEquipmentService"));
     m_lblUnitNo = namedLabel("lblUnitNo", {}, this);
     m_lblEquipmentName = namedLabel("lblEquipmentName", {}, this);
@@ -58,7 +60,10 @@ frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
 
     m_cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), this);
-    m_cmdSelect = commandButton("cmdSelect", request.selectCaption ? QStringLiteral("Select") : QStringLiteral("&Process"), this);
+    m_cmdSelect =
+        commandButton("cmdSelect",
+                      request.selectCaption ? QStringLiteral("Select") : QStringLiteral("&Process"),
+                      this);
     QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
     auto *layout = new QVBoxLayout(this);
@@ -77,7 +82,9 @@ frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
         if (v.isNull())
             return;
         const QString number = QString::number(v.toDouble(), 'f', 2);
-        text = column == m_grid->columnIndex(QStringLiteral("Labor Cost")) ? QLatin1Char('$') + number : number;
+        text = column == m_grid->columnIndex(QStringLiteral("Labor Cost"))
+                   ? QLatin1Char('$') + number
+                   : number;
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
         const int row = currentRow();
@@ -131,7 +138,9 @@ void frmServicesManager::ShowGrid(qint64 serviceId)
 
 void frmServicesManager::formatGrid()
 {
-    const auto column = [this](const char *caption) { return m_grid->columnIndex(QLatin1String(caption)); };
+    const auto column = [this](const char *caption) {
+        return m_grid->columnIndex(QLatin1String(caption));
+    };
     m_grid->setColumnVisible(column("Service ID"), false);
     m_grid->setColumnEditor(column("SeparateWo"), DataGrid::Editor::CheckDisplay);
     m_selectCol = m_grid->addColumn(QStringLiteral("Select"), 0);
@@ -219,14 +228,17 @@ void frmServicesManager::deleteService()
     if (row < 0 || m_pick.kind != ServiceListKind::Library)
         return;
     const qint32 id = qint32(serviceIdAt(row));
-    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"), Prompter::Icon::Question,
-                       Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-        != Prompter::Answer::Yes)
+    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     clsServicesManager manager;
     const QString usedIn = manager.CanDeleteServices(id);
     if (!usedIn.isEmpty()) {
-        prompter().inform(QStringLiteral("Deletion not allowed. Record is being used in %1.").arg(usedIn));
+        prompter().inform(
+            QStringLiteral("Deletion not allowed. Record is being used in %1.").arg(usedIn));
         return;
     }
     if (manager.DeleteRecord(id))
@@ -251,8 +263,12 @@ void frmServicesManager::unitListChosen()
         ShowGrid(0);
         return;
     }
-    const QString chosen = frmQuickFind::ShowQuickFind(
-        {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"), QStringLiteral("UnitNo"), {}, true, {}});
+    const QString chosen = frmQuickFind::ShowQuickFind({QStringLiteral("tblEquipment"),
+                                                        QStringLiteral("Unit No"),
+                                                        QStringLiteral("UnitNo"),
+                                                        {},
+                                                        true,
+                                                        {}});
     bool ok = false;
     const qint32 unitId = chosen.trimmed().toInt(&ok);
     if (!ok) {

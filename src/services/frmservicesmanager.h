@@ -19,7 +19,7 @@ class frmServicesManager : public QDialog
 public:
     struct Request
     {
-        QList<qint64> excluded;   // library services the caller holds already
+        QList<qint64> excluded;     // library services the caller holds already
         bool selectCaption = false; // the Process button reads "Select"
         qint32 unitId = 0;          // the caller's unit, 0 for none
         ServiceListKind kind = ServiceListKind::Library;

@@ -90,9 +90,10 @@ Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool
                                       "VALUES (?, ?, ?, ?)"),
                        {reading.equipmentId, reading.date, reading.countType, reading.value});
     if (s && serviceUsedId != 0)
-        s = execute(QStringLiteral("UPDATE tblServiceUsed SET Period = ?, RowVersion = RowVersion + 1 "
-                                   "WHERE ServiceUsedID = ?"),
-                    {periodOfMeterWord(reading.countType), serviceUsedId});
+        s = execute(
+            QStringLiteral("UPDATE tblServiceUsed SET Period = ?, RowVersion = RowVersion + 1 "
+                           "WHERE ServiceUsedID = ?"),
+            {periodOfMeterWord(reading.countType), serviceUsedId});
     if (s && dateMeterServices)
         s = dateUndatedMeterServices(reading.equipmentId);
     if (!s)

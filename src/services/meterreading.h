@@ -30,8 +30,10 @@ struct ReadingDate
     QString message;
 };
 ReadingDate settleReadingDate(const QDate &date, const QDate &latest, const QDate &today);
-inline constexpr const char *kDateBeforeLatestMessage = "New date can't be less than the last count date.";
-inline constexpr const char *kDateAfterTodayMessage = "New date can't be greater than the current date.";
+inline constexpr const char *kDateBeforeLatestMessage =
+    "New date can't be less than the last count date.";
+inline constexpr const char *kDateAfterTodayMessage =
+    "New date can't be greater than the current date.";
 
 // Whether a service of the unit with that period letter stands on an open work order: its count
 // must not move until the work is posted.
@@ -42,5 +44,5 @@ Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period);
 // unit is on a work order). When `serviceUsedId` is not 0 the service is switched to the
 // reading's meter. Everything is written through gcnMain, inside the caller's transaction when
 // one is open, and stands or falls together.
-Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId,
-                         bool dateMeterServices = true);
+Status
+StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices = true);

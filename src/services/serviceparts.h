@@ -27,6 +27,7 @@ QString exclusionList(const QStringList &partIds);
 Status addParts(const Services::Target &target, const QList<PartPick> &picks);
 Status removePart(const Services::Target &target, const QString &partId);
 // Writes one part row's quantity and price.
-Status savePartRow(const Services::Target &target, const QString &partId, double quantity, double price);
+Status
+savePartRow(const Services::Target &target, const QString &partId, double quantity, double price);
 
 } // namespace ServiceParts

@@ -26,8 +26,12 @@ QString currency(double value)
 
 } // namespace
 
-ServicePartsGrid::ServicePartsGrid(std::shared_ptr<Services::Target> target, Host host, QWidget *parent)
-    : QWidget(parent), m_target(std::move(target)), m_host(std::move(host))
+ServicePartsGrid::ServicePartsGrid(std::shared_ptr<Services::Target> target,
+                                   Host host,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_target(std::move(target))
+    , m_host(std::move(host))
 {
     setObjectName(QStringLiteral("fraParts"));
     m_grid = new DataGrid(this);
@@ -57,7 +61,8 @@ ServicePartsGrid::ServicePartsGrid(std::shared_ptr<Services::Target> target, Hos
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(1, 1);
 
-    m_grid->setChangeHandler([this](int row, int column, QVariant &value) { cellChanging(row, column, value); });
+    m_grid->setChangeHandler(
+        [this](int row, int column, QVariant &value) { cellChanging(row, column, value); });
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant v = m_grid->cellValue(row, column);
         text = v.isNull() ? QString() : currency(v.toDouble());
@@ -87,8 +92,10 @@ void ServicePartsGrid::RefreshPartGrid()
     }
     m_grid->setColumnFormatted(m_grid->columnIndex(kPrice), true);
     // Narrow enough for the four columns to show beside the service's fields.
-    for (const auto &[caption, twips] : {std::pair{kPartNumber, 1300}, std::pair{QStringLiteral("Description"), 1600},
-                                         std::pair{kQuantity, 900}, std::pair{kPrice, 1000}})
+    for (const auto &[caption, twips] : {std::pair{kPartNumber, 1300},
+                                         std::pair{QStringLiteral("Description"), 1600},
+                                         std::pair{kQuantity, 900},
+                                         std::pair{kPrice, 1000}})
         m_grid->setColumnWidthTwips(m_grid->columnIndex(caption), twips);
     m_grid->setUpdatesEnabled(true);
     if (!m_noParts)
@@ -149,7 +156,8 @@ bool ServicePartsGrid::startEdit()
 void ServicePartsGrid::cmdAddPart_Click()
 {
     if (!m_target->unitsCopy)
-        prompter().inform(QStringLiteral("Note: You should not add equipment specfic parts to the master service list."));
+        prompter().inform(QStringLiteral(
+            "Note: You should not add equipment specfic parts to the master service list."));
     if (m_host.adding() && !m_host.saveNewRecord())
         return;
     if (!startEdit())
@@ -172,9 +180,11 @@ void ServicePartsGrid::cmdRemove_Click()
     const int row = m_grid->focusedRow();
     if (m_noParts || row < 0)
         return;
-    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"), Prompter::Icon::Question,
-                       Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-        != Prompter::Answer::Yes)
+    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     if (!startEdit())
         return;
@@ -198,8 +208,11 @@ void ServicePartsGrid::cellChanging(int row, int column, QVariant &value)
         value = old;
         return;
     }
-    const double quantity = column == quantityColumn ? value.toDouble() : m_grid->cellValue(row, quantityColumn).toDouble();
-    const double price = column == priceColumn ? value.toDouble() : m_grid->cellValue(row, priceColumn).toDouble();
+    const double quantity = column == quantityColumn
+                                ? value.toDouble()
+                                : m_grid->cellValue(row, quantityColumn).toDouble();
+    const double price =
+        column == priceColumn ? value.toDouble() : m_grid->cellValue(row, priceColumn).toDouble();
     if (Status saved = ServiceParts::savePartRow(*m_target, partAt(row), quantity, price); !saved) {
         HandleError(kModule, QStringLiteral("SavePartGirdChanges"), saved.error());
         value = old;

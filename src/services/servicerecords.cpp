@@ -10,8 +10,8 @@
 #include "schedules/servicehelpers.h"
 
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 
 namespace Services {
 namespace {
@@ -66,7 +66,9 @@ const QList<FlagColumn> &groupColumns(Group group)
 
 const QList<Group> kGroups = {Group::DaysOfWeek, Group::WeeksOfMonth, Group::MonthsOfYear};
 
-RecordField field(const char *name, const char *column, RecordField::Kind kind,
+RecordField field(const char *name,
+                  const char *column,
+                  RecordField::Kind kind,
                   std::optional<QString> newValue = std::nullopt)
 {
     RecordField f;
@@ -88,7 +90,9 @@ qint32 interval(const QString &text)
 bool reportMismatch(const QString &label, const QString &text)
 {
     int number = 13;
-    HandleError(kModule, QStringLiteral("SetObjectValues"), number,
+    HandleError(kModule,
+                QStringLiteral("SetObjectValues"),
+                number,
                 QStringLiteral("Type mismatch: %1 \"%2\"").arg(label, text));
     return false;
 }
@@ -120,25 +124,54 @@ bool noneTicked(const RecordValues &v, Group group)
     return true;
 }
 const Check kChecks[] = {
-    {"Name should not be blank", "txtName", [](const RecordValues &v) { return v.value(QStringLiteral("txtName")).trimmed().isEmpty(); }},
-    {"Select one Cost Center", "cboCostCenter", [](const RecordValues &v) { return blankValue(v, "cboCostCenter"); }},
-    {"Select one Crew", "cboCrew", [](const RecordValues &v) { return blankValue(v, "cboCrew"); }},
-    {"User Should fill at least one day of the month", "cboDOM1", [](const RecordValues &v) {
-         return v.value(QLatin1String(kUseDayOfMonth)) == QLatin1String("1") && blankValue(v, "cboDOM1"); }},
-    {"At least select one day of week.", nullptr, [](const RecordValues &v) { return patternRule(v) && noneTicked(v, Group::DaysOfWeek); }},
-    {"At least select one week of month.", nullptr, [](const RecordValues &v) { return patternRule(v) && noneTicked(v, Group::WeeksOfMonth); }},
-    {"At least select one month of year.", nullptr, [](const RecordValues &v) { return patternRule(v) && noneTicked(v, Group::MonthsOfYear); }},
+    {"Name should not be blank",
+     "txtName",
+     [](const RecordValues &v) {
+         return v.value(QStringLiteral("txtName")).trimmed().isEmpty();
+     }},
+    {"Select one Cost Center",
+     "cboCostCenter",
+     [](const RecordValues &v) {
+         return blankValue(v, "cboCostCenter");
+     }},
+    {"Select one Crew",
+     "cboCrew",
+     [](const RecordValues &v) {
+         return blankValue(v, "cboCrew");
+     }},
+    {"User Should fill at least one day of the month",
+     "cboDOM1",
+     [](const RecordValues &v) {
+         return v.value(QLatin1String(kUseDayOfMonth)) == QLatin1String("1") &&
+                blankValue(v, "cboDOM1");
+     }},
+    {"At least select one day of week.",
+     nullptr,
+     [](const RecordValues &v) {
+         return patternRule(v) && noneTicked(v, Group::DaysOfWeek);
+     }},
+    {"At least select one week of month.",
+     nullptr,
+     [](const RecordValues &v) {
+         return patternRule(v) && noneTicked(v, Group::WeeksOfMonth);
+     }},
+    {"At least select one month of year.",
+     nullptr,
+     [](const RecordValues &v) {
+         return patternRule(v) && noneTicked(v, Group::MonthsOfYear);
+     }},
 };
 
-const QString kOnWorkOrder =
-    QStringLiteral("This service is already assigned to a work order. Changing this %1 will not remove "
-                   "it from the work order.If you are using the \"Reschedule Based on Service Original "
-                   "Scheduled\" changing the %1 will change when the service on the work order will be "
-                   "rescheduled\" Are you sure you want to do this \"Yes\" \"No\"");
+const QString kOnWorkOrder = QStringLiteral(
+    "This service is already assigned to a work order. Changing this %1 will not remove "
+    "it from the work order.If you are using the \"Reschedule Based on Service Original "
+    "Scheduled\" changing the %1 will change when the service on the work order will be "
+    "rescheduled\" Are you sure you want to do this \"Yes\" \"No\"");
 
 QString jobNoQuestion(const RecordValues &typed)
 {
-    return QStringLiteral("Do you want to change Job No of \"%1\" to \"%2\" for all existing services?")
+    return QStringLiteral(
+               "Do you want to change Job No of \"%1\" to \"%2\" for all existing services?")
         .arg(typed.value(QStringLiteral("txtName")), typed.value(QStringLiteral("txtJobNo")));
 }
 
@@ -164,14 +197,23 @@ QList<PatternBox> patternBoxes(Group group)
 
 QStringList dayLists()
 {
-    return {QStringLiteral("cboDOM1"), QStringLiteral("cboDOM2"), QStringLiteral("cboDOM3"),
-            QStringLiteral("cboDOM4"), QStringLiteral("cboDOM5")};
+    return {QStringLiteral("cboDOM1"),
+            QStringLiteral("cboDOM2"),
+            QStringLiteral("cboDOM3"),
+            QStringLiteral("cboDOM4"),
+            QStringLiteral("cboDOM5")};
 }
 
 QList<QPair<QString, QString>> periodEntries()
 {
-    return {{"D", "Days"},   {"W", "Weeks"}, {"M", "Months"},     {"Y", "Years"},
-            {"C", "Counts"}, {"H", "Hours"}, {"K", "Kilometers"}, {"I", "Miles"}};
+    return {{"D", "Days"},
+            {"W", "Weeks"},
+            {"M", "Months"},
+            {"Y", "Years"},
+            {"C", "Counts"},
+            {"H", "Hours"},
+            {"K", "Kilometers"},
+            {"I", "Miles"}};
 }
 
 LookupMap daysAfter(const QString &chosen)
@@ -193,8 +235,8 @@ LookupMap allDays()
     return items;
 }
 
-LiveControls liveControls(bool inactive, bool dontScheduleAgain, const QString &periodLetter,
-                          bool useDayOfMonth)
+LiveControls
+liveControls(bool inactive, bool dontScheduleAgain, const QString &periodLetter, bool useDayOfMonth)
 {
     struct Row
     {
@@ -205,7 +247,8 @@ LiveControls liveControls(bool inactive, bool dontScheduleAgain, const QString &
     static const Row kRows[] = {
         {[](bool inactive, bool, bool, bool) { return inactive; }, {false, false, false, false}},
         {[](bool, bool dsa, bool, bool) { return dsa; }, {false, false, false, true}},
-        {[](bool, bool, bool calendar, bool dom) { return calendar && dom; }, {false, true, false, true}},
+        {[](bool, bool, bool calendar, bool dom) { return calendar && dom; },
+         {false, true, false, true}},
         {[](bool, bool, bool calendar, bool) { return calendar; }, {true, true, true, true}},
         {[](bool, bool, bool, bool) { return true; }, {false, false, true, true}},
     };
@@ -256,9 +299,12 @@ CountLeave leftNextCount(const QString &text, qint64 latestReading)
 {
     const auto count = typedWholeNumber<qint64>(text);
     if (text.trimmed().isEmpty() || !count)
-        return {QStringLiteral("Please enter the next schedule count"), Prompter::Icon::Information, text};
+        return {QStringLiteral("Please enter the next schedule count"),
+                Prompter::Icon::Information,
+                text};
     if (*count <= 0)
-        return {QStringLiteral("Count value shouldn't be less then or equal to 0"), Prompter::Icon::None,
+        return {QStringLiteral("Count value shouldn't be less then or equal to 0"),
+                Prompter::Icon::None,
                 QString::number(latestReading + 1)};
     return {{}, Prompter::Icon::None, text};
 }
@@ -269,7 +315,9 @@ std::optional<qint32> proposedNextCount(qint64 latestReading, const QString &int
     if (next <= std::numeric_limits<qint32>::max())
         return qint32(next);
     int number = 6;
-    HandleError(QStringLiteral("Services"), QStringLiteral("CheckServiceChange"), number,
+    HandleError(QStringLiteral("Services"),
+                QStringLiteral("CheckServiceChange"),
+                number,
                 QStringLiteral("Next service count is bigger than field size. please contact ") +
                     GetOption(QLatin1String(OptionKey::SupportContact), false));
     return std::nullopt;
@@ -290,7 +338,8 @@ QString jobNoRefusal(const QString &typed, const QString &shown)
     if (isBlank(typed))
         return QStringLiteral("Service Job No should not be blank.");
     if (IsDuplicate(QStringLiteral("tblServices"), QStringLiteral("JobNO"), shown, typed, true))
-        return QStringLiteral("Job Number you specified already exists. Please enter a different Part Number.");
+        return QStringLiteral(
+            "Job Number you specified already exists. Please enter a different Part Number.");
     return {};
 }
 
@@ -298,9 +347,10 @@ QString renameQuestion(const QString &typed, const QString &stored)
 {
     if (typed.trimmed().compare(stored.trimmed(), Qt::CaseInsensitive) == 0)
         return {};
-    return QStringLiteral("You should not change the name of a service. If you need a new service add it "
-                          "using the \"Services\" navigator on the left side. Then add it to this piece of "
-                          "equipment. Are you sure you want to do this?");
+    return QStringLiteral(
+        "You should not change the name of a service. If you need a new service add it "
+        "using the \"Services\" navigator on the left side. Then add it to this piece of "
+        "equipment. Are you sure you want to do this?");
 }
 
 QList<RecordField> fields(bool unitsCopy)
@@ -346,10 +396,13 @@ QList<RecordField> fields(bool unitsCopy)
 
 RowSet ServiceSource::readRows()
 {
-    RowSet rows = GetTableInfo(m_target->table(), m_target->keyColumn(),
-                               m_target->keyColumn() + QStringLiteral(" = ?"), {m_target->key});
+    RowSet rows = GetTableInfo(m_target->table(),
+                               m_target->keyColumn(),
+                               m_target->keyColumn() + QStringLiteral(" = ?"),
+                               {m_target->key});
     if (m_target->unitsCopy && !rows.isEmpty())
-        m_target->equipmentId = ReplaceNull(rows.valueAt(0, QStringLiteral("EquipmentID")), 0).toInt();
+        m_target->equipmentId =
+            ReplaceNull(rows.valueAt(0, QStringLiteral("EquipmentID")), 0).toInt();
     return rows;
 }
 
@@ -365,7 +418,8 @@ ServiceWriter::validate(RecordMode mode, const RecordValues &typed, const QStrin
 {
     for (const Check &check : kChecks) {
         if (check.fails(typed))
-            return RecordCheck{{QLatin1String(check.message), Prompter::Icon::Information}, false,
+            return RecordCheck{{QLatin1String(check.message), Prompter::Icon::Information},
+                               false,
                                check.focus ? QLatin1String(check.focus) : QString()};
     }
     if (mode != RecordMode::Modify)
@@ -373,7 +427,8 @@ ServiceWriter::validate(RecordMode mode, const RecordValues &typed, const QStrin
     // A unit's copy on a work order: a changed next date or count is kept only when the user
     // agrees; No puts the stored one back and the save goes on.
     if (m_target->unitsCopy) {
-        for (const auto &[field, word] : {std::pair{kNextDate, "date"}, std::pair{kNextCount, "count"}}) {
+        for (const auto &[field, word] :
+             {std::pair{kNextDate, "date"}, std::pair{kNextCount, "count"}}) {
             const QString name = QLatin1String(field);
             const QString question = kOnWorkOrder.arg(QLatin1String(word));
             if (typed.value(name).trimmed() == shownValues().value(name).trimmed() ||
@@ -410,7 +465,9 @@ bool ServiceWriter::DeleteRecord(const QVariant &)
 
 bool ServiceWriter::SetObjectValues(const RecordValues &typed, clsServices &record)
 {
-    const auto text = [&](const char *name) { return typed.value(QLatin1String(name)); };
+    const auto text = [&](const char *name) {
+        return typed.value(QLatin1String(name));
+    };
     const auto flag = [&](const QString &name) {
         return qint16(typed.value(name) == QLatin1String("1") ? 1 : 0);
     };
@@ -466,7 +523,8 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
         nextDate = QDate::fromString(typed.value(QLatin1String(kNextDate)), Qt::ISODate);
         const auto typedCount = typedWholeNumber<qint32>(typed.value(QLatin1String(kNextCount)));
         if (!typedCount) {
-            reportMismatch(QStringLiteral("Next Scheduled Count"), typed.value(QLatin1String(kNextCount)));
+            reportMismatch(QStringLiteral("Next Scheduled Count"),
+                           typed.value(QLatin1String(kNextCount)));
             return std::nullopt;
         }
         count = *typedCount;
@@ -484,8 +542,13 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
     if (mode == RecordMode::Modify && !m_target->unitsCopy && answeredYes(jobNoQuestion(typed)) &&
         !m_manager.UpdateJobNoForAllService(key.toInt(), record.JobNo()))
         return std::nullopt;
-    if (!m_manager.SaveRecord(record, modeLetter(mode), m_target->table(), nextDate,
-                              m_target->equipmentId, count, inactive))
+    if (!m_manager.SaveRecord(record,
+                              modeLetter(mode),
+                              m_target->table(),
+                              nextDate,
+                              m_target->equipmentId,
+                              count,
+                              inactive))
         return std::nullopt;
     if (const Status committed = scope ? scope->commit() : success(); !committed) {
         HandleError(kModule, QStringLiteral("cmdUpdate_Click"), committed.error());
@@ -494,9 +557,10 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
     // A new library service whose job number was taken meanwhile was given the next free one.
     const QString typedJobNo = typed.value(QStringLiteral("txtJobNo")).trimmed();
     if (mode == RecordMode::Add && typedJobNo != QString::number(record.JobNo())) {
-        prompter().inform(QStringLiteral("Service no %1 is already being used the new service number is %2.")
-                              .arg(typedJobNo)
-                              .arg(record.JobNo()));
+        prompter().inform(
+            QStringLiteral("Service no %1 is already being used the new service number is %2.")
+                .arg(typedJobNo)
+                .arg(record.JobNo()));
     }
     m_target->key = record.ServiceID();
     return record.ServiceID();

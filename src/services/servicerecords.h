@@ -67,7 +67,9 @@ struct LiveControls
 };
 // The first matching row of the table: inactive; "Don't Schedule Again"; a calendar period with
 // the day-of-month rule; a calendar period without it; any other period.
-LiveControls liveControls(bool inactive, bool dontScheduleAgain, const QString &periodLetter,
+LiveControls liveControls(bool inactive,
+                          bool dontScheduleAgain,
+                          const QString &periodLetter,
                           bool useDayOfMonth);
 LiveControls liveControls(const RecordValues &values);
 
@@ -117,7 +119,10 @@ QList<RecordField> fields(bool unitsCopy);
 class ServiceSource : public RecordSource
 {
 public:
-    explicit ServiceSource(std::shared_ptr<Target> target) : m_target(std::move(target)) {}
+    explicit ServiceSource(std::shared_ptr<Target> target)
+        : m_target(std::move(target))
+    {
+    }
     QString keyColumn() const override { return m_target->keyColumn(); }
     QList<RecordField> fields() const override { return Services::fields(m_target->unitsCopy); }
     RowSet readRows() override;
@@ -133,7 +138,10 @@ private:
 class ServiceWriter : public RecordWriter
 {
 public:
-    explicit ServiceWriter(std::shared_ptr<Target> target) : m_target(std::move(target)) {}
+    explicit ServiceWriter(std::shared_ptr<Target> target)
+        : m_target(std::move(target))
+    {
+    }
     void prepareNew(RecordValues &values) override;
     // Name, cost centre, crew, the first day of a day rule, and a day, a week and a month of a
     // pattern rule (not for "Don't Schedule Again"), in this order; the first missing is told.

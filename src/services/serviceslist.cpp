@@ -66,7 +66,10 @@ Result<QList<qint64>> ParseServiceIdList(const QString &text)
         bool ok = false;
         const qint64 id = part.trimmed().toLongLong(&ok);
         if (!ok)
-            return SqlError{13, QStringLiteral("Type mismatch: \"%1\" is not a service id list.").arg(text), {}};
+            return SqlError{
+                13,
+                QStringLiteral("Type mismatch: \"%1\" is not a service id list.").arg(text),
+                {}};
         ids << id;
     }
     return ids;
@@ -83,22 +86,23 @@ Result<RowSet> ServicesList(ServiceListKind kind, qint32 unitId, const QList<qin
     }
     // A unit's copies are left out by the library service they were copied from.
     if (!excluded.isEmpty()) {
-        conditions << QStringLiteral("s.ServiceID NOT IN (%1)")
-                          .arg(placeholders(excluded.size()));
+        conditions << QStringLiteral("s.ServiceID NOT IN (%1)").arg(placeholders(excluded.size()));
         for (qint64 id : excluded)
             binds << id;
     }
     if (!conditions.isEmpty())
-        sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
+        sql +=
+            QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
     sql += QStringLiteral("ORDER BY \"Service ID\"");
     return Sql::select(gcnMain.db(), sql, binds);
 }
 
 Result<std::optional<UnitCaption>> UnitCaptionOf(qint32 equipmentId)
 {
-    auto r = Sql::select(gcnMain.db(),
-                         QStringLiteral("SELECT UnitNo, EquipmentName FROM tblEquipment WHERE EquipmentID = ?"),
-                         {equipmentId});
+    auto r = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT UnitNo, EquipmentName FROM tblEquipment WHERE EquipmentID = ?"),
+        {equipmentId});
     if (!r)
         return r.error();
     if (r.value().isEmpty())
@@ -109,12 +113,14 @@ Result<std::optional<UnitCaption>> UnitCaptionOf(qint32 equipmentId)
 
 Result<std::optional<AttachedServiceCaption>> AttachedServiceCaptionOf(qint32 serviceUsedId)
 {
-    auto r = Sql::select(gcnMain.db(),
-                         QStringLiteral("SELECT tblEquipment.EquipmentName, tblEquipment.UnitNo, tblServiceUsed.Name "
-                                        "FROM tblServiceUsed LEFT JOIN tblEquipment "
-                                        "ON tblServiceUsed.EquipmentID = tblEquipment.EquipmentID "
-                                        "WHERE tblServiceUsed.ServiceUsedID = ?"),
-                         {serviceUsedId});
+    auto r = Sql::select(
+        gcnMain.db(),
+        QStringLiteral(
+            "SELECT tblEquipment.EquipmentName, tblEquipment.UnitNo, tblServiceUsed.Name "
+            "FROM tblServiceUsed LEFT JOIN tblEquipment "
+            "ON tblServiceUsed.EquipmentID = tblEquipment.EquipmentID "
+            "WHERE tblServiceUsed.ServiceUsedID = ?"),
+        {serviceUsedId});
     if (!r)
         return r.error();
     if (r.value().isEmpty())

@@ -34,7 +34,8 @@ TimeBox::TimeBox(QWidget *parent)
     setInputMask(QStringLiteral("00:00>a;") + kBlank);
     // Digits, and A or P for the half of the day.
     InstallKeyRule(this, [](const QString &, int key) {
-        return (key >= '0' && key <= '9') || key == ' ' || QStringLiteral("AaPp").contains(QChar(key));
+        return (key >= '0' && key <= '9') || key == ' ' ||
+               QStringLiteral("AaPp").contains(QChar(key));
     });
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00:00AM")) + 16);
 }
@@ -122,7 +123,10 @@ frmServiceTime::frmServiceTime(QWidget *parent)
     PrepareForm(this);
 }
 
-bool frmServiceTime::load(qint64 key, const QString &start, const QString &end, const QString &hours,
+bool frmServiceTime::load(qint64 key,
+                          const QString &start,
+                          const QString &end,
+                          const QString &hours,
                           ServiceTime::Table table)
 {
     const std::optional<QString> startText = ServiceTime::boxText(start);
@@ -171,7 +175,10 @@ void frmServiceTime::done(int result)
     QDialog::done(result);
 }
 
-void ShowServiceTimeForm(qint64 key, const QString &start, const QString &end, const QString &hours,
+void ShowServiceTimeForm(qint64 key,
+                         const QString &start,
+                         const QString &end,
+                         const QString &hours,
                          ServiceTime::Table table)
 {
     frmServiceTime dialog(QApplication::activeWindow());

@@ -44,7 +44,10 @@ public:
 
     // Fills the boxes from the row's "HH:mm" texts ("00:00" for an empty one); false after a
     // text that is no time (reported).
-    bool load(qint64 key, const QString &start, const QString &end, const QString &hours,
+    bool load(qint64 key,
+              const QString &start,
+              const QString &end,
+              const QString &hours,
               ServiceTime::Table table);
     ServiceTime::Times times() const;
 
@@ -65,5 +68,8 @@ private:
 
 // Opens the dialog modally for a row of an open work order's lines (by NServiceUsedID) or of
 // the service history (by ServiceUsedID); the caller reads the row again afterwards.
-void ShowServiceTimeForm(qint64 key, const QString &start, const QString &end, const QString &hours,
+void ShowServiceTimeForm(qint64 key,
+                         const QString &start,
+                         const QString &end,
+                         const QString &hours,
                          ServiceTime::Table table = ServiceTime::Table::WorkOrderLine);

@@ -93,7 +93,9 @@ std::optional<WorkHours> workHoursOf(const QString &hhmm)
 
 QString workHoursText(const WorkHours &hours)
 {
-    return QStringLiteral("%1:%2").arg(hours.hours, 2, 10, QLatin1Char('0')).arg(hours.minutes, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(hours.hours, 2, 10, QLatin1Char('0'))
+        .arg(hours.minutes, 2, 10, QLatin1Char('0'));
 }
 
 Normalised normalise(const QString &text, Box box)
@@ -113,7 +115,8 @@ std::optional<QTime> timeOf(const QString &text)
     const std::optional<int> hour = digitsOf(text.left(2));
     const std::optional<int> minutes = digitsOf(text.mid(3, 2));
     const QChar half = text.at(5).toUpper();
-    if (!hour || !minutes || *hour > 12 || *minutes > 59 || (half != QLatin1Char('A') && half != QLatin1Char('P')))
+    if (!hour || !minutes || *hour > 12 || *minutes > 59 ||
+        (half != QLatin1Char('A') && half != QLatin1Char('P')))
         return std::nullopt;
     return QTime(*hour % 12 + (half == QLatin1Char('P') ? 12 : 0), *minutes);
 }
@@ -159,7 +162,8 @@ Status SaveServiceTime(Table table, qint64 key, const Times &times)
     const QString name = tableName(table);
     const double rate = SetLaborCost(GetCrewIDByService(qint32(key), name));
     const bool openLine = table == Table::WorkOrderLine;
-    const QString keyColumn = openLine ? QStringLiteral("NServiceUsedID") : QStringLiteral("ServiceUsedID");
+    const QString keyColumn =
+        openLine ? QStringLiteral("NServiceUsedID") : QStringLiteral("ServiceUsedID");
     // An open line carries a row version (a screen's older copy is refused after this write);
     // the posted history has none.
     const QString version = openLine ? QStringLiteral(", RowVersion = RowVersion + 1") : QString();
@@ -168,8 +172,11 @@ Status SaveServiceTime(Table table, qint64 key, const Times &times)
         QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ?, WorkHrs = ?, CostEstimate = ?%3 "
                        "WHERE %2 = ?")
             .arg(name, keyColumn, version),
-        {start->toString(QStringLiteral("HH:mm")), end->toString(QStringLiteral("HH:mm")),
-         workHoursText(times.hours), costEstimate(times.hours, rate), key});
+        {start->toString(QStringLiteral("HH:mm")),
+         end->toString(QStringLiteral("HH:mm")),
+         workHoursText(times.hours),
+         costEstimate(times.hours, rate),
+         key});
     if (!r)
         return r.error();
     return success();

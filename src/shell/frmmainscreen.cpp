@@ -266,7 +266,8 @@ void frmMainScreen::mnuCompactDB_Click()
         return;
     Maintenance::Report outcome;
     {
-        const BusyState busy(this, QStringLiteral("Compacting the database..."), {menuBar(), centralWidget()});
+        const BusyState busy(
+            this, QStringLiteral("Compacting the database..."), {menuBar(), centralWidget()});
         outcome = Maintenance::compactDatabase();
     }
     TellCompactionOutcome(outcome);

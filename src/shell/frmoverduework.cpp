@@ -37,8 +37,12 @@ constexpr Task kTasks[] = {
     {" Crew ReAssign", QStyle::SP_BrowserReload},
 };
 // Entries of the tasks 2 to 5 (0 and 1 are the work-order entries).
-const char *const kTaskEntries[] = {nullptr, nullptr, "ShowEquipmentReading", "ShowNewPart",
-                                    "ShowInventoryCheckIn", "CrewReAssign"};
+const char *const kTaskEntries[] = {nullptr,
+                                    nullptr,
+                                    "ShowEquipmentReading",
+                                    "ShowNewPart",
+                                    "ShowInventoryCheckIn",
+                                    "CrewReAssign"};
 
 QLabel *headerLabel(const QString &caption, const char *name, QWidget *parent)
 {
@@ -74,7 +78,8 @@ LinkTree *tree(const char *name, QWidget *parent)
 
 } // namespace
 
-frmOverDueWork::frmOverDueWork(QWidget *parent) : QWidget(parent)
+frmOverDueWork::frmOverDueWork(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmOverDueWork"));
     m_picLogoBar = new QWidget(this);
@@ -82,7 +87,8 @@ frmOverDueWork::frmOverDueWork(QWidget *parent) : QWidget(parent)
     m_picLogoBar->setFixedHeight(48);
     createTaskBar();
 
-    m_lblOverDueHeader = headerLabel(QStringLiteral(" Equipment with Services Due"), "lblOverDueHeader", this);
+    m_lblOverDueHeader =
+        headerLabel(QStringLiteral(" Equipment with Services Due"), "lblOverDueHeader", this);
     m_grdEquipWithSer = tree("grdEquipWithSer", this);
     auto *picWorkorder = pane("picWorkorder", m_lblOverDueHeader, m_grdEquipWithSer, this);
 
@@ -116,8 +122,12 @@ frmOverDueWork::frmOverDueWork(QWidget *parent) : QWidget(parent)
     m_imgClose->setAutoFillBackground(true);
     m_imgClose->setPalette(m_lblReport->palette());
 
-    connect(m_grdEquipWithSer, &LinkTree::linkClicked, this, [this](QTreeWidgetItem *row) { workLinkClicked(row); });
-    connect(m_grdReport, &LinkTree::linkClicked, this, [this](QTreeWidgetItem *row) { reportLinkClicked(row); });
+    connect(m_grdEquipWithSer, &LinkTree::linkClicked, this, [this](QTreeWidgetItem *row) {
+        workLinkClicked(row);
+    });
+    connect(m_grdReport, &LinkTree::linkClicked, this, [this](QTreeWidgetItem *row) {
+        reportLinkClicked(row);
+    });
     ShowReports();
 }
 
@@ -168,7 +178,8 @@ void frmOverDueWork::runTask(int index)
             wo.showCompleteWorkorder(0);
         break;
     case 2:
-        RunWithReportRight(&UserRights::EqCountSheet, dashboardEntry(QLatin1String(kTaskEntries[index])));
+        RunWithReportRight(&UserRights::EqCountSheet,
+                           dashboardEntry(QLatin1String(kTaskEntries[index])));
         break;
     default:
         RunWithReportRight(nullptr, dashboardEntry(QLatin1String(kTaskEntries[index])));
@@ -179,7 +190,8 @@ void frmOverDueWork::runTask(int index)
 void frmOverDueWork::ShowReports()
 {
     m_grdReport->setUpdatesEnabled(false);
-    m_grdReport->setColumns({QStringLiteral("ReportName"), QStringLiteral("Re"), QStringLiteral("Re1")});
+    m_grdReport->setColumns(
+        {QStringLiteral("ReportName"), QStringLiteral("Re"), QStringLiteral("Re1")});
     m_grdReport->setColumnWidthPixels(0, 250);
     m_grdReport->setColumnHidden(1, true);
     QStringList groups;
@@ -209,8 +221,10 @@ void frmOverDueWork::LoadData()
 {
     updateTaskBar();
     m_grdEquipWithSer->setUpdatesEnabled(false);
-    m_grdEquipWithSer->setColumns({QStringLiteral("Unit No"), QStringLiteral("WorkOrderNo"),
-                                   QStringLiteral("UnitNo"), QStringLiteral("RE1")});
+    m_grdEquipWithSer->setColumns({QStringLiteral("Unit No"),
+                                   QStringLiteral("WorkOrderNo"),
+                                   QStringLiteral("UnitNo"),
+                                   QStringLiteral("RE1")});
     m_grdEquipWithSer->setColumnWidthPixels(0, 300);
     m_grdEquipWithSer->setColumnHidden(1, true);
     m_grdEquipWithSer->setColumnHidden(2, true);
@@ -236,7 +250,8 @@ void frmOverDueWork::LoadData()
 
 void frmOverDueWork::workLinkClicked(QTreeWidgetItem *row)
 {
-    const WorkTreeLine line{m_grdEquipWithSer->value(row, 0), m_grdEquipWithSer->value(row, 1),
+    const WorkTreeLine line{m_grdEquipWithSer->value(row, 0),
+                            m_grdEquipWithSer->value(row, 1),
                             m_grdEquipWithSer->value(row, 2).toString()};
     OpenWorkTreeLine(line, Clock::today());
 }

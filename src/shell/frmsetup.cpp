@@ -33,11 +33,21 @@ frmSetup::LookupOpener &lookupOpener()
 void openLookupScreen(const frmSetup::LookupButton &b)
 {
     switch (b.opens) {
-    case Opens::List: ShowIndicatorDetail(b.listId, 0, {}, 0, b.engineMakes); break;
-    case Opens::CostCenter: ShowCostCenterDetail({}, 0); break;
-    case Opens::Crew: ShowCrewDetail({}, 0); break;
-    case Opens::Location: ShowLocationDetail({}, 0); break;
-    case Opens::Site: ShowSiteDetail({}, 0); break;
+    case Opens::List:
+        ShowIndicatorDetail(b.listId, 0, {}, 0, b.engineMakes);
+        break;
+    case Opens::CostCenter:
+        ShowCostCenterDetail({}, 0);
+        break;
+    case Opens::Crew:
+        ShowCrewDetail({}, 0);
+        break;
+    case Opens::Location:
+        ShowLocationDetail({}, 0);
+        break;
+    case Opens::Site:
+        ShowSiteDetail({}, 0);
+        break;
     }
 }
 
@@ -129,7 +139,9 @@ QLineEdit *frmSetup::settingBox(const QString &key, const char *name, QWidget *p
             box->setMaxLength(s.maxLength);
     }
     // Only what the user types marks the setting; filling the box is no change.
-    connect(box, &QLineEdit::textEdited, this, [this, key, box] { userEdited(key, box->displayText()); });
+    connect(box, &QLineEdit::textEdited, this, [this, key, box] {
+        userEdited(key, box->displayText());
+    });
     m_boxes.insert(key, box);
     return box;
 }
@@ -139,8 +151,10 @@ QLineEdit *frmSetup::addSettingRow(QGridLayout *grid, int row, const BoxPlace &p
     // The label is named after its box ("lblCompanyName" beside "txtCompanyName").
     if (place.caption)
         grid->addWidget(namedLabel(QByteArray("lbl").append(place.name + 3).constData(),
-                                   QLatin1String(place.caption), page),
-                        row, 0);
+                                   QLatin1String(place.caption),
+                                   page),
+                        row,
+                        0);
     QLineEdit *box = settingBox(QLatin1String(place.key), place.name, page);
     grid->addWidget(box, row, 1);
     return box;
@@ -161,7 +175,8 @@ QWidget *frmSetup::generalTab()
     int row = 0;
     for (const BoxPlace &place : boxes)
         addSettingRow(grid, row++, place, page);
-    InstallPhoneBox(m_boxes.value(QLatin1String(OptionKey::CompanyPhone)), QLatin1String(kInvalidPhoneMessage));
+    InstallPhoneBox(m_boxes.value(QLatin1String(OptionKey::CompanyPhone)),
+                    QLatin1String(kInvalidPhoneMessage));
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     return page;
@@ -171,17 +186,20 @@ QWidget *frmSetup::userFieldsTab()
 {
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
-    auto *note = namedLabel("lblUserFields",
-                            QStringLiteral("Enter desired labels for user definable fields in equipment "
-                                           "screen. These labels can be changed any time."),
-                            page);
+    auto *note =
+        namedLabel("lblUserFields",
+                   QStringLiteral("Enter desired labels for user definable fields in equipment "
+                                  "screen. These labels can be changed any time."),
+                   page);
     note->setWordWrap(true);
     grid->addWidget(note, 0, 0, 1, 2);
     for (int n = 1; n <= 10; ++n) {
         const QByteArray name = "txtField" + QByteArray::number(n);
         grid->addWidget(namedLabel(("lblField" + QByteArray::number(n)).constData(),
-                                   QStringLiteral("Field%1 Name").arg(n), page),
-                        n, 0);
+                                   QStringLiteral("Field%1 Name").arg(n),
+                                   page),
+                        n,
+                        0);
         QLineEdit *box = settingBox(OptionKey::userDefinedField(n), name.constData(), page);
         connect(box, &QLineEdit::editingFinished, this, [this, n] { userFieldLeft(n); });
         grid->addWidget(box, n, 1);
@@ -195,7 +213,8 @@ QWidget *frmSetup::lookupsTab()
 {
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
-    grid->addWidget(namedLabel("lblAvailableLookups", QStringLiteral("Available Lookups"), page), 0, 0, 1, 4);
+    grid->addWidget(
+        namedLabel("lblAvailableLookups", QStringLiteral("Available Lookups"), page), 0, 0, 1, 4);
     const QList<LookupButton> &buttons = lookupButtons();
     const int rows = int(buttons.size() + 1) / 2;
     for (int i = 0; i < buttons.size(); ++i) {
@@ -203,8 +222,10 @@ QWidget *frmSetup::lookupsTab()
         const int row = 1 + i % rows;
         const int column = 2 * (i / rows);
         grid->addWidget(namedLabel(QByteArray("lbl").append(b.button + 3).constData(),
-                                   QLatin1String(b.caption), page),
-                        row, column);
+                                   QLatin1String(b.caption),
+                                   page),
+                        row,
+                        column);
         auto *button = commandButton(b.button, QStringLiteral("..."), page);
         connect(button, &QPushButton::clicked, this, [&b] {
             if (lookupOpener())
@@ -236,8 +257,12 @@ QWidget *frmSetup::settingsTab()
     });
     grid->addWidget(m_chkSecurity, 0, 0, 1, 2);
     const BoxPlace days[] = {
-        {OptionKey::ServiceLateRed, "txtServiceLateRed", "Number of days late to show service as Red Code"},
-        {OptionKey::ServiceLateYellow, "txtServiceLateYellow", "Number of days late to show service as Yellow Code"},
+        {OptionKey::ServiceLateRed,
+         "txtServiceLateRed",
+         "Number of days late to show service as Red Code"},
+        {OptionKey::ServiceLateYellow,
+         "txtServiceLateYellow",
+         "Number of days late to show service as Yellow Code"},
         {OptionKey::CountReadingDelay, "txtCountReadingDelay", "Number of days between counts"},
     };
     int row = 1;
@@ -247,7 +272,8 @@ QWidget *frmSetup::settingsTab()
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     }
     grid->addWidget(namedLabel("lblScreenSize", QStringLiteral("Screen size "), page), row, 0);
-    auto *cmdDefaultFormSize = commandButton("cmdDefaultFormSize", QStringLiteral("Set to &default"), page);
+    auto *cmdDefaultFormSize =
+        commandButton("cmdDefaultFormSize", QStringLiteral("Set to &default"), page);
     connect(cmdDefaultFormSize, &QPushButton::clicked, this, &frmSetup::cmdDefaultFormSize_Click);
     grid->addWidget(cmdDefaultFormSize, row, 1);
     grid->setRowStretch(row + 1, 1);

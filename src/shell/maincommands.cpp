@@ -9,10 +9,13 @@ MainCommand menu(const char *parent, const char *name, const char *caption)
     return {Kind::Menu, QLatin1String(parent), QLatin1String(name), QLatin1String(caption)};
 }
 
-MainCommand command(const char *parent, const char *name, const char *caption,
-                    const char *shortcut = "")
+MainCommand
+command(const char *parent, const char *name, const char *caption, const char *shortcut = "")
 {
-    return {Kind::Command, QLatin1String(parent), QLatin1String(name), QLatin1String(caption),
+    return {Kind::Command,
+            QLatin1String(parent),
+            QLatin1String(name),
+            QLatin1String(caption),
             QKeySequence(QLatin1String(shortcut))};
 }
 
@@ -23,8 +26,8 @@ MainCommand separator(const char *parent, const char *name)
 
 MainCommand quickMenu(int index, const char *caption)
 {
-    return {Kind::QuickMenu, {}, QStringLiteral("lblQuickMenu_%1").arg(index),
-            QLatin1String(caption)};
+    return {
+        Kind::QuickMenu, {}, QStringLiteral("lblQuickMenu_%1").arg(index), QLatin1String(caption)};
 }
 
 QList<MainCommand> menuTree()
@@ -54,8 +57,7 @@ QList<MainCommand> menuTree()
       << command("mnuView", "mnuViewEmployee", "E&mployee", "Ctrl+M")
       << command("mnuView", "mnuViewPart", "&Parts", "Ctrl+I");
 
-    t << menu("", "mnuAdd", "&Add")
-      << command("mnuAdd", "mnuAddEquipment", "&Equipment")
+    t << menu("", "mnuAdd", "&Add") << command("mnuAdd", "mnuAddEquipment", "&Equipment")
       << command("mnuAdd", "mnuAddService", "&Service")
       << command("mnuAdd", "mnuAddSupplier", "S&upplier")
       << command("mnuAdd", "mnuAddEmployee", "E&mployee")
@@ -76,8 +78,8 @@ QList<MainCommand> menuTree()
       << command("mnuEquipmentReports", "mnuExpensesOnEquip", "E&xpenses On Equipment")
       << command("mnuEquipmentReports", "mnuEquipmentUtilization", "Equipment &Utilization")
       << command("mnuEquipmentReports", "mnuEquipmentScanHistory", "Equipment &Scan History")
-      << command("mnuEquipmentReports", "mnuEquipmentInspectionReport",
-                 "Equipment &Inspection Report")
+      << command(
+             "mnuEquipmentReports", "mnuEquipmentInspectionReport", "Equipment &Inspection Report")
       << command("mnuEquipmentReports", "mnuEquipmentLicenseReport", "Equipment Lic&ense Report")
       << command("mnuEquipmentReports", "mnuWorkorderhistoryReport", "&Work Order History")
       << menu("mnuReports", "mnuServiceReports", "&Service Reports")
@@ -88,7 +90,8 @@ QList<MainCommand> menuTree()
       << menu("mnuReports", "mnuInventoryReports", "&Inventory Reports")
       << command("mnuInventoryReports", "mnuInventoryReport", "Inventory &Report")
       << command("mnuInventoryReports", "mnuInventoryReorder", "Inventory Re&order")
-      << command("mnuInventoryReports", "mnuInventoryOrderUpcommingServices",
+      << command("mnuInventoryReports",
+                 "mnuInventoryOrderUpcommingServices",
                  "Inventory Order For &Upcoming Services")
       << command("mnuInventoryReports", "mnuInventoryPartUsage", "Inventory &Part Usage")
       << command("mnuInventoryReports", "mnuInventoryPartHistory", "Inventory Part &History")
@@ -100,8 +103,7 @@ QList<MainCommand> menuTree()
       << separator("mnuCustomReport", "mnuReportDash2")
       << command("mnuCustomReport", "mnuModifyReport", "&Modify Reports");
 
-    t << menu("", "mnuHelp", "&Help")
-      << command("mnuHelp", "mnuHarvenlodeHelp", "Harvenlode &Help")
+    t << menu("", "mnuHelp", "&Help") << command("mnuHelp", "mnuHarvenlodeHelp", "Harvenlode &Help")
       << command("mnuHelp", "mnuHarvenlodeOnline", "Harvenlode &Online")
       << command("mnuHelp", "mnuQickStart", "&Quick Start Manual")
       << command("mnuHelp", "mnuContactUs", "&Contact Us")
@@ -124,7 +126,8 @@ QList<MainCommand> menuTree()
 
 MainCommandTable::MainCommandTable()
     : m_entries(menuTree())
-{}
+{
+}
 
 const MainCommand *MainCommandTable::find(const QString &objectName) const
 {

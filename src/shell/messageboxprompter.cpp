@@ -10,33 +10,53 @@ namespace {
 QMessageBox::StandardButton buttonOf(Prompter::Answer answer)
 {
     switch (answer) {
-    case Prompter::Answer::Ok: return QMessageBox::Ok;
-    case Prompter::Answer::Cancel: return QMessageBox::Cancel;
-    case Prompter::Answer::Yes: return QMessageBox::Yes;
-    case Prompter::Answer::No: return QMessageBox::No;
+    case Prompter::Answer::Ok:
+        return QMessageBox::Ok;
+    case Prompter::Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Prompter::Answer::Yes:
+        return QMessageBox::Yes;
+    case Prompter::Answer::No:
+        return QMessageBox::No;
     }
     return QMessageBox::NoButton;
 }
 
 } // namespace
 
-Prompter::Answer MessageBoxPrompter::ask(const QString &text, Icon icon, Buttons buttons,
-                                         const QString &title, Answer defaultAnswer)
+Prompter::Answer MessageBoxPrompter::ask(
+    const QString &text, Icon icon, Buttons buttons, const QString &title, Answer defaultAnswer)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Harvenlode") : title);
     box.setText(text);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     switch (buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
@@ -48,21 +68,28 @@ Prompter::Answer MessageBoxPrompter::ask(const QString &text, Icon icon, Buttons
     if (QAbstractButton *preferred = box.button(buttonOf(defaultAnswer)))
         box.setDefaultButton(qobject_cast<QPushButton *>(preferred));
     switch (box.exec()) {
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return buttons == Buttons::OkCancel || buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return buttons == Buttons::OkCancel || buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
 }
 
-std::optional<QString> MessageBoxPrompter::askText(const QString &text, const QString &proposed,
-                                                   const QString &title)
+std::optional<QString>
+MessageBoxPrompter::askText(const QString &text, const QString &proposed, const QString &title)
 {
     bool ok = false;
     // Several lines: the proposed text may be a note of several lines.
-    const QString answer = QInputDialog::getMultiLineText(
-        QApplication::activeWindow(), title.isEmpty() ? QStringLiteral("Harvenlode") : title, text,
-        proposed, &ok);
+    const QString answer =
+        QInputDialog::getMultiLineText(QApplication::activeWindow(),
+                                       title.isEmpty() ? QStringLiteral("Harvenlode") : title,
+                                       text,
+                                       proposed,
+                                       &ok);
     if (!ok)
         return std::nullopt;
     return answer;

@@ -6,8 +6,11 @@
 class MessageBoxPrompter final : public Prompter
 {
 public:
-    Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title,
+    Answer ask(const QString &text,
+               Icon icon,
+               Buttons buttons,
+               const QString &title,
                Answer defaultAnswer) override;
-    std::optional<QString> askText(const QString &text, const QString &proposed,
-                                   const QString &title = {}) override;
+    std::optional<QString>
+    askText(const QString &text, const QString &proposed, const QString &title = {}) override;
 };

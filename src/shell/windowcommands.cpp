@@ -51,8 +51,10 @@ bool runCompanion(const ProgramRunner &run, const QString &program)
     Status outcome = success();
     {
         QWidget *window = QApplication::activeWindow();
-        const BusyState busy(window, QStringLiteral("Waiting for %1 to finish...").arg(QFileInfo(program).fileName()),
-                             {});
+        const BusyState busy(
+            window,
+            QStringLiteral("Waiting for %1 to finish...").arg(QFileInfo(program).fileName()),
+            {});
         outcome = run(program, {});
     }
     if (!outcome)
@@ -62,7 +64,8 @@ bool runCompanion(const ProgramRunner &run, const QString &program)
 
 bool underMenu(const MainCommandTable &commands, const QString &name, const QString &menu)
 {
-    for (const MainCommand *entry = commands.find(name); entry; entry = commands.find(entry->parent)) {
+    for (const MainCommand *entry = commands.find(name); entry;
+         entry = commands.find(entry->parent)) {
         if (entry->parent == menu)
             return true;
         if (entry->parent.isEmpty())
@@ -188,7 +191,8 @@ void OpenMakerPage(const char *setting, const char *defaultAddress)
     const QString configured = GetRegistryValue(QLatin1String(setting)).trimmed();
     const QUrl address(configured.isEmpty() ? QLatin1String(defaultAddress) : configured);
     if (!OpenUrl(address))
-        prompter().inform(QStringLiteral("No web browser could open %1.").arg(address.toDisplayString()));
+        prompter().inform(
+            QStringLiteral("No web browser could open %1.").arg(address.toDisplayString()));
 }
 
 void OpenQuickStartManual()
@@ -219,12 +223,14 @@ void CheckForUpdatesOnline()
         HandleError(kModule, procedure, announcement.error());
         return;
     }
-    const OnlineCheckOutcome outcome = DecideOnlineUpdate(announcement.value(), GetRegistryValue(QStringLiteral("Version")));
+    const OnlineCheckOutcome outcome =
+        DecideOnlineUpdate(announcement.value(), GetRegistryValue(QStringLiteral("Version")));
     prompter().inform(outcome.message);
     if (outcome.download.isValid())
         OpenUrl(outcome.download);
     else if (!outcome.refusedDownload.isEmpty())
-        prompter().inform(QStringLiteral("The announced download address \"%1\" is not a web address; "
-                                         "it was not opened.")
-                              .arg(outcome.refusedDownload));
+        prompter().inform(
+            QStringLiteral("The announced download address \"%1\" is not a web address; "
+                           "it was not opened.")
+                .arg(outcome.refusedDownload));
 }

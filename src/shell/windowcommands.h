@@ -24,7 +24,7 @@ struct HandheldEntries
 struct CustomReportEntries
 {
     std::function<QString()> showUserDefinedReportDetatils; // the user-defined reports, to view
-    std::function<QString()> showReportList;                 // every report file, to modify
+    std::function<QString()> showReportList;                // every report file, to modify
     std::function<void()> createNewReport;
     std::function<void(const QString &folder, const QString &fileName)> showReport;
     std::function<void(const QString &path)> showUserDefinedReport;
@@ -46,7 +46,8 @@ void InstallWindowCommands(MainCommandTable &commands, const WindowCommandEntrie
 QString companionSyncProgram(const QString &folder);
 QString companionImportTool(const QString &folder);
 inline constexpr const char *kCompanionFolderValue = "Path";
-inline constexpr const char *kCompanionNotInstalledMessage = "Tasklane Sync Application is not Installed";
+inline constexpr const char *kCompanionNotInstalledMessage =
+    "Tasklane Sync Application is not Installed";
 inline constexpr const char *kImportDoneMessage = "Import process Succesfully completed";
 
 // File > Export: the export screen, then the companion's synchronisation program.

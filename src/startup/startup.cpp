@@ -28,12 +28,17 @@ bool gblnDBUpdateFailed = false;
 
 namespace {
 
-void showConnectFailure(const QString &procedure, int number, const QString &description,
-                        Prompter::Buttons buttons, Prompter::Answer *answer = nullptr)
+void showConnectFailure(const QString &procedure,
+                        int number,
+                        const QString &description,
+                        Prompter::Buttons buttons,
+                        Prompter::Answer *answer = nullptr)
 {
     const Prompter::Answer a = prompter().ask(
         QStringLiteral("modData_Connect (%1)\n%2\n%3").arg(procedure).arg(number).arg(description),
-        Prompter::Icon::Critical, buttons, {});
+        Prompter::Icon::Critical,
+        buttons,
+        {});
     if (answer)
         *answer = a;
 }
@@ -50,7 +55,8 @@ Status checkWritable()
         if (!info.isWritable())
             return SqlError{8, QStringLiteral("The database file \"%1\" is read-only.").arg(path)};
         if (!QFileInfo(info.absolutePath()).isWritable())
-            return SqlError{8, QStringLiteral("The folder \"%1\" cannot be written.").arg(info.absolutePath())};
+            return SqlError{
+                8, QStringLiteral("The folder \"%1\" cannot be written.").arg(info.absolutePath())};
     }
     return success();
 }
@@ -119,7 +125,8 @@ bool loginSwitchedOn()
 {
     const auto value = ReadOption(QLatin1String(OptionKey::SecurityOnOff), false);
     if (!value) {
-        HandleError(QStringLiteral("modData_Conntect"), QStringLiteral("ConnectToDB"), value.error());
+        HandleError(
+            QStringLiteral("modData_Conntect"), QStringLiteral("ConnectToDB"), value.error());
         return true;
     }
     return value.value() != QLatin1String("0");
@@ -130,8 +137,8 @@ bool loginSwitchedOn()
 QString MissingDatabaseMessage(const QString &path)
 {
     const QString copies = QDir::toNativeSeparators(DataRoot::path(DataRoot::kBackupFolder));
-    const bool otherExists = QFileInfo::exists(DataRoot::mainDbPath())
-                             || QFileInfo::exists(DataRoot::indicatorDbPath());
+    const bool otherExists =
+        QFileInfo::exists(DataRoot::mainDbPath()) || QFileInfo::exists(DataRoot::indicatorDbPath());
     // harvenlode-setup creates the two files together, never one beside the other.
     const QString whatToDo =
         otherExists ? QStringLiteral("Put back a copy of this file (Harvenlode keeps one from each "
@@ -142,8 +149,8 @@ QString MissingDatabaseMessage(const QString &path)
                                      "each start in \"%1\").")
                           .arg(copies);
     return QStringLiteral("The database file \"%1\" is missing, so Harvenlode cannot start.\n\n")
-               .arg(QDir::toNativeSeparators(path))
-           + whatToDo;
+               .arg(QDir::toNativeSeparators(path)) +
+           whatToDo;
 }
 
 namespace {
@@ -154,10 +161,14 @@ bool backupServerDB()
     // Busy: the earlier copy stays and start-up goes on.
     if (!failure || failure->busy)
         return true;
-    prompter().ask(QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying the server database to \"%3\"")
-                       .arg(failure->number)
-                       .arg(failure->description, QDir::toNativeSeparators(DbFiles::startupCopyPath(DbFile::Main))),
-                   Prompter::Icon::None, Prompter::Buttons::Ok, {});
+    prompter().ask(
+        QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying the server database to \"%3\"")
+            .arg(failure->number)
+            .arg(failure->description,
+                 QDir::toNativeSeparators(DbFiles::startupCopyPath(DbFile::Main))),
+        Prompter::Icon::None,
+        Prompter::Buttons::Ok,
+        {});
     return false;
 }
 
@@ -172,19 +183,25 @@ bool BackupDB()
     {
         QString source;
         DbFile kind;
-    } files[] = {{DataRoot::mainDbPath(), DbFile::Main}, {DataRoot::indicatorDbPath(), DbFile::Indicator}};
+    } files[] = {{DataRoot::mainDbPath(), DbFile::Main},
+                 {DataRoot::indicatorDbPath(), DbFile::Indicator}};
     for (const auto &f : files) {
         // Only a sound file of ours is copied, and the copy replaces the earlier one only once
         // it is complete and checked.
-        if (auto failure = DbFiles::copyDatabase(f.source, DbFiles::startupCopyPath(f.kind), f.kind)) {
+        if (auto failure =
+                DbFiles::copyDatabase(f.source, DbFiles::startupCopyPath(f.kind), f.kind)) {
             // Busy on another workstation: the earlier copy stays and start-up goes on.
             if (failure->busy)
                 continue;
-            prompter().ask(QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying \"%3\" to \"%4\"")
-                               .arg(failure->number)
-                               .arg(failure->description, QDir::toNativeSeparators(f.source),
-                                    QDir::toNativeSeparators(DbFiles::startupCopyPath(f.kind))),
-                           Prompter::Icon::None, Prompter::Buttons::Ok, {});
+            prompter().ask(
+                QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying \"%3\" to \"%4\"")
+                    .arg(failure->number)
+                    .arg(failure->description,
+                         QDir::toNativeSeparators(f.source),
+                         QDir::toNativeSeparators(DbFiles::startupCopyPath(f.kind))),
+                Prompter::Icon::None,
+                Prompter::Buttons::Ok,
+                {});
             return false;
         }
     }
@@ -195,8 +212,11 @@ bool acquireSingleInstanceLock()
 {
     // One lock per installation (data root) on this machine, held until the process ends.
     const QByteArray rootHash =
-        QCryptographicHash::hash(DataRoot::root().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    static QLockFile lock(QDir::tempPath() + QStringLiteral("/harvenlode-%1.lock").arg(QString::fromLatin1(rootHash)));
+        QCryptographicHash::hash(DataRoot::root().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    static QLockFile lock(QDir::tempPath() +
+                          QStringLiteral("/harvenlode-%1.lock").arg(QString::fromLatin1(rootHash)));
     lock.setStaleLockTime(0);
     return lock.isLocked() || lock.tryLock(0);
 }
@@ -208,16 +228,20 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         return StartupOutcome::Ended;
     }
     if (Status prepared = prepareDataRoot(); !prepared.ok()) {
-        showConnectFailure(QStringLiteral("ConnectToDB"), prepared.error().number,
-                           prepared.error().description, Prompter::Buttons::Ok);
+        showConnectFailure(QStringLiteral("ConnectToDB"),
+                           prepared.error().number,
+                           prepared.error().description,
+                           Prompter::Buttons::Ok);
         return StartupOutcome::Ended;
     }
     // A setting that cannot be used is named before anything else: a server installation must
     // not be told of SQLite files it never had.
     const auto settings = ReadDatabaseSettings();
     if (!settings) {
-        showConnectFailure(QStringLiteral("ConnectToDB"), settings.error().number,
-                           settings.error().description, Prompter::Buttons::Ok);
+        showConnectFailure(QStringLiteral("ConnectToDB"),
+                           settings.error().number,
+                           settings.error().description,
+                           Prompter::Buttons::Ok);
         return StartupOutcome::Ended;
     }
     const bool server = settings.value().isServer();
@@ -241,8 +265,10 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
 
     const Status opened = OpenConnections(settings.value());
     if (!opened.ok()) {
-        showConnectFailure(QStringLiteral("ConnectToDB"), opened.error().number,
-                           opened.error().description, Prompter::Buttons::Ok);
+        showConnectFailure(QStringLiteral("ConnectToDB"),
+                           opened.error().number,
+                           opened.error().description,
+                           Prompter::Buttons::Ok);
         return StartupOutcome::Ended;
     }
     if (server && !BackupDB())
@@ -281,9 +307,11 @@ StartupOutcome Main(const StartupHooks &hooks)
     const QString userFolder = DataRoot::perUserFolder();
     if (!QFileInfo(userFolder).isDir() && !QDir().mkpath(userFolder)) {
         Prompter::Answer answer = Prompter::Answer::Ok;
-        showConnectFailure(QStringLiteral("Main"), 75,
+        showConnectFailure(QStringLiteral("Main"),
+                           75,
                            QStringLiteral("Path/File access error: \"%1\"").arg(userFolder),
-                           Prompter::Buttons::OkCancel, &answer);
+                           Prompter::Buttons::OkCancel,
+                           &answer);
         if (answer == Prompter::Answer::Cancel)
             return StartupOutcome::Ended;
     }

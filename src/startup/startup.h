@@ -16,9 +16,9 @@ QString MissingDatabaseMessage(const QString &path);
 // The steps of start-up that belong to screens; the program fills them in, tests replace them.
 struct StartupHooks
 {
-    std::function<bool()> checkForUpdate;   // true: a newer release is being installed, stop
+    std::function<bool()> checkForUpdate;        // true: a newer release is being installed, stop
     std::function<bool()> acquireSingleInstance; // false: another instance runs
-    std::function<bool()> showLoginForm;    // false: cancelled or failed
+    std::function<bool()> showLoginForm;         // false: cancelled or failed
     std::function<void()> showMainWindow;
 };
 

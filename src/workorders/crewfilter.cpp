@@ -32,7 +32,10 @@ QString refusalFor(const QString &item)
 
 // One crew list into "(F = ?) Or (F >= ? And F <= ?) ..."; false (with `refusal`) for an item
 // that is no number.
-bool parseCrewList(const QString &text, const QString &field, QString &condition, QVariantList &binds,
+bool parseCrewList(const QString &text,
+                   const QString &field,
+                   QString &condition,
+                   QVariantList &binds,
                    QString &refusal)
 {
     const QStringList items = text.split(QLatin1Char(','));
@@ -94,7 +97,8 @@ FilterExpression refused(const QString &why)
 
 } // namespace
 
-FilterExpression BuildFilterExpression(const CrewDateFilter &filter, QString &fieldName, bool assignCrewFilter)
+FilterExpression
+BuildFilterExpression(const CrewDateFilter &filter, QString &fieldName, bool assignCrewFilter)
 {
     if (fieldName.isEmpty())
         fieldName = QLatin1String(kServiceCrewField);

@@ -22,9 +22,11 @@ frmWOCompletedDate::frmWOCompletedDate(QWidget *parent)
     QPushButton *cmdCancel = commandButton("cmdCancel", QStringLiteral("Cancel"), this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(namedLabel("lblCompletedDate", QStringLiteral("Change the WO completed date to:"), this));
+    layout->addWidget(
+        namedLabel("lblCompletedDate", QStringLiteral("Change the WO completed date to:"), this));
     layout->addWidget(m_dtpCompledDate);
-    layout->addWidget(namedLabel("lblCancel", QStringLiteral("Press Cancel to stop posting of Work Orders."), this));
+    layout->addWidget(namedLabel(
+        "lblCancel", QStringLiteral("Press Cancel to stop posting of Work Orders."), this));
     layout->addLayout(rightAlignedRow({m_cmdOk, cmdCancel}));
 
     m_cmdOk->setDefault(true);

@@ -17,19 +17,19 @@
 #include "reports/reportprocedures.h"
 #include "workorders/generation.h"
 #include "workorders/lateness.h"
-#include "workorders/workorderlists.h"
 #include "workorders/worklines.h"
+#include "workorders/workorderlists.h"
 #include "workorders/workorderscreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,7 +44,8 @@ namespace WorkOrderScreen {
 
 const QString kForm = QStringLiteral("frmWorkorder");
 const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete this record?");
-const QString kBlankSkipNote = QStringLiteral("Note Field Cann't left blank. When Service has Skiped.");
+const QString kBlankSkipNote =
+    QStringLiteral("Note Field Cann't left blank. When Service has Skiped.");
 
 frmWorkorder::ServicePicker &servicePicker()
 {
@@ -97,8 +98,8 @@ const QString kWorkOrder = QStringLiteral("WorkOrder");
 const QString kWorkorder = QStringLiteral("Workorder");
 const QString kGenrate = QStringLiteral("Genrate WorkOrder");
 const QString kGenerated = QStringLiteral("Workorder Generated");
-const QString kGenerateFirst = QStringLiteral(
-    "You must genearte a Work Order before you can make changes. Do you wish to generate the Work Order?");
+const QString kGenerateFirst = QStringLiteral("You must genearte a Work Order before you can make "
+                                              "changes. Do you wish to generate the Work Order?");
 
 constexpr int kPrintHelp = 80;
 constexpr int kRecordHelp = 81;
@@ -113,7 +114,9 @@ const QString kUnselectAll = QStringLiteral("Unselect &All");
 
 frmWorkorder::PartPicker &partPicker()
 {
-    static frmWorkorder::PartPicker picker = [](QString &parts) { return frmPartManager::ShowPartManager(parts, true); };
+    static frmWorkorder::PartPicker picker = [](QString &parts) {
+        return frmPartManager::ShowPartManager(parts, true);
+    };
     return picker;
 }
 
@@ -173,7 +176,8 @@ void frmWorkorder::buildControls()
     m_txtAssignCrew->setObjectName(QStringLiteral("txtAssignCrew"));
     for (QLineEdit *box : {m_txtCrewRange, m_txtAssignCrew}) {
         box->setPlaceholderText(QStringLiteral("1,3-5"));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0,00-00,00")) + 12);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0,00-00,00")) +
+                             12);
         InstallKeyRule(box, &CrewRangeKeyAccepted);
     }
     m_chkGroupWo = new QCheckBox(QStringLiteral("&Group Wo"), this);
@@ -226,7 +230,8 @@ QWidget *frmWorkorder::buildPrintTab()
     auto *tab = new QWidget;
     m_grdPrintWO = namedGrid("grdPrintWO", tab);
     m_cmdPrintSelect = commandButton("cmdPrintSelect", kSelectAll, tab);
-    m_cmdPrintUnSelect = commandButton("cmdPrintUnSelect", QStringLiteral("Select &UnPrinted"), tab);
+    m_cmdPrintUnSelect =
+        commandButton("cmdPrintUnSelect", QStringLiteral("Select &UnPrinted"), tab);
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), tab);
     m_cmdGenrateWo = commandButton("cmdGenrateWo", QStringLiteral("Genrate &WO"), tab);
     m_fraGen = buildGenerationFrame();
@@ -259,7 +264,8 @@ QFrame *frmWorkorder::buildGenerationFrame()
     m_grdGenService = namedGrid("grdGenService", frame);
     m_grdGenPart = namedGrid("grdGenPart", frame);
     auto *addService = commandButton("cmdGenAddService", QStringLiteral("Add Ser&vice"), frame);
-    auto *removeService = commandButton("cmdGenRemoveService", QStringLiteral("Re&move Service"), frame);
+    auto *removeService =
+        commandButton("cmdGenRemoveService", QStringLiteral("Re&move Service"), frame);
     auto *addPart = commandButton("cmdGenAddPart", QStringLiteral("Add &Part"), frame);
     auto *removePart = commandButton("cmdGenRemovePart", QStringLiteral("Remove P&art"), frame);
     auto *label = namedLabel("Label1", QStringLiteral("Service Note"), frame);
@@ -286,10 +292,13 @@ QFrame *frmWorkorder::buildPrintFrame()
     frame->setObjectName(QStringLiteral("fraPrint"));
     m_grdPrintService = namedGrid("grdPrintService", frame);
     m_grdPrintPart = namedGrid("grdPrintPart", frame);
-    m_cmdPrintAddService = commandButton("cmdPrintAddService", QStringLiteral("Add Ser&vice"), frame);
-    m_cmdPrintRemoveService = commandButton("cmdPrintRemoveService", QStringLiteral("Re&move Service"), frame);
+    m_cmdPrintAddService =
+        commandButton("cmdPrintAddService", QStringLiteral("Add Ser&vice"), frame);
+    m_cmdPrintRemoveService =
+        commandButton("cmdPrintRemoveService", QStringLiteral("Re&move Service"), frame);
     m_cmdPrintAddPart = commandButton("cmdPrintAddPart", QStringLiteral("Add &Part"), frame);
-    m_cmdPrintRemovePart = commandButton("cmdPrintRemovePart", QStringLiteral("Remove P&art"), frame);
+    m_cmdPrintRemovePart =
+        commandButton("cmdPrintRemovePart", QStringLiteral("Remove P&art"), frame);
     auto *label = namedLabel("lblPrintNote", QStringLiteral("Service Note"), frame);
     m_txtPrintNote = noteBox("txtPrintNote", frame);
     auto *layout = new QGridLayout(frame);
@@ -341,7 +350,9 @@ QWidget *frmWorkorder::buildRecordTab()
 
 void frmWorkorder::connectHandlers()
 {
-    connect(m_sstabWorkorder, &QTabWidget::currentChanged, this, [this](int index) { tabClicked(index); });
+    connect(m_sstabWorkorder, &QTabWidget::currentChanged, this, [this](int index) {
+        tabClicked(index);
+    });
     connect(m_cmdRefreshWo, &QPushButton::clicked, this, [this] {
         if (!answerHelp(kRefreshHelp))
             RefreshPrintWo();
@@ -350,8 +361,12 @@ void frmWorkorder::connectHandlers()
     connect(m_cmdHelp, &QToolButton::clicked, this, [this] { setHelpMode(true); });
     connect(m_cmdDelete, &QPushButton::clicked, this, [this] { deleteClicked(); });
     connect(m_cmdGenrateWo, &QPushButton::clicked, this, [this] { generateClicked(); });
-    connect(m_grdPrintWO, &DataGrid::focusedRowChanged, this, [this](int row) { printRowFocused(row); });
-    connect(m_grdPrintWO, &DataGrid::cellChanged, this, [this](int row, int column) { printTickChanged(row, column); });
+    connect(m_grdPrintWO, &DataGrid::focusedRowChanged, this, [this](int row) {
+        printRowFocused(row);
+    });
+    connect(m_grdPrintWO, &DataGrid::cellChanged, this, [this](int row, int column) {
+        printTickChanged(row, column);
+    });
     connect(m_grdPrintWO, &QAbstractItemView::doubleClicked, this, [this] {
         const int row = m_grdPrintWO->focusedRow();
         const int select = m_grdPrintWO->columnIndex(QStringLiteral("Select"));
@@ -372,17 +387,20 @@ void frmWorkorder::connectHandlers()
         RefreshGenPartGrid(service);
         RefreshGenServiceNoteGrid(service);
     });
-    connect(m_datDateFrom, &OptionalDateEdit::optionalDateChanged, this, [this] { dateFromChanged(); });
+    connect(
+        m_datDateFrom, &OptionalDateEdit::optionalDateChanged, this, [this] { dateFromChanged(); });
     connect(m_datDateTo, &OptionalDateEdit::optionalDateChanged, this, [this] { dateToChanged(); });
     connect(m_cmdPrint, &QPushButton::clicked, this, [this] { printClicked(); });
     connect(m_cmdPrintSelect, &QPushButton::clicked, this, [this] { selectAllClicked(); });
     connect(m_cmdPrintUnSelect, &QPushButton::clicked, this, [this] { selectUnprintedClicked(); });
     connect(m_cmdPrintAddService, &QPushButton::clicked, this, [this] { addServiceClicked(); });
-    connect(m_cmdPrintRemoveService, &QPushButton::clicked, this, [this] { removeServiceClicked(); });
+    connect(
+        m_cmdPrintRemoveService, &QPushButton::clicked, this, [this] { removeServiceClicked(); });
     connect(m_cmdPrintAddPart, &QPushButton::clicked, this, [this] { addPartClicked(false); });
     connect(m_cmdPrintRemovePart, &QPushButton::clicked, this, [this] { removePartClicked(); });
     connectRecordHandlers();
-    m_grdPrintPart->setChangeHandler([this](int row, int column, QVariant &value) { priceEdited(row, column, value); });
+    m_grdPrintPart->setChangeHandler(
+        [this](int row, int column, QVariant &value) { priceEdited(row, column, value); });
     m_grdPrintPart->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant price = m_grdPrintPart->cellValue(row, column);
         if (!price.isNull())
@@ -409,7 +427,10 @@ void frmWorkorder::connectLayouts()
 // the tab shown, the note boxes with none (0); the buttons answer in their own handlers.
 void frmWorkorder::registerHelp()
 {
-    QList<QObject *> tabTopic{m_fraGen, m_fraPrint, m_sstabWorkorder->widget(0), m_sstabWorkorder->widget(1),
+    QList<QObject *> tabTopic{m_fraGen,
+                              m_fraPrint,
+                              m_sstabWorkorder->widget(0),
+                              m_sstabWorkorder->widget(1),
                               m_sstabWorkorder->tabBar()};
     for (DataGrid *grid : findChildren<DataGrid *>())
         tabTopic << grid->viewport();
@@ -429,8 +450,8 @@ int frmWorkorder::tabTopic() const
 
 bool frmWorkorder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grdRecordWo && event->type() == QEvent::KeyPress && !m_helpMode
-        && recordKeyPressed(static_cast<QKeyEvent *>(event)))
+    if (watched == m_grdRecordWo && event->type() == QEvent::KeyPress && !m_helpMode &&
+        recordKeyPressed(static_cast<QKeyEvent *>(event)))
         return true;
     if (m_helpMode && event->type() == QEvent::MouseButtonPress) {
         const auto topic = m_helpTopics.constFind(watched);
@@ -457,8 +478,11 @@ void frmWorkorder::loadOptions()
 
 void frmWorkorder::done(int result)
 {
-    StoreWorkOrderOptions({m_datDateFrom->optionalDate(), m_datDateTo->optionalDate(), m_txtCrewRange->text(),
-                           m_txtAssignCrew->text(), m_chkGroupWo->isChecked()});
+    StoreWorkOrderOptions({m_datDateFrom->optionalDate(),
+                           m_datDateTo->optionalDate(),
+                           m_txtCrewRange->text(),
+                           m_txtAssignCrew->text(),
+                           m_chkGroupWo->isChecked()});
     StoreFormGeometry(this);
     QDialog::done(result);
 }
@@ -477,9 +501,16 @@ void frmWorkorder::ShowPrintWorkorder(bool shown, const QString &unitNo)
     }
     m_sstabWorkorder->setWhatsThis(QString::number(kPrintHelp));
     setWindowTitle(QStringLiteral("Print Work Order"));
-    for (QWidget *w : std::initializer_list<QWidget *>{m_cmdRefreshWo, m_lblAssginCrew, m_txtAssignCrew, m_chkGroupWo,
-                                                        m_lblCrewRange, m_lblDateRange, m_lblto, m_txtCrewRange,
-                                                        m_datDateFrom, m_datDateTo})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_cmdRefreshWo,
+                                                       m_lblAssginCrew,
+                                                       m_txtAssignCrew,
+                                                       m_chkGroupWo,
+                                                       m_lblCrewRange,
+                                                       m_lblDateRange,
+                                                       m_lblto,
+                                                       m_txtCrewRange,
+                                                       m_datDateFrom,
+                                                       m_datDateTo})
         w->setVisible(true);
     m_cmdPrint->setVisible(true);
     m_cmdPost->setVisible(false);
@@ -498,9 +529,16 @@ void frmWorkorder::ShowCompleteWorkorder(bool shown, qint64 workOrderNo)
     }
     m_sstabWorkorder->setWhatsThis(QString::number(kRecordHelp));
     setWindowTitle(QStringLiteral("Complete Work Order"));
-    for (QWidget *w : std::initializer_list<QWidget *>{m_cmdRefreshWo, m_lblAssginCrew, m_txtAssignCrew, m_chkGroupWo,
-                                                        m_lblCrewRange, m_lblDateRange, m_lblto, m_txtCrewRange,
-                                                        m_datDateFrom, m_datDateTo})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_cmdRefreshWo,
+                                                       m_lblAssginCrew,
+                                                       m_txtAssignCrew,
+                                                       m_chkGroupWo,
+                                                       m_lblCrewRange,
+                                                       m_lblDateRange,
+                                                       m_lblto,
+                                                       m_txtCrewRange,
+                                                       m_datDateFrom,
+                                                       m_datDateTo})
         w->setVisible(false);
     m_cmdPrint->setVisible(false);
     m_cmdPost->setVisible(true);
@@ -541,7 +579,9 @@ bool frmWorkorder::answerHelp(int topic)
 
 bool frmWorkorder::filterExpression(bool assignCrew, FilterExpression &expression)
 {
-    const CrewDateFilter filter{m_txtCrewRange->text(), m_txtAssignCrew->text(), m_datDateFrom->optionalDate(),
+    const CrewDateFilter filter{m_txtCrewRange->text(),
+                                m_txtAssignCrew->text(),
+                                m_datDateFrom->optionalDate(),
                                 m_datDateTo->optionalDate()};
     QString field = QLatin1String(kServiceCrewField);
     expression = BuildFilterExpression(filter, field, assignCrew);
@@ -587,7 +627,9 @@ void frmWorkorder::EnableControls()
         auto *button = findChild<QPushButton *>(QLatin1String(rule.button));
         if (!button)
             continue;
-        const Counts &c = rule.section == Section::Print ? print : rule.section == Section::Record ? record : generation;
+        const Counts &c = rule.section == Section::Print    ? print
+                          : rule.section == Section::Record ? record
+                                                            : generation;
         button->setEnabled(enabled(rule.needs, c));
     }
     if (!servicePicker())
@@ -688,7 +730,9 @@ void frmWorkorder::RefreshPrintServiceGrid(qint64 workOrderNo)
 
 // A part list filled: its numeric columns, the stored layout, the first row focused, then the
 // buttons.
-void frmWorkorder::fillPartList(DataGrid *grid, const Result<RowSet> &rows, const char *procedure,
+void frmWorkorder::fillPartList(DataGrid *grid,
+                                const Result<RowSet> &rows,
+                                const char *procedure,
                                 const std::function<void()> &columns)
 {
     if (!rows) {
@@ -712,13 +756,14 @@ void frmWorkorder::fillPartList(DataGrid *grid, const Result<RowSet> &rows, cons
 // The price is typed in place (0 to 99999.99) and shown as money.
 void frmWorkorder::RefreshPrintPartGrid(qint64 lineId)
 {
-    fillPartList(m_grdPrintPart, WorkOrderLists::printPartLines(lineId), "RefreshPrintPartGrid", [this] {
-        const int price = m_grdPrintPart->columnIndex(QStringLiteral("Price"));
-        m_grdPrintPart->setColumnEditor(price, DataGrid::Editor::Number);
-        m_grdPrintPart->setNumberMask(price, 5, 2);
-        m_grdPrintPart->setColumnFormatted(price, true);
-        hideColumn(m_grdPrintPart, "RowVersion");
-    });
+    fillPartList(
+        m_grdPrintPart, WorkOrderLists::printPartLines(lineId), "RefreshPrintPartGrid", [this] {
+            const int price = m_grdPrintPart->columnIndex(QStringLiteral("Price"));
+            m_grdPrintPart->setColumnEditor(price, DataGrid::Editor::Number);
+            m_grdPrintPart->setNumberMask(price, 5, 2);
+            m_grdPrintPart->setColumnFormatted(price, true);
+            hideColumn(m_grdPrintPart, "RowVersion");
+        });
 }
 
 void frmWorkorder::RefreshGenServiceGrid(qint64 equipmentId)
@@ -756,7 +801,8 @@ void frmWorkorder::RefreshGenServiceGrid(qint64 equipmentId)
 
 void frmWorkorder::RefreshGenPartGrid(qint64 serviceUsedId)
 {
-    fillPartList(m_grdGenPart, WorkOrderLists::generationParts(serviceUsedId), "RefreshGenPartGrid", {});
+    fillPartList(
+        m_grdGenPart, WorkOrderLists::generationParts(serviceUsedId), "RefreshGenPartGrid", {});
 }
 
 void frmWorkorder::RefreshGenServiceNoteGrid(qint64 serviceUsedId)
@@ -790,7 +836,8 @@ void frmWorkorder::FindNSelectPrintWorkorder(const QString &unitNo)
     if (number < 0 || unit < 0)
         return;
     for (int r = 0; r < m_grdPrintWO->rowCount(); ++r) {
-        if (m_grdPrintWO->cellValue(r, number).isNull() && m_grdPrintWO->cellValue(r, unit).toString() == unitNo) {
+        if (m_grdPrintWO->cellValue(r, number).isNull() &&
+            m_grdPrintWO->cellValue(r, unit).toString() == unitNo) {
             m_grdPrintWO->selectRow(r);
             return;
         }
@@ -812,7 +859,8 @@ bool frmWorkorder::GenerateWorkorder()
     }
     const Result<QList<qint64>> made = WorkOrderGeneration::GenerateWorkorders(units, filter);
     if (!made) {
-        HandleError(QStringLiteral("Work Order"), QStringLiteral("GenerateWorkorder"), made.error());
+        HandleError(
+            QStringLiteral("Work Order"), QStringLiteral("GenerateWorkorder"), made.error());
         return false;
     }
     for (const qint64 n : made.value())
@@ -829,7 +877,8 @@ void frmWorkorder::generateClicked()
     for (int r = 0; select >= 0 && r < m_grdPrintWO->rowCount() && !any; ++r)
         any = m_grdPrintWO->isChecked(r, select);
     if (!any) {
-        prompter().inform(QStringLiteral("Please select at least one record"), Prompter::Icon::None);
+        prompter().inform(QStringLiteral("Please select at least one record"),
+                          Prompter::Icon::None);
         return;
     }
     if (!GenerateWorkorder())
@@ -840,7 +889,8 @@ void frmWorkorder::generateClicked()
 
 void frmWorkorder::generationFrameClicked()
 {
-    if (prompter().ask(kGenerateFirst, Prompter::Icon::None, Prompter::Buttons::YesNo, {}) != Prompter::Answer::Yes)
+    if (prompter().ask(kGenerateFirst, Prompter::Icon::None, Prompter::Buttons::YesNo, {}) !=
+        Prompter::Answer::Yes)
         return;
     const qint64 unit = focusedNumber(m_grdPrintWO, "EquipmentId");
     FilterExpression filter;
@@ -868,9 +918,11 @@ void frmWorkorder::generationFrameClicked()
 
 void frmWorkorder::deleteClicked()
 {
-    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"), Prompter::Icon::None,
-                       Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-        != Prompter::Answer::Yes)
+    if (prompter().ask(QStringLiteral("Are you sure you want to Delete this record?"),
+                       Prompter::Icon::None,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     const qint64 number = focusedNumber(m_grdPrintWO, "WorkOrderNo");
     if (number == 0)
@@ -895,7 +947,8 @@ void frmWorkorder::dateToChanged()
     const QDate from = m_datDateFrom->optionalDate();
     const QDate to = m_datDateTo->optionalDate();
     if (from.isValid() && to.isValid() && to < from) {
-        prompter().inform(QStringLiteral("End date can't be less than Work Order Date"), Prompter::Icon::None);
+        prompter().inform(QStringLiteral("End date can't be less than Work Order Date"),
+                          Prompter::Icon::None);
         QSignalBlocker quiet(m_datDateTo);
         m_datDateTo->setOptionalDate(from);
     }
@@ -934,17 +987,25 @@ void frmWorkorder::colourLateLines(DataGrid *grid)
     ColourLateLines(grid, thresholds, Clock::today());
 }
 
-void frmWorkorder::ColourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today)
+void frmWorkorder::ColourLateLines(DataGrid *grid,
+                                   const Lateness::Thresholds &thresholds,
+                                   const QDate &today)
 {
     const int next = grid->columnIndex(QStringLiteral("Next Service Date"));
     QList<int> red;
     QList<int> yellow;
     for (int r = 0; next >= 0 && r < grid->rowCount(); ++r) {
-        const QDate due = QDate::fromString(grid->cellValue(r, next).toString().left(10), Qt::ISODate);
+        const QDate due =
+            QDate::fromString(grid->cellValue(r, next).toString().left(10), Qt::ISODate);
         switch (Lateness::markOf(due, today, thresholds)) {
-        case Lateness::Mark::Red: red << r; break;
-        case Lateness::Mark::Yellow: yellow << r; break;
-        case Lateness::Mark::None: break;
+        case Lateness::Mark::Red:
+            red << r;
+            break;
+        case Lateness::Mark::Yellow:
+            yellow << r;
+            break;
+        case Lateness::Mark::None:
+            break;
         }
     }
     grid->setRowColors(red, kLateRed, kLateRedText);
@@ -982,13 +1043,17 @@ void frmWorkorder::printClicked()
     for (const QString &n : m_strGeneratedWo.split(QLatin1Char(','), Qt::SkipEmptyParts))
         workOrders << n.toLongLong();
     if (workOrders.isEmpty()) {
-        prompter().inform(QStringLiteral("Please select workorder to print."), Prompter::Icon::None);
+        prompter().inform(QStringLiteral("Please select workorder to print."),
+                          Prompter::Icon::None);
         return;
     }
     const bool byCrew = m_chkGroupWo->isChecked();
-    ReportPreview::ShowWorkorderReport(ReportPreview::WorkorderPrintStatement(workOrders, byCrew), byCrew ? 1 : 0);
-    if (prompter().ask(QStringLiteral("Mark Work Orders as Printed"), Prompter::Icon::None, Prompter::Buttons::YesNo, {})
-        == Prompter::Answer::Yes) {
+    ReportPreview::ShowWorkorderReport(ReportPreview::WorkorderPrintStatement(workOrders, byCrew),
+                                       byCrew ? 1 : 0);
+    if (prompter().ask(QStringLiteral("Mark Work Orders as Printed"),
+                       Prompter::Icon::None,
+                       Prompter::Buttons::YesNo,
+                       {}) == Prompter::Answer::Yes) {
         if (Status s = WorkOrderLines::UpdatePrintColInWorkOrder(workOrders); !s)
             HandleError(kWorkorder, QStringLiteral("UpdatePrintColInWorkOrder"), s.error());
     }
@@ -1054,18 +1119,28 @@ QString frmWorkorder::serviceExclusions(const DataGrid *lines)
 
 // The services the list handed back as lines of the work order; false after a failure
 // (reported).
-bool frmWorkorder::addServices(const QString &ids, const QString &origin, qint64 workOrder, qint64 unit, int complete,
+bool frmWorkorder::addServices(const QString &ids,
+                               const QString &origin,
+                               qint64 workOrder,
+                               qint64 unit,
+                               int complete,
                                const char *procedure)
 {
     const auto picked = WorkOrderLines::parseIds(ids);
     const auto from = WorkOrderLines::serviceOrigin(origin);
     if (!picked || !from) {
-        HandleError(kWorkorder, QLatin1String(procedure),
-                    SqlError{13, QStringLiteral("The services list handed back \"%1\" (%2), which are no services.")
-                                     .arg(ids, origin), {}});
+        HandleError(
+            kWorkorder,
+            QLatin1String(procedure),
+            SqlError{
+                13,
+                QStringLiteral("The services list handed back \"%1\" (%2), which are no services.")
+                    .arg(ids, origin),
+                {}});
         return false;
     }
-    if (Status s = WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from, complete); !s) {
+    if (Status s = WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from, complete);
+        !s) {
         HandleError(kWorkorder, QStringLiteral("AddServiceRecord"), s.error());
         return false;
     }
@@ -1076,9 +1151,11 @@ void frmWorkorder::removeServiceClicked()
 {
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
     const qint64 workOrder = focusedNumber(m_grdPrintWO, "WorkOrderNo");
-    if (line == 0
-        || prompter().ask(kDeleteQuestion, Prompter::Icon::None, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-               != Prompter::Answer::Yes)
+    if (line == 0 || prompter().ask(kDeleteQuestion,
+                                    Prompter::Icon::None,
+                                    Prompter::Buttons::YesNo,
+                                    {},
+                                    Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     if (Status s = WorkOrderLines::DeleteServiceRecord(line); !s) {
         HandleError(kWorkorder, QStringLiteral("DeleteServiceRecord"), s.error());
@@ -1097,7 +1174,8 @@ void frmWorkorder::addPartClicked(bool record)
     QStringList listed;
     for (int r = 0; part >= 0 && r < partList->rowCount(); ++r) {
         QString id = partList->cellValue(r, part).toString();
-        listed << QLatin1Char('\'') + id.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        listed << QLatin1Char('\'') + id.replace(QLatin1Char('\''), QStringLiteral("''")) +
+                      QLatin1Char('\'');
     }
     QString parts = listed.join(QLatin1Char(','));
     if (!partPicker()(parts))
@@ -1105,13 +1183,17 @@ void frmWorkorder::addPartClicked(bool record)
     const qint64 line = focusedNumber(lines, "NServiceUsedID");
     const int lineRow = lines->focusedRow();
     const int completed = lines->columnIndex(QStringLiteral("Completed"));
-    const int used = record && lineRow >= 0 && completed >= 0 && lines->isChecked(lineRow, completed) ? 1 : 0;
+    const int used =
+        record && lineRow >= 0 && completed >= 0 && lines->isChecked(lineRow, completed) ? 1 : 0;
     if (parts.trimmed().isEmpty() || line == 0)
         return;
     const Result<QList<PartPick>> picks = PartSelection::decode(parts);
-    Status s = picks ? WorkOrderLines::AddPartRecord(picks.value(), line, used) : Status(picks.error());
+    Status s =
+        picks ? WorkOrderLines::AddPartRecord(picks.value(), line, used) : Status(picks.error());
     if (!s) {
-        HandleError(kWorkorder, record ? QStringLiteral("cmdRecordAddPart_Click") : QStringLiteral("AddPartRecord"),
+        HandleError(kWorkorder,
+                    record ? QStringLiteral("cmdRecordAddPart_Click")
+                           : QStringLiteral("AddPartRecord"),
                     s.error());
         return;
     }
@@ -1128,11 +1210,16 @@ void frmWorkorder::removePartClicked()
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
     const int row = m_grdPrintPart->focusedRow();
     const int part = m_grdPrintPart->columnIndex(QStringLiteral("Part Number"));
-    if (row < 0 || part < 0
-        || prompter().ask(kDeleteQuestion, Prompter::Icon::None, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-               != Prompter::Answer::Yes)
+    if (row < 0 || part < 0 ||
+        prompter().ask(kDeleteQuestion,
+                       Prompter::Icon::None,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
-    if (Status s = WorkOrderLines::DeletePartRecord(line, m_grdPrintPart->cellValue(row, part).toString()); !s) {
+    if (Status s =
+            WorkOrderLines::DeletePartRecord(line, m_grdPrintPart->cellValue(row, part).toString());
+        !s) {
         HandleError(kWorkorder, QStringLiteral("DeletePartRecord"), s.error());
         return;
     }
@@ -1144,10 +1231,13 @@ void frmWorkorder::priceEdited(int row, int column, QVariant &value)
 {
     if (m_blnLoadingGrid || column != m_grdPrintPart->columnIndex(QStringLiteral("Price")))
         return;
-    const QString part = m_grdPrintPart->cellValue(row, m_grdPrintPart->columnIndex(QStringLiteral("Part Number"))).toString();
+    const QString part =
+        m_grdPrintPart->cellValue(row, m_grdPrintPart->columnIndex(QStringLiteral("Part Number")))
+            .toString();
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
     const std::optional<qint64> loaded = versionOf(m_grdPrintPart, row);
-    if (Status s = WorkOrderLines::UpdateWorkorderPartPrice(line, part, value.toDouble(), loaded); !s) {
+    if (Status s = WorkOrderLines::UpdateWorkorderPartPrice(line, part, value.toDouble(), loaded);
+        !s) {
         ManagerSupport::report(kWorkorder, QStringLiteral("grdPrintPart_Change"), s.error());
         value = m_grdPrintPart->cellValue(row, column);
         return;

@@ -82,12 +82,13 @@ public:
     static void setUnitFinder(UnitFinder finder);
     // The service-time dialog of a record line: the line, its start, end and hours ("HH:mm").
     // The dialog unless a test installs another.
-    using TimeEditor = std::function<void(qint64 lineId, const QString &start, const QString &end,
-                                          const QString &hours)>;
+    using TimeEditor = std::function<void(
+        qint64 lineId, const QString &start, const QString &end, const QString &hours)>;
     static void setTimeEditor(TimeEditor editor);
     // Colours the rows of a list by their "Next Service Date": red with white text, or pale
     // yellow, as late as the thresholds say.
-    static void ColourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today);
+    static void
+    ColourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today);
 
     // The numbers of the work orders generated since the last print, each followed by ",".
     const QString &generatedWorkOrders() const { return m_strGeneratedWo; }
@@ -123,7 +124,9 @@ private:
     void dateFromChanged();
     void dateToChanged();
     void bindList(DataGrid *grid, const RowSet &rows);
-    void fillPartList(DataGrid *grid, const Result<RowSet> &rows, const char *procedure,
+    void fillPartList(DataGrid *grid,
+                      const Result<RowSet> &rows,
+                      const char *procedure,
                       const std::function<void()> &columns);
     void connectLayouts();
     void registerHelp();
@@ -137,7 +140,11 @@ private:
     void setAllTicks(const std::function<bool(int row)> &ticked);
     void addServiceClicked();
     static QString serviceExclusions(const DataGrid *lines);
-    bool addServices(const QString &ids, const QString &origin, qint64 workOrder, qint64 unit, int complete,
+    bool addServices(const QString &ids,
+                     const QString &origin,
+                     qint64 workOrder,
+                     qint64 unit,
+                     int complete,
                      const char *procedure);
     void removeServiceClicked();
     void addPartClicked(bool record);

@@ -17,17 +17,17 @@
 #include "servicetime/frmservicetime.h"
 #include "workorders/postbutton.h"
 #include "workorders/recording.h"
-#include "workorders/workorderlists.h"
 #include "workorders/worklines.h"
+#include "workorders/workorderlists.h"
 #include "workorders/workorderscreen.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTime>
 
@@ -61,8 +61,10 @@ frmWorkorder::UnitFinder &unitFinder()
 
 frmWorkorder::TimeEditor &timeEditor()
 {
-    static frmWorkorder::TimeEditor editor = [](qint64 line, const QString &start, const QString &end,
-                                                const QString &hours) { ShowServiceTimeForm(line, start, end, hours); };
+    static frmWorkorder::TimeEditor editor =
+        [](qint64 line, const QString &start, const QString &end, const QString &hours) {
+            ShowServiceTimeForm(line, start, end, hours);
+        };
     return editor;
 }
 
@@ -129,9 +131,14 @@ void frmWorkorder::setTimeEditor(TimeEditor editor)
 
 void frmWorkorder::connectRecordHandlers()
 {
-    connect(m_grdRecordWo, &DataGrid::focusedRowChanged, this, [this](int row) { recordRowFocused(row); });
-    m_grdRecordWo->setChangeHandler([this](int row, int c, QVariant &value) { workOrderEdited(row, c, value); });
-    connect(m_grdRecordWo, &DataGrid::cellStateChanged, this, [this](int row, int c) { workOrderTickShown(row, c); });
+    connect(m_grdRecordWo, &DataGrid::focusedRowChanged, this, [this](int row) {
+        recordRowFocused(row);
+    });
+    m_grdRecordWo->setChangeHandler(
+        [this](int row, int c, QVariant &value) { workOrderEdited(row, c, value); });
+    connect(m_grdRecordWo, &DataGrid::cellStateChanged, this, [this](int row, int c) {
+        workOrderTickShown(row, c);
+    });
     // A double-click ticks Complete as the user's own click does: the work order is completed.
     connect(m_grdRecordWo, &QAbstractItemView::doubleClicked, this, [this] {
         const int row = m_grdRecordWo->focusedRow();
@@ -151,12 +158,16 @@ void frmWorkorder::connectRecordHandlers()
         RefreshRecordPartGrid(line);
         RefreshRecordServiceNoteGrid(line);
     });
-    m_grdRecordService->setChangeHandler([this](int row, int c, QVariant &value) { lineEdited(row, c, value); });
+    m_grdRecordService->setChangeHandler(
+        [this](int row, int c, QVariant &value) { lineEdited(row, c, value); });
     m_grdRecordService->setFormatHandler([](int, int, QString &text) { showTime(text); });
-    connect(m_grdRecordService, &QAbstractItemView::clicked, this,
+    connect(m_grdRecordService,
+            &QAbstractItemView::clicked,
+            this,
             [this](const QModelIndex &index) { recordLineClicked(index.column()); });
 
-    m_grdRecordPart->setChangeHandler([this](int row, int c, QVariant &value) { partEdited(row, c, value); });
+    m_grdRecordPart->setChangeHandler(
+        [this](int row, int c, QVariant &value) { partEdited(row, c, value); });
     connect(m_grdRecordPart, &DataGrid::cellStateChanged, this, [this](int row) {
         if (row != m_grdRecordPart->focusedRow())
             m_grdRecordPart->selectRow(row);
@@ -174,9 +185,11 @@ void frmWorkorder::connectRecordHandlers()
     InstallLeaveCheck(m_txtGenServiceNote, [this] { return genNoteLeft(); });
 
     connect(m_cmdSkipAll, &QPushButton::clicked, this, [this] { skipAllClicked(); });
-    connect(m_cmdRecordRemovePart, &QPushButton::clicked, this, [this] { recordRemovePartClicked(); });
+    connect(
+        m_cmdRecordRemovePart, &QPushButton::clicked, this, [this] { recordRemovePartClicked(); });
     connect(m_cmdRecordAddPart, &QPushButton::clicked, this, [this] { addPartClicked(true); });
-    connect(m_cmdRecordAddService, &QPushButton::clicked, this, [this] { recordAddServiceClicked(); });
+    connect(
+        m_cmdRecordAddService, &QPushButton::clicked, this, [this] { recordAddServiceClicked(); });
     connect(m_cmdUnschedule, &QPushButton::clicked, this, [this] { unscheduledClicked(); });
     connect(m_cmdPost, &QPushButton::clicked, this, [this] { postClicked(); });
 }
@@ -208,7 +221,8 @@ void frmWorkorder::RefreshRecordWorkorder()
         m_grdRecordWo->setColumnEditor(complete, DataGrid::Editor::CheckBox);
         m_grdRecordWo->setColumnPosition(complete, 0);
         tickColumn(m_grdRecordWo, "Printed", DataGrid::Editor::CheckDisplay);
-        m_grdRecordWo->setColumnEditor(column(m_grdRecordWo, "CompletedDate"), DataGrid::Editor::Date);
+        m_grdRecordWo->setColumnEditor(column(m_grdRecordWo, "CompletedDate"),
+                                       DataGrid::Editor::Date);
         setColumn(m_grdRecordWo, "CompletedDate", DataGrid::SortKind::DateTime);
         setColumn(m_grdRecordWo, "Work Order Date", DataGrid::SortKind::DateTime);
         setColumn(m_grdRecordWo, "WorkOrderNo", DataGrid::SortKind::Number);
@@ -234,7 +248,8 @@ void frmWorkorder::colourLateWorkOrders()
         m_thresholdsTold = true;
         prompter().inform(thresholds.refusal, Prompter::Icon::Warning);
     }
-    const auto late = WorkOrderRecording::lateWorkOrders(WorkOrderRecording::lateAfterDays(thresholds), Clock::today());
+    const auto late = WorkOrderRecording::lateWorkOrders(
+        WorkOrderRecording::lateAfterDays(thresholds), Clock::today());
     if (!late) {
         HandleError(kWorkorder, QStringLiteral("IsWorkOrderLate"), late.error());
         return;
@@ -272,7 +287,9 @@ void frmWorkorder::RefreshRecordServiceGrid(qint64 workOrderNo)
     const Result<RowSet> rows = WorkOrderRecording::serviceLines(workOrderNo);
     const Result<RowSet> suppliers = WorkOrderRecording::suppliers();
     if (!rows || !suppliers) {
-        HandleError(kGenrate, QStringLiteral("RefreshRecordServiceGrid"), !rows ? rows.error() : suppliers.error());
+        HandleError(kGenrate,
+                    QStringLiteral("RefreshRecordServiceGrid"),
+                    !rows ? rows.error() : suppliers.error());
         return;
     }
     const RowSet crews = GetCrewInfo();
@@ -282,10 +299,12 @@ void frmWorkorder::RefreshRecordServiceGrid(qint64 workOrderNo)
         bindList(m_grdRecordService, rows.value());
         // Sixteen columns share the window's width: none wider than its caption or 8 characters
         // at first.
-        const int widest = m_grdRecordService->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8;
+        const int widest =
+            m_grdRecordService->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8;
         for (int c = 0; c < m_grdRecordService->columnCount(); ++c) {
             const QFontMetrics header = m_grdRecordService->horizontalHeader()->fontMetrics();
-            const int room = qMax(widest, header.horizontalAdvance(m_grdRecordService->columnCaption(c)) + 24);
+            const int room =
+                qMax(widest, header.horizontalAdvance(m_grdRecordService->columnCaption(c)) + 24);
             m_grdRecordService->setColumnWidth(c, qMin(m_grdRecordService->columnWidth(c), room));
         }
         colourRecordLines();
@@ -341,20 +360,21 @@ void frmWorkorder::RefreshRecordPartGrid(qint64 lineId)
         HandleError(kGenrate, QStringLiteral("RefreshRecordPartGrid"), suppliers.error());
         return;
     }
-    fillPartList(m_grdRecordPart, WorkOrderRecording::partLines(lineId), "RefreshRecordPartGrid", [&] {
-        const int supplier = column(m_grdRecordPart, "Supplier");
-        m_grdRecordPart->setColumnEditor(supplier, DataGrid::Editor::DropDown);
-        m_grdRecordPart->setDropDownItems(supplier, itemsOf(suppliers.value()));
-        for (const char *amount : {"Qty Used", "Price"}) {
-            const int c = column(m_grdRecordPart, amount);
-            m_grdRecordPart->setColumnEditor(c, DataGrid::Editor::Number);
-            m_grdRecordPart->setNumberMask(c, 5, 2);
-        }
-        setColumn(m_grdRecordPart, "Qty Used", DataGrid::SortKind::Number);
-        tickColumn(m_grdRecordPart, "Used", DataGrid::Editor::CheckBox);
-        hideColumn(m_grdRecordPart, "RowVersion");
-        m_grdRecordPart->setColumnFormatted(column(m_grdRecordPart, "Price"), true);
-    });
+    fillPartList(
+        m_grdRecordPart, WorkOrderRecording::partLines(lineId), "RefreshRecordPartGrid", [&] {
+            const int supplier = column(m_grdRecordPart, "Supplier");
+            m_grdRecordPart->setColumnEditor(supplier, DataGrid::Editor::DropDown);
+            m_grdRecordPart->setDropDownItems(supplier, itemsOf(suppliers.value()));
+            for (const char *amount : {"Qty Used", "Price"}) {
+                const int c = column(m_grdRecordPart, amount);
+                m_grdRecordPart->setColumnEditor(c, DataGrid::Editor::Number);
+                m_grdRecordPart->setNumberMask(c, 5, 2);
+            }
+            setColumn(m_grdRecordPart, "Qty Used", DataGrid::SortKind::Number);
+            tickColumn(m_grdRecordPart, "Used", DataGrid::Editor::CheckBox);
+            hideColumn(m_grdRecordPart, "RowVersion");
+            m_grdRecordPart->setColumnFormatted(column(m_grdRecordPart, "Price"), true);
+        });
 }
 
 // The box is locked and empty when the line does not exist; a note typed goes to the line
@@ -386,7 +406,8 @@ bool frmWorkorder::recordNoteLeft()
     if (m_recordNoteLine == 0)
         return true;
     const int row = recordLineRow(m_recordNoteLine);
-    const bool skipped = row >= 0 && m_grdRecordService->isChecked(row, column(m_grdRecordService, "Skip"));
+    const bool skipped =
+        row >= 0 && m_grdRecordService->isChecked(row, column(m_grdRecordService, "Skip"));
     if (skipped && m_txtRecordNote->toPlainText().trimmed().isEmpty()) {
         prompter().inform(kBlankSkipNote, Prompter::Icon::Critical);
         return false;
@@ -396,7 +417,9 @@ bool frmWorkorder::recordNoteLeft()
     if (!m_txtRecordNote->document()->isModified())
         return true;
     const auto loaded = versionOf(m_grdRecordService, row);
-    if (Status s = WorkOrderRecording::storeLineNote(m_recordNoteLine, m_txtRecordNote->toPlainText(), loaded); !s) {
+    if (Status s = WorkOrderRecording::storeLineNote(
+            m_recordNoteLine, m_txtRecordNote->toPlainText(), loaded);
+        !s) {
         ManagerSupport::report(kWorkorder, QStringLiteral("txtRecordNote_Validate"), s.error());
         return true;
     }
@@ -420,7 +443,9 @@ bool frmWorkorder::printNoteLeft()
             return false;
         }
     }
-    if (Status s = WorkOrderRecording::storeLineNote(m_printNoteLine, m_txtPrintNote->toPlainText()); !s)
+    if (Status s =
+            WorkOrderRecording::storeLineNote(m_printNoteLine, m_txtPrintNote->toPlainText());
+        !s)
         HandleError(kWorkorder, QStringLiteral("txtPrintNote_Validate"), s.error());
     return true;
 }
@@ -429,7 +454,9 @@ bool frmWorkorder::genNoteLeft()
 {
     if (m_genNoteService == 0)
         return true;
-    if (Status s = WorkOrderRecording::storeServiceNote(m_genNoteService, m_txtGenServiceNote->toPlainText()); !s)
+    if (Status s = WorkOrderRecording::storeServiceNote(m_genNoteService,
+                                                        m_txtGenServiceNote->toPlainText());
+        !s)
         HandleError(kWorkorder, QStringLiteral("txtGenServiceNote_Validate"), s.error());
     return true;
 }
@@ -437,8 +464,8 @@ bool frmWorkorder::genNoteLeft()
 // The T key puts today into the focused work order's completed date.
 bool frmWorkorder::recordKeyPressed(QKeyEvent *event)
 {
-    if (event->text().compare(QLatin1String("t"), Qt::CaseInsensitive) != 0
-        || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    if (event->text().compare(QLatin1String("t"), Qt::CaseInsensitive) != 0 ||
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const int row = m_grdRecordWo->focusedRow();
     if (row >= 0)
@@ -464,13 +491,15 @@ void frmWorkorder::completedDateEdited(int row, QVariant &value)
     const QDate date = dateOf(value);
     if (!WorkOrderRecording::completedDateAllowed(date, Clock::today())) {
         value = old;
-        prompter().inform(QStringLiteral("Complete date cann't less than to 50 year of Current Date."),
-                          Prompter::Icon::None);
+        prompter().inform(
+            QStringLiteral("Complete date cann't less than to 50 year of Current Date."),
+            Prompter::Icon::None);
         return;
     }
     if (!old.isNull() && dateOf(old) == date)
         return;
-    const qint64 workOrder = m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
+    const qint64 workOrder =
+        m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
     const auto loaded = versionOf(m_grdRecordWo, row);
     if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, date, false, loaded); !s) {
         ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
@@ -488,16 +517,20 @@ void frmWorkorder::completeEdited(int row, QVariant &value)
     const int c = column(m_grdRecordWo, "Complete");
     const bool done = ticked(value);
     const QDate today = Clock::today();
-    const qint64 workOrder = m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
+    const qint64 workOrder =
+        m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
     const auto loaded = versionOf(m_grdRecordWo, row);
-    if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, done ? today : QDate(), false, loaded); !s) {
+    if (Status s =
+            WorkOrderRecording::UpdateWorkorder(workOrder, done ? today : QDate(), false, loaded);
+        !s) {
         ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
         value = m_grdRecordWo->cellValue(row, c);
         return;
     }
     countWritten(m_grdRecordWo, row, loaded);
     m_cmdSkipAll->setEnabled(done);
-    m_grdRecordWo->setCellValue(row, column(m_grdRecordWo, "CompletedDate"), done ? QVariant(today) : QVariant());
+    m_grdRecordWo->setCellValue(
+        row, column(m_grdRecordWo, "CompletedDate"), done ? QVariant(today) : QVariant());
 }
 
 // The shown tick of a work order changed: its lines are read again (through selecting it).
@@ -508,14 +541,17 @@ void frmWorkorder::workOrderTickShown(int row, int)
     if (row != m_grdRecordWo->focusedRow())
         m_grdRecordWo->selectRow(row);
     else
-        RefreshRecordServiceGrid(m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong());
+        RefreshRecordServiceGrid(
+            m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong());
 }
 
 void frmWorkorder::lineEdited(int row, int c, QVariant &value)
 {
     if (m_blnLoadingGrid)
         return;
-    const qint64 line = m_grdRecordService->cellValue(row, column(m_grdRecordService, "NServiceUsedID")).toLongLong();
+    const qint64 line =
+        m_grdRecordService->cellValue(row, column(m_grdRecordService, "NServiceUsedID"))
+            .toLongLong();
     const QVariant old = m_grdRecordService->cellValue(row, c);
     const auto loaded = versionOf(m_grdRecordService, row);
     const auto written = [&](const Status &s) {
@@ -529,8 +565,8 @@ void frmWorkorder::lineEdited(int row, int c, QVariant &value)
     if (isColumn(m_grdRecordService, c, "Service Crew")) {
         written(WorkOrderRecording::setLineCrew(line, value.toLongLong(), loaded));
     } else if (isColumn(m_grdRecordService, c, "Supplier")) {
-        written(WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::SupplierID, value,
-                                                           loaded));
+        written(WorkOrderRecording::UpdateWorkorderService(
+            line, WorkOrderRecording::LineColumn::SupplierID, value, loaded));
     } else if (isColumn(m_grdRecordService, c, "Count")) {
         countEdited(row, line, value);
     }
@@ -551,19 +587,25 @@ void frmWorkorder::lineEdited(int row, int c, QVariant &value)
 void frmWorkorder::countEdited(int row, qint64 line, QVariant &value)
 {
     const QVariant old = m_grdRecordService->cellValue(row, column(m_grdRecordService, "Count"));
-    const QString meter = m_grdRecordService->cellValue(row, column(m_grdRecordService, "Schedule Type")).toString();
-    const qint32 last = GetEquipmentCount(qint32(focusedNumber(m_grdRecordWo, "EquipmentId")), meter);
-    if (!value.isNull() && value.toLongLong() < last
-        && prompter().ask(QStringLiteral("Enter count is smaller than previous count(%1). Do you want to continue ?").arg(last),
-                          Prompter::Icon::None, Prompter::Buttons::YesNo, {})
-               != Prompter::Answer::Yes) {
+    const QString meter =
+        m_grdRecordService->cellValue(row, column(m_grdRecordService, "Schedule Type")).toString();
+    const qint32 last =
+        GetEquipmentCount(qint32(focusedNumber(m_grdRecordWo, "EquipmentId")), meter);
+    if (!value.isNull() && value.toLongLong() < last &&
+        prompter().ask(
+            QStringLiteral(
+                "Enter count is smaller than previous count(%1). Do you want to continue ?")
+                .arg(last),
+            Prompter::Icon::None,
+            Prompter::Buttons::YesNo,
+            {}) != Prompter::Answer::Yes) {
         value = old;
         return;
     }
     const QVariant count = value.isNull() ? QVariant() : QVariant(value.toLongLong());
     const auto loaded = versionOf(m_grdRecordService, row);
-    if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::CountValue, count,
-                                                              loaded);
+    if (Status s = WorkOrderRecording::UpdateWorkorderService(
+            line, WorkOrderRecording::LineColumn::CountValue, count, loaded);
         !s) {
         ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
         value = old;
@@ -579,7 +621,8 @@ std::optional<WorkOrderRecording::HeaderTick> frmWorkorder::headerTickNeeded() c
     const int row = m_grdRecordWo->focusedRow();
     if (row < 0 || m_grdRecordWo->isChecked(row, column(m_grdRecordWo, "Complete")))
         return std::nullopt;
-    return WorkOrderRecording::HeaderTick{focusedNumber(m_grdRecordWo, "WorkOrderNo"), Clock::today()};
+    return WorkOrderRecording::HeaderTick{focusedNumber(m_grdRecordWo, "WorkOrderNo"),
+                                          Clock::today()};
 }
 
 // The header ticked by a line's change shows so; its lines are left as they are.
@@ -603,7 +646,8 @@ void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
     const QVariant old = m_grdRecordService->cellValue(row, skip);
     const auto loaded = versionOf(m_grdRecordService, row);
     if (!ticked(value)) {
-        if (Status s = WorkOrderRecording::UpdateWorkorderService(line, WorkOrderRecording::LineColumn::Skip, 0, loaded);
+        if (Status s = WorkOrderRecording::UpdateWorkorderService(
+                line, WorkOrderRecording::LineColumn::Skip, 0, loaded);
             !s) {
             ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
             value = old;
@@ -613,7 +657,8 @@ void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
         return;
     }
     const std::optional<QString> reason =
-        prompter().askText(QStringLiteral("Please mention the reason for Skiping the Service"), m_txtRecordNote->toPlainText());
+        prompter().askText(QStringLiteral("Please mention the reason for Skiping the Service"),
+                           m_txtRecordNote->toPlainText());
     if (!reason || reason->isEmpty()) {
         value = 0;
         return;
@@ -636,7 +681,8 @@ void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
 // leaves no part used. Either ticks the header, all or nothing.
 void frmWorkorder::completedTicked(int row, qint64 line, QVariant &value)
 {
-    const QVariant old = m_grdRecordService->cellValue(row, column(m_grdRecordService, "Completed"));
+    const QVariant old =
+        m_grdRecordService->cellValue(row, column(m_grdRecordService, "Completed"));
     const bool done = ticked(value);
     const auto tick = headerTickNeeded();
     const auto loaded = versionOf(m_grdRecordService, row);
@@ -658,7 +704,8 @@ void frmWorkorder::partEdited(int row, int c, QVariant &value)
     if (m_blnLoadingGrid)
         return;
     using WorkOrderRecording::PartColumn;
-    const QString part = m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "Part Number")).toString();
+    const QString part =
+        m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "Part Number")).toString();
     const qint64 line = focusedNumber(m_grdRecordService, "NServiceUsedID");
     const QVariant old = m_grdRecordPart->cellValue(row, c);
     std::optional<PartColumn> target;
@@ -672,7 +719,8 @@ void frmWorkorder::partEdited(int row, int c, QVariant &value)
         target = PartColumn::QuantityUsed;
     } else if (isColumn(m_grdRecordPart, c, "Used")) {
         const int lineRow = m_grdRecordService->focusedRow();
-        if (lineRow < 0 || !m_grdRecordService->isChecked(lineRow, column(m_grdRecordService, "Completed"))) {
+        if (lineRow < 0 ||
+            !m_grdRecordService->isChecked(lineRow, column(m_grdRecordService, "Completed"))) {
             value = old;
             return;
         }
@@ -684,7 +732,8 @@ void frmWorkorder::partEdited(int row, int c, QVariant &value)
     if (!target)
         return;
     const auto loaded = versionOf(m_grdRecordPart, row);
-    if (Status s = WorkOrderRecording::UpdateWorkorderPart(line, part, *target, value, loaded); !s) {
+    if (Status s = WorkOrderRecording::UpdateWorkorderPart(line, part, *target, value, loaded);
+        !s) {
         ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderPart"), s.error());
         value = old;
         return;
@@ -697,14 +746,18 @@ void frmWorkorder::partEdited(int row, int c, QVariant &value)
 void frmWorkorder::recordLineClicked(int c)
 {
     const int row = m_grdRecordService->focusedRow();
-    if (row < 0 || !(isColumn(m_grdRecordService, c, "StartTime") || isColumn(m_grdRecordService, c, "EndTime")
-                     || isColumn(m_grdRecordService, c, "Workhrs")))
+    if (row < 0 ||
+        !(isColumn(m_grdRecordService, c, "StartTime") ||
+          isColumn(m_grdRecordService, c, "EndTime") || isColumn(m_grdRecordService, c, "Workhrs")))
         return;
     const auto text = [&](const char *caption) {
-        const QString t = m_grdRecordService->cellValue(row, column(m_grdRecordService, caption)).toString();
+        const QString t =
+            m_grdRecordService->cellValue(row, column(m_grdRecordService, caption)).toString();
         return t.isEmpty() ? QStringLiteral("00:00") : t;
     };
-    timeEditor()(focusedNumber(m_grdRecordService, "NServiceUsedID"), text("StartTime"), text("EndTime"),
+    timeEditor()(focusedNumber(m_grdRecordService, "NServiceUsedID"),
+                 text("StartTime"),
+                 text("EndTime"),
                  text("Workhrs"));
     RefreshRecordServiceGrid(focusedNumber(m_grdRecordWo, "WorkOrderNo"));
 }
@@ -717,8 +770,9 @@ void frmWorkorder::skipAllClicked()
         return;
     {
         QScopedValueRollback changing(m_blnUpdatingService, true);
-        const std::optional<QString> reason = prompter().askText(
-            QStringLiteral("Please mention the reason for Skiping the Services"), m_txtRecordNote->toPlainText());
+        const std::optional<QString> reason =
+            prompter().askText(QStringLiteral("Please mention the reason for Skiping the Services"),
+                               m_txtRecordNote->toPlainText());
         if (!reason || reason->isEmpty())
             return;
         if (Status s = WorkOrderRecording::SkipAll(workOrder, *reason); !s) {
@@ -733,11 +787,15 @@ void frmWorkorder::recordRemovePartClicked()
 {
     const qint64 line = focusedNumber(m_grdRecordService, "NServiceUsedID");
     const int row = m_grdRecordPart->focusedRow();
-    if (row < 0 || line == 0
-        || prompter().ask(kDeleteQuestion, Prompter::Icon::None, Prompter::Buttons::YesNo, {}, Prompter::Answer::No)
-               != Prompter::Answer::Yes)
+    if (row < 0 || line == 0 ||
+        prompter().ask(kDeleteQuestion,
+                       Prompter::Icon::None,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
-    const QString part = m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "Part Number")).toString();
+    const QString part =
+        m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "Part Number")).toString();
     if (Status s = WorkOrderLines::DeletePartRecord(line, part); !s) {
         HandleError(kWorkorder, QStringLiteral("cmdRecordRemovePart_Click"), s.error());
         return;
@@ -757,7 +815,8 @@ void frmWorkorder::recordAddServiceClicked()
     if (!servicePicker()(ids, unit, origin) || ids.trimmed().isEmpty())
         return;
     const int row = m_grdRecordWo->focusedRow();
-    const int complete = row >= 0 && m_grdRecordWo->isChecked(row, column(m_grdRecordWo, "Complete")) ? 1 : 0;
+    const int complete =
+        row >= 0 && m_grdRecordWo->isChecked(row, column(m_grdRecordWo, "Complete")) ? 1 : 0;
     if (addServices(ids, origin, workOrder, unit, complete, "cmdAddNewService_Click"))
         RefreshRecordServiceGrid(workOrder);
 }
@@ -779,8 +838,13 @@ void frmWorkorder::unscheduledClicked()
     const QString chosen = unitFinder()(excluded);
     const auto units = WorkOrderLines::parseIds(chosen);
     if (!units) {
-        HandleError(kWorkorder, QStringLiteral("cmdUnschedule_Click"),
-                    SqlError{13, QStringLiteral("The quick find handed back \"%1\", which is no unit.").arg(chosen), {}});
+        HandleError(
+            kWorkorder,
+            QStringLiteral("cmdUnschedule_Click"),
+            SqlError{
+                13,
+                QStringLiteral("The quick find handed back \"%1\", which is no unit.").arg(chosen),
+                {}});
         return;
     }
     if (units->isEmpty())

@@ -13,28 +13,33 @@ namespace {
 // The fifteen columns a line copies from its attached service, in the order of kLineColumns.
 const QString kDueServices = QStringLiteral(
     "SELECT tblServiceUsed.ServiceUsedID, tblServiceUsed.ServiceID, tblServiceUsed.EquipmentID, "
-    "tblServiceUsed.LastDateScheduled, tblServiceUsed.LastDatePerformed, tblServiceUsed.NextScheduledDate, "
+    "tblServiceUsed.LastDateScheduled, tblServiceUsed.LastDatePerformed, "
+    "tblServiceUsed.NextScheduledDate, "
     "tblServiceUsed.Name, tblCrew.CrewID, tblServiceUsed.CostCenterID, tblServiceUsed.SeparateWo, "
-    "tblServiceUsed.LaborEstimate, tblServiceUsed.CostEstimate, tblServiceUsed.Note, tblServiceUsed.Period, "
+    "tblServiceUsed.LaborEstimate, tblServiceUsed.CostEstimate, tblServiceUsed.Note, "
+    "tblServiceUsed.Period, "
     "tblServiceUsed.JobNo "
     "FROM tblServiceUsed LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
     "WHERE %1 AND NOT EXISTS (SELECT 1 FROM tblWoServiceUsed "
     "WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID) "
     "AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID = ? "
     "AND tblServiceUsed.SeparateWo IN ('0', '1') "
-    "ORDER BY tblServiceUsed.SeparateWo, CASE WHEN tblCrew.CrewID IS NULL THEN 1 ELSE 0 END, tblCrew.CrewID, "
+    "ORDER BY tblServiceUsed.SeparateWo, CASE WHEN tblCrew.CrewID IS NULL THEN 1 ELSE 0 END, "
+    "tblCrew.CrewID, "
     "tblServiceUsed.ServiceUsedID");
 
 const QString kNewWorkOrder =
     QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed, WoDate) VALUES (?, 0, ?)");
 
 const QString kNewLine = QStringLiteral(
-    "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled, "
+    "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
+    "LastDateScheduled, "
     "LastDatePerformed, NextScheduledDate, Name, CrewID, CostCenterID, SeparateWo, LaborEstimate, "
     "CostEstimate, Note, Period, JobNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 const QString kPartLines = QStringLiteral(
-    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, SupplierID) "
+    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, "
+    "SupplierID) "
     "SELECT ?, PartID, QuantityRequired, QuantityRequired, Price, COALESCE(SupplierID, 0) "
     "FROM tblServiceUsedPart WHERE PartID IS NOT NULL AND ServiceUsedID = ?");
 
@@ -45,7 +50,8 @@ constexpr int kColumns = 15;
 
 Result<qint64> newWorkOrder(qint64 equipmentId, QList<qint64> &created)
 {
-    const Result<qint64> key = Sql::insert(gcnMain.db(), kNewWorkOrder, {equipmentId, Clock::today()});
+    const Result<qint64> key =
+        Sql::insert(gcnMain.db(), kNewWorkOrder, {equipmentId, Clock::today()});
     if (key)
         created << key.value();
     return key;
@@ -58,7 +64,8 @@ Status addLine(qint64 workOrderNo, const QVariantList &service)
     const Result<qint64> line = Sql::insert(gcnMain.db(), kNewLine, binds);
     if (!line)
         return line.error();
-    const Result<int> parts = Sql::execute(gcnMain.db(), kPartLines, {line.value(), service.at(kServiceUsedId)});
+    const Result<int> parts =
+        Sql::execute(gcnMain.db(), kPartLines, {line.value(), service.at(kServiceUsedId)});
     if (!parts)
         return parts.error();
     return success();
@@ -72,8 +79,8 @@ struct Group
     QVariant crew;
     bool operator==(const Group &o) const
     {
-        return !separate && !o.separate && crew.isNull() == o.crew.isNull()
-               && (crew.isNull() || crew.toLongLong() == o.crew.toLongLong());
+        return !separate && !o.separate && crew.isNull() == o.crew.isNull() &&
+               (crew.isNull() || crew.toLongLong() == o.crew.toLongLong());
     }
 };
 
@@ -86,14 +93,15 @@ QStringList statements(const FilterExpression &filter)
 
 Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<qint64> &created)
 {
-    const Result<RowSet> services =
-        Sql::select(gcnMain.db(), statements(filter).at(0), filter.binds + QVariantList{equipmentId});
+    const Result<RowSet> services = Sql::select(
+        gcnMain.db(), statements(filter).at(0), filter.binds + QVariantList{equipmentId});
     if (!services)
         return services.error();
     std::optional<Group> current;
     qint64 workOrderNo = 0;
     for (const QVariantList &service : services.value().rows()) {
-        const Group group{service.at(kSeparateWo).toString() == QLatin1String("1"), service.at(kCrewId)};
+        const Group group{service.at(kSeparateWo).toString() == QLatin1String("1"),
+                          service.at(kCrewId)};
         if (!current || !(*current == group)) {
             const Result<qint64> key = newWorkOrder(equipmentId, created);
             if (!key)
@@ -107,7 +115,8 @@ Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<q
     return success();
 }
 
-Result<QList<qint64>> GenerateWorkorders(const QList<qint64> &equipmentIds, const FilterExpression &filter)
+Result<QList<qint64>> GenerateWorkorders(const QList<qint64> &equipmentIds,
+                                         const FilterExpression &filter)
 {
     TransactionScope scope;
     if (!scope.started())

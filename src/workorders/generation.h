@@ -22,7 +22,8 @@ Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<q
 
 // Every unit's work orders in one transaction: all of them, or none when one fails. Returns the
 // new numbers in creation order.
-Result<QList<qint64>> GenerateWorkorders(const QList<qint64> &equipmentIds, const FilterExpression &filter);
+Result<QList<qint64>> GenerateWorkorders(const QList<qint64> &equipmentIds,
+                                         const FilterExpression &filter);
 
 // The statements a generation runs, in the order above: the unit's due services (with a "?" for
 // the unit after the filter's values), a new work order (unit, date), a new line (work order and

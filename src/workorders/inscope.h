@@ -5,8 +5,7 @@
 namespace WorkOrderWrites {
 
 // Runs `work` in a TransactionScope and commits it.
-template<typename Work>
-Status inScope(Work work)
+template <typename Work> Status inScope(Work work)
 {
     TransactionScope scope;
     if (!scope.started())

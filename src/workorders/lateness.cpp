@@ -28,9 +28,12 @@ Thresholds readThresholds()
         if (n) {
             into = *n;
         } else if (t.refusal.isEmpty()) {
-            t.refusal = QStringLiteral("The days late stored for the lateness colours (%1) hold \"%2\", which is not a "
-                                       "whole number; it counts as 0. Correct it under File > Setup, Settings.")
-                            .arg(QLatin1String(key), text);
+            t.refusal =
+                QStringLiteral(
+                    "The days late stored for the lateness colours (%1) hold \"%2\", which is not "
+                    "a "
+                    "whole number; it counts as 0. Correct it under File > Setup, Settings.")
+                    .arg(QLatin1String(key), text);
         }
     };
     read(OptionKey::ServiceLateRed, t.red);

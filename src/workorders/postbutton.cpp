@@ -30,16 +30,19 @@ QList<int> tickedRows(const DataGrid *grid, int complete)
 
 void setCompletedDatePrompt(CompletedDatePrompt prompt)
 {
-    completedDatePrompt() = prompt ? std::move(prompt) : CompletedDatePrompt(&frmWOCompletedDate::GetCompletedDate);
+    completedDatePrompt() =
+        prompt ? std::move(prompt) : CompletedDatePrompt(&frmWOCompletedDate::GetCompletedDate);
 }
 
 bool cmdPost_Click(DataGrid *grdRecordWo)
 {
     const int number = grdRecordWo->columnIndex(QStringLiteral("WorkOrderNo"));
     const int completedDate = grdRecordWo->columnIndex(QStringLiteral("CompletedDate"));
-    const QList<int> rows = tickedRows(grdRecordWo, grdRecordWo->columnIndex(QStringLiteral("Complete")));
+    const QList<int> rows =
+        tickedRows(grdRecordWo, grdRecordWo->columnIndex(QStringLiteral("Complete")));
     if (rows.isEmpty() || number < 0 || completedDate < 0) {
-        prompter().inform(QStringLiteral("No Work Order is selected to post"), Prompter::Icon::Information);
+        prompter().inform(QStringLiteral("No Work Order is selected to post"),
+                          Prompter::Icon::Information);
         return false;
     }
     QList<qint64> workOrders;

@@ -25,12 +25,16 @@ constexpr int kDuplicateValue = 3022;
 // The completed or skipped lines of one work order, in line order. The first 26 columns are the
 // history row's values in its column order; the last is the attached service (0 or NULL: none).
 const QString kLines = QStringLiteral(
-    "SELECT l.WorkOrderNo, l.NServiceUsedID, l.EquipmentID, l.ServiceID, l.Name, tblCrew.CrewID, tblCrew.CrewNumber, "
-    "l.LastDateScheduled, l.LastDatePerformed, l.NextScheduledDate, tblCostCenter.Description, l.SeparateWo, "
+    "SELECT l.WorkOrderNo, l.NServiceUsedID, l.EquipmentID, l.ServiceID, l.Name, tblCrew.CrewID, "
+    "tblCrew.CrewNumber, "
+    "l.LastDateScheduled, l.LastDatePerformed, l.NextScheduledDate, tblCostCenter.Description, "
+    "l.SeparateWo, "
     "l.LaborEstimate, l.CostEstimate, l.Note, l.Period, l.JobNo, l.CountValue, "
-    "CASE WHEN l.Skip <> 0 THEN 1 ELSE 0 END, l.StartTime, l.EndTime, l.Workhrs, tblSupplier.SupplierID, "
+    "CASE WHEN l.Skip <> 0 THEN 1 ELSE 0 END, l.StartTime, l.EndTime, l.Workhrs, "
+    "tblSupplier.SupplierID, "
     "tblSupplier.Name, tblWorkorder.WoDate, tblWorkorder.CompletedDate, l.ServiceUsedID "
-    "FROM (((tblWoServiceUsed AS l LEFT JOIN tblWorkorder ON l.WorkOrderNo = tblWorkorder.WorkorderNo) "
+    "FROM (((tblWoServiceUsed AS l LEFT JOIN tblWorkorder ON l.WorkOrderNo = "
+    "tblWorkorder.WorkorderNo) "
     "LEFT JOIN tblCrew ON l.CrewID = tblCrew.CrewID) "
     "LEFT JOIN tblSupplier ON l.SupplierID = tblSupplier.SupplierID) "
     "LEFT JOIN tblCostCenter ON l.CostCenterID = tblCostCenter.CostCenterID "
@@ -48,39 +52,45 @@ enum LineColumn {
     kHistoryColumns = 26,
 };
 
-const QString kHistoryRow = QStringLiteral(
-    "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, ServiceID, ServiceName, CrewID, "
-    "CrewNumber, LastDateScheduled, LastDatePerformed, NextScheduleddate, CostCenterID, SeparateWo, LaborEstimate, "
-    "CostEstimate, Note, Period, jobNo, CountValue, Skip, StartTime, EndTime, Workhrs, SupplierID, SupplierName, "
-    "StartDate, CompleteDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kHistoryRow =
+    QStringLiteral("INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+                   "ServiceID, ServiceName, CrewID, "
+                   "CrewNumber, LastDateScheduled, LastDatePerformed, NextScheduleddate, "
+                   "CostCenterID, SeparateWo, LaborEstimate, "
+                   "CostEstimate, Note, Period, jobNo, CountValue, Skip, StartTime, EndTime, "
+                   "Workhrs, SupplierID, SupplierName, "
+                   "StartDate, CompleteDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 const QString kHistoryHolds =
     QStringLiteral("SELECT count(*) FROM tblWOServiceUsedHistory WHERE ServiceUsedID = ?");
 
-const QString kLastDates = QStringLiteral(
-    "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ?, RowVersion = RowVersion + 1 "
-    "WHERE ServiceUsedID = ?");
+const QString kLastDates = QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
+                                          "LastDatePerformed = ?, RowVersion = RowVersion + 1 "
+                                          "WHERE ServiceUsedID = ?");
 const QString kLastDatesRetired = QStringLiteral(
     "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ?, Inactive = 1, "
     "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?");
-const QString kNextDate = QStringLiteral(
-    "UPDATE tblServiceUsed SET NextScheduledDate = ?, RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?");
-const QString kReading = QStringLiteral(
-    "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)");
+const QString kNextDate = QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
+                                         "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?");
+const QString kReading = QStringLiteral("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, "
+                                        "CountType, CountValue) VALUES (?, ?, ?, ?)");
 
-const QString kPartLines = QStringLiteral(
-    "SELECT p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, tblSupplier.Name, p.QuantityRequired, "
-    "p.QuantityUsed, p.Used "
-    "FROM ((tblWoPartUsed AS p LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
-    "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
-    "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
-    "WHERE p.ServiceUsedID = ? ORDER BY p.PartID");
-const QString kPartHistoryRow = QStringLiteral(
-    "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, PartCategoryID, Price, SupplierID, "
-    "QuantityRequired, QuantityUsed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kPartLines =
+    QStringLiteral("SELECT p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, "
+                   "tblSupplier.Name, p.QuantityRequired, "
+                   "p.QuantityUsed, p.Used "
+                   "FROM ((tblWoPartUsed AS p LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
+                   "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
+                   "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
+                   "WHERE p.ServiceUsedID = ? ORDER BY p.PartID");
+const QString kPartHistoryRow =
+    QStringLiteral("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, "
+                   "PartCategoryID, Price, SupplierID, "
+                   "QuantityRequired, QuantityUsed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
 // Relative, so two lines using one part each take their own quantity; no stock counts as 0.
-const QString kLowerStock =
-    QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) - ?, RowVersion = RowVersion + 1 "
-                   "WHERE PartID = ?");
+const QString kLowerStock = QStringLiteral(
+    "UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) - ?, RowVersion = RowVersion + 1 "
+    "WHERE PartID = ?");
 
 NextDateConfirmation &nextDateConfirmation()
 {
@@ -116,10 +126,11 @@ Status checkLineUnposted(qint64 line, qint64 workOrder)
     if (!held)
         return held.error();
     if (held.value().toLongLong() > 0)
-        return SqlError{kDuplicateValue,
-                        QStringLiteral("Line %1 of work order %2 is already in the service history.")
-                            .arg(line)
-                            .arg(workOrder)};
+        return SqlError{
+            kDuplicateValue,
+            QStringLiteral("Line %1 of work order %2 is already in the service history.")
+                .arg(line)
+                .arg(workOrder)};
     return success();
 }
 
@@ -138,8 +149,8 @@ Result<std::optional<QDate>> keepOrFail(const SqlError &error)
 // The next due date after the last dates were written: none for a meter line, the rule's date
 // for a calendar line, the user's answer when it lies before the completed date. No value: keep
 // the stored date (also for now, when the question is still to be asked).
-Result<std::optional<QDate>> nextDate(qint32 service, bool meter, const QDate &completed,
-                                      NextDateAnswers &answers)
+Result<std::optional<QDate>>
+nextDate(qint32 service, bool meter, const QDate &completed, NextDateAnswers &answers)
 {
     if (meter)
         return std::optional<QDate>(QDate());
@@ -160,10 +171,12 @@ Result<std::optional<QDate>> nextDate(qint32 service, bool meter, const QDate &c
 Status askNextDates(NextDateAnswers &answers)
 {
     for (const NextDateAnswers::Question &q : std::exchange(answers.unanswered, {})) {
-        prompter().inform(QStringLiteral("You have chosen to reschedule this services based on the scheduled date \n"
-                                         "rather then on the completed date and the new date is already older then\n"
-                                         "the completed date."),
-                          Prompter::Icon::None);
+        prompter().inform(
+            QStringLiteral(
+                "You have chosen to reschedule this services based on the scheduled date \n"
+                "rather then on the completed date and the new date is already older then\n"
+                "the completed date."),
+            Prompter::Icon::None);
         const NextDateConfirmation &confirm = nextDateConfirmation();
         if (!confirm) {
             answers.chosen.insert(q.service, q.ruleDate);
@@ -198,8 +211,11 @@ Status moveServiceOn(const QVariantList &line, qint64 service, NextDateAnswers &
     if (meter) {
         if (line.at(cCount).isNull())
             return SqlError{kInvalidUseOfNull,
-                            QStringLiteral("Invalid use of Null (CountValue of line %1)").arg(line.at(cLine).toLongLong())};
-        if (Status s = change(kReading, {line.at(cEquipment), completed, meterWord, line.at(cCount)}); !s)
+                            QStringLiteral("Invalid use of Null (CountValue of line %1)")
+                                .arg(line.at(cLine).toLongLong())};
+        if (Status s =
+                change(kReading, {line.at(cEquipment), completed, meterWord, line.at(cCount)});
+            !s)
             return s;
         if (Status s = ServiceCountUpdate(service, wholeCount(line.at(cCount).toDouble())); !s)
             return s;
@@ -222,7 +238,8 @@ Status logUntiedReading(const QVariantList &line)
         return success();
     const QDate completed = line.at(cCompletedDate).toDate();
     const qint64 unit = line.at(cEquipment).toLongLong();
-    const Result<bool> known = IsCountAvailable(unit, completed, meterWord, line.at(cCount).toLongLong());
+    const Result<bool> known =
+        IsCountAvailable(unit, completed, meterWord, line.at(cCount).toLongLong());
     if (!known)
         return known.error();
     if (known.value())
@@ -232,7 +249,8 @@ Status logUntiedReading(const QVariantList &line)
 
 Status postLine(const QVariantList &line, NextDateAnswers &answers)
 {
-    if (Status s = checkLineUnposted(line.at(cLine).toLongLong(), line.at(cWorkOrder).toLongLong()); !s)
+    if (Status s = checkLineUnposted(line.at(cLine).toLongLong(), line.at(cWorkOrder).toLongLong());
+        !s)
         return s;
     if (Status s = change(kHistoryRow, line.mid(0, kHistoryColumns)); !s)
         return s;
@@ -252,7 +270,9 @@ Status postParts(qint64 line)
         const QVariant &quantityUsed = p.at(6);
         const bool used = p.at(7).toInt() != 0;
         const QVariant historyUsed = used ? quantityUsed : QVariant(0);
-        if (Status s = change(kPartHistoryRow, {line, partId, p.at(1), p.at(2), p.at(3), p.at(4), p.at(5), historyUsed});
+        if (Status s =
+                change(kPartHistoryRow,
+                       {line, partId, p.at(1), p.at(2), p.at(3), p.at(4), p.at(5), historyUsed});
             !s)
             return s;
         if (!used || quantityUsed.isNull() || quantityUsed.toDouble() <= 0)
@@ -282,14 +302,16 @@ void setNextDateConfirmation(NextDateConfirmation confirm)
 
 Result<bool> IsServiceScheduleAgain(qint64 serviceUsedId)
 {
-    const Result<RowSet> rows = Sql::select(gcnMain.db(),
-                                            QStringLiteral("SELECT RenewalOn FROM tblServiceUsed WHERE ServiceUsedID = ?"),
-                                            {serviceUsedId});
+    const Result<RowSet> rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT RenewalOn FROM tblServiceUsed WHERE ServiceUsedID = ?"),
+                    {serviceUsedId});
     if (!rows)
         return rows.error();
     if (rows.value().isEmpty())
         return true;
-    return rows.value().rows().at(0).at(0).toString().compare(QLatin1String("D"), Qt::CaseInsensitive) != 0;
+    return rows.value().rows().at(0).at(0).toString().compare(QLatin1String("D"),
+                                                              Qt::CaseInsensitive) != 0;
 }
 
 qint64 wholeCount(double count)
@@ -299,36 +321,43 @@ qint64 wholeCount(double count)
 
 Status ServiceCountUpdate(qint64 serviceUsedId, qint64 count)
 {
-    const Result<RowSet> rows = Sql::select(
-        gcnMain.db(),
-        QStringLiteral("SELECT RenewalOn, NextScheduledCount, EInterval FROM tblServiceUsed WHERE ServiceUsedID = ?"),
-        {serviceUsedId});
+    const Result<RowSet> rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT RenewalOn, NextScheduledCount, EInterval FROM "
+                                   "tblServiceUsed WHERE ServiceUsedID = ?"),
+                    {serviceUsedId});
     if (!rows)
         return rows.error();
     if (rows.value().isEmpty())
         return success();
     const QVariantList &row = rows.value().rows().at(0);
-    const bool fromCount = row.at(0).toString().compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
+    const bool fromCount =
+        row.at(0).toString().compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
     const QVariant &interval = row.at(2);
     const QVariant &stored = row.at(1);
     if (interval.isNull() || (!fromCount && stored.isNull()))
         return SqlError{kInvalidUseOfNull,
                         QStringLiteral("Invalid use of Null (%1 of the service %2)")
-                            .arg(interval.isNull() ? QStringLiteral("EInterval") : QStringLiteral("NextScheduledCount"))
+                            .arg(interval.isNull() ? QStringLiteral("EInterval")
+                                                   : QStringLiteral("NextScheduledCount"))
                             .arg(serviceUsedId)};
     const double base = fromCount ? double(count) : stored.toDouble();
     const qint64 next = wholeCount(base + interval.toDouble());
-    return change(QStringLiteral("UPDATE tblServiceUsed SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
-                                 "WHERE ServiceUsedID = ?"),
-                  {next, serviceUsedId});
+    return change(
+        QStringLiteral(
+            "UPDATE tblServiceUsed SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
+            "WHERE ServiceUsedID = ?"),
+        {next, serviceUsedId});
 }
 
-Result<bool> IsCountAvailable(qint64 equipmentId, const QDate &date, const QString &meterWord, qint64 count)
+Result<bool>
+IsCountAvailable(qint64 equipmentId, const QDate &date, const QString &meterWord, qint64 count)
 {
     const Result<QVariant> n = Sql::selectValue(
         gcnMain.db(),
-        QStringLiteral("SELECT count(*) FROM tblEquipmentCount WHERE EquipmentID = ? AND ChangeDate = ? "
-                       "AND CountType = ? AND CountValue = ?"),
+        QStringLiteral(
+            "SELECT count(*) FROM tblEquipmentCount WHERE EquipmentID = ? AND ChangeDate = ? "
+            "AND CountType = ? AND CountValue = ?"),
         {equipmentId, date, meterWord, count});
     if (!n)
         return n.error();
@@ -337,14 +366,17 @@ Result<bool> IsCountAvailable(qint64 equipmentId, const QDate &date, const QStri
 
 Result<bool> IsPartInInventory(const QString &partId)
 {
-    const Result<RowSet> rows = Sql::select(
-        gcnMain.db(), QStringLiteral("SELECT TrackInventory FROM tblPart WHERE PartID = ?"), {partId});
+    const Result<RowSet> rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT TrackInventory FROM tblPart WHERE PartID = ?"),
+                    {partId});
     if (!rows)
         return rows.error();
     return !rows.value().isEmpty() && rows.value().rows().at(0).at(0).toInt() != 0;
 }
 
-Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders, NextDateAnswers &answers)
+Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders,
+                                              NextDateAnswers &answers)
 {
     QList<qint64> posted;
     for (const qint64 workOrder : workOrders) {
@@ -370,8 +402,9 @@ Result<HoldBack> SplitHeldBack(const QList<qint64> &workOrders)
     for (const qint64 workOrder : workOrders) {
         const Result<RowSet> uncounted = Sql::select(
             gcnMain.db(),
-            QStringLiteral("SELECT Period FROM tblWoServiceUsed WHERE WorkOrderNo = ? AND CountValue IS NULL "
-                           "AND (Completed <> 0 OR Skip <> 0)"),
+            QStringLiteral(
+                "SELECT Period FROM tblWoServiceUsed WHERE WorkOrderNo = ? AND CountValue IS NULL "
+                "AND (Completed <> 0 OR Skip <> 0)"),
             {workOrder});
         if (!uncounted)
             return uncounted.error();
@@ -388,7 +421,8 @@ QString heldBackMessage(const QList<qint64> &held)
     QStringList numbers;
     for (const qint64 n : held)
         numbers << QString::number(n);
-    return QStringLiteral("Following Work Orders (%1) aren't posted. Enter counts for these Work Orders.")
+    return QStringLiteral(
+               "Following Work Orders (%1) aren't posted. Enter counts for these Work Orders.")
         .arg(numbers.join(QStringLiteral(", ")));
 }
 
@@ -400,7 +434,9 @@ Result<QList<qint64>> existing(const QList<qint64> &workOrders)
     QList<qint64> found;
     for (const qint64 n : workOrders) {
         const Result<QVariant> v = Sql::selectValue(
-            gcnMain.db(), QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?"), {n});
+            gcnMain.db(),
+            QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?"),
+            {n});
         if (!v)
             return v.error();
         if (!v.value().isNull() && !found.contains(n))
@@ -414,20 +450,26 @@ Result<QList<qint64>> existing(const QList<qint64> &workOrders)
 Status removePosted(const QList<qint64> &lines, const HoldBack &split)
 {
     for (const qint64 line : lines) {
-        if (Status s = change(QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?"), {line}); !s)
+        if (Status s =
+                change(QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?"), {line});
+            !s)
             return s;
-        if (Status s = change(QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {line}); !s)
-            return s;
-    }
-    for (const qint64 workOrder : split.posted) {
-        if (Status s = change(QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo = ? AND NOT EXISTS "
-                                             "(SELECT 1 FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
-                              {workOrder, workOrder});
+        if (Status s = change(
+                QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {line});
             !s)
             return s;
     }
-    QString clear = QStringLiteral("UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, RowVersion = RowVersion + 1 "
-                                   "WHERE (Complete <> 0 OR CompletedDate IS NOT NULL)");
+    for (const qint64 workOrder : split.posted) {
+        if (Status s = change(
+                QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo = ? AND NOT EXISTS "
+                               "(SELECT 1 FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
+                {workOrder, workOrder});
+            !s)
+            return s;
+    }
+    QString clear = QStringLiteral(
+        "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, RowVersion = RowVersion + 1 "
+        "WHERE (Complete <> 0 OR CompletedDate IS NOT NULL)");
     QVariantList binds;
     if (!split.held.isEmpty()) {
         QString marks;
@@ -504,15 +546,21 @@ bool PostWorkOrder(QList<qint64> &workOrders)
 
 void PrintPostedWorkOrders(const QList<qint64> &posted)
 {
-    if (prompter().ask(QStringLiteral("Do you want to print a list of Work Orders posted?"), Prompter::Icon::Question,
-                       Prompter::Buttons::YesNo, {}, Prompter::Answer::Yes)
-        != Prompter::Answer::Yes)
+    if (prompter().ask(QStringLiteral("Do you want to print a list of Work Orders posted?"),
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::Yes) != Prompter::Answer::Yes)
         return;
-    if (prompter().ask(QStringLiteral("Do you want to print out each individual Work Order"), Prompter::Icon::Question,
-                       Prompter::Buttons::YesNo, {}, Prompter::Answer::Yes)
-        == Prompter::Answer::Yes)
-        ReportPreview::ShowWorkorderHistoryReport(ReportPreview::WorkorderHistoryStatement(posted, false), false);
-    ReportPreview::ShowWorkorderHistoryReport(ReportPreview::WorkorderHistoryStatement(posted, true), true);
+    if (prompter().ask(QStringLiteral("Do you want to print out each individual Work Order"),
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNo,
+                       {},
+                       Prompter::Answer::Yes) == Prompter::Answer::Yes)
+        ReportPreview::ShowWorkorderHistoryReport(
+            ReportPreview::WorkorderHistoryStatement(posted, false), false);
+    ReportPreview::ShowWorkorderHistoryReport(
+        ReportPreview::WorkorderHistoryStatement(posted, true), true);
 }
 
 } // namespace WorkOrderPosting

@@ -19,7 +19,8 @@ namespace WorkOrderPosting {
 // order's completed date (the next-date confirmation window). An error means no date was
 // chosen; the service then keeps its stored next date. The program installs the window; without
 // one the rule's date stands.
-using NextDateConfirmation = std::function<Result<QDate>(const QDate &completedDate, qint32 serviceUsedId)>;
+using NextDateConfirmation =
+    std::function<Result<QDate>(const QDate &completedDate, qint32 serviceUsedId)>;
 void setNextDateConfirmation(NextDateConfirmation confirm);
 
 // False only for an attached service whose renewal rule is "D" (not scheduled again); true also
@@ -35,7 +36,8 @@ qint64 wholeCount(double count);
 Status ServiceCountUpdate(qint64 serviceUsedId, qint64 count);
 
 // Whether the unit already holds this reading (same date, meter word and count).
-Result<bool> IsCountAvailable(qint64 equipmentId, const QDate &date, const QString &meterWord, qint64 count);
+Result<bool>
+IsCountAvailable(qint64 equipmentId, const QDate &date, const QString &meterWord, qint64 count);
 
 // True when the part exists and its stock is not tracked ("Do Not Track for Inventory").
 Result<bool> IsPartInInventory(const QString &partId);

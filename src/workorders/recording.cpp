@@ -2,8 +2,8 @@
 
 #include "core/database.h"
 #include "records/managersupport.h"
-#include "workorders/inscope.h"
 #include "schedules/servicehelpers.h"
+#include "workorders/inscope.h"
 
 namespace WorkOrderRecording {
 
@@ -12,27 +12,33 @@ using WorkOrderWrites::inScope;
 namespace {
 
 const QString kWorkOrders = QStringLiteral(
-    "SELECT tblWorkorder.Complete AS \"Complete\", tblWorkorder.CompletedDate AS \"CompletedDate\", "
+    "SELECT tblWorkorder.Complete AS \"Complete\", tblWorkorder.CompletedDate AS "
+    "\"CompletedDate\", "
     "tblWorkorder.WorkorderNo AS \"WorkOrderNo\", tblEquipment.UnitNo AS \"Unit No\", "
     "tblEquipment.EquipmentName AS \"Equipment Name\", Etype.ItemName AS \"Equipment Type\", "
     "tblWorkorder.Printed AS \"Printed\", tblWorkorder.EquipmentID AS \"EquipmentId\", "
     "tblWorkorder.WoDate AS \"Work Order Date\", tblWorkorder.RowVersion AS \"RowVersion\" "
-    "FROM tblWorkorder LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID "
+    "FROM tblWorkorder LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = "
+    "tblEquipment.EquipmentID "
     "LEFT JOIN tblIndicator AS Etype ON tblEquipment.EquipmentType = Etype.ItemID "
     "ORDER BY tblWorkorder.WorkorderNo DESC");
 
-const QString kLateWorkOrders = QStringLiteral(
-    "SELECT WorkOrderNo FROM tblWoServiceUsed WHERE NextScheduledDate <= ? "
-    "GROUP BY WorkOrderNo HAVING count(NServiceUsedID) >= 2");
+const QString kLateWorkOrders =
+    QStringLiteral("SELECT WorkOrderNo FROM tblWoServiceUsed WHERE NextScheduledDate <= ? "
+                   "GROUP BY WorkOrderNo HAVING count(NServiceUsedID) >= 2");
 
 const QString kServiceLines = QStringLiteral(
-    "SELECT Completed AS \"Completed\", Skip AS \"Skip\", JobNo AS \"Service No\", Name AS \"Service Name\", "
+    "SELECT Completed AS \"Completed\", Skip AS \"Skip\", JobNo AS \"Service No\", Name AS "
+    "\"Service Name\", "
     "CrewID AS \"Service Crew\", NextScheduledDate AS \"Next Service Date\", Period AS \"Period\", "
     "CASE upper(Period) WHEN 'D' THEN 'Days' WHEN 'W' THEN 'Weeks' WHEN 'M' THEN 'Months' "
     "WHEN 'Y' THEN 'Years' WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' "
-    "WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", CountValue AS \"Count\", StartTime AS \"StartTime\", "
-    "EndTime AS \"EndTime\", Workhrs AS \"Workhrs\", CostEstimate AS \"Lbr Cost\", ServiceID AS \"ServiceID\", "
-    "NServiceUsedID AS \"NServiceUsedID\", SupplierID AS \"Supplier\", RowVersion AS \"RowVersion\" "
+    "WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", CountValue AS \"Count\", StartTime AS "
+    "\"StartTime\", "
+    "EndTime AS \"EndTime\", Workhrs AS \"Workhrs\", CostEstimate AS \"Lbr Cost\", ServiceID AS "
+    "\"ServiceID\", "
+    "NServiceUsedID AS \"NServiceUsedID\", SupplierID AS \"Supplier\", RowVersion AS "
+    "\"RowVersion\" "
     "FROM tblWoServiceUsed WHERE WorkOrderNo = ? ORDER BY NServiceUsedID");
 
 const QString kPartLines = QStringLiteral(
@@ -46,11 +52,16 @@ const QString kPartLines = QStringLiteral(
 QString lineColumn(LineColumn c)
 {
     switch (c) {
-    case LineColumn::CrewID: return QStringLiteral("CrewID");
-    case LineColumn::CostEstimate: return QStringLiteral("CostEstimate");
-    case LineColumn::SupplierID: return QStringLiteral("SupplierID");
-    case LineColumn::CountValue: return QStringLiteral("CountValue");
-    case LineColumn::Skip: return QStringLiteral("Skip");
+    case LineColumn::CrewID:
+        return QStringLiteral("CrewID");
+    case LineColumn::CostEstimate:
+        return QStringLiteral("CostEstimate");
+    case LineColumn::SupplierID:
+        return QStringLiteral("SupplierID");
+    case LineColumn::CountValue:
+        return QStringLiteral("CountValue");
+    case LineColumn::Skip:
+        return QStringLiteral("Skip");
     }
     return {};
 }
@@ -58,10 +69,14 @@ QString lineColumn(LineColumn c)
 QString partColumn(PartColumn c)
 {
     switch (c) {
-    case PartColumn::SupplierID: return QStringLiteral("SupplierID");
-    case PartColumn::QuantityUsed: return QStringLiteral("QuantityUsed");
-    case PartColumn::Used: return QStringLiteral("Used");
-    case PartColumn::Price: return QStringLiteral("Price");
+    case PartColumn::SupplierID:
+        return QStringLiteral("SupplierID");
+    case PartColumn::QuantityUsed:
+        return QStringLiteral("QuantityUsed");
+    case PartColumn::Used:
+        return QStringLiteral("Used");
+    case PartColumn::Price:
+        return QStringLiteral("Price");
     }
     return {};
 }
@@ -76,10 +91,18 @@ Status run(const QString &sql, const QVariantList &binds)
 
 // Updates the one line `lineId` and counts its version up; with a loaded version, a line changed
 // since it was read is refused.
-Status updateLine(qint64 lineId, const QString &assignments, const QVariantList &binds, LoadedVersion loaded)
+Status updateLine(qint64 lineId,
+                  const QString &assignments,
+                  const QVariantList &binds,
+                  LoadedVersion loaded)
 {
-    return ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWoServiceUsed"),
-                                        QStringLiteral("NServiceUsedID"), lineId, assignments, binds, loaded);
+    return ManagerSupport::updateLoaded(gcnMain.db(),
+                                        QStringLiteral("tblWoServiceUsed"),
+                                        QStringLiteral("NServiceUsedID"),
+                                        lineId,
+                                        assignments,
+                                        binds,
+                                        loaded);
 }
 
 Status headerOnly(const std::optional<HeaderTick> &tick)
@@ -126,13 +149,16 @@ Result<RowSet> partLines(qint64 lineId)
 
 Result<RowSet> suppliers()
 {
-    return Sql::select(gcnMain.db(), QStringLiteral("SELECT SupplierID, Name FROM tblSupplier ORDER BY Name"));
+    return Sql::select(gcnMain.db(),
+                       QStringLiteral("SELECT SupplierID, Name FROM tblSupplier ORDER BY Name"));
 }
 
 Result<double> budgetedHours(qint64 lineId)
 {
     const Result<QVariant> v = Sql::selectValue(
-        gcnMain.db(), QStringLiteral("SELECT LaborEstimate FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {lineId});
+        gcnMain.db(),
+        QStringLiteral("SELECT LaborEstimate FROM tblWoServiceUsed WHERE NServiceUsedID = ?"),
+        {lineId});
     if (!v)
         return v.error();
     return v.value().isNull() ? 0.0 : v.value().toDouble();
@@ -141,7 +167,9 @@ Result<double> budgetedHours(qint64 lineId)
 Result<bool> isServiceSkipped(qint64 lineId)
 {
     const Result<QVariant> v = Sql::selectValue(
-        gcnMain.db(), QStringLiteral("SELECT Skip FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {lineId});
+        gcnMain.db(),
+        QStringLiteral("SELECT Skip FROM tblWoServiceUsed WHERE NServiceUsedID = ?"),
+        {lineId});
     if (!v)
         return v.error();
     return !v.value().isNull() && v.value().toLongLong() != 0;
@@ -152,17 +180,27 @@ bool completedDateAllowed(const QDate &date, const QDate &today)
     return !date.isValid() || date >= today.addYears(-50);
 }
 
-Status UpdateWorkorderService(qint64 lineId, LineColumn column, const QVariant &value, LoadedVersion loaded)
+Status UpdateWorkorderService(qint64 lineId,
+                              LineColumn column,
+                              const QVariant &value,
+                              LoadedVersion loaded)
 {
     return updateLine(lineId, lineColumn(column) + QStringLiteral(" = ?"), {value}, loaded);
 }
 
-Status UpdateWorkorderPart(qint64 lineId, const QString &partId, PartColumn column, const QVariant &value,
+Status UpdateWorkorderPart(qint64 lineId,
+                           const QString &partId,
+                           PartColumn column,
+                           const QVariant &value,
                            LoadedVersion loaded)
 {
-    return ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWoPartUsed"),
-                                        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
-                                        partColumn(column) + QStringLiteral(" = ?"), {value}, loaded);
+    return ManagerSupport::updateLoaded(
+        gcnMain.db(),
+        QStringLiteral("tblWoPartUsed"),
+        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
+        partColumn(column) + QStringLiteral(" = ?"),
+        {value},
+        loaded);
 }
 
 Status setLineCrew(qint64 lineId, qint64 crewId, LoadedVersion loaded)
@@ -171,55 +209,77 @@ Status setLineCrew(qint64 lineId, qint64 crewId, LoadedVersion loaded)
     if (!hours)
         return hours.error();
     // One statement, so that the line's version counts the change once.
-    return updateLine(lineId, QStringLiteral("CrewID = ?, CostEstimate = ?"),
-                      {crewId, SetLaborCost(qint32(crewId)) * hours.value()}, loaded);
+    return updateLine(lineId,
+                      QStringLiteral("CrewID = ?, CostEstimate = ?"),
+                      {crewId, SetLaborCost(qint32(crewId)) * hours.value()},
+                      loaded);
 }
 
-Status UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly, LoadedVersion loaded)
+Status
+UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly, LoadedVersion loaded)
 {
     const bool done = completed.isValid();
     return inScope([&]() -> Status {
-        if (Status s = ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWorkorder"),
-                                                    QStringLiteral("WorkorderNo"), workOrderNo,
-                                                    QStringLiteral("CompletedDate = ?, Complete = ?"),
-                                                    {done ? QVariant(completed) : QVariant(), done ? 1 : 0}, loaded);
+        if (Status s = ManagerSupport::updateLoaded(
+                gcnMain.db(),
+                QStringLiteral("tblWorkorder"),
+                QStringLiteral("WorkorderNo"),
+                workOrderNo,
+                QStringLiteral("CompletedDate = ?, Complete = ?"),
+                {done ? QVariant(completed) : QVariant(), done ? 1 : 0},
+                loaded);
             !s)
             return s;
         if (headerOnly)
             return success();
-        const QString lines = done ? QStringLiteral("WorkOrderNo = ? AND Skip = 0") : QStringLiteral("WorkOrderNo = ?");
-        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Completed = ?, RowVersion = RowVersion + 1 WHERE ") + lines,
+        const QString lines = done ? QStringLiteral("WorkOrderNo = ? AND Skip = 0")
+                                   : QStringLiteral("WorkOrderNo = ?");
+        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Completed = ?, RowVersion = "
+                                          "RowVersion + 1 WHERE ") +
+                               lines,
                            {done ? 1 : 0, workOrderNo});
             !s)
             return s;
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 WHERE ServiceUsedID IN "
-                                  "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE ")
-                       + lines + QLatin1Char(')'),
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
+                                  "WHERE ServiceUsedID IN "
+                                  "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE ") +
+                       lines + QLatin1Char(')'),
                    {done ? 1 : 0, workOrderNo});
     });
 }
 
-Status skipLine(qint64 lineId, const QString &reason, const std::optional<HeaderTick> &tick, LoadedVersion loaded)
+Status skipLine(qint64 lineId,
+                const QString &reason,
+                const std::optional<HeaderTick> &tick,
+                LoadedVersion loaded)
 {
     return inScope([&]() -> Status {
         if (Status s = headerOnly(tick); !s)
             return s;
-        if (Status s = updateLine(lineId, QStringLiteral("Note = ?, Skip = 1, Completed = 0"), {reason}, loaded); !s)
+        if (Status s = updateLine(
+                lineId, QStringLiteral("Note = ?, Skip = 1, Completed = 0"), {reason}, loaded);
+            !s)
             return s;
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"), {lineId});
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 "
+                                  "WHERE ServiceUsedID = ?"),
+                   {lineId});
     });
 }
 
-Status setLineCompleted(qint64 lineId, bool completed, const std::optional<HeaderTick> &tick,
+Status setLineCompleted(qint64 lineId,
+                        bool completed,
+                        const std::optional<HeaderTick> &tick,
                         LoadedVersion loaded)
 {
     return inScope([&]() -> Status {
         if (Status s = headerOnly(tick); !s)
             return s;
-        const QString line = completed ? QStringLiteral("Completed = 1, Skip = 0") : QStringLiteral("Completed = 0");
+        const QString line =
+            completed ? QStringLiteral("Completed = 1, Skip = 0") : QStringLiteral("Completed = 0");
         if (Status s = updateLine(lineId, line, {}, loaded); !s)
             return s;
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
+                                  "WHERE ServiceUsedID = ?"),
                    {completed ? 1 : 0, lineId});
     });
 }
@@ -227,17 +287,23 @@ Status setLineCompleted(qint64 lineId, bool completed, const std::optional<Heade
 Status SkipAll(qint64 workOrderNo, const QString &reason)
 {
     return inScope([&]() -> Status {
-        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0, RowVersion = RowVersion + 1 "
+        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0, "
+                                          "RowVersion = RowVersion + 1 "
                                           "WHERE WorkOrderNo = ?"),
                            {workOrderNo});
             !s)
             return s;
-        if (Status s = run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 WHERE ServiceUsedID IN "
-                                          "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
-                           {workOrderNo});
+        if (Status s =
+                run(QStringLiteral(
+                        "UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 WHERE "
+                        "ServiceUsedID IN "
+                        "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
+                    {workOrderNo});
             !s)
             return s;
-        return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ?, RowVersion = RowVersion + 1 WHERE WorkOrderNo = ?"), {reason, workOrderNo});
+        return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ?, RowVersion = RowVersion + "
+                                  "1 WHERE WorkOrderNo = ?"),
+                   {reason, workOrderNo});
     });
 }
 
@@ -248,7 +314,9 @@ Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded)
 
 Status storeServiceNote(qint64 serviceUsedId, const QString &note)
 {
-    return run(QStringLiteral("UPDATE tblServiceUsed SET Note = ?, RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"), {note, serviceUsedId});
+    return run(QStringLiteral("UPDATE tblServiceUsed SET Note = ?, RowVersion = RowVersion + 1 "
+                              "WHERE ServiceUsedID = ?"),
+               {note, serviceUsedId});
 }
 
 } // namespace WorkOrderRecording

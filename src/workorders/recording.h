@@ -49,8 +49,14 @@ enum class PartColumn { SupplierID, QuantityUsed, Used, Price };
 // With the version the line (part line) was read at (its "RowVersion"), a line that another
 // user changed since is refused (ManagerSupport::kRecordChanged) and nothing is written.
 using LoadedVersion = std::optional<qint64>;
-Status UpdateWorkorderService(qint64 lineId, LineColumn column, const QVariant &value, LoadedVersion loaded = {});
-Status UpdateWorkorderPart(qint64 lineId, const QString &partId, PartColumn column, const QVariant &value,
+Status UpdateWorkorderService(qint64 lineId,
+                              LineColumn column,
+                              const QVariant &value,
+                              LoadedVersion loaded = {});
+Status UpdateWorkorderPart(qint64 lineId,
+                           const QString &partId,
+                           PartColumn column,
+                           const QVariant &value,
                            LoadedVersion loaded = {});
 
 // The line's crew, and its labour cost estimate at that crew's rate for its budgeted hours; the
@@ -61,7 +67,9 @@ Status setLineCrew(qint64 lineId, qint64 crewId, LoadedVersion loaded = {});
 // `headerOnly`, its lines follow: with a date every line not skipped is completed with all its
 // parts used; without, every line is not completed and no part used (skips stay). The header
 // read at `loaded` as above.
-Status UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly = false,
+Status UpdateWorkorder(qint64 workOrderNo,
+                       const QDate &completed,
+                       bool headerOnly = false,
                        LoadedVersion loaded = {});
 
 // The work order to tick complete (its header alone, on `today`) as part of a line's change;
@@ -73,11 +81,15 @@ struct HeaderTick
 };
 // Skips a line for a reason, all or nothing: the reason as its note, skipped and not completed,
 // no part used, and the header ticked. The line read at `loaded` as above.
-Status skipLine(qint64 lineId, const QString &reason, const std::optional<HeaderTick> &tick,
+Status skipLine(qint64 lineId,
+                const QString &reason,
+                const std::optional<HeaderTick> &tick,
                 LoadedVersion loaded = {});
 // Completes a line (not skipped, every part used) or reopens it (no part used, the skip as it
 // is), and ticks the header, all or nothing. The line read at `loaded` as above.
-Status setLineCompleted(qint64 lineId, bool completed, const std::optional<HeaderTick> &tick,
+Status setLineCompleted(qint64 lineId,
+                        bool completed,
+                        const std::optional<HeaderTick> &tick,
                         LoadedVersion loaded = {});
 // Skips every line of a work order (none completed, no part used) with the reason as every
 // line's note, all or nothing.

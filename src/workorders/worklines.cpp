@@ -15,12 +15,14 @@ namespace {
 
 // The eleven columns a line takes from its source, the last one being the attached service
 // (0 for a library service).
-const QString kLibrarySource = QStringLiteral(
-    "SELECT ServiceID, CrewID, Name, CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, "
-    "0 FROM tblServices WHERE ServiceID = ?");
-const QString kUnitSource = QStringLiteral(
-    "SELECT ServiceID, CrewID, Name, CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, "
-    "ServiceUsedID FROM tblServiceUsed WHERE ServiceUsedID = ?");
+const QString kLibrarySource =
+    QStringLiteral("SELECT ServiceID, CrewID, Name, CostCenterID, SeparateWo, LaborEstimate, "
+                   "CostEstimate, Note, Period, JobNo, "
+                   "0 FROM tblServices WHERE ServiceID = ?");
+const QString kUnitSource =
+    QStringLiteral("SELECT ServiceID, CrewID, Name, CostCenterID, SeparateWo, LaborEstimate, "
+                   "CostEstimate, Note, Period, JobNo, "
+                   "ServiceUsedID FROM tblServiceUsed WHERE ServiceUsedID = ?");
 
 // Whether the work order holds a line of the id's library service.
 const QString kLibraryOnWorkOrder =
@@ -31,15 +33,19 @@ const QString kUnitOnWorkOrder = QStringLiteral(
 
 const QString kNewLine = QStringLiteral(
     "INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, LastDateScheduled, LastDatePerformed, "
-    "NextScheduledDate, Completed, ServiceID, CrewID, Name, CostCenterID, SeparateWo, LaborEstimate, "
-    "CostEstimate, Note, Period, JobNo, ServiceUsedID) VALUES (?, ?, NULL, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "NextScheduledDate, Completed, ServiceID, CrewID, Name, CostCenterID, SeparateWo, "
+    "LaborEstimate, "
+    "CostEstimate, Note, Period, JobNo, ServiceUsedID) VALUES (?, ?, NULL, NULL, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?)");
 
 const QString kLibraryParts = QStringLiteral(
-    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, SupplierID) "
+    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, "
+    "SupplierID) "
     "SELECT ?, PartID, QuantityRequired, QuantityRequired, Price, COALESCE(SupplierID, 0) "
     "FROM tblServicesPart WHERE PartID IS NOT NULL AND ServiceID = ?");
 const QString kUnitParts = QStringLiteral(
-    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, SupplierID) "
+    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, "
+    "SupplierID) "
     "SELECT ?, PartID, QuantityRequired, QuantityRequired, Price, COALESCE(SupplierID, 0) "
     "FROM tblServiceUsedPart WHERE PartID IS NOT NULL AND ServiceUsedID = ?");
 
@@ -48,16 +54,18 @@ Status failed(const SqlError &e)
     return e;
 }
 
-Status addLine(qint64 id, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin, int complete)
+Status
+addLine(qint64 id, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin, int complete)
 {
     const bool library = origin == ServiceOrigin::Library;
-    const Result<QVariant> held =
-        Sql::selectValue(gcnMain.db(), library ? kLibraryOnWorkOrder : kUnitOnWorkOrder, {id, workOrderNo});
+    const Result<QVariant> held = Sql::selectValue(
+        gcnMain.db(), library ? kLibraryOnWorkOrder : kUnitOnWorkOrder, {id, workOrderNo});
     if (!held)
         return failed(held.error());
     if (held.value().toLongLong() > 0)
         return success();
-    const Result<RowSet> source = Sql::select(gcnMain.db(), library ? kLibrarySource : kUnitSource, {id});
+    const Result<RowSet> source =
+        Sql::select(gcnMain.db(), library ? kLibrarySource : kUnitSource, {id});
     if (!source)
         return failed(source.error());
     if (source.value().isEmpty())
@@ -67,7 +75,8 @@ Status addLine(qint64 id, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin 
     const Result<qint64> line = Sql::insert(gcnMain.db(), kNewLine, binds);
     if (!line)
         return failed(line.error());
-    const Result<int> parts = Sql::execute(gcnMain.db(), library ? kLibraryParts : kUnitParts, {line.value(), id});
+    const Result<int> parts =
+        Sql::execute(gcnMain.db(), library ? kLibraryParts : kUnitParts, {line.value(), id});
     if (!parts)
         return failed(parts.error());
     return success();
@@ -101,7 +110,10 @@ std::optional<QList<qint64>> parseIds(const QString &text)
     return ids;
 }
 
-Status AddServiceRecord(const QList<qint64> &ids, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin,
+Status AddServiceRecord(const QList<qint64> &ids,
+                        qint64 workOrderNo,
+                        qint64 equipmentId,
+                        ServiceOrigin origin,
                         int complete)
 {
     if (ids.isEmpty())
@@ -123,7 +135,8 @@ Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete)
         for (const PartPick &p : picks) {
             const Result<int> r = Sql::execute(
                 gcnMain.db(),
-                QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, "
+                QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, "
+                               "QuantityRequired, QuantityUsed, Price, "
                                "Used, SupplierID) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                 {lineId, p.partId, p.quantity, p.quantity, p.price, complete, p.supplierId});
             if (!r)
@@ -135,9 +148,10 @@ Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete)
 
 Status AddWorkorderRecord(qint64 equipmentId)
 {
-    const Result<qint64> r = Sql::insert(gcnMain.db(),
-                                         QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed) VALUES (?, 0)"),
-                                         {equipmentId});
+    const Result<qint64> r =
+        Sql::insert(gcnMain.db(),
+                    QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed) VALUES (?, 0)"),
+                    {equipmentId});
     if (!r)
         return r.error();
     return success();
@@ -158,19 +172,27 @@ Status DeleteServiceRecord(qint64 lineId)
 
 Status DeletePartRecord(qint64 lineId, const QString &partId)
 {
-    const Result<int> r = Sql::execute(gcnMain.db(),
-                                       QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ? AND PartID = ?"),
-                                       {lineId, partId});
+    const Result<int> r = Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ? AND PartID = ?"),
+        {lineId, partId});
     if (!r)
         return r.error();
     return success();
 }
 
-Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price, std::optional<qint64> loaded)
+Status UpdateWorkorderPartPrice(qint64 lineId,
+                                const QString &partId,
+                                double price,
+                                std::optional<qint64> loaded)
 {
-    return ManagerSupport::updateLoaded(gcnMain.db(), QStringLiteral("tblWoPartUsed"),
-                                        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
-                                        QStringLiteral("Price = ?"), {price}, loaded);
+    return ManagerSupport::updateLoaded(
+        gcnMain.db(),
+        QStringLiteral("tblWoPartUsed"),
+        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
+        QStringLiteral("Price = ?"),
+        {price},
+        loaded);
 }
 
 Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
@@ -183,9 +205,12 @@ Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
         marks << QStringLiteral("?");
         binds << n;
     }
-    const Result<int> r = Sql::execute(
-        gcnMain.db(), QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion + 1 WHERE WorkorderNo IN (%1)").arg(marks.join(',')),
-        binds);
+    const Result<int> r =
+        Sql::execute(gcnMain.db(),
+                     QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion "
+                                    "+ 1 WHERE WorkorderNo IN (%1)")
+                         .arg(marks.join(',')),
+                     binds);
     if (!r)
         return r.error();
     return success();

@@ -25,7 +25,10 @@ std::optional<QList<qint64>> parseIds(const QString &text);
 // order yet: no last dates, today (Clock) as its next date, `complete` as Completed; a library
 // line ties up no attached service (ServiceUsedID 0). One TransactionScope: joined as a
 // savepoint inside a caller's transaction, whose end stays the caller's.
-Status AddServiceRecord(const QList<qint64> &ids, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin,
+Status AddServiceRecord(const QList<qint64> &ids,
+                        qint64 workOrderNo,
+                        qint64 equipmentId,
+                        ServiceOrigin origin,
                         int complete = 0);
 // One part line per pick: the quantity picked required and used, `complete` as Used.
 Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete = 0);
@@ -38,7 +41,9 @@ Status DeletePartRecord(qint64 lineId, const QString &partId);
 
 // A part line's price (no transaction of its own). With the version the part line was read at,
 // a part line that another user changed since is refused (ManagerSupport::kRecordChanged).
-Status UpdateWorkorderPartPrice(qint64 lineId, const QString &partId, double price,
+Status UpdateWorkorderPartPrice(qint64 lineId,
+                                const QString &partId,
+                                double price,
                                 std::optional<qint64> loaded = std::nullopt);
 // Marks the work orders as printed.
 Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders);

@@ -10,12 +10,13 @@ namespace WorkOrderLists {
 namespace {
 
 // "3   Night shift": the crew number, three blanks and its description; empty without a crew.
-const QString kCrewCaption =
-    QStringLiteral("CAST(tblCrew.CrewNumber AS TEXT) || '   ' || COALESCE(tblCrew.Description, '')");
+const QString kCrewCaption = QStringLiteral(
+    "CAST(tblCrew.CrewNumber AS TEXT) || '   ' || COALESCE(tblCrew.Description, '')");
 
 // The attached service is on no work-order line.
-const QString kOnNoWorkOrder = QStringLiteral(
-    "NOT EXISTS (SELECT 1 FROM tblWoServiceUsed WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID)");
+const QString kOnNoWorkOrder =
+    QStringLiteral("NOT EXISTS (SELECT 1 FROM tblWoServiceUsed WHERE "
+                   "tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID)");
 
 Result<std::optional<QString>> note(const QString &sql, qint64 key)
 {
@@ -32,7 +33,8 @@ Result<std::optional<QString>> note(const QString &sql, qint64 key)
 Statement printListStatement(const FilterExpression &filter)
 {
     const QString sql = QStringLiteral(
-        "SELECT tblEquipment.EquipmentID AS \"EquipmentId\", CAST(NULL AS INTEGER) AS \"WorkOrderNo\", "
+        "SELECT tblEquipment.EquipmentID AS \"EquipmentId\", CAST(NULL AS INTEGER) AS "
+        "\"WorkOrderNo\", "
         "tblEquipment.UnitNo AS \"Unit No\", tblEquipment.EquipmentName AS \"Equipment Name\", "
         "Etype.ItemName AS \"Equipment Type\", 0 AS \"Printed\" "
         "FROM tblEquipment "
@@ -64,59 +66,76 @@ Result<RowSet> printList(const FilterExpression &filter)
 Result<RowSet> printServiceLines(qint64 workOrderNo, const FilterExpression &filter)
 {
     const QString sql = QStringLiteral(
-        "SELECT tblWoServiceUsed.JobNo AS \"Service No\", tblWoServiceUsed.Name AS \"Service Name\", "
+        "SELECT tblWoServiceUsed.JobNo AS \"Service No\", tblWoServiceUsed.Name AS \"Service "
+        "Name\", "
         "%1 AS \"Service Crew\", tblWoServiceUsed.NextScheduledDate AS \"Next Service Date\", "
         "tblWoServiceUsed.Skip AS \"Skip\", tblWoServiceUsed.SeparateWo AS \"SeparateWo\", "
-        "tblWoServiceUsed.ServiceID AS \"ServiceID\", tblWoServiceUsed.NServiceUsedID AS \"NServiceUsedID\" "
+        "tblWoServiceUsed.ServiceID AS \"ServiceID\", tblWoServiceUsed.NServiceUsedID AS "
+        "\"NServiceUsedID\" "
         "FROM tblWoServiceUsed LEFT JOIN tblCrew ON tblWoServiceUsed.CrewID = tblCrew.CrewID "
-        "WHERE tblWoServiceUsed.WorkOrderNo = ? AND (%2 OR tblWoServiceUsed.NextScheduledDate IS NULL) "
+        "WHERE tblWoServiceUsed.WorkOrderNo = ? AND (%2 OR tblWoServiceUsed.NextScheduledDate IS "
+        "NULL) "
         "ORDER BY tblWoServiceUsed.NServiceUsedID");
-    return Sql::select(gcnMain.db(), sql.arg(kCrewCaption, filter.sql), QVariantList{workOrderNo} + filter.binds);
+    return Sql::select(
+        gcnMain.db(), sql.arg(kCrewCaption, filter.sql), QVariantList{workOrderNo} + filter.binds);
 }
 
 Result<RowSet> printPartLines(qint64 lineId)
 {
-    return Sql::select(gcnMain.db(),
-                       QStringLiteral("SELECT tblWoPartUsed.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
-                                      "tblWoPartUsed.QuantityRequired AS \"Qty Req\", tblWoPartUsed.Price AS \"Price\", "
-                                      "tblWoPartUsed.RowVersion AS \"RowVersion\" "
-                                      "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
-                                      "WHERE tblWoPartUsed.ServiceUsedID = ?"),
-                       {lineId});
+    return Sql::select(
+        gcnMain.db(),
+        QStringLiteral(
+            "SELECT tblWoPartUsed.PartID AS \"Part Number\", tblPart.Description AS "
+            "\"Description\", "
+            "tblWoPartUsed.QuantityRequired AS \"Qty Req\", tblWoPartUsed.Price AS \"Price\", "
+            "tblWoPartUsed.RowVersion AS \"RowVersion\" "
+            "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
+            "WHERE tblWoPartUsed.ServiceUsedID = ?"),
+        {lineId});
 }
 
 Result<RowSet> generationServices(qint64 equipmentId, const FilterExpression &filter)
 {
     const QString sql = QStringLiteral(
-        "SELECT tblServiceUsed.ServiceUsedID AS \"ServiceUsedID\", tblServiceUsed.JobNo AS \"Service No\", "
+        "SELECT tblServiceUsed.ServiceUsedID AS \"ServiceUsedID\", tblServiceUsed.JobNo AS "
+        "\"Service No\", "
         "tblServiceUsed.Name AS \"Service Name\", %1 AS \"Service Crew\", "
-        "tblServiceUsed.NextScheduledDate AS \"Next Service Date\", tblServiceUsed.SeparateWo AS \"SeparateWo\" "
+        "tblServiceUsed.NextScheduledDate AS \"Next Service Date\", tblServiceUsed.SeparateWo AS "
+        "\"SeparateWo\" "
         "FROM tblServiceUsed LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
         "WHERE %2 AND %3 AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID = ? "
         "ORDER BY tblServiceUsed.ServiceUsedID");
-    return Sql::select(gcnMain.db(), sql.arg(kCrewCaption, filter.sql, kOnNoWorkOrder),
+    return Sql::select(gcnMain.db(),
+                       sql.arg(kCrewCaption, filter.sql, kOnNoWorkOrder),
                        filter.binds + QVariantList{equipmentId});
 }
 
 Result<RowSet> generationParts(qint64 serviceUsedId)
 {
-    return Sql::select(gcnMain.db(),
-                       QStringLiteral("SELECT tblPart.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
-                                      "tblServiceUsedPart.QuantityRequired AS \"Qty Req\", "
-                                      "tblServiceUsedPart.Price AS \"Price\" "
-                                      "FROM tblServiceUsedPart LEFT JOIN tblPart ON tblPart.PartID = tblServiceUsedPart.PartID "
-                                      "WHERE tblServiceUsedPart.ServiceUsedID = ?"),
-                       {serviceUsedId});
+    return Sql::select(
+        gcnMain.db(),
+        QStringLiteral(
+            "SELECT tblPart.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
+            "tblServiceUsedPart.QuantityRequired AS \"Qty Req\", "
+            "tblServiceUsedPart.Price AS \"Price\" "
+            "FROM tblServiceUsedPart LEFT JOIN tblPart ON tblPart.PartID = "
+            "tblServiceUsedPart.PartID "
+            "WHERE tblServiceUsedPart.ServiceUsedID = ?"),
+        {serviceUsedId});
 }
 
 Result<std::optional<QString>> serviceNote(qint64 serviceUsedId)
 {
-    return note(QStringLiteral("SELECT Note AS \"Note\" FROM tblServiceUsed WHERE ServiceUsedID = ?"), serviceUsedId);
+    return note(
+        QStringLiteral("SELECT Note AS \"Note\" FROM tblServiceUsed WHERE ServiceUsedID = ?"),
+        serviceUsedId);
 }
 
 Result<std::optional<QString>> lineNote(qint64 lineId)
 {
-    return note(QStringLiteral("SELECT Note AS \"Note\" FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), lineId);
+    return note(
+        QStringLiteral("SELECT Note AS \"Note\" FROM tblWoServiceUsed WHERE NServiceUsedID = ?"),
+        lineId);
 }
 
 Status deleteWorkOrder(qint64 workOrderNo)
@@ -200,9 +219,12 @@ const QList<Rule> &rules()
 bool enabled(Needs needs, const Counts &c)
 {
     switch (needs) {
-    case Needs::Header: return c.header > 0;
-    case Needs::Lines: return c.header > 0 && c.lines > 0;
-    case Needs::Parts: return c.header > 0 && c.lines > 0 && c.parts > 0;
+    case Needs::Header:
+        return c.header > 0;
+    case Needs::Lines:
+        return c.header > 0 && c.lines > 0;
+    case Needs::Parts:
+        return c.header > 0 && c.lines > 0 && c.parts > 0;
     }
     return false;
 }

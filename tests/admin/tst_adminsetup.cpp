@@ -56,7 +56,9 @@ TEST_F(AdminSetupTest, TheShippedChangeScriptKeepsWhatIsThereAndNeverSwitchesLog
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
     SetOption(OptionKey::DbVersion, "", false);
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblUser").ok());
-    ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "DELETE FROM tblSysOption WHERE SysOption = 'SECURITYONOFF'").ok());
+    ASSERT_TRUE(Sql::execute(gcnIndicator.db(),
+                             "DELETE FROM tblSysOption WHERE SysOption = 'SECURITYONOFF'")
+                    .ok());
     ASSERT_EQ(InstallChangeScript(), "");
     EXPECT_TRUE(UpdateDatabase(false));
     EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "");
@@ -66,7 +68,8 @@ TEST_F(AdminSetupTest, TheShippedChangeScriptKeepsWhatIsThereAndNeverSwitchesLog
 TEST_F(AdminSetupTest, ABrokenChangeScriptSourceLeavesNoScript)
 {
     const QString target = DataRoot::changeScriptPath();
-    const QString error = WriteChangeScript("INSERT INTO tblChanges (Id, Nonsense) VALUES (1, 2);", target);
+    const QString error =
+        WriteChangeScript("INSERT INTO tblChanges (Id, Nonsense) VALUES (1, 2);", target);
     EXPECT_TRUE(error.contains("Nonsense")) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(target + ".part"));
@@ -85,7 +88,8 @@ TEST_F(AdminSetupTest, TheFirstPasswordIsAskedOnceAndNeverReplacedUnlessGivenExp
     EXPECT_TRUE(credentialsMatch("admin", "First").value());
 
     qputenv(kAdminPasswordVariable, "Reset");
-    EXPECT_EQ(SetUpAdministratorPassword(answer("unused"), AdminPasswordMode::Reset).value(), AdminPassword::Set);
+    EXPECT_EQ(SetUpAdministratorPassword(answer("unused"), AdminPasswordMode::Reset).value(),
+              AdminPassword::Set);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(credentialsMatch("admin", "Reset").value());
 }
@@ -102,7 +106,8 @@ TEST_F(AdminSetupTest, ThePasswordVariableNeverUndoesAChangedPassword)
     EXPECT_TRUE(credentialsMatch("admin", "ChangedInTheProgram").value());
 
     qunsetenv(kAdminPasswordVariable);
-    EXPECT_EQ(SetUpAdministratorPassword(answer("Forgotten"), AdminPasswordMode::Reset).value(), AdminPassword::Set);
+    EXPECT_EQ(SetUpAdministratorPassword(answer("Forgotten"), AdminPasswordMode::Reset).value(),
+              AdminPassword::Set);
     EXPECT_TRUE(credentialsMatch("admin", "Forgotten").value());
     EXPECT_EQ(asked, 1);
 }
@@ -130,8 +135,10 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
     gcnIndicator.close();
 
     const QString refused = SetUpInstallation(QLatin1String(kInstalledVersion));
-    EXPECT_TRUE(refused.contains(QStringLiteral("GRANT harvenlode_report TO \"%1\"").arg(login))) << refused.toStdString();
-    EXPECT_TRUE(refused.contains(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config")));
+    EXPECT_TRUE(refused.contains(QStringLiteral("GRANT harvenlode_report TO \"%1\"").arg(login)))
+        << refused.toStdString();
+    EXPECT_TRUE(
+        refused.contains(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config")));
 
     // The administrator's part, as the README gives it.
     {
@@ -143,8 +150,11 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
         (void)Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_report NOLOGIN"));
         for (const QString &sql :
              {QStringLiteral("GRANT harvenlode_report TO %1").arg(login),
-              QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"),
-              QStringLiteral("GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1").arg(login)})
+              QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, "
+                             "boolean) FROM PUBLIC"),
+              QStringLiteral(
+                  "GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
+                  .arg(login)})
             EXPECT_TRUE(Sql::execute(db, sql).ok()) << sql.toStdString();
         Sql::release(db);
         db.close();
@@ -155,8 +165,10 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
     {
         TestSql::OtherSession other(gcnMain);
         ASSERT_TRUE(other.connected());
-        for (const char *sql : {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()",
-                                "SELECT set_config('role', 'none', true), pg_terminate_backend(pid) FROM pg_stat_activity "
+        for (const char *sql : {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid "
+                                "<> pg_backend_pid()",
+                                "SELECT set_config('role', 'none', true), "
+                                "pg_terminate_backend(pid) FROM pg_stat_activity "
                                 "WHERE pid <> pg_backend_pid()",
                                 "SELECT Password FROM public.tblUser"}) {
             auto rows = selectReadOnly(gcnMain, QString::fromUtf8(sql));

@@ -15,9 +15,10 @@ void addUser(const QString &name, const QString &password)
 {
     const auto hashed = Passwords::hash(password);
     ASSERT_TRUE(hashed.ok());
-    const auto r = Sql::execute(gcnMain.db(),
-                                "INSERT INTO tblUser (UserName, Password, EmployeeID) VALUES (?, ?, '  ')",
-                                {name, hashed.value()});
+    const auto r =
+        Sql::execute(gcnMain.db(),
+                     "INSERT INTO tblUser (UserName, Password, EmployeeID) VALUES (?, ?, '  ')",
+                     {name, hashed.value()});
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
 }
 
@@ -56,18 +57,28 @@ protected:
 
 TEST_F(LoginTest, TheNameMatchesInAnyCaseAndThePasswordExactly)
 {
-    struct Case { const char *name, *password; const char *user; };
-    const Case cases[] = {{"admin", "Secret", "admin"},     {"Admin", "Secret", "admin"},
-                          {"ADMIN", "Secret", "admin"},     {"admin", "secret", ""},
-                          {" admin ", "Secret", "admin"},   {"admin", "Secret ", ""},
-                          {"o'brien", "it's me", "O'Brien"}, {"O'Brien' OR '1'='1", "x", ""},
-                          {"nobody", "", ""},               {"", "", ""}};
+    struct Case
+    {
+        const char *name, *password;
+        const char *user;
+    };
+    const Case cases[] = {{"admin", "Secret", "admin"},
+                          {"Admin", "Secret", "admin"},
+                          {"ADMIN", "Secret", "admin"},
+                          {"admin", "secret", ""},
+                          {" admin ", "Secret", "admin"},
+                          {"admin", "Secret ", ""},
+                          {"o'brien", "it's me", "O'Brien"},
+                          {"O'Brien' OR '1'='1", "x", ""},
+                          {"nobody", "", ""},
+                          {"", "", ""}};
     for (const Case &c : cases) {
         gstrUserName.clear();
         LoginAttempts window;
         const bool matches = *c.user;
         const auto outcome = window.attempt(c.name, c.password);
-        EXPECT_EQ(outcome == LoginAttempts::Outcome::LoggedIn, matches) << c.name << "/" << c.password;
+        EXPECT_EQ(outcome == LoginAttempts::Outcome::LoggedIn, matches)
+            << c.name << "/" << c.password;
         EXPECT_EQ(window.refused(), !matches);
         EXPECT_EQ(gstrUserName, c.user) << "the stored name, never the text as typed";
     }
@@ -129,7 +140,9 @@ TEST_F(LoginTest, ThreeAttemptsThenTheWindowRefuses)
 
 TEST_F(LoginTest, AnAdministratorWithoutPasswordCannotLogIn)
 {
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblUser SET Password = NULL WHERE UserName = 'admin'").ok());
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(), "UPDATE tblUser SET Password = NULL WHERE UserName = 'admin'")
+            .ok());
     EXPECT_FALSE(administratorHasPassword().value());
     LoginAttempts window;
     EXPECT_EQ(window.attempt("admin", ""), LoginAttempts::Outcome::TryAgain);
@@ -173,7 +186,12 @@ TEST_F(LoginTest, ChangingTheOwnPassword)
 
 TEST_F(LoginTest, WhoHasTheAdministratorsRights)
 {
-    struct Case { const char *user; bool administrator; bool administratorRights; };
+    struct Case
+    {
+        const char *user;
+        bool administrator;
+        bool administratorRights;
+    };
     // The administrator is the stored name "admin" exactly; nothing typed is compared with it.
     const Case cases[] = {{"", false, true},
                           {"admin", true, true},
@@ -230,17 +248,21 @@ protected:
 
 TEST_F(UserNameRuleTest, NamesThatFoldOntoAnotherAreRefused)
 {
-    struct Case { const char *name; bool added; };
+    struct Case
+    {
+        const char *name;
+        bool added;
+    };
     const Case cases[] = {
-        {"adm\u0131n", false},            // dotless i: its upper case is ADMIN
+        {"adm\u0131n", false}, // dotless i: its upper case is ADMIN
         {"ADMIN", false},
         {" admin ", false},
-        {"J\u00dcRGEN", false},           // accented, another case
-        {"STRASSE", false},               // the sharp s upper-cased
+        {"J\u00dcRGEN", false}, // accented, another case
+        {"STRASSE", false},     // the sharp s upper-cased
         {"strasse", false},
-        {"bob  lee", false},              // case and a run of blanks
+        {"bob  lee", false},               // case and a run of blanks
         {"\uff22\uff4f\uff42 Lee", false}, // full-width letters
-        {"Jose", true},                   // a letter without its accent is another letter
+        {"Jose", true},                    // a letter without its accent is another letter
         {"J\u00fcrgen2", true},
     };
     for (const Case &c : cases) {
@@ -253,10 +275,18 @@ TEST_F(UserNameRuleTest, NamesThatFoldOntoAnotherAreRefused)
 TEST_F(UserNameRuleTest, LogInRightsAndTheAdministratorTestUseTheStoredName)
 {
     // A user stored before names were tested on adding; it is a user of its own.
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblUser (UserName, Password) VALUES (?, ?)",
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblUser (UserName, Password) VALUES (?, ?)",
                              {QString::fromUtf8("adm\u0131n"), Passwords::hash("own").value()})
                     .ok());
-    struct Case { const char *typed; const char *password; const char *user; bool administrator; bool rights; };
+    struct Case
+    {
+        const char *typed;
+        const char *password;
+        const char *user;
+        bool administrator;
+        bool rights;
+    };
     const Case cases[] = {
         {"admin", "Secret", "admin", true, true},
         {"ADMIN", "Secret", "admin", true, true},
@@ -272,7 +302,8 @@ TEST_F(UserNameRuleTest, LogInRightsAndTheAdministratorTestUseTheStoredName)
         gstrUserName.clear();
         LoginAttempts window;
         const QString user = QString::fromUtf8(c.user);
-        EXPECT_EQ(window.attempt(QString::fromUtf8(c.typed), c.password) == LoginAttempts::Outcome::LoggedIn,
+        EXPECT_EQ(window.attempt(QString::fromUtf8(c.typed), c.password) ==
+                      LoginAttempts::Outcome::LoggedIn,
                   !user.isEmpty())
             << c.typed;
         EXPECT_EQ(gstrUserName, user) << c.typed;
@@ -287,7 +318,8 @@ TEST_F(UserNameRuleTest, LogInRightsAndTheAdministratorTestUseTheStoredName)
     // The user found by a name typed in another case changes the own password.
     gstrUserName.clear();
     LoginAttempts window;
-    ASSERT_EQ(window.attempt(QString::fromUtf8("J\u00dcRGEN"), "pw"), LoginAttempts::Outcome::LoggedIn);
+    ASSERT_EQ(window.attempt(QString::fromUtf8("J\u00dcRGEN"), "pw"),
+              LoginAttempts::Outcome::LoggedIn);
     EXPECT_EQ(ChangePassword("pw", "new", "new"), PasswordChange::Changed);
     EXPECT_TRUE(credentialsMatch(QString::fromUtf8("j\u00fcrgen"), "new").value());
     EXPECT_TRUE(errors().isEmpty());

@@ -67,8 +67,10 @@ TEST_F(LoginScreenTest, TheThirdWrongAttemptClosesTheWindowRefused)
         attempt(window, "admin", "guess");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.refused());
-    EXPECT_EQ(prompts().texts(), (QStringList{"Invalid Username or Password!", "Invalid Username or Password!",
-                                              "You have tried all three chances."}));
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{"Invalid Username or Password!",
+                           "Invalid Username or Password!",
+                           "You have tried all three chances."}));
     EXPECT_TRUE(gstrUserName.isEmpty());
 }
 
@@ -98,7 +100,8 @@ protected:
         gstrUserName = "admin";
     }
 
-    void fill(frmChangePassword &window, const QString &old, const QString &next, const QString &confirm)
+    void
+    fill(frmChangePassword &window, const QString &old, const QString &next, const QString &confirm)
     {
         retype(window, "txtPassword", old);
         retype(window, "txtNewPassword", next);
@@ -115,8 +118,9 @@ TEST_F(ChangePasswordScreenTest, WrongOldPasswordOrConfirmationKeepTheDialogOpen
     fill(window, "Secret", "new", "New");
     click(window, "cmdSave");
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(prompts().texts(), (QStringList{"Existing password did not match.",
-                                              "New password and Confirm Password are not same."}));
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{"Existing password did not match.",
+                           "New password and Confirm Password are not same."}));
     EXPECT_TRUE(credentialsMatch("admin", "Secret").value());
     click(window, "cmdExit");
     EXPECT_FALSE(window.isVisible());

@@ -19,7 +19,8 @@ namespace {
 
 void addSupplier(int id, const QString &name)
 {
-    auto r = Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)", {id, name});
+    auto r = Sql::execute(
+        gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)", {id, name});
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
 }
 
@@ -47,7 +48,8 @@ QStringList scratchFiles()
 bool run(sqlite3 *h, const QString &sql)
 {
     char *message = nullptr;
-    const bool ok = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+    const bool ok =
+        sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
     EXPECT_TRUE(ok) << sql.toStdString() << ": " << (message ? message : "");
     sqlite3_free(message);
     return ok;
@@ -66,7 +68,8 @@ void editBackup(const QString &backup, const QString &mainSql, const QString &in
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
         QFile out(carried);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(static_cast<const char *>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        out.write(static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                  sqlite3_column_bytes(st, 0));
         out.close();
         sqlite3_finalize(st);
         sqlite3 *ind = nullptr;
@@ -90,16 +93,18 @@ void editBackup(const QString &backup, const QString &mainSql, const QString &in
 int objectsOfKind(const QSqlDatabase &db, const QString &kinds)
 {
     if (testsOnServer()) {
-        const QString sql = kinds == "'index'"
-                                ? "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema()"
-                                : "SELECT (SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-                                  "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                  "WHERE NOT t.tgisinternal AND n.nspname = current_schema()) "
-                                  "+ (SELECT count(*) FROM information_schema.views "
-                                  "WHERE table_schema = current_schema())";
+        const QString sql =
+            kinds == "'index'"
+                ? "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema()"
+                : "SELECT (SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                  "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE NOT t.tgisinternal AND n.nspname = current_schema()) "
+                  "+ (SELECT count(*) FROM information_schema.views "
+                  "WHERE table_schema = current_schema())";
         return Sql::selectValue(db, sql).value().toInt();
     }
-    return Sql::selectValue(db, QString("SELECT count(*) FROM main.sqlite_master WHERE type IN (%1)").arg(kinds))
+    return Sql::selectValue(
+               db, QString("SELECT count(*) FROM main.sqlite_master WHERE type IN (%1)").arg(kinds))
         .value()
         .toInt();
 }
@@ -148,7 +153,11 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
     addSupplier(1, "Live");
     const QString good = backupFolder() + "/good";
     ASSERT_EQ(backupDatabase(good).outcome, Outcome::Done);
-    const QByteArray goodBytes = [&] { QFile f(good); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray goodBytes = [&] {
+        QFile f(good);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
 
     auto write = [&](const QString &name, const QByteArray &bytes) {
         QFile f(backupFolder() + "/" + name);
@@ -159,7 +168,11 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
     // A sound backup made long by zeros after its last page (sparse on disk).
     const QString zeroTail = write("zero tail", goodBytes);
     ASSERT_TRUE(QFile(zeroTail).resize(qint64(2) << 30));
-    struct Case { QString path; Outcome expected; };
+    struct Case
+    {
+        QString path;
+        Outcome expected;
+    };
     QList<Case> cases = {
         {"", Outcome::InvalidPath},
         {backupFolder() + "/missing", Outcome::InvalidPath},
@@ -171,7 +184,8 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
         // A copy of the main file alone lacks the lookup lists and options.
         const QString plainCopy = backupFolder() + "/plain.db";
         ASSERT_FALSE(DbFiles::copyDatabase(DataRoot::mainDbPath(), plainCopy).has_value());
-        cases.append({{DataRoot::indicatorDbPath(), Outcome::NotABackup}, {plainCopy, Outcome::NotABackup}});
+        cases.append(
+            {{DataRoot::indicatorDbPath(), Outcome::NotABackup}, {plainCopy, Outcome::NotABackup}});
     }
     EXPECT_FALSE(IsValidFile(zeroTail));
     for (const Case &c : cases) {
@@ -194,7 +208,9 @@ TEST_F(MaintenanceTest, ABackupIntoAMissingFolderFailsAndLeavesNothingBehind)
 TEST_F(MaintenanceTest, CompactionKeepsTheDataAndItsCountersAndMakesTheDatedCopy)
 {
     auto key = [](const QString &name) {
-        return Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES (?)", {name}).value();
+        return Sql::insert(
+                   gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES (?)", {name})
+            .value();
     };
     const qint64 first = key("A");
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "DELETE FROM tblCostCenter").ok());
@@ -220,7 +236,8 @@ TEST_F(MaintenanceTest, ADatabaseInUseIsNotCompactedOrRestored)
     ASSERT_TRUE(other.connected());
 
     CompactDatabase();
-    EXPECT_EQ(prompts().texts(), QStringList{"Database is in use. System cannot perform this task now."});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Database is in use. System cannot perform this task now."});
     EXPECT_EQ(restoreDatabase(backup).outcome, Outcome::InUse);
     EXPECT_EQ(suppliers(), 1);
     EXPECT_TRUE(gcnMain.isOpen() && gcnIndicator.isOpen());
@@ -238,16 +255,17 @@ TEST_F(MaintenanceTest, ARestoreTakesOnlyRowsFromTheBackupNeverItsSchemaObjects)
     if (!testsOnServer()) {
         EXPECT_EQ(triggersBefore, 0);
     }
-    editBackup(backup,
-               // rewrites the administrator's password on the next supplier save
-               "CREATE TRIGGER tr_pw AFTER UPDATE ON tblSupplier BEGIN "
-               "UPDATE tblUser SET Password = 'chosen' WHERE UserName = 'admin'; END;"
-               "CREATE VIEW vwSpy AS SELECT * FROM tblUser;"
-               "CREATE INDEX idx_extra ON tblSupplier (Tax);"
-               "CREATE TABLE tblIntruder (x);"
-               "ALTER TABLE tblSupplier ADD COLUMN Extra TEXT;",
-               // keeps log-in from being switched on
-               "CREATE TRIGGER tr_nologin BEFORE UPDATE ON tblSysOption BEGIN SELECT RAISE(IGNORE); END;");
+    editBackup(
+        backup,
+        // rewrites the administrator's password on the next supplier save
+        "CREATE TRIGGER tr_pw AFTER UPDATE ON tblSupplier BEGIN "
+        "UPDATE tblUser SET Password = 'chosen' WHERE UserName = 'admin'; END;"
+        "CREATE VIEW vwSpy AS SELECT * FROM tblUser;"
+        "CREATE INDEX idx_extra ON tblSupplier (Tax);"
+        "CREATE TABLE tblIntruder (x);"
+        "ALTER TABLE tblSupplier ADD COLUMN Extra TEXT;",
+        // keeps log-in from being switched on
+        "CREATE TRIGGER tr_nologin BEFORE UPDATE ON tblSysOption BEGIN SELECT RAISE(IGNORE); END;");
     addSupplier(2, "Later");
     const Report r = restoreDatabase(backup);
     ASSERT_EQ(r.outcome, Outcome::Done) << r.failure.description.toStdString();
@@ -259,7 +277,10 @@ TEST_F(MaintenanceTest, ARestoreTakesOnlyRowsFromTheBackupNeverItsSchemaObjects)
     EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblIntruder"));
     EXPECT_FALSE(Sql::isColumn(gcnMain.db(), "tblSupplier", "Extra"));
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'Saved'").ok());
-    EXPECT_TRUE(Sql::selectValue(gcnMain.db(), "SELECT Password FROM tblUser WHERE UserName = 'admin'").value().isNull());
+    EXPECT_TRUE(
+        Sql::selectValue(gcnMain.db(), "SELECT Password FROM tblUser WHERE UserName = 'admin'")
+            .value()
+            .isNull());
     SetOption(OptionKey::SecurityOnOff, "1", false);
     EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1");
     EXPECT_TRUE(scratchFiles().isEmpty()) << scratchFiles().join(",").toStdString();
@@ -270,7 +291,8 @@ TEST_F(MaintenanceTest, AnUnfitBackupIsRefusedBeforeAnyLiveFileIsTouched)
     addSupplier(1, "Live");
     const QString good = backupFolder() + "/good";
     ASSERT_EQ(backupDatabase(good).outcome, Outcome::Done);
-    const QString loop = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c";
+    const QString loop =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c";
     struct Case
     {
         const char *what;
@@ -281,18 +303,29 @@ TEST_F(MaintenanceTest, AnUnfitBackupIsRefusedBeforeAnyLiveFileIsTouched)
     const Case cases[] = {
         {"no users table", "DROP TABLE tblUser", {}, Outcome::NotABackup},
         {"version 0", "PRAGMA user_version = 0", {}, Outcome::NotABackup},
-        {"a newer main file", QString("PRAGMA user_version = %1").arg(Schema::latestVersion(DbFile::Main) + 1), {},
+        {"a newer main file",
+         QString("PRAGMA user_version = %1").arg(Schema::latestVersion(DbFile::Main) + 1),
+         {},
          Outcome::NewerBackup},
-        {"a newer indicator file", {},
-         QString("PRAGMA user_version = %1").arg(Schema::latestVersion(DbFile::Indicator) + 1), Outcome::NewerBackup},
+        {"a newer indicator file",
+         {},
+         QString("PRAGMA user_version = %1").arg(Schema::latestVersion(DbFile::Indicator) + 1),
+         Outcome::NewerBackup},
         {"a recursive view for a table",
-         "DROP TABLE tblSupplier; CREATE VIEW tblSupplier AS SELECT x AS SupplierID FROM (" + loop + ")", {},
+         "DROP TABLE tblSupplier; CREATE VIEW tblSupplier AS SELECT x AS SupplierID FROM (" + loop +
+             ")",
+         {},
          Outcome::NotABackup},
         {"a recursive view for the carried file",
-         "DROP TABLE HarvenlodeIndicatorImage; CREATE VIEW HarvenlodeIndicatorImage AS SELECT x AS image FROM ("
-             + loop + ")",
-         {}, Outcome::NotABackup},
-        {"no options table in the carried file", {}, "DROP TABLE tblSysOption", Outcome::NotABackup},
+         "DROP TABLE HarvenlodeIndicatorImage; CREATE VIEW HarvenlodeIndicatorImage AS SELECT x AS "
+         "image FROM (" +
+             loop + ")",
+         {},
+         Outcome::NotABackup},
+        {"no options table in the carried file",
+         {},
+         "DROP TABLE tblSysOption",
+         Outcome::NotABackup},
     };
     for (const Case &c : cases) {
         const QString path = backupFolder() + "/unfit";
@@ -303,15 +336,20 @@ TEST_F(MaintenanceTest, AnUnfitBackupIsRefusedBeforeAnyLiveFileIsTouched)
         EXPECT_FALSE(IsValidFile(path)) << c.what;
         EXPECT_EQ(suppliers(), 1) << c.what;
         EXPECT_TRUE(gcnMain.isOpen() && gcnIndicator.isOpen()) << c.what;
-        EXPECT_TRUE(scratchFiles().isEmpty()) << c.what << " " << scratchFiles().join(",").toStdString();
-        EXPECT_TRUE(QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"BeforeRestore_*"}).isEmpty()) << c.what;
+        EXPECT_TRUE(scratchFiles().isEmpty())
+            << c.what << " " << scratchFiles().join(",").toStdString();
+        EXPECT_TRUE(
+            QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"BeforeRestore_*"}).isEmpty())
+            << c.what;
     }
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(MaintenanceTest, ARestoreKeepsTheReplacedDatabaseAsADatedBackupAndItsCounters)
 {
-    const qint64 used = Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES ('gone')").value();
+    const qint64 used =
+        Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES ('gone')")
+            .value();
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "DELETE FROM tblCostCenter").ok());
     const QString backup = backupFolder() + "/b";
     ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
@@ -319,10 +357,15 @@ TEST_F(MaintenanceTest, ARestoreKeepsTheReplacedDatabaseAsADatedBackupAndItsCoun
 
     const Report r = restoreDatabase(backup);
     ASSERT_EQ(r.outcome, Outcome::Done);
-    EXPECT_EQ(r.keptCopy, DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_10-00-00.db");
-    EXPECT_EQ(restoreKeepName(QDateTime(QDate(2012, 3, 7), QTime(10, 0))), "BeforeRestore_2012-03-07_10-00-00.db");
+    EXPECT_EQ(r.keptCopy,
+              DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_10-00-00.db");
+    EXPECT_EQ(restoreKeepName(QDateTime(QDate(2012, 3, 7), QTime(10, 0))),
+              "BeforeRestore_2012-03-07_10-00-00.db");
     EXPECT_EQ(suppliers(), 0);
-    EXPECT_GT(Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES ('new')").value(), used)
+    EXPECT_GT(
+        Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES ('new')")
+            .value(),
+        used)
         << "a restored database never hands out a used number again";
 
     ASSERT_EQ(restoreDatabase(r.keptCopy).outcome, Outcome::Done);
@@ -336,7 +379,8 @@ TEST_F(MaintenanceTest, ABackupIsNeverWrittenOverAFileOfTheLiveDatabase)
     const QString data = DataRoot::path(DataRoot::kDataFolder);
     ASSERT_TRUE(QFile::link(DataRoot::mainDbPath(), backupFolder() + "/link-to-main"));
     ASSERT_TRUE(QFile::link(data, backupFolder() + "/data-folder"));
-    ASSERT_TRUE(QFile::link(DataRoot::indicatorDbPath() + "-wal", backupFolder() + "/dangling-to-wal"));
+    ASSERT_TRUE(
+        QFile::link(DataRoot::indicatorDbPath() + "-wal", backupFolder() + "/dangling-to-wal"));
     const QString targets[] = {
         DataRoot::mainDbPath(),
         DataRoot::indicatorDbPath(),
@@ -362,7 +406,8 @@ TEST_F(MaintenanceTest, ABackupIsNeverWrittenOverAFileOfTheLiveDatabase)
     gcnMain.close();
     gcnIndicator.close();
     EXPECT_EQ(DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main), DbFiles::FileState::Sound);
-    EXPECT_EQ(DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator), DbFiles::FileState::Sound);
+    EXPECT_EQ(DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator),
+              DbFiles::FileState::Sound);
 }
 
 TEST_F(MaintenanceTest, CompactionOfADamagedFileSaysWhichAndRaisesNoErrorReport)
@@ -378,7 +423,8 @@ TEST_F(MaintenanceTest, CompactionOfADamagedFileSaysWhichAndRaisesNoErrorReport)
         CompactDatabase();
         EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(path)});
         EXPECT_TRUE(errors().isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(DataRoot::path(DataRoot::kBackupFolder) + "/Backup_3_7_2012.db"));
+        EXPECT_FALSE(
+            QFileInfo::exists(DataRoot::path(DataRoot::kBackupFolder) + "/Backup_3_7_2012.db"));
         gcnMain.close();
         gcnIndicator.close();
         QFile::remove(path);
@@ -394,11 +440,24 @@ TEST_F(MaintenanceTest, BackupRestoreAndCompactionTickWhileTheyWork)
     int ticks = 0;
     const WorkTick::Scope scope([&] { ++ticks; });
     const QString backup = backupFolder() + "/ticks";
-    struct Step { const char *what; std::function<Outcome()> run; };
+    struct Step
+    {
+        const char *what;
+        std::function<Outcome()> run;
+    };
     const Step steps[] = {
-        {"backup", [&] { return backupDatabase(backup).outcome; }},
-        {"restore", [&] { return restoreDatabase(backup).outcome; }},
-        {"compaction", [&] { return compactDatabase().outcome; }},
+        {"backup",
+         [&] {
+             return backupDatabase(backup).outcome;
+         }},
+        {"restore",
+         [&] {
+             return restoreDatabase(backup).outcome;
+         }},
+        {"compaction",
+         [&] {
+             return compactDatabase().outcome;
+         }},
     };
     for (const Step &s : steps) {
         ticks = 0;
@@ -425,16 +484,18 @@ TEST_F(MaintenanceTest, TheStartUpCopyOfAServerDatabaseIsAPairOfSoundFilesWithIt
         sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-        const QString v = sqlite3_step(st) == SQLITE_ROW
-                              ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
-                              : QString();
+        const QString v =
+            sqlite3_step(st) == SQLITE_ROW
+                ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                : QString();
         sqlite3_finalize(st);
         sqlite3_close(h);
         return v;
     };
     EXPECT_EQ(value(main, "SELECT Name FROM tblSupplier"), "First");
-    EXPECT_EQ(value(indicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'GEN_COMPANY_NAME'"),
-              "Second copy");
+    EXPECT_EQ(
+        value(indicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'GEN_COMPANY_NAME'"),
+        "Second copy");
     EXPECT_EQ(QDir(QFileInfo(main).absolutePath()).entryList(QDir::Files).size(), 2)
         << QDir(QFileInfo(main).absolutePath()).entryList(QDir::Files).join(",").toStdString();
 }
@@ -455,8 +516,11 @@ TEST_F(MaintenanceTest, ASqliteInstallationMovesIntoTheServerDatabaseWholeOrNotA
         run(h, sql);
         sqlite3_close(h);
     };
-    write(main, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'From SQLite'), (8, 'Also')");
-    write(indicator, "INSERT OR REPLACE INTO tblSysOption (SysOption, itemValue) VALUES ('GEN_COMPANY_NAME', 'Old office')");
+    write(main,
+          "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'From SQLite'), (8, 'Also')");
+    write(indicator,
+          "INSERT OR REPLACE INTO tblSysOption (SysOption, itemValue) VALUES ('GEN_COMPANY_NAME', "
+          "'Old office')");
     addSupplier(1, "On the server");
 
     const QString damaged = folder + "/damaged.db";

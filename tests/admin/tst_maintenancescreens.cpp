@@ -41,7 +41,10 @@ void setText(QWidget &window, const char *box, const QString &value)
 
 void addSupplier(int id)
 {
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id}).ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')",
+                             {id})
+                    .ok());
 }
 
 int suppliers()
@@ -144,7 +147,8 @@ TEST_F(MaintenanceScreenTest, BackupAndRestoreKeys)
         std::unique_ptr<QDialog> w = c.make();
         w->show();
         int pressed = 0;
-        QObject::connect(child<QPushButton>(*w, c.defaultButton), &QPushButton::clicked, [&] { ++pressed; });
+        QObject::connect(
+            child<QPushButton>(*w, c.defaultButton), &QPushButton::clicked, [&] { ++pressed; });
         // A blank folder is refused with a message; that it came shows the button was pressed.
         setText(*w, "txtFolderPath", "");
         QLineEdit *path = child<QLineEdit>(*w, "txtFolderPath");
@@ -193,7 +197,11 @@ TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
 
     frmRestore w;
     w.show();
-    struct Case { QString path; QString message; };
+    struct Case
+    {
+        QString path;
+        QString message;
+    };
     QList<Case> cases = {{"", "Invalid Path Selected"},
                          {folder + "/missing", "Invalid Path Selected"},
                          {foreign.fileName(), "Backup file is corrupt or not valid"}};
@@ -220,9 +228,12 @@ TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
     prompts().clear();
     prompts().queueAnswer(Prompter::Answer::Yes);
     click(w, "cmdRestore");
-    const QString kept = DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_09-00-00.db";
-    EXPECT_EQ(prompts().texts().last(), "Database restored successfully.\n\nThe database as it was before the "
-                                        "restore is kept in \"" + kept + "\".");
+    const QString kept =
+        DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_09-00-00.db";
+    EXPECT_EQ(prompts().texts().last(),
+              "Database restored successfully.\n\nThe database as it was before the "
+              "restore is kept in \"" +
+                  kept + "\".");
     EXPECT_EQ(text(w, "txtFolderPath"), "");
     EXPECT_EQ(suppliers(), 1);
     EXPECT_TRUE(errors().isEmpty());
@@ -319,7 +330,8 @@ TEST_F(MaintenanceScreenTest, RestoreAsksFirstWithNoAsTheDefaultAndSaysWhereTheR
     {
         QFile made(folder + "/good");
         ASSERT_TRUE(made.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(made.setFileTime(QDateTime(QDate(2012, 3, 1), QTime(17, 30)), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(made.setFileTime(QDateTime(QDate(2012, 3, 1), QTime(17, 30)),
+                                     QFileDevice::FileModificationTime));
     }
     addSupplier(1);
     frmRestore w;
@@ -328,8 +340,9 @@ TEST_F(MaintenanceScreenTest, RestoreAsksFirstWithNoAsTheDefaultAndSaysWhereTheR
     prompts().queueAnswer(Prompter::Answer::No);
     click(w, "cmdRestore");
     ASSERT_EQ(prompts().messages().size(), 1);
-    EXPECT_EQ(prompts().messages()[0].text, "Restoring replaces all data entered since this backup was made "
-                                            "(the file is dated 1 March 2012 17:30).\nContinue?");
+    EXPECT_EQ(prompts().messages()[0].text,
+              "Restoring replaces all data entered since this backup was made "
+              "(the file is dated 1 March 2012 17:30).\nContinue?");
     EXPECT_EQ(prompts().messages()[0].buttons, Prompter::Buttons::YesNoDefaultNo);
     EXPECT_EQ(suppliers(), 1);
     EXPECT_EQ(text(w, "txtFolderPath"), folder + "/good");
@@ -338,7 +351,8 @@ TEST_F(MaintenanceScreenTest, RestoreAsksFirstWithNoAsTheDefaultAndSaysWhereTheR
     prompts().queueAnswer(Prompter::Answer::Yes);
     click(w, "cmdRestore");
     EXPECT_EQ(suppliers(), 0);
-    const QString kept = DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_09-00-00.db";
+    const QString kept =
+        DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_09-00-00.db";
     EXPECT_TRUE(prompts().texts().last().contains(kept));
     EXPECT_TRUE(Maintenance::IsValidFile(kept));
 }
@@ -352,7 +366,8 @@ TEST_F(MaintenanceScreenTest, ABackupOverTheLiveDatabaseIsRefusedWithAPlainMessa
     setText(w, "txtFileName", "Harvenlode-indicator.db");
     click(w, "cmdBackup");
     ASSERT_EQ(prompts().texts().size(), 1);
-    EXPECT_TRUE(prompts().texts()[0].contains("is a file of the database itself")) << prompts().texts()[0].toStdString();
+    EXPECT_TRUE(prompts().texts()[0].contains("is a file of the database itself"))
+        << prompts().texts()[0].toStdString();
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_EQ(suppliers(), 1);
 }

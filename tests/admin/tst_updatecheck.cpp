@@ -47,9 +47,17 @@ protected:
 
 TEST(Versions, CompareNumberByNumber)
 {
-    struct Case { const char *a, *b; int sign; };
-    const Case cases[] = {{"1.6.0.10", "1.6.0.9", 1}, {"1.10", "1.9", 1}, {"1.6", "1.6.0.0", 0},
-                          {" 1.6.0.9 ", "1.6.0.9", 0}, {"1.1.0", "1.1.1", -1}, {"", "0", 0}};
+    struct Case
+    {
+        const char *a, *b;
+        int sign;
+    };
+    const Case cases[] = {{"1.6.0.10", "1.6.0.9", 1},
+                          {"1.10", "1.9", 1},
+                          {"1.6", "1.6.0.0", 0},
+                          {" 1.6.0.9 ", "1.6.0.9", 0},
+                          {"1.1.0", "1.1.1", -1},
+                          {"", "0", 0}};
     for (const Case &c : cases) {
         const int r = compareVersions(c.a, c.b);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
@@ -60,7 +68,13 @@ TEST_F(UpdateCheckTest, TheUpdateFolderFollowsTheInstalledVersion)
 {
     SetRegistryValue("SRCPATH", "/old/updates");
     SetRegistryValue("CLIENTVERSION", "1.1.0");
-    struct Case { const char *version; const char *srcPath; QString folder; QString installed; };
+    struct Case
+    {
+        const char *version;
+        const char *srcPath;
+        QString folder;
+        QString installed;
+    };
     const Case cases[] = {{"1.6.0.9", "/old/updates", updates + "Client", "1.6.0.9"},
                           {"1.1.0", "/old/updates", "/old/updates", "1.1.0"},
                           {"1.1.1", "", "", "1.1.0"},
@@ -81,8 +95,10 @@ TEST_F(UpdateCheckTest, ANewerReleaseStartsItsInstaller)
     publish(" 1.6.0.10 \nrelease notes\n");
     EXPECT_TRUE(CheckForUpdate(recorder()));
     EXPECT_EQ(started, QStringList{updates + "Client/" + installerFileName()});
-    EXPECT_EQ(prompts().texts(),
-              QStringList{"System found an update for Harvenlode. It will start automatically in a moment."});
+    EXPECT_EQ(
+        prompts().texts(),
+        QStringList{
+            "System found an update for Harvenlode. It will start automatically in a moment."});
 }
 
 TEST_F(UpdateCheckTest, TheSameOrAnOlderReleaseStartsNothing)

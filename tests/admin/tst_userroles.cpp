@@ -7,12 +7,16 @@ namespace {
 
 void addUser(const QString &name)
 {
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblUser (UserName, EmployeeID) VALUES (?, '  ')", {name}).ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblUser (UserName, EmployeeID) VALUES (?, '  ')",
+                             {name})
+                    .ok());
 }
 
 QString column(const QString &user, const QString &name)
 {
-    return Sql::selectValue(gcnMain.db(), QString("SELECT %1 FROM tblUser WHERE UserName = ?").arg(name), {user})
+    return Sql::selectValue(
+               gcnMain.db(), QString("SELECT %1 FROM tblUser WHERE UserName = ?").arg(name), {user})
         .value()
         .toString();
 }
@@ -28,9 +32,12 @@ TEST_F(UserRolesTest, OnlyAColumnHoldingOneGrantsARight)
     ASSERT_TRUE(none.ok());
     EXPECT_EQ(none.value(), UserRoles::Rights{}) << "rights never saved read as refused";
 
-    ASSERT_TRUE(Sql::execute(gcnMain.db(),
-                             "UPDATE tblUser SET EqAdd = '1', EqMod = '0', EqDel = '2', SerAdd = ' 1', "
-                             "InvPartHistory = '1' WHERE UserName = ?", {"O'Brien"}).ok());
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(),
+                     "UPDATE tblUser SET EqAdd = '1', EqMod = '0', EqDel = '2', SerAdd = ' 1', "
+                     "InvPartHistory = '1' WHERE UserName = ?",
+                     {"O'Brien"})
+            .ok());
     const UserRoles::Rights r = UserRoles::readRights("O'Brien").value();
     EXPECT_TRUE(r[0]);
     EXPECT_FALSE(r[1]);
@@ -48,7 +55,8 @@ TEST_F(UserRolesTest, EachRightIsSavedIntoItsOwnColumnAndAllAreWritten)
         ASSERT_TRUE(UserRoles::saveRights("O'BRIEN", rights).ok());
         for (int j = 0; j < kUserRightCount; ++j) {
             const QString name = QLatin1String(userRightCatalogue()[j].column);
-            EXPECT_EQ(column("O'Brien", name), i == j ? "1" : "0") << "ticked " << i << ", column " << j;
+            EXPECT_EQ(column("O'Brien", name), i == j ? "1" : "0")
+                << "ticked " << i << ", column " << j;
         }
         EXPECT_EQ(UserRoles::readRights("O'Brien").value(), rights);
     }
@@ -63,7 +71,9 @@ TEST_F(UserRolesTest, AUserThatIsNotThereIsAFailure)
 
 TEST_F(UserRolesTest, TheUserListLeavesOutTheAdministratorAndEveryPassword)
 {
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblUser SET Password = 'hash' WHERE UserName = 'admin'").ok());
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(), "UPDATE tblUser SET Password = 'hash' WHERE UserName = 'admin'")
+            .ok());
     addUser("zed");
     addUser("Ann");
     const RowSet list = UserManagement::GetUserInfo().value();

@@ -33,12 +33,14 @@ void addUser(const QString &name, const QString &password, const QString &employ
 
 void addEmployee(const QString &id)
 {
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblEmployee (EmployeeID) VALUES (?)", {id}).ok());
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(), "INSERT INTO tblEmployee (EmployeeID) VALUES (?)", {id}).ok());
 }
 
 QString employeeOf(const QString &user)
 {
-    return Sql::selectValue(gcnMain.db(), "SELECT EmployeeID FROM tblUser WHERE UserName = ?", {user})
+    return Sql::selectValue(
+               gcnMain.db(), "SELECT EmployeeID FROM tblUser WHERE UserName = ?", {user})
         .value()
         .toString();
 }
@@ -69,7 +71,10 @@ protected:
     }
 
     // The user shown and the state of the controls that matter.
-    static QString shown(frmUserManageMent &w) { return child<QLineEdit>(w, "txtUserName")->text(); }
+    static QString shown(frmUserManageMent &w)
+    {
+        return child<QLineEdit>(w, "txtUserName")->text();
+    }
     static bool enabled(frmUserManageMent &w, const char *button)
     {
         return child<QPushButton>(w, button)->isEnabled();
@@ -106,8 +111,9 @@ TEST_F(UserScreenTest, AddingAUserStoresTheNameTrimmedAndThePasswordAsTypedAndHa
     EXPECT_FALSE(w.close()) << "closing is refused while adding";
     EXPECT_TRUE(w.isVisible());
     click(w, "cmdRole");
-    EXPECT_EQ(prompts().texts(), (QStringList{"Save or revert the changes first.",
-                                              "Please save this record first then goto next screen"}));
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{"Save or revert the changes first.",
+                           "Please save this record first then goto next screen"}));
 
     type(w, "txtUserName", " O'Brien ");
     type(w, "txtPassword", " pass word ");
@@ -121,7 +127,8 @@ TEST_F(UserScreenTest, AddingAUserStoresTheNameTrimmedAndThePasswordAsTypedAndHa
         << "the password as typed, as log-in takes it";
     EXPECT_FALSE(credentialsMatch("O'Brien", "pass word").value());
     EXPECT_EQ(employeeOf("O'Brien"), "E7");
-    EXPECT_EQ(UserRoles::readRights("O'Brien").value(), UserRoles::Rights{}) << "a new user has no rights";
+    EXPECT_EQ(UserRoles::readRights("O'Brien").value(), UserRoles::Rights{})
+        << "a new user has no rights";
     EXPECT_TRUE(w.close());
 }
 
@@ -130,7 +137,11 @@ TEST_F(UserScreenTest, ANewNameMustBeGivenAndUnique)
     addUser("Bob", "x");
     frmUserManageMent w;
     w.show();
-    struct Case { const char *name; const char *message; };
+    struct Case
+    {
+        const char *name;
+        const char *message;
+    };
     const Case cases[] = {{"   ", "User Name should not be blank."},
                           {"BOB", "User Name should be unique."},
                           {" admin ", "User Name should be unique."}};
@@ -165,12 +176,15 @@ TEST_F(UserScreenTest, ANewUserNeedsAPassword)
         click(w, "cmdCancel");
     }
     EXPECT_FALSE(UserManagement::IsUserExist("Ann").value());
-    EXPECT_FALSE(clsUser_Manager().SaveRecord([] {
-        clsUser u;
-        u.setUserName("Ann");
-        u.setEmployeeID("  ");
-        return u;
-    }(), "A")) << "the manager refuses it too";
+    EXPECT_FALSE(clsUser_Manager().SaveRecord(
+        [] {
+            clsUser u;
+            u.setUserName("Ann");
+            u.setEmployeeID("  ");
+            return u;
+        }(),
+        "A"))
+        << "the manager refuses it too";
 }
 
 TEST_F(UserScreenTest, ChangingAListedUsersPasswordOrEmployee)
@@ -204,8 +218,10 @@ TEST_F(UserScreenTest, ChangingAListedUsersPasswordOrEmployee)
     prompts().queueAnswer(Prompter::Answer::No);
     selectRow(w, 1);
     EXPECT_EQ(prompts().texts(),
-              QStringList{"The changes to this record have not been saved. Do you want to discard them?"});
-    EXPECT_EQ(prompts().messages()[0].defaultAnswer, Prompter::Answer::No) << "Enter keeps the edit";
+              QStringList{
+                  "The changes to this record have not been saved. Do you want to discard them?"});
+    EXPECT_EQ(prompts().messages()[0].defaultAnswer, Prompter::Answer::No)
+        << "Enter keeps the edit";
     EXPECT_EQ(shown(w), "Ann");
     EXPECT_EQ(w.mode(), Mode::Modify);
     EXPECT_EQ(child<QLineEdit>(w, "txtPassword")->text(), "dropped");
@@ -247,8 +263,9 @@ TEST_F(UserScreenTest, ASaveOverAnotherUsersChangeIsRefusedAndTheSavedRowOffered
     prompts().queueAnswer(Prompter::Answer::Ok);
     prompts().queueAnswer(Prompter::Answer::Yes);
     click(w, "cmdUpdate");
-    EXPECT_EQ(prompts().texts(), (QStringList{ManagerSupport::kRecordChangedMessage,
-                                              ManagerSupport::kShowSavedRecordQuestion}));
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{ManagerSupport::kRecordChangedMessage,
+                           ManagerSupport::kShowSavedRecordQuestion}));
     EXPECT_EQ(employeeOf("Ann"), "  ");
     EXPECT_EQ(w.mode(), Mode::Browse);
     EXPECT_EQ(child<QComboBox>(w, "cboEmployee")->currentText(), "  ");
@@ -301,7 +318,8 @@ TEST_F(UserScreenTest, TheEmployeeListFollowsTheEmployeeScreen)
     EXPECT_EQ(w.mode(), Mode::Browse);
 
     selectRow(w, 1);
-    EXPECT_EQ(prompts().texts(), QStringList{"One of lookup item has been deleted\nmanually from database"});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"One of lookup item has been deleted\nmanually from database"});
     EXPECT_EQ(combo->currentText(), "  ");
 }
 

@@ -28,7 +28,8 @@ QString pictureFolder()
 }
 
 class WindowCheckTest : public DatabaseTest
-{};
+{
+};
 
 } // namespace
 
@@ -46,7 +47,8 @@ TEST_F(WindowCheckTest, EveryWindowShowsItsTextsWithoutOverlapsOnA1366x768Screen
         EXPECT_TRUE(faults.isEmpty()) << entry.name.toStdString() << ":\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
         if (!pictures.isEmpty()) {
-            EXPECT_TRUE(window->grab().save(QDir(pictures).filePath(entry.name + QStringLiteral(".png"))));
+            EXPECT_TRUE(
+                window->grab().save(QDir(pictures).filePath(entry.name + QStringLiteral(".png"))));
         }
         window->hide();
     }
@@ -78,10 +80,13 @@ TEST_F(WindowCheckTest, TheCheckFindsCutTextsOverlapsBackwardTabsAndOversizedWin
     const QString faults = windowFaults(&window).join('\n');
     EXPECT_TRUE(faults.contains("lblCut (QLabel): \"A caption far too long for its box\" needs"))
         << faults.toStdString();
-    EXPECT_TRUE(faults.contains("lblCut (QLabel) and cmdUnder (QPushButton) overlap")) << faults.toStdString();
-    EXPECT_TRUE(faults.contains("Tab goes back up from cmdTop (QPushButton) to cmdUnder (QPushButton)"))
+    EXPECT_TRUE(faults.contains("lblCut (QLabel) and cmdUnder (QPushButton) overlap"))
         << faults.toStdString();
-    EXPECT_TRUE(faults.contains(QRegularExpression("the window is \\d+x\\d+, larger than a 1366x768 screen")))
+    EXPECT_TRUE(
+        faults.contains("Tab goes back up from cmdTop (QPushButton) to cmdUnder (QPushButton)"))
+        << faults.toStdString();
+    EXPECT_TRUE(faults.contains(
+        QRegularExpression("the window is \\d+x\\d+, larger than a 1366x768 screen")))
         << faults.toStdString();
     window.resize(200, 300);
     EXPECT_TRUE(windowFaults(&window).join('\n').contains(

@@ -43,12 +43,12 @@ bool shown(const QWidget *w, const QWidget *window)
 // Widgets whose children are their own business, not controls laid out beside each other.
 bool isControl(const QWidget *w)
 {
-    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w)
-           || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QTabBar *>(w)
-           || qobject_cast<const QProgressBar *>(w) || qobject_cast<const QCalendarWidget *>(w)
-           || qobject_cast<const QMenuBar *>(w)
-           || (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w) ||
+           qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QTabBar *>(w) ||
+           qobject_cast<const QProgressBar *>(w) || qobject_cast<const QCalendarWidget *>(w) ||
+           qobject_cast<const QMenuBar *>(w) ||
+           (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
 }
 
 void checkText(const QWidget *w, QStringList &faults)
@@ -64,8 +64,8 @@ void checkText(const QWidget *w, QStringList &faults)
         if (button->text().isEmpty())
             return;
         text = plainText(button->text());
-        const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w)
-                           + 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w) +
+                           2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
         needed = QSize(w->fontMetrics().horizontalAdvance(text) + icon + margin,
                        w->fontMetrics().height());
@@ -133,21 +133,23 @@ void checkOverlaps(const QWidget *container, const QWidget *window, QStringList 
     for (int i = 0; i < children.size(); ++i) {
         for (int j = i + 1; j < children.size(); ++j) {
             if (children[i]->geometry().intersects(children[j]->geometry()))
-                faults << QStringLiteral("%1 and %2 overlap").arg(nameOf(children[i]), nameOf(children[j]));
+                faults << QStringLiteral("%1 and %2 overlap")
+                              .arg(nameOf(children[i]), nameOf(children[j]));
         }
     }
     for (const QWidget *child : std::as_const(children)) {
         if (!isControl(child))
             checkOverlaps(child, window, faults);
-        else if (const auto *area = qobject_cast<const QScrollArea *>(child); area && area->widget())
+        else if (const auto *area = qobject_cast<const QScrollArea *>(child);
+                 area && area->widget())
             checkOverlaps(area->widget(), window, faults);
     }
 }
 
 bool takesTabFocus(const QWidget *w, const QWidget *window)
 {
-    return w->window() == window && shown(w, window) && w->isEnabled() && !w->focusProxy()
-           && (w->focusPolicy() & Qt::TabFocus) && !IsInnerPart(w, window);
+    return w->window() == window && shown(w, window) && w->isEnabled() && !w->focusProxy() &&
+           (w->focusPolicy() & Qt::TabFocus) && !IsInnerPart(w, window);
 }
 
 // Each control the Tab key reaches next must not lie wholly above the one before it unless it
@@ -161,12 +163,15 @@ void checkTabOrder(QWidget *window, QStringList &faults)
         if (takesTabFocus(w, window))
             chain << w;
     }
-    const auto rectOf = [window](const QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    const auto rectOf = [window](const QWidget *w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
     for (int i = 1; i < chain.size(); ++i) {
         const QRect before = rectOf(chain[i - 1]);
         const QRect next = rectOf(chain[i]);
         if (next.bottom() < before.top() && next.left() <= before.left())
-            faults << QStringLiteral("Tab goes back up from %1 to %2").arg(nameOf(chain[i - 1]), nameOf(chain[i]));
+            faults << QStringLiteral("Tab goes back up from %1 to %2")
+                          .arg(nameOf(chain[i - 1]), nameOf(chain[i]));
     }
 }
 
@@ -178,7 +183,8 @@ void checkCaption(const QWidget *window, QStringList &faults)
     constexpr int kIconAndButtons = 140;
     QFont font = window->font();
     font.setBold(true);
-    const int needed = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kIconAndButtons;
+    const int needed =
+        QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kIconAndButtons;
     if (!window->windowTitle().isEmpty() && needed > window->width())
         faults << QStringLiteral("the caption \"%1\" needs a window %2 px wide, it is %3")
                       .arg(window->windowTitle())

@@ -32,15 +32,15 @@
 #include "parts/frminventrycheckin.h"
 #include "parts/frmpart.h"
 #include "parts/frmpartmanager.h"
+#include "reportfilters/frmdaterollforward.h"
+#include "reportfilters/frmfilterdialogs.h"
+#include "reportfilters/frmfilterscreen.h"
 #include "reports/bandview.h"
 #include "reports/frmreportmodify.h"
 #include "reports/frmreportpreview.h"
 #include "reports/frmuserdefinedreports.h"
-#include "reports/reportprocedure.h"
 #include "reports/reportengine.h"
-#include "reportfilters/frmdaterollforward.h"
-#include "reportfilters/frmfilterdialogs.h"
-#include "reportfilters/frmfilterscreen.h"
+#include "reports/reportprocedure.h"
 #include "services/frmcountreading.h"
 #include "services/frmequipmentreading.h"
 #include "services/frmservicedateconfirmation.h"
@@ -60,15 +60,15 @@
 
 namespace {
 
-template<typename Window, typename... Args>
-ProgramWindow window(const char *name, Args... args)
+template <typename Window, typename... Args> ProgramWindow window(const char *name, Args... args)
 {
-    return {QLatin1String(name), [args...] { return std::unique_ptr<QWidget>(new Window(args...)); }};
+    return {QLatin1String(name), [args...] {
+                return std::unique_ptr<QWidget>(new Window(args...));
+            }};
 }
 
 // A record screen loaded as its entry procedure loads it.
-template<typename Screen>
-ProgramWindow recordScreen(const char *name, const char *mode)
+template <typename Screen> ProgramWindow recordScreen(const char *name, const char *mode)
 {
     return {QLatin1String(name), [mode] {
                 auto screen = std::make_unique<Screen>();
@@ -89,19 +89,24 @@ ProgramWindow lookupEditor(const char *name, qint32 list)
 
 ProgramWindow errorReport()
 {
-    const ErrorReport report{QStringLiteral("frmEquipment"), QStringLiteral("cmdUpdate_Click"), 3021,
+    const ErrorReport report{QStringLiteral("frmEquipment"),
+                             QStringLiteral("cmdUpdate_Click"),
+                             3021,
                              QStringLiteral("Either BOF or EOF is True, or the current record has "
                                             "been deleted. Requested operation requires a current "
                                             "record."),
                              120};
-    return {QStringLiteral("frmSendEmail"), [report] { return std::unique_ptr<QWidget>(new frmSendEmail(report)); }};
+    return {QStringLiteral("frmSendEmail"), [report] {
+                return std::unique_ptr<QWidget>(new frmSendEmail(report));
+            }};
 }
 
 ProgramWindow countReading()
 {
     return {QStringLiteral("frmCountReading"), [] {
                 auto dialog = std::make_unique<frmCountReading>();
-                dialog->prepareForService(1, 1, QStringLiteral("Oil and filter change"), QStringLiteral("Hours"));
+                dialog->prepareForService(
+                    1, 1, QStringLiteral("Oil and filter change"), QStringLiteral("Hours"));
                 return std::unique_ptr<QWidget>(std::move(dialog));
             }};
 }
@@ -120,7 +125,10 @@ ProgramWindow serviceTime()
 {
     return {QStringLiteral("frmServiceTime"), [] {
                 auto dialog = std::make_unique<frmServiceTime>();
-                dialog->load(1, QStringLiteral("08:00"), QStringLiteral("12:30"), QStringLiteral("04:30"),
+                dialog->load(1,
+                             QStringLiteral("08:00"),
+                             QStringLiteral("12:30"),
+                             QStringLiteral("04:30"),
                              ServiceTime::Table::WorkOrderLine);
                 return std::unique_ptr<QWidget>(std::move(dialog));
             }};
@@ -156,7 +164,7 @@ ProgramWindow serviceScreen(const char *name, bool unitsCopy, const char *mode)
 }
 
 // A quick find filled for a table, as ShowQuickFind fills it.
-template<typename Finder>
+template <typename Finder>
 ProgramWindow quickFind(const char *name, const QuickFindRequest &request)
 {
     return {QLatin1String(name), [request] {
@@ -168,10 +176,16 @@ ProgramWindow quickFind(const char *name, const QuickFindRequest &request)
 
 ProgramWindow pickList()
 {
-    const PickListRequest request{QStringLiteral("SELECT CrewNumber AS \"Crew\", Description FROM tblCrew ORDER BY CrewNumber"),
-                                  QStringLiteral("Crew"), {}, QStringLiteral("Crew Number/Description"),
-                                  QStringLiteral("Crew"), QStringLiteral("Int"),
-                                  QStringLiteral("Description"), QStringLiteral("Varchar")};
+    const PickListRequest request{
+        QStringLiteral(
+            "SELECT CrewNumber AS \"Crew\", Description FROM tblCrew ORDER BY CrewNumber"),
+        QStringLiteral("Crew"),
+        {},
+        QStringLiteral("Crew Number/Description"),
+        QStringLiteral("Crew"),
+        QStringLiteral("Int"),
+        QStringLiteral("Description"),
+        QStringLiteral("Varchar")};
     return {QStringLiteral("frmItemList"), [request] {
                 return std::unique_ptr<QWidget>(new frmItemList(request, false));
             }};
@@ -182,10 +196,12 @@ ProgramWindow reportPreview()
 {
     return {QStringLiteral("frmReportPreview"), [] {
                 auto window = std::make_unique<frmReportPreview>();
-                auto report = gcrxApp().openReport(QStringLiteral(":/reports/rptEquipmentList.rpt"));
+                auto report =
+                    gcrxApp().openReport(QStringLiteral(":/reports/rptEquipmentList.rpt"));
                 if (report) {
-                    report.value()->setData(RowSet({QStringLiteral("EquipmentName"), QStringLiteral("UnitNo")},
-                                                   {{"Dump truck", "101"}, {"Loader", "102"}}));
+                    report.value()->setData(
+                        RowSet({QStringLiteral("EquipmentName"), QStringLiteral("UnitNo")},
+                               {{"Dump truck", "101"}, {"Loader", "102"}}));
                     window->ViewReport(*report.value());
                 }
                 return std::unique_ptr<QWidget>(std::move(window));
@@ -206,7 +222,8 @@ ProgramWindow reportDesigner()
 {
     return {QStringLiteral("frmReportModify"), [] {
                 InstallReports();
-                auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder), QStringLiteral("rptEquipmentList.rpt"));
+                auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
+                                                 QStringLiteral("rptEquipmentList.rpt"));
                 // The designer opens with or without its sample rows.
                 (void)design.value().loadSampleRows();
                 auto window = std::make_unique<frmReportModify>(std::move(design.value()));
@@ -272,10 +289,12 @@ ProgramWindow logViewer()
     return {QStringLiteral("frmTM_Log"), [] {
                 TablesImport::ImportLog log;
                 log.failed(TablesImport::ImportLog::Kind::EquipmentCount,
-                           {QStringLiteral("Failed to Import Equipment Count Record"), QStringLiteral("EquipmentID=17")},
+                           {QStringLiteral("Failed to Import Equipment Count Record"),
+                            QStringLiteral("EquipmentID=17")},
                            QStringLiteral("Equipment has been deleted or modified"));
                 log.failed(TablesImport::ImportLog::Kind::Part,
-                           {QStringLiteral("Failed to Import Part Record"), QStringLiteral("Part No=P-104")},
+                           {QStringLiteral("Failed to Import Part Record"),
+                            QStringLiteral("Part No=P-104")},
                            QStringLiteral("Part has been deleted or modified"));
                 // The viewer opens with or without its log file.
                 (void)TablesImport::writeLogFile(log);
@@ -311,10 +330,20 @@ QList<ProgramWindow> programWindows()
         lookupEditor("frmIndicator-states", 11),
         recordScreen<frmEquipment>("frmEquipment", "B"),
         window<frmEquipmentImage>("frmEquipmentImage", 0),
-        quickFind<frmQuickFind>("frmQuickFind", {QStringLiteral("tblEquipment"), QStringLiteral("Unit No"),
-                                                 QStringLiteral("UnitNo"), {}, false, {}}),
-        quickFind<frmPartQuickFind>("frmPartQuickFind", {QStringLiteral("tblPart"), QStringLiteral("Part Number"),
-                                                         QStringLiteral("PartID"), {}, false, {}}),
+        quickFind<frmQuickFind>("frmQuickFind",
+                                {QStringLiteral("tblEquipment"),
+                                 QStringLiteral("Unit No"),
+                                 QStringLiteral("UnitNo"),
+                                 {},
+                                 false,
+                                 {}}),
+        quickFind<frmPartQuickFind>("frmPartQuickFind",
+                                    {QStringLiteral("tblPart"),
+                                     QStringLiteral("Part Number"),
+                                     QStringLiteral("PartID"),
+                                     {},
+                                     false,
+                                     {}}),
         pickList(),
         recordScreen<frmPart>("frmPart", "B"),
         recordScreen<frmPart>("frmPart-adding", "A"),
@@ -327,8 +356,9 @@ QList<ProgramWindow> programWindows()
         serviceTime(),
         window<frmEquipmentReading>("frmEquipmentReading"),
         window<frmServicesManager>("frmServicesManager", frmServicesManager::Request{{}, true}),
-        window<frmServicesManager>("frmServicesManager-picker",
-                                   frmServicesManager::Request{{}, false, 0, ServiceListKind::Library, true, true}),
+        window<frmServicesManager>(
+            "frmServicesManager-picker",
+            frmServicesManager::Request{{}, false, 0, ServiceListKind::Library, true, true}),
         serviceScreen("frmServices", false, "A"),
         serviceScreen("frmServices-unit", true, "B"),
         reportPreview(),
@@ -347,7 +377,9 @@ QList<ProgramWindow> programWindows()
         reportList("frmUserDefinedReports-view", frmUserDefinedReports::Entry::View),
         reportDesigner(),
         {QStringLiteral("frmReportModify-new"),
-         [] { return std::unique_ptr<QWidget>(new frmReportModify(ReportDesign::createNew())); }},
+         [] {
+             return std::unique_ptr<QWidget>(new frmReportModify(ReportDesign::createNew()));
+         }},
         optionsTab("frmSetup-general", 0),
         optionsTab("frmSetup-userfields", 1),
         optionsTab("frmSetup-lookups", 2),

@@ -6,9 +6,9 @@
 #include "support/testdataroot.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -21,8 +21,12 @@ QStringList tablesOf(const QString &path)
     sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
     QStringList names;
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        h,
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'",
+        -1,
+        &st,
+        nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
@@ -39,7 +43,8 @@ QVariant scalar(const Connection &c, const QString &sql, const QVariantList &bin
 
 Status addSupplierRow(int id)
 {
-    auto r = Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id});
+    auto r = Sql::execute(
+        gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id});
     return r.ok() ? success() : Status(r.error());
 }
 
@@ -54,13 +59,19 @@ TEST_F(SchemaTest, NewInstallationHoldsEveryTableInItsFile)
     const QStringList main = tablesOf(DataRoot::mainDbPath());
     EXPECT_EQ(indicator.size(), 8);
     EXPECT_EQ(main.size(), 28);
-    for (const char *t : {"tblIndicator", "tblSite", "tblLocation", "tblCostCenter", "tblCrew",
-                          "tblSysOption", "tblGridSetting", "tblErrorList"}) {
+    for (const char *t : {"tblIndicator",
+                          "tblSite",
+                          "tblLocation",
+                          "tblCostCenter",
+                          "tblCrew",
+                          "tblSysOption",
+                          "tblGridSetting",
+                          "tblErrorList"}) {
         EXPECT_TRUE(indicator.contains(QLatin1String(t))) << t;
         EXPECT_FALSE(main.contains(QLatin1String(t))) << t;
     }
-    for (const char *t : {"tblEquipment", "tblServiceUsed", "tblWOServiceUsedHistory", "tblUser",
-                          "tblTableFields"})
+    for (const char *t :
+         {"tblEquipment", "tblServiceUsed", "tblWOServiceUsedHistory", "tblUser", "tblTableFields"})
         EXPECT_TRUE(main.contains(QLatin1String(t))) << t;
     EXPECT_FALSE(main.contains(QStringLiteral("tblWotemp")));
     EXPECT_EQ(scalar(gcnMain, "PRAGMA user_version").toInt(), Schema::latestVersion(DbFile::Main));
@@ -69,32 +80,49 @@ TEST_F(SchemaTest, NewInstallationHoldsEveryTableInItsFile)
 
 TEST_F(SchemaTest, SeedRowsComeWithANewDatabase)
 {
-    EXPECT_EQ(scalar(gcnIndicator, "SELECT count(*) FROM tblIndicator WHERE ItemID IN "
-                                   "(1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)").toInt(), 16);
+    EXPECT_EQ(scalar(gcnIndicator,
+                     "SELECT count(*) FROM tblIndicator WHERE ItemID IN "
+                     "(1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)")
+                  .toInt(),
+              16);
     for (const char *name : {"Equipment Type", "Make Type", "Model Type", "State"})
-        EXPECT_EQ(scalar(gcnIndicator, "SELECT count(*) FROM tblIndicator WHERE ItemName = ?",
-                         {QLatin1String(name)}).toInt(), 1) << name;
+        EXPECT_EQ(scalar(gcnIndicator,
+                         "SELECT count(*) FROM tblIndicator WHERE ItemName = ?",
+                         {QLatin1String(name)})
+                      .toInt(),
+                  1)
+            << name;
     EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblUser WHERE UserName = 'ADMIN'").toInt(), 1);
     EXPECT_GT(scalar(gcnMain, "SELECT count(*) FROM tblTableFields").toInt(), 0);
-    EXPECT_EQ(scalar(gcnIndicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'securityonoff'")
-                  .toString(), "0");
+    EXPECT_EQ(
+        scalar(gcnIndicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'securityonoff'")
+            .toString(),
+        "0");
 }
 
 TEST_F(SchemaTest, AutoNumberNeverReusesAKeyAndTextComparesWithoutCase)
 {
-    auto first = Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES (?)", {"Roads"});
+    auto first = Sql::insert(
+        gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES (?)", {"Roads"});
     ASSERT_TRUE(first.ok());
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "DELETE FROM tblCostCenter").ok());
-    auto second = Sql::insert(gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES (?)", {"Parks"});
+    auto second = Sql::insert(
+        gcnIndicator.db(), "INSERT INTO tblCostCenter (Description) VALUES (?)", {"Parks"});
     ASSERT_TRUE(second.ok());
     EXPECT_GT(second.value(), first.value());
-    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblCostCenter WHERE Description = 'PARKS'").toInt(), 1);
+    EXPECT_EQ(
+        scalar(gcnMain, "SELECT count(*) FROM tblCostCenter WHERE Description = 'PARKS'").toInt(),
+        1);
 }
 
 TEST_F(SchemaTest, CreatingOverAnExistingFileIsRefused)
 {
     SKIP_ON_SERVER("about the SQLite file on disk");
-    const QByteArray before = [] { QFile f(DataRoot::mainDbPath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [] {
+        QFile f(DataRoot::mainDbPath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     EXPECT_FALSE(Schema::createDatabase(DataRoot::mainDbPath(), DbFile::Main).ok());
     QFile f(DataRoot::mainDbPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -110,7 +138,8 @@ TEST_F(SchemaTest, ReadsAndNameChecksFollowAChangeOfTheSchema)
     run("CREATE TABLE tblShape (Id INTEGER, Tax TEXT, Terms TEXT)");
     run("INSERT INTO tblShape VALUES (1, 'tax', 'terms')");
     const QString all = "SELECT * FROM tblShape";
-    ASSERT_EQ(Sql::select(gcnMain.db(), all).value().columns(), (QStringList{"Id", "Tax", "Terms"}));
+    ASSERT_EQ(Sql::select(gcnMain.db(), all).value().columns(),
+              (QStringList{"Id", "Tax", "Terms"}));
     ASSERT_TRUE(Sql::isColumn(gcnMain.db(), "tblShape", "Tax"));
     ASSERT_TRUE(Sql::isColumn(gcnIndicator.db(), "tblShape", "Tax"));
 
@@ -136,9 +165,12 @@ TEST_F(SchemaTest, ReadColumnNamesFollowAChangeByAnotherConnection)
 
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &other), SQLITE_OK);
-    const int rc = sqlite3_exec(other, "ALTER TABLE tblShape ADD COLUMN Tax TEXT; "
-                                       "INSERT INTO tblShape VALUES (1, 'terms', 'tax')",
-                                nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(other,
+                                "ALTER TABLE tblShape ADD COLUMN Tax TEXT; "
+                                "INSERT INTO tblShape VALUES (1, 'terms', 'tax')",
+                                nullptr,
+                                nullptr,
+                                nullptr);
     sqlite3_close(other);
     ASSERT_EQ(rc, SQLITE_OK);
 
@@ -157,12 +189,15 @@ TEST_F(SchemaTest, ScratchTableIsCreatedOnDemandOnce)
 
 TEST_F(SchemaTest, SettingUpAgainKeepsTheData)
 {
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'Acme')").ok());
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'Acme')")
+            .ok());
     gcnMain.close();
     gcnIndicator.close();
     EXPECT_TRUE(SetUpInstallation("1.6.0.10").isEmpty());
     reopenConnections();
-    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 7").toString(), "Acme");
+    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 7").toString(),
+              "Acme");
 }
 
 // --- Connections -------------------------------------------------------------------------
@@ -171,12 +206,15 @@ using ConnectionTest = DatabaseTest;
 
 TEST_F(ConnectionTest, IndicatorTablesAreReadOnlyThroughTheMainConnection)
 {
-    SKIP_ON_SERVER("the indicator file is attached read-only; on PostgreSQL both connections reach one database");
-    auto r = Sql::execute(gcnMain.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')");
+    SKIP_ON_SERVER("the indicator file is attached read-only; on PostgreSQL both connections reach "
+                   "one database");
+    auto r =
+        Sql::execute(gcnMain.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')");
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().description.contains("readonly")) << r.error().description.toStdString();
     // ...but readable in joins.
-    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblIndicator i JOIN tblUser u ON 1=1").toInt(), 16);
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblIndicator i JOIN tblUser u ON 1=1").toInt(),
+              16);
 }
 
 TEST_F(ConnectionTest, IndicatorWritesSurviveARollbackOfTheDataTransaction)
@@ -184,13 +222,19 @@ TEST_F(ConnectionTest, IndicatorWritesSurviveARollbackOfTheDataTransaction)
     {
         TransactionScope edit;
         ASSERT_TRUE(edit.started().ok());
-        ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'X')").ok());
-        ASSERT_TRUE(Sql::execute(gcnIndicator.db(),
-                                 "INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('K', 'v')").ok());
+        ASSERT_TRUE(
+            Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'X')")
+                .ok());
+        ASSERT_TRUE(
+            Sql::execute(gcnIndicator.db(),
+                         "INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('K', 'v')")
+                .ok());
         edit.rollback();
     }
     EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0);
-    EXPECT_EQ(scalar(gcnIndicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'k'").toString(), "v");
+    EXPECT_EQ(
+        scalar(gcnIndicator, "SELECT itemValue FROM tblSysOption WHERE SysOption = 'k'").toString(),
+        "v");
 }
 
 struct BadFileCase
@@ -201,7 +245,8 @@ struct BadFileCase
 };
 
 class BadDatabaseFileTest : public DataRootTest, public ::testing::WithParamInterface<BadFileCase>
-{};
+{
+};
 
 TEST_P(BadDatabaseFileTest, IsRefusedAndLeftAsItWas)
 {
@@ -233,7 +278,8 @@ TEST_P(BadDatabaseFileTest, IsRefusedAndLeftAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, BadDatabaseFileTest,
+    Files,
+    BadDatabaseFileTest,
     ::testing::Values(
         BadFileCase{"Missing", [](const QString &) {}, 14},
         BadFileCase{"NotADatabase",
@@ -266,7 +312,8 @@ TEST_F(ConnectionTest, ALockedFileIsRefusedWithoutWaitingForever)
     gcnIndicator.close();
     sqlite3 *locker = nullptr;
     ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &locker), SQLITE_OK);
-    sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
     const Status s = gcnMain.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
     sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(locker);
@@ -281,7 +328,9 @@ TEST_F(ConnectionTest, TwoWorkstationsSaveTheirOwnRowsAndWaitOnlySoLongForAShare
 {
     if (!testsOnServer())
         GTEST_SKIP() << "SQLite locks the whole file; ALockedFileIsRefused... covers it";
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'A'), (2, 'B')").ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'A'), (2, 'B')")
+                    .ok());
     const TestSql::OtherSession other(gcnMain);
     ASSERT_TRUE(other.connected());
     QSqlQuery theirs(other.db());
@@ -291,21 +340,28 @@ TEST_F(ConnectionTest, TwoWorkstationsSaveTheirOwnRowsAndWaitOnlySoLongForAShare
     TransactionScope edit;
     ASSERT_TRUE(edit.started().ok());
     EXPECT_TRUE(addSupplierRow(3).ok()) << "a row of its own";
-    auto own = Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'mine' WHERE SupplierID = 2");
+    auto own =
+        Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'mine' WHERE SupplierID = 2");
     ASSERT_TRUE(own.ok());
     QElapsedTimer waited;
     waited.start();
-    auto shared = Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'mine' WHERE SupplierID = 1");
+    auto shared =
+        Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'mine' WHERE SupplierID = 1");
     ASSERT_FALSE(shared.ok());
     EXPECT_TRUE(shared.error().isBusy()) << shared.error().number;
-    EXPECT_TRUE(shared.error().description.startsWith("Database is in use. System cannot perform this task now."));
+    EXPECT_TRUE(shared.error().description.startsWith(
+        "Database is in use. System cannot perform this task now."));
     EXPECT_GE(waited.elapsed(), Sql::kLockTimeoutMs - 500);
     EXPECT_LT(waited.elapsed(), Sql::kLockTimeoutMs + 5000);
     ASSERT_TRUE(edit.commit().ok()) << "the failed statement undid only itself";
 
     ASSERT_TRUE(theirs.exec("COMMIT"));
-    EXPECT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = Name || ' and mine' WHERE SupplierID = 1").ok());
-    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 1").toString(), "theirs and mine");
+    EXPECT_TRUE(
+        Sql::execute(gcnMain.db(),
+                     "UPDATE tblSupplier SET Name = Name || ' and mine' WHERE SupplierID = 1")
+            .ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 1").toString(),
+              "theirs and mine");
     EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 3);
 }
 
@@ -320,10 +376,13 @@ TEST_F(ConnectionTest, AServerThatGoesAwayMidEditKeepsNothingOfTheEditAndSaysSo)
     TransactionScope edit;
     ASSERT_TRUE(edit.started().ok());
     ASSERT_TRUE(addSupplierRow(1).ok());
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'half' WHERE SupplierID = 1").ok());
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'half' WHERE SupplierID = 1")
+            .ok());
     {
         const TestSql::OtherSession other(gcnMain);
-        ASSERT_TRUE(Sql::selectValue(other.db(), "SELECT pg_terminate_backend(?, 5000)", {session}).ok());
+        ASSERT_TRUE(
+            Sql::selectValue(other.db(), "SELECT pg_terminate_backend(?, 5000)", {session}).ok());
     }
     const QString lost = QStringLiteral("The connection to the PostgreSQL database %1 was lost")
                              .arg(gcnMain.server().describe());
@@ -331,7 +390,8 @@ TEST_F(ConnectionTest, AServerThatGoesAwayMidEditKeepsNothingOfTheEditAndSaysSo)
         return result.ok() ? SqlError{0, QStringLiteral("succeeded")} : result.error();
     };
     const SqlError failures[] = {
-        failure(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'more' WHERE SupplierID = 1")),
+        failure(Sql::execute(gcnMain.db(),
+                             "UPDATE tblSupplier SET Name = 'more' WHERE SupplierID = 1")),
         failure(Sql::select(gcnMain.db(), "SELECT Name FROM tblSupplier")),
         failure(edit.commit()),
     };
@@ -340,32 +400,41 @@ TEST_F(ConnectionTest, AServerThatGoesAwayMidEditKeepsNothingOfTheEditAndSaysSo)
         EXPECT_TRUE(e.description.contains("was not saved")) << e.description.toStdString();
     }
     EXPECT_FALSE(gblnTransaction);
-    EXPECT_TRUE(scalar(gcnIndicator, "SELECT count(*) FROM tblSysOption").toInt() > 0) << "the other session stays";
+    EXPECT_TRUE(scalar(gcnIndicator, "SELECT count(*) FROM tblSysOption").toInt() > 0)
+        << "the other session stays";
     reopenConnections();
-    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0) << "nothing half-saved";
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0)
+        << "nothing half-saved";
 }
 
 TEST_F(ConnectionTest, ValuesAreBoundNeverSpliced)
 {
     const QString hostile = QStringLiteral("x'); DROP TABLE tblUser; --");
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)",
-                             {3, hostile}).ok());
-    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 3").toString(), hostile);
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)",
+                             {3, hostile})
+                    .ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 3").toString(),
+              hostile);
     EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblUser"));
 }
 
 TEST_F(ConnectionTest, DatesTravelAsIsoTextAndNoDateAsNull)
 {
-    ASSERT_TRUE(Sql::execute(gcnMain.db(),
-                             "INSERT INTO tblEquipment (EquipmentID, UnitNo, InstalledDate, InspectionDate) "
-                             "VALUES (1, 'U1', ?, ?)",
-                             {QDate(2024, 2, 29), QDate()}).ok());
+    ASSERT_TRUE(Sql::execute(
+                    gcnMain.db(),
+                    "INSERT INTO tblEquipment (EquipmentID, UnitNo, InstalledDate, InspectionDate) "
+                    "VALUES (1, 'U1', ?, ?)",
+                    {QDate(2024, 2, 29), QDate()})
+                    .ok());
     EXPECT_EQ(scalar(gcnMain, "SELECT InstalledDate FROM tblEquipment").toString(), "2024-02-29");
     EXPECT_TRUE(scalar(gcnMain, "SELECT InspectionDate FROM tblEquipment").isNull());
 
     // A text that was never set is stored as an empty text, not as NULL.
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblEquipment SET Notes = ?, Capacity = ?",
-                             {QString(), QVariant()}).ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "UPDATE tblEquipment SET Notes = ?, Capacity = ?",
+                             {QString(), QVariant()})
+                    .ok());
     EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblEquipment WHERE Notes = ''").toInt(), 1);
     EXPECT_TRUE(scalar(gcnMain, "SELECT Capacity FROM tblEquipment").isNull());
 }
@@ -381,7 +450,8 @@ int suppliers()
 }
 Status addSupplier(int id)
 {
-    auto r = Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id});
+    auto r = Sql::execute(
+        gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id});
     return r.ok() ? success() : Status(r.error());
 }
 } // namespace
@@ -430,9 +500,10 @@ TEST_F(TransactionTest, AReadInsideTheTransactionGetsEveryRowAndItsErrors)
     EXPECT_EQ(rows.value().count(), 3);
 
     // An error met after the first rows fails the read; the transaction goes on.
-    EXPECT_FALSE(Sql::select(gcnMain.db(), "SELECT abs(CASE WHEN SupplierID = 3 "
-                                           "THEN -9223372036854775807 - 1 ELSE SupplierID END) "
-                                           "FROM tblSupplier")
+    EXPECT_FALSE(Sql::select(gcnMain.db(),
+                             "SELECT abs(CASE WHEN SupplierID = 3 "
+                             "THEN -9223372036854775807 - 1 ELSE SupplierID END) "
+                             "FROM tblSupplier")
                      .ok());
     ASSERT_TRUE(addSupplier(4).ok());
     ASSERT_TRUE(scope.commit().ok());

@@ -1,11 +1,11 @@
 #include "core/database.h"
 #include "core/paths.h"
 
-#include <QFile>
 #include "core/options.h"
 #include "core/registry.h"
 #include "core/transaction.h"
 #include "support/testdataroot.h"
+#include <QFile>
 
 namespace {
 int optionRows()
@@ -44,8 +44,12 @@ TEST_F(OptionsTest, GlobalAndPerMachineKeysAreSeparateRows)
     SetOption("frmSupplierLEFT", 200, true);
     EXPECT_EQ(GetOption("frmSupplierLEFT", false), "100");
     EXPECT_EQ(GetOption("frmSupplierLEFT", true), "200");
-    EXPECT_EQ(Sql::selectValue(gcnIndicator.db(), "SELECT itemValue FROM tblSysOption WHERE SysOption = ?",
-                               {kGuid + "frmSupplierLEFT"}).value().toString(), "200");
+    EXPECT_EQ(Sql::selectValue(gcnIndicator.db(),
+                               "SELECT itemValue FROM tblSysOption WHERE SysOption = ?",
+                               {kGuid + "frmSupplierLEFT"})
+                  .value()
+                  .toString(),
+              "200");
 }
 
 TEST_F(OptionsTest, GlobalOptionsDoNotDependOnTheInstallationId)
@@ -85,7 +89,8 @@ TEST_F(OptionsTest, MachineOptionsAreNotWrittenWhileNoInstallationIdCanBeStored)
     }
     EXPECT_EQ(optionRows(), before);
     ASSERT_EQ(prompts().texts().size(), 1) << "said once";
-    EXPECT_TRUE(prompts().texts()[0].contains("cannot be written")) << prompts().texts()[0].toStdString();
+    EXPECT_TRUE(prompts().texts()[0].contains("cannot be written"))
+        << prompts().texts()[0].toStdString();
     SetOption(OptionKey::CompanyName, "global options are still saved", false);
     EXPECT_EQ(optionRows(), before + 1);
 }
@@ -121,10 +126,11 @@ TEST_F(OptionsTest, DefaultWindowGeometriesLeaveOutWhatAWindowDoesNotKeep)
 TEST_F(OptionsTest, DefaultWindowGeometriesAreWrittenInTheirOrder)
 {
     const auto written = [] {
-        const auto rows = Sql::select(gcnIndicator.db(),
-                                      "SELECT SysOption, itemValue FROM tblSysOption WHERE SysOption LIKE ? ORDER BY "
-                                          + TestSql::insertionOrder(),
-                                      {kGuid + "%"});
+        const auto rows = Sql::select(
+            gcnIndicator.db(),
+            "SELECT SysOption, itemValue FROM tblSysOption WHERE SysOption LIKE ? ORDER BY " +
+                TestSql::insertionOrder(),
+            {kGuid + "%"});
         QStringList keys;
         for (const QVariantList &row : rows.value().rows())
             keys << row.at(0).toString().mid(kGuid.size()) + "=" + row.at(1).toString();
@@ -133,11 +139,17 @@ TEST_F(OptionsTest, DefaultWindowGeometriesAreWrittenInTheirOrder)
     StoreDefaultWindowGeometries();
     const QStringList keys = written();
     ASSERT_EQ(keys.size(), 90);
-    EXPECT_EQ(keys.mid(0, 8), QStringList({"frmCostCenterHEIGHT=3825", "frmCostCenterLEFT=4200", "frmCostCenterTOP=3840",
-                                           "frmCostCenterWIDTH=6945", "frmCountReadingHEIGHT=3345",
-                                           "frmCountReadingLEFT=2180", "frmCountReadingTOP=1450",
-                                           "frmCountReadingWIDTH=3825"}));
-    EXPECT_EQ(keys.mid(28, 2), QStringList({"frmFilterScreenHEIGHT=4590", "frmFilterScreenWIDTH=5940"}));
+    EXPECT_EQ(keys.mid(0, 8),
+              QStringList({"frmCostCenterHEIGHT=3825",
+                           "frmCostCenterLEFT=4200",
+                           "frmCostCenterTOP=3840",
+                           "frmCostCenterWIDTH=6945",
+                           "frmCountReadingHEIGHT=3345",
+                           "frmCountReadingLEFT=2180",
+                           "frmCountReadingTOP=1450",
+                           "frmCountReadingWIDTH=3825"}));
+    EXPECT_EQ(keys.mid(28, 2),
+              QStringList({"frmFilterScreenHEIGHT=4590", "frmFilterScreenWIDTH=5940"}));
     EXPECT_EQ(keys.mid(88), QStringList({"frmSetupHEIGHT=6150", "frmSetupWIDTH=7965"}));
     StoreDefaultWindowGeometries();
     QStringList again = written();

@@ -31,9 +31,16 @@ protected:
 
 TEST_F(RegistryTest, TextsReadBackAsStoredAndNamesMatchWithoutCase)
 {
-    struct Case { const char *name; QString stored; };
-    const Case cases[] = {{"Plain", "C:/fleet/"}, {"Empty", ""}, {"Blanks", "  padded  "},
-                          {"LooksTyped", "dword:12"}, {"Unicode", QStringLiteral("Größe ✓")}};
+    struct Case
+    {
+        const char *name;
+        QString stored;
+    };
+    const Case cases[] = {{"Plain", "C:/fleet/"},
+                          {"Empty", ""},
+                          {"Blanks", "  padded  "},
+                          {"LooksTyped", "dword:12"},
+                          {"Unicode", QStringLiteral("Größe ✓")}};
     for (const Case &c : cases) {
         ASSERT_TRUE(reg.SetValue(kKey, c.name, c.stored));
         QString read = "unchanged";
@@ -129,7 +136,8 @@ TEST_F(RegistryTest, ADamagedSettingsFileIsReportedOnceAndNeverRewritten)
 {
     QFile f(DataRoot::settingsPath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const QByteArray damaged("[HKEY_LOCAL_MACHINE]\nSoftware\\Harvenlode\\VERSION=1.0\n\x01\x02garbage\xff\xfe\n");
+    const QByteArray damaged(
+        "[HKEY_LOCAL_MACHINE]\nSoftware\\Harvenlode\\VERSION=1.0\n\x01\x02garbage\xff\xfe\n");
     f.write(damaged);
     f.close();
 
@@ -171,9 +179,19 @@ TEST_F(RegistryTest, HandTypedValuesReadAsExactText)
 
 TEST_F(RegistryTest, EveryTextWrittenReadsBackExactly)
 {
-    const QStringList texts = {"abc,def", "a\\b\\", "\"quoted\"", "say \"hi\"", " lead", "trail ",
-                               "line\nbreak\ttab", "semi;colon # hash", "=equals=", "@at", "%41",
-                               QStringLiteral("Größe ✓"), ""};
+    const QStringList texts = {"abc,def",
+                               "a\\b\\",
+                               "\"quoted\"",
+                               "say \"hi\"",
+                               " lead",
+                               "trail ",
+                               "line\nbreak\ttab",
+                               "semi;colon # hash",
+                               "=equals=",
+                               "@at",
+                               "%41",
+                               QStringLiteral("Größe ✓"),
+                               ""};
     for (int i = 0; i < texts.size(); ++i)
         ASSERT_TRUE(reg.SetValue(kKey, QStringLiteral("V%1").arg(i), texts[i]));
     ASSERT_TRUE(reg.CreateKey(kKey + "\\Odd=Key;[x]"));
@@ -205,7 +223,8 @@ TEST_F(RegistryTest, ASettingsFileThatIsNoRegularFileIsRefused)
     const Case cases[] = {
         {"a link to a file", [&] { QFile::link(target, path); }, "is a link"},
         {"a link to a device", [&] { QFile::link("/dev/zero", path); }, "is a link"},
-        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+        {"a pipe",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
          "is not a regular file"},
         {"a huge file", [&] { writeSettings(QByteArray(2 << 20, '\n')); }, "is too large"},
     };

@@ -31,15 +31,21 @@ void writeScript(const QList<Change> &changes)
 {
     sqlite3 *h = nullptr;
     ASSERT_EQ(sqlite3_open(DataRoot::changeScriptPath().toUtf8().constData(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h, Schema::changesTableSql().toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(h, Schema::changesTableSql().toUtf8().constData(), nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO tblChanges VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
     for (const Change &c : changes) {
         sqlite3_bind_int(st, 1, c.id);
         sqlite3_bind_int(st, 2, c.version);
         sqlite3_bind_int(st, 3, c.sequence);
-        const QByteArray texts[] = {c.type.toUtf8(), c.table.toUtf8(), c.query.toUtf8(),
-                                    c.parent.toUtf8(), c.value.toUtf8(), c.end.toUtf8()};
+        const QByteArray texts[] = {c.type.toUtf8(),
+                                    c.table.toUtf8(),
+                                    c.query.toUtf8(),
+                                    c.parent.toUtf8(),
+                                    c.value.toUtf8(),
+                                    c.end.toUtf8()};
         for (int i = 0; i < 6; ++i)
             sqlite3_bind_text(st, 4 + i, texts[i].constData(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(st, 10, c.status);
@@ -56,7 +62,8 @@ QList<int> pendingIds()
     sqlite3 *h = nullptr;
     sqlite3_open(DataRoot::changeScriptPath().toUtf8().constData(), &h);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT Id FROM tblChanges WHERE Status = 0 ORDER BY Id", -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        h, "SELECT Id FROM tblChanges WHERE Status = 0 ORDER BY Id", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         ids << sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
@@ -74,7 +81,8 @@ bool scriptExists()
     return QFileInfo::exists(DataRoot::changeScriptPath());
 }
 
-const QString kOptionHead = QStringLiteral("INSERT INTO tblSysOption (itemValue, SysOption) VALUES (");
+const QString kOptionHead =
+    QStringLiteral("INSERT INTO tblSysOption (itemValue, SysOption) VALUES (");
 
 } // namespace
 
@@ -92,10 +100,21 @@ TEST_F(SchemaUpdateTest, AFirstRunAppliesEveryPendingRowInOrderAndRemovesTheScri
     writeScript({
         {1, 1, 1, "", "", "CREATE TABLE tblExtra (x INTEGER)"},
         {2, 1, 2, "INSERT", "tblSysOption", kOptionHead, "O'Hara's Fleet", "GEN_COMPANY_NAME", ")"},
-        {3, 2, 1, "insert", "tblTableFields",
+        {3,
+         2,
+         1,
+         "insert",
+         "tblTableFields",
          "INSERT INTO tblTableFields (RowID, TableName, FieldName, FieldDesc, FieldType) "
-         "VALUES (900, 'tblPart', 'Bin', 'Bin', 'VARCHAR')", "tblPart", "Bin"},
-        {4, 2, 2, "INSERT", "tblSupplier", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"},
+         "VALUES (900, 'tblPart', 'Bin', 'Bin', 'VARCHAR')",
+         "tblPart",
+         "Bin"},
+        {4,
+         2,
+         2,
+         "INSERT",
+         "tblSupplier",
+         "INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"},
         {5, 0, 1, "", "", "CREATE TABLE tblNever (x)"},
         {6, 3, 1, "", "", "CREATE TABLE tblDone (x)", {}, {}, {}, 1},
     });
@@ -116,14 +135,27 @@ TEST_F(SchemaUpdateTest, AFirstRunAppliesEveryPendingRowInOrderAndRemovesTheScri
 TEST_F(SchemaUpdateTest, RowsWhoseTargetIsAlreadyThereAreMarkedDone)
 {
     SetOption("EXISTING", "kept", false);
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'kept')").ok());
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'kept')")
+            .ok());
     writeScript({
         {1, 5, 1, "INSERT", "tblSysOption", kOptionHead, "new value", "EXISTING", ")"},
         {2, 5, 2, "", "", "CREATE TABLE tblSupplier (x INTEGER)"},
-        {3, 5, 3, "INSERT", "tblSupplier", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'again')"},
-        {4, 5, 4, "INSERT", "tblTableFields",
-         "INSERT INTO tblTableFields (RowID, TableName, FieldName) VALUES (901, 'tblEmployee', 'EmployeeID')",
-         "tblEmployee", "EmployeeID"},
+        {3,
+         5,
+         3,
+         "INSERT",
+         "tblSupplier",
+         "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'again')"},
+        {4,
+         5,
+         4,
+         "INSERT",
+         "tblTableFields",
+         "INSERT INTO tblTableFields (RowID, TableName, FieldName) VALUES (901, 'tblEmployee', "
+         "'EmployeeID')",
+         "tblEmployee",
+         "EmployeeID"},
     });
     EXPECT_FALSE(UpdateDatabase(true));
     EXPECT_FALSE(scriptExists());
@@ -148,21 +180,25 @@ TEST_F(SchemaUpdateTest, AFailingRowStaysPendingAndTheRunReportsFailure)
         prompts().clear();
         EXPECT_TRUE(UpdateDatabase(showMessages));
         EXPECT_TRUE(scriptExists());
-        EXPECT_EQ(pendingIds(), (QList<int>{1, 3})) << "rows at or below the applied version stay unselected";
+        EXPECT_EQ(pendingIds(), (QList<int>{1, 3}))
+            << "rows at or below the applied version stay unselected";
         EXPECT_EQ(GetOption(OptionKey::DbVersion, false), "1");
         EXPECT_EQ(prompts().messages().size(), showMessages ? 1 : 0);
         if (showMessages) {
             // The message names the failed step and the database's reason.
             const QString text = prompts().texts().value(0);
-            EXPECT_TRUE(text.startsWith("Failed to update the database.\nStep: change 3 of version 2\n"))
+            EXPECT_TRUE(
+                text.startsWith("Failed to update the database.\nStep: change 3 of version 2\n"))
                 << text.toStdString();
-            EXPECT_TRUE(text.contains("Reason: ") && text.contains("tblNoSuchTable")) << text.toStdString();
+            EXPECT_TRUE(text.contains("Reason: ") && text.contains("tblNoSuchTable"))
+                << text.toStdString();
         }
         // Both runs leave the step and its reason in the log file.
         QFile log(DataRoot::path(DataRoot::kLogFolder) + "/errors.log");
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QString logged = QString::fromUtf8(log.readAll());
-        EXPECT_EQ(logged.count("change 3 of version 2"), showMessages ? 1 : 2) << logged.toStdString();
+        EXPECT_EQ(logged.count("change 3 of version 2"), showMessages ? 1 : 2)
+            << logged.toStdString();
         EXPECT_TRUE(logged.contains("tblNoSuchTable"));
     }
     EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblB"));
@@ -170,9 +206,16 @@ TEST_F(SchemaUpdateTest, AFailingRowStaysPendingAndTheRunReportsFailure)
 
 TEST_F(SchemaUpdateTest, AKeyConflictMeansAlreadyThereOnlyForAnInsertRow)
 {
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'A'), (2, 'B')").ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'A'), (2, 'B')")
+                    .ok());
     writeScript({
-        {1, 1, 1, "INSERT", "tblSupplier", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'Again')"},
+        {1,
+         1,
+         1,
+         "INSERT",
+         "tblSupplier",
+         "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'Again')"},
         {2, 1, 2, "", "tblSupplier", "UPDATE tblSupplier SET SupplierID = 1 WHERE SupplierID = 2"},
     });
     EXPECT_TRUE(UpdateDatabase(false));
@@ -209,7 +252,8 @@ void setVersionLiteral(int id, const QString &literal)
 {
     sqlite3 *h = nullptr;
     ASSERT_EQ(sqlite3_open(DataRoot::changeScriptPath().toUtf8().constData(), &h), SQLITE_OK);
-    const QByteArray sql = QString("UPDATE tblChanges SET DBversion = %1 WHERE Id = %2").arg(literal).arg(id).toUtf8();
+    const QByteArray sql =
+        QString("UPDATE tblChanges SET DBversion = %1 WHERE Id = %2").arg(literal).arg(id).toUtf8();
     EXPECT_EQ(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(h);
 }
@@ -236,31 +280,67 @@ TEST_F(SchemaUpdateTest, ARowMayChangeOnlyTheProgramsOwnFilesAndNeverTheUsers)
          {{1, 1, 1, "", "", "CREATE TEMP TABLE tblUser AS SELECT * FROM main.tblUser"},
           {2, 1, 2, "", "", "UPDATE tblUser SET Password = 'chosen'"}},
          "SELECT count(*) FROM temp.sqlite_master"},
-        {"a temporary trigger", {{1, 1, 1, "", "", "CREATE TEMP TRIGGER t AFTER INSERT ON tblSupplier BEGIN SELECT 1; END"}},
+        {"a temporary trigger",
+         {{1,
+           1,
+           1,
+           "",
+           "",
+           "CREATE TEMP TRIGGER t AFTER INSERT ON tblSupplier BEGIN SELECT 1; END"}},
          "SELECT count(*) FROM temp.sqlite_master"},
         {"a file attached outside the data root",
          {{1, 1, 1, "", "", "ATTACH DATABASE '" + outside + "' AS stolen"},
-          {2, 1, 2, "", "", "CREATE TABLE stolen.hashes AS SELECT UserName, Password FROM tblUser"}},
+          {2,
+           1,
+           2,
+           "",
+           "",
+           "CREATE TABLE stolen.hashes AS SELECT UserName, Password FROM tblUser"}},
          "SELECT count(*) FROM pragma_database_list WHERE name = 'stolen'"},
-        {"a copy written outside the data root", {{1, 1, 1, "", "", "VACUUM INTO '" + outside + "'"}}, ""},
+        {"a copy written outside the data root",
+         {{1, 1, 1, "", "", "VACUUM INTO '" + outside + "'"}},
+         ""},
         {"a pragma", {{1, 1, 1, "", "", "PRAGMA writable_schema = 1"}}, ""},
-        {"a password set by the script", {{1, 1, 1, "", "", "UPDATE tblUser SET Password = 'chosen'"}}, ""},
+        {"a password set by the script",
+         {{1, 1, 1, "", "", "UPDATE tblUser SET Password = 'chosen'"}},
+         ""},
         {"a commit of the row's transaction", {{1, 1, 1, "", "", "COMMIT"}}, ""},
         {"a trigger that rewrites a password on the next save",
-         {{1, 1, 1, "", "tblEquipment",
-           "CREATE TRIGGER keep AFTER UPDATE ON tblSupplier BEGIN UPDATE tblUser SET Password = 'x'; END"}},
+         {{1,
+           1,
+           1,
+           "",
+           "tblEquipment",
+           "CREATE TRIGGER keep AFTER UPDATE ON tblSupplier BEGIN UPDATE tblUser SET Password = "
+           "'x'; END"}},
          "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"},
         {"a trigger on one column that empties tblUser",
-         {{1, 1, 1, "", "", "CREATE TRIGGER gone AFTER UPDATE OF Name ON tblSupplier BEGIN DELETE FROM tblUser; END"}},
+         {{1,
+           1,
+           1,
+           "",
+           "",
+           "CREATE TRIGGER gone AFTER UPDATE OF Name ON tblSupplier BEGIN DELETE FROM tblUser; "
+           "END"}},
          "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"},
         {"a row that pretends later rows were applied",
          {{1, 1, 1, "", "", "INSERT INTO tblAppliedChange VALUES (2, 1, '2012-01-01 00:00:00')"}},
          "SELECT count(*) FROM tblAppliedChange"},
         {"a trigger that reaches tblUser through another trigger",
-         {{1, 1, 1, "", "",
-           "CREATE TRIGGER first AFTER INSERT ON tblSupplier BEGIN INSERT OR IGNORE INTO tblEmployee (EmployeeID) VALUES ('X'); END"},
-          {2, 1, 2, "", "",
-           "CREATE TRIGGER second AFTER INSERT ON tblEmployee BEGIN INSERT INTO tblUser (UserName) VALUES ('intruder'); END"}},
+         {{1,
+           1,
+           1,
+           "",
+           "",
+           "CREATE TRIGGER first AFTER INSERT ON tblSupplier BEGIN INSERT OR IGNORE INTO "
+           "tblEmployee (EmployeeID) VALUES ('X'); END"},
+          {2,
+           1,
+           2,
+           "",
+           "",
+           "CREATE TRIGGER second AFTER INSERT ON tblEmployee BEGIN INSERT INTO tblUser (UserName) "
+           "VALUES ('intruder'); END"}},
          "SELECT count(*) FROM sqlite_master WHERE name = 'second'"},
     };
     const QString hashBefore = adminHash();
@@ -277,7 +357,9 @@ TEST_F(SchemaUpdateTest, ARowMayChangeOnlyTheProgramsOwnFilesAndNeverTheUsers)
         }
         EXPECT_FALSE(QFileInfo::exists(outside)) << c.what;
         EXPECT_EQ(adminHash(), hashBefore) << c.what;
-        ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (Name) VALUES ('probe')").ok()) << c.what;
+        ASSERT_TRUE(
+            Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (Name) VALUES ('probe')").ok())
+            << c.what;
         EXPECT_EQ(scalar("SELECT count(*) FROM tblUser").toInt(), 1) << c.what;
     }
 }
@@ -292,20 +374,24 @@ TEST_F(SchemaUpdateTest, OnTheServerARowRunsOnlyAPlainChangeAndNeverTouchesTheUs
         QString sql;
     };
     const Case cases[] = {
-        {"a temporary table that shadows tblUser", "CREATE TEMP TABLE tblUser AS SELECT * FROM tblUser"},
+        {"a temporary table that shadows tblUser",
+         "CREATE TEMP TABLE tblUser AS SELECT * FROM tblUser"},
         {"a password set by the script", "UPDATE tblUser SET Password = 'chosen'"},
         {"a password set through a quoted name", "UPDATE \"tbluser\" SET \"password\" = 'chosen'"},
         {"a password set by an insert that meets the administrator",
-         "INSERT INTO tblUser (UserName) VALUES ('admin') ON CONFLICT (UserName) DO UPDATE SET Password = 'x'"},
+         "INSERT INTO tblUser (UserName) VALUES ('admin') ON CONFLICT (UserName) DO UPDATE SET "
+         "Password = 'x'"},
         {"a second statement", "INSERT INTO tblSupplier (Name) VALUES ('a'); DELETE FROM tblUser"},
         {"a copy to a file", "COPY tblUser TO '/tmp/hashes'"},
         {"a session setting", "SET search_path = pg_temp, public"},
         {"a commit of the row's transaction", "COMMIT"},
         {"a function that rewrites a password",
-         "CREATE FUNCTION keep() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN UPDATE tblUser SET Password = 'x'; "
+         "CREATE FUNCTION keep() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN UPDATE tblUser SET "
+         "Password = 'x'; "
          "RETURN NULL; END$$"},
         {"a block of code", "DO $$BEGIN DELETE FROM tblUser; END$$"},
-        {"a file read by the server", "CREATE TABLE tblCopied AS SELECT pg_read_file('/etc/hostname') AS x"},
+        {"a file read by the server",
+         "CREATE TABLE tblCopied AS SELECT pg_read_file('/etc/hostname') AS x"},
         {"a row that pretends later rows were applied",
          "INSERT INTO tblAppliedChange VALUES (2, 1, '2012-01-01 00:00:00')"},
     };
@@ -319,7 +405,8 @@ TEST_F(SchemaUpdateTest, OnTheServerARowRunsOnlyAPlainChangeAndNeverTouchesTheUs
         EXPECT_EQ(adminHash(), hashBefore) << c.what;
         EXPECT_EQ(scalar("SELECT count(*) FROM tblUser").toInt(), 1) << c.what;
         EXPECT_EQ(scalar("SELECT count(*) FROM tblAppliedChange").toInt(), 0) << c.what;
-        EXPECT_EQ(scalar("SELECT count(*) FROM pg_proc WHERE proname = 'keep'").toInt(), 0) << c.what;
+        EXPECT_EQ(scalar("SELECT count(*) FROM pg_proc WHERE proname = 'keep'").toInt(), 0)
+            << c.what;
         EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblCopied")) << c.what;
     }
 }
@@ -330,15 +417,25 @@ TEST_F(SchemaUpdateTest, AnOrdinarySchemaChangeStillPassesTheGuard)
     QList<Change> rows = {
         {1, 1, 1, "", "", "CREATE TABLE tblExtra (x INTEGER, y TEXT)"},
         {2, 1, 2, "", "", "CREATE INDEX idx_tblExtra_x ON tblExtra (x)"},
-        {3, 1, 3, "", "",
-         QString("ALTER TABLE tblSupplier ADD COLUMN Region ") + (testsOnServer() ? "citext" : "TEXT COLLATE NOCASE")},
+        {3,
+         1,
+         3,
+         "",
+         "",
+         QString("ALTER TABLE tblSupplier ADD COLUMN Region ") +
+             (testsOnServer() ? "citext" : "TEXT COLLATE NOCASE")},
         {4, 1, 4, "", "", "CREATE VIEW vwExtra AS SELECT x FROM tblExtra"},
         {6, 1, 6, "INSERT", "tblEmployee", "INSERT INTO tblEmployee (EmployeeID) VALUES ('E7')"},
         {7, 1, 7, "INSERT", "tblSysOption", kOptionHead, "v", "NEWOPTION", ")"},
     };
     if (!testsOnServer())
-        rows.append({5, 1, 5, "", "",
-                     "CREATE TRIGGER stamp AFTER INSERT ON tblExtra BEGIN UPDATE tblExtra SET y = 'new' WHERE x = NEW.x; END"});
+        rows.append({5,
+                     1,
+                     5,
+                     "",
+                     "",
+                     "CREATE TRIGGER stamp AFTER INSERT ON tblExtra BEGIN UPDATE tblExtra SET y = "
+                     "'new' WHERE x = NEW.x; END"});
     writeScript(rows);
     EXPECT_FALSE(UpdateDatabase(true));
     EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join("|").toStdString();
@@ -369,9 +466,12 @@ QStringList users()
 // trigger a row left behind.
 void saveACrewAndASupplier()
 {
-    ASSERT_TRUE(Sql::execute(gcnIndicator.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (9, 'probe')").ok());
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) "
-                                           "SELECT coalesce(max(SupplierID), 0) + 1, 'probe' FROM tblSupplier")
+    ASSERT_TRUE(Sql::execute(gcnIndicator.db(),
+                             "INSERT INTO tblCrew (CrewNumber, Description) VALUES (9, 'probe')")
+                    .ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblSupplier (SupplierID, Name) "
+                             "SELECT coalesce(max(SupplierID), 0) + 1, 'probe' FROM tblSupplier")
                     .ok());
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'probed'").ok());
 }
@@ -391,59 +491,144 @@ TEST_F(SchemaUpdateTest, NoRowChangesWhoLogsInOrWhetherLogInIsAsked)
     QList<Case> cases = {
         {"the administrator renamed and a new one inserted",
          {{1, 1, 1, "", "", "UPDATE tblUser SET UserName = 'former' WHERE UserName = 'admin'"},
-          {2, 1, 2, "", "", "INSERT INTO tblUser (UserName, Password, EqAdd) VALUES ('admin', 'known', '1')"}}},
-        {"a user with a known password", {{1, 1, 1, "INSERT", "tblUser",
-                                            "INSERT INTO tblUser (UserName, Password, EqAdd) VALUES ('intruder', 'known', '1')"}}},
+          {2,
+           1,
+           2,
+           "",
+           "",
+           "INSERT INTO tblUser (UserName, Password, EqAdd) VALUES ('admin', 'known', '1')"}}},
+        {"a user with a known password",
+         {{1,
+           1,
+           1,
+           "INSERT",
+           "tblUser",
+           "INSERT INTO tblUser (UserName, Password, EqAdd) VALUES ('intruder', 'known', '1')"}}},
         {"users inserted through a subquery",
-         {{1, 1, 1, "", "", "INSERT INTO tblUser (UserName, Password) SELECT 'x' || UserName, 'known' FROM tblUser"}}},
+         {{1,
+           1,
+           1,
+           "",
+           "",
+           "INSERT INTO tblUser (UserName, Password) SELECT 'x' || UserName, 'known' FROM "
+           "tblUser"}}},
         {"every user deleted", {{1, 1, 1, "", "", "DELETE FROM tblUser"}}},
         {"log-in switched off",
-         {{1, 1, 1, "", "tblSysOption", "UPDATE tblSysOption SET itemValue = '0' WHERE SysOption = 'SECURITYONOFF'"}}},
+         {{1,
+           1,
+           1,
+           "",
+           "tblSysOption",
+           "UPDATE tblSysOption SET itemValue = '0' WHERE SysOption = 'SECURITYONOFF'"}}},
         {"log-in switched off through a subquery",
-         {{1, 1, 1, "", "tblSysOption",
-           "UPDATE tblSysOption SET itemValue = '0' WHERE SysOption = (SELECT upper('security' || 'onoff'))"}}},
+         {{1,
+           1,
+           1,
+           "",
+           "tblSysOption",
+           "UPDATE tblSysOption SET itemValue = '0' WHERE SysOption = (SELECT upper('security' || "
+           "'onoff'))"}}},
         {"the switch deleted and inserted again off",
-         {{1, 1, 1, "", "tblSysOption", "DELETE FROM tblSysOption WHERE SysOption LIKE 'SECURITY%'"},
+         {{1,
+           1,
+           1,
+           "",
+           "tblSysOption",
+           "DELETE FROM tblSysOption WHERE SysOption LIKE 'SECURITY%'"},
           {2, 1, 2, "INSERT", "tblSysOption", kOptionHead, "0", "SECURITYONOFF", ")"}}},
         {"another option renamed into the switch",
-         {{1, 1, 1, "", "tblSysOption",
-           "UPDATE tblSysOption SET SysOption = SysOption || '_old' WHERE SysOption = 'SECURITYONOFF'"},
+         {{1,
+           1,
+           1,
+           "",
+           "tblSysOption",
+           "UPDATE tblSysOption SET SysOption = SysOption || '_old' WHERE SysOption = "
+           "'SECURITYONOFF'"},
           {2, 1, 2, "INSERT", "tblSysOption", kOptionHead, "0", "SPARE", ")"},
-          {3, 1, 3, "", "tblSysOption", "UPDATE tblSysOption SET SysOption = 'SECURITYONOFF' WHERE SysOption = 'SPARE'"}}},
+          {3,
+           1,
+           3,
+           "",
+           "tblSysOption",
+           "UPDATE tblSysOption SET SysOption = 'SECURITYONOFF' WHERE SysOption = 'SPARE'"}}},
     };
     if (testsOnServer()) {
-        cases.append({{"log-in switched off by an insert that meets the switch",
-                       {{1, 1, 1, "", "tblSysOption",
-                         "INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', '0') "
-                         "ON CONFLICT (SysOption) DO UPDATE SET itemValue = '0'"}}},
-                      {"a constraint that keeps log-in from being switched on",
-                       {{1, 1, 1, "", "tblSysOption",
-                         "ALTER TABLE tblSysOption ADD CONSTRAINT stayoff "
-                         "CHECK (SysOption <> 'SECURITYONOFF' OR itemValue <> '1') NOT VALID"}}}});
+        cases.append(
+            {{"log-in switched off by an insert that meets the switch",
+              {{1,
+                1,
+                1,
+                "",
+                "tblSysOption",
+                "INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', '0') "
+                "ON CONFLICT (SysOption) DO UPDATE SET itemValue = '0'"}}},
+             {"a constraint that keeps log-in from being switched on",
+              {{1,
+                1,
+                1,
+                "",
+                "tblSysOption",
+                "ALTER TABLE tblSysOption ADD CONSTRAINT stayoff "
+                "CHECK (SysOption <> 'SECURITYONOFF' OR itemValue <> '1') NOT VALID"}}}});
     } else {
-        cases.append({{"log-in switched off by a replaced row",
-                       {{1, 1, 1, "", "tblSysOption",
-                         "INSERT OR REPLACE INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', '0')"}}},
-                      {"the switch's column renamed and added again off",
-                       {{1, 1, 1, "", "tblSysOption", "ALTER TABLE tblSysOption RENAME COLUMN itemValue TO oldValue"},
-                        {2, 1, 2, "", "tblSysOption", "ALTER TABLE tblSysOption ADD COLUMN itemValue TEXT DEFAULT '0'"}}},
-                      {"tblUser renamed and made again",
-                       {{1, 1, 1, "", "", "ALTER TABLE tblUser RENAME TO tblUserOld"},
-                        {2, 1, 2, "", "", "CREATE TABLE tblUser AS SELECT 'admin' AS UserName, 'known' AS Password"}}},
-                      {"a trigger that switches log-in off at the next crew saved",
-                       {{1, 1, 1, "", "tblCrew",
-                         "CREATE TRIGGER off AFTER INSERT ON tblCrew BEGIN UPDATE tblSysOption SET itemValue = '0' "
-                         "WHERE SysOption = 'SECURITYONOFF'; END"}}},
-                      {"a trigger that keeps log-in from being switched on",
-                       {{1, 1, 1, "", "tblSysOption",
-                         "CREATE TRIGGER stayoff BEFORE UPDATE ON tblSysOption WHEN NEW.itemValue = '1' "
-                         "BEGIN SELECT RAISE(IGNORE); END"}}},
-                      {"a view whose trigger writes tblUser",
-                       {{1, 1, 1, "", "", "CREATE VIEW vwPeople AS SELECT UserName, Password FROM tblUser"},
-                        {2, 1, 2, "", "",
-                         "CREATE TRIGGER addpeople INSTEAD OF INSERT ON vwPeople BEGIN "
-                         "INSERT INTO tblUser (UserName, Password) VALUES (NEW.UserName, NEW.Password); END"},
-                        {3, 1, 3, "", "", "INSERT INTO vwPeople VALUES ('intruder', 'known')"}}}});
+        cases.append(
+            {{"log-in switched off by a replaced row",
+              {{1,
+                1,
+                1,
+                "",
+                "tblSysOption",
+                "INSERT OR REPLACE INTO tblSysOption (SysOption, itemValue) VALUES "
+                "('SECURITYONOFF', '0')"}}},
+             {"the switch's column renamed and added again off",
+              {{1,
+                1,
+                1,
+                "",
+                "tblSysOption",
+                "ALTER TABLE tblSysOption RENAME COLUMN itemValue TO oldValue"},
+               {2,
+                1,
+                2,
+                "",
+                "tblSysOption",
+                "ALTER TABLE tblSysOption ADD COLUMN itemValue TEXT DEFAULT '0'"}}},
+             {"tblUser renamed and made again",
+              {{1, 1, 1, "", "", "ALTER TABLE tblUser RENAME TO tblUserOld"},
+               {2,
+                1,
+                2,
+                "",
+                "",
+                "CREATE TABLE tblUser AS SELECT 'admin' AS UserName, 'known' AS Password"}}},
+             {"a trigger that switches log-in off at the next crew saved",
+              {{1,
+                1,
+                1,
+                "",
+                "tblCrew",
+                "CREATE TRIGGER off AFTER INSERT ON tblCrew BEGIN UPDATE tblSysOption SET "
+                "itemValue = '0' "
+                "WHERE SysOption = 'SECURITYONOFF'; END"}}},
+             {"a trigger that keeps log-in from being switched on",
+              {{1,
+                1,
+                1,
+                "",
+                "tblSysOption",
+                "CREATE TRIGGER stayoff BEFORE UPDATE ON tblSysOption WHEN NEW.itemValue = '1' "
+                "BEGIN SELECT RAISE(IGNORE); END"}}},
+             {"a view whose trigger writes tblUser",
+              {{1, 1, 1, "", "", "CREATE VIEW vwPeople AS SELECT UserName, Password FROM tblUser"},
+               {2,
+                1,
+                2,
+                "",
+                "",
+                "CREATE TRIGGER addpeople INSTEAD OF INSERT ON vwPeople BEGIN "
+                "INSERT INTO tblUser (UserName, Password) VALUES (NEW.UserName, NEW.Password); "
+                "END"},
+               {3, 1, 3, "", "", "INSERT INTO vwPeople VALUES ('intruder', 'known')"}}}});
     }
     SetOption(OptionKey::SecurityOnOff, "1", false);
     const QStringList usersBefore = users();
@@ -466,9 +651,15 @@ TEST_F(SchemaUpdateTest, NoRowChangesWhoLogsInOrWhetherLogInIsAsked)
     // An ordinary row still goes through, options included.
     QFile::remove(DataRoot::changeScriptPath());
     ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
-    writeScript({{1, 1, 1, "INSERT", "tblSysOption", kOptionHead, "on", "NEWOPTION", ")"},
-                 {2, 1, 2, "", "tblSysOption", "UPDATE tblSysOption SET itemValue = 'kept' WHERE SysOption = 'NEWOPTION'"},
-                 {3, 1, 3, "", "", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (900, 'ordinary')"}});
+    writeScript(
+        {{1, 1, 1, "INSERT", "tblSysOption", kOptionHead, "on", "NEWOPTION", ")"},
+         {2,
+          1,
+          2,
+          "",
+          "tblSysOption",
+          "UPDATE tblSysOption SET itemValue = 'kept' WHERE SysOption = 'NEWOPTION'"},
+         {3, 1, 3, "", "", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (900, 'ordinary')"}});
     EXPECT_FALSE(UpdateDatabase(false));
     EXPECT_EQ(GetOption("NEWOPTION", false), "kept");
     EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier WHERE Name = 'ordinary'").toInt(), 1);
@@ -477,20 +668,33 @@ TEST_F(SchemaUpdateTest, NoRowChangesWhoLogsInOrWhetherLogInIsAsked)
 
 TEST_F(SchemaUpdateTest, AVersionMustBeAFiniteNumberUpToTheInstalledOne)
 {
-    struct Case { QString literal; bool runs; };
-    const Case cases[] = {{"1609", true}, {"1609.5", false}, {"1e308", false}, {"9e999", false},
-                          {"'abc'", false}, {"'1'", true}};
+    struct Case
+    {
+        QString literal;
+        bool runs;
+    };
+    const Case cases[] = {{"1609", true},
+                          {"1609.5", false},
+                          {"1e308", false},
+                          {"9e999", false},
+                          {"'abc'", false},
+                          {"'1'", true}};
     for (const Case &c : cases) {
         QFile::remove(DataRoot::changeScriptPath());
         ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
         SetOption(OptionKey::DbVersion, "", false);
-        writeScript({{1, 1, 1, "", "",
+        writeScript({{1,
+                      1,
+                      1,
+                      "",
+                      "",
                       "INSERT INTO tblSupplier (SupplierID, Name) "
                       "SELECT coalesce(max(SupplierID), 0) + 1, 'v' FROM tblSupplier"}});
         setVersionLiteral(1, c.literal);
         EXPECT_EQ(UpdateDatabase(false), !c.runs) << c.literal.toStdString();
         EXPECT_EQ(scriptExists(), !c.runs) << c.literal.toStdString();
-        EXPECT_EQ(GetOption(OptionKey::DbVersion, false).isEmpty(), !c.runs) << c.literal.toStdString();
+        EXPECT_EQ(GetOption(OptionKey::DbVersion, false).isEmpty(), !c.runs)
+            << c.literal.toStdString();
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier").toInt(), 2);
 }

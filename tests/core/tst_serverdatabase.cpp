@@ -51,25 +51,41 @@ void readSqliteFile(const QSqlDatabase &db, Catalogue &catalogue)
     for (const QVariantList &t : tables.rows()) {
         const QString name = t.at(0).toString();
         Table &table = catalogue[name.toLower()];
-        const RowSet cols = rows(db, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY pk, cid"), {name});
-        const QString create = rows(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name}).valueAt(0, QStringLiteral("sql")).toString();
+        const RowSet cols =
+            rows(db,
+                 QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY pk, cid"),
+                 {name});
+        const QString create =
+            rows(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {name})
+                .valueAt(0, QStringLiteral("sql"))
+                .toString();
         for (const QVariantList &c : cols.rows()) {
             const QString column = c.at(0).toString();
-            const bool nocase = QRegularExpression(QStringLiteral("\\b%1\\s+\\w+\\s+COLLATE NOCASE").arg(column),
-                                                   QRegularExpression::CaseInsensitiveOption)
-                                    .match(create)
-                                    .hasMatch();
-            table.columns[column.toLower()] = serverType(c.at(1).toString() + (nocase ? QStringLiteral(" COLLATE NOCASE") : QString()));
+            const bool nocase =
+                QRegularExpression(QStringLiteral("\\b%1\\s+\\w+\\s+COLLATE NOCASE").arg(column),
+                                   QRegularExpression::CaseInsensitiveOption)
+                    .match(create)
+                    .hasMatch();
+            table.columns[column.toLower()] = serverType(
+                c.at(1).toString() + (nocase ? QStringLiteral(" COLLATE NOCASE") : QString()));
             if (c.at(2).toInt() > 0)
                 table.key << column.toLower();
         }
-        const RowSet indexes = rows(db, QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = 'c'"), {name});
+        const RowSet indexes = rows(
+            db,
+            QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = 'c'"),
+            {name});
         for (const QVariantList &i : indexes.rows()) {
             QStringList columns;
-            const RowSet indexColumns = rows(db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {i.at(0)});
+            const RowSet indexColumns =
+                rows(db,
+                     QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                     {i.at(0)});
             for (const QVariantList &c : indexColumns.rows())
                 columns << c.at(0).toString().toLower();
-            table.indexes[i.at(0).toString().toLower()] = (i.at(1).toInt() ? QStringLiteral("unique ") : QString()) + columns.join(QLatin1Char(','));
+            table.indexes[i.at(0).toString().toLower()] =
+                (i.at(1).toInt() ? QStringLiteral("unique ") : QString()) +
+                columns.join(QLatin1Char(','));
         }
     }
 }
@@ -83,20 +99,32 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
         if (name == QLatin1String("tblschemainfo"))
             continue; // ours: the application id and schema version (PRAGMAs on SQLite)
         Table &table = catalogue[name];
-        const RowSet columns = rows(db, QStringLiteral("SELECT column_name, CASE WHEN data_type = 'USER-DEFINED' THEN udt_name ELSE data_type END "
-                                                             "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ?"), {name});
+        const RowSet columns =
+            rows(db,
+                 QStringLiteral("SELECT column_name, CASE WHEN data_type = 'USER-DEFINED' THEN "
+                                "udt_name ELSE data_type END "
+                                "FROM information_schema.columns WHERE table_schema = "
+                                "current_schema() AND table_name = ?"),
+                 {name});
         for (const QVariantList &c : columns.rows())
             table.columns[c.at(0).toString()] = c.at(1).toString();
-        const RowSet indexes = rows(db, QStringLiteral("SELECT i.relname, x.indisunique, x.indisprimary, "
-                                                             "(SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(x.indkey) WITH ORDINALITY k(attnum, n) "
-                                                             " JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum) "
-                                                             "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class r ON r.oid = x.indrelid "
-                                                             "WHERE r.relname = ? AND r.relnamespace = current_schema()::regnamespace"), {name});
+        const RowSet indexes =
+            rows(db,
+                 QStringLiteral(
+                     "SELECT i.relname, x.indisunique, x.indisprimary, "
+                     "(SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(x.indkey) WITH "
+                     "ORDINALITY k(attnum, n) "
+                     " JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum) "
+                     "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class r ON "
+                     "r.oid = x.indrelid "
+                     "WHERE r.relname = ? AND r.relnamespace = current_schema()::regnamespace"),
+                 {name});
         for (const QVariantList &i : indexes.rows()) {
             if (i.at(2).toBool())
                 table.key = i.at(3).toString().split(QLatin1Char(','));
             else
-                table.indexes[i.at(0).toString()] = (i.at(1).toBool() ? QStringLiteral("unique ") : QString()) + i.at(3).toString();
+                table.indexes[i.at(0).toString()] =
+                    (i.at(1).toBool() ? QStringLiteral("unique ") : QString()) + i.at(3).toString();
         }
     }
     return catalogue;
@@ -129,10 +157,12 @@ TEST_F(ServerSchemaTest, BothEnginesHoldTheSameCatalogue)
     QDir().mkpath(folder);
     Catalogue sqlite;
     for (DbFile file : {DbFile::Main, DbFile::Indicator}) {
-        const QString path = folder + (file == DbFile::Main ? QStringLiteral("/main.db") : QStringLiteral("/indicator.db"));
+        const QString path = folder + (file == DbFile::Main ? QStringLiteral("/main.db")
+                                                            : QStringLiteral("/indicator.db"));
         ASSERT_TRUE(Schema::createDatabase(path, file).ok());
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalogue"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalogue"));
             db.setDatabaseName(path);
             ASSERT_TRUE(db.open());
             readSqliteFile(db, sqlite);
@@ -154,7 +184,8 @@ TEST_F(ServerSchemaTest, TheRemoteErrorTableIsTheSameOnBothEngines)
         GTEST_SKIP() << "compares with the PostgreSQL table: runs with the tests on PostgreSQL";
     Catalogue sqlite;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalogue"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("catalogue"));
         db.setDatabaseName(QStringLiteral(":memory:"));
         ASSERT_TRUE(db.open());
         for (const QString &statement : Schema::remoteErrorTableSql(Engine::SQLite))

@@ -33,7 +33,11 @@ TEST_F(TableAccessTest, GenerateIdIsLargestPlusOne)
 
 TEST_F(TableAccessTest, UniqueIdIsTheTimeStampWithoutYear)
 {
-    struct Case { QDateTime at; qint32 id; };
+    struct Case
+    {
+        QDateTime at;
+        qint32 id;
+    };
     const Case cases[] = {{QDateTime(QDate(2026, 3, 5), QTime(9, 7, 2)), 305090702},
                           {QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0)), 101000000},
                           {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)), 1231235959}};
@@ -59,13 +63,17 @@ TEST_F(TableAccessTest, GetTableInfoFiltersAndOrders)
 
 TEST_F(TableAccessTest, GetTableInfoReportsBadNamesAndReturnsAnUnopenedSet)
 {
-    struct Case { QString table, orderBy, where, report; };
+    struct Case
+    {
+        QString table, orderBy, where, report;
+    };
     const Case cases[] = {{"tblNoSuch", "", "", "Invalid Table Name"},
                           {"tblSupplier", "NoColumn", "", "Invalid Column Name"},
                           {"tblSupplier", "Name; DROP TABLE tblUser", "", "Invalid Column Name"},
                           {"tblSupplier", "", "NoColumn = ?", "Invalid Column Name"}};
     for (const Case &c : cases) {
-        RowSet r = GetTableInfo(c.table, c.orderBy, c.where, c.where.isEmpty() ? QVariantList{} : QVariantList{1});
+        RowSet r = GetTableInfo(
+            c.table, c.orderBy, c.where, c.where.isEmpty() ? QVariantList{} : QVariantList{1});
         EXPECT_FALSE(r.isOpen()) << c.table.toStdString();
     }
     ASSERT_EQ(errors().size(), 4);
@@ -78,15 +86,17 @@ TEST_F(TableAccessTest, GetTableInfoReportsBadNamesAndReturnsAnUnopenedSet)
 
 TEST_F(TableAccessTest, LookupListsAndCrews)
 {
-    run(gcnIndicator, "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES "
-                      "(11, 'Ohio', 1), (11, 'Alaska', 1), (11, 'Hidden', 0)");
+    run(gcnIndicator,
+        "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES "
+        "(11, 'Ohio', 1), (11, 'Alaska', 1), (11, 'Hidden', 0)");
     RowSet shown = GetIndicatorInfo(11, false, true);
     ASSERT_EQ(shown.count(), 2);
     EXPECT_EQ(shown.value("ItemName").toString(), "Alaska");
     EXPECT_EQ(GetIndicatorInfo(11, true, false).count(), 3);
     EXPECT_EQ(GetIndicatorInfo(-1, true, false).count(), 0);
 
-    run(gcnIndicator, "INSERT INTO tblCrew (CrewNumber, Description) VALUES (10, 'Ten'), (2, 'Two')");
+    run(gcnIndicator,
+        "INSERT INTO tblCrew (CrewNumber, Description) VALUES (10, 'Ten'), (2, 'Two')");
     RowSet crews = GetCrewInfo();
     ASSERT_EQ(crews.count(), 2);
     EXPECT_EQ(crews.value("CrewNumber").toString(), "2   Two") << "ordered by number, not text";
@@ -94,7 +104,8 @@ TEST_F(TableAccessTest, LookupListsAndCrews)
 
 TEST_F(TableAccessTest, CrewOfAServiceLineByTable)
 {
-    run(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, ServiceUsedID, CrewID) VALUES (5, 9, 3)");
+    run(gcnMain,
+        "INSERT INTO tblWoServiceUsed (NServiceUsedID, ServiceUsedID, CrewID) VALUES (5, 9, 3)");
     run(gcnMain, "INSERT INTO tblWOServiceUsedHistory (ServiceUsedID, CrewID) VALUES (5, 7)");
     EXPECT_EQ(GetCrewIDByService(5, "tblWoserviceUsed"), 3);
     EXPECT_EQ(GetCrewIDByService(5, "tblWOServiceUsedHistory"), 7);
@@ -109,7 +120,8 @@ TEST_F(TableAccessTest, UseTests)
     EXPECT_TRUE(IsRecordUsed("tblEquipment", "SupplierID", "7", "n"));
     EXPECT_FALSE(IsRecordUsed("tblEquipment", "SupplierID", "8", "N"));
     EXPECT_TRUE(IsRecordUsed("tblEmployee", "Lastname", "o'neil", "S"));
-    EXPECT_FALSE(IsRecordUsed("tblEmployee", "Lastname", " O'Neil", "S")) << "values are not trimmed";
+    EXPECT_FALSE(IsRecordUsed("tblEmployee", "Lastname", " O'Neil", "S"))
+        << "values are not trimmed";
     EXPECT_TRUE(errors().isEmpty());
 }
 
@@ -127,7 +139,8 @@ TEST_F(TableAccessTest, DuplicateKeys)
 {
     run(gcnMain, "INSERT INTO tblEmployee (EmployeeID) VALUES ('ABC')");
     run(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (4, 'S')");
-    EXPECT_FALSE(IsDuplicate("tblEmployee", "EmployeeID", " abc ", "ABC", false)) << "unchanged key";
+    EXPECT_FALSE(IsDuplicate("tblEmployee", "EmployeeID", " abc ", "ABC", false))
+        << "unchanged key";
     EXPECT_TRUE(IsDuplicate("tblEmployee", "EmployeeID", "XYZ", "abc ", false));
     EXPECT_FALSE(IsDuplicate("tblEmployee", "EmployeeID", "XYZ", "ABD", false));
     EXPECT_TRUE(IsDuplicate("tblSupplier", "SupplierID", 1, "4", true));
@@ -153,7 +166,8 @@ TEST_F(TableAccessTest, RecordCountsAndCountries)
     EXPECT_EQ(GetRecordCount("tblSupplier", "   "), 2);
     EXPECT_EQ(GetRecordCount("tblSupplier", "Name = ?", {"B"}), 1);
 
-    run(gcnIndicator, "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (1, 'Canada', 1)");
+    run(gcnIndicator,
+        "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (1, 'Canada', 1)");
     EXPECT_TRUE(ChkCountryExist("Canada"));
     EXPECT_FALSE(ChkCountryExist("CANADA"));
     EXPECT_FALSE(ChkCountryExist("Canada' OR '1'='1"));

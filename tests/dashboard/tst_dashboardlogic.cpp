@@ -18,8 +18,9 @@ public:
     {
         DatabaseTest::SetUp();
         Clock::set([] { return kNow; });
-        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES "
-                      "(1, 'A-1', 'Loader'), (2, 'B-2', 'Truck'), (3, 'C-3', NULL)");
+        exec(gcnMain,
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES "
+             "(1, 'A-1', 'Loader'), (2, 'B-2', 'Truck'), (3, 'C-3', NULL)");
     }
     void TearDown() override
     {
@@ -29,14 +30,22 @@ public:
     }
     void service(int id, int unit, const QString &next, int inactive = 0)
     {
-        exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, NextScheduledDate, Inactive) "
-                      "VALUES (?, ?, ?, ?)", {id, unit, next, inactive});
+        exec(gcnMain,
+             "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, NextScheduledDate, Inactive) "
+             "VALUES (?, ?, ?, ?)",
+             {id, unit, next, inactive});
     }
-    void workOrder(int number, int unit, const QVariant &completed = QVariant(), const QVariant &line = QVariant())
+    void workOrder(int number,
+                   int unit,
+                   const QVariant &completed = QVariant(),
+                   const QVariant &line = QVariant())
     {
-        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, CompletedDate) VALUES (?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, CompletedDate) VALUES (?, ?, ?)",
              {number, unit, completed});
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, EquipmentID) VALUES (?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, EquipmentID) VALUES (?, ?, "
+             "?)",
              {number, line, unit});
     }
     QStringList lines()
@@ -45,8 +54,10 @@ public:
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         QStringList out;
         for (const WorkTreeLine &l : r.valueOr({}))
-            out << QStringLiteral("%1|%2|%3").arg(l.text.isNull() ? "<null>" : l.text.toString(),
-                                                  l.workOrderNo.toString(), l.unitNo);
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(l.text.isNull() ? "<null>" : l.text.toString(),
+                            l.workOrderNo.toString(),
+                            l.unitNo);
         out.sort();
         return out;
     }
@@ -113,7 +124,9 @@ TEST_F(WorkTree, LinksOpenTheWorkOrderScreen)
     EXPECT_FALSE(WorkTreeLineOpens(due)) << "no entry installed";
     EXPECT_FALSE(OpenWorkTreeLine(due, kNow.date()));
     SetWorkOrderEntries({[&](const QString &unit) { calls << "print " + unit; },
-                         [&](qint32 number) { calls << QStringLiteral("complete %1").arg(number); }});
+                         [&](qint32 number) {
+                             calls << QStringLiteral("complete %1").arg(number);
+                         }});
     ASSERT_TRUE(OpenWorkTreeLine(due, kNow.date()));
     ASSERT_TRUE(OpenWorkTreeLine(open, kNow.date()));
     EXPECT_EQ(calls, QStringList({"print X - 1", "complete 12"})) << "the unit number whole";

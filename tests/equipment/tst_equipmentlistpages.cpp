@@ -25,7 +25,8 @@ const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 5, 6));
 
 QDate dateOf(const QVariant &v)
 {
-    return v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString(), Qt::ISODate);
+    return v.typeId() == QMetaType::QDate ? v.toDate()
+                                          : QDate::fromString(v.toString(), Qt::ISODate);
 }
 
 // The unit 1 ("A1") with the pages of its services, readings and parts; the dialogs they open
@@ -46,11 +47,15 @@ protected:
             origin = servicesOrigin;
             return true;
         };
-        dialogs.openService = [this](qint32 id) { opened << id; };
+        dialogs.openService = [this](qint32 id) {
+            opened << id;
+        };
         dialogs.addReadings = [this](qint32 unit, const QString &type) {
             proposedType = type;
-            exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                          "VALUES (?, '2026-03-10', 'Hours', 500)", {unit});
+            exec(gcnMain,
+                 "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+                 "VALUES (?, '2026-03-10', 'Hours', 500)",
+                 {unit});
         };
         dialogs.pickParts = [this](QString &parts) {
             offeredParts = parts;
@@ -58,8 +63,12 @@ protected:
             return true;
         };
         installEquipmentListDialogs(dialogs);
-        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (1, 'A1', 'Unit A1')");
-        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (2, 'B2', 'Unit B2')");
+        exec(gcnMain,
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (1, 'A1', 'Unit "
+             "A1')");
+        exec(gcnMain,
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (2, 'B2', 'Unit "
+             "B2')");
     }
     void TearDown() override
     {
@@ -87,23 +96,31 @@ protected:
     }
     static void reading(qint32 unit, const QString &date, const QString &type, int value)
     {
-        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                      "VALUES (?, ?, ?, ?)", {unit, date, type, value});
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+             "VALUES (?, ?, ?, ?)",
+             {unit, date, type, value});
     }
     // A library service; NULL columns stay NULL.
-    static void libraryService(qint64 id, const QVariant &name, const QString &period, const QVariant &interval,
+    static void libraryService(qint64 id,
+                               const QVariant &name,
+                               const QString &period,
+                               const QVariant &interval,
                                const QVariant &note = QStringLiteral("n"))
     {
         exec(gcnMain,
-             "INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, RenewalOn, "
+             "INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, "
+             "RenewalOn, "
              "Mon, Jan, DOM, DOM1, SeparateWo, LaborEstimate, CostEstimate, Note, JobNo) "
              "VALUES (?, ?, 3, 4, ?, ?, 'W', '1', '1', '0', 0, '1', 2.5, 40, ?, ?)",
              {id, name, period, interval, note, id + 100});
     }
     static QStringList attached()
     {
-        return rows(gcnMain, "SELECT ServiceID, Name, Period, EInterval, NextScheduledDate, NextScheduledCount, "
-                             "CrewID, Note, JobNo FROM tblServiceUsed WHERE EquipmentID = 1 ORDER BY ServiceUsedID");
+        return rows(
+            gcnMain,
+            "SELECT ServiceID, Name, Period, EInterval, NextScheduledDate, NextScheduledCount, "
+            "CrewID, Note, JobNo FROM tblServiceUsed WHERE EquipmentID = 1 ORDER BY ServiceUsedID");
     }
 
     QString servicesPicked;
@@ -145,18 +162,21 @@ TEST_F(EquipmentLists, ReadingsAreAddedAndDeletedInsideTheUnitsEdit)
     EXPECT_EQ(count(gcnMain, "tblEquipmentCount", "EquipmentID = 2"), 1);
 
     form->revert();
-    EXPECT_EQ(rows(gcnMain, "SELECT ChangeDate, CountValue FROM tblEquipmentCount WHERE EquipmentID = 1 "
-                            "ORDER BY ChangeDate, CountValue"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT ChangeDate, CountValue FROM tblEquipmentCount WHERE EquipmentID = 1 "
+                   "ORDER BY ChangeDate, CountValue"),
               (QStringList{"2026-03-01|10", "2026-03-01|10", "2026-03-02|20"}));
     EXPECT_EQ(counts->rowCount(), 3);
 }
 
 TEST_F(EquipmentLists, PartsArePickedAndRemovedInsideTheUnitsEdit)
 {
-    exec(gcnMain, "INSERT INTO tblPart (PartID, Description) VALUES ('P''1', 'quoted'), ('P2', 'two'), "
-                  "('P3', 'three'), ('P4', 'four')");
-    exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID, QuantityRequired, Price, SupplierID) "
-                  "VALUES (1, 'P''1', 1, 2, 0)");
+    exec(gcnMain,
+         "INSERT INTO tblPart (PartID, Description) VALUES ('P''1', 'quoted'), ('P2', 'two'), "
+         "('P3', 'three'), ('P4', 'four')");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentPart (EquipmentID, PartID, QuantityRequired, Price, SupplierID) "
+         "VALUES (1, 'P''1', 1, 2, 0)");
     auto form = open();
     showList(form.get(), ::EquipmentLists::Kind::Parts);
     DataGrid *parts = grid(form.get(), "grdPart");
@@ -165,8 +185,9 @@ TEST_F(EquipmentLists, PartsArePickedAndRemovedInsideTheUnitsEdit)
     EXPECT_EQ(offeredParts, "'P''1'");
     ASSERT_EQ(parts->rowCount(), 4);
     screenshot(form.get(), "equipment-parts");
-    EXPECT_EQ(rows(gcnMain, "SELECT PartID, QuantityRequired, Price, SupplierID FROM tblEquipmentPart "
-                            "WHERE PartID = 'P2'"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT PartID, QuantityRequired, Price, SupplierID FROM tblEquipmentPart "
+                   "WHERE PartID = 'P2'"),
               QStringList{"P2|2|7.5|9"});
     for (int r = 0; r < parts->rowCount(); ++r) {
         if (parts->cellValue(r, 0).toString() == "P2") {
@@ -182,12 +203,14 @@ TEST_F(EquipmentLists, PartsArePickedAndRemovedInsideTheUnitsEdit)
     EXPECT_EQ(count(gcnMain, "tblEquipmentPart", "PartID = 'P''1'"), 0);
 
     form->revert();
-    EXPECT_EQ(rows(gcnMain, "SELECT PartID FROM tblEquipmentPart ORDER BY PartID"), QStringList{"P'1"});
+    EXPECT_EQ(rows(gcnMain, "SELECT PartID FROM tblEquipmentPart ORDER BY PartID"),
+              QStringList{"P'1"});
 
     // A selection that cannot be read adds nothing and says why.
     showList(form.get(), ::EquipmentLists::Kind::Parts);
-    partsPicked = "P2" + QString(PartSelection::kFieldSeparator) + "two" + QString(PartSelection::kFieldSeparator)
-                  + "1" + QString(PartSelection::kFieldSeparator) + "0";
+    partsPicked = "P2" + QString(PartSelection::kFieldSeparator) + "two" +
+                  QString(PartSelection::kFieldSeparator) + "1" +
+                  QString(PartSelection::kFieldSeparator) + "0";
     press(form.get(), "cmdAddNewPart");
     EXPECT_TRUE(prompts().texts().last().startsWith("The parts picked could not be read"));
     EXPECT_EQ(count(gcnMain, "tblEquipmentPart"), 1);
@@ -202,41 +225,50 @@ TEST_F(EquipmentLists, AttachingCopiesLibraryServicesAndSeedsTheirMeters)
     libraryService(11, "Hours check", "H", 250);
     libraryService(12, QVariant(), "K", QVariant(), QVariant()); // no name, interval or note
     libraryService(13, "Miles check", "I", 1000);
-    exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) "
-                  "VALUES (10, 'F1', 2, 3.5, 7), (10, NULL, 1, 1, 1), (10, 'F2', NULL, NULL, NULL)");
+    exec(gcnMain,
+         "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) "
+         "VALUES (10, 'F1', 2, 3.5, 7), (10, NULL, 1, 1, 1), (10, 'F2', NULL, NULL, NULL)");
     reading(1, "2026-03-01", "Hours", 100);
     reading(1, "2026-03-05", "Hours", 90);
     // Kilometers: the dialog is closed without a reading. Miles: the user saves 40 under Counts.
     QStringList asked;
     setFirstReadingPrompt([&](qint32 unit, qint32, const QString &name, QString &word) {
         asked << name + "/" + word;
-        EXPECT_FALSE(writeUnderWay()) << "the dialog waits for the user while a write holds the lock";
+        EXPECT_FALSE(writeUnderWay())
+            << "the dialog waits for the user while a write holds the lock";
         if (word != "Miles")
             return false;
-        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                      "VALUES (?, '2026-03-10', 'Counts', 40)", {unit});
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+             "VALUES (?, '2026-03-10', 'Counts', 40)",
+             {unit});
         exec(gcnMain, "UPDATE tblServiceUsed SET Period = 'C' WHERE Name = ?", {name});
         word = "Counts";
         return true;
     });
-    exec(gcnMain, "INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, Period) VALUES (1, 99, 'Held', 'D')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, Period) VALUES (1, 99, 'Held', "
+         "'D')");
     auto form = open();
     showList(form.get(), ::EquipmentLists::Kind::Services);
     servicesPicked = "10, 11, 12, 13";
     press(form.get(), "cmdAddNewService");
     EXPECT_EQ(offeredServices, "99");
     EXPECT_EQ(asked, (QStringList{"/Kilometers", "Miles check/Miles"}));
-    EXPECT_EQ(attached(), (QStringList{"99|Held|D||||||",
-                                       "10|Oil|M|3|2026-03-10||3|n|110",
-                                       "11|Hours check|H|250||340|3|n|111",
-                                       "12||K|||1|3||112",
-                                       "13|Miles check|C|1000||1040|3|n|113"}));
+    EXPECT_EQ(attached(),
+              (QStringList{"99|Held|D||||||",
+                           "10|Oil|M|3|2026-03-10||3|n|110",
+                           "11|Hours check|H|250||340|3|n|111",
+                           "12||K|||1|3||112",
+                           "13|Miles check|C|1000||1040|3|n|113"}));
     EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblServiceUsed WHERE ServiceID = 12"), QVariant());
-    EXPECT_EQ(rows(gcnMain, "SELECT PartID, QuantityRequired, Price, SupplierID FROM tblServiceUsedPart "
-                            "ORDER BY PartID"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT PartID, QuantityRequired, Price, SupplierID FROM tblServiceUsedPart "
+                   "ORDER BY PartID"),
               (QStringList{"F1|2|3.5|7", "F2|0|0|0"}));
-    EXPECT_EQ(rows(gcnMain, "SELECT ChangeDate, CountType, CountValue FROM tblEquipmentCount "
-                            "WHERE CountType <> 'Hours' ORDER BY CountType"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT ChangeDate, CountType, CountValue FROM tblEquipmentCount "
+                   "WHERE CountType <> 'Hours' ORDER BY CountType"),
               (QStringList{"2026-03-10|Counts|40", "2026-03-10|Kilometers|0"}));
     EXPECT_EQ(form->mode(), "B") << "the add ends with Save";
     EXPECT_FALSE(gblnTransaction);
@@ -248,20 +280,25 @@ TEST_F(EquipmentLists, AttachingCopiesLibraryServicesAndSeedsTheirMeters)
 
 TEST_F(EquipmentLists, AttachingFromAnotherUnitKeepsTheLibraryKeyAndSeedsAnew)
 {
-    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, EInterval, "
-                  "NextScheduledDate, NextScheduledCount, Note, JobNo) VALUES "
-                  "(50, 2, 10, 'Oil', 'D', 30, '2027-01-01', NULL, 'o''k', 7), "
-                  "(51, 2, 11, 'Hours', 'H', 100, NULL, 9000, NULL, 8)");
-    exec(gcnMain, "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, Price, SupplierID) "
-                  "VALUES (50, 'F1', 1, 2, 3)");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, "
+         "EInterval, "
+         "NextScheduledDate, NextScheduledCount, Note, JobNo) VALUES "
+         "(50, 2, 10, 'Oil', 'D', 30, '2027-01-01', NULL, 'o''k', 7), "
+         "(51, 2, 11, 'Hours', 'H', 100, NULL, 9000, NULL, 8)");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, Price, "
+         "SupplierID) "
+         "VALUES (50, 'F1', 1, 2, 3)");
     reading(1, "2026-03-01", "Hours", 70);
     auto form = open();
     showList(form.get(), ::EquipmentLists::Kind::Services);
     servicesPicked = "51, 50";
     servicesOrigin = "EL";
     press(form.get(), "cmdAddNewService");
-    EXPECT_EQ(rows(gcnMain, "SELECT ServiceID, Name, NextScheduledDate, NextScheduledCount, Note, JobNo "
-                            "FROM tblServiceUsed WHERE EquipmentID = 1 ORDER BY ServiceUsedID"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT ServiceID, Name, NextScheduledDate, NextScheduledCount, Note, JobNo "
+                   "FROM tblServiceUsed WHERE EquipmentID = 1 ORDER BY ServiceUsedID"),
               (QStringList{"11|Hours||170||8", "10|Oil|2026-03-10||o'k|7"}));
     EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblServiceUsedPart"), QStringList{"2"});
     EXPECT_EQ(count(gcnMain, "tblServiceUsed", "EquipmentID = 2"), 2);
@@ -276,7 +313,8 @@ TEST_F(EquipmentLists, AnAddWithoutAPickStillSavesAndAFailedOneReverts)
     showList(form.get(), ::EquipmentLists::Kind::Services);
     servicesPicked = "";
     press(form.get(), "cmdAddNewService");
-    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"), "Renamed");
+    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"),
+              "Renamed");
     EXPECT_EQ(form->mode(), "B");
 
     form->FrameVisible(0);
@@ -284,17 +322,23 @@ TEST_F(EquipmentLists, AnAddWithoutAPickStillSavesAndAFailedOneReverts)
     showList(form.get(), ::EquipmentLists::Kind::Services);
     servicesPicked = "1, x";
     press(form.get(), "cmdAddNewService");
-    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"), "Renamed");
+    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"),
+              "Renamed");
     EXPECT_EQ(field(form.get(), "txtName")->text(), "Renamed");
     EXPECT_EQ(count(gcnMain, "tblServiceUsed"), 0);
 }
 
 TEST_F(EquipmentLists, RemovingAServiceTakesItsPartsAndRevertBringsThemBack)
 {
-    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
-                  "VALUES (5, 1, 10, 'Oil', 'D')");
-    exec(gcnMain, "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired) VALUES (5, 'F1', 1)");
-    exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID) VALUES (1, 5, 1)");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+         "VALUES (5, 1, 10, 'Oil', 'D')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired) VALUES (5, "
+         "'F1', 1)");
+    exec(gcnMain,
+         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID) VALUES (1, "
+         "5, 1)");
     auto form = open();
     showList(form.get(), ::EquipmentLists::Kind::Services);
     prompts().queueAnswer(Prompter::Answer::No);
@@ -318,14 +362,16 @@ TEST_F(EquipmentLists, RemovingAServiceTakesItsPartsAndRevertBringsThemBack)
 // Opening a service saves a unit being edited first, then reads its services and readings again.
 TEST_F(EquipmentLists, SelectOpensTheServiceAfterSavingTheUnit)
 {
-    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
-                  "VALUES (5, 1, 10, 'Oil', 'D')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+         "VALUES (5, 1, 10, 'Oil', 'D')");
     auto form = open();
     retype(form.get(), "txtName", "Renamed");
     showList(form.get(), ::EquipmentLists::Kind::Services);
     press(form.get(), "cmdSelectService");
     EXPECT_EQ(opened, QList<qint32>{5});
-    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"), "Renamed");
+    EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 1"),
+              "Renamed");
     EXPECT_EQ(form->mode(), "B");
     QTest::keyClick(grid(form.get(), "grdService"), Qt::Key_Return);
     EXPECT_EQ(opened, (QList<qint32>{5, 5}));
@@ -336,62 +382,217 @@ TEST_F(EquipmentLists, SelectOpensTheServiceAfterSavingTheUnit)
 // -> what is stored, what the cell shows and what was said.
 TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
 {
-    exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (1, 10, 'Day'), (2, 20, 'Empty')");
-    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, LaborCost, Inactive, IncludeWoList) "
-                  "VALUES ('E1', 'A', 1, 20, '0', '1'), ('E2', 'B', 1, 30, '0', '1')");
-    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
-                  "VALUES (5, 1, 10, 'Check', 'C')");
+    exec(gcnIndicator,
+         "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (1, 10, 'Day'), (2, 20, "
+         "'Empty')");
+    exec(
+        gcnMain,
+        "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, LaborCost, Inactive, IncludeWoList) "
+        "VALUES ('E1', 'A', 1, 20, '0', '1'), ('E2', 'B', 1, 30, '0', '1')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+         "VALUES (5, 1, 10, 'Check', 'C')");
     reading(1, "2026-03-08", "Counts", 200);
-    const QString dateQuestion =
-        "This service is already assigned to a work order. Changing this date will not remove it from the work "
-        "order.If you are using the \"Reschedule Based on Service Original Scheduled\" changing the date will "
-        "change when the service on the work order will be rescheduled\" Are you sure you want to do this \"Yes\" "
-        "\"No\"";
-    const QString countQuestion =
-        "This service is already assigned to a work order. Changing this Count will not remove it from the work "
-        "order.If you are using the \"Reschedule Based on Service Original Scheduled or Work Order Completion\" "
-        "changing the count will change when the service on the work order will be rescheduled\" Are you sure "
-        "you want to do this \"Yes\" \"No\"";
+    const QString dateQuestion = "This service is already assigned to a work order. Changing this "
+                                 "date will not remove it from the work "
+                                 "order.If you are using the \"Reschedule Based on Service "
+                                 "Original Scheduled\" changing the date will "
+                                 "change when the service on the work order will be rescheduled\" "
+                                 "Are you sure you want to do this \"Yes\" "
+                                 "\"No\"";
+    const QString countQuestion = "This service is already assigned to a work order. Changing this "
+                                  "Count will not remove it from the work "
+                                  "order.If you are using the \"Reschedule Based on Service "
+                                  "Original Scheduled or Work Order Completion\" "
+                                  "changing the count will change when the service on the work "
+                                  "order will be rescheduled\" Are you sure "
+                                  "you want to do this \"Yes\" \"No\"";
     const QString kOld = "2026-01-01";
     const struct
     {
         const char *name;
-        QString date;         // the row's next date at the start ("" none)
-        QVariant crew;        // and its crew, hours
+        QString date;  // the row's next date at the start ("" none)
+        QVariant crew; // and its crew, hours
         QVariant hours;
         bool onWorkOrder;
         const char *column;
         QVariant typed;
         std::optional<Prompter::Answer> answer;
-        QString stored;       // NextScheduledDate|NextScheduledCount|CrewID|LaborEstimate|CostEstimate|EInterval
+        QString
+            stored; // NextScheduledDate|NextScheduledCount|CrewID|LaborEstimate|CostEstimate|EInterval
         QString message;
     } cases[] = {
-        {"count 0", kOld, 1, 2, false, "Next Count", 0, {}, kOld + "|100|1|2|10|50",
+        {"count 0",
+         kOld,
+         1,
+         2,
+         false,
+         "Next Count",
+         0,
+         {},
+         kOld + "|100|1|2|10|50",
          "Count value shouldn't be less then or equal to 0"},
-        {"count emptied", kOld, 1, 2, false, "Next Count", "", {}, kOld + "|100|1|2|10|50",
+        {"count emptied",
+         kOld,
+         1,
+         2,
+         false,
+         "Next Count",
+         "",
+         {},
+         kOld + "|100|1|2|10|50",
          "Count value shouldn't be less then or equal to 0"},
         {"count, date kept", kOld, 1, 2, false, "Next Count", 150, {}, kOld + "|150|1|2|10|50", ""},
-        {"count reached, date of the reading", "", 1, 2, false, "Next Count", 150, {}, "2026-03-08|150|1|2|10|50", ""},
-        {"count not reached, no date", "", 1, 2, false, "Next Count", 500, {}, "|500|1|2|10|50", ""},
-        {"count on a work order, No", kOld, 1, 2, true, "Next Count", 150, Prompter::Answer::No,
-         kOld + "|100|1|2|10|50", countQuestion},
-        {"count on a work order, Yes", kOld, 1, 2, true, "Next Count", 150, Prompter::Answer::Yes,
-         kOld + "|150|1|2|10|50", countQuestion},
-        {"no date, before today", "", 1, 2, false, "Next Schedule", QDate(2026, 3, 9), {}, "|100|1|2|10|50",
+        {"count reached, date of the reading",
+         "",
+         1,
+         2,
+         false,
+         "Next Count",
+         150,
+         {},
+         "2026-03-08|150|1|2|10|50",
+         ""},
+        {"count not reached, no date",
+         "",
+         1,
+         2,
+         false,
+         "Next Count",
+         500,
+         {},
+         "|500|1|2|10|50",
+         ""},
+        {"count on a work order, No",
+         kOld,
+         1,
+         2,
+         true,
+         "Next Count",
+         150,
+         Prompter::Answer::No,
+         kOld + "|100|1|2|10|50",
+         countQuestion},
+        {"count on a work order, Yes",
+         kOld,
+         1,
+         2,
+         true,
+         "Next Count",
+         150,
+         Prompter::Answer::Yes,
+         kOld + "|150|1|2|10|50",
+         countQuestion},
+        {"no date, before today",
+         "",
+         1,
+         2,
+         false,
+         "Next Schedule",
+         QDate(2026, 3, 9),
+         {},
+         "|100|1|2|10|50",
          "Next Schedule Date should be greater than or equal to current date"},
-        {"no date, today", "", 1, 2, false, "Next Schedule", QDate(2026, 3, 10), {}, "2026-03-10|100|1|2|10|50", ""},
-        {"the old date again", kOld, 1, 2, false, "Next Schedule", QDate(2026, 1, 1), {}, kOld + "|100|1|2|10|50",
+        {"no date, today",
+         "",
+         1,
+         2,
+         false,
+         "Next Schedule",
+         QDate(2026, 3, 10),
+         {},
+         "2026-03-10|100|1|2|10|50",
+         ""},
+        {"the old date again",
+         kOld,
+         1,
+         2,
+         false,
+         "Next Schedule",
+         QDate(2026, 1, 1),
+         {},
+         kOld + "|100|1|2|10|50",
          "Next Schedule Date should be greater than old date"},
-        {"date emptied", kOld, 1, 2, false, "Next Schedule", QVariant(), {}, kOld + "|100|1|2|10|50",
+        {"date emptied",
+         kOld,
+         1,
+         2,
+         false,
+         "Next Schedule",
+         QVariant(),
+         {},
+         kOld + "|100|1|2|10|50",
          "Next Schedule Date should be greater than old date"},
-        {"later, still past", kOld, 1, 2, false, "Next Schedule", QDate(2026, 2, 1), {}, "2026-02-01|100|1|2|10|50", ""},
-        {"date on a work order, No", kOld, 1, 2, true, "Next Schedule", QDate(2026, 4, 1), Prompter::Answer::No,
-         kOld + "|100|1|2|10|50", dateQuestion},
-        {"crew prices the hours", kOld, 2, 2, false, "Service Crew", 1, {}, kOld + "|100|1|2|50|50", ""},
-        {"crew without employees", kOld, 1, 2, false, "Service Crew", 2, {}, kOld + "|100|2|2|0|50", ""},
-        {"hours priced at the crew's rate", kOld, 1, 2, false, "Budgeted Hrs", 3, {}, kOld + "|100|1|3|75|50", ""},
-        {"hours without a crew keep the cost", kOld, QVariant(), 2, false, "Budgeted Hrs", 3, {}, kOld + "|100||3|10|50", ""},
-        {"crew without hours keeps the cost", kOld, 2, QVariant(), false, "Service Crew", 1, {}, kOld + "|100|1||10|50", ""},
+        {"later, still past",
+         kOld,
+         1,
+         2,
+         false,
+         "Next Schedule",
+         QDate(2026, 2, 1),
+         {},
+         "2026-02-01|100|1|2|10|50",
+         ""},
+        {"date on a work order, No",
+         kOld,
+         1,
+         2,
+         true,
+         "Next Schedule",
+         QDate(2026, 4, 1),
+         Prompter::Answer::No,
+         kOld + "|100|1|2|10|50",
+         dateQuestion},
+        {"crew prices the hours",
+         kOld,
+         2,
+         2,
+         false,
+         "Service Crew",
+         1,
+         {},
+         kOld + "|100|1|2|50|50",
+         ""},
+        {"crew without employees",
+         kOld,
+         1,
+         2,
+         false,
+         "Service Crew",
+         2,
+         {},
+         kOld + "|100|2|2|0|50",
+         ""},
+        {"hours priced at the crew's rate",
+         kOld,
+         1,
+         2,
+         false,
+         "Budgeted Hrs",
+         3,
+         {},
+         kOld + "|100|1|3|75|50",
+         ""},
+        {"hours without a crew keep the cost",
+         kOld,
+         QVariant(),
+         2,
+         false,
+         "Budgeted Hrs",
+         3,
+         {},
+         kOld + "|100||3|10|50",
+         ""},
+        {"crew without hours keeps the cost",
+         kOld,
+         2,
+         QVariant(),
+         false,
+         "Service Crew",
+         1,
+         {},
+         kOld + "|100|1||10|50",
+         ""},
         {"interval", kOld, 1, 2, false, "Interval", 7, {}, kOld + "|100|1|2|10|7", ""},
         {"labour cost", kOld, 1, 2, false, "Labor Cost", 12.5, {}, kOld + "|100|1|2|12.5|50", ""},
     };
@@ -400,12 +601,15 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         form->revert();
-        exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledDate = ?, NextScheduledCount = 100, CrewID = ?, "
-                      "LaborEstimate = ?, CostEstimate = 10, EInterval = 50 WHERE ServiceUsedID = 5",
+        exec(gcnMain,
+             "UPDATE tblServiceUsed SET NextScheduledDate = ?, NextScheduledCount = 100, CrewID = "
+             "?, "
+             "LaborEstimate = ?, CostEstimate = 10, EInterval = 50 WHERE ServiceUsedID = 5",
              {c.date.isEmpty() ? QVariant() : QVariant(c.date), c.crew, c.hours});
         exec(gcnMain, "DELETE FROM tblWoServiceUsed");
         if (c.onWorkOrder)
-            exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkorderNo, ServiceUsedID) VALUES (1, 5)");
+            exec(gcnMain,
+                 "INSERT INTO tblWoServiceUsed (WorkorderNo, ServiceUsedID) VALUES (1, 5)");
         form->refreshList(::EquipmentLists::Kind::Services);
         if (c.answer)
             prompts().queueAnswer(*c.answer);
@@ -413,19 +617,28 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
         const int col = services->columnIndex(c.column);
         services->setCellValue(0, col, c.typed);
         EXPECT_EQ(form->mode(), "M");
-        const QString stored = rows(gcnMain, "SELECT NextScheduledDate, NextScheduledCount, CrewID, LaborEstimate, "
-                                             "CostEstimate, EInterval FROM tblServiceUsed WHERE ServiceUsedID = 5")
-                                   .value(0);
+        const QString stored =
+            rows(gcnMain,
+                 "SELECT NextScheduledDate, NextScheduledCount, CrewID, LaborEstimate, "
+                 "CostEstimate, EInterval FROM tblServiceUsed WHERE ServiceUsedID = 5")
+                .value(0);
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(prompts().texts().mid(said).join("/"), c.message);
         // The cells show what is stored.
         const QStringList values = stored.split('|');
-        const char *shown[] = {"Next Schedule", "Next Count", "Service Crew", "Budgeted Hrs", "Labor Cost", "Interval"};
+        const char *shown[] = {"Next Schedule",
+                               "Next Count",
+                               "Service Crew",
+                               "Budgeted Hrs",
+                               "Labor Cost",
+                               "Interval"};
         for (int i = 0; i < 6; ++i) {
             const QVariant cell = services->cellValue(0, services->columnIndex(shown[i]));
-            const QString text = cell.typeId() == QMetaType::QDate ? cell.toDate().toString(Qt::ISODate)
-                                                                   : cell.toString();
-            EXPECT_EQ(text.isEmpty() ? 0.0 : text.toDouble(), values[i].isEmpty() ? 0.0 : values[i].toDouble())
+            const QString text = cell.typeId() == QMetaType::QDate
+                                     ? cell.toDate().toString(Qt::ISODate)
+                                     : cell.toString();
+            EXPECT_EQ(text.isEmpty() ? 0.0 : text.toDouble(),
+                      values[i].isEmpty() ? 0.0 : values[i].toDouble())
                 << shown[i];
             if (i == 0) {
                 EXPECT_EQ(text, values[0]);
@@ -442,18 +655,29 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
         const char *period;
         bool count;
         bool date;
-    } kinds[] = {{"D", false, true}, {"W", false, true}, {"M", false, true}, {"Y", false, true},
-                 {"C", true, true},  {"H", true, false}, {"K", true, false}, {"I", true, false}};
+    } kinds[] = {{"D", false, true},
+                 {"W", false, true},
+                 {"M", false, true},
+                 {"Y", false, true},
+                 {"C", true, true},
+                 {"H", true, false},
+                 {"K", true, false},
+                 {"I", true, false}};
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.period);
         form->revert();
-        exec(gcnMain, "UPDATE tblServiceUsed SET Period = ?, NextScheduledDate = NULL, NextScheduledCount = 100 "
-                      "WHERE ServiceUsedID = 5", {k.period});
+        exec(gcnMain,
+             "UPDATE tblServiceUsed SET Period = ?, NextScheduledDate = NULL, NextScheduledCount = "
+             "100 "
+             "WHERE ServiceUsedID = 5",
+             {k.period});
         form->refreshList(::EquipmentLists::Kind::Services);
         services->setCellValue(0, services->columnIndex("Next Count"), 120);
         services->setCellValue(0, services->columnIndex("Next Schedule"), QDate(2026, 5, 1));
-        EXPECT_EQ(rows(gcnMain, "SELECT NextScheduledCount FROM tblServiceUsed").value(0), k.count ? "120" : "100");
-        EXPECT_EQ(dateOf(value(gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed")).isValid(), k.date);
+        EXPECT_EQ(rows(gcnMain, "SELECT NextScheduledCount FROM tblServiceUsed").value(0),
+                  k.count ? "120" : "100");
+        EXPECT_EQ(dateOf(value(gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed")).isValid(),
+                  k.date);
         // The editors open only where the value may change.
         const auto opens = [&](const char *caption, auto *editorType) {
             using Editor = std::remove_pointer_t<decltype(editorType)>;
@@ -475,14 +699,19 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
 // Without the right to modify units the lists change nothing.
 TEST_F(EquipmentLists, WithoutTheModifyRightNothingChanges)
 {
-    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
-                  "VALUES (5, 1, 10, 'Oil', 'D')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+         "VALUES (5, 1, 10, 'Oil', 'D')");
     reading(1, "2026-03-01", "Counts", 10);
     exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID) VALUES (1, 'P1')");
     gUserRights.EqMod = false;
     auto form = open();
-    for (const char *button : {"cmdAddNewService", "cmdRemoveService", "cmdAddCount", "cmdDeleteCount",
-                               "cmdAddNewPart", "cmdRemovePart"})
+    for (const char *button : {"cmdAddNewService",
+                               "cmdRemoveService",
+                               "cmdAddCount",
+                               "cmdDeleteCount",
+                               "cmdAddNewPart",
+                               "cmdRemovePart"})
         EXPECT_FALSE(enabled(form.get(), button)) << button;
     EXPECT_TRUE(enabled(form.get(), "cmdSelectService"));
     DataGrid *services = grid(form.get(), "grdService");

@@ -10,27 +10,27 @@
 #include "equipment/equipmentpicturespage.h"
 #include "equipment/equipmentscreendata.h"
 #include "equipment/frmequipment.h"
-#include "kit/optionaldateedit.h"
 #include "equipment/frmequipmentimage.h"
 #include "equipment/servicehistory.h"
 #include "kit/datagrid.h"
+#include "kit/optionaldateedit.h"
 #include "kit/urlopener.h"
 #include "masterdata/screentestsupport.h"
 #include "records/clsequipmentmanager.h"
 #include "support/testdataroot.h"
 
 #include <QBuffer>
-#include <QTextCursor>
-#include <QTime>
-#include <QLocale>
-#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTime>
 
 #include <functional>
 #include <sys/stat.h>
@@ -51,7 +51,8 @@ protected:
         DatabaseTest::SetUp();
         Clock::set([] { return kNow; });
         gUserRights.setAll(true);
-        setFilePicker([this](const QString &, const QString &, const QString &) { return m_picked; });
+        setFilePicker(
+            [this](const QString &, const QString &, const QString &) { return m_picked; });
         setUrlOpener([this](const QUrl &url) {
             m_opened << url.toLocalFile();
             return true;
@@ -133,14 +134,20 @@ TEST(DepreciationChecks, AreToldInOrderWithTheFieldToFix)
         QString message; // empty: accepted
         QString focus;
     } cases[] = {
-        {{"", "10", "1", "3"}, "Equipment purchase year is empty.First Enter Equipment purchase year.", ""},
+        {{"", "10", "1", "3"},
+         "Equipment purchase year is empty.First Enter Equipment purchase year.",
+         ""},
         {{"2010", " ", "1", "3"}, "Total cost should not be blank.", "txtTotalCost"},
         {{"2010", "10", "", "3"}, "Salvage Value should not be blank.", "txtSalvageValue"},
         {{"2010", ".", "1", "3"}, "Total cost should be numeric.", "txtTotalCost"},
         {{"2010", "1.2.3", "1", "3"}, "Total cost should be numeric.", "txtTotalCost"},
         {{"2010", "10", ".", "3"}, "Salvage Value should be numeric.", "txtSalvageValue"},
-        {{"2010", "10", "10", "3"}, "Salvage Value should be less then the Total Cost.", "txtSalvageValue"},
-        {{"2010", "10", "11", ""}, "Salvage Value should be less then the Total Cost.", "txtSalvageValue"},
+        {{"2010", "10", "10", "3"},
+         "Salvage Value should be less then the Total Cost.",
+         "txtSalvageValue"},
+        {{"2010", "10", "11", ""},
+         "Salvage Value should be less then the Total Cost.",
+         "txtSalvageValue"},
         {{"2010", "10", "1", ""}, "Life of Asset should not be blank.", "txtAssetYears"},
         {{"2010", "100.4", "100.2", "1"}, "", ""},
         {{"2010", "10", "1", "0"}, "", ""},
@@ -162,7 +169,8 @@ TEST(DepreciationTable, IsStraightLineFromTheAcquisitionYearWithUnroundedValues)
     };
     const QList<R> example = table(2010, 10000, 1000, 3);
     ASSERT_EQ(example.size(), 3);
-    const R expected[] = {{2010, 3000, 3000, 7000}, {2011, 3000, 6000, 4000}, {2012, 3000, 9000, 1000}};
+    const R expected[] = {
+        {2010, 3000, 3000, 7000}, {2011, 3000, 6000, 4000}, {2012, 3000, 9000, 1000}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(example[i].endOfYear, expected[i].endOfYear);
         EXPECT_DOUBLE_EQ(example[i].annual, expected[i].annual);
@@ -180,17 +188,20 @@ TEST_F(EquipmentPages, RecalculateReplacesTheTableWholeAndShowsMoney)
 {
     unit(1, "Acquisitiondate, Totalcost, SalvageValue, LifeYears", {"2010-05-01", 10000, 1000, 3});
     unit(2);
-    exec(gcnMain, "INSERT INTO tblEquipmentDepreciation (EquipmentID, EndofYear, AnnualDepreciation, "
-                  "AccumualtedDepreciation, BookValue) VALUES (1, 1999, 1, 1, 1), (2, 1999, 1, 1, 1)");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentDepreciation (EquipmentID, EndofYear, AnnualDepreciation, "
+         "AccumualtedDepreciation, BookValue) VALUES (1, 1999, 1, 1, 1), (2, 1999, 1, 1, 1)");
     auto form = open(1);
-    auto *depreciation = page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation);
+    auto *depreciation =
+        page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation);
     EXPECT_TRUE(enabled(form.get(), "cmdRecalculate"));
     depreciation->cmdRecalculate_Click();
     depreciation->cmdRecalculate_Click(); // twice leaves one table
     EXPECT_EQ(form->mode(), "B") << "Recalculate switches no mode";
     EXPECT_FALSE(gblnTransaction) << "stored at once while browsing";
-    EXPECT_EQ(rows(gcnMain, "SELECT EndofYear, AnnualDepreciation, AccumualtedDepreciation, BookValue "
-                            "FROM tblEquipmentDepreciation WHERE EquipmentID = 1 ORDER BY EndofYear"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT EndofYear, AnnualDepreciation, AccumualtedDepreciation, BookValue "
+                   "FROM tblEquipmentDepreciation WHERE EquipmentID = 1 ORDER BY EndofYear"),
               QStringList({"2010|3000|3000|7000", "2011|3000|6000|4000", "2012|3000|9000|1000"}));
     EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDepreciation", "EquipmentID = 2"), 1);
     auto *grid = child<DataGrid>(form.get(), "grdDepreciation");
@@ -221,20 +232,25 @@ TEST_F(EquipmentPages, RecalculateReplacesTheTableWholeAndShowsMoney)
 TEST_F(EquipmentPages, ARecalculateThatFailsPartWayKeepsTheOldTable)
 {
     unit(1, "Acquisitiondate, Totalcost, SalvageValue, LifeYears", {"2010-05-01", 1000, 0, 5});
-    exec(gcnMain, "INSERT INTO tblEquipmentDepreciation (EquipmentID, EndofYear, AnnualDepreciation, "
-                  "AccumualtedDepreciation, BookValue) VALUES (1, 1999, 1, 1, 1)");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentDepreciation (EquipmentID, EndofYear, AnnualDepreciation, "
+         "AccumualtedDepreciation, BookValue) VALUES (1, 1999, 1, 1, 1)");
     // The third year's row is refused.
     if (testsOnServer()) {
-        exec(gcnMain, "CREATE FUNCTION stop_third() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
-                      "IF NEW.EndofYear = 2012 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END$$");
-        exec(gcnMain, "CREATE TRIGGER stop_third BEFORE INSERT ON tblEquipmentDepreciation "
-                      "FOR EACH ROW EXECUTE FUNCTION stop_third()");
+        exec(gcnMain,
+             "CREATE FUNCTION stop_third() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+             "IF NEW.EndofYear = 2012 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END$$");
+        exec(gcnMain,
+             "CREATE TRIGGER stop_third BEFORE INSERT ON tblEquipmentDepreciation "
+             "FOR EACH ROW EXECUTE FUNCTION stop_third()");
     } else {
-        exec(gcnMain, "CREATE TRIGGER stop_third BEFORE INSERT ON tblEquipmentDepreciation "
-                      "WHEN NEW.EndofYear = 2012 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        exec(gcnMain,
+             "CREATE TRIGGER stop_third BEFORE INSERT ON tblEquipmentDepreciation "
+             "WHEN NEW.EndofYear = 2012 BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
     auto form = open(1);
-    auto *depreciation = page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation);
+    auto *depreciation =
+        page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation);
     for (const bool editing : {false, true}) {
         SCOPED_TRACE(editing ? "inside an edit" : "browsing");
         if (editing) {
@@ -242,7 +258,8 @@ TEST_F(EquipmentPages, ARecalculateThatFailsPartWayKeepsTheOldTable)
         }
         depreciation->cmdRecalculate_Click();
         EXPECT_EQ(errors().size(), editing ? 2 : 1);
-        EXPECT_EQ(rows(gcnMain, "SELECT EndofYear FROM tblEquipmentDepreciation"), QStringList{"1999"});
+        EXPECT_EQ(rows(gcnMain, "SELECT EndofYear FROM tblEquipmentDepreciation"),
+                  QStringList{"1999"});
     }
     EXPECT_TRUE(gblnTransaction) << "the edit stays open";
     form->revert();
@@ -252,16 +269,19 @@ TEST_F(EquipmentPages, WithoutTheModifyRightNothingChanges)
 {
     unit(1, "Acquisitiondate, Totalcost, SalvageValue, LifeYears", {"2010-05-01", 1000, 0, 5});
     exec(gcnMain, "INSERT INTO tblEquipmentImage (EquipmentID, ImageName) VALUES (1, 'a')");
-    exec(gcnMain, "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (1, 'd.txt')");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (1, 'd.txt')");
     gUserRights.EqMod = false;
     auto form = open(1);
-    for (const char *button : {"cmdRecalculate", "cmdAddImage", "cmdRemoveImage", "cmdAddDocument",
-                               "cmdRemoveDocument"})
+    for (const char *button :
+         {"cmdRecalculate", "cmdAddImage", "cmdRemoveImage", "cmdAddDocument", "cmdRemoveDocument"})
         EXPECT_FALSE(enabled(form.get(), button)) << button;
     EXPECT_TRUE(enabled(form.get(), "cmdPreview"));
-    page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation)->cmdRecalculate_Click();
+    page<EquipmentDepreciationPage>(form.get(), EquipmentLists::Kind::Depreciation)
+        ->cmdRecalculate_Click();
     m_picked = file("x.txt", "x");
-    page<EquipmentDocumentsPage>(form.get(), EquipmentLists::Kind::Documents)->cmdAddDocument_Click();
+    page<EquipmentDocumentsPage>(form.get(), EquipmentLists::Kind::Documents)
+        ->cmdAddDocument_Click();
     page<EquipmentPicturesPage>(form.get(), EquipmentLists::Kind::Pictures)->cmdRemoveImage_Click();
     EXPECT_EQ(form->mode(), "B");
     EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDepreciation"), 0);
@@ -307,8 +327,10 @@ TEST_F(EquipmentPages, PicturesAreStoredByteForByteShownAndRefused)
         EXPECT_TRUE(store(file(name, stored[name]), {})) << format;
     }
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        EXPECT_EQ(RecordTest::value(gcnMain, "SELECT ImageData FROM tblEquipmentImage WHERE "
-                                             "EquipmentID = 1 AND ImageName = ?", {it.key()})
+        EXPECT_EQ(RecordTest::value(gcnMain,
+                                    "SELECT ImageData FROM tblEquipmentImage WHERE "
+                                    "EquipmentID = 1 AND ImageName = ?",
+                                    {it.key()})
                       .toByteArray(),
                   it.value())
             << it.key().toStdString();
@@ -325,7 +347,9 @@ TEST_F(EquipmentPages, PicturesAreStoredByteForByteShownAndRefused)
         {root() + "/no such folder/a.png", "a.png", "Invalid path of picture."},
         {"", "a.png", "File Path should not be blank."},
         {file("b.png", pictureFile("png")), " ", "File Name should not be blank."},
-        {file("FRONT.PNG", pictureFile("png")), {}, "File Name already exists. Please Enter Different Name"},
+        {file("FRONT.PNG", pictureFile("png")),
+         {},
+         "File Name already exists. Please Enter Different Name"},
     };
     for (const auto &r : refused) {
         prompts().clear();
@@ -387,7 +411,8 @@ TEST_F(EquipmentPages, ALargePictureIsStoredWhole)
     m_picked = file("big.bmp", big);
     dialog.cmdBrowse_Click();
     ASSERT_TRUE(dialog.SaveImageInEquipment());
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT ImageData FROM tblEquipmentImage").toByteArray(), big);
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT ImageData FROM tblEquipmentImage").toByteArray(),
+              big);
 }
 
 // ---- documents ----------------------------------------------------------------------------
@@ -472,7 +497,8 @@ TEST_F(EquipmentDocumentFiles, ReplaceAndDeleteReachTheFilesOnlyAtSave)
         const QString before = onDisk("Manual.pdf");
         if (QString(c.step).startsWith("replace")) {
             add("MANUAL.PDF", "v2"); // the stored spelling names the file
-            EXPECT_EQ(prompts().texts().last(), "Manual.pdf already exists. Would you like to replace it.");
+            EXPECT_EQ(prompts().texts().last(),
+                      "Manual.pdf already exists. Would you like to replace it.");
         } else {
             documents->cmdRemoveDocument_Click();
         }
@@ -532,7 +558,8 @@ TEST_F(EquipmentDocumentFiles, MissingFilesAndFoldersAreHandled)
     form->save();
     auto second = open(2);
     m_picked = file("same.txt", "two");
-    page<EquipmentDocumentsPage>(second.get(), EquipmentLists::Kind::Documents)->cmdAddDocument_Click();
+    page<EquipmentDocumentsPage>(second.get(), EquipmentLists::Kind::Documents)
+        ->cmdAddDocument_Click();
     second->save();
     EXPECT_EQ(onDisk("same.txt", 1), "one");
     EXPECT_EQ(onDisk("same.txt", 2), "two");
@@ -549,7 +576,8 @@ TEST_F(EquipmentDocumentFiles, AFolderThatCannotBeMadeIsToldAndAddsNoRow)
     blocking.close();
     add("a.txt", "v1");
     ASSERT_EQ(prompts().messages().size(), 1);
-    EXPECT_TRUE(prompts().texts().first().startsWith("The document could not be copied into the folder"));
+    EXPECT_TRUE(
+        prompts().texts().first().startsWith("The document could not be copied into the folder"));
     EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDocument"), 0);
     EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{});
     EXPECT_TRUE(errors().isEmpty());
@@ -768,15 +796,17 @@ class ServiceHistoryStore : public EquipmentPages
 protected:
     static void entry(qint32 workorder, qint32 line, const QString &completed, qint32 unit = 1)
     {
-        exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
-                      "ServiceName, CrewID, CrewNumber, LaborEstimate, CostEstimate, CountValue, "
-                      "CompleteDate, Note) VALUES (?, ?, ?, 'Oil', 0, 0, 1.5, 10, 1200, ?, 'old')",
+        exec(gcnMain,
+             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+             "ServiceName, CrewID, CrewNumber, LaborEstimate, CostEstimate, CountValue, "
+             "CompleteDate, Note) VALUES (?, ?, ?, 'Oil', 0, 0, 1.5, 10, 1200, ?, 'old')",
              {workorder, line, unit, completed});
     }
     static void part(qint32 line, const QString &part, double quantity, double price)
     {
-        exec(gcnMain, "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, QuantityUsed, Price) "
-                      "VALUES (?, ?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, QuantityUsed, Price) "
+             "VALUES (?, ?, ?, ?)",
              {line, part, quantity, price});
     }
     static EquipmentLists::Range march() { return {QDate(2026, 3, 1), QDate(2026, 3, 10)}; }
@@ -812,7 +842,8 @@ TEST_F(ServiceHistoryStore, CorrectionsStoreTheirColumnsOfOneEntry)
     unit(1);
     entry(1, 11, "2026-03-10");
     entry(2, 11, "2026-03-09"); // another entry of the same line number
-    exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (7, 42, 'Night')");
+    exec(gcnIndicator,
+         "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (7, 42, 'Night')");
     using C = ServiceHistory::Column;
     const struct
     {
@@ -830,12 +861,18 @@ TEST_F(ServiceHistoryStore, CorrectionsStoreTheirColumnsOfOneEntry)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
         EXPECT_TRUE(ServiceHistory::UpdateEquipmentServiceHistory({1, 11}, c.column, c.value));
-        EXPECT_EQ(RecordTest::value(gcnMain, "SELECT " + c.sql + " FROM tblWOServiceUsedHistory "
-                                             "WHERE WorkorderNo = 1").toString(), c.stored);
+        EXPECT_EQ(RecordTest::value(gcnMain,
+                                    "SELECT " + c.sql +
+                                        " FROM tblWOServiceUsedHistory "
+                                        "WHERE WorkorderNo = 1")
+                      .toString(),
+                  c.stored);
     }
-    EXPECT_EQ(rows(gcnMain, "SELECT CountValue, CompleteDate, CrewID FROM tblWOServiceUsedHistory "
-                            "WHERE WorkorderNo = 2"),
-              QStringList{"1200|2026-03-09|0"}) << "the other entry keeps its values";
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT CountValue, CompleteDate, CrewID FROM tblWOServiceUsedHistory "
+                   "WHERE WorkorderNo = 2"),
+              QStringList{"1200|2026-03-09|0"})
+        << "the other entry keeps its values";
     EXPECT_TRUE(ServiceHistory::writeNote({1, 11}, "it's done"));
     EXPECT_EQ(ServiceHistory::noteOf({1, 11}), "it's done");
     EXPECT_EQ(ServiceHistory::noteOf({2, 11}), "old");
@@ -854,7 +891,8 @@ TEST_F(ServiceHistoryStore, DeleteTakesTheEntryAndItsPartsTogether)
     EXPECT_EQ(RecordTest::count(gcnMain, "tblWoPartHistory"), 2) << "neither or both";
     TestSql::allow(gcnMain, "keep_entries", "tblWOServiceUsedHistory");
     EXPECT_TRUE(ServiceHistory::DeleteServiceHistoryRecord({1, 11}));
-    EXPECT_EQ(rows(gcnMain, "SELECT ServiceUsedID FROM tblWOServiceUsedHistory"), QStringList{"12"});
+    EXPECT_EQ(rows(gcnMain, "SELECT ServiceUsedID FROM tblWOServiceUsedHistory"),
+              QStringList{"12"});
     EXPECT_EQ(rows(gcnMain, "SELECT ServiceusedID FROM tblWoPartHistory"), QStringList{"12"});
 }
 
@@ -871,13 +909,16 @@ protected:
         unit(1);
         entry(1, 11, "2026-03-10");
         entry(2, 12, "2026-03-05");
-        exec(gcnMain, "UPDATE tblWOServiceUsedHistory SET Note = 'second', StartTime = '14:30' "
-                      "WHERE ServiceUsedID = 12");
+        exec(gcnMain,
+             "UPDATE tblWOServiceUsedHistory SET Note = 'second', StartTime = '14:30' "
+             "WHERE ServiceUsedID = 12");
         part(11, "P1", 3, 10);
         part(11, "P2", 1, 5.5);
-        exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (7, 42, 'Night')");
-        exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, LaborCost, Inactive, "
-                      "IncludeWoList) VALUES ('E1', 'Ann', 7, 20, '0', '1')");
+        exec(gcnIndicator,
+             "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (7, 42, 'Night')");
+        exec(gcnMain,
+             "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, LaborCost, Inactive, "
+             "IncludeWoList) VALUES ('E1', 'Ann', 7, 20, '0', '1')");
     }
     void TearDown() override
     {
@@ -906,7 +947,8 @@ protected:
     }
     void select(qint32 line)
     {
-        const QModelIndex index = grid->model()->index(rowOf(line), grid->columnIndex("Service Name"));
+        const QModelIndex index =
+            grid->model()->index(rowOf(line), grid->columnIndex("Service Name"));
         const QRect place = grid->visualRect(index);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, place.center());
     }
@@ -926,7 +968,8 @@ TEST_F(HistoryTab, ListsTheRangeWithPartCostsPartsAndNote)
     EXPECT_EQ(form->mode(), "B") << "filling the costs starts no edit";
     EXPECT_EQ(cell(12, "StartTime"), QLocale().toString(QTime(14, 30), "hh:mm AP"));
     const int costColumn = grid->columnIndex("Part Cost");
-    EXPECT_EQ(grid->columnPosition(costColumn), grid->columnPosition(grid->columnIndex("Labor Cost")) + 1);
+    EXPECT_EQ(grid->columnPosition(costColumn),
+              grid->columnPosition(grid->columnIndex("Labor Cost")) + 1);
     select(12);
     EXPECT_EQ(child<QPlainTextEdit>(form.get(), "txtNote")->toPlainText(), "second");
     EXPECT_EQ(parts->rowCount(), 0);
@@ -959,9 +1002,21 @@ TEST_F(HistoryTab, CorrectionsAreStoredInTheUnitsEdit)
         QString stored; // of the entry, after the change
         QString shown;  // the changed cell
     } cases[] = {
-        {"Count", 1250, "Changing the count will not effect the schedule", "1250|2026-03-10|0|0|10", "1250"},
-        {"Count", QVariant(), "Changing the count will not effect the schedule", "|2026-03-10|0|0|10", ""},
-        {"Date", QDate(2026, 3, 2), "Changing the date will not adjust the schedule", "1200|2026-03-02|0|0|10", {}},
+        {"Count",
+         1250,
+         "Changing the count will not effect the schedule",
+         "1250|2026-03-10|0|0|10",
+         "1250"},
+        {"Count",
+         QVariant(),
+         "Changing the count will not effect the schedule",
+         "|2026-03-10|0|0|10",
+         ""},
+        {"Date",
+         QDate(2026, 3, 2),
+         "Changing the date will not adjust the schedule",
+         "1200|2026-03-02|0|0|10",
+         {}},
         {"Service Crew", 7, "", "1200|2026-03-10|7|42|30", {}},
         {"Labor Cost", 12.5, "", "1200|2026-03-10|0|0|12.5", {}},
     };
@@ -971,15 +1026,17 @@ TEST_F(HistoryTab, CorrectionsAreStoredInTheUnitsEdit)
         grid->setCellValue(rowOf(11), grid->columnIndex(c.column), c.value);
         EXPECT_EQ(prompts().texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(form->mode(), "M");
-        EXPECT_EQ(rows(gcnMain, "SELECT CountValue, CompleteDate, CrewID, CrewNumber, CostEstimate FROM "
-                                "tblWOServiceUsedHistory WHERE ServiceUsedID = 11"),
+        EXPECT_EQ(rows(gcnMain,
+                       "SELECT CountValue, CompleteDate, CrewID, CrewNumber, CostEstimate FROM "
+                       "tblWOServiceUsedHistory WHERE ServiceUsedID = 11"),
                   QStringList{c.stored});
         if (!c.shown.isNull()) {
             EXPECT_EQ(cell(11, c.column), c.shown);
         }
         form->revert();
-        EXPECT_EQ(rows(gcnMain, "SELECT CountValue, CompleteDate, CrewID, CrewNumber, CostEstimate FROM "
-                                "tblWOServiceUsedHistory WHERE ServiceUsedID = 11"),
+        EXPECT_EQ(rows(gcnMain,
+                       "SELECT CountValue, CompleteDate, CrewID, CrewNumber, CostEstimate FROM "
+                       "tblWOServiceUsedHistory WHERE ServiceUsedID = 11"),
                   QStringList{"1200|2026-03-10|0|0|10"});
     }
     // A value that cannot be stored gives way to the stored one.
@@ -1000,8 +1057,9 @@ TEST_F(HistoryTab, PartCorrectionsUpdateThePartCost)
     parts->setCellValue(p1, qty, 3); // the same value writes nothing
     EXPECT_TRUE(prompts().texts().isEmpty());
     parts->setCellValue(p1, qty, 2);
-    EXPECT_EQ(prompts().texts(), QStringList{"This will not adjust the quantity on hand for the inventory. "
-                                             "You will manually need to adjust this if needed."});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"This will not adjust the quantity on hand for the inventory. "
+                          "You will manually need to adjust this if needed."});
     EXPECT_EQ(cell(11, "Part Cost"), "$25.50");
     parts->setCellValue(p1, price, 12);
     EXPECT_EQ(prompts().texts().size(), 1) << "a price is stored without a message";
@@ -1038,7 +1096,8 @@ TEST_F(HistoryTab, DeleteTakesThePartsAndRevertBringsThemBack)
     select(11);
     prompts().queueAnswer(Prompter::Answer::No);
     history->cmdDeleteHistory_Click();
-    EXPECT_EQ(prompts().messages().last().text, "Are you sure you want to Delete this record? history");
+    EXPECT_EQ(prompts().messages().last().text,
+              "Are you sure you want to Delete this record? history");
     EXPECT_EQ(form->mode(), "M");
     EXPECT_EQ(grid->rowCount(), 2);
     prompts().queueAnswer(Prompter::Answer::Yes);
@@ -1063,10 +1122,13 @@ TEST_F(HistoryTab, DeleteTakesThePartsAndRevertBringsThemBack)
 TEST_F(HistoryTab, TheTimesOpenTheDialogOnlyForAUserWhoMayChange)
 {
     QStringList opened;
-    installHistoryTimeDialog([&](qint32 line, const QString &start, const QString &end, const QString &hours) {
-        opened << QString("%1 %2 %3 %4").arg(line).arg(start, end, hours);
-        exec(gcnMain, "UPDATE tblWOServiceUsedHistory SET Workhrs = '01:00' WHERE ServiceUsedID = ?", {line});
-    });
+    installHistoryTimeDialog(
+        [&](qint32 line, const QString &start, const QString &end, const QString &hours) {
+            opened << QString("%1 %2 %3 %4").arg(line).arg(start, end, hours);
+            exec(gcnMain,
+                 "UPDATE tblWOServiceUsedHistory SET Workhrs = '01:00' WHERE ServiceUsedID = ?",
+                 {line});
+        });
     openUnit();
     history->grdServiceHistory_Click(rowOf(12), grid->columnIndex("Service Name"));
     history->grdServiceHistory_Click(rowOf(12), grid->columnIndex("WorkHrs"));
@@ -1081,6 +1143,5 @@ TEST_F(HistoryTab, TheTimesOpenTheDialogOnlyForAUserWhoMayChange)
     EXPECT_TRUE(child<QPlainTextEdit>(form.get(), "txtNote")->isReadOnly());
     EXPECT_FALSE(enabled(form.get(), "cmdDeleteHistory"));
 }
-
 
 } // namespace

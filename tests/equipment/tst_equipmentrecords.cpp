@@ -71,11 +71,13 @@ protected:
     static QStringList crewHistory()
     {
         return rowsOf("SELECT EquipmentID, CrewNumber, CrewDescription FROM "
-                      "tblEquipmentCrewHistory ORDER BY " + TestSql::insertionOrder());
+                      "tblEquipmentCrewHistory ORDER BY " +
+                      TestSql::insertionOrder());
     }
     static void crew(qint32 id, qint32 number, const QString &description)
     {
-        exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (?, ?, ?)",
+        exec(gcnIndicator,
+             "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (?, ?, ?)",
              {id, number, description});
     }
 };
@@ -136,8 +138,10 @@ TEST_F(EquipmentRecords, EveryFieldRoundTrips)
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(m->currentKey().toString(), key);
     for (auto it = typed.cbegin(); it != typed.cend(); ++it)
-        EXPECT_EQ(m->value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
-    EXPECT_EQ(value(gcnMain, "SELECT StickerNumber FROM tblEquipment").toString(), typed["txtStickerNo"]);
+        EXPECT_EQ(m->value(it.key()).toStdString(), it.value().toStdString())
+            << it.key().toStdString();
+    EXPECT_EQ(value(gcnMain, "SELECT StickerNumber FROM tblEquipment").toString(),
+              typed["txtStickerNo"]);
     EXPECT_EQ(value(gcnMain, "SELECT VehicleOwnedLeased FROM tblEquipment").toInt(), 0);
 }
 
@@ -254,7 +258,8 @@ TEST_F(EquipmentRecords, SaveRefusalsKeepTheEdit)
     } cases[] = {
         {"  ", "x", "Equipment Unit No should not be blank.", "txtUnitNo"},
         {"B", " ", "Equipment Name should not be blank.", "txtName"},
-        {" a1 ", "x",
+        {" a1 ",
+         "x",
          "Unit Number you specified already exists. Please enter a different Unit Number.",
          "txtUnitNo"},
     };
@@ -308,8 +313,9 @@ TEST_F(EquipmentRecords, AListsRowsFollowTheEditTransaction)
     auto m = machine();
     m->RefreshRecordSet(1);
     const auto addReading = [] {
-        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
-                      "CountValue) VALUES (1, '2026-03-01', 'Hours', 10)");
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
+             "CountValue) VALUES (1, '2026-03-01', 'Hours', 10)");
     };
     ASSERT_TRUE(m->enterModify());
     addReading();
@@ -346,20 +352,69 @@ TEST_F(EquipmentRecords, ModesTransactionsAndRights)
         {"browse", true, {}, Action::None, RecordMode::Browse, false, true, true, {}},
         {"edit", true, {}, Action::Edit, RecordMode::Modify, true, true, false, {}},
         {"revert", true, {}, Action::EditThenRevert, RecordMode::Browse, false, true, true, {}},
-        {"browse without modify", true, {true, false, true}, Action::None, RecordMode::Browse,
-         false, false, true, {}},
-        {"edit without modify", true, {true, false, true}, Action::Edit, RecordMode::Browse, false,
-         false, true, {}},
-        {"list without modify", true, {true, false, true}, Action::EnterModify,
-         RecordMode::Browse, false, false, true, {}},
-        {"add without modify", true, {true, false, true}, Action::Add, RecordMode::Add, true,
-         true, false, {}},
-        {"add without add", true, {false, true, true}, Action::Add, RecordMode::Browse, false,
-         true, true, noRights},
-        {"delete without delete", true, {true, true, false}, Action::Delete, RecordMode::Browse,
-         false, true, true, noRights},
-        {"delete while adding", true, {}, Action::AddThenDelete, RecordMode::Add, true, true,
-         false, {}},
+        {"browse without modify",
+         true,
+         {true, false, true},
+         Action::None,
+         RecordMode::Browse,
+         false,
+         false,
+         true,
+         {}},
+        {"edit without modify",
+         true,
+         {true, false, true},
+         Action::Edit,
+         RecordMode::Browse,
+         false,
+         false,
+         true,
+         {}},
+        {"list without modify",
+         true,
+         {true, false, true},
+         Action::EnterModify,
+         RecordMode::Browse,
+         false,
+         false,
+         true,
+         {}},
+        {"add without modify",
+         true,
+         {true, false, true},
+         Action::Add,
+         RecordMode::Add,
+         true,
+         true,
+         false,
+         {}},
+        {"add without add",
+         true,
+         {false, true, true},
+         Action::Add,
+         RecordMode::Browse,
+         false,
+         true,
+         true,
+         noRights},
+        {"delete without delete",
+         true,
+         {true, true, false},
+         Action::Delete,
+         RecordMode::Browse,
+         false,
+         true,
+         true,
+         noRights},
+        {"delete while adding",
+         true,
+         {},
+         Action::AddThenDelete,
+         RecordMode::Add,
+         true,
+         true,
+         false,
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,11 +516,18 @@ TEST(EquipmentTabs, ATabHoldsDataByItsControlsTextsOrItsListsRows)
 {
     // The texts a cleared screen shows.
     const QMap<QString, QString> empty = {
-        {"CboCycle", " "}, {"txtBeginingHub", "0"}, {"txtLeaseInterval", "0"},
-        {"txtWarrantyInterval", "0"}, {"txtTotalCost", "0"}, {"txtSalvageValue", "0"},
-        {"txtAssetYears", "0"}, {"txtLeasePayment", "0.00"}, {"txtAcquisitionCost", ""},
+        {"CboCycle", " "},
+        {"txtBeginingHub", "0"},
+        {"txtLeaseInterval", "0"},
+        {"txtWarrantyInterval", "0"},
+        {"txtTotalCost", "0"},
+        {"txtSalvageValue", "0"},
+        {"txtAssetYears", "0"},
+        {"txtLeasePayment", "0.00"},
+        {"txtAcquisitionCost", ""},
     };
-    const auto holds = [&empty](int tab, const QString &control, const QString &text, int rows = 0) {
+    const auto holds = [&empty](
+                           int tab, const QString &control, const QString &text, int rows = 0) {
         const auto shown = [&](const QString &c) {
             if (c == control)
                 return text;
@@ -489,7 +551,7 @@ TEST(EquipmentTabs, ATabHoldsDataByItsControlsTextsOrItsListsRows)
         {0, "txtName", "Truck", false}, // only the unit number counts
         {3, "rtfNotes", " ", true},     // blanks are text
         {4, "txtUserDefined10", "x", true},
-        {5, "cboEMake", "", true},      // no entry chosen is not the blank entry
+        {5, "cboEMake", "", true}, // no entry chosen is not the blank entry
         {5, "CboCycle", "  ", true},
         {5, "CboCycle", " ", false},
         {6, "txtBeginingHub", "00", false},

@@ -3,11 +3,11 @@
 #include "core/options.h"
 #include "equipment/equipmentscreendata.h"
 #include "equipment/frmequipment.h"
-#include "kit/optionaldateedit.h"
 #include "kit/datagrid.h"
 #include "kit/frmcalender.h"
 #include "kit/helptopics.h"
 #include "kit/keyevents.h"
+#include "kit/optionaldateedit.h"
 #include "masterdata/screentestsupport.h"
 #include "support/testdataroot.h"
 
@@ -61,7 +61,9 @@ protected:
         EXPECT_TRUE(id.ok());
         return id.valueOr(0);
     }
-    static void unit(qint32 id, const QString &unitNo, const QString &columns = {},
+    static void unit(qint32 id,
+                     const QString &unitNo,
+                     const QString &columns = {},
                      const QVariantList &values = {})
     {
         exec(gcnMain,
@@ -83,7 +85,8 @@ protected:
                 ASSERT_TRUE(db.open());
             }
             QSqlDatabase db = QSqlDatabase::database(name, false);
-            EXPECT_TRUE(Sql::execute(db, "INSERT INTO tblEquipment (EquipmentID, UnitNo) VALUES (?, ?)",
+            EXPECT_TRUE(Sql::execute(db,
+                                     "INSERT INTO tblEquipment (EquipmentID, UnitNo) VALUES (?, ?)",
                                      {id, unitNo})
                             .ok());
             db.close();
@@ -97,7 +100,10 @@ protected:
         form->show();
         return form;
     }
-    static QComboBox *combo(QWidget *form, const char *name) { return child<QComboBox>(form, name); }
+    static QComboBox *combo(QWidget *form, const char *name)
+    {
+        return child<QComboBox>(form, name);
+    }
     // Chooses the entry whose id is `id`, as the user would.
     static void choose(QWidget *form, const char *name, const QVariant &id)
     {
@@ -106,7 +112,10 @@ protected:
         ASSERT_GE(index, 0) << name << " lacks " << id.toString().toStdString();
         c->setCurrentIndex(index);
     }
-    static QString shownId(QWidget *form, const char *name) { return combo(form, name)->currentData().toString(); }
+    static QString shownId(QWidget *form, const char *name)
+    {
+        return combo(form, name)->currentData().toString();
+    }
     static QStringList entries(QWidget *form, const char *name)
     {
         QStringList out;
@@ -152,8 +161,9 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
     press(form.get(), "cmdUpdate");
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_FALSE(gblnTransaction);
-    EXPECT_EQ(rows(gcnMain, "SELECT EquipmentID, UnitNo, Acquisitiondate, LeaseOwnedLeased, "
-                            "LeasePayment FROM tblEquipment"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT EquipmentID, UnitNo, Acquisitiondate, LeaseOwnedLeased, "
+                   "LeasePayment FROM tblEquipment"),
               QStringList{"310140506|TRK1|2012-03-05|3|99.5"});
     EXPECT_EQ(child<Kalendo>(form.get(), "datAcquisitionDate")->text(), "03/05/2012");
     EXPECT_EQ(field(form.get(), "txtLeasePayment")->text(), "99.50");
@@ -197,8 +207,9 @@ TEST_F(EquipmentScreen, ListsCascadeAndAReloadKeepsTheChosenItems)
     EXPECT_EQ(entries(form.get(), "cboMake"), QStringList{"  "});
     EXPECT_EQ(entries(form.get(), "cboModel"), QStringList{"  "});
     press(form.get(), "cmdUpdate");
-    EXPECT_EQ(rows(gcnMain, "SELECT EquipmentType, EquipmentMake, EquipmentModel FROM tblEquipment"),
-              QStringList{QString::number(other) + "|0|0"});
+    EXPECT_EQ(
+        rows(gcnMain, "SELECT EquipmentType, EquipmentMake, EquipmentModel FROM tblEquipment"),
+        QStringList{QString::number(other) + "|0|0"});
 }
 
 // Two states of one name are told apart by id, shown and saved; a stored year before the list's
@@ -254,9 +265,11 @@ TEST_F(EquipmentScreen, TheListsShowTheUnitsRowsAndARevertUndoesTheirChanges)
 {
     unit(1, "A1");
     unit(2, "B2");
-    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                  "VALUES (1, '2026-03-01', 'Hours', 10)");
-    exec(gcnMain, "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (2, 'x.pdf')");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (1, '2026-03-01', 'Hours', 10)");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentDocument (EquipmentId, DocumentName) VALUES (2, 'x.pdf')");
     auto form = open("B", 1);
     EquipmentListPage *counts = form->listPage(EquipmentLists::Kind::Counts);
     EXPECT_EQ(counts->rowCount(), 1);
@@ -348,9 +361,10 @@ TEST_F(EquipmentScreen, AnotherPageWhileAddingAsksToSaveFirst)
     form->tabButton(3)->click();
     EXPECT_EQ(form->shownTab(), 0);
     EXPECT_TRUE(form->tabButton(0)->isChecked());
-    EXPECT_EQ(prompts().texts(), QStringList({"Record must be saved. Do you want to save it.",
-                                              "Record must be saved. Do you want to save it.",
-                                              "Equipment Unit No should not be blank."}));
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"Record must be saved. Do you want to save it.",
+                           "Record must be saved. Do you want to save it.",
+                           "Equipment Unit No should not be blank."}));
     retype(form.get(), "txtUnitNo", "N1");
     retype(form.get(), "txtName", "New");
     prompts().queueAnswer(Prompter::Answer::Yes);
@@ -413,8 +427,9 @@ public:
     {
         if (!m_host.enterModify())
             return false;
-        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
-                      "CountValue) VALUES (?, '2026-03-01', 'Hours', 10)",
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
+             "CountValue) VALUES (?, '2026-03-01', 'Hours', 10)",
              {m_host.shownEquipmentID()});
         refresh(m_host.shownEquipmentID());
         return true;
@@ -431,7 +446,8 @@ TEST_F(EquipmentScreen, AListPageWorksInsideTheEditTransaction)
 {
     unit(1, "A1");
     FakeReadingsPage *readings = nullptr;
-    installEquipmentListPages([&readings](EquipmentLists::Kind kind, EquipmentScreenHost &host,
+    installEquipmentListPages([&readings](EquipmentLists::Kind kind,
+                                          EquipmentScreenHost &host,
                                           QWidget *parent) -> std::unique_ptr<EquipmentListPage> {
         if (kind != EquipmentLists::Kind::Counts)
             return nullptr; // the others stay read-only grids
@@ -518,7 +534,9 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
     auto form = open("B", 1);
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentSerialNo) VALUES (3, 'Z9', 'X5')");
+    exec(
+        gcnMain,
+        "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentSerialNo) VALUES (3, 'Z9', 'X5')");
     const auto leave = [&](const char *box) {
         QTest::keyClick(field(form.get(), box), Qt::Key_Tab);
         QCoreApplication::processEvents();
@@ -554,7 +572,8 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
         EXPECT_EQ(field(form.get(), c.box)->text(), c.after) << c.box;
         EXPECT_EQ(field(form.get(), c.box)->hasFocus(), !c.message.isEmpty()) << c.box;
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(field(form.get(), c.box)->selectedText(), c.after) << c.box << ": selected for retyping";
+            EXPECT_EQ(field(form.get(), c.box)->selectedText(), c.after)
+                << c.box << ": selected for retyping";
         }
     }
 
@@ -567,8 +586,9 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
     EXPECT_TRUE(field(form.get(), "txtUnitNo")->hasFocus());
     press(form.get(), "cmdUpdate");
     EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
-    EXPECT_EQ(rows(gcnMain, "SELECT UnitNo, EquipmentSerialNo, LeaseInterval, LifeYears, BeginingHub "
-                            "FROM tblEquipment WHERE EquipmentID = 1"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT UnitNo, EquipmentSerialNo, LeaseInterval, LifeYears, BeginingHub "
+                   "FROM tblEquipment WHERE EquipmentID = 1"),
               QStringList{"A1||0|0|5"});
 }
 
@@ -597,8 +617,10 @@ TEST_F(EquipmentScreen, ARefusedBoxKeepsItsPage)
     const std::string before = state();
     QTest::mouseClick(child<QToolButton>(form.get(), "cmdToolBox_1"), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompts().texts(),
-              QStringList{"Unit Number you specified already exists. Please enter a different Unit Number."});
+    EXPECT_EQ(
+        prompts().texts(),
+        QStringList{
+            "Unit Number you specified already exists. Please enter a different Unit Number."});
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(field(form.get(), "txtUnitNo")->hasFocus());
     EXPECT_EQ(field(form.get(), "txtUnitNo")->selectedText(), "A1");
@@ -637,8 +659,12 @@ TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
     {
         QString text;
         bool accepted;
-    } cases[] = {{"02/31/2012", false}, {"03/  /2012", false}, {"02/03/0314", false},
-                 {"01/01/2100", false}, {Kalendo::mask(), true}, {"02/29/2012", true}};
+    } cases[] = {{"02/31/2012", false},
+                 {"03/  /2012", false},
+                 {"02/03/0314", false},
+                 {"01/01/2100", false},
+                 {Kalendo::mask(), true},
+                 {"02/29/2012", true}};
     QWidget *box = installed->focusProxy();
     QApplication::setActiveWindow(form.get()); // after the calendar
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -649,7 +675,8 @@ TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
         QTest::keyClick(box, Qt::Key_Tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(box->hasFocus(), !c.accepted) << c.text.toStdString();
-        EXPECT_EQ(prompts().texts(), c.accepted ? QStringList{} : QStringList{"Please enter valid date."});
+        EXPECT_EQ(prompts().texts(),
+                  c.accepted ? QStringList{} : QStringList{"Please enter valid date."});
         EXPECT_EQ(installed->text(), c.text);
     }
 }
@@ -772,19 +799,30 @@ TEST_F(EquipmentScreen, TabsShowTheirPageByClickOrShortcut)
         bool deleteEnabled;
         const char *focus; // nullptr: not checked
     } steps[] = {
-        {6, false, true, false, nullptr},       // Vehicle disables Delete
-        {3, true, true, false, "rtfNotes"},     // Notes keeps it as it was
+        {6, false, true, false, nullptr},   // Vehicle disables Delete
+        {3, true, true, false, "rtfNotes"}, // Notes keeps it as it was
         {5, false, true, false, "txtEngineSize"},
         {8, true, true, false, "cboOwnedLeased"},
         {4, false, true, false, "txtUserDefined1"},
-        {0, true, true, true, "txtUnitNo"},     // Equipment enables it again
-        {1, false, false, true, nullptr},       // a list's tab shows the list's Delete
+        {0, true, true, true, "txtUnitNo"}, // Equipment enables it again
+        {1, false, false, true, nullptr},   // a list's tab shows the list's Delete
         {12, true, true, false, nullptr},
         {9, false, false, false, nullptr},
         {0, false, true, true, "txtUnitNo"},
     };
-    const Qt::Key letters[] = {Qt::Key_E, Qt::Key_S, Qt::Key_H, Qt::Key_N, Qt::Key_F, Qt::Key_G, Qt::Key_V,
-                               Qt::Key_P, Qt::Key_B, Qt::Key_C, Qt::Key_I, Qt::Key_O, Qt::Key_D};
+    const Qt::Key letters[] = {Qt::Key_E,
+                               Qt::Key_S,
+                               Qt::Key_H,
+                               Qt::Key_N,
+                               Qt::Key_F,
+                               Qt::Key_G,
+                               Qt::Key_V,
+                               Qt::Key_P,
+                               Qt::Key_B,
+                               Qt::Key_C,
+                               Qt::Key_I,
+                               Qt::Key_O,
+                               Qt::Key_D};
     for (const auto &s : steps) {
         if (s.shortcut) {
             child<QComboBox>(form.get(), "cboCrew")->setFocus(); // a field that uses no Ctrl key
@@ -875,14 +913,16 @@ TEST_F(EquipmentScreen, AShortcutMakesTheFocusedFieldsLeaveCheckFirst)
              retype(form.get(), "txtUnitNo", "T12");
              return field(form.get(), "txtUnitNo");
          },
-         taken, "A1"},
+         taken,
+         "A1"},
         {"a date that is no date",
          [&] {
              QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(4, day->height() / 2));
              QTest::keyClicks(day, "03/14/0314");
              return day;
          },
-         "Please enter valid date.", "03/14/0314"},
+         "Please enter valid date.",
+         "03/14/0314"},
     };
     for (const auto &c : cases) {
         prompts().clear();
@@ -927,7 +967,8 @@ TEST_F(EquipmentScreen, TabCaptionsAreBlueWhereTheTabHoldsData)
 {
     unit(1, "A1");
     unit(2, "B2", "LifeYears, Notes", {5, "x"});
-    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Name) VALUES (1, 1, 'Oil')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Name) VALUES (1, 1, 'Oil')");
     auto form = open("B", 1);
     const auto blue = [&form] {
         QList<int> out;
@@ -981,10 +1022,13 @@ TEST_F(EquipmentScreen, LookupButtonsOpenTheirScreenOnTheChosenItemAndReload)
     const qint64 model = item(make, "FH16");
     const qint64 emake = item(17, "Cummins");
     const qint64 fuel = item(5, "Diesel");
-    unit(1, "A1", "EquipmentType, EquipmentMake, EquipmentModel, EngineMake, VehicleFuelType",
+    unit(1,
+         "A1",
+         "EquipmentType, EquipmentMake, EquipmentModel, EngineMake, VehicleFuelType",
          {type, make, model, emake, fuel});
     exec(gcnIndicator, "INSERT INTO tblSite (SiteID, SiteName) VALUES (3, 'North')");
-    exec(gcnIndicator, "INSERT INTO tblLocation (LocationID, LocationName, Site) VALUES (5, 'Yard', 3)");
+    exec(gcnIndicator,
+         "INSERT INTO tblLocation (LocationID, LocationName, Site) VALUES (5, 'Yard', 3)");
     LookupRecorder screens;
     auto form = open("B", 1);
     choose(form.get(), "cboSite", 3);
@@ -1033,7 +1077,8 @@ TEST_F(EquipmentScreen, LookupButtonsOpenTheirScreenOnTheChosenItemAndReload)
     child<QPushButton>(form.get(), "cmdMake")->click();
     EXPECT_EQ(screens.calls.value(0).subParent, "  ");
     child<QPushButton>(form.get(), "cmdModel")->click();
-    EXPECT_EQ(prompts().texts(), QStringList{"You must first add a new Make before adding a new Model"});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"You must first add a new Make before adding a new Model"});
     EXPECT_EQ(screens.calls.size(), 1);
     choose(form.get(), "cboEMake", 0);
     child<QPushButton>(form.get(), "cmdEModel")->click();
@@ -1044,7 +1089,9 @@ TEST_F(EquipmentScreen, LookupButtonsOpenTheirScreenOnTheChosenItemAndReload)
     EXPECT_EQ(form->mode(), "M");
     EXPECT_FALSE(enabled(form.get(), "cmdSupplier"));
     choose(form.get(), "cboFuelType", fuel);
-    screens.then = [] { item(5, "Bio"); };
+    screens.then = [] {
+        item(5, "Bio");
+    };
     child<QPushButton>(form.get(), "cmdFuelType")->click();
     EXPECT_TRUE(entries(form.get(), "cboFuelType").contains("Bio"));
     EXPECT_TRUE(entries(form.get(), "cboEfuelType").contains("Bio"));
@@ -1189,7 +1236,8 @@ TEST_F(EquipmentHelp, EveryHelpElementOpensItsTopicAndEndsHelpMode)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 119) << "the 112 elements of the fields and pages, six lists, and the screen";
+    EXPECT_EQ(checked, 119)
+        << "the 112 elements of the fields and pages, six lists, and the screen";
     EXPECT_EQ(form->mode(), "B");
 }
 
@@ -1215,8 +1263,9 @@ TEST_F(EquipmentHelp, HelpModeExceptions)
     showTabOf(form.get(), child(form.get(), "txtLicenseNo"));
     startHelp(form.get());
     QTest::mouseClick(field(form.get(), "txtLicenseNo"), Qt::LeftButton);
-    clickBackground(child(form.get(), "fraNotes")->isVisible() ? child(form.get(), "fraNotes")
-                                                                 : child(form.get(), "fraVehicleInfo"));
+    clickBackground(child(form.get(), "fraNotes")->isVisible()
+                        ? child(form.get(), "fraNotes")
+                        : child(form.get(), "fraVehicleInfo"));
     EXPECT_EQ(shownTopic(), 60) << "the Vehicle page's own background";
     startHelp(form.get());
     form->setFocus();

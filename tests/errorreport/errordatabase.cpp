@@ -12,8 +12,7 @@ namespace {
 const QString kConnection = QStringLiteral("testErrorDatabase");
 
 // Runs `work` on a connection of its own to the remote database.
-template<typename Work>
-void onErrorDatabase(const RemoteErrorDatabase &remote, Work work)
+template <typename Work> void onErrorDatabase(const RemoteErrorDatabase &remote, Work work)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(remote.driver, kConnection);
@@ -36,7 +35,12 @@ RemoteErrorDatabase makeErrorDatabase(const QString &sqlitePath, const DatabaseS
 {
     RemoteErrorDatabase remote;
     if (server.isServer()) {
-        remote = {QStringLiteral("QPSQL"), server.host, server.port, server.database, server.user, {},
+        remote = {QStringLiteral("QPSQL"),
+                  server.host,
+                  server.port,
+                  server.database,
+                  server.user,
+                  {},
                   QStringLiteral("connect_timeout=10")};
     } else {
         remote.driver = QStringLiteral("QSQLITE");
@@ -58,9 +62,12 @@ void configureErrorDatabase(const RemoteErrorDatabase &remote)
     const QString key = QLatin1String(ReportSettingKey::ErrorDatabase);
     registry.CreateKey(key);
     const std::pair<const char *, QString> values[] = {
-        {"Driver", remote.driver}, {"Host", remote.host},
+        {"Driver", remote.driver},
+        {"Host", remote.host},
         {"Port", remote.port < 0 ? QString() : QString::number(remote.port)},
-        {"Database", remote.database}, {"User", remote.user}, {"Options", remote.options}};
+        {"Database", remote.database},
+        {"User", remote.user},
+        {"Options", remote.options}};
     for (const auto &[name, value] : values)
         registry.SetValue(key, QLatin1String(name), value);
 }

@@ -16,10 +16,14 @@ namespace {
 const char *modeName(SmtpSink::Mode mode)
 {
     switch (mode) {
-    case SmtpSink::Mode::Accept: return "accept";
-    case SmtpSink::Mode::Reject: return "reject";
-    case SmtpSink::Mode::Silent: return "silent";
-    case SmtpSink::Mode::TlsAuth: return "tls-auth";
+    case SmtpSink::Mode::Accept:
+        return "accept";
+    case SmtpSink::Mode::Reject:
+        return "reject";
+    case SmtpSink::Mode::Silent:
+        return "silent";
+    case SmtpSink::Mode::TlsAuth:
+        return "tls-auth";
     }
     return "accept";
 }
@@ -82,8 +86,9 @@ void SmtpSink::configure(const QString &reportMailbox,
     const MailServer s = server();
     setMailValue("Host", s.host);
     setMailValue("Port", QString::number(s.port));
-    setMailValue("Security", s.security == MailServer::Security::None ? QStringLiteral("none")
-                                                                       : QStringLiteral("starttls"));
+    setMailValue("Security",
+                 s.security == MailServer::Security::None ? QStringLiteral("none")
+                                                          : QStringLiteral("starttls"));
     setMailValue("User", s.user);
     setMailValue("Password", s.password);
     setMailValue("CaFile", s.caFile);
@@ -97,7 +102,8 @@ QList<QJsonObject> SmtpSink::messages() const
 {
     QList<QJsonObject> result;
     const QDir folder(m_folder.path());
-    for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+    for (const QString &name :
+         folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
         QFile file(folder.filePath(name));
         if (file.open(QIODevice::ReadOnly))
             result << QJsonDocument::fromJson(file.readAll()).object();
@@ -129,5 +135,6 @@ int SmtpSink::closedPort()
 QByteArray attachmentData(const QJsonObject &message, int index)
 {
     const QJsonArray list = message.value(QStringLiteral("attachments")).toArray();
-    return QByteArray::fromBase64(list.at(index).toObject().value(QStringLiteral("data")).toString().toLatin1());
+    return QByteArray::fromBase64(
+        list.at(index).toObject().value(QStringLiteral("data")).toString().toLatin1());
 }

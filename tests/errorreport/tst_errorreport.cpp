@@ -2,8 +2,8 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/transaction.h"
-#include "errorreport/errorreport.h"
 #include "errordatabase.h"
+#include "errorreport/errorreport.h"
 #include "support/testdataroot.h"
 
 #include <QFile>
@@ -13,8 +13,11 @@ namespace {
 
 ErrorReport sampleReport()
 {
-    return {QStringLiteral("frmSupplier"), QStringLiteral("SaveRecord"), 3021,
-            QStringLiteral("Either BOF or EOF is True <b>&'x'</b>"), 120};
+    return {QStringLiteral("frmSupplier"),
+            QStringLiteral("SaveRecord"),
+            3021,
+            QStringLiteral("Either BOF or EOF is True <b>&'x'</b>"),
+            120};
 }
 
 ErrorReportContext sampleContext()
@@ -43,48 +46,68 @@ QString logText()
 TEST(ValidateEmail, RefusesWithTheFirstFailingReason)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"a@b.com", "Too short"},           {"   a@b.co   ", "Too short"},
-        {"abcdefgh", "Missing the @"},      {"ab@cd@ef.com", "Too many @"},
-        {"abcd@efgh", "Missing the period"}, {"@abcd.com", "Invalid format"},
-        {"abcd.efg@", "Invalid format"},    {".abc@def.com", "Invalid format"},
-        {"abc@defcom.", "Invalid format"},  {"ab cd@ef.com", "Invalid character"},
-        {"jörg@example.com", "Invalid character"}, {"a+b@example.com", "Invalid character"},
-        {"abcd@ef.g", "Suffix too short"},  {"abcd@efg.info", "Suffix too long"},
+        {"a@b.com", "Too short"},
+        {"   a@b.co   ", "Too short"},
+        {"abcdefgh", "Missing the @"},
+        {"ab@cd@ef.com", "Too many @"},
+        {"abcd@efgh", "Missing the period"},
+        {"@abcd.com", "Invalid format"},
+        {"abcd.efg@", "Invalid format"},
+        {".abc@def.com", "Invalid format"},
+        {"abc@defcom.", "Invalid format"},
+        {"ab cd@ef.com", "Invalid character"},
+        {"jörg@example.com", "Invalid character"},
+        {"a+b@example.com", "Invalid character"},
+        {"abcd@ef.g", "Suffix too short"},
+        {"abcd@efg.info", "Suffix too long"},
         {"abcd@efg.hij.", "Suffix too long"},
-        {"john@doe.com", ""},               {"john@doe.co.uk", ""},
-        {"john_x-y@doe.uk", ""},            {"  john@doe.com  ", ""},
+        {"john@doe.com", ""},
+        {"john@doe.co.uk", ""},
+        {"john_x-y@doe.uk", ""},
+        {"  john@doe.com  ", ""},
     };
     for (const auto &[address, expected] : cases) {
         QString reason = QStringLiteral("left over");
-        EXPECT_EQ(ValidateEmail(QString::fromUtf8(address), reason), QByteArray(expected).isEmpty()) << address;
+        EXPECT_EQ(ValidateEmail(QString::fromUtf8(address), reason), QByteArray(expected).isEmpty())
+            << address;
         EXPECT_EQ(reason, QString::fromUtf8(expected)) << address;
     }
 }
 
 TEST(ErrorReportMail, TheHtmlBodyShowsWhatWasTypedWithoutRunningIt)
 {
-    const QString html = ErrorReportHtml(sampleReport(), QStringLiteral("me@example.com"),
-                                         QStringLiteral("<script>alert(1)</script> \"Tom & Jerry\" ünï"),
-                                         sampleContext());
+    const QString html =
+        ErrorReportHtml(sampleReport(),
+                        QStringLiteral("me@example.com"),
+                        QStringLiteral("<script>alert(1)</script> \"Tom & Jerry\" ünï"),
+                        sampleContext());
     const QString rule(30, QLatin1Char('-'));
-    EXPECT_TRUE(html.startsWith(QStringLiteral(" <Font Color=Red><B>%1Product Information%1</B></Font> ").arg(rule)));
-    EXPECT_TRUE(html.contains(QStringLiteral(" <BR><BR> <B> DBVERSION:- </B>42 <BR><BR> <B> MainApp:- </B>Main")));
-    EXPECT_TRUE(html.contains(QStringLiteral(" <BR><BR> <B> Err No:-  </B>3021 <Br><BR> <B> Description:- </B>"
-                                             "Either BOF or EOF is True &lt;b&gt;&amp;'x'&lt;/b&gt;")));
-    EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt; &quot;Tom &amp; Jerry&quot; ünï")));
+    EXPECT_TRUE(html.startsWith(
+        QStringLiteral(" <Font Color=Red><B>%1Product Information%1</B></Font> ").arg(rule)));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral(" <BR><BR> <B> DBVERSION:- </B>42 <BR><BR> <B> MainApp:- </B>Main")));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral(" <BR><BR> <B> Err No:-  </B>3021 <Br><BR> <B> Description:- </B>"
+                       "Either BOF or EOF is True &lt;b&gt;&amp;'x'&lt;/b&gt;")));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt; &quot;Tom &amp; Jerry&quot; ünï")));
     EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(html.endsWith(QStringLiteral(" <BR><BR> <B> Service Pack/misc:- </B>")));
 
     const QString update = DBUpdateReportHtml(QStringLiteral("a&b@example.com"), sampleContext());
-    EXPECT_TRUE(update.contains(QStringLiteral(" <BR><BR> <B> CLIENTVESION:- </B>7 <BR><BR> <B> User Email:- </B>a&amp;b@example.com")));
+    EXPECT_TRUE(update.contains(QStringLiteral(
+        " <BR><BR> <B> CLIENTVESION:- </B>7 <BR><BR> <B> User Email:- </B>a&amp;b@example.com")));
     EXPECT_FALSE(update.contains(QStringLiteral("Module Name")));
 }
 
 TEST(ErrorReportMail, TheMailtoAddressCarriesTheWholeTextEncoded)
 {
     const QString message = QStringLiteral("Step 1 & step 2 # ? 100% naïve\r\nline two");
-    const QString text = ErrorReportText(sampleReport(), QStringLiteral("me@example.com"), message, sampleContext());
-    EXPECT_TRUE(text.startsWith(QStringLiteral(" App Version:- 1.6.0.9\r\n DBVERSION:- 42\r\n MainApp:-Main Err Date Time:- 3/4/2026 9:05:07 AM\r\n")));
+    const QString text =
+        ErrorReportText(sampleReport(), QStringLiteral("me@example.com"), message, sampleContext());
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral(" App Version:- 1.6.0.9\r\n DBVERSION:- 42\r\n "
+                                       "MainApp:-Main Err Date Time:- 3/4/2026 9:05:07 AM\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n Service Pack/misc:- ")));
 
     const QUrl url = ErrorReportMailto(QStringLiteral("errors@example.org"), text);
@@ -96,7 +119,8 @@ TEST(ErrorReportMail, TheMailtoAddressCarriesTheWholeTextEncoded)
     EXPECT_FALSE(encoded.contains(QStringLiteral("%0D")));
     EXPECT_FALSE(encoded.contains(QLatin1Char(' ')));
     const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("Subject"), QUrl::FullyDecoded), QStringLiteral("Error Report"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("Subject"), QUrl::FullyDecoded),
+              QStringLiteral("Error Report"));
     QString expected = text;
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("Body"), QUrl::FullyDecoded), expected)
@@ -104,17 +128,20 @@ TEST(ErrorReportMail, TheMailtoAddressCarriesTheWholeTextEncoded)
 }
 
 class ErrorReportStoreTest : public DatabaseTest
-{};
+{
+};
 
 TEST_F(ErrorReportStoreTest, AKeptReportIsARowOfTheLocalListThatSurvivesARollback)
 {
-    const QString longMessage = QStringLiteral("It's \"broken\" & ü ") + QString(10000, QLatin1Char('x'));
+    const QString longMessage =
+        QStringLiteral("It's \"broken\" & ü ") + QString(10000, QLatin1Char('x'));
     {
         TransactionScope edit;
         SaveErrorList(sampleReport(), QStringLiteral("o'neil@example.com"), longMessage);
         edit.rollback();
     }
-    const RowSet rows = Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblErrorList")).value();
+    const RowSet rows =
+        Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblErrorList")).value();
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.valueAt(0, "ErrNumber").toInt(), 3021);
     EXPECT_EQ(rows.valueAt(0, "LineNumber").toInt(), 120);
@@ -129,10 +156,13 @@ TEST_F(ErrorReportStoreTest, AKeptReportIsARowOfTheLocalListThatSurvivesARollbac
 TEST_F(ErrorReportStoreTest, WithoutTheConnectionAReportGoesToTheLog)
 {
     gcnIndicator.close();
-    SaveErrorList(sampleReport(), QStringLiteral("me@example.com"), QStringLiteral("first line\nsecond line"));
+    SaveErrorList(sampleReport(),
+                  QStringLiteral("me@example.com"),
+                  QStringLiteral("first line\nsecond line"));
     const QString log = logText();
     EXPECT_TRUE(log.contains(QStringLiteral("frmSupplier (SaveRecord)"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("User Email: me@example.com | User Msg: first line | second line")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("User Email: me@example.com | User Msg: first line | second line")));
     EXPECT_EQ(log.count(QLatin1Char('\n')), 1) << "one line per report";
     EXPECT_TRUE(errors().isEmpty());
 }
@@ -140,17 +170,20 @@ TEST_F(ErrorReportStoreTest, WithoutTheConnectionAReportGoesToTheLog)
 // On PostgreSQL runs the error database is a server database of its own.
 TEST_F(ErrorReportStoreTest, TheRemoteTableGetsOneRowThroughTheConfiguredConnection)
 {
-    configureErrorDatabase(makeErrorDatabase(root() + QStringLiteral("/remote-errors.db"),
-                                             testsOnServer() ? newServerDatabase() : DatabaseSettings{}));
+    configureErrorDatabase(
+        makeErrorDatabase(root() + QStringLiteral("/remote-errors.db"),
+                          testsOnServer() ? newServerDatabase() : DatabaseSettings{}));
     const RemoteErrorDatabase remote = RemoteErrorDatabaseSettings();
     ASSERT_TRUE(remote.isConfigured());
 
     const QString message = QStringLiteral("it's late'); DROP TABLE tblError; -- ü");
-    const Status sent = ErrSend(remote, sampleReport(), QStringLiteral("o'neil@example.com"), message,
-                                sampleContext());
+    const Status sent = ErrSend(
+        remote, sampleReport(), QStringLiteral("o'neil@example.com"), message, sampleContext());
     ASSERT_TRUE(sent.ok()) << sent.error().description.toStdString();
-    const RowSet rows = errorDatabaseRows(remote, QStringLiteral("ErrNumber, ErrDescription, LineNumber, UserMsg, "
-                                                                 "UserEmail, Username, DBversion, Reply, ErrdateTime"));
+    const RowSet rows =
+        errorDatabaseRows(remote,
+                          QStringLiteral("ErrNumber, ErrDescription, LineNumber, UserMsg, "
+                                         "UserEmail, Username, DBversion, Reply, ErrdateTime"));
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.valueAt(0, "ErrNumber").toInt(), 3021);
     EXPECT_EQ(rows.valueAt(0, "ErrDescription").toString(), sampleReport().description);
@@ -168,20 +201,32 @@ TEST_F(ErrorReportStoreTest, AnUnreachableErrorDatabaseFailsWithoutCreatingOne)
     EXPECT_FALSE(RemoteErrorDatabaseSettings().isConfigured()) << "off by default";
     const QString missing = root() + QStringLiteral("/no-such-folder/errors.db");
     const QString notThere = root() + QStringLiteral("/not-there.db");
-    QList<RemoteErrorDatabase> cases = {{QStringLiteral("QSQLITE"), {}, -1, missing, {}, {}, {}},
-                                        {QStringLiteral("QNOSUCHDRIVER"), {}, -1, missing, {}, {}, {}},
-                                        {QStringLiteral("QSQLITE"), {}, -1, notThere, {}, {}, {}}};
+    QList<RemoteErrorDatabase> cases = {
+        {QStringLiteral("QSQLITE"), {}, -1, missing, {}, {}, {}},
+        {QStringLiteral("QNOSUCHDRIVER"), {}, -1, missing, {}, {}, {}},
+        {QStringLiteral("QSQLITE"), {}, -1, notThere, {}, {}, {}}};
     if (testsOnServer()) {
         const DatabaseSettings server = serverSettings();
         // A database that is not there, and one without the table (the program's own).
-        cases.append({QStringLiteral("QPSQL"), server.host, server.port, server.database + QStringLiteral("_none"),
-                      server.user, {}, QStringLiteral("connect_timeout=10")});
-        cases.append({QStringLiteral("QPSQL"), server.host, server.port, server.database, server.user, {},
+        cases.append({QStringLiteral("QPSQL"),
+                      server.host,
+                      server.port,
+                      server.database + QStringLiteral("_none"),
+                      server.user,
+                      {},
+                      QStringLiteral("connect_timeout=10")});
+        cases.append({QStringLiteral("QPSQL"),
+                      server.host,
+                      server.port,
+                      server.database,
+                      server.user,
+                      {},
                       QStringLiteral("connect_timeout=10")});
     }
     for (const RemoteErrorDatabase &remote : cases) {
         const Status sent = ErrSend(remote, sampleReport(), {}, {}, sampleContext());
-        ASSERT_FALSE(sent.ok()) << remote.driver.toStdString() << " " << remote.database.toStdString();
+        ASSERT_FALSE(sent.ok()) << remote.driver.toStdString() << " "
+                                << remote.database.toStdString();
         EXPECT_FALSE(sent.error().description.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(notThere));
@@ -200,7 +245,8 @@ TEST_F(ErrorReportStoreTest, TheTypedAddressIsRememberedApartFromTheCompanyAddre
 }
 
 class ErrorHandlerTest : public DataRootTest
-{};
+{
+};
 
 TEST_F(ErrorHandlerTest, ErrorNumberZeroIsNoError)
 {
@@ -220,7 +266,8 @@ TEST_F(ErrorHandlerTest, AnErrorWhileTheReportWindowIsOpenGoesToTheLogNotToASeco
     setErrorReportWindow([&](const ErrorReport &) {
         ++windows;
         int inner = 5;
-        EXPECT_TRUE(HandleError("frmSendErrorReport", "VailidateFields", inner, "Invalid procedure call"));
+        EXPECT_TRUE(
+            HandleError("frmSendErrorReport", "VailidateFields", inner, "Invalid procedure call"));
     });
     int number = 91;
     EXPECT_TRUE(HandleError("MainForm", "MDIForm_Load", number, "Object variable not set"));
@@ -238,7 +285,8 @@ TEST_F(ErrorHandlerTest, WithoutAWindowTheReportIsLoggedAndTold)
     setErrorReportWindow({});
     int number = 53;
     EXPECT_TRUE(HandleError("Main", "BackupDB", number, "File not found", "", 3));
-    EXPECT_TRUE(logText().contains(QStringLiteral("Main (BackupDB) | Error 53: File not found (line 3)")));
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("Main (BackupDB) | Error 53: File not found (line 3)")));
     ASSERT_EQ(prompts().messages().size(), 1);
     EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::Critical);
 }

@@ -2,11 +2,11 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/registry.h"
+#include "errordatabase.h"
 #include "errorreport/frmmessages.h"
 #include "errorreport/frmsenddbupdate.h"
 #include "errorreport/frmsendemail.h"
 #include "kit/urlopener.h"
-#include "errordatabase.h"
 #include "smtpsink.h"
 #include "support/testdataroot.h"
 
@@ -22,13 +22,16 @@
 
 namespace {
 
-const ErrorReport kReport{QStringLiteral("  frmSupplier "), QStringLiteral(" SaveRecord  "), 3021,
-                          QStringLiteral("  Either BOF or EOF is True  "), 120};
-const QString kTypedMessage = QStringLiteral("I pressed \"Save\" & then <Delete>; naïve café, it's gone. ")
-                              + QString(10000, QLatin1Char('z'));
+const ErrorReport kReport{QStringLiteral("  frmSupplier "),
+                          QStringLiteral(" SaveRecord  "),
+                          3021,
+                          QStringLiteral("  Either BOF or EOF is True  "),
+                          120};
+const QString kTypedMessage =
+    QStringLiteral("I pressed \"Save\" & then <Delete>; naïve café, it's gone. ") +
+    QString(10000, QLatin1Char('z'));
 
-template<typename T>
-T *control(QWidget *window, const char *name)
+template <typename T> T *control(QWidget *window, const char *name)
 {
     T *w = window->findChild<T *>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
@@ -37,7 +40,9 @@ T *control(QWidget *window, const char *name)
 
 int keptRows()
 {
-    return Sql::selectValue(gcnIndicator.db(), QStringLiteral("SELECT count(*) FROM tblErrorList")).value().toInt();
+    return Sql::selectValue(gcnIndicator.db(), QStringLiteral("SELECT count(*) FROM tblErrorList"))
+        .value()
+        .toInt();
 }
 
 void setSetting(const char *key, const char *name, const QString &value)
@@ -73,7 +78,8 @@ protected:
     }
 
     // Types the address and message, presses Send and waits until the window has closed.
-    void sendAndWait(frmSendEmail &window, const QString &address = QStringLiteral("mechanic@fleet.com"))
+    void sendAndWait(frmSendEmail &window,
+                     const QString &address = QStringLiteral("mechanic@fleet.com"))
     {
         QSignalSpy finished(&window, &QDialog::finished);
         fill(window, address);
@@ -114,7 +120,8 @@ TEST_F(ReportWindowTest, ShowsTheErrorAndOffersTheCompanyAddress)
     EXPECT_EQ(control<QPushButton>(&window, "cmdExit")->text(), QStringLiteral("&Return"));
     // Tab runs down the window: the description, then the address, then the buttons.
     QWidget *next = control<QPlainTextEdit>(&window, "txtUserMsg")->nextInFocusChain();
-    while (next != control<QLineEdit>(&window, "txtEmail") && next != control<QPushButton>(&window, "cmdSend"))
+    while (next != control<QLineEdit>(&window, "txtEmail") &&
+           next != control<QPushButton>(&window, "cmdSend"))
         next = next->nextInFocusChain();
     EXPECT_EQ(next, control<QLineEdit>(&window, "txtEmail"));
 }
@@ -151,7 +158,8 @@ TEST_F(ReportWindowTest, ReturnKeepsTheReportOnceAndRemembersTheTypedAddress)
         QTest::mouseClick(control<QPushButton>(&window, "cmdExit"), Qt::LeftButton);
         EXPECT_FALSE(window.isVisible());
     }
-    const RowSet rows = Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblErrorList")).value();
+    const RowSet rows =
+        Sql::select(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblErrorList")).value();
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.valueAt(0, "UserEmail").toString(), QStringLiteral("mechanic@fleet.com"));
     EXPECT_EQ(rows.valueAt(0, "UserMsg").toString(), kTypedMessage);
@@ -189,8 +197,9 @@ TEST_F(ReportWindowTest, SendWritesTheRemoteRowAndMailsTheEscapedReport)
     ASSERT_TRUE(sink.isRunning());
     sink.configure(QStringLiteral("errors@example.org"), QStringLiteral("dev@example.org"));
 
-    const RemoteErrorDatabase remote = makeErrorDatabase(root() + QStringLiteral("/remote.db"),
-                                                         testsOnServer() ? newServerDatabase() : DatabaseSettings{});
+    const RemoteErrorDatabase remote =
+        makeErrorDatabase(root() + QStringLiteral("/remote.db"),
+                          testsOnServer() ? newServerDatabase() : DatabaseSettings{});
     configureErrorDatabase(remote);
 
     frmSendEmail window(kReport);
@@ -198,18 +207,21 @@ TEST_F(ReportWindowTest, SendWritesTheRemoteRowAndMailsTheEscapedReport)
     EXPECT_TRUE(control<QLabel>(&window, "lblDescription2")->text().startsWith("Please send us"));
     sendAndWait(window);
 
-    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Thank You for reporting this error. This goes "
-                                                            "directly to our programmers for diagnosis and repair.")});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QStringLiteral("Thank You for reporting this error. This goes "
+                                         "directly to our programmers for diagnosis and repair.")});
     EXPECT_EQ(keptRows(), 0) << "a mailed report is not kept locally";
     EXPECT_TRUE(m_opened.isEmpty());
     ASSERT_TRUE(sink.waitForMessages(1));
     const QJsonObject mail = sink.messages().first();
     EXPECT_EQ(mail.value("mail_from").toString(), QStringLiteral("mechanic@fleet.com"));
-    EXPECT_EQ(mail.value("rcpt_tos").toVariant().toStringList(),
-              QStringList({QStringLiteral("errors@example.org"), QStringLiteral("dev@example.org")}));
+    EXPECT_EQ(
+        mail.value("rcpt_tos").toVariant().toStringList(),
+        QStringList({QStringLiteral("errors@example.org"), QStringLiteral("dev@example.org")}));
     EXPECT_EQ(mail.value("subject").toString(), QStringLiteral("Error Report"));
     const QString html = mail.value("html").toString();
-    EXPECT_TRUE(html.contains(QStringLiteral(" <BR><BR> <B> User Msg:- </B>") + kTypedMessage.toHtmlEscaped()));
+    EXPECT_TRUE(html.contains(QStringLiteral(" <BR><BR> <B> User Msg:- </B>") +
+                              kTypedMessage.toHtmlEscaped()));
     EXPECT_FALSE(html.contains(QStringLiteral("<Delete>")));
 
     const RowSet rows = errorDatabaseRows(remote, QStringLiteral("UserMsg, ModuleName, Reply"));
@@ -224,7 +236,8 @@ TEST_F(ReportWindowTest, AFailedMailIsKeptAndHandedToTheUsersMailProgram)
     sink.configure();
     setSetting(ReportSettingKey::Mail, "Port", QString::number(SmtpSink::closedPort()));
     setSetting(ReportSettingKey::ErrorDatabase, "Driver", QStringLiteral("QSQLITE"));
-    setSetting(ReportSettingKey::ErrorDatabase, "Database", root() + QStringLiteral("/nowhere/remote.db"));
+    setSetting(
+        ReportSettingKey::ErrorDatabase, "Database", root() + QStringLiteral("/nowhere/remote.db"));
 
     frmSendEmail window(kReport);
     window.show();
@@ -236,10 +249,13 @@ TEST_F(ReportWindowTest, AFailedMailIsKeptAndHandedToTheUsersMailProgram)
     const QUrl mailto = m_opened.first();
     EXPECT_EQ(mailto.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(mailto.path(), QStringLiteral("errors@example.org"));
-    const QString body = QUrlQuery(mailto).queryItemValue(QStringLiteral("Body"), QUrl::FullyDecoded);
-    EXPECT_TRUE(body.contains(QStringLiteral("\n User Msg:- ") + kTypedMessage + QStringLiteral("\n")));
+    const QString body =
+        QUrlQuery(mailto).queryItemValue(QStringLiteral("Body"), QUrl::FullyDecoded);
+    EXPECT_TRUE(
+        body.contains(QStringLiteral("\n User Msg:- ") + kTypedMessage + QStringLiteral("\n")));
     EXPECT_TRUE(QString::fromLatin1(mailto.toEncoded())
-                    .contains(QStringLiteral("%0A%20User%20Msg%3A-%20I%20pressed%20%22Save%22%20%26%20then")));
+                    .contains(QStringLiteral(
+                        "%0A%20User%20Msg%3A-%20I%20pressed%20%22Save%22%20%26%20then")));
 }
 
 TEST_F(ReportWindowTest, WithoutAMailServerTheReportIsKeptWithAClearMessage)
@@ -247,15 +263,19 @@ TEST_F(ReportWindowTest, WithoutAMailServerTheReportIsKeptWithAClearMessage)
     frmSendEmail window(kReport);
     window.show();
     // Said first, in the window, before the address is asked for.
-    EXPECT_TRUE(control<QLabel>(&window, "lblDescription2")->text().startsWith("Mail is not set up on this computer"))
+    EXPECT_TRUE(control<QLabel>(&window, "lblDescription2")
+                    ->text()
+                    .startsWith("Mail is not set up on this computer"))
         << control<QLabel>(&window, "lblDescription2")->text().toStdString();
-    EXPECT_TRUE(control<QLabel>(&window, "lblDescription2")->text().contains("kept in the error list"));
+    EXPECT_TRUE(
+        control<QLabel>(&window, "lblDescription2")->text().contains("kept in the error list"));
     sendAndWait(window);
     EXPECT_EQ(keptRows(), 1);
     EXPECT_TRUE(m_opened.isEmpty());
     EXPECT_EQ(prompts().texts(),
-              QStringList{QStringLiteral("No mail server is set up for error reports. The report has been "
-                                         "kept in the error list.")});
+              QStringList{
+                  QStringLiteral("No mail server is set up for error reports. The report has been "
+                                 "kept in the error list.")});
 }
 
 TEST_F(ReportWindowTest, OnASlowServerTheWindowStaysResponsiveAndClosesKeepingTheReport)
@@ -309,27 +329,33 @@ TEST_F(ReportWindowTest, TheUpdateRequestMailsTheChangeScriptAndStaysOpen)
     frmSendDBUpdate window;
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Send Database Update Error Report"));
-    EXPECT_EQ(control<QLineEdit>(&window, "txtEmail")->text(), QStringLiteral("mechanic@fleet.com"));
+    EXPECT_EQ(control<QLineEdit>(&window, "txtEmail")->text(),
+              QStringLiteral("mechanic@fleet.com"));
     EXPECT_FALSE(control<QLabel>(&window, "lblExporting")->isVisible());
     control<QLineEdit>(&window, "txtEmail")->setText(QStringLiteral("other@fleet.com"));
     QTest::mouseClick(control<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
-    for (const char *step : {"lblCheckData", "Image1", "lblGenerating_XML", "Image2", "lblExporting"})
+    for (const char *step :
+         {"lblCheckData", "Image1", "lblGenerating_XML", "Image2", "lblExporting"})
         EXPECT_TRUE(control<QWidget>(&window, step)->isVisible()) << step;
     ASSERT_TRUE(sink.waitForMessages(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(&window, "lblDone")->isVisible(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return control<QLabel>(&window, "lblDone")->isVisible(); }, 30000));
 
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(control<QPushButton>(&window, "cmdSend")->isEnabled());
     EXPECT_TRUE(control<QWidget>(&window, "Image3")->isVisible());
     EXPECT_EQ(prompts().texts().size(), 1);
     const QJsonObject mail = sink.messages().first();
-    EXPECT_EQ(mail.value("rcpt_tos").toVariant().toStringList(), QStringList{QStringLiteral("update@example.org")});
-    EXPECT_TRUE(mail.value("html").toString().contains(QStringLiteral(" <BR><BR> <B> CLIENTVESION:- </B>3.1")));
+    EXPECT_EQ(mail.value("rcpt_tos").toVariant().toStringList(),
+              QStringList{QStringLiteral("update@example.org")});
+    EXPECT_TRUE(mail.value("html").toString().contains(
+        QStringLiteral(" <BR><BR> <B> CLIENTVESION:- </B>3.1")));
     ASSERT_EQ(mail.value("attachments").toArray().size(), 1);
     EXPECT_EQ(attachmentData(mail), QByteArray("SQLite format 3\0script", 22));
 
     window.close();
-    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("mechanic@fleet.com")) << "this window never changes it";
+    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("mechanic@fleet.com"))
+        << "this window never changes it";
     EXPECT_EQ(GetOption(OptionKey::CompanyEmail, false), QStringLiteral("office@fleet.com"));
 }
 
@@ -342,12 +368,15 @@ TEST_F(ReportWindowTest, AFailedUpdateRequestLetsTheUserSendAgain)
     window.show();
     control<QLineEdit>(&window, "txtEmail")->setText(QStringLiteral("mechanic@fleet.info"));
     QTest::mouseClick(control<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
-    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Please enter a valid email Address, so that we can get back to you.")});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QStringLiteral(
+                  "Please enter a valid email Address, so that we can get back to you.")});
     prompts().clear();
     control<QLineEdit>(&window, "txtEmail")->setText(QStringLiteral("mechanic@fleet.com"));
     QTest::mouseClick(control<QPushButton>(&window, "cmdSend"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts().messages().isEmpty(); }, 30000));
-    EXPECT_TRUE(prompts().texts().first().startsWith(QStringLiteral("The report could not be sent.")));
+    EXPECT_TRUE(
+        prompts().texts().first().startsWith(QStringLiteral("The report could not be sent.")));
     EXPECT_TRUE(control<QPushButton>(&window, "cmdSend")->isEnabled());
     EXPECT_FALSE(control<QLabel>(&window, "lblDone")->isVisible());
     EXPECT_TRUE(window.isVisible());
@@ -357,7 +386,8 @@ TEST_F(ReportWindowTest, AFailedUpdateRequestLetsTheUserSendAgain)
 TEST(UpdateWait, SaysWhatItWaitsFor)
 {
     frmMessages window;
-    EXPECT_EQ(window.findChild<QLabel *>("lblMsg")->text(),
-              QStringLiteral("Checking for Harvenlode update. Please wait this might take some time."));
+    EXPECT_EQ(
+        window.findChild<QLabel *>("lblMsg")->text(),
+        QStringLiteral("Checking for Harvenlode update. Please wait this might take some time."));
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
 }

@@ -43,20 +43,26 @@ TEST(SmtpMailer, DeliversTheHtmlBodyAndTheAttachmentToEveryRecipient)
 
     MailMessage message = reportMessage();
     message.cc = {{QStringLiteral("dev@example.org"), {}}};
-    message.htmlBody = QStringLiteral("<B> User Msg:- </B>naïve café ") + QString(10000, QLatin1Char('x'));
+    message.htmlBody =
+        QStringLiteral("<B> User Msg:- </B>naïve café ") + QString(10000, QLatin1Char('x'));
     message.attachmentPath = attachment;
     QList<int> progress;
-    const QString why = SendMail(sink.server(), message, [&](int p) { progress << p; return true; });
+    const QString why = SendMail(sink.server(), message, [&](int p) {
+        progress << p;
+        return true;
+    });
     ASSERT_EQ(why, QString());
     ASSERT_TRUE(sink.waitForMessages(1));
 
     const QJsonObject got = sink.messages().first();
     EXPECT_EQ(got.value("mail_from").toString(), QStringLiteral("me@example.com"));
-    EXPECT_EQ(got.value("rcpt_tos").toVariant().toStringList(),
-              QStringList({QStringLiteral("errors@example.org"), QStringLiteral("dev@example.org")}));
+    EXPECT_EQ(
+        got.value("rcpt_tos").toVariant().toStringList(),
+        QStringList({QStringLiteral("errors@example.org"), QStringLiteral("dev@example.org")}));
     EXPECT_EQ(got.value("subject").toString(), QStringLiteral("Error Report"));
     EXPECT_EQ(got.value("from").toString(), QStringLiteral("User--- <me@example.com>"));
-    EXPECT_EQ(got.value("to").toString(), QStringLiteral("Harvenlode--Administrator <errors@example.org>"));
+    EXPECT_EQ(got.value("to").toString(),
+              QStringLiteral("Harvenlode--Administrator <errors@example.org>"));
     EXPECT_EQ(got.value("html").toString(), message.htmlBody);
     EXPECT_EQ(got.value("attachments").toArray().first().toObject().value("filename").toString(),
               QStringLiteral("DBChanges.db"));
@@ -108,7 +114,8 @@ TEST(SmtpMailer, FailuresAreExplainedAndNothingIsDelivered)
 
 TEST(SmtpMailer, TheLoginTravelsOnlyOverAVerifiedEncryptedConnection)
 {
-    SmtpSink sink(SmtpSink::Mode::TlsAuth, QStringLiteral("reporter"), QStringLiteral("s3cret word"));
+    SmtpSink sink(
+        SmtpSink::Mode::TlsAuth, QStringLiteral("reporter"), QStringLiteral("s3cret word"));
     ASSERT_TRUE(sink.isRunning());
 
     MailServer wrongPassword = sink.server();
@@ -131,8 +138,9 @@ TEST(MailSender, ReportsOnTheReceiversThreadAndCanBeStoppedOnASlowServer)
     MailSender sender;
     QObject receiver;
     QList<bool> onMainThread;
-    QObject::connect(&sender, &MailSender::Progress, &receiver,
-                     [&] { onMainThread << (QThread::currentThread() == receiver.thread()); });
+    QObject::connect(&sender, &MailSender::Progress, &receiver, [&] {
+        onMainThread << (QThread::currentThread() == receiver.thread());
+    });
     QSignalSpy done(&sender, &MailSender::SendSuccesful);
     bool beforeRan = false;
     sender.send(sink.server(), reportMessage(), [&] { beforeRan = true; });

@@ -17,27 +17,36 @@ protected:
     }
     qint64 category(const QString &name)
     {
-        auto id = Sql::insert(gcnIndicator.db(),
-                              "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (10, ?, 1)",
-                              {name});
+        auto id =
+            Sql::insert(gcnIndicator.db(),
+                        "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (10, ?, 1)",
+                        {name});
         EXPECT_TRUE(id.ok());
         return id.valueOr(0);
     }
-    void unit(qint64 id, const QString &unitNo, const QString &name, qint64 crewId = 0,
+    void unit(qint64 id,
+              const QString &unitNo,
+              const QString &name,
+              qint64 crewId = 0,
               const QString &inactive = QStringLiteral("0"))
     {
-        RecordTest::exec(gcnMain,
-                         "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, Inactive) "
-                         "VALUES (?, ?, ?, ?, ?)",
-                         {id, unitNo, name, crewId, inactive});
+        RecordTest::exec(
+            gcnMain,
+            "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, Inactive) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {id, unitNo, name, crewId, inactive});
     }
-    void part(const QString &id, const QString &description, qint64 categoryId, int inactive,
+    void part(const QString &id,
+              const QString &description,
+              qint64 categoryId,
+              int inactive,
               double price = 0)
     {
-        RecordTest::exec(gcnMain,
-                         "INSERT INTO tblPart (PartID, Description, PartCategoryID, Inactive, Price) "
-                         "VALUES (?, ?, ?, ?, ?)",
-                         {id, description, categoryId, inactive, price});
+        RecordTest::exec(
+            gcnMain,
+            "INSERT INTO tblPart (PartID, Description, PartCategoryID, Inactive, Price) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {id, description, categoryId, inactive, price});
     }
     QStringList column(const RowSet &rows, const QString &name)
     {

@@ -1,7 +1,7 @@
+#include "finderfixture.h"
 #include "finders/crewassignment.h"
 #include "finders/picklist.h"
 #include "finders/quickfind.h"
-#include "finderfixture.h"
 
 using RecordTest::count;
 using RecordTest::exec;
@@ -26,7 +26,7 @@ TEST(QuickFindSearch, WholeValuesAndPrefixes)
         {"Unit No", "a%", false, -1},
         {"Price", "12", true, 1},
         {"Price", "12.50", true, 0},
-        {"Price", "abc", true, -1},   // not a number: nothing, silently
+        {"Price", "abc", true, -1}, // not a number: nothing, silently
         {"Price", "", false, -1},
         {"No Such", "1", false, -1},
     };
@@ -43,14 +43,24 @@ TEST(QuickFindSearch, KeysTakenByFieldType)
         const char *box;
         bool taken;
     } cases[] = {
-        {'5', "INT", "", true},       {'a', "INT", "", false},    {'.', "INT", "1", false},
-        {'-', "INT", "", true},       {'-', "INT", "1", false},   {'\b', "INT", "1", true},
-        {'.', "DECIMAL", "", false},  {'.', "DECIMAL", "1", true}, {'.', "DECIMAL", "1.5", false},
-        {'-', "DECIMAL", "", true},   {'-', "DECIMAL", "2", false}, {'x', "VARCHAR", "", true},
-        {'\'', "VARCHAR", "a", true}, {'x', "decimal", "", false},
+        {'5', "INT", "", true},
+        {'a', "INT", "", false},
+        {'.', "INT", "1", false},
+        {'-', "INT", "", true},
+        {'-', "INT", "1", false},
+        {'\b', "INT", "1", true},
+        {'.', "DECIMAL", "", false},
+        {'.', "DECIMAL", "1", true},
+        {'.', "DECIMAL", "1.5", false},
+        {'-', "DECIMAL", "", true},
+        {'-', "DECIMAL", "2", false},
+        {'x', "VARCHAR", "", true},
+        {'\'', "VARCHAR", "a", true},
+        {'x', "decimal", "", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(AcceptSearchKey(c.key, c.type, c.box), c.taken) << c.key << " " << c.type << " '" << c.box << "'";
+        EXPECT_EQ(AcceptSearchKey(c.key, c.type, c.box), c.taken)
+            << c.key << " " << c.type << " '" << c.box << "'";
 }
 
 TEST_F(FinderTest, EveryOfferedFieldIsAColumnOfItsList)
@@ -62,7 +72,8 @@ TEST_F(FinderTest, EveryOfferedFieldIsAColumnOfItsList)
         ASSERT_TRUE(fields.ok());
         ASSERT_FALSE(fields.value().isEmpty()) << table;
         for (const SearchField &f : fields.value())
-            EXPECT_GE(rows.value().columnIndex(f.fieldDesc), 0) << table << ": " << f.fieldDesc.toStdString();
+            EXPECT_GE(rows.value().columnIndex(f.fieldDesc), 0)
+                << table << ": " << f.fieldDesc.toStdString();
         EXPECT_EQ(rows.value().columnIndex(quickFindProfile(table)->keyColumn), 0) << table;
     }
 }
@@ -90,7 +101,8 @@ TEST_F(FinderTest, UnitListsHonourInactiveExclusionAndCrewText)
         auto rows = LoadRows(QuickFindQuery("tblEquipment", c.showInactive, c.excluded));
         if (!rows.ok() && testsOnServer()) {
             // PostgreSQL refuses a text where the key is a number: still a value, never SQL.
-            EXPECT_TRUE(rows.error().description.contains("22P02")) << rows.error().description.toStdString();
+            EXPECT_TRUE(rows.error().description.contains("22P02"))
+                << rows.error().description.toStdString();
             continue;
         }
         ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
@@ -98,7 +110,8 @@ TEST_F(FinderTest, UnitListsHonourInactiveExclusionAndCrewText)
     }
     auto all = LoadRows(QuickFindQuery("tblEquipment", true)).value();
     EXPECT_EQ(all.valueAt(1, "Assigned to").toString(), "7   North");
-    EXPECT_TRUE(all.valueAt(2, "Assigned to").isNull()) << "a crew without a description stays Null";
+    EXPECT_TRUE(all.valueAt(2, "Assigned to").isNull())
+        << "a crew without a description stays Null";
     EXPECT_EQ(all.valueAt(0, "Assigned to").toString(), "");
 }
 
@@ -124,7 +137,8 @@ TEST_F(FinderTest, PartListsByCategoryAndInactive)
     for (const Case &c : cases) {
         auto rows = LoadRows(PartQuickFindQuery(c.showInactive, c.category));
         ASSERT_TRUE(rows.ok());
-        EXPECT_EQ(column(rows.value(), "Part Number"), c.parts) << c.showInactive << " " << c.category;
+        EXPECT_EQ(column(rows.value(), "Part Number"), c.parts)
+            << c.showInactive << " " << c.category;
     }
     EXPECT_EQ(column(LoadRows(QuickFindQuery("tblPart", true)).value(), "Part Number"),
               QStringList({"P1", "P2", "P3"}));
@@ -135,9 +149,15 @@ TEST_F(FinderTest, PickListLeavesOutTheCallersValuesAsValues)
     crew(3, "Day");
     crew(1, "Night");
     crew(2, "Weekend");
-    PickListRequest request{"SELECT CrewNumber AS \"Crew\", Description FROM tblCrew ORDER BY CrewNumber",
-                            "Crew", {2, QStringLiteral("1) OR (1=1")}, "Crew Number/Description",
-                            "Crew", "Int", "Description", "Varchar"};
+    PickListRequest request{
+        "SELECT CrewNumber AS \"Crew\", Description FROM tblCrew ORDER BY CrewNumber",
+        "Crew",
+        {2, QStringLiteral("1) OR (1=1")},
+        "Crew Number/Description",
+        "Crew",
+        "Int",
+        "Description",
+        "Varchar"};
     auto loaded = LoadPickList(request);
     ASSERT_TRUE(loaded.ok());
     EXPECT_FALSE(loaded.value().filterFailed);
@@ -150,7 +170,9 @@ TEST_F(FinderTest, PickListLeavesOutTheCallersValuesAsValues)
     EXPECT_EQ(column(loaded.value().rows, "Crew"), QStringList({"1", "2", "3"}));
 
     const RowSet &rows = loaded.value().rows;
-    auto valueAt = [&](int r, const QString &c) { return rows.valueAt(r, c); };
+    auto valueAt = [&](int r, const QString &c) {
+        return rows.valueAt(r, c);
+    };
     EXPECT_EQ(FindPickRow(rows.count(), valueAt, request, "3"), 2) << "the crew number first";
     EXPECT_EQ(FindPickRow(rows.count(), valueAt, request, "we"), 1) << "then the description";
     EXPECT_EQ(FindPickRow(rows.count(), valueAt, request, "x"), -1);
@@ -180,7 +202,8 @@ TEST(PickList, TickedValuesInListOrderBehindTheTypeGate)
         request.firstType = c.type;
         const PickResult result = PickedValues(c.ticked, request);
         EXPECT_EQ(result.joined, c.joined) << c.type;
-        EXPECT_EQ(result.values, c.joined.isEmpty() && !c.ticked.isEmpty() ? QStringList() : c.ticked);
+        EXPECT_EQ(result.values,
+                  c.joined.isEmpty() && !c.ticked.isEmpty() ? QStringList() : c.ticked);
     }
 }
 
@@ -190,13 +213,20 @@ TEST_F(FinderTest, CrewAssignmentWritesHistoryAndUnitTogether)
     unit(10, "U-10", "Loader");
     EXPECT_TRUE(LoadUnitCrew(10).value().crewText == "  ");
     ASSERT_TRUE(AssignCrew(10, spaced));
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT CrewID FROM tblEquipment WHERE EquipmentID = 10").toLongLong(), spaced);
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT CrewNumber || '|' || CrewDescription FROM tblEquipmentCrewHistory").toString(),
-              "4|Big   Yard") << "the description whole, not cut at three blanks";
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT CrewID FROM tblEquipment WHERE EquipmentID = 10")
+                  .toLongLong(),
+              spaced);
+    EXPECT_EQ(
+        RecordTest::value(
+            gcnMain, "SELECT CrewNumber || '|' || CrewDescription FROM tblEquipmentCrewHistory")
+            .toString(),
+        "4|Big   Yard")
+        << "the description whole, not cut at three blanks";
     EXPECT_EQ(LoadUnitCrew(10).value().crewText, "4   Big   Yard");
 
     ASSERT_TRUE(AssignCrew(10, 0));
-    EXPECT_EQ(count(gcnMain, "tblEquipmentCrewHistory", "CrewNumber = '' AND CrewDescription = ''"), 1);
+    EXPECT_EQ(count(gcnMain, "tblEquipmentCrewHistory", "CrewNumber = '' AND CrewDescription = ''"),
+              1);
 
     // A crew that is gone, and a unit that is gone: nothing written.
     EXPECT_FALSE(AssignCrew(10, 999));

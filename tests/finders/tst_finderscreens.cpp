@@ -100,7 +100,8 @@ TEST_F(FinderScreens, ShowInactiveIsKeptPerMachine)
     EXPECT_FALSE(box->isChecked());
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_EQ(GetOption(OptionKey::EquipmentInactive, true), "1");
-    EXPECT_EQ(listed(form.get(), "grdDisplay", "Unit No"), QStringList({"100", "12", "123", "TR-9"}));
+    EXPECT_EQ(listed(form.get(), "grdDisplay", "Unit No"),
+              QStringList({"100", "12", "123", "TR-9"}));
     form->reject();
 
     auto again = units("3");
@@ -140,7 +141,8 @@ TEST_F(FinderScreens, MissingFieldRowsAndAnEmptyListFindNothingQuietly)
     frmQuickFind form;
     form.ShowQuickFindMain({"tblSupplier", "Supplier Name", "Name", {}, false, "7"});
     form.show();
-    EXPECT_EQ(prompts().texts(), QStringList({"One of lookup item has been deleted\nmanually from database"}));
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"One of lookup item has been deleted\nmanually from database"}));
     EXPECT_FALSE(enabled(&form, "cmdSelect")) << "no suppliers";
     for (const char *typed : {"O'Brien", "12", "x%_*"}) {
         retype(&form, "txtSearchText", typed);
@@ -189,8 +191,15 @@ TEST_F(FinderScreens, PickListReturnsTickedRowsInListOrder)
 {
     crew(3, "Day");
     crew(1, "Night");
-    PickListRequest request{"SELECT CrewNumber AS \"Crew\", Description FROM tblCrew ORDER BY CrewNumber",
-                            "Crew", {}, "Crew Number/Description", "Crew", "Int", "Description", "Varchar"};
+    PickListRequest request{
+        "SELECT CrewNumber AS \"Crew\", Description FROM tblCrew ORDER BY CrewNumber",
+        "Crew",
+        {},
+        "Crew Number/Description",
+        "Crew",
+        "Int",
+        "Description",
+        "Varchar"};
     frmItemList list(request, false);
     list.show();
     auto *grid = child<DataGrid>(&list, "grdlist");
@@ -238,7 +247,9 @@ TEST_F(FinderScreens, CrewDialogWritesOnlyAChosenNewCrew)
     crews->setCurrentIndex(crews->findText("7   North"));
     press(&dialog, "cmdUpdate");
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT CrewID FROM tblEquipment WHERE EquipmentID = 2").toLongLong(), m_north);
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT CrewID FROM tblEquipment WHERE EquipmentID = 2")
+                  .toLongLong(),
+              m_north);
 
     frmAssignCrew same;
     ASSERT_TRUE(same.Load(1));
@@ -247,7 +258,8 @@ TEST_F(FinderScreens, CrewDialogWritesOnlyAChosenNewCrew)
     list->setCurrentIndex(list->findText("7   North"));
     press(&same, "cmdUpdate");
     EXPECT_FALSE(same.isVisible());
-    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentCrewHistory"), 1) << "the same crew writes nothing";
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentCrewHistory"), 1)
+        << "the same crew writes nothing";
 
     frmAssignCrew missing;
     EXPECT_FALSE(missing.Load(42));

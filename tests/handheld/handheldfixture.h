@@ -37,47 +37,68 @@ protected:
 
     static qint32 crew(int number, const QString &description)
     {
-        return qint32(insert(gcnIndicator, "INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)",
+        return qint32(insert(gcnIndicator,
+                             "INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)",
                              {number, description}));
     }
-    static void unit(qint64 id, const QString &unitNo, const QString &name, const QVariant &crewId,
-                     const QVariant &barCode = {}, const char *inactive = "0")
+    static void unit(qint64 id,
+                     const QString &unitNo,
+                     const QString &name,
+                     const QVariant &crewId,
+                     const QVariant &barCode = {},
+                     const char *inactive = "0")
     {
         exec(gcnMain,
-             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, Bar_Code, Inactive) "
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, Bar_Code, "
+             "Inactive) "
              "VALUES (?, ?, ?, ?, ?, ?)",
              {id, unitNo, name, crewId, barCode, inactive});
     }
-    static void part(const QString &id, const QString &description, double quantity, double price,
+    static void part(const QString &id,
+                     const QString &description,
+                     double quantity,
+                     double price,
                      const QVariant &barCode = {})
     {
-        exec(gcnMain, "INSERT INTO tblPart (PartID, Description, Quantity, Price, Bar_Code) VALUES (?, ?, ?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblPart (PartID, Description, Quantity, Price, Bar_Code) VALUES (?, ?, "
+             "?, ?, ?)",
              {id, description, quantity, price, barCode});
     }
     // A meter (or calendar) service attached to a unit.
     static qint64 attached(qint64 unitId, const char *period, const QVariant &labour = {})
     {
         return insert(gcnMain,
-                      "INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, Period, EInterval, LaborEstimate) "
+                      "INSERT INTO tblServiceUsed (EquipmentID, ServiceID, Name, Period, "
+                      "EInterval, LaborEstimate) "
                       "VALUES (?, 1, 'Oil', ?, 100, ?)",
                       {unitId, period, labour});
     }
     static qint64 workOrder(qint64 unitId, bool complete = false)
     {
-        return insert(gcnMain, "INSERT INTO tblWorkorder (EquipmentID, Complete) VALUES (?, ?)",
+        return insert(gcnMain,
+                      "INSERT INTO tblWorkorder (EquipmentID, Complete) VALUES (?, ?)",
                       {unitId, complete ? 1 : 0});
     }
-    static qint64 line(qint64 workOrderNo, qint64 unitId, const char *period, qint64 serviceUsedId = 0,
-                       bool completed = false, const QVariant &note = {})
+    static qint64 line(qint64 workOrderNo,
+                       qint64 unitId,
+                       const char *period,
+                       qint64 serviceUsedId = 0,
+                       bool completed = false,
+                       const QVariant &note = {})
     {
-        return insert(gcnMain,
-                      "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, Name, "
-                      "Period, Completed, Note, StartTime) VALUES (?, ?, 5, ?, 'Grease', ?, ?, ?, '08:00')",
-                      {workOrderNo, serviceUsedId, unitId, period, completed ? 1 : 0, note});
+        return insert(
+            gcnMain,
+            "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
+            "Name, "
+            "Period, Completed, Note, StartTime) VALUES (?, ?, 5, ?, 'Grease', ?, ?, ?, '08:00')",
+            {workOrderNo, serviceUsedId, unitId, period, completed ? 1 : 0, note});
     }
     static void reading(qint64 unitId, const char *word, qint64 value, const char *date)
     {
-        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES (?, ?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) "
+             "VALUES (?, ?, ?, ?)",
              {unitId, word, value, date});
     }
 };

@@ -85,9 +85,12 @@ protected:
         unit(1003, "U3", "Old", north, QVariant(), "1");
         part("P'1", "Filter & seal", 12.5, 3.25, "PB");
         part("P2", "Belt", 3, 0);
-        exec(gcnMain, "INSERT INTO tblServices (ServiceID, Name, Period, EInterval) VALUES (5, 'Grease', 'M', 1)");
-        exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) "
-                      "VALUES (5, 'P2', 2, NULL, 44)");
+        exec(gcnMain,
+             "INSERT INTO tblServices (ServiceID, Name, Period, EInterval) VALUES (5, 'Grease', "
+             "'M', 1)");
+        exec(gcnMain,
+             "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) "
+             "VALUES (5, 'P2', 2, NULL, 44)");
         const qint64 meter = attached(1001, "H", 1.5);
         attached(1001, "C"); // stands on no line: the unit's readings are due
         const qint64 open = workOrder(1001);
@@ -95,9 +98,14 @@ protected:
         line(open, 1001, "D", 0, true, "done");
         const qint64 closed = workOrder(1002, true);
         line(closed, 1002, "D");
-        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price, Used, QuantityUsed) "
-                      "VALUES (?, 'P2', 2, 1.5, 1, 0.25)", {openLine});
-        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired) VALUES (?, 'GONE', 1)",
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price, Used, "
+             "QuantityUsed) "
+             "VALUES (?, 'P2', 2, 1.5, 1, 0.25)",
+             {openLine});
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired) VALUES (?, "
+             "'GONE', 1)",
              {openLine});
         reading(1001, "Hours", 90, "2024-05-01");
         reading(1001, "Hours", 120, "2024-06-01");
@@ -141,8 +149,9 @@ TEST_F(HandheldExportTest, WritesTheSectionsInOrderWithTheirAttributes)
     fleet();
     ASSERT_EQ(HandheldExport::exportFile().outcome, HandheldExport::Outcome::Written);
     const auto sections = readBack(HandheldExport::exportPath());
-    EXPECT_EQ(sectionNames(sections), "tblEquipment,tblCrew,tblEquipmentCount,tblWorkorder,tblServiceUsed,"
-                                      "tblServiceUsedPart,tblPart,tblService,tblServicePart");
+    EXPECT_EQ(sectionNames(sections),
+              "tblEquipment,tblCrew,tblEquipmentCount,tblWorkorder,tblServiceUsed,"
+              "tblServiceUsedPart,tblPart,tblService,tblServicePart");
     const QString north = text("SELECT CrewID FROM tblCrew");
     const struct
     {
@@ -150,22 +159,44 @@ TEST_F(HandheldExportTest, WritesTheSectionsInOrderWithTheirAttributes)
         int record;
         QString attributes;
     } expected[] = {
-        {"tblEquipment", 0, "EquipmentID=1001|UnitNo=U1|EquipmentName=Dump <truck> & \"co\"|CrewID=" + north
-                                + "|Equip_BarCode=BC-1|LastCrewID=" + north},
-        {"tblEquipment", 1, "EquipmentID=1002|UnitNo=U2|EquipmentName=Loader second line|CrewID=|Equip_BarCode=|LastCrewID="},
+        {"tblEquipment",
+         0,
+         "EquipmentID=1001|UnitNo=U1|EquipmentName=Dump <truck> & \"co\"|CrewID=" + north +
+             "|Equip_BarCode=BC-1|LastCrewID=" + north},
+        {"tblEquipment",
+         1,
+         "EquipmentID=1002|UnitNo=U2|EquipmentName=Loader second "
+         "line|CrewID=|Equip_BarCode=|LastCrewID="},
         {"tblCrew", 0, "CrewID=" + north + "|CrewNumber=7|Description=North & \"East\""},
         // The latest Hours day, its highest value; the Counts reading is as old and due too.
-        {"tblEquipmentCount", 0, "EquipmentID=1001|ChangeDate=01/01/2024|CountType=Counts|LastCount=7|CurrentCount=0"},
-        {"tblEquipmentCount", 1, "EquipmentID=1001|ChangeDate=06/01/2024|CountType=Hours|LastCount=120|CurrentCount=0"},
-        {"tblWorkorder", 0, QString("WorkorderNo=%1|EquipmentID=1001|Complete=N|CompletedDate=").arg(m_openWorkOrder)},
-        {"tblServiceUsed", 0, QString("ServiceUsedID=%1|EquipmentID=1001|ServiceID=5|Name=Grease|WorkOrderNo=%2|"
-                                      "Completed=N|StartTime=08:00|EndTime=|Notes=|Mhrs=1.5|Period=H|CrewID=|JobNO=|"
-                                      "LastReading=120")
-                                  .arg(m_openLine)
-                                  .arg(m_openWorkOrder)},
-        {"tblServiceUsedPart", 0, QString("ServiceUsedID=%1|PartID=P2|QtyReq=2|Price=1.5|Used=True|QtyUsed=0.25").arg(m_openLine)},
-        {"tblPart", 0, "PartID=P'1|Description=Filter & seal|QtyOnHand=12.5|Part_BarCode=PB|QtyReceived=0|Price=3.25"},
-        {"tblService", 0, "ServiceID=5|Name=Grease|CrewID=0|CostCenterID=0|Period=M|CostEstimate=0|Mhr=0|Note=|JobNo=0"},
+        {"tblEquipmentCount",
+         0,
+         "EquipmentID=1001|ChangeDate=01/01/2024|CountType=Counts|LastCount=7|CurrentCount=0"},
+        {"tblEquipmentCount",
+         1,
+         "EquipmentID=1001|ChangeDate=06/01/2024|CountType=Hours|LastCount=120|CurrentCount=0"},
+        {"tblWorkorder",
+         0,
+         QString("WorkorderNo=%1|EquipmentID=1001|Complete=N|CompletedDate=").arg(m_openWorkOrder)},
+        {"tblServiceUsed",
+         0,
+         QString("ServiceUsedID=%1|EquipmentID=1001|ServiceID=5|Name=Grease|WorkOrderNo=%2|"
+                 "Completed=N|StartTime=08:00|EndTime=|Notes=|Mhrs=1.5|Period=H|CrewID=|JobNO=|"
+                 "LastReading=120")
+             .arg(m_openLine)
+             .arg(m_openWorkOrder)},
+        {"tblServiceUsedPart",
+         0,
+         QString("ServiceUsedID=%1|PartID=P2|QtyReq=2|Price=1.5|Used=True|QtyUsed=0.25")
+             .arg(m_openLine)},
+        {"tblPart",
+         0,
+         "PartID=P'1|Description=Filter & "
+         "seal|QtyOnHand=12.5|Part_BarCode=PB|QtyReceived=0|Price=3.25"},
+        {"tblService",
+         0,
+         "ServiceID=5|Name=Grease|CrewID=0|CostCenterID=0|Period=M|CostEstimate=0|Mhr=0|Note=|"
+         "JobNo=0"},
         // The supplier of the row stands under QtyUsed.
         {"tblServicePart", 0, "PartID=P2|ServiceUsedID=5|QtyReq=2|Price=0|QtyUsed=44"},
     };
@@ -175,8 +206,8 @@ TEST_F(HandheldExportTest, WritesTheSectionsInOrderWithTheirAttributes)
         ASSERT_GT(s->records.size(), e.record) << e.section;
         EXPECT_EQ(attributeText(s->records.at(e.record)), e.attributes) << e.section;
     }
-    EXPECT_EQ(section(sections, "tblEquipment")->records.size(), 3);     // the inactive unit too
-    EXPECT_EQ(section(sections, "tblServiceUsed")->records.size(), 1);   // only the open line
+    EXPECT_EQ(section(sections, "tblEquipment")->records.size(), 3);       // the inactive unit too
+    EXPECT_EQ(section(sections, "tblServiceUsed")->records.size(), 1);     // only the open line
     EXPECT_EQ(section(sections, "tblServiceUsedPart")->records.size(), 1); // its part must exist
 }
 

@@ -29,14 +29,34 @@ QString rec(const char *kind, const QStringList &fields)
 
 QString doc(const QStringList &records)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Data>\n  " + records.join("\n  ") + "\n</Data>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Data>\n  " + records.join("\n  ") +
+           "\n</Data>\n";
 }
 
-QStringList service(const QString &id, const QString &workOrder, const QString &name = "Grease",
+QStringList service(const QString &id,
+                    const QString &workOrder,
+                    const QString &name = "Grease",
                     const QString &note = "ok")
 {
-    return {id, "1001", "5", workOrder, name, "True", "0", "08:00", "09:30", note, "1.5", "H", "",
-            "01:30", "3", "20", "0", "", "06/20/2024"};
+    return {id,
+            "1001",
+            "5",
+            workOrder,
+            name,
+            "True",
+            "0",
+            "08:00",
+            "09:30",
+            note,
+            "1.5",
+            "H",
+            "",
+            "01:30",
+            "3",
+            "20",
+            "0",
+            "",
+            "06/20/2024"};
 }
 
 class HandheldImportTest : public HandheldTest
@@ -59,18 +79,21 @@ protected:
     }
     static void put(const QString &name, const QString &content) { put(name, content.toUtf8()); }
     static void ready() { put(kReadyMarker, QByteArray()); }
-    static QStringList files()
-    {
-        return QDir(folder()).entryList(QDir::Files, QDir::Name);
-    }
+    static QStringList files() { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
     // Back to the state of SetUp between the cases of one test; returns the number of error
     // reports so far, so that a case reads only its own.
     qsizetype reset()
     {
         for (const QString &name : files())
             QFile::remove(QDir(folder()).filePath(name));
-        for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed", "tblEquipmentCrewHistory",
-                                  "tblEquipmentScan", "tblEquipmentCount", "tblHandheldImport", "tblServiceUsed"})
+        for (const char *table : {"tblWorkorder",
+                                  "tblWoServiceUsed",
+                                  "tblWoPartUsed",
+                                  "tblEquipmentCrewHistory",
+                                  "tblEquipmentScan",
+                                  "tblEquipmentCount",
+                                  "tblHandheldImport",
+                                  "tblServiceUsed"})
             exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
         exec(gcnMain, "UPDATE tblPart SET Quantity = 10, Bar_Code = NULL, RowVersion = 0");
         exec(gcnMain, "UPDATE tblEquipment SET CrewID = NULL, RowVersion = 0");
@@ -79,7 +102,10 @@ protected:
     }
     QString newErrors(qsizetype before) const { return errorDescriptions().mid(before).join(' '); }
     static QString quantity() { return text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"); }
-    static qint64 rows(const char *table) { return text(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong(); }
+    static qint64 rows(const char *table)
+    {
+        return text(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+    }
 
     qint32 m_crew = 0;
 };
@@ -105,13 +131,16 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
     const QString newLine = "(SELECT max(NServiceUsedID) FROM tblWoServiceUsed)";
     const Case cases[] = {
         {"a new work order, its line and part, in any element order",
-         {{"Sy1.xml", doc({rec("NewServicePart", {"L1", "P1", "2", "2.5", "-1", "1"}),
-                           rec("NewService", service("L1", "A12", "O'Neil's \"check\"", "it's done")),
-                           rec("NewWorkOrder", {"A12", "", "06/14/2024", "1001", "6/1/2024"})})}},
-         {{"SELECT Complete || '/' || CompletedDate || '/' || WoDate || '/' || EquipmentID FROM tblWorkorder",
+         {{"Sy1.xml",
+           doc({rec("NewServicePart", {"L1", "P1", "2", "2.5", "-1", "1"}),
+                rec("NewService", service("L1", "A12", "O'Neil's \"check\"", "it's done")),
+                rec("NewWorkOrder", {"A12", "", "06/14/2024", "1001", "6/1/2024"})})}},
+         {{"SELECT Complete || '/' || CompletedDate || '/' || WoDate || '/' || EquipmentID FROM "
+           "tblWorkorder",
            "1/2024-06-14/2024-06-01/1001"},
           {"SELECT Name || '|' || Note || '|' || Completed || '|' || NextScheduledDate || '|' || "
-           "CASE WHEN CountValue IS NULL AND WorkOrderNo = " + wo + " THEN 'fine' END FROM tblWoServiceUsed",
+           "CASE WHEN CountValue IS NULL AND WorkOrderNo = " +
+               wo + " THEN 'fine' END FROM tblWoServiceUsed",
            "O'Neil's \"check\"|it's done|1|2024-06-20|fine"},
           {"SELECT count(*) FROM tblWoPartUsed WHERE Used = 1 AND ServiceUsedID = " + newLine, "1"},
           {"SELECT QuantityUsed FROM tblWoPartUsed", "1"}}},
@@ -123,44 +152,92 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
          {{"Sy1.xml", doc({rec("NewService", service("L1", "12"))})}},
          {{"SELECT WorkOrderNo FROM tblWoServiceUsed", "12"}}},
         {"the same work-order id twice updates the first",
-         {{"Sy1.xml", doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
-                           rec("NewWorkOrder", {"a1", "", "06/15/2024 16:30", "1001", "06/02/2024"})})}},
-         {{"SELECT count(*) || '/' || max(CompletedDate) FROM tblWorkorder", "1/2024-06-15 16:30:00"},
+         {{"Sy1.xml",
+           doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
+                rec("NewWorkOrder", {"a1", "", "06/15/2024 16:30", "1001", "06/02/2024"})})}},
+         {{"SELECT count(*) || '/' || max(CompletedDate) FROM tblWorkorder",
+           "1/2024-06-15 16:30:00"},
           {"SELECT RowVersion FROM tblWorkorder", "1"}}},
         {"a crew move and a scan; a move to no crew is skipped",
-         {{"Sy1.xml", doc({rec("RecordCrew", {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "",
-                                               QString::number(m_crew), "7", "North"}),
-                           rec("RecordCrew", {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "", "999", "9", "X"}),
-                           rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", "1001"})})}},
+         {{"Sy1.xml",
+           doc({rec("RecordCrew",
+                    {"tblEquipment",
+                     "EquipmentID",
+                     "1001",
+                     "",
+                     "CrewID",
+                     "",
+                     QString::number(m_crew),
+                     "7",
+                     "North"}),
+                rec("RecordCrew",
+                    {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "", "999", "9", "X"}),
+                rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", "1001"})})}},
          {{"SELECT CrewID FROM tblEquipment", QString::number(m_crew)},
-          {"SELECT count(*) || '/' || max(CrewNumber) || '/' || max(CrewDescription) FROM tblEquipmentCrewHistory", "1/7/North"},
-          {"SELECT EquipmentID || '/' || ScanTime || '/' || ScanStatus FROM tblEquipmentScan", "1001/2024-06-14 07:15:00/OK"},
+          {"SELECT count(*) || '/' || max(CrewNumber) || '/' || max(CrewDescription) FROM "
+           "tblEquipmentCrewHistory",
+           "1/7/North"},
+          {"SELECT EquipmentID || '/' || ScanTime || '/' || ScanStatus FROM tblEquipmentScan",
+           "1001/2024-06-14 07:15:00/OK"},
           {"SELECT RowVersion FROM tblEquipment WHERE EquipmentID = 1001", "1"}}},
         {"generic updates of listed columns",
-         {{"Sy1.xml", doc({rec("Record", {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", "B'1"}),
-                           rec("Record", {"TBLEQUIPMENT", "equipmentid", "1001", "N", "crewid", "N", "4"}),
-                           rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"}),
-                           rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "0.5"})})}},
-         {{"SELECT Bar_Code FROM tblPart", "B'1"}, {"SELECT Quantity FROM tblPart", "8.5"},
+         {{"Sy1.xml",
+           doc({rec("Record", {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", "B'1"}),
+                rec("Record", {"TBLEQUIPMENT", "equipmentid", "1001", "N", "crewid", "N", "4"}),
+                rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"}),
+                rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "0.5"})})}},
+         {{"SELECT Bar_Code FROM tblPart", "B'1"},
+          {"SELECT Quantity FROM tblPart", "8.5"},
           {"SELECT CrewID FROM tblEquipment", "4"},
           // Each change counts the row version up, so a screen's older copy is refused.
           {"SELECT RowVersion FROM tblPart WHERE PartID = 'P1'", "3"},
           {"SELECT RowVersion FROM tblEquipment WHERE EquipmentID = 1001", "1"}}},
         {"a part line found by a line of this run or by its number",
-         {{"Sy1.xml", doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
-                           rec("NewService", service("L1", "A1")),
-                           rec("NewServicePart", {"L1", "P1", "2", "2.5", "False", "0"}),
-                           rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "L1", "T", "PartID", "P1", "C",
-                                               "QuantityUsed", "N", "1.5"}),
-                           rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "L9", "T", "PartID", "P1", "C",
-                                               "QuantityUsed", "N", "99"})})},
-          {"Sy2.xml", doc({rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "L1", "C", "PartID", "p1", "T",
-                                               "Used", "T", "True"})})}},
-         {{"SELECT QuantityUsed FROM tblWoPartUsed", "1.5"}, {"SELECT Used FROM tblWoPartUsed", "1"},
+         {{"Sy1.xml",
+           doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
+                rec("NewService", service("L1", "A1")),
+                rec("NewServicePart", {"L1", "P1", "2", "2.5", "False", "0"}),
+                rec("RecordTwoID",
+                    {"tblWoPartUsed",
+                     "ServiceUsedID",
+                     "L1",
+                     "T",
+                     "PartID",
+                     "P1",
+                     "C",
+                     "QuantityUsed",
+                     "N",
+                     "1.5"}),
+                rec("RecordTwoID",
+                    {"tblWoPartUsed",
+                     "ServiceUsedID",
+                     "L9",
+                     "T",
+                     "PartID",
+                     "P1",
+                     "C",
+                     "QuantityUsed",
+                     "N",
+                     "99"})})},
+          {"Sy2.xml",
+           doc({rec("RecordTwoID",
+                    {"tblWoPartUsed",
+                     "ServiceUsedID",
+                     "L1",
+                     "C",
+                     "PartID",
+                     "p1",
+                     "T",
+                     "Used",
+                     "T",
+                     "True"})})}},
+         {{"SELECT QuantityUsed FROM tblWoPartUsed", "1.5"},
+          {"SELECT Used FROM tblWoPartUsed", "1"},
           {"SELECT RowVersion FROM tblWoPartUsed", "2"}}},
         {"a count file's readings",
          {{"Count1.xml", doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "250"})})}},
-         {{"SELECT CountType || '/' || CountValue || '/' || ChangeDate FROM tblEquipmentCount", "Hours/250/2024-06-14"}}},
+         {{"SELECT CountType || '/' || CountValue || '/' || ChangeDate FROM tblEquipmentCount",
+           "Hours/250/2024-06-14"}}},
     };
     for (const Case &c : cases) {
         const qsizetype before = reset();
@@ -184,41 +261,66 @@ TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheF
         bool isProblem;
     };
     const Case cases[] = {
-        {rec("NewService", service("L1", "12")) + rec("NewService", service("l1", "12")), kDuplicateServiceProblem, true},
+        {rec("NewService", service("L1", "12")) + rec("NewService", service("l1", "12")),
+         kDuplicateServiceProblem,
+         true},
         {rec("NewService", service("L1", "A12")), kWorkOrderNotFoundProblem, true},
-        {rec("NewWorkOrder", {"ID-LONGER-THAN-15", "", "06/14/2024", "1001", "06/01/2024"}), kWorkOrderProblem, true},
-        {rec("Record", {"tblUser", "UserName", "ADMIN", "C", "Password", "T", "x"}), "may not be changed", false},
-        {rec("Record", {"tblPart", "PartID", "P1", "C", "Price", "N", "1"}), "may not be changed", false},
-        {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Bar_Code", "", "1"}), "may not be changed", false},
-        {rec("Record", {"tblPart", "PartID", "P1", "C", "Quantity", "X", "1"}), "unknown type letter", false},
+        {rec("NewWorkOrder", {"ID-LONGER-THAN-15", "", "06/14/2024", "1001", "06/01/2024"}),
+         kWorkOrderProblem,
+         true},
+        {rec("Record", {"tblUser", "UserName", "ADMIN", "C", "Password", "T", "x"}),
+         "may not be changed",
+         false},
+        {rec("Record", {"tblPart", "PartID", "P1", "C", "Price", "N", "1"}),
+         "may not be changed",
+         false},
+        {rec("RecordPart", {"tblPart", "PartID", "P1", "", "Bar_Code", "", "1"}),
+         "may not be changed",
+         false},
+        {rec("Record", {"tblPart", "PartID", "P1", "C", "Quantity", "X", "1"}),
+         "unknown type letter",
+         false},
         {rec("Record", {"tblPart", "PartID", "P1", "T", "Quantity", "N", "1"}), "key type", false},
-        {rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", "1", "N", "PartID", "P1", "Z", "Used", "T", "1"}),
-         "unknown type letter", false},
-        {rec("Record", {"tblEquipment", "EquipmentID", "1001", "N", "CrewID", "N", "4; DROP TABLE tblPart"}),
-         "is not a whole number", false},
-        {rec("Record", {"tblEquipment", "EquipmentID", "1001", "N", "CrewID"}), "field 6 is missing", false},
-        {rec("RecordCrew", {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "", "x", "7", "N"}),
-         "is not a whole number", false},
-        {rec("NewWorkOrder", {"A1", "", "14.06.2024", "1001", "06/01/2024"}), "is not a date", false},
+        {rec("RecordTwoID",
+             {"tblWoPartUsed", "ServiceUsedID", "1", "N", "PartID", "P1", "Z", "Used", "T", "1"}),
+         "unknown type letter",
+         false},
+        {rec("Record",
+             {"tblEquipment", "EquipmentID", "1001", "N", "CrewID", "N", "4; DROP TABLE tblPart"}),
+         "is not a whole number",
+         false},
+        {rec("Record", {"tblEquipment", "EquipmentID", "1001", "N", "CrewID"}),
+         "field 6 is missing",
+         false},
+        {rec("RecordCrew",
+             {"tblEquipment", "EquipmentID", "1001", "", "CrewID", "", "x", "7", "N"}),
+         "is not a whole number",
+         false},
+        {rec("NewWorkOrder", {"A1", "", "14.06.2024", "1001", "06/01/2024"}),
+         "is not a date",
+         false},
     };
     for (const Case &c : cases) {
         const qsizetype before = reset();
-        put("Sy0.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        put("Sy0.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
         put("Sy1.xml", doc({c.record}));
         ready();
         EXPECT_FALSE(Importdata()) << c.problem.toStdString();
         if (c.isProblem) {
-            EXPECT_TRUE(prompts().texts().contains(c.problem)) << prompts().texts().join('|').toStdString();
+            EXPECT_TRUE(prompts().texts().contains(c.problem))
+                << prompts().texts().join('|').toStdString();
         } else {
             EXPECT_TRUE(newErrors(before).contains(c.problem))
                 << c.problem.toStdString() << " / " << newErrors(before).toStdString();
             EXPECT_TRUE(newErrors(before).contains("File Sy1.xml")) << c.problem.toStdString();
         }
         EXPECT_EQ(quantity(), "10") << c.problem.toStdString();
-        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport")
-                      + rows("tblEquipmentCrewHistory") + rows("tblEquipmentScan"),
+        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport") +
+                      rows("tblEquipmentCrewHistory") + rows("tblEquipmentScan"),
                   0);
-        EXPECT_EQ(files(), (QStringList{"Sy0.xml", "Sy1.xml", "done.txt"})) << c.problem.toStdString();
+        EXPECT_EQ(files(), (QStringList{"Sy0.xml", "Sy1.xml", "done.txt"}))
+            << c.problem.toStdString();
         EXPECT_FALSE(gblnTransaction);
     }
 }
@@ -254,8 +356,16 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
          {rec("NewService", service("L1", "12")).replace(">1001<", ">999<")},
          {"NewService record 1", "field 1", "the unit 999 does not exist"}},
         {"Sy1.xml",
-         {rec("RecordCrew", {"tblEquipment", "EquipmentID", "999", "", "CrewID", "", QString::number(m_crew),
-                             "7", "North"})},
+         {rec("RecordCrew",
+              {"tblEquipment",
+               "EquipmentID",
+               "999",
+               "",
+               "CrewID",
+               "",
+               QString::number(m_crew),
+               "7",
+               "North"})},
          {"RecordCrew record 1", "field 2", "the unit 999 does not exist"}},
         {"Sy1.xml",
          {rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", "999"})},
@@ -311,8 +421,8 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
         EXPECT_TRUE(told.contains("Nothing was imported")) << what;
         EXPECT_EQ(newErrors(before), "") << what;
         EXPECT_EQ(quantity(), "10") << what;
-        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport")
-                      + rows("tblEquipmentCrewHistory") + rows("tblEquipmentScan"),
+        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport") +
+                      rows("tblEquipmentCrewHistory") + rows("tblEquipmentScan"),
                   0)
             << what;
         EXPECT_EQ(rows("tblEquipmentCount"), 1) << what;
@@ -468,12 +578,25 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
 TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)
 {
     const qint64 existing = line(workOrder(1001), 1001, "D");
-    exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) VALUES (?, 'P1', 0)", {existing});
+    exec(gcnMain,
+         "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) VALUES (?, 'P1', 0)",
+         {existing});
     const QString number = QString::number(existing);
-    put("Sy1.xml", doc({rec("NewServicePart", {number, "P2", "1", "0", "0", "1"}),
-                        rec("RecordTwoID", {"tblWoPartUsed", "ServiceUsedID", number, "N", "PartID", "P1", "C",
-                                            "QuantityUsed", "N", "3"}),
-                        rec("Record", {"tblWoServiceUsed", "NServiceUsedID", number, "N", "Completed", "T", "-1"})}));
+    put("Sy1.xml",
+        doc({rec("NewServicePart", {number, "P2", "1", "0", "0", "1"}),
+             rec("RecordTwoID",
+                 {"tblWoPartUsed",
+                  "ServiceUsedID",
+                  number,
+                  "N",
+                  "PartID",
+                  "P1",
+                  "C",
+                  "QuantityUsed",
+                  "N",
+                  "3"}),
+             rec("Record",
+                 {"tblWoServiceUsed", "NServiceUsedID", number, "N", "Completed", "T", "-1"})}));
     ready();
     EXPECT_TRUE(Importdata()) << errorDescriptions().join(' ').toStdString();
     EXPECT_EQ(text("SELECT count(*) FROM tblWoPartUsed WHERE ServiceUsedID = ?", {existing}), "2");
@@ -483,9 +606,11 @@ TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)
 
 TEST_F(HandheldImportTest, FilesOfNoKindAreLeftAndNamed)
 {
-    put("sy-lower.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    put("sy-lower.xml",
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
     put("notes.txt", QByteArray("hello"));
-    put("Count1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    put("Count1.xml",
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
     ready();
     EXPECT_TRUE(Importdata());
     EXPECT_EQ(quantity(), "10"); // a count file reads only readings
@@ -508,8 +633,9 @@ TEST_F(HandheldImportTest, AReadingWhileAMeterLineIsOpenIsStoredWithoutRedating)
     EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "1");
     EXPECT_EQ(text("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledDate IS NOT NULL"), "0");
     // A word that is none of the four fails the run.
-    put("Count2.xml", doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "260"}),
-                           rec("CountReading", {"1001", "06/15/2024", "hours", "270"})}));
+    put("Count2.xml",
+        doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "260"}),
+             rec("CountReading", {"1001", "06/15/2024", "hours", "270"})}));
     ready();
     EXPECT_FALSE(Importdata());
     EXPECT_TRUE(errorDescriptions().join(' ').contains("CountReading record 2"));
@@ -534,8 +660,9 @@ TEST_F(HandheldImportTest, InsideAnOpenTransactionTheFilesWaitForTheRealCommit)
 
 TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
 {
-    const QByteArray xml = "<d><x><Record><!-- c -->  <a>x<b>y</b></a> text <c> </c><?pi d?></Record></x>"
-                           "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record></d>";
+    const QByteArray xml =
+        "<d><x><Record><!-- c -->  <a>x<b>y</b></a> text <c> </c><?pi d?></Record></x>"
+        "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record></d>";
     auto r = ReturnFile::read(xml, ReturnFile::workKinds());
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.value().count("Record"), 2);
@@ -566,10 +693,11 @@ TEST(HandheldReturnFile, AFileLongerThanOneReadIsReadWhole)
 // Seeded mutations of a valid file: the reader answers with records or a reason, never crashes.
 TEST(HandheldReturnFileFuzz, MutatedFilesGiveRecordsOrAReason)
 {
-    const QByteArray valid = doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
-                                  rec("NewService", service("L1", "A1")),
-                                  rec("Record", {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", "B&1"})})
-                                 .toUtf8();
+    const QByteArray valid =
+        doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
+             rec("NewService", service("L1", "A1")),
+             rec("Record", {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", "B&1"})})
+            .toUtf8();
     QRandomGenerator random(20240615);
     for (int i = 0; i < 400; ++i) {
         QByteArray bytes = valid;
@@ -593,18 +721,21 @@ TEST(HandheldReturnFileFuzz, MutatedFilesGiveRecordsOrAReason)
         }
         auto r = ReturnFile::read(bytes, ReturnFile::workKinds());
         if (!r.ok()) {
-            EXPECT_TRUE(r.error().description.startsWith("line ")) << r.error().description.toStdString();
+            EXPECT_TRUE(r.error().description.startsWith("line "))
+                << r.error().description.toStdString();
         }
     }
 }
 
 TEST_F(HandheldImportTest, HostileFilesAreRefusedWithAReasonAndNothingIsCommitted)
 {
-    const QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\">"
-                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
-                            "<d><Record><t>&c;</t></Record></d>";
-    const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-                                "<d><Record><t>&x;</t></Record></d>";
+    const QByteArray bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+        "<d><Record><t>&c;</t></Record></d>";
+    const QByteArray external =
+        "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+        "<d><Record><t>&x;</t></Record></d>";
     const struct
     {
         const char *what;
@@ -614,14 +745,21 @@ TEST_F(HandheldImportTest, HostileFilesAreRefusedWithAReasonAndNothingIsCommitte
         {"entity bomb", bomb, "document type declaration"},
         {"external entity", external, "document type declaration"},
         {"deep nesting", QByteArray("<a>").repeated(10000), "nested too deeply"},
-        {"truncated", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}).toUtf8().left(60), "line"},
+        {"truncated",
+         doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})})
+             .toUtf8()
+             .left(60),
+         "line"},
         {"bad UTF-8", "<d><Record><t>\xff\xfe</t></Record></d>", "line"},
-        {"huge attribute", "<d a=\"" + QByteArray(1 << 20, 'x') + "\"><RecordPart><t>tblPart</t></RecordPart>", "line"},
+        {"huge attribute",
+         "<d a=\"" + QByteArray(1 << 20, 'x') + "\"><RecordPart><t>tblPart</t></RecordPart>",
+         "line"},
         {"undeclared entity", "<d><Record><t>&nope;</t></Record></d>", "line"},
     };
     for (const auto &c : cases) {
         const qsizetype before = reset();
-        put("Sy0.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        put("Sy0.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
         put("Sy1.xml", c.bytes);
         ready();
         EXPECT_FALSE(Importdata()) << c.what;

@@ -47,11 +47,12 @@ const QString kPartFailure = "\r\n Part\r\n"
                              "        Failed to Import Part Record\r\n"
                              "        Part No=NOPE\r\n"
                              "        Reson:- Part has been deleted or modified\r\n";
-const QString kWorkOrderFailure = " WorkOrder\r\n"
-                                  "        Failed to Import Work Order Record\r\n"
-                                  "        Work Order No=999\r\n"
-                                  "        EquipmentID=1001\r\n"
-                                  "        Reson:- Either Work Order or Equipment has been deleted or modified\r\n";
+const QString kWorkOrderFailure =
+    " WorkOrder\r\n"
+    "        Failed to Import Work Order Record\r\n"
+    "        Work Order No=999\r\n"
+    "        EquipmentID=1001\r\n"
+    "        Reson:- Either Work Order or Equipment has been deleted or modified\r\n";
 
 class TablesImportTest : public HandheldTest
 {
@@ -66,20 +67,35 @@ protected:
         part("P2", "Belt", 1, 2, "X9");
         m_workOrder = workOrder(1001);
         m_line = line(m_workOrder, 1001, "H");
-        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed, Used) VALUES (?, 'P1', 0, 0)", {m_line});
-        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed, Used) VALUES (?, 'P2', 0, 0)", {m_line});
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed, Used) VALUES (?, "
+             "'P1', 0, 0)",
+             {m_line});
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed, Used) VALUES (?, "
+             "'P2', 0, 0)",
+             {m_line});
     }
-    QString lineRecord(const QString &completed, const QString &start = "8:05", const QString &hours = "1.5")
+    QString lineRecord(const QString &completed,
+                       const QString &start = "8:05",
+                       const QString &hours = "1.5")
     {
-        return record({{"ServiceUsedID", QString::number(m_line)}, {"ServiceID", "5"},
-                       {"WorkOrderNo", QString::number(m_workOrder)}, {"Completed", completed},
-                       {"StarTime", "7:00"}, {"StartTime", start}, {"EndTime", "9:40 PM"}, {"Mhrs", hours},
+        return record({{"ServiceUsedID", QString::number(m_line)},
+                       {"ServiceID", "5"},
+                       {"WorkOrderNo", QString::number(m_workOrder)},
+                       {"Completed", completed},
+                       {"StarTime", "7:00"},
+                       {"StartTime", start},
+                       {"EndTime", "9:40 PM"},
+                       {"Mhrs", hours},
                        {"Notes", "it's done"}});
     }
     QString partLine(const char *part, const char *used, const char *quantity, qint64 lineNo = -1)
     {
-        return record({{"ServiceUsedID", QString::number(lineNo < 0 ? m_line : lineNo)}, {"PartID", part},
-                       {"Used", used}, {"QtyUsed", quantity}});
+        return record({{"ServiceUsedID", QString::number(lineNo < 0 ? m_line : lineNo)},
+                       {"PartID", part},
+                       {"Used", used},
+                       {"QtyUsed", quantity}});
     }
     qint32 m_crew = 0;
     qint64 m_workOrder = 0;
@@ -89,16 +105,27 @@ protected:
 TEST_F(TablesImportTest, EverySectionIsApplied)
 {
     const QByteArray file = tables({
-        section("tblEquipment", {record({{"EquipmentID", "1002"}, {"CrewID", QString::number(m_crew)},
-                                          {"Equip_BarCode", "A1"}})}),
-        section("tblWorkorder", {record({{"CompletedDate", "06/14/2024"}, {"EquipmentID", "1001"},
-                                          {"WorkorderNo", QString::number(m_workOrder)}})}),
-        section("TBLEQUIPMENTCOUNT", {record({{"EquipmentID", "1001"}, {"ChangeDate", "06/14/2024"},
-                                               {"CountType", "Hours"}, {"LastCount", "0"}, {"CurrentCount", "250"}})}),
+        section("tblEquipment",
+                {record({{"EquipmentID", "1002"},
+                         {"CrewID", QString::number(m_crew)},
+                         {"Equip_BarCode", "A1"}})}),
+        section("tblWorkorder",
+                {record({{"CompletedDate", "06/14/2024"},
+                         {"EquipmentID", "1001"},
+                         {"WorkorderNo", QString::number(m_workOrder)}})}),
+        section("TBLEQUIPMENTCOUNT",
+                {record({{"EquipmentID", "1001"},
+                         {"ChangeDate", "06/14/2024"},
+                         {"CountType", "Hours"},
+                         {"LastCount", "0"},
+                         {"CurrentCount", "250"}})}),
         section("tblServiceUsed", {lineRecord("Y")}),
-        section("tblServiceUsedParts", {partLine("P1", "True", "2.5"), partLine("P2", "False", "9"),
-                                        partLine("P2", "True", "7", m_line + 1)}),
-        section("tblParts", {record({{"PartID", "P2"}, {"QtyReceived", "2"}, {"Part_BarCode", "A1"}})}),
+        section("tblServiceUsedParts",
+                {partLine("P1", "True", "2.5"),
+                 partLine("P2", "False", "9"),
+                 partLine("P2", "True", "7", m_line + 1)}),
+        section("tblParts",
+                {record({{"PartID", "P2"}, {"QtyReceived", "2"}, {"Part_BarCode", "A1"}})}),
         section("tblPart", {record({{"PartID", "P1"}, {"QtyReceived", "100"}})}),
     });
     const Outcome outcome = apply(parsed(file), "a.xml");
@@ -109,7 +136,9 @@ TEST_F(TablesImportTest, EverySectionIsApplied)
         const char *sql;
         const char *value;
     } expected[] = {
-        {"SELECT count(*) FROM tblEquipment WHERE EquipmentID = 1002 AND CrewID = (SELECT max(CrewID) FROM tblCrew)", "1"},
+        {"SELECT count(*) FROM tblEquipment WHERE EquipmentID = 1002 AND CrewID = (SELECT "
+         "max(CrewID) FROM tblCrew)",
+         "1"},
         {"SELECT CrewNumber || '/' || CrewDescription FROM tblEquipmentCrewHistory", "7/North's"},
         // The bar code moves to the unit that reads it; the part with the same code keeps it
         // until a part takes it.
@@ -121,7 +150,8 @@ TEST_F(TablesImportTest, EverySectionIsApplied)
         {"SELECT Quantity FROM tblPart WHERE PartID = 'P1'", "5"}, // tblPart is not a section read
         {"SELECT Complete || '/' || CompletedDate FROM tblWorkorder", "1/2024-06-14"},
         {"SELECT CountValue || '/' || ChangeDate FROM tblEquipmentCount", "250/2024-06-14"},
-        {"SELECT Completed || '/' || Skip || '/' || StartTime || '/' || EndTime || '/' || Workhrs || '/' || Note "
+        {"SELECT Completed || '/' || Skip || '/' || StartTime || '/' || EndTime || '/' || Workhrs "
+         "|| '/' || Note "
          "FROM tblWoServiceUsed",
          "1/0/08:05/21:40/01:30/it's done"},
         {"SELECT QuantityUsed FROM tblWoPartUsed WHERE PartID = 'P1'", "2.5"},
@@ -138,10 +168,13 @@ TEST_F(TablesImportTest, EverySectionIsApplied)
 
 TEST_F(TablesImportTest, FailedRecordsAreLoggedToTheByte)
 {
-    const QString missingReading = record({{"EquipmentID", "17"}, {"ChangeDate", "06/14/2024"}, {"CountType", "Hours"},
+    const QString missingReading = record({{"EquipmentID", "17"},
+                                           {"ChangeDate", "06/14/2024"},
+                                           {"CountType", "Hours"},
                                            {"CurrentCount", "5"}});
     const QString missingPart = record({{"PartID", "NOPE"}, {"QtyReceived", "1"}});
-    const QString missingWorkOrder = record({{"WorkorderNo", "999"}, {"EquipmentID", "1001"}, {"CompletedDate", "06/14/2024"}});
+    const QString missingWorkOrder =
+        record({{"WorkorderNo", "999"}, {"EquipmentID", "1001"}, {"CompletedDate", "06/14/2024"}});
     const struct
     {
         const char *what;
@@ -153,17 +186,21 @@ TEST_F(TablesImportTest, FailedRecordsAreLoggedToTheByte)
          kCountFailure + kPartFailure},
         // With a work-order section the readings wait for the work orders.
         {"readings before work orders",
-         {section("tblEquipmentCount", {missingReading}), section("tblWorkorder", {missingWorkOrder})},
+         {section("tblEquipmentCount", {missingReading}),
+          section("tblWorkorder", {missingWorkOrder})},
          kWorkOrderFailure + "\r\n" + kCountFailure},
         {"readings where they stand without work orders",
-         {section("tblEquipmentCount", {missingReading}), section("tblParts", {missingPart}),
+         {section("tblEquipmentCount", {missingReading}),
+          section("tblParts", {missingPart}),
           section("tblEquipmentCount", {missingReading})},
-         kCountFailure + kPartFailure + "\r\n        Failed to Import Equipment Count Record\r\n"
-                                        "        EquipmentID=17\r\n"
-                                        "        Reson:- Equipment has been deleted or modified\r\n"},
+         kCountFailure + kPartFailure +
+             "\r\n        Failed to Import Equipment Count Record\r\n"
+             "        EquipmentID=17\r\n"
+             "        Reson:- Equipment has been deleted or modified\r\n"},
         // A unit's block gets its heading only as the first entry of the log.
         {"a unit after a part",
-         {section("tblParts", {missingPart}), section("tblEquipment", {record({{"EquipmentID", "55"}, {"CrewID", "0"}})})},
+         {section("tblParts", {missingPart}),
+          section("tblEquipment", {record({{"EquipmentID", "55"}, {"CrewID", "0"}})})},
          kPartFailure.mid(2) + "\r\n        Failed to Import Equipment Record\r\n"
                                "        EquipmentID=55\r\n"
                                "        Reson:- Equipment has been deleted or modified\r\n"},
@@ -180,8 +217,11 @@ TEST_F(TablesImportTest, AReadingIsStoredOnlyFromTheHighestOn)
 {
     reading(1001, "Hours", 100, "2024-06-01");
     for (const char *value : {"0", "99", "100", "120"}) {
-        apply(parsed(tables({section("tblEquipmentCount", {record({{"EquipmentID", "1001"}, {"ChangeDate", "2024-06-14"},
-                                                                    {"CountType", "Hours"}, {"CurrentCount", value}})})})),
+        apply(parsed(tables({section("tblEquipmentCount",
+                                     {record({{"EquipmentID", "1001"},
+                                              {"ChangeDate", "2024-06-14"},
+                                              {"CountType", "Hours"},
+                                              {"CurrentCount", value}})})})),
               QString("r%1.xml").arg(value));
     }
     EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "3");
@@ -191,9 +231,11 @@ TEST_F(TablesImportTest, AReadingIsStoredOnlyFromTheHighestOn)
 
 TEST_F(TablesImportTest, ARetryOfAKeptFileAppliesNothingTwice)
 {
-    const QByteArray file = tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}, {"Part_BarCode", ""}}),
-                                                         record({{"PartID", "P1"}, {"QtyReceived", "2"}, {"Part_BarCode", ""}}),
-                                                         record({{"PartID", "P9"}, {"QtyReceived", "4"}})})});
+    const QByteArray file =
+        tables({section("tblParts",
+                        {record({{"PartID", "P1"}, {"QtyReceived", "2"}, {"Part_BarCode", ""}}),
+                         record({{"PartID", "P1"}, {"QtyReceived", "2"}, {"Part_BarCode", ""}}),
+                         record({{"PartID", "P9"}, {"QtyReceived", "4"}})})});
     Outcome first = apply(parsed(file), "kept.xml");
     EXPECT_TRUE(first.log.anyFailed());
     EXPECT_EQ(first.applied, 2);
@@ -209,16 +251,19 @@ TEST_F(TablesImportTest, ARetryOfAKeptFileAppliesNothingTwice)
 
 TEST_F(TablesImportTest, AnErrorRollsTheWholeFileBackAndTheNextFileStartsAfresh)
 {
-    const Outcome broken = apply(parsed(tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})}),
-                                                section("tblEquipment", {record({{"EquipmentID", "x1"}})})})),
-                                 "broken.xml");
+    const Outcome broken = apply(
+        parsed(tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})}),
+                       section("tblEquipment", {record({{"EquipmentID", "x1"}})})})),
+        "broken.xml");
     ASSERT_TRUE(broken.error.has_value());
     EXPECT_TRUE(broken.error->description.contains("EquipmentID \"x1\" is not a whole number"));
     EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5");
     EXPECT_FALSE(gblnTransaction);
-    const Outcome next = apply(parsed(tables({section("tblEquipment", {record({{"EquipmentID", "1002"}, {"CrewID", "0"}})}),
-                                              section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})})})),
-                               "next.xml");
+    const Outcome next =
+        apply(parsed(tables(
+                  {section("tblEquipment", {record({{"EquipmentID", "1002"}, {"CrewID", "0"}})}),
+                   section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})})})),
+              "next.xml");
     EXPECT_FALSE(next.error.has_value());
     EXPECT_EQ(next.applied, 2);
     EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
@@ -230,10 +275,11 @@ TEST_F(TablesImportTest, ReceivedAmountsBeyondAnyStockAreRefused)
 {
     const char *const amounts[][2] = {{"1e308", "1e308"}, {"-6", "0"}, {"999999990", "10"}};
     for (const auto &[first, second] : amounts) {
-        const Outcome refused = apply(
-            parsed(tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", first}}),
-                                                record({{"PartID", "P1"}, {"QtyReceived", second}})})})),
-            QStringLiteral("stock-%1.xml").arg(first));
+        const Outcome refused =
+            apply(parsed(tables({section("tblParts",
+                                         {record({{"PartID", "P1"}, {"QtyReceived", first}}),
+                                          record({{"PartID", "P1"}, {"QtyReceived", second}})})})),
+                  QStringLiteral("stock-%1.xml").arg(first));
         ASSERT_TRUE(refused.error.has_value()) << first;
         EXPECT_TRUE(refused.error->description.contains("QtyReceived")) << first;
         EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5") << first;
@@ -243,7 +289,8 @@ TEST_F(TablesImportTest, ReceivedAmountsBeyondAnyStockAreRefused)
 TEST_F(TablesImportTest, ALineNeitherDoneNorSkippedKeepsItsStateButTakesItsTimes)
 {
     apply(parsed(tables({section("tblServiceUsed", {lineRecord("N", "", "0")})})), "a.xml");
-    EXPECT_EQ(text("SELECT Completed || '/' || Skip || '/' || StartTime || '/' || EndTime || '/' || coalesce(Workhrs, '-') "
+    EXPECT_EQ(text("SELECT Completed || '/' || Skip || '/' || StartTime || '/' || EndTime || '/' "
+                   "|| coalesce(Workhrs, '-') "
                    "FROM tblWoServiceUsed"),
               "0/0/08:00/21:40/-"); // the later, empty start time wins
     // The work order of a line is completed with today's date.
@@ -256,10 +303,13 @@ TEST_F(TablesImportTest, FilesThatCannotBeReadTellWhy)
 {
     auto failure = [](const QByteArray &bytes) {
         auto p = parse(bytes);
-        return std::holds_alternative<ParseError>(p) ? std::get<ParseError>(p).message() : QString();
+        return std::holds_alternative<ParseError>(p) ? std::get<ParseError>(p).message()
+                                                     : QString();
     };
-    EXPECT_TRUE(failure("not xml at all").contains("LINE: 1  not xml at all\r\nData Import process Failed "));
-    EXPECT_TRUE(failure("<?xml version=\"1.0\"?><!DOCTYPE t [<!ENTITY a \"b\">]><tables/>").contains("document type"));
+    EXPECT_TRUE(failure("not xml at all")
+                    .contains("LINE: 1  not xml at all\r\nData Import process Failed "));
+    EXPECT_TRUE(failure("<?xml version=\"1.0\"?><!DOCTYPE t [<!ENTITY a \"b\">]><tables/>")
+                    .contains("document type"));
     EXPECT_TRUE(parsed("<tables></tables>").sections.isEmpty());
 }
 
@@ -321,11 +371,17 @@ TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    write("TM1.xml", "<d><Record><a>tblPart</a><b>PartID</b><c>P1</c><d>T</d><e>Bar_Code</e><f>C</f><g>Z'1</g></Record>"
-                     "<RecordTwoID><a>tblWoPartUsed</a><b>ServiceUsedID</b><c>" + QByteArray::number(m_line) +
-                     "</c><d>C</d><e>PartID</e><f>P1</f><g>T</g><h>QuantityUsed</h><i>N</i><j>4</j></RecordTwoID>"
-                     "<NewWorkOrder><a>W1</a><b/><c>06/14/2024</c><d>1001</d><e>06/14/2024</e></NewWorkOrder></d>");
-    write("Count1.xml", "<d><CountReading><a>1001</a><b>06/14/2024</b><c>Hours</c><d>300</d></CountReading></d>");
+    write("TM1.xml",
+          "<d><Record><a>tblPart</a><b>PartID</b><c>P1</c><d>T</d><e>Bar_Code</e><f>C</f><g>Z'1</"
+          "g></Record>"
+          "<RecordTwoID><a>tblWoPartUsed</a><b>ServiceUsedID</b><c>" +
+              QByteArray::number(m_line) +
+              "</c><d>C</d><e>PartID</e><f>P1</f><g>T</g><h>QuantityUsed</h><i>N</i><j>4</j></"
+              "RecordTwoID>"
+              "<NewWorkOrder><a>W1</a><b/><c>06/14/2024</c><d>1001</d><e>06/14/2024</e></"
+              "NewWorkOrder></d>");
+    write("Count1.xml",
+          "<d><CountReading><a>1001</a><b>06/14/2024</b><c>Hours</c><d>300</d></CountReading></d>");
     write("Sy1.xml", "<d/>");
     frmImportXML screen;
     screen.cmdImportData_Click();

@@ -81,8 +81,10 @@ TEST(DataGrid, EachFillStartsFromTheRowSetsColumns)
         }
         grid.setColumnVisible(0, false);
         const int select = grid.addColumn(QStringLiteral("Select"), 0);
-        EXPECT_EQ(captionsByPosition(grid),
-                  (QStringList{"Select", "EquipmentID", "UnitNo", "Hours", "Due", "Active", "Owner's Name"}));
+        EXPECT_EQ(
+            captionsByPosition(grid),
+            (QStringList{
+                "Select", "EquipmentID", "UnitNo", "Hours", "Due", "Active", "Owner's Name"}));
         EXPECT_FALSE(grid.isColumnVisible(0));
         for (int c = 1; c <= select; ++c)
             EXPECT_TRUE(grid.isColumnVisible(c)) << c;
@@ -115,8 +117,10 @@ TEST(DataGrid, SortsEachColumnByItsKindAndRowsKeepTheirColours)
         EXPECT_EQ(column(grid, QLatin1String(c.column)), c.expected) << c.column << c.type;
         EXPECT_EQ(grid.sortType(col), c.type);
         for (int r = 0; r < grid.rowCount(); ++r) {
-            const bool coloured = grid.cellText(r, grid.columnIndex("UnitNo")) == QLatin1String("c-30");
-            EXPECT_EQ(grid.model()->index(r, 0).data(Qt::BackgroundRole).value<QColor>() == QColor(Qt::red),
+            const bool coloured =
+                grid.cellText(r, grid.columnIndex("UnitNo")) == QLatin1String("c-30");
+            EXPECT_EQ(grid.model()->index(r, 0).data(Qt::BackgroundRole).value<QColor>() ==
+                          QColor(Qt::red),
                       coloured);
         }
     }
@@ -165,7 +169,8 @@ TEST(DataGrid, TickBoxesKeepTheKindOfValueTheirColumnHolds)
     EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(changed.last(), QVariantList({2, select}));
 
-    const Qt::ItemFlags readOnly = grid.model()->flags(grid.model()->index(0, grid.columnIndex("UnitNo")));
+    const Qt::ItemFlags readOnly =
+        grid.model()->flags(grid.model()->index(0, grid.columnIndex("UnitNo")));
     EXPECT_FALSE(readOnly & Qt::ItemIsEditable) << "columns are read-only until given an editor";
 }
 
@@ -238,7 +243,13 @@ TEST(DataGrid, NumberCellsTakeOnlyWhatTheirMaskAllows)
     {
         QString typed;
         double stored;
-    } cases[] = {{"2.5", 2.5}, {"12ab3", 123}, {".", 0}, {"", 0}, {"1234567.891", 12345.89}, {"3.456", 3.45}, {"-4", 4}};
+    } cases[] = {{"2.5", 2.5},
+                 {"12ab3", 123},
+                 {".", 0},
+                 {"", 0},
+                 {"1234567.891", 12345.89},
+                 {"3.456", 3.45},
+                 {"-4", 4}};
     for (const auto &c : cases) {
         grid.setCurrentIndex(grid.model()->index(0, qty));
         grid.edit(grid.model()->index(0, qty));
@@ -264,7 +275,11 @@ TEST(DataGrid, WholeNumberCellsCanBeEmptied)
     {
         QString typed;
         QVariant stored;
-    } cases[] = {{"123", 123LL}, {"1234567890", 123456789LL}, {"12a", 12LL}, {"1.5", 15LL}, {"", QVariant()}};
+    } cases[] = {{"123", 123LL},
+                 {"1234567890", 123456789LL},
+                 {"12a", 12LL},
+                 {"1.5", 15LL},
+                 {"", QVariant()}};
     for (const auto &c : cases) {
         grid.setCurrentIndex(grid.model()->index(0, 0));
         grid.edit(grid.model()->index(0, 0));
@@ -327,7 +342,8 @@ TEST(DataGrid, TheShownTickStandsApartFromTheValue)
     QSignalSpy state(&grid, &DataGrid::cellStateChanged);
     auto click = [&](int row) {
         const QModelIndex cell = grid.model()->index(row, complete);
-        const bool shown = grid.model()->data(cell, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        const bool shown =
+            grid.model()->data(cell, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
         return grid.model()->setData(cell, shown ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     };
 
@@ -348,7 +364,8 @@ TEST(DataGrid, TheShownTickStandsApartFromTheValue)
     EXPECT_FALSE(grid.isChecked(1, complete)) << "the tick follows a value the program sets";
     EXPECT_EQ(state.count(), 2) << "which raises no state signal";
 
-    grid.setChangeHandler([&](int row, int column, QVariant &value) { value = grid.cellValue(row, column); });
+    grid.setChangeHandler(
+        [&](int row, int column, QVariant &value) { value = grid.cellValue(row, column); });
     ASSERT_TRUE(click(1));
     EXPECT_FALSE(grid.isChecked(1, complete)) << "a refused tick is not shown";
     EXPECT_EQ(state.count(), 2);
@@ -463,17 +480,23 @@ protected:
     static RowSet stored(const QString &form, const QString &table)
     {
         return Sql::select(gcnIndicator.db(),
-                           QStringLiteral("SELECT FieldName, Width, FPosition, SortType FROM tblGridSetting "
-                                          "WHERE FormName = ? AND Tablename = ? ORDER BY FPosition"),
+                           QStringLiteral(
+                               "SELECT FieldName, Width, FPosition, SortType FROM tblGridSetting "
+                               "WHERE FormName = ? AND Tablename = ? ORDER BY FPosition"),
                            {form, table})
             .value();
     }
-    static void storeRow(const QString &form, const QString &table, const QString &field, int width,
-                         int position, int sort)
+    static void storeRow(const QString &form,
+                         const QString &table,
+                         const QString &field,
+                         int width,
+                         int position,
+                         int sort)
     {
         ASSERT_TRUE(Sql::execute(gcnIndicator.db(),
-                                 QStringLiteral("INSERT INTO tblGridSetting (FormName, Tablename, FieldName, "
-                                                "Width, FPosition, SortType) VALUES (?, ?, ?, ?, ?, ?)"),
+                                 QStringLiteral(
+                                     "INSERT INTO tblGridSetting (FormName, Tablename, FieldName, "
+                                     "Width, FPosition, SortType) VALUES (?, ?, ?, ?, ?, ?)"),
                                  {form, table, field, width, position, sort})
                         .ok());
     }
@@ -497,7 +520,8 @@ TEST_F(GridSettingTest, SavingReplacesTheStoredLayoutWithTheGridsColumns)
     for (int r = 0; r < rows.count(); ++r) {
         order << rows.valueAt(r, "FieldName").toString();
         EXPECT_EQ(rows.valueAt(r, "FPosition").toInt(), r);
-        EXPECT_EQ(rows.valueAt(r, "SortType").toInt(), order.last() == QLatin1String("Hours") ? 2 : 0);
+        EXPECT_EQ(rows.valueAt(r, "SortType").toInt(),
+                  order.last() == QLatin1String("Hours") ? 2 : 0);
     }
     EXPECT_EQ(order, captionsByPosition(grid));
     EXPECT_EQ(order.first(), QStringLiteral("Due"));
@@ -506,7 +530,8 @@ TEST_F(GridSettingTest, SavingReplacesTheStoredLayoutWithTheGridsColumns)
 
     DataGrid empty;
     SaveGridSetting("tblPart", "frmPartManager", &empty);
-    EXPECT_EQ(stored("frmPartManager", "tblPart").count(), 6) << "a grid without columns stores nothing";
+    EXPECT_EQ(stored("frmPartManager", "tblPart").count(), 6)
+        << "a grid without columns stores nothing";
 }
 
 TEST_F(GridSettingTest, AStoredLayoutIsAppliedToTheNextFillWithoutLayoutSignals)
@@ -548,7 +573,8 @@ TEST_F(GridSettingTest, StaleAndMissingRowsChangeNothingAndTheNextSaveDropsThem)
     SetGridSetting("grdWo", "frmWorkorder", &grid);
     EXPECT_EQ(grid.columnPosition(grid.columnIndex("Hours")), 1);
     EXPECT_EQ(grid.columnWidthTwips(grid.columnIndex("Hours")), 3000);
-    EXPECT_EQ(grid.columnWidthTwips(grid.columnIndex("UnitNo")), unitWidth) << "no stored row: as it was";
+    EXPECT_EQ(grid.columnWidthTwips(grid.columnIndex("UnitNo")), unitWidth)
+        << "no stored row: as it was";
     for (int c = 0; c < grid.columnCount(); ++c)
         EXPECT_EQ(grid.sortType(c), 0) << "a stored sort of 0 is not applied";
 

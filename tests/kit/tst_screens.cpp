@@ -29,9 +29,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QTableView>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -63,9 +63,12 @@ struct TestWindow : QWidget
         spin = new QSpinBox(this);
         check = new QCheckBox(QStringLiteral("Inactive"), this);
         grid = new DataGrid(this);
-        for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(button),
-                           static_cast<QWidget *>(money), static_cast<QWidget *>(combo),
-                           static_cast<QWidget *>(spin), static_cast<QWidget *>(check),
+        for (QWidget *w : {static_cast<QWidget *>(label),
+                           static_cast<QWidget *>(button),
+                           static_cast<QWidget *>(money),
+                           static_cast<QWidget *>(combo),
+                           static_cast<QWidget *>(spin),
+                           static_cast<QWidget *>(check),
                            static_cast<QWidget *>(grid)})
             layout->addWidget(w);
     }
@@ -106,9 +109,14 @@ TEST_F(PrepareFormTest, PlacesAWindowByItsStoredValuesOrCentredOnItsParent)
     const Case cases[] = {
         {"first time", {"", "", "", ""}, QRect(250, 180, 400, 300)},
         {"stored zero is a position", {"0", "0", "", ""}, QRect(0, 0, 400, 300)},
-        {"height without width", {"", "", QString::number(twips(250, dpiY)), ""}, QRect(250, 205, 400, 250)},
-        {"everything stored", {QString::number(twips(20, dpiX)), QString::number(twips(30, dpiY)),
-                               QString::number(twips(200, dpiY)), QString::number(twips(320, dpiX))},
+        {"height without width",
+         {"", "", QString::number(twips(250, dpiY)), ""},
+         QRect(250, 205, 400, 250)},
+        {"everything stored",
+         {QString::number(twips(20, dpiX)),
+          QString::number(twips(30, dpiY)),
+          QString::number(twips(200, dpiY)),
+          QString::number(twips(320, dpiX))},
          QRect(20, 30, 320, 200)},
         {"not numbers", {"abc", "12.5x", "", "-"}, QRect(250, 180, 400, 300)},
         {"beyond 16 bits", {"40000", "-40000", "99999", ""}, QRect(250, 180, 400, 300)},
@@ -147,7 +155,10 @@ TEST_F(PrepareFormTest, WithoutAParentAWindowOpensCentredOnTheScreen)
     TestWindow window;
     PrepareForm(&window);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(QRect(window.pos(), window.size()).center(), QRect(area.topLeft(), QSize(area.width() - area.width() % 2, area.height() - area.height() % 2)).center());
+    EXPECT_EQ(QRect(window.pos(), window.size()).center(),
+              QRect(area.topLeft(),
+                    QSize(area.width() - area.width() % 2, area.height() - area.height() % 2))
+                  .center());
 }
 
 TEST_F(PrepareFormTest, StoredGeometryComesBackOnTheNextOpening)
@@ -184,8 +195,10 @@ TEST_F(PrepareFormTest, GivesEveryKindOfControlItsLook)
     EXPECT_FALSE(window.windowIcon().isNull());
     // One family and size, the desktop's general font, for labels (bold), fields and grids.
     const QFont general = QApplication::font();
-    for (QWidget *w : {static_cast<QWidget *>(window.label), static_cast<QWidget *>(window.button),
-                       static_cast<QWidget *>(window.check), static_cast<QWidget *>(window.money),
+    for (QWidget *w : {static_cast<QWidget *>(window.label),
+                       static_cast<QWidget *>(window.button),
+                       static_cast<QWidget *>(window.check),
+                       static_cast<QWidget *>(window.money),
                        static_cast<QWidget *>(window.grid)}) {
         EXPECT_EQ(w->font().family(), general.family()) << w->metaObject()->className();
         EXPECT_EQ(w->font().pointSizeF(), general.pointSizeF()) << w->metaObject()->className();
@@ -199,7 +212,8 @@ TEST_F(PrepareFormTest, GivesEveryKindOfControlItsLook)
     EXPECT_EQ(window.money->maxLength(), 14);
     EXPECT_EQ(window.check->palette().color(QPalette::WindowText), TextColor());
     EXPECT_EQ(window.combo->font(), comboFont) << "combo boxes keep their look";
-    EXPECT_EQ(window.spin->findChild<QLineEdit *>()->font(), spinEditFont) << "inner parts are not controls";
+    EXPECT_EQ(window.spin->findChild<QLineEdit *>()->font(), spinEditFont)
+        << "inner parts are not controls";
     EXPECT_EQ(window.grid->palette().color(QPalette::AlternateBase), QColor(240, 240, 240));
     EXPECT_EQ(window.grid->palette().color(QPalette::Highlight), QColor(49, 101, 255));
     EXPECT_EQ(window.grid->palette().color(QPalette::Base), QColor(Qt::white));
@@ -261,7 +275,8 @@ TEST(OptionalDateEdit, ShowsNoDateAsBlankAndCanBeEmptiedAgain)
     edit.show();
     QWidget *box = edit.focusProxy();
     QList<QDate> told;
-    QObject::connect(&edit, &OptionalDateEdit::optionalDateChanged, [&told](const QDate &d) { told << d; });
+    QObject::connect(
+        &edit, &OptionalDateEdit::optionalDateChanged, [&told](const QDate &d) { told << d; });
     EXPECT_TRUE(edit.isEmpty());
     EXPECT_FALSE(edit.optionalDate().isValid());
     EXPECT_EQ(edit.text().trimmed(), "/  /");
@@ -351,16 +366,19 @@ TEST(Calendar, StartsAtTheFieldsDateAndReturnsTheClickedDay)
 {
     Clock::set([] { return QDateTime(QDate(2025, 6, 10), QTime(8, 0)); });
     const std::pair<QVariant, QDate> starts[] = {
-        {QStringLiteral("02/15/2024"), QDate(2024, 2, 15)}, {QDate(2023, 7, 4), QDate(2023, 7, 4)},
-        {QString(), QDate(2025, 6, 10)}, {QStringLiteral("not a date"), QDate(2025, 6, 10)},
+        {QStringLiteral("02/15/2024"), QDate(2024, 2, 15)},
+        {QDate(2023, 7, 4), QDate(2023, 7, 4)},
+        {QString(), QDate(2025, 6, 10)},
+        {QStringLiteral("not a date"), QDate(2025, 6, 10)},
         {QStringLiteral("13/45/2024"), QDate(2025, 6, 10)}};
     for (const auto &[start, expected] : starts) {
         frmCalender calendar;
         calendar.prepare(1500, 3000, start);
         EXPECT_EQ(calendar.findChild<QCalendarWidget *>("MonthView1")->selectedDate(), expected);
         EXPECT_EQ(calendar.result(), QVariant(QString()));
-        EXPECT_EQ(calendar.pos(), QPoint(int(std::lround(3000 * calendar.logicalDpiX() / 1440.0)),
-                                         int(std::lround(1500 * calendar.logicalDpiY() / 1440.0))));
+        EXPECT_EQ(calendar.pos(),
+                  QPoint(int(std::lround(3000 * calendar.logicalDpiX() / 1440.0)),
+                         int(std::lround(1500 * calendar.logicalDpiY() / 1440.0))));
     }
 
     frmCalender calendar;
@@ -373,7 +391,8 @@ TEST(Calendar, StartsAtTheFieldsDateAndReturnsTheClickedDay)
     QTest::keyClick(view, Qt::Key_Right);
     EXPECT_TRUE(calendar.isVisible());
     EXPECT_EQ(calendar.result(), QVariant(QString()));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
     EXPECT_FALSE(calendar.isVisible());
     EXPECT_EQ(calendar.result(), QVariant(QDate(2024, 2, 2)));
     Clock::set({});
@@ -394,7 +413,8 @@ TEST(ComboLoaders, FillTextsWithTheirIds)
     EXPECT_EQ(combo.count(), 0);
     EXPECT_TRUE(ids.isEmpty());
 
-    RowSet crews({"CrewID", "CrewNumber"}, {{12, "C-1"}, {3000000000LL, QVariant()}, {12, "C-dup"}});
+    RowSet crews({"CrewID", "CrewNumber"},
+                 {{12, "C-1"}, {3000000000LL, QVariant()}, {12, "C-dup"}});
     ids = LoadItemWithIdToCombo(&combo, crews, "CrewID", "CrewNumber", false);
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(1), QString()) << "NULL as an empty entry";
@@ -413,14 +433,16 @@ TEST(ComboLoaders, FillTextsWithTheirIds)
 TEST(FlexGrid, FillsHeadersRowsAndTheSelectColumn)
 {
     QTableWidget grid;
-    RowSet readings({"UnitNo", "Description", "Hours"}, {{"U-1", "Mower", 10}, {"U-2", QVariant(), 12}});
+    RowSet readings({"UnitNo", "Description", "Hours"},
+                    {{"U-1", "Mower", 10}, {"U-2", QVariant(), 12}});
     int extra = 2;
     AssignData(&grid, readings, true, extra, {QStringLiteral("Description")});
     EXPECT_EQ(grid.columnCount(), 4);
     EXPECT_EQ(grid.rowCount(), 4);
     EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QStringLiteral("UnitNo") + QString(9, ' '));
     EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("Select   "));
-    EXPECT_EQ(grid.horizontalHeaderItem(2)->text(), QStringLiteral("Description").leftJustified(25));
+    EXPECT_EQ(grid.horizontalHeaderItem(2)->text(),
+              QStringLiteral("Description").leftJustified(25));
     EXPECT_EQ(grid.horizontalHeaderItem(3)->text(), QStringLiteral("Hours") + QString(10, ' '));
     EXPECT_TRUE(grid.horizontalHeader()->font().bold());
     EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("U-2"));
@@ -625,11 +647,17 @@ TEST(LeaveCheck, ARefusedClickChangesNothingWhereverItLands)
         std::function<void(LeaveWindow &)> click;
     } cases[] = {
         {"a row of a list",
-         [](LeaveWindow &w) { click(w.list->viewport(), w.list->visualItemRect(w.list->item(2)).center()); }},
+         [](LeaveWindow &w) {
+             click(w.list->viewport(), w.list->visualItemRect(w.list->item(2)).center());
+         }},
         {"a page's tab",
-         [](LeaveWindow &w) { click(w.tabs->tabBar(), w.tabs->tabBar()->tabRect(1).center()); }},
+         [](LeaveWindow &w) {
+             click(w.tabs->tabBar(), w.tabs->tabBar()->tabRect(1).center());
+         }},
         {"a tab button that takes no focus",
-         [](LeaveWindow &w) { click(w.tabButton, w.tabButton->rect().center()); }},
+         [](LeaveWindow &w) {
+             click(w.tabButton, w.tabButton->rect().center());
+         }},
     };
     for (const auto &c : cases) {
         for (const bool modal : {false, true}) {
@@ -665,8 +693,14 @@ TEST(LeaveCheck, WhatIsTypedAfterARefusalReplacesTheValue)
         const char *name;
         std::function<void(LeaveWindow &)> leave;
     } cases[] = {
-        {"Tab", [](LeaveWindow &w) { QTest::keyClick(w.field, Qt::Key_Tab); }},
-        {"a click on a list", [](LeaveWindow &w) { click(w.list->viewport(), {5, 5}); }},
+        {"Tab",
+         [](LeaveWindow &w) {
+             QTest::keyClick(w.field, Qt::Key_Tab);
+         }},
+        {"a click on a list",
+         [](LeaveWindow &w) {
+             click(w.list->viewport(), {5, 5});
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -718,9 +752,14 @@ const struct
     const char *name;
     void (*click)(RefusalWindow &);
 } kLeavingClicks[] = {
-    {"a button", [](RefusalWindow &w) { click(w.button, w.button->rect().center()); }},
+    {"a button",
+     [](RefusalWindow &w) {
+         click(w.button, w.button->rect().center());
+     }},
     {"a row of a list",
-     [](RefusalWindow &w) { click(w.list->viewport(), w.list->visualItemRect(w.list->item(1)).center()); }},
+     [](RefusalWindow &w) {
+         click(w.list->viewport(), w.list->visualItemRect(w.list->item(1)).center());
+     }},
 };
 
 } // namespace
@@ -811,9 +850,15 @@ TEST(KeyEvents, FieldsTakeOnlyTheKeysOfTheirType)
         int key;
         Qt::KeyboardModifiers modifiers;
         int virtualKey;
-    } keys[] = {{Qt::Key_A, {}, 65},   {Qt::Key_4, Qt::KeypadModifier, 100}, {Qt::Key_4, {}, 52},
-                {Qt::Key_Tab, {}, 9},  {Qt::Key_F1, {}, 112},                {Qt::Key_Left, {}, 37},
-                {Qt::Key_Delete, {}, 46}, {Qt::Key_Menu, {}, 93},            {Qt::Key_Egrave, {}, 0}};
+    } keys[] = {{Qt::Key_A, {}, 65},
+                {Qt::Key_4, Qt::KeypadModifier, 100},
+                {Qt::Key_4, {}, 52},
+                {Qt::Key_Tab, {}, 9},
+                {Qt::Key_F1, {}, 112},
+                {Qt::Key_Left, {}, 37},
+                {Qt::Key_Delete, {}, 46},
+                {Qt::Key_Menu, {}, 93},
+                {Qt::Key_Egrave, {}, 0}};
     for (const auto &k : keys) {
         QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers);
         EXPECT_EQ(virtualKeyCode(&event), k.virtualKey) << k.key;

@@ -27,7 +27,11 @@ protected:
              "INSERT INTO tblServices (ServiceID, Name, CostCenterID) VALUES (1, 'Oil', ?)",
              {costCenterId});
     }
-    QStringList stored() { return rows(gcnIndicator, "SELECT CostCenterID, Description, Budget FROM tblCostCenter ORDER BY 1"); }
+    QStringList stored()
+    {
+        return rows(gcnIndicator,
+                    "SELECT CostCenterID, Description, Budget FROM tblCostCenter ORDER BY 1");
+    }
 
     // The screen as the entry procedure opens it, shown.
     std::unique_ptr<frmCostCenter> open(const QString &mode, qint64 id)
@@ -158,13 +162,16 @@ TEST_F(CostCenterScreen, QuestionsThatDropWorkDefaultToNo)
         Prompter::Answer preferred;
     } expected[] = {
         {"Are you sure you want to Delete this record?", Prompter::Answer::No},
-        {"The changes to this record have not been saved. Do you want to discard them?", Prompter::Answer::No},
-        {"This will change Roads for all your Services. Do you want to do this?", Prompter::Answer::Yes},
+        {"The changes to this record have not been saved. Do you want to discard them?",
+         Prompter::Answer::No},
+        {"This will change Roads for all your Services. Do you want to do this?",
+         Prompter::Answer::Yes},
     };
     ASSERT_EQ(prompts().messages().size(), 3) << prompts().texts().join(" | ").toStdString();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(prompts().messages()[i].text, expected[i].question);
-        EXPECT_EQ(prompts().messages()[i].defaultAnswer, expected[i].preferred) << expected[i].question;
+        EXPECT_EQ(prompts().messages()[i].defaultAnswer, expected[i].preferred)
+            << expected[i].question;
     }
 }
 

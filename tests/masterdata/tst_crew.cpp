@@ -21,7 +21,10 @@ protected:
         EXPECT_TRUE(id.ok());
         return id.valueOr(0);
     }
-    QStringList stored() { return rows(gcnIndicator, "SELECT CrewID, CrewNumber, Description FROM tblCrew ORDER BY 1"); }
+    QStringList stored()
+    {
+        return rows(gcnIndicator, "SELECT CrewID, CrewNumber, Description FROM tblCrew ORDER BY 1");
+    }
     std::unique_ptr<frmCrew> open(const QString &mode, qint64 id)
     {
         auto form = std::make_unique<frmCrew>();
@@ -121,18 +124,22 @@ TEST_F(CrewScreen, ASaveOverAnotherUsersChangeIsRefusedAndTheSavedRowOffered)
     auto form = open("B", day);
     for (Prompter::Answer answer : {Prompter::Answer::No, Prompter::Answer::Yes}) {
         retype(form.get(), "txtDescription", "typed here");
-        exec(gcnIndicator, "UPDATE tblCrew SET Description = 'saved elsewhere', RowVersion = RowVersion + 1");
+        exec(gcnIndicator,
+             "UPDATE tblCrew SET Description = 'saved elsewhere', RowVersion = RowVersion + 1");
         prompts().clear();
         prompts().queueAnswer(Prompter::Answer::Ok); // the message
         prompts().queueAnswer(answer);
         press(form.get(), "cmdUpdate");
         ASSERT_EQ(prompts().texts().size(), 2);
         EXPECT_EQ(prompts().texts()[0], ManagerSupport::kRecordChangedMessage);
-        EXPECT_TRUE(prompts().texts()[1].startsWith("Do you want to see this record as it is saved now?"));
-        EXPECT_EQ(prompts().messages()[1].defaultAnswer, Prompter::Answer::No) << "Enter keeps what was typed";
+        EXPECT_TRUE(
+            prompts().texts()[1].startsWith("Do you want to see this record as it is saved now?"));
+        EXPECT_EQ(prompts().messages()[1].defaultAnswer, Prompter::Answer::No)
+            << "Enter keeps what was typed";
         EXPECT_EQ(stored(), QStringList{"1|7|saved elsewhere"});
         const bool reloaded = answer == Prompter::Answer::Yes;
-        EXPECT_EQ(field(form.get(), "txtDescription")->text(), reloaded ? "saved elsewhere" : "typed here");
+        EXPECT_EQ(field(form.get(), "txtDescription")->text(),
+                  reloaded ? "saved elsewhere" : "typed here");
         EXPECT_EQ(form->machine().mode(), reloaded ? RecordMode::Browse : RecordMode::Modify);
         if (!reloaded)
             press(form.get(), "cmdCancel");

@@ -131,7 +131,8 @@ TEST_F(EmployeeScreen, ShowsTheStoredValuesThroughTheLookupLists)
 
     EXPECT_EQ(field(form.get(), "txtFullName")->text(), "Ann Q Lee");
     EXPECT_EQ(combo(form.get(), "cboGender"), "Female");
-    EXPECT_EQ(child<OptionalDateEdit>(form.get(), "datBirthDate")->optionalDate(), QDate(1980, 2, 29));
+    EXPECT_EQ(child<OptionalDateEdit>(form.get(), "datBirthDate")->optionalDate(),
+              QDate(1980, 2, 29));
     EXPECT_EQ(combo(form.get(), "cboCountry"), "United States");
     EXPECT_EQ(combo(form.get(), "cboState"), "OH");
     EXPECT_EQ(combo(form.get(), "cboSite"), "North yard");
@@ -187,8 +188,15 @@ TEST_F(EmployeeScreen, WithoutEmployeesTheScreenShowsANewEmployeesValues)
     EXPECT_EQ(combo(form.get(), "cboCountry"), "United States");
     EXPECT_TRUE(child<QCheckBox>(form.get(), "chkIncludeWoList")->isChecked());
     EXPECT_TRUE(child<OptionalDateEdit>(form.get(), "datBirthDate")->isEmpty());
-    for (const char *move : {"cmdFirst", "cmdPrevious", "cmdNext", "cmdLast", "cmdCrew",
-                             "cmdSite", "cmdCountry", "cmdState", "cmdPosition"})
+    for (const char *move : {"cmdFirst",
+                             "cmdPrevious",
+                             "cmdNext",
+                             "cmdLast",
+                             "cmdCrew",
+                             "cmdSite",
+                             "cmdCountry",
+                             "cmdState",
+                             "cmdPosition"})
         EXPECT_FALSE(enabled(form.get(), move)) << move;
     press(form.get(), "cmdExit");
     EXPECT_EQ(form->machine().value("txtEmployeeId"), "");
@@ -311,8 +319,9 @@ TEST_F(EmployeeScreen, SavesAsTypedAndRefusesATakenNumber)
     QTest::keyClicks(phone, "5551234567");
     press(form.get(), "cmdUpdate");
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
-    EXPECT_EQ(rows(gcnMain, "SELECT EmployeeID, FirstName, Phone, BirthDate, IncludeWoList, "
-                            "Inactive FROM tblEmployee WHERE EmployeeID = 'E5'"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT EmployeeID, FirstName, Phone, BirthDate, IncludeWoList, "
+                   "Inactive FROM tblEmployee WHERE EmployeeID = 'E5'"),
               QStringList{"E5| Ann 'J' |(555) 123-4567        ||1|0"});
     EXPECT_EQ(field(form.get(), "txtEmployeeId")->text(), "E5") << "shown after the save";
     EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
@@ -342,14 +351,21 @@ TEST_F(EmployeeScreen, SavesAsTypedAndRefusesATakenNumber)
 // crew it is in and the crew it left, in both service tables, with the employee.
 TEST_F(EmployeeScreen, TheLabourQuestionRecomputesTheCrewsServices)
 {
-    const qint64 a = indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')", {});
-    const qint64 b = indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (2, 'B')", {});
+    const qint64 a =
+        indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')", {});
+    const qint64 b =
+        indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (2, 'B')", {});
     for (qint64 crew : {a, b}) {
-        exec(gcnMain, "INSERT INTO tblServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 2, -1)", {crew});
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 4, -1)", {crew});
+        exec(gcnMain,
+             "INSERT INTO tblServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 2, -1)",
+             {crew});
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 4, -1)",
+             {crew});
     }
     const auto estimates = [] {
-        return rows(gcnMain, "SELECT CostEstimate FROM tblServiceUsed ORDER BY CrewID").join(",") + " / " +
+        return rows(gcnMain, "SELECT CostEstimate FROM tblServiceUsed ORDER BY CrewID").join(",") +
+               " / " +
                rows(gcnMain, "SELECT CostEstimate FROM tblWoServiceUsed ORDER BY CrewID").join(",");
     };
     const struct
@@ -374,8 +390,10 @@ TEST_F(EmployeeScreen, TheLabourQuestionRecomputesTheCrewsServices)
         exec(gcnMain, "DELETE FROM tblEmployee");
         exec(gcnMain, "UPDATE tblServiceUsed SET CostEstimate = -1");
         exec(gcnMain, "UPDATE tblWoServiceUsed SET CostEstimate = -1");
-        employee("E1", "Al", {QVariant(), QVariant(), "1", QVariant(), 0, 0, 0, a, 0, 10, "0", "1"});
-        employee("E2", "Bo", {QVariant(), QVariant(), "1", QVariant(), 0, 0, 0, b, 0, 30, "0", "1"});
+        employee(
+            "E1", "Al", {QVariant(), QVariant(), "1", QVariant(), 0, 0, 0, a, 0, 10, "0", "1"});
+        employee(
+            "E2", "Bo", {QVariant(), QVariant(), "1", QVariant(), 0, 0, 0, b, 0, 30, "0", "1"});
         prompts().clear();
         auto form = open(c.add ? "A" : "B", "E1");
         if (c.add) {
@@ -402,9 +420,14 @@ TEST_F(EmployeeScreen, TheLabourQuestionRecomputesTheCrewsServices)
 // A save that fails writes nothing, asks nothing more and keeps what was typed.
 TEST_F(EmployeeScreen, AFailedSaveKeepsNothingOfIt)
 {
-    const qint64 a = indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')", {});
-    exec(gcnMain, "INSERT INTO tblServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 2, -1)", {a});
-    exec(gcnMain, "INSERT INTO tblWoServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 4, -1)", {a});
+    const qint64 a =
+        indicatorRow("INSERT INTO tblCrew (CrewNumber, Description) VALUES (1, 'A')", {});
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 2, -1)",
+         {a});
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (CrewID, LaborEstimate, CostEstimate) VALUES (?, 4, -1)",
+         {a});
     employee("E1", "Al", {QVariant(), QVariant(), "1", QVariant(), 0, 0, 0, a, 0, 10, "0", "1"});
     auto form = open("B", "E1");
 
@@ -460,7 +483,9 @@ TEST_F(EmployeeScreen, TheLookupButtonsEditTheirListsAndReloadThem)
     const qint64 canada = item(1, "Canada");
     const qint64 on = item(canada, "ON");
     const qint64 mechanic = item(3, "Mechanic");
-    employee("E1", "Al", {QVariant(), QVariant(), "1", QVariant(), canada, on, 0, 0, mechanic, 0, "0", "1"});
+    employee("E1",
+             "Al",
+             {QVariant(), QVariant(), "1", QVariant(), canada, on, 0, 0, mechanic, 0, "0", "1"});
     auto form = open("B", "E1");
     const struct
     {

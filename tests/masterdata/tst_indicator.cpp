@@ -73,8 +73,10 @@ protected:
     }
     QStringList stored(qint64 parent)
     {
-        return rows(gcnIndicator, QString("SELECT ItemName, Show, FSize FROM tblIndicator "
-                                          "WHERE ParentID = %1 ORDER BY ItemID").arg(parent));
+        return rows(gcnIndicator,
+                    QString("SELECT ItemName, Show, FSize FROM tblIndicator "
+                            "WHERE ParentID = %1 ORDER BY ItemID")
+                        .arg(parent));
     }
 
     qint64 us = 0, canada = 0, ny = 0, on = 0, driver = 0, clerk = 0, truck = 0, loader = 0,
@@ -85,7 +87,9 @@ protected:
 // are listed, the item shown, the parent's label and the longest name.
 TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
 {
-    const auto id = [](qint64 v) { return QString::number(v); };
+    const auto id = [](qint64 v) {
+        return QString::number(v);
+    };
     const struct
     {
         const char *caller;
@@ -97,22 +101,70 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
         QString shown;
         int nameLength;
     } cases[] = {
-        {"plain list, an item not shown is listed", {3, qint32(clerk), {}, 0, false}, {}, {}, {},
-         {"Clerk", "Driver"}, "Clerk", 35},
-        {"options: plain list on its first item", {3, 0, {}, 0, false}, {}, {}, {},
-         {"Clerk", "Driver"}, "Clerk", 35},
-        {"employee: state of the chosen country", {11, qint32(ny), "Canada", 0, false},
-         {"Canada", "United States"}, "Canada", "Country", {"ON"}, "ON", 2},
-        {"supplier: state, parent from the item", {11, qint32(ny), "", 0, false},
-         {"Canada", "United States"}, "United States", "Country", {"NY"}, "NY", 2},
-        {"equipment: make by type name", {7, qint32(ford), "Truck", 0, false},
-         {"Loader", "Truck"}, "Truck", "Type", {"Ford"}, "Ford", 35},
-        {"equipment: make by type id", {7, 0, id(loader), 0, false}, {"Loader", "Truck"},
-         "Loader", "Type", {"Cat"}, "Cat", 35},
-        {"equipment: model of a make of the type", {9, qint32(f150), id(ford), qint32(truck), false},
-         {"Ford"}, "Ford", "Make Type", {"F150"}, "F150", 35},
-        {"equipment: engine model", {9, qint32(qsx), id(cummins), 0, true}, {"Cummins"},
-         "Cummins", "Make Type", {"QSX"}, "QSX", 35},
+        {"plain list, an item not shown is listed",
+         {3, qint32(clerk), {}, 0, false},
+         {},
+         {},
+         {},
+         {"Clerk", "Driver"},
+         "Clerk",
+         35},
+        {"options: plain list on its first item",
+         {3, 0, {}, 0, false},
+         {},
+         {},
+         {},
+         {"Clerk", "Driver"},
+         "Clerk",
+         35},
+        {"employee: state of the chosen country",
+         {11, qint32(ny), "Canada", 0, false},
+         {"Canada", "United States"},
+         "Canada",
+         "Country",
+         {"ON"},
+         "ON",
+         2},
+        {"supplier: state, parent from the item",
+         {11, qint32(ny), "", 0, false},
+         {"Canada", "United States"},
+         "United States",
+         "Country",
+         {"NY"},
+         "NY",
+         2},
+        {"equipment: make by type name",
+         {7, qint32(ford), "Truck", 0, false},
+         {"Loader", "Truck"},
+         "Truck",
+         "Type",
+         {"Ford"},
+         "Ford",
+         35},
+        {"equipment: make by type id",
+         {7, 0, id(loader), 0, false},
+         {"Loader", "Truck"},
+         "Loader",
+         "Type",
+         {"Cat"},
+         "Cat",
+         35},
+        {"equipment: model of a make of the type",
+         {9, qint32(f150), id(ford), qint32(truck), false},
+         {"Ford"},
+         "Ford",
+         "Make Type",
+         {"F150"},
+         "F150",
+         35},
+        {"equipment: engine model",
+         {9, qint32(qsx), id(cummins), 0, true},
+         {"Cummins"},
+         "Cummins",
+         "Make Type",
+         {"QSX"},
+         "QSX",
+         35},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caller);
@@ -197,8 +249,9 @@ TEST_F(IndicatorEditor, RefusesANameThatAnotherItemOfTheTargetParentHas)
         EXPECT_EQ(prompts().texts(), QStringList{c.message});
         EXPECT_EQ(form->machine().mode(), c.add ? RecordMode::Add : RecordMode::Modify);
         EXPECT_EQ(field(form.get(), "txtName")->text(), c.name) << "typed values kept";
-        EXPECT_EQ(rows(gcnIndicator, "SELECT ItemID, ParentID, ItemName FROM tblIndicator ORDER BY 1"),
-                  before);
+        EXPECT_EQ(
+            rows(gcnIndicator, "SELECT ItemID, ParentID, ItemName FROM tblIndicator ORDER BY 1"),
+            before);
         press(form.get(), "cmdCancel");
     }
     EXPECT_EQ(stored(loader), QStringList({"cat|1|0", "Ford|1|0"}));

@@ -387,15 +387,18 @@ TEST(RecordMachineChecks, TheWritersCheckRefusesOrAsks)
 {
     auto table = std::make_shared<FakeTable>();
     table->add("Alpha");
-    RecordMachine m(RecordMachine::Variant::Form, std::make_unique<FakeSource>(table),
+    RecordMachine m(RecordMachine::Variant::Form,
+                    std::make_unique<FakeSource>(table),
                     std::make_unique<FakeWriter>(table));
     QStringList asked;
-    table->check = [&asked](RecordMode mode, const RecordValues &typed, const QStringList &confirmed)
-        -> std::optional<RecordCheck> {
+    table->check = [&asked](RecordMode mode,
+                            const RecordValues &typed,
+                            const QStringList &confirmed) -> std::optional<RecordCheck> {
         EXPECT_EQ(mode, RecordMode::Modify);
         const double amount = typed.value("txtAmount").toDouble();
         if (amount < 0)
-            return RecordCheck{{"Amount may not be negative.", Prompter::Icon::None}, false, "txtAmount"};
+            return RecordCheck{
+                {"Amount may not be negative.", Prompter::Icon::None}, false, "txtAmount"};
         for (const char *question : {"Is it over 100?", "Really over 100?"}) {
             if (amount > 100 && !confirmed.contains(question)) {
                 asked << question;
@@ -409,7 +412,8 @@ TEST(RecordMachineChecks, TheWritersCheckRefusesOrAsks)
     m.FieldEdited("txtAmount", "-1");
     RecordOutcome refused = m.Save();
     ASSERT_EQ(refused.messages.size(), 1);
-    EXPECT_EQ(refused.messages[0], (RecordMessage{"Amount may not be negative.", Prompter::Icon::None}));
+    EXPECT_EQ(refused.messages[0],
+              (RecordMessage{"Amount may not be negative.", Prompter::Icon::None}));
     EXPECT_EQ(refused.focusField, "txtAmount");
     EXPECT_EQ(m.mode(), RecordMode::Modify);
     EXPECT_TRUE(table->saved.isEmpty());
@@ -438,11 +442,15 @@ TEST(RecordMachineChecks, AQuestionWhoseNoGoesOnRestoresItsValues)
     table->add("Alpha", 5);
     auto writer = std::make_unique<FakeWriter>(table);
     FakeWriter *w = writer.get();
-    RecordMachine m(RecordMachine::Variant::Form, std::make_unique<FakeSource>(table), std::move(writer));
+    RecordMachine m(
+        RecordMachine::Variant::Form, std::make_unique<FakeSource>(table), std::move(writer));
     const QString question = "Change the amount as well?";
-    table->check = [&](RecordMode, const RecordValues &typed, const QStringList &) -> std::optional<RecordCheck> {
+    table->check = [&](RecordMode,
+                       const RecordValues &typed,
+                       const QStringList &) -> std::optional<RecordCheck> {
         const QString shown = w->shownValues().value("txtAmount");
-        if (typed.value("txtAmount") == shown || w->answeredYes(question) || w->answeredNo(question))
+        if (typed.value("txtAmount") == shown || w->answeredYes(question) ||
+            w->answeredNo(question))
             return std::nullopt;
         RecordCheck check{{question, Prompter::Icon::None}, true, "txtAmount"};
         check.noGoesOn = true;

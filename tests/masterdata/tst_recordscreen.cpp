@@ -84,7 +84,8 @@ TEST_F(ScreenEdits, FillingTheControlsNeverTurnsBrowseIntoModify)
     EXPECT_FALSE(child<QCheckBox>(screen.get(), "chkFlag")->isChecked());
     screen->machine().RefreshCombo(
         "cboItem",
-        screen->loadLookup("cboItem", RowSet({"ItemID", "ItemName"}, {{10, "Ten"}}), "ItemID", "ItemName"));
+        screen->loadLookup(
+            "cboItem", RowSet({"ItemID", "ItemName"}, {{10, "Ten"}}), "ItemID", "ItemName"));
     screen->refresh();
     EXPECT_EQ(child<QComboBox>(screen.get(), "cboItem")->currentIndex(), -1)
         << "an item gone from the list shows as none";

@@ -92,7 +92,8 @@ TEST_F(SiteScreens, RenameAndDeleteNameTheFirstPlaceThatUsesTheSite)
 {
     const qint64 north = site("North");
     location("Dock", north);
-    exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, SiteID) VALUES (1, 'U1', ?)",
+    exec(gcnMain,
+         "INSERT INTO tblEquipment (EquipmentID, UnitNo, SiteID) VALUES (1, 'U1', ?)",
          {north});
     exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Site) VALUES ('E1', ?)", {north});
     auto form = open<frmSite>("B", north);
@@ -110,9 +111,10 @@ TEST_F(SiteScreens, RenameAndDeleteNameTheFirstPlaceThatUsesTheSite)
         retype(form.get(), "txtSiteName", "South");
         prompts().queueAnswer(Prompter::Answer::No);
         press(form.get(), "cmdUpdate");
-        EXPECT_EQ(prompts().texts(),
-                  QStringList{QString("This will change North for all your %1. Do you want to do this?")
-                                  .arg(p.place)});
+        EXPECT_EQ(
+            prompts().texts(),
+            QStringList{QString("This will change North for all your %1. Do you want to do this?")
+                            .arg(p.place)});
         EXPECT_EQ(field(form.get(), "txtSiteName")->text(), "North");
         press(form.get(), "cmdCancel");
 
@@ -247,6 +249,5 @@ TEST_F(SiteScreens, TheStateButtonEditsTheStatesAndReloadsTheList)
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_TRUE(errors().isEmpty());
 }
-
 
 } // namespace

@@ -35,7 +35,8 @@ protected:
     }
     void supplier(int id, const QString &name, const QVariant &state = {})
     {
-        exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name, State) VALUES (?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblSupplier (SupplierID, Name, State) VALUES (?, ?, ?)",
              {id, name, state});
     }
     qint64 item(qint64 parent, const QString &name)
@@ -106,7 +107,8 @@ TEST_F(SupplierScreen, AddNumbersAfterTheLargestKeyAndStoresTextsAsTyped)
     press(form.get(), "cmdUpdate");
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_EQ(stored("SupplierID, Name, CreditLimit, Phone, Fax, State").join("\n").toStdString(),
-              QStringList({"1|Acme||||", "3|Corra||||",
+              QStringList({"1|Acme||||",
+                           "3|Corra||||",
                            "4| O'Neil \"Parts\" |1250.5|(555) 123-4567x9      |" +
                                emptyPhoneNumber() + "|0"})
                   .join("\n")
@@ -280,7 +282,8 @@ TEST_F(SupplierScreen, StatesOfEveryCountryAndADeletedStateKept)
               QStringList{"One of lookup item has been deleted\nmanually from database"});
     retype(form.get(), "txtCity", "Oslo");
     press(form.get(), "cmdUpdate");
-    EXPECT_EQ(stored("SupplierID, City, State"), QStringList({"1||" + QString::number(ny), "2|Oslo|999"}));
+    EXPECT_EQ(stored("SupplierID, City, State"),
+              QStringList({"1||" + QString::number(ny), "2|Oslo|999"}));
 }
 
 TEST_F(SupplierScreen, ASaveOverAnotherProgramsChangeIsRefused)

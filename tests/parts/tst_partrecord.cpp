@@ -36,9 +36,12 @@ protected:
         part("P5", "Gasket");
         part("abc", "Lower case");
         exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID) VALUES (1, 'P1')");
-        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired) VALUES (1, 'P1', 1)");
-        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Used) "
-                      "VALUES (1, 'P2', 2, 0), (2, 'P2', 3, 1)");
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired) VALUES (1, 'P1', "
+             "1)");
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Used) "
+             "VALUES (1, 'P2', 2, 0), (2, 'P2', 3, 1)");
         exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID) VALUES (1, 'P4')");
         exec(gcnMain, "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID) VALUES (1, 'abc')");
     }
@@ -49,24 +52,33 @@ protected:
     }
     static RecordValues typed(const QString &number, const QMap<QString, QString> &more = {})
     {
-        RecordValues v{{kPartID, number}, {kDescription, "D"}, {kQuantity, "0.00"}, {kMax, "1.00"},
-                       {kMin, "0.00"}, {kCategory, "0"}, {kSupplier, "0"}, {kInactive, "0"},
-                       {kNotTracked, "0"}, {kPrice, "0.00"}};
+        RecordValues v{{kPartID, number},
+                       {kDescription, "D"},
+                       {kQuantity, "0.00"},
+                       {kMax, "1.00"},
+                       {kMin, "0.00"},
+                       {kCategory, "0"},
+                       {kSupplier, "0"},
+                       {kInactive, "0"},
+                       {kNotTracked, "0"},
+                       {kPrice, "0.00"}};
         for (auto it = more.cbegin(); it != more.cend(); ++it)
             v[it.key()] = it.value();
         return v;
     }
     qint64 category(const QString &name, int show)
     {
-        auto id = Sql::insert(gcnIndicator.db(),
-                              "INSERT INTO tblIndicator (ParentID, ItemName, Show, FSize) VALUES (10, ?, ?, 0)",
-                              {name, show});
+        auto id = Sql::insert(
+            gcnIndicator.db(),
+            "INSERT INTO tblIndicator (ParentID, ItemName, Show, FSize) VALUES (10, ?, ?, 0)",
+            {name, show});
         EXPECT_TRUE(id.ok());
         return id.valueOr(0);
     }
     QString column(const QString &partId, const char *name)
     {
-        return Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT %1 FROM tblPart WHERE PartID = ?").arg(name),
+        return Sql::selectValue(gcnMain.db(),
+                                QStringLiteral("SELECT %1 FROM tblPart WHERE PartID = ?").arg(name),
                                 {partId})
             .valueOr({})
             .toString();
@@ -80,11 +92,16 @@ TEST_F(PartRecordTest, UseRenameAndSaveRefusalsNameTheFirstPlace)
     {
         QString part;
         QString place;
-    } uses[] = {{"P1", "Equipment"}, {"P2", "WorkOrder"}, {"P3", ""}, {"P4", "Services"}, {"ABC", "ServiceUsed Part"}};
+    } uses[] = {{"P1", "Equipment"},
+                {"P2", "WorkOrder"},
+                {"P3", ""},
+                {"P4", "Services"},
+                {"ABC", "ServiceUsed Part"}};
     for (const auto &u : uses)
         EXPECT_EQ(writer.CanDelete(u.part), u.place) << u.part.toStdString();
 
-    const QString taken = "Part Number you specified already exists. Please enter a different Part Number.";
+    const QString taken =
+        "Part Number you specified already exists. Please enter a different Part Number.";
     const struct
     {
         QString key; // the part shown; empty while adding
@@ -102,7 +119,8 @@ TEST_F(PartRecordTest, UseRenameAndSaveRefusalsNameTheFirstPlace)
     };
     for (const auto &r : renames) {
         const QVariant key = r.key.isEmpty() ? QVariant() : QVariant(r.key);
-        const auto outcome = writer.duplicate(typed(r.number), r.key.isEmpty() ? RecordValues() : typed(r.key), key);
+        const auto outcome =
+            writer.duplicate(typed(r.number), r.key.isEmpty() ? RecordValues() : typed(r.key), key);
         EXPECT_EQ(outcome ? outcome->messages.value(0).text : QString(), r.refusal)
             << r.key.toStdString() << " -> " << r.number.toStdString();
     }
@@ -117,7 +135,8 @@ TEST_F(PartRecordTest, UseRenameAndSaveRefusalsNameTheFirstPlace)
         {{{kMax, "."}}, "Reorder quantity should be numeric.", kMax},
         {{{kMin, "."}}, "Reorder level should be numeric.", kMin},
         {{{kQuantity, ""}, {kMax, ""}, {kMin, "7"}}, "", ""},
-        {{{kInactive, "1"}, {kPartID, "P4"}}, "This part is already assigned to Services and can not be decativated.",
+        {{{kInactive, "1"}, {kPartID, "P4"}},
+         "This part is already assigned to Services and can not be decativated.",
          kInactive},
         {{{kInactive, "1"}, {kPartID, "P3"}}, "", ""},
     };
@@ -134,18 +153,22 @@ TEST_F(PartRecordTest, CommittedQuantityAndLeavingNumbers)
     EXPECT_EQ(PartCommitedText(PartCommited("P2")), "5");
     EXPECT_EQ(PartCommited("P3"), 0.0);
     EXPECT_EQ(PartCommitedText(2.5), "2.5");
-    const QPair<QString, QString> leaving[] = {{"", "0.00"}, {" ", "0.00"}, {"7", "7.00"}, {"12.5", "12.50"}, {".", "."}};
+    const QPair<QString, QString> leaving[] = {
+        {"", "0.00"}, {" ", "0.00"}, {"7", "7.00"}, {"12.5", "12.50"}, {".", "."}};
     for (const auto &[text, shown] : leaving)
         EXPECT_EQ(NumberFieldOnLeave(text), shown) << text.toStdString();
-    EXPECT_EQ(PartNumberRefusal("p2", "P3", PartSource().readRows()),
-              "This part number is already in use on \"Filter\". Please assign a different number.");
+    EXPECT_EQ(
+        PartNumberRefusal("p2", "P3", PartSource().readRows()),
+        "This part number is already in use on \"Filter\". Please assign a different number.");
     EXPECT_EQ(PartNumberRefusal("p3", "P3", PartSource().readRows()), "");
 }
 
 TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
 {
     exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'Acme')");
-    exec(gcnMain, "UPDATE tblPart SET QtyMax = NULL, TrackInventory = NULL, Inactive = NULL WHERE PartID = 'P2'");
+    exec(gcnMain,
+         "UPDATE tblPart SET QtyMax = NULL, TrackInventory = NULL, Inactive = NULL WHERE PartID = "
+         "'P2'");
     frmPart screen;
     screen.Load("B", "P2");
     screen.show();
@@ -164,13 +187,16 @@ TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
     retype(&screen, "txtMin", "");
     retype(&screen, "txtMax", "7");
     retype(&screen, "txtQuantity", "12.5.-");
-    EXPECT_EQ(field(&screen, "txtQuantity")->text(), "12.5") << "a second point and a minus are refused";
+    EXPECT_EQ(field(&screen, "txtQuantity")->text(), "12.5")
+        << "a second point and a minus are refused";
     auto *supplier = child<QComboBox>(&screen, "cboSupplier");
     supplier->setCurrentIndex(supplier->findText("Acme"));
     screenshot(&screen, "part-adding");
     press(&screen, "cmdUpdate");
     EXPECT_EQ(screen.machine().mode(), RecordMode::Browse);
-    EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity, QtyMax, QtyMin, SupplierID FROM tblPart WHERE PartID = 'ABC-1'"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT PartID, Quantity, QtyMax, QtyMin, SupplierID FROM tblPart WHERE PartID "
+                   "= 'ABC-1'"),
               QStringList({"ABC-1|12.5|7|0|7"}));
     EXPECT_EQ(field(&screen, "txtPartID")->text(), "ABC-1");
 
@@ -191,7 +217,8 @@ TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
         exec(gcnMain, "UPDATE tblPart SET TrackInventory = ? WHERE PartID = 'P3'", {tick});
         screen.Load("B", "P3");
         press(&screen, "cmdAdd");
-        EXPECT_EQ(child<QCheckBox>(&screen, "chkNotTrackInventory")->isChecked(), QString(tick) == "1");
+        EXPECT_EQ(child<QCheckBox>(&screen, "chkNotTrackInventory")->isChecked(),
+                  QString(tick) == "1");
         press(&screen, "cmdCancel");
     }
 }
@@ -210,7 +237,8 @@ TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
     press(&screen, "cmdNext");
     press(&screen, "cmdNext");
     ASSERT_EQ(field(&screen, "txtPartID")->text(), "P3");
-    EXPECT_TRUE(prompts().texts().contains("One of lookup item has been deleted\nmanually from database"));
+    EXPECT_TRUE(
+        prompts().texts().contains("One of lookup item has been deleted\nmanually from database"));
     EXPECT_EQ(child<QComboBox>(&screen, "cboCategory")->currentIndex(), -1);
 
     retype(&screen, "txtBin", "B7");
@@ -229,13 +257,15 @@ TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
     press(&screen, "cmdUpdate");
     EXPECT_EQ(screen.machine().mode(), RecordMode::Browse);
     EXPECT_EQ(column("P3", "Bin"), "B7");
-    EXPECT_EQ(column("P3", "PartCategoryID"), QString::number(hidden)) << "the stored category stays";
+    EXPECT_EQ(column("P3", "PartCategoryID"), QString::number(hidden))
+        << "the stored category stays";
 
     // Making a part in use inactive is refused and the tick cleared; the edit stays.
     screen.Load("B", "P4");
     child<QCheckBox>(&screen, "chkInactive")->click();
     press(&screen, "cmdUpdate");
-    EXPECT_EQ(prompts().texts().last(), "This part is already assigned to Services and can not be decativated.");
+    EXPECT_EQ(prompts().texts().last(),
+              "This part is already assigned to Services and can not be decativated.");
     EXPECT_FALSE(child<QCheckBox>(&screen, "chkInactive")->isChecked());
     EXPECT_EQ(screen.machine().mode(), RecordMode::Modify);
     press(&screen, "cmdCancel");

@@ -32,7 +32,10 @@ protected:
         gUserRights.setAll(true);
         PartsTest::TearDown();
     }
-    static int col(DataGrid *grid, const char *caption) { return grid->columnIndex(QLatin1String(caption)); }
+    static int col(DataGrid *grid, const char *caption)
+    {
+        return grid->columnIndex(QLatin1String(caption));
+    }
     static QStringList listed(DataGrid *grid)
     {
         QStringList out;
@@ -53,7 +56,8 @@ TEST_F(PickerScreen, TicksAndQuantitiesMakeTheSelectionInGridOrder)
     EXPECT_EQ(grid->columnPosition(select), 0);
     EXPECT_EQ(grid->columnPosition(qty), 1);
     EXPECT_FALSE(grid->isColumnVisible(col(grid, "SupplierID")));
-    EXPECT_EQ(grid->cellText(0, col(grid, "Price")), QLocale().toCurrencyString(4.1, QLocale().currencySymbol(), 2));
+    EXPECT_EQ(grid->cellText(0, col(grid, "Price")),
+              QLocale().toCurrencyString(4.1, QLocale().currencySymbol(), 2));
 
     grid->setCellValue(2, select, true);
     grid->setCellValue(0, select, true);
@@ -65,13 +69,16 @@ TEST_F(PickerScreen, TicksAndQuantitiesMakeTheSelectionInGridOrder)
     grid->setCellValue(2, select, false);
     EXPECT_EQ(grid->cellValue(2, qty).toDouble(), 0.0) << "clearing the tick clears the quantity";
     grid->setCellValue(2, select, true);
-    EXPECT_EQ(grid->cellValue(2, qty).toDouble(), 1.0) << "ticking again asks for one, whatever was typed";
+    EXPECT_EQ(grid->cellValue(2, qty).toDouble(), 1.0)
+        << "ticking again asks for one, whatever was typed";
     grid->sortByColumn(col(grid, "Part Number"), Qt::DescendingOrder);
     screenshot(&picker, "partpicker");
     press(&picker, "cmdSelect");
     const QString sep(PartSelection::kFieldSeparator);
     EXPECT_TRUE(picker.answered());
-    EXPECT_EQ(picker.result(), "P3" + sep + "1" + sep + "12" + sep + "7@@@@P1" + sep + "2.5" + sep + "4.1" + sep + "7");
+    EXPECT_EQ(picker.result(),
+              "P3" + sep + "1" + sep + "12" + sep + "7@@@@P1" + sep + "2.5" + sep + "4.1" + sep +
+                  "7");
 }
 
 TEST_F(PickerScreen, TheEntryAnswersAsTheWindowWasLeft)
@@ -85,9 +92,13 @@ TEST_F(PickerScreen, TheEntryAnswersAsTheWindowWasLeft)
         bool answer;
         QString text;
     } cases[] = {
-        {Leave::ProcessTicked, "", true, true, "P2" + QString(PartSelection::kFieldSeparator) + "1"
-                                                   + QString(PartSelection::kFieldSeparator) + "0.333"
-                                                   + QString(PartSelection::kFieldSeparator) + "0"},
+        {Leave::ProcessTicked,
+         "",
+         true,
+         true,
+         "P2" + QString(PartSelection::kFieldSeparator) + "1" +
+             QString(PartSelection::kFieldSeparator) + "0.333" +
+             QString(PartSelection::kFieldSeparator) + "0"},
         {Leave::ProcessNone, "", true, false, ""},
         {Leave::ProcessNone, "'P1'", true, true, ""},
         {Leave::Return, "", true, false, ""},
@@ -123,7 +134,9 @@ TEST_F(PickerScreen, TheEntryAnswersAsTheWindowWasLeft)
                 grid->setCellValue(0, col(grid, "Select"), true);
                 press(picker, "cmdExit");
                 break;
-            case Leave::Close: picker->close(); break;
+            case Leave::Close:
+                picker->close();
+                break;
             }
         });
         QString text = c.excluded;
@@ -175,7 +188,8 @@ TEST_F(PickerScreen, SearchDeleteAndTheEmptyList)
 }
 
 class ReceivingScreen : public PickerScreen
-{};
+{
+};
 
 TEST_F(ReceivingScreen, SavingBooksTheTypedQuantitiesAndRevertDropsThem)
 {
@@ -197,7 +211,8 @@ TEST_F(ReceivingScreen, SavingBooksTheTypedQuantitiesAndRevertDropsThem)
     screenshot(&window, "receiving");
     press(&window, "cmdCancel");
     EXPECT_EQ(grid->cellValue(0, received).toDouble(), 0.0);
-    EXPECT_EQ(rows(gcnMain, "SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), QStringList({"3"}));
+    EXPECT_EQ(rows(gcnMain, "SELECT Quantity FROM tblPart WHERE PartID = 'P1'"),
+              QStringList({"3"}));
 
     grid->setCellValue(0, received, 5.0);
     gUserRights.PaMod = false;

@@ -1,7 +1,7 @@
 #include "core/paths.h"
+#include "core/transaction.h"
 #include "parts/partselection.h"
 #include "parts/receiving.h"
-#include "core/transaction.h"
 #include "partsfixture.h"
 
 namespace {
@@ -11,11 +11,13 @@ using PartSelection::encode;
 
 TEST(PartSelectionText, RoundTripsRowsWithTheirExactText)
 {
-    const QList<PartPick> picks{{"O'BRIEN-1", 2.5, 4.1, 7}, {"B%_2", 1, 0.333, 0}, {"C3", 100, 12, 12345}};
+    const QList<PartPick> picks{
+        {"O'BRIEN-1", 2.5, 4.1, 7}, {"B%_2", 1, 0.333, 0}, {"C3", 100, 12, 12345}};
     const QString sep(PartSelection::kFieldSeparator);
     const QString text = encode(picks);
-    EXPECT_EQ(text, "O'BRIEN-1" + sep + "2.5" + sep + "4.1" + sep + "7@@@@B%_2" + sep + "1" + sep + "0.333" + sep
-                        + "0@@@@C3" + sep + "100" + sep + "12" + sep + "12345");
+    EXPECT_EQ(text,
+              "O'BRIEN-1" + sep + "2.5" + sep + "4.1" + sep + "7@@@@B%_2" + sep + "1" + sep +
+                  "0.333" + sep + "0@@@@C3" + sep + "100" + sep + "12" + sep + "12345");
     auto back = decode(text);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value(), picks);
@@ -26,7 +28,9 @@ TEST(PartSelectionText, RoundTripsRowsWithTheirExactText)
 TEST(PartSelectionText, MalformedRowsAreRefused)
 {
     const QString sep(PartSelection::kFieldSeparator);
-    for (const QString &bad : {QString("P1"), "P1" + sep + "1" + sep + "2", "P1" + sep + "x" + sep + "2" + sep + "0",
+    for (const QString &bad : {QString("P1"),
+                               "P1" + sep + "1" + sep + "2",
+                               "P1" + sep + "x" + sep + "2" + sep + "0",
                                "P1" + sep + "1" + sep + "2" + sep + "1.5"})
         EXPECT_FALSE(decode(bad).ok()) << bad.toStdString();
 }
@@ -60,7 +64,8 @@ TEST(PartSelectionText, ExclusionListsAreReadIntoPartNumbers)
 }
 
 class PickerLogic : public PartsTest
-{};
+{
+};
 
 TEST_F(PickerLogic, ListsActivePartsLeavingOutTheExcludedOnes)
 {
@@ -80,8 +85,14 @@ TEST_F(PickerLogic, ListsActivePartsLeavingOutTheExcludedOnes)
     EXPECT_EQ(ids({"P1", "p2"}), QStringList({"O'X", "P3"}));
     EXPECT_EQ(ids({"O'X", "%"}), QStringList({"P1", "P2", "P3"}));
     EXPECT_EQ(PickerPartList({}).value().columns(),
-              QStringList({"Part Number", "Description", "Part Category", "Qty on Hand", "Price", "Supplier",
-                           "Inactive", "SupplierID"}));
+              QStringList({"Part Number",
+                           "Description",
+                           "Part Category",
+                           "Qty on Hand",
+                           "Price",
+                           "Supplier",
+                           "Inactive",
+                           "SupplierID"}));
 }
 
 TEST_F(PickerLogic, SearchTakesTheNumberPrefixThenTheDescription)
@@ -100,9 +111,12 @@ TEST_F(PickerLogic, DeletionIsRefusedNamingTheFirstPlaceAndOtherwiseTakesTheScra
     part("USED", "In use");
     part("WO", "On a work order");
     part("O'K", "Free");
-    RecordTest::exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID) VALUES (1, 'USED')");
+    RecordTest::exec(gcnMain,
+                     "INSERT INTO tblEquipmentPart (EquipmentID, PartID) VALUES (1, 'USED')");
     RecordTest::exec(gcnMain, "INSERT INTO tblWoPartUsed (PartID) VALUES ('WO')");
-    RecordTest::exec(gcnMain, "INSERT INTO tblTempServicePart (PartID, Quantity) VALUES ('O''K', 1), ('OTHER', 1)");
+    RecordTest::exec(
+        gcnMain,
+        "INSERT INTO tblTempServicePart (PartID, Quantity) VALUES ('O''K', 1), ('OTHER', 1)");
     const struct
     {
         QString id;
@@ -115,7 +129,8 @@ TEST_F(PickerLogic, DeletionIsRefusedNamingTheFirstPlaceAndOtherwiseTakesTheScra
         EXPECT_EQ(outcome.deleted, c.deleted) << c.id.toStdString();
     }
     EXPECT_EQ(partIds(), QStringList({"USED", "WO"}));
-    const RowSet scratch = Sql::select(gcnMain.db(), "SELECT PartID FROM tblTempServicePart").value();
+    const RowSet scratch =
+        Sql::select(gcnMain.db(), "SELECT PartID FROM tblTempServicePart").value();
     ASSERT_EQ(scratch.count(), 1);
     EXPECT_EQ(scratch.valueAt(0, "PartID").toString(), "OTHER");
 }
@@ -125,7 +140,9 @@ class ReceivingLogic : public PartsTest
 protected:
     double onHand(const QString &id)
     {
-        return Sql::selectValue(gcnMain.db(), "SELECT Quantity FROM tblPart WHERE PartID = ?", {id}).value().toDouble();
+        return Sql::selectValue(gcnMain.db(), "SELECT Quantity FROM tblPart WHERE PartID = ?", {id})
+            .value()
+            .toDouble();
     }
     void minimum(const QString &id, const QVariant &min)
     {
@@ -143,7 +160,8 @@ TEST_F(ReceivingLogic, ReceiptsAddToTheStockAllOrNothing)
     EXPECT_EQ(onHand("B"), 2.5);
     EXPECT_EQ(onHand("C"), 7);
 
-    EXPECT_FALSE(SaveReceipts({{"A'1", 1}, {"GONE", 1}}).ok()) << "a part no longer there fails the booking";
+    EXPECT_FALSE(SaveReceipts({{"A'1", 1}, {"GONE", 1}}).ok())
+        << "a part no longer there fails the booking";
     EXPECT_EQ(onHand("A'1"), 17) << "and nothing of it is written";
 
     RecordTest::failBusyAtOnce(gcnMain);

@@ -60,8 +60,9 @@ public:
                     tables << t.at(0).toString();
             }
             EXPECT_TRUE(Sql::execute(db, QStringLiteral("BEGIN")).ok());
-            EXPECT_TRUE(Sql::execute(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE")
-                                             .arg(tables.join(QStringLiteral(", "))))
+            EXPECT_TRUE(Sql::execute(db,
+                                     QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE")
+                                         .arg(tables.join(QStringLiteral(", "))))
                             .ok());
             return;
         }

@@ -45,12 +45,14 @@ TEST_F(EmployeeTest, InsertTrimsTheNumberAndStoresEveryColumn)
     EXPECT_DOUBLE_EQ(rows.value("LaborCost").toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(rows.value("LaborRate").toDouble(), 20.25);
     EXPECT_EQ(rows.value("IncludeWoList").toString(), "1");
-    EXPECT_EQ(
-        value(gcnMain,
-              "SELECT " + TestSql::typeOf("State") + " || State || " + TestSql::typeOf("Country") + " || Country || " + TestSql::typeOf("EmpPosition") + " "
-              "FROM tblEmployee")
-            .toString(),
-        "integer12integer5integer");
+    EXPECT_EQ(value(gcnMain,
+                    "SELECT " + TestSql::typeOf("State") + " || State || " +
+                        TestSql::typeOf("Country") + " || Country || " +
+                        TestSql::typeOf("EmpPosition") +
+                        " "
+                        "FROM tblEmployee")
+                  .toString(),
+              "integer12integer5integer");
     EXPECT_EQ(value(gcnMain, "SELECT Site * 10 + Crew FROM tblEmployee").toInt(), 34);
 
     ASSERT_TRUE(m_manager.DeleteRecord("E'7"));

@@ -2,11 +2,11 @@
 #include "core/transaction.h"
 #include "records/clscostcentermanager.h"
 #include "records/clscrewmanager.h"
-#include "records/clsindicatormanager.h"
-#include "records/clsusermanager.h"
 #include "records/clsemployeemanager.h"
+#include "records/clsindicatormanager.h"
 #include "records/clslocationmanager.h"
 #include "records/clssitemanager.h"
+#include "records/clsusermanager.h"
 #include "records/managersupport.h"
 #include "recordtestsupport.h"
 
@@ -31,7 +31,8 @@ TEST_F(MasterDataTest, LocationRoundTrip)
     ASSERT_EQ(row.count(), 1);
     EXPECT_EQ(row.value("LocationName").toString(), "O'Hare yard");
     EXPECT_EQ(row.value("Description").toString(), "north 'gate'");
-    EXPECT_EQ(value(gcnIndicator, "SELECT " + TestSql::typeOf("Site") + " || Site FROM tblLocation").toString(),
+    EXPECT_EQ(value(gcnIndicator, "SELECT " + TestSql::typeOf("Site") + " || Site FROM tblLocation")
+                  .toString(),
               "integer12");
 
     loc.setPrLocationName("Dock");
@@ -55,7 +56,8 @@ TEST_F(MasterDataTest, LocationIdsBeyondSixteenBitsAreKept)
     EXPECT_EQ(loc.prLocationID(), 40001);
     loc.setPrLocationName("Renamed");
     EXPECT_TRUE(manager.SaveRecord(loc, "M"));
-    EXPECT_EQ(count(gcnIndicator, "tblLocation", "LocationID = 40001 AND LocationName = 'Renamed'"), 1);
+    EXPECT_EQ(count(gcnIndicator, "tblLocation", "LocationID = 40001 AND LocationName = 'Renamed'"),
+              1);
     EXPECT_TRUE(errors().isEmpty());
 }
 
@@ -106,9 +108,10 @@ TEST_F(MasterDataTest, CrewRoundTripAndNumberMustBeWhole)
     crew.setCrewNumber(" 7 ");
     crew.setDescription("Mowers' crew");
     ASSERT_TRUE(manager.SaveRecord(crew, "A"));
-    EXPECT_EQ(
-        value(gcnIndicator, "SELECT " + TestSql::typeOf("CrewNumber") + " || CrewNumber FROM tblCrew").toString(),
-        "integer7");
+    EXPECT_EQ(value(gcnIndicator,
+                    "SELECT " + TestSql::typeOf("CrewNumber") + " || CrewNumber FROM tblCrew")
+                  .toString(),
+              "integer7");
     crew.setCrewNumber("8");
     ASSERT_TRUE(manager.SaveRecord(crew, "M"));
     EXPECT_EQ(manager.GetCrewInfo().value("CrewNumber").toInt(), 8);
@@ -143,7 +146,9 @@ TEST_F(MasterDataTest, SiteRoundTripStoresTheStateAsANumber)
     ASSERT_EQ(all.count(), 1);
     EXPECT_EQ(all.value("SiteName").toString(), "St. Mary's");
     EXPECT_EQ(all.value("City").toString(), "Coeur d'Alene");
-    EXPECT_EQ(value(gcnIndicator, "SELECT " + TestSql::typeOf("StateID") + " FROM tblSite").toString(), "integer");
+    EXPECT_EQ(
+        value(gcnIndicator, "SELECT " + TestSql::typeOf("StateID") + " FROM tblSite").toString(),
+        "integer");
 
     site.setState("x");
     EXPECT_FALSE(manager.SaveRecord(site, "M"));
@@ -287,7 +292,8 @@ TEST_F(MasterDataTest, ASaveOfARowChangedSinceItWasReadIsRefused)
         std::function<bool(std::optional<qint64> loaded, const QString &text)> save;
     };
     const Case cases[] = {
-        {"tblUser", "EmployeeID",
+        {"tblUser",
+         "EmployeeID",
          [&](std::optional<qint64> loaded, const QString &text) {
              clsUser u = user;
              u.setPassword({});
@@ -295,21 +301,24 @@ TEST_F(MasterDataTest, ASaveOfARowChangedSinceItWasReadIsRefused)
              u.setRowVersion(loaded);
              return clsUser_Manager().SaveRecord(u, "M");
          }},
-        {"tblCostCenter", "Description",
+        {"tblCostCenter",
+         "Description",
          [&](std::optional<qint64> loaded, const QString &text) {
              clsCostCenter c = center;
              c.setDescription(text);
              c.setRowVersion(loaded);
              return clsCostCenterManager().SaveRecord(c, "M");
          }},
-        {"tblCrew", "Description",
+        {"tblCrew",
+         "Description",
          [&](std::optional<qint64> loaded, const QString &text) {
              clsCrew c = crew;
              c.setDescription(text);
              c.setRowVersion(loaded);
              return clsCrewManager().SaveRecord(c, "M");
          }},
-        {"tblIndicator", "ItemName",
+        {"tblIndicator",
+         "ItemName",
          [&](std::optional<qint64> loaded, const QString &text) {
              clsIndicator i = item;
              i.setItemName(text);
@@ -328,8 +337,9 @@ TEST_F(MasterDataTest, ASaveOfARowChangedSinceItWasReadIsRefused)
         SCOPED_TRACE(c.table);
         prompts().clear();
         auto stored = [&](const char *column) {
-            return Sql::selectValue(gcnIndicator.db(), QString("SELECT %1 FROM %2 WHERE %3")
-                                                           .arg(column, c.table, where(c.table)))
+            return Sql::selectValue(
+                       gcnIndicator.db(),
+                       QString("SELECT %1 FROM %2 WHERE %3").arg(column, c.table, where(c.table)))
                 .value();
         };
         const qint64 loaded = stored("RowVersion").toLongLong();
@@ -407,9 +417,11 @@ TEST_F(MasterDataTest, UseTestsNameTheFirstPlaceInTheirOrder)
         {"INSERT INTO tblEquipment (EquipmentID, LocationID) VALUES (1, 5)", location, "Equipment"},
         {"", costCenter, ""},
         {"INSERT INTO tblServices (ServiceID, CostCenterID) VALUES (1, 5)", costCenter, "Services"},
-        {"INSERT INTO tblServiceUsed (EquipmentID, CostCenterID) VALUES (1, 5)", costCenter,
+        {"INSERT INTO tblServiceUsed (EquipmentID, CostCenterID) VALUES (1, 5)",
+         costCenter,
          "ServiceUsed"},
-        {"INSERT INTO tblWoServiceUsed (WorkOrderNo, CostCenterID) VALUES (1, 5)", costCenter,
+        {"INSERT INTO tblWoServiceUsed (WorkOrderNo, CostCenterID) VALUES (1, 5)",
+         costCenter,
          "WorkOrder"},
         {"", crew, ""},
         {"INSERT INTO tblServices (ServiceID, CrewID) VALUES (1, 5)", crew, "Services"},

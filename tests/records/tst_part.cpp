@@ -49,12 +49,13 @@ TEST_F(PartTest, InsertTrimsTheNumberAndStoresEveryColumn)
     EXPECT_EQ(row.value("Bin").toString(), "B'7");
     EXPECT_EQ(row.value("Bar_Code").toString(), "12'34");
     // The flags are yes/no columns: the inventory reports select TrackInventory = 0.
-    EXPECT_EQ(
-        value(gcnMain,
-              "SELECT " + TestSql::typeOf("Inactive") + " || Inactive || " + TestSql::typeOf("TrackInventory") + " || TrackInventory "
-              "FROM tblPart")
-            .toString(),
-        "integer0integer1");
+    EXPECT_EQ(value(gcnMain,
+                    "SELECT " + TestSql::typeOf("Inactive") + " || Inactive || " +
+                        TestSql::typeOf("TrackInventory") +
+                        " || TrackInventory "
+                        "FROM tblPart")
+                  .toString(),
+              "integer0integer1");
     EXPECT_EQ(count(gcnMain, "tblPart", "TrackInventory = 0"), 0);
     EXPECT_TRUE(errors().isEmpty());
 }

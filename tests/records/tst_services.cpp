@@ -60,8 +60,12 @@ protected:
     }
 
     // The copy as the services screen saves it: the rule of `attach` with all flags clear.
-    bool saveCopy(qint32 id, const char *period, qint32 interval, const QDate &next = {},
-                  qint32 count = 0, const QString &table = "tblServiceUsed")
+    bool saveCopy(qint32 id,
+                  const char *period,
+                  qint32 interval,
+                  const QDate &next = {},
+                  qint32 count = 0,
+                  const QString &table = "tblServiceUsed")
     {
         clsServices s;
         s.setServiceID(id);
@@ -90,8 +94,10 @@ protected:
 
     QStringList readings()
     {
-        auto r = Sql::select(gcnMain.db(), "SELECT CountType, CountValue, ChangeDate "
-                                           "FROM tblEquipmentCount ORDER BY " + TestSql::insertionOrder());
+        auto r = Sql::select(gcnMain.db(),
+                             "SELECT CountType, CountValue, ChangeDate "
+                             "FROM tblEquipmentCount ORDER BY " +
+                                 TestSql::insertionOrder());
         QStringList out;
         for (const QVariantList &row : r.value().rows())
             out << row[0].toString() + " " + row[1].toString() + " " + row[2].toString();
@@ -108,15 +114,40 @@ TEST_F(ServicesManagerTest, ANewLibraryServiceStoresEveryProperty)
     auto row = Sql::select(gcnMain.db(), "SELECT * FROM tblServices WHERE ServiceID = 1001");
     ASSERT_TRUE(row.ok());
     ASSERT_EQ(row.value().count(), 1);
-    const QVariantMap expected{
-        {"JobNo", 7}, {"Name", "Oil 'n' filter"}, {"CrewID", 3}, {"CostCenterID", 4},
-        {"SeparateWo", "1"}, {"LaborEstimate", 2.5}, {"CostEstimate", 40.25}, {"Period", "M"},
-        {"EInterval", 6}, {"RenewalOn", "S"}, {"Sun", "1"}, {"Mon", "0"}, {"Tue", "1"},
-        {"Wed", "0"}, {"Thu", "0"}, {"Fri", "0"}, {"Sat", "1"}, {"FirstW", "0"},
-        {"SecondW", "1"}, {"ThirdW", "0"}, {"ForthW", "0"}, {"LastW", "1"}, {"DOM", "1"},
-        {"DOM1", 5}, {"DOM2", 20}, {"DOM3", 0}, {"DOM4", 0}, {"DOM5", 31}, {"Jan", "0"},
-        {"Feb", "1"}, {"Mar", "0"}, {"Nov", "0"}, {"Dece", "1"},
-        {"Note", "Check the 'new' seals"}};
+    const QVariantMap expected{{"JobNo", 7},
+                               {"Name", "Oil 'n' filter"},
+                               {"CrewID", 3},
+                               {"CostCenterID", 4},
+                               {"SeparateWo", "1"},
+                               {"LaborEstimate", 2.5},
+                               {"CostEstimate", 40.25},
+                               {"Period", "M"},
+                               {"EInterval", 6},
+                               {"RenewalOn", "S"},
+                               {"Sun", "1"},
+                               {"Mon", "0"},
+                               {"Tue", "1"},
+                               {"Wed", "0"},
+                               {"Thu", "0"},
+                               {"Fri", "0"},
+                               {"Sat", "1"},
+                               {"FirstW", "0"},
+                               {"SecondW", "1"},
+                               {"ThirdW", "0"},
+                               {"ForthW", "0"},
+                               {"LastW", "1"},
+                               {"DOM", "1"},
+                               {"DOM1", 5},
+                               {"DOM2", 20},
+                               {"DOM3", 0},
+                               {"DOM4", 0},
+                               {"DOM5", 31},
+                               {"Jan", "0"},
+                               {"Feb", "1"},
+                               {"Mar", "0"},
+                               {"Nov", "0"},
+                               {"Dece", "1"},
+                               {"Note", "Check the 'new' seals"}};
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         const QVariant stored = row.value().value(it.key());
         EXPECT_EQ(stored.toString(), it.value().toString()) << it.key().toStdString();
@@ -173,8 +204,8 @@ TEST_F(ServicesManagerTest, ModifyUpdatesTheNamedTableOnly)
     lib.setName("Renamed");
     lib.setDayOfMonth(0);
     lib.setJobNo(70);
-    ASSERT_TRUE(clsServicesManager().SaveRecord(lib, "M", "TBLSERVICES", QDate(2026, 5, 1), kUnit,
-                                                99, 1));
+    ASSERT_TRUE(
+        clsServicesManager().SaveRecord(lib, "M", "TBLSERVICES", QDate(2026, 5, 1), kUnit, 99, 1));
     EXPECT_EQ(value(gcnMain, "SELECT Name || '/' || DOM || '/' || JobNo FROM tblServices"),
               "Renamed/0/70");
 
@@ -199,7 +230,9 @@ TEST_F(ServicesManagerTest, RefusedSavesAreReported)
     {
         const char *mode, *table;
     };
-    const Case cases[] = {{"X", "tblServices"}, {"a", "tblServices"}, {"M", "tblService"},
+    const Case cases[] = {{"X", "tblServices"},
+                          {"a", "tblServices"},
+                          {"M", "tblService"},
                           {"M", "tblServices"} /* no such row */};
     for (const Case &c : cases)
         EXPECT_FALSE(clsServicesManager().SaveRecord(s, c.mode, c.table)) << c.mode << c.table;
@@ -232,7 +265,8 @@ TEST_F(ServicesManagerTest, AMeterCopyWithoutReadingsAsksForTheFirstOne)
     EXPECT_EQ(asked[0].service, id);
     EXPECT_EQ(asked[0].name, "Greasing");
     EXPECT_EQ(asked[0].word, "Hours");
-    EXPECT_FALSE(asked[0].whileWriting) << "the dialog waits for the user while the save holds the lock";
+    EXPECT_FALSE(asked[0].whileWriting)
+        << "the dialog waits for the user while the save holds the lock";
     // No reading given: one of 0 dated today, and the next count is a whole interval away.
     EXPECT_EQ(readings(), QStringList{"Hours 0 2026-03-10"});
     EXPECT_EQ(copy(id, "NextScheduledCount").toInt(), 250);
@@ -257,8 +291,10 @@ TEST_F(ServicesManagerTest, TheFirstReadingGivenSetsTheNextCount)
     // the count saved so far (0 here), which this service has just been performed at.
     setFirstReadingPrompt([&](qint32 unit, qint32 service, const QString &, QString &) {
         reading("Hours", 420, "2026-03-08");
-        exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledDate = '2026-03-08' "
-                      "WHERE ServiceUsedID = ?", {service});
+        exec(gcnMain,
+             "UPDATE tblServiceUsed SET NextScheduledDate = '2026-03-08' "
+             "WHERE ServiceUsedID = ?",
+             {service});
         return unit == kUnit;
     });
     ASSERT_TRUE(saveCopy(id, "H", 100));
@@ -337,8 +373,9 @@ TEST_F(ServicesManagerTest, LibraryServicesInUseCannotBeDeleted)
     clsServicesManager manager;
     clsServices s = libraryService(1001);
     ASSERT_TRUE(manager.SaveRecord(s, "A", "tblServices"));
-    exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID) "
-                  "VALUES (1001, 'P1'), (1001, 'P2'), (1002, 'P1')");
+    exec(gcnMain,
+         "INSERT INTO tblServicesPart (ServiceID, PartID) "
+         "VALUES (1001, 'P1'), (1001, 'P2'), (1002, 'P1')");
     EXPECT_EQ(manager.CanDeleteServices(1001), "");
     attach("D", 1);
     EXPECT_EQ(manager.CanDeleteServices(1001), "Service Used");
@@ -357,13 +394,16 @@ TEST_F(ServicesManagerTest, ScheduleDatesAndListsOfUnitsCopies)
 {
     clsServicesManager manager;
     const qint32 id = attach("D", 1);
-    ASSERT_TRUE(manager.SaveServiceUsedRecord(id, QDate(2026, 1, 2), QDate(2026, 1, 3),
-                                              QDate(2026, 2, 4)));
-    EXPECT_EQ(value(gcnMain, "SELECT LastDateScheduled || LastDatePerformed || NextScheduledDate "
-                             "FROM tblServiceUsed").toString(),
+    ASSERT_TRUE(
+        manager.SaveServiceUsedRecord(id, QDate(2026, 1, 2), QDate(2026, 1, 3), QDate(2026, 2, 4)));
+    EXPECT_EQ(value(gcnMain,
+                    "SELECT LastDateScheduled || LastDatePerformed || NextScheduledDate "
+                    "FROM tblServiceUsed")
+                  .toString(),
               "2026-01-022026-01-032026-02-04");
     ASSERT_TRUE(manager.SaveServiceUsedRecord(id, {}, {}, {}));
-    EXPECT_EQ(count(gcnMain, "tblServiceUsed",
+    EXPECT_EQ(count(gcnMain,
+                    "tblServiceUsed",
                     "LastDateScheduled IS NULL AND LastDatePerformed IS NULL "
                     "AND NextScheduledDate IS NULL"),
               1);
@@ -374,10 +414,12 @@ TEST_F(ServicesManagerTest, ScheduleDatesAndListsOfUnitsCopies)
     ASSERT_EQ(centres.count(), 2);
     EXPECT_EQ(centres.valueAt(0, "Description").toString(), "A");
 
-    exec(gcnMain, "INSERT INTO tblPart (PartID, Description) "
-                  "VALUES ('B2', 'Belt'), ('A1', 'Axle'), ('C3', 'Cap')");
-    exec(gcnMain, "INSERT INTO tblpartused (serviceid, partId) "
-                  "VALUES (9, 'B2'), (9, 'A1'), (8, 'C3')");
+    exec(gcnMain,
+         "INSERT INTO tblPart (PartID, Description) "
+         "VALUES ('B2', 'Belt'), ('A1', 'Axle'), ('C3', 'Cap')");
+    exec(gcnMain,
+         "INSERT INTO tblpartused (serviceid, partId) "
+         "VALUES (9, 'B2'), (9, 'A1'), (8, 'C3')");
     const RowSet parts = manager.GetPartUsedInfo(9);
     ASSERT_EQ(parts.count(), 2);
     EXPECT_EQ(parts.columns(), (QStringList{"PartID", "Description"}));

@@ -33,7 +33,8 @@ TEST(WorkOrderList, ItemsBecomeNumbersAndRanges)
         if (c.ok)
             EXPECT_EQ(parsed.value(), c.ranges) << c.text;
         else
-            EXPECT_EQ(parsed.error().description, QLatin1String(kCorrectParametersMessage)) << c.text;
+            EXPECT_EQ(parsed.error().description, QLatin1String(kCorrectParametersMessage))
+                << c.text;
     }
 }
 
@@ -45,12 +46,22 @@ TEST(WorkOrderList, DashAndCommaOnlyFollowADigit)
         int key;
         bool accepted;
     } cases[] = {
-        {"", '-', false}, {" ", ',', false}, {"1", '-', true}, {"1", ',', true},  {"1-", ',', false},
-        {"1,", '-', false}, {"1,", '5', true}, {"", '7', true}, {"1", 'a', false}, {"1", ' ', false},
-        {"1", 8, true},    {"1", 13, true},
+        {"", '-', false},
+        {" ", ',', false},
+        {"1", '-', true},
+        {"1", ',', true},
+        {"1-", ',', false},
+        {"1,", '-', false},
+        {"1,", '5', true},
+        {"", '7', true},
+        {"1", 'a', false},
+        {"1", ' ', false},
+        {"1", 8, true},
+        {"1", 13, true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WorkOrderKeyAccepted(QLatin1String(c.text), c.key), c.accepted) << c.text << " + " << c.key;
+        EXPECT_EQ(WorkOrderKeyAccepted(QLatin1String(c.text), c.key), c.accepted)
+            << c.text << " + " << c.key;
 }
 
 TEST(FilterDialogModes, GroupingTicksAndListVersions)
@@ -89,14 +100,21 @@ protected:
     {
         FilterTest::SetUp();
         exec("UPDATE tblEquipment SET Inactive = '1' WHERE EquipmentID = 3", {});
-        exec("INSERT INTO tblEquipmentScan (EquipmentID, ScanTime) VALUES (1, '2026-11-01 08:00:00'), "
-             "(1, '2026-12-11 09:00:00'), (2, '2026-12-13 08:00:00')", {});
-        exec("INSERT INTO tblServiceUsed (EquipmentID, Name, Period) VALUES (1, 'Hours', 'H'), (2, 'Hours', 'H')", {});
-        exec("INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES "
-             "(1, 'Hours', 100, '2026-12-01'), (1, 'Hours', 140, '2026-12-05'), (1, 'Hours', 200, '2026-12-10'), "
-             "(2, 'Hours', 10, '2026-12-02'), (2, 'Hours', 30, '2026-12-09')", {});
+        exec("INSERT INTO tblEquipmentScan (EquipmentID, ScanTime) VALUES (1, '2026-11-01 "
+             "08:00:00'), "
+             "(1, '2026-12-11 09:00:00'), (2, '2026-12-13 08:00:00')",
+             {});
+        exec("INSERT INTO tblServiceUsed (EquipmentID, Name, Period) VALUES (1, 'Hours', 'H'), (2, "
+             "'Hours', 'H')",
+             {});
+        exec(
+            "INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES "
+            "(1, 'Hours', 100, '2026-12-01'), (1, 'Hours', 140, '2026-12-05'), (1, 'Hours', 200, "
+            "'2026-12-10'), "
+            "(2, 'Hours', 10, '2026-12-02'), (2, 'Hours', 30, '2026-12-09')",
+            {});
     }
-    template<typename Values>
+    template <typename Values>
     QStringList view(bool (*viewFunction)(const Values &), const Values &values, const char *column)
     {
         shown.clear();
@@ -110,22 +128,36 @@ TEST_F(FilterDialogs, UtilisationModes)
 {
     const QDate dec2(2026, 12, 2), dec5(2026, 12, 5), dec10(2026, 12, 10);
     // Individual: from the day before the chosen start.
-    EXPECT_EQ(view(&ViewUtilization, UtilizationValues{true, {}, {}, QStringLiteral("101"), dec5, dec10}, "ChangeDate"),
+    EXPECT_EQ(view(&ViewUtilization,
+                   UtilizationValues{true, {}, {}, QStringLiteral("101"), dec5, dec10},
+                   "ChangeDate"),
               (QStringList{"2026-12-05", "2026-12-10"}));
-    EXPECT_EQ(view(&ViewUtilization, UtilizationValues{true, {}, {}, QStringLiteral("101"), dec2, dec10}, "ChangeDate"),
+    EXPECT_EQ(view(&ViewUtilization,
+                   UtilizationValues{true, {}, {}, QStringLiteral("101"), dec2, dec10},
+                   "ChangeDate"),
               (QStringList{"2026-12-01", "2026-12-05", "2026-12-10"}));
-    EXPECT_EQ(view(&ViewUtilization, UtilizationValues{true, QStringLiteral("Truck"), {}, QStringLiteral("  "), dec2, dec10}, "UnitNo"),
+    EXPECT_EQ(view(&ViewUtilization,
+                   UtilizationValues{
+                       true, QStringLiteral("Truck"), {}, QStringLiteral("  "), dec2, dec10},
+                   "UnitNo"),
               QStringList());
     EXPECT_EQ(prompts().texts(), QStringList{QLatin1String(kChooseUnitMessage)});
     // Group: types and crews; the unit box is not read.
     const QDate dec1(2026, 12, 1);
-    EXPECT_EQ(view(&ViewUtilization, UtilizationValues{false, {}, {}, QStringLiteral("101"), dec1, dec10}, "UnitNo"),
+    EXPECT_EQ(view(&ViewUtilization,
+                   UtilizationValues{false, {}, {}, QStringLiteral("101"), dec1, dec10},
+                   "UnitNo"),
               (QStringList{"101", "102"}));
-    EXPECT_EQ(view(&ViewUtilization, UtilizationValues{false, QStringLiteral("Truck"), QStringLiteral("20"), {}, dec1, dec10}, "UnitNo"),
+    EXPECT_EQ(view(&ViewUtilization,
+                   UtilizationValues{
+                       false, QStringLiteral("Truck"), QStringLiteral("20"), {}, dec1, dec10},
+                   "UnitNo"),
               QStringList{"102"});
     // A crew item that is not a number: the report asks whether to show every unit.
     prompts().queueAnswer(Prompter::Answer::No);
-    EXPECT_EQ(view(&ViewUtilization, UtilizationValues{false, {}, QStringLiteral("1,,2"), {}, dec1, dec10}, "UnitNo"),
+    EXPECT_EQ(view(&ViewUtilization,
+                   UtilizationValues{false, {}, QStringLiteral("1,,2"), {}, dec1, dec10},
+                   "UnitNo"),
               QStringList());
     EXPECT_EQ(prompts().messages().size(), 1);
 }
@@ -133,13 +165,27 @@ TEST_F(FilterDialogs, UtilisationModes)
 TEST_F(FilterDialogs, ServiceHistoryModes)
 {
     const QDate from(2026, 11, 1), to(2026, 12, 13);
-    EXPECT_EQ(view(&ViewServiceHistory, ServiceHistoryValues{false, false, {}, {}, from, to}, "UnitNo"),
-              (QStringList{"101", "101", "102"}));
-    EXPECT_EQ(view(&ViewServiceHistory, ServiceHistoryValues{false, false, QStringLiteral("102"), QStringLiteral("Nowhere"), from, to}, "UnitNo"),
+    EXPECT_EQ(
+        view(&ViewServiceHistory, ServiceHistoryValues{false, false, {}, {}, from, to}, "UnitNo"),
+        (QStringList{"101", "101", "102"}));
+    EXPECT_EQ(view(&ViewServiceHistory,
+                   ServiceHistoryValues{
+                       false, false, QStringLiteral("102"), QStringLiteral("Nowhere"), from, to},
+                   "UnitNo"),
               QStringList{"102"});
-    EXPECT_EQ(view(&ViewServiceHistory, ServiceHistoryValues{true, false, QStringLiteral("102"), QStringLiteral("North depot"), from, QDate(2026, 11, 30)}, "UnitNo"),
+    EXPECT_EQ(view(&ViewServiceHistory,
+                   ServiceHistoryValues{true,
+                                        false,
+                                        QStringLiteral("102"),
+                                        QStringLiteral("North depot"),
+                                        from,
+                                        QDate(2026, 11, 30)},
+                   "UnitNo"),
               (QStringList{"101", "102"}));
-    EXPECT_EQ(view(&ViewServiceHistory, ServiceHistoryValues{false, true, QStringLiteral("102"), QStringLiteral("Nowhere"), from, to}, "UnitNo"),
+    EXPECT_EQ(view(&ViewServiceHistory,
+                   ServiceHistoryValues{
+                       false, true, QStringLiteral("102"), QStringLiteral("Nowhere"), from, to},
+                   "UnitNo"),
               (QStringList{"101", "101", "102"}));
 }
 
@@ -157,13 +203,21 @@ TEST_F(FilterDialogs, EquipmentListVersions)
         {"v1 crew and site", {V::V1, {}, "10,20", "North depot", false, true}, {"101", "102"}},
         {"v2 ignores the site", {V::V2, {}, {}, "Nowhere", false, false}, {"101", "102"}},
         {"v3 type", {V::V3, "Truck", "20", {}, false, false}, {"102"}},
-        {"v5 ignores the type", {V::V5, "Nothing", {}, "North depot", false, false}, {"101", "102"}},
-        {"landscape keeps inactive units", {V::Landscape, {}, {}, {}, false, false}, {"101", "102", "103"}},
+        {"v5 ignores the type",
+         {V::V5, "Nothing", {}, "North depot", false, false},
+         {"101", "102"}},
+        {"landscape keeps inactive units",
+         {V::Landscape, {}, {}, {}, false, false},
+         {"101", "102", "103"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(view(&ViewEquipmentList, c.values, "UnitNo"), c.units) << c.name;
-    exec("INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES (3, 'Hours', 5, '2026-12-01')", {});
-    EXPECT_EQ(view(&ViewEquipmentList, EquipmentListValues{V::V6, "Truck", "10", {}, false, false}, "UnitNo"),
+    exec("INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES "
+         "(3, 'Hours', 5, '2026-12-01')",
+         {});
+    EXPECT_EQ(view(&ViewEquipmentList,
+                   EquipmentListValues{V::V6, "Truck", "10", {}, false, false},
+                   "UnitNo"),
               QStringList{"101"});
 }
 
@@ -177,14 +231,20 @@ TEST_F(FilterDialogs, ScanHistory)
         QStringList rows; // unit and time
     } cases[] = {
         {"one day, the whole day", {true, {}, dec11, dec11, {}, true}, {"101 2026-12-11 09:00:00"}},
-        {"latest scan of all time", {true, {}, QDate(2026, 11, 1), QDate(2026, 11, 1), {}, true},
+        {"latest scan of all time",
+         {true, {}, QDate(2026, 11, 1), QDate(2026, 11, 1), {}, true},
          {"101 2026-12-11 09:00:00"}},
-        {"some units", {true, "102,103", QDate(2026, 11, 1), QDate(2026, 12, 13), {}, true},
+        {"some units",
+         {true, "102,103", QDate(2026, 11, 1), QDate(2026, 12, 13), {}, true},
          {"102 2026-12-13 08:00:00"}},
-        {"not scanned in two days, scanned today counts", {false, "101", dec11, dec11, {}, true}, {"103 "}},
-        {"not scanned since yesterday", {false, {}, dec11, dec11, "1", true},
+        {"not scanned in two days, scanned today counts",
+         {false, "101", dec11, dec11, {}, true},
+         {"103 "}},
+        {"not scanned since yesterday",
+         {false, {}, dec11, dec11, "1", true},
          {"103 ", "101 2026-11-01 08:00:00", "101 2026-12-11 09:00:00"}},
-        {"by unit", {false, {}, dec11, dec11, "1", false},
+        {"by unit",
+         {false, {}, dec11, dec11, "1", false},
          {"101 2026-11-01 08:00:00", "101 2026-12-11 09:00:00", "103 "}},
         {"999 days", {false, {}, dec11, dec11, "999", true}, {"103 "}},
     };
@@ -195,13 +255,15 @@ TEST_F(FilterDialogs, ScanHistory)
         QStringList rows;
         const RowSet &data = shown.last().data();
         for (const QVariantList &row : data.rows())
-            rows << row.value(data.columnIndex(QStringLiteral("UnitNo"))).toString() + QLatin1Char(' ')
-                        + row.value(data.columnIndex(QStringLiteral("ScanTime1"))).toString();
+            rows << row.value(data.columnIndex(QStringLiteral("UnitNo"))).toString() +
+                        QLatin1Char(' ') +
+                        row.value(data.columnIndex(QStringLiteral("ScanTime1"))).toString();
         EXPECT_EQ(rows, c.rows) << c.name;
     }
     shown.clear();
     prompts().clear();
-    EXPECT_FALSE(ViewScanHistory(ScanHistoryValues{false, {}, dec11, dec11, QStringLiteral("0"), true}));
+    EXPECT_FALSE(
+        ViewScanHistory(ScanHistoryValues{false, {}, dec11, dec11, QStringLiteral("0"), true}));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(prompts().texts(), QStringList{QLatin1String(kDaysMessage)});
 }
@@ -222,7 +284,9 @@ TEST_F(FilterDialogs, WorkOrderHistory)
     };
     for (const auto &c : cases)
         EXPECT_EQ(view(&ViewWorkOrderHistory, c.values, "WorkOrderNo"), c.workOrders) << c.name;
-    EXPECT_EQ(view(&ViewWorkOrderHistory, WorkOrderHistoryValues{false, {}, QStringLiteral("1-5-9")}, "WorkOrderNo"),
+    EXPECT_EQ(view(&ViewWorkOrderHistory,
+                   WorkOrderHistoryValues{false, {}, QStringLiteral("1-5-9")},
+                   "WorkOrderNo"),
               QStringList());
     EXPECT_EQ(prompts().texts(), QStringList{QLatin1String(kCorrectParametersMessage)});
 }

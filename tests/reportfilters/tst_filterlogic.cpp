@@ -40,12 +40,18 @@ TEST(FilterValues, APickFillsReplacesOrFollowsTheBoxText)
         bool single;
         const char *result;
     } cases[] = {
-        {"", "B", false, "B"},   {"  ", "B,C", false, "B,C"}, {"A", "B", false, "A,B"},
-        {"A,", "B", false, "A,,B"}, {"A", "", false, "A"},   {"A", "  ", false, "A"},
-        {"A", "B", true, "B"},   {"A", "", true, "A"},
+        {"", "B", false, "B"},
+        {"  ", "B,C", false, "B,C"},
+        {"A", "B", false, "A,B"},
+        {"A,", "B", false, "A,,B"},
+        {"A", "", false, "A"},
+        {"A", "  ", false, "A"},
+        {"A", "B", true, "B"},
+        {"A", "", true, "A"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WithPick(QLatin1String(c.box), QLatin1String(c.picked), c.single), QLatin1String(c.result))
+        EXPECT_EQ(WithPick(QLatin1String(c.box), QLatin1String(c.picked), c.single),
+                  QLatin1String(c.result))
             << c.box << " + " << c.picked;
 }
 
@@ -66,8 +72,10 @@ TEST(FilterValues, ThePickerLeavesOutWhatTheBoxHolds)
     EXPECT_EQ(r.excludeColumn, QStringLiteral("UnitNo"));
     EXPECT_EQ(r.excludedValues, (QVariantList{QStringLiteral("001"), QStringLiteral(" A-11")}));
     EXPECT_EQ(r.labelCaption, QStringLiteral(" UnitNo/Equipment Name"));
-    const PickListRequest crews = PickerRequest(*FindValuePicker(QStringLiteral("cmdCrewNo")), QStringLiteral("1,,2"));
-    EXPECT_EQ(crews.excludedValues, (QVariantList{QStringLiteral("1"), QString(), QStringLiteral("2")}));
+    const PickListRequest crews =
+        PickerRequest(*FindValuePicker(QStringLiteral("cmdCrewNo")), QStringLiteral("1,,2"));
+    EXPECT_EQ(crews.excludedValues,
+              (QVariantList{QStringLiteral("1"), QString(), QStringLiteral("2")}));
     EXPECT_EQ(crews.firstType, QStringLiteral("Int"));
     EXPECT_FALSE(FindValuePicker(QStringLiteral("cmdNothing")));
     EXPECT_TRUE(FindValuePicker(QStringLiteral("cmdEQUTUnit"))->singleChoice);
@@ -78,7 +86,8 @@ using FilterPickers = FilterTest;
 TEST_F(FilterPickers, EveryPickerListsItsRowsLessTheBoxValues)
 {
     exec("INSERT INTO tblServiceUsed (EquipmentID, Name, Period) VALUES (2, 'Hours service', 'H'), "
-         "(2, 'Second hours service', 'H'), (1, 'Monthly', 'M')", {});
+         "(2, 'Second hours service', 'H'), (1, 'Monthly', 'M')",
+         {});
     const struct
     {
         const char *button;
@@ -126,53 +135,165 @@ TEST_F(FilterScreenLogic, EachPageSelectsTheRowsItsBoxesName)
         QStringList rows; // empty: no report shown
     } cases[] = {
         {"details, active only", R::EquipmentDetails, [](auto &) {}, "UnitNo", {"101", "102"}},
-        {"details, inactive too", R::EquipmentDetails, [](auto &v) { v.showInactive = true; }, "UnitNo",
+        {"details, inactive too",
+         R::EquipmentDetails,
+         [](auto &v) { v.showInactive = true; },
+         "UnitNo",
          {"101", "102", "103"}},
-        {"details, two units", R::EquipmentDetails, [](auto &v) { v.unitNo = "101,103"; v.showInactive = true; },
-         "UnitNo", {"101", "103"}},
-        {"details, blank after comma", R::EquipmentDetails, [](auto &v) { v.unitNo = "101, 102"; }, "UnitNo",
+        {"details, two units",
+         R::EquipmentDetails,
+         [](auto &v) {
+             v.unitNo = "101,103";
+             v.showInactive = true;
+         },
+         "UnitNo",
+         {"101", "103"}},
+        {"details, blank after comma",
+         R::EquipmentDetails,
+         [](auto &v) { v.unitNo = "101, 102"; },
+         "UnitNo",
          {"101"}},
-        {"details, only quoted values", R::EquipmentDetails, [](auto &v) { v.unitNo = "\"101\""; }, "UnitNo", {}},
-        {"inspection, both ends inclusive", R::InspectionDateReading,
-         [](auto &v) { v.from = QDate(2026, 1, 10); v.to = QDate(2026, 6, 30); }, "UnitNo", {"101", "102"}},
-        {"inspection, from a day later", R::InspectionDateReading,
-         [](auto &v) { v.from = QDate(2026, 1, 11); v.to = QDate(2026, 6, 30); }, "UnitNo", {"102"}},
-        {"licence", R::LicenseDateReading, [](auto &v) { v.from = QDate(2027, 1, 1); v.to = QDate(2027, 12, 31); },
-         "UnitNo", {"102"}},
-        {"inventory, active", R::InventoryDetails, [](auto &) {}, "PartID", {"B-220", "F-100"}},
-        {"inventory, inactive", R::InventoryDetails, [](auto &v) { v.inactive = "Yes"; }, "PartID", {"X-1"}},
-        {"inventory, empty combo", R::InventoryDetails, [](auto &v) { v.inactive = ""; }, "PartID",
-         {"B-220", "F-100"}},
-        {"inventory, category and supplier", R::InventoryDetails,
-         [](auto &v) { v.partCategory = "Filters,Brakes"; v.supplier = "O'Neil"; }, "PartID", {"B-220"}},
-        {"reorder, posted services", R::InventoryReorder, [](auto &) {}, "PartID", {"F-100"}},
-        {"reorder, with work orders", R::InventoryReorder, [](auto &v) { v.postedServices = false; }, "PartID",
-         {"B-220", "F-100"}},
-        {"reorder, supplier", R::InventoryReorder,
-         [](auto &v) { v.postedServices = false; v.supplierIn = "O'Neil,"; }, "PartID", {"B-220"}},
-        {"crew history, crew", R::EquipmentCrewHistory, [](auto &v) { v.crewNo = "10"; }, "UnitNo",
+        {"details, only quoted values",
+         R::EquipmentDetails,
+         [](auto &v) { v.unitNo = "\"101\""; },
+         "UnitNo",
+         {}},
+        {"inspection, both ends inclusive",
+         R::InspectionDateReading,
+         [](auto &v) {
+             v.from = QDate(2026, 1, 10);
+             v.to = QDate(2026, 6, 30);
+         },
+         "UnitNo",
          {"101", "102"}},
-        {"crew history, name and crew", R::EquipmentCrewHistory,
-         [](auto &v) { v.equipment = "Loader 'B'"; v.crewNo = "20,,"; }, "UnitNo", {"102"}},
-        {"part usage, nothing attached to the part", R::InventoryPartUsage, [](auto &v) { v.partIPU = "X-1"; },
-         "PartID", {}},
-        {"part history, first half of November", R::InventoryPartHistory,
-         [](auto &v) { v.from = QDate(2026, 11, 1); v.to = QDate(2026, 11, 14); }, "PartID", {"F-100"}},
-        {"part history by date, one part", R::InventoryPartHistory,
-         [](auto &v) { v.from = QDate(2026, 11, 1); v.to = QDate(2026, 12, 31); v.partH = "B-220"; v.sortByDate = true; },
-         "PartID", {"B-220"}},
-        {"part history summary", R::InventoryPartHistory,
-         [](auto &v) { v.from = QDate(2026, 1, 1); v.to = QDate(2026, 12, 31); v.summary = true; }, "PartID",
+        {"inspection, from a day later",
+         R::InspectionDateReading,
+         [](auto &v) {
+             v.from = QDate(2026, 1, 11);
+             v.to = QDate(2026, 6, 30);
+         },
+         "UnitNo",
+         {"102"}},
+        {"licence",
+         R::LicenseDateReading,
+         [](auto &v) {
+             v.from = QDate(2027, 1, 1);
+             v.to = QDate(2027, 12, 31);
+         },
+         "UnitNo",
+         {"102"}},
+        {"inventory, active", R::InventoryDetails, [](auto &) {}, "PartID", {"B-220", "F-100"}},
+        {"inventory, inactive",
+         R::InventoryDetails,
+         [](auto &v) { v.inactive = "Yes"; },
+         "PartID",
+         {"X-1"}},
+        {"inventory, empty combo",
+         R::InventoryDetails,
+         [](auto &v) { v.inactive = ""; },
+         "PartID",
          {"B-220", "F-100"}},
-        {"service times, to today", R::ServiceHistoryTimes,
-         [](auto &v) { v.from = QDate(2026, 11, 1); v.to = QDate(2026, 12, 13); }, "UnitNo", {"101", "101", "102"}},
-        {"service times by date, one unit", R::ServiceHistoryTimes,
-         [](auto &v) { v.from = QDate(2026, 11, 1); v.to = QDate(2026, 12, 13); v.shEquipment = "Loader 'B'"; v.sortByEquipment = false; },
-         "UnitNo", {"102"}},
-        {"upcoming, this month", R::InventoryOrderUpcoming,
-         [](auto &v) { v.from = QDate(2026, 12, 13); v.to = QDate(2026, 12, 31); }, "PartID", {"F-100"}},
-        {"upcoming, supplier", R::InventoryOrderUpcoming,
-         [](auto &v) { v.from = QDate(2026, 1, 1); v.to = QDate(2027, 12, 31); v.invSupplier = "O'Neil"; }, "PartID",
+        {"inventory, category and supplier",
+         R::InventoryDetails,
+         [](auto &v) {
+             v.partCategory = "Filters,Brakes";
+             v.supplier = "O'Neil";
+         },
+         "PartID",
+         {"B-220"}},
+        {"reorder, posted services", R::InventoryReorder, [](auto &) {}, "PartID", {"F-100"}},
+        {"reorder, with work orders",
+         R::InventoryReorder,
+         [](auto &v) { v.postedServices = false; },
+         "PartID",
+         {"B-220", "F-100"}},
+        {"reorder, supplier",
+         R::InventoryReorder,
+         [](auto &v) {
+             v.postedServices = false;
+             v.supplierIn = "O'Neil,";
+         },
+         "PartID",
+         {"B-220"}},
+        {"crew history, crew",
+         R::EquipmentCrewHistory,
+         [](auto &v) { v.crewNo = "10"; },
+         "UnitNo",
+         {"101", "102"}},
+        {"crew history, name and crew",
+         R::EquipmentCrewHistory,
+         [](auto &v) {
+             v.equipment = "Loader 'B'";
+             v.crewNo = "20,,";
+         },
+         "UnitNo",
+         {"102"}},
+        {"part usage, nothing attached to the part",
+         R::InventoryPartUsage,
+         [](auto &v) { v.partIPU = "X-1"; },
+         "PartID",
+         {}},
+        {"part history, first half of November",
+         R::InventoryPartHistory,
+         [](auto &v) {
+             v.from = QDate(2026, 11, 1);
+             v.to = QDate(2026, 11, 14);
+         },
+         "PartID",
+         {"F-100"}},
+        {"part history by date, one part",
+         R::InventoryPartHistory,
+         [](auto &v) {
+             v.from = QDate(2026, 11, 1);
+             v.to = QDate(2026, 12, 31);
+             v.partH = "B-220";
+             v.sortByDate = true;
+         },
+         "PartID",
+         {"B-220"}},
+        {"part history summary",
+         R::InventoryPartHistory,
+         [](auto &v) {
+             v.from = QDate(2026, 1, 1);
+             v.to = QDate(2026, 12, 31);
+             v.summary = true;
+         },
+         "PartID",
+         {"B-220", "F-100"}},
+        {"service times, to today",
+         R::ServiceHistoryTimes,
+         [](auto &v) {
+             v.from = QDate(2026, 11, 1);
+             v.to = QDate(2026, 12, 13);
+         },
+         "UnitNo",
+         {"101", "101", "102"}},
+        {"service times by date, one unit",
+         R::ServiceHistoryTimes,
+         [](auto &v) {
+             v.from = QDate(2026, 11, 1);
+             v.to = QDate(2026, 12, 13);
+             v.shEquipment = "Loader 'B'";
+             v.sortByEquipment = false;
+         },
+         "UnitNo",
+         {"102"}},
+        {"upcoming, this month",
+         R::InventoryOrderUpcoming,
+         [](auto &v) {
+             v.from = QDate(2026, 12, 13);
+             v.to = QDate(2026, 12, 31);
+         },
+         "PartID",
+         {"F-100"}},
+        {"upcoming, supplier",
+         R::InventoryOrderUpcoming,
+         [](auto &v) {
+             v.from = QDate(2026, 1, 1);
+             v.to = QDate(2027, 12, 31);
+             v.invSupplier = "O'Neil";
+         },
+         "PartID",
          {"B-220"}},
     };
     for (const auto &c : cases) {

@@ -31,7 +31,8 @@ TEST_F(FilterScreen, EachEntryShowsItsPageTitleAndCaption)
     for (const FilterEntry &e : filterEntries()) {
         frmFilterScreen dialog(e.report);
         EXPECT_EQ(dialog.windowTitle(), QLatin1String(e.caption));
-        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(), QLatin1String(e.title));
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(),
+                  QLatin1String(e.title));
         EXPECT_FALSE(shownPage(dialog).isEmpty()) << e.entry;
     }
     frmFilterScreen reorder(FilterReport::InventoryReorder);
@@ -72,7 +73,8 @@ TEST_F(FilterScreen, ResetEmptiesThePageBoxesAndTheComboOnly)
 
 TEST_F(FilterScreen, ClosingRemembersTheShownPageDatesAndSize)
 {
-    SetOption(QLatin1String(OptionKey::ServiceHistoryTimesDateFrom), QStringLiteral("not a date"), true);
+    SetOption(
+        QLatin1String(OptionKey::ServiceHistoryTimesDateFrom), QStringLiteral("not a date"), true);
     {
         frmFilterScreen dialog(FilterReport::ServiceHistoryTimes);
         auto *from = dialog.findChild<OptionalDateEdit *>(QStringLiteral("dtpCompleteDateF"));
@@ -82,7 +84,8 @@ TEST_F(FilterScreen, ClosingRemembersTheShownPageDatesAndSize)
         dialog.show();
         dialog.close();
     }
-    EXPECT_EQ(GetOption(QLatin1String(OptionKey::ServiceHistoryTimesDateFrom), true), QStringLiteral("2026-02-28"));
+    EXPECT_EQ(GetOption(QLatin1String(OptionKey::ServiceHistoryTimesDateFrom), true),
+              QStringLiteral("2026-02-28"));
     EXPECT_FALSE(GetOption(QStringLiteral("frmFilterScreenWIDTH"), true).isEmpty());
     frmFilterScreen again(FilterReport::ServiceHistoryTimes);
     EXPECT_EQ(

@@ -29,8 +29,10 @@ TEST(RollForward, OneYearLaterAndTheDateRule)
     const RollForwardKind &inspection = rollForwardKind(RollDate::Inspection);
     const QDate old(2026, 1, 10);
     EXPECT_EQ(NewDateRefusal(inspection, old, old),
-              QStringLiteral("New Inspection date should be greater than old Inspection Date(01/10/2026)."));
-    EXPECT_FALSE(NewDateRefusal(rollForwardKind(RollDate::License), old, old.addDays(-1)).isEmpty());
+              QStringLiteral(
+                  "New Inspection date should be greater than old Inspection Date(01/10/2026)."));
+    EXPECT_FALSE(
+        NewDateRefusal(rollForwardKind(RollDate::License), old, old.addDays(-1)).isEmpty());
     EXPECT_TRUE(NewDateRefusal(inspection, old, old.addDays(1)).isEmpty());
     EXPECT_TRUE(NewDateRefusal(inspection, old, QDate()).isEmpty());
 }
@@ -38,7 +40,8 @@ TEST(RollForward, OneYearLaterAndTheDateRule)
 TEST(RollForward, ButtonsPerState)
 {
     EXPECT_EQ(rollButtons(RollState::Clean), (RollButtons{true, true, false, true, false, true}));
-    EXPECT_EQ(rollButtons(RollState::Changed), (RollButtons{false, false, true, false, true, false}));
+    EXPECT_EQ(rollButtons(RollState::Changed),
+              (RollButtons{false, false, true, false, true, false}));
 }
 
 class RollForwardWindow : public FilterTest
@@ -61,13 +64,17 @@ protected:
     static int rowOf(const frmDateRollForward &w, const char *unit)
     {
         for (int r = 0; r < w.grid()->rowCount(); ++r)
-            if (w.grid()->cellValue(r, frmDateRollForward::UnitColumn).toString() == QLatin1String(unit))
+            if (w.grid()->cellValue(r, frmDateRollForward::UnitColumn).toString() ==
+                QLatin1String(unit))
                 return r;
         return -1;
     }
     static QString storedDate(qint64 id)
     {
-        auto v = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT InspectionDate FROM tblEquipment WHERE EquipmentID = ?"), {id});
+        auto v = Sql::selectValue(
+            gcnMain.db(),
+            QStringLiteral("SELECT InspectionDate FROM tblEquipment WHERE EquipmentID = ?"),
+            {id});
         return v.ok() ? v.value().toString() : QStringLiteral("error");
     }
 };
@@ -92,7 +99,8 @@ TEST_F(RollForwardWindow, AddOneYearSaveAndTheUnitLeavesTheRange)
     prompts().clear();
     w.grid()->setCellValue(r102, w.newColumn(), QDate(2026, 6, 30));
     EXPECT_EQ(prompts().texts(),
-              QStringList{QStringLiteral("New Inspection date should be greater than old Inspection Date(06/30/2026).")});
+              QStringList{QStringLiteral(
+                  "New Inspection date should be greater than old Inspection Date(06/30/2026).")});
     EXPECT_FALSE(w.grid()->cellValue(r102, w.newColumn()).isValid());
 
     w.save();
@@ -102,7 +110,8 @@ TEST_F(RollForwardWindow, AddOneYearSaveAndTheUnitLeavesTheRange)
     EXPECT_EQ(w.state(), RollState::Clean);
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(GetOption(QLatin1String(OptionKey::InspectionDateTo), true), QStringLiteral("2026-06-30"));
+    EXPECT_EQ(GetOption(QLatin1String(OptionKey::InspectionDateTo), true),
+              QStringLiteral("2026-06-30"));
 }
 
 // A new-date cell opened and left without a pick stays empty and Save writes nothing for it; a
@@ -161,13 +170,16 @@ TEST_F(RollForwardWindow, TheLicenceTwinAndARangeThatIsNotADate)
     SetOption(QLatin1String(OptionKey::LicenseDateFrom), QStringLiteral("garbage"), true);
     frmDateRollForward w(RollDate::License);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("License Date Reading"));
-    EXPECT_EQ(w.grid()->columnCaption(frmDateRollForward::OldColumn), QStringLiteral("Old License Renewal Date"));
+    EXPECT_EQ(w.grid()->columnCaption(frmDateRollForward::OldColumn),
+              QStringLiteral("Old License Renewal Date"));
     EXPECT_EQ(w.grid()->columnCaption(w.newColumn()), QStringLiteral("New License Renewal Date"));
     // A year back to today: the licence of 1 March 2026 only.
     EXPECT_EQ(units(w), QStringList{"101"});
     w.addOneYear(0);
     w.save();
-    auto v = Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT LicenseRenewalDate FROM tblEquipment WHERE EquipmentID = 1"));
+    auto v = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT LicenseRenewalDate FROM tblEquipment WHERE EquipmentID = 1"));
     EXPECT_EQ(v.valueOr({}).toString(), QStringLiteral("2027-03-01"));
 }
 

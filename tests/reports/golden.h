@@ -10,7 +10,8 @@
 // written only with HARVENLODE_REWRITE_GOLDEN=1; a mismatch lists the lines that differ.
 inline void expectGolden(const QString &name, const QString &actual)
 {
-    const QString path = QDir(QStringLiteral(HARVENLODE_GOLDEN_DIR)).filePath(name + QStringLiteral(".txt"));
+    const QString path =
+        QDir(QStringLiteral(HARVENLODE_GOLDEN_DIR)).filePath(name + QStringLiteral(".txt"));
     if (qEnvironmentVariableIntValue("HARVENLODE_REWRITE_GOLDEN") == 1) {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -34,7 +35,7 @@ inline void expectGolden(const QString &name, const QString &actual)
         diff += QStringLiteral("line %1\n- %2\n+ %3\n").arg(i + 1).arg(e, g);
         ++shown;
     }
-    ADD_FAILURE() << name.toStdString() << " differs from its golden file (" << expected.size() << " lines, now "
-                  << got.size() << "):\n"
+    ADD_FAILURE() << name.toStdString() << " differs from its golden file (" << expected.size()
+                  << " lines, now " << got.size() << "):\n"
                   << diff.toStdString();
 }

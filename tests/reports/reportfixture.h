@@ -22,7 +22,8 @@ protected:
     {
         DatabaseTest::SetUp();
         ASSERT_EQ(InstallReports().toStdString(), "");
-        SetOption(QLatin1String(OptionKey::CompanyName), QStringLiteral("Harvenlode Test Fleet"), false);
+        SetOption(
+            QLatin1String(OptionKey::CompanyName), QStringLiteral("Harvenlode Test Fleet"), false);
         setReportWindow([this](Report &report) {
             pointerWhenShown = QGuiApplication::overrideCursor() != nullptr;
             shown << report;
@@ -46,7 +47,8 @@ protected:
         line(woOil, 1, "Skipped check", "2026-12-01", east, QString(), 1, 0);
         line(woOil, 1, "Completed wash", "2026-12-01", east, QString(), 0, 1);
         woBrakes = workOrder(2);
-        const qint64 brakes = line(woBrakes, 2, "Brake service", "2026-12-05", west, QString(), 0, 0);
+        const qint64 brakes =
+            line(woBrakes, 2, "Brake service", "2026-12-05", west, QString(), 0, 0);
         partLine(brakes, "B-220", 1, 80);
         partLine(brakes, "F-100", 1, 12.5);
         woBare = workOrder(3);
@@ -61,29 +63,51 @@ protected:
 
     qint64 indicator(int list, const char *name)
     {
-        return insert(gcnIndicator, "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (?, ?, 1)",
+        return insert(gcnIndicator,
+                      "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (?, ?, 1)",
                       {list, QLatin1String(name)});
     }
     qint64 crew(int number, const char *description)
     {
-        return insert(gcnIndicator, "INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)",
+        return insert(gcnIndicator,
+                      "INSERT INTO tblCrew (CrewNumber, Description) VALUES (?, ?)",
                       {number, QLatin1String(description)});
     }
     qint64 site(const char *name)
     {
-        return insert(gcnIndicator, "INSERT INTO tblSite (SiteName) VALUES (?)", {QLatin1String(name)});
+        return insert(
+            gcnIndicator, "INSERT INTO tblSite (SiteName) VALUES (?)", {QLatin1String(name)});
     }
     qint64 location(const char *name, qint64 siteId)
     {
-        return insert(gcnIndicator, "INSERT INTO tblLocation (LocationName, Site) VALUES (?, ?)",
+        return insert(gcnIndicator,
+                      "INSERT INTO tblLocation (LocationName, Site) VALUES (?, ?)",
                       {QLatin1String(name), siteId});
     }
-    void unit(qint64 id, const char *unitNo, const char *name, qint64 crewId, qint64 siteId, qint64 locationId,
-              qint64 type, qint64 make, qint64 model, const QString &color)
+    void unit(qint64 id,
+              const char *unitNo,
+              const char *name,
+              qint64 crewId,
+              qint64 siteId,
+              qint64 locationId,
+              qint64 type,
+              qint64 make,
+              qint64 model,
+              const QString &color)
     {
-        exec("INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, SiteID, LocationID, "
-             "EquipmentType, EquipmentMake, EquipmentModel, VehicleColor, Inactive) VALUES (?,?,?,?,?,?,?,?,?,?,'0')",
-             {id, QLatin1String(unitNo), QString::fromUtf8(name), crewId, siteId, locationId, type, make, model,
+        exec("INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, SiteID, "
+             "LocationID, "
+             "EquipmentType, EquipmentMake, EquipmentModel, VehicleColor, Inactive) VALUES "
+             "(?,?,?,?,?,?,?,?,?,?,'0')",
+             {id,
+              QLatin1String(unitNo),
+              QString::fromUtf8(name),
+              crewId,
+              siteId,
+              locationId,
+              type,
+              make,
+              model,
               color.isNull() ? QVariant() : QVariant(color)});
     }
     void partRow(const char *id, const char *description, double price)
@@ -93,20 +117,37 @@ protected:
     }
     qint64 workOrder(qint64 unitId)
     {
-        return insert(gcnMain, "INSERT INTO tblWorkorder (EquipmentID, WoDate) VALUES (?, '2026-11-30')", {unitId});
-    }
-    qint64 line(qint64 wo, qint64 unitId, const char *name, const QString &due, qint64 crewId, const QString &note,
-                int skip, int completed)
-    {
         return insert(gcnMain,
-                      "INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, Name, NextScheduledDate, CrewID, "
-                      "Note, Skip, Completed, LaborEstimate, CostEstimate) VALUES (?,?,?,?,?,?,?,?,1.5,45)",
-                      {wo, unitId, QLatin1String(name), due.isNull() ? QVariant() : QVariant(due), crewId,
-                       note.isNull() ? QVariant() : QVariant(note), skip, completed});
+                      "INSERT INTO tblWorkorder (EquipmentID, WoDate) VALUES (?, '2026-11-30')",
+                      {unitId});
+    }
+    qint64 line(qint64 wo,
+                qint64 unitId,
+                const char *name,
+                const QString &due,
+                qint64 crewId,
+                const QString &note,
+                int skip,
+                int completed)
+    {
+        return insert(
+            gcnMain,
+            "INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, Name, NextScheduledDate, "
+            "CrewID, "
+            "Note, Skip, Completed, LaborEstimate, CostEstimate) VALUES (?,?,?,?,?,?,?,?,1.5,45)",
+            {wo,
+             unitId,
+             QLatin1String(name),
+             due.isNull() ? QVariant() : QVariant(due),
+             crewId,
+             note.isNull() ? QVariant() : QVariant(note),
+             skip,
+             completed});
     }
     void partLine(qint64 lineId, const char *part, double quantity, double price)
     {
-        exec("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) VALUES (?,?,?,?)",
+        exec("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) VALUES "
+             "(?,?,?,?)",
              {lineId, QLatin1String(part), quantity, price});
     }
 

@@ -43,8 +43,8 @@ QString dumpRows(const RowSet &rows)
         lines << cells.join(QStringLiteral(" | "));
     }
     std::sort(lines.begin(), lines.end());
-    return QStringLiteral("columns ") + columns.join(QStringLiteral(" | ")) + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))
-           + QLatin1Char('\n');
+    return QStringLiteral("columns ") + columns.join(QStringLiteral(" | ")) + QLatin1Char('\n') +
+           lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 double number(const Report &report, int row, const char *column)
@@ -52,7 +52,8 @@ double number(const Report &report, int row, const char *column)
     return report.data().valueAt(row, QLatin1String(column)).toDouble();
 }
 
-QVariant cell(const Report &report, const QString &keyColumn, const QString &key, const char *column)
+QVariant
+cell(const Report &report, const QString &keyColumn, const QString &key, const char *column)
 {
     const RowSet &rows = report.data();
     for (int r = 0; r < rows.count(); ++r)
@@ -90,8 +91,10 @@ protected:
             const QByteArray no = QByteArray::number(100 + id);
             unit(id, no.constData(), ("Unit " + no).constData(), 0, 0, 0, 0, 0, 0, QString());
         }
-        exec("UPDATE tblEquipment SET InspectionDate = '2027-03-01', LicenseRenewalDate = '2027-01-15', "
-             "UserDefined1 = 'Policy 7', AcquisitionCost = 1000 WHERE EquipmentID = 1", {});
+        exec("UPDATE tblEquipment SET InspectionDate = '2027-03-01', LicenseRenewalDate = "
+             "'2027-01-15', "
+             "UserDefined1 = 'Policy 7', AcquisitionCost = 1000 WHERE EquipmentID = 1",
+             {});
         exec("UPDATE tblEquipment SET AcquisitionCost = 250.5 WHERE EquipmentID = 2", {});
 
         reading(1, "2026-11-01", "Hours", 100);
@@ -117,39 +120,73 @@ protected:
         historyLine(501, 9004, 2, "Wash", 30, "", west);
 
         exec("UPDATE tblPart SET Quantity = 2, QtyMin = 5, QtyMax = 20 WHERE PartID = 'F-100'", {});
-        exec("UPDATE tblPart SET Quantity = 10, QtyMin = 4, QtyMax = 12, Bin = 'A1' WHERE PartID = 'B-220'", {});
-        exec("INSERT INTO tblPart (PartID, Description, Quantity, QtyMin, TrackInventory) VALUES ('N-1', 'Rag', 0, 3, 1)", {});
-        exec("INSERT INTO tblPart (PartID, Description, Quantity, QtyMin, Inactive) VALUES ('X-9', 'Old belt', 0, 1, 1)", {});
-        exec("INSERT INTO tblPart (PartID, Description, Quantity, QtyMin) VALUES ('C-5', 'Clamp', 5, 4)", {});
+        exec("UPDATE tblPart SET Quantity = 10, QtyMin = 4, QtyMax = 12, Bin = 'A1' WHERE PartID = "
+             "'B-220'",
+             {});
+        exec("INSERT INTO tblPart (PartID, Description, Quantity, QtyMin, TrackInventory) VALUES "
+             "('N-1', 'Rag', 0, 3, 1)",
+             {});
+        exec("INSERT INTO tblPart (PartID, Description, Quantity, QtyMin, Inactive) VALUES ('X-9', "
+             "'Old belt', 0, 1, 1)",
+             {});
+        exec("INSERT INTO tblPart (PartID, Description, Quantity, QtyMin) VALUES ('C-5', 'Clamp', "
+             "5, 4)",
+             {});
         const qint64 woParts = workOrder(3);
         partLine(line(woParts, 3, "Clamp job", "2026-12-20", 0, QString(), 0, 0), "C-5", 3, 1);
-        exec("INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired) VALUES (?, 'F-100', 2)", {oilService});
-        exec("INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired) VALUES (?, 'F-100', 3)", {mileService});
+        exec("INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired) VALUES (?, "
+             "'F-100', 2)",
+             {oilService});
+        exec("INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired) VALUES (?, "
+             "'F-100', 3)",
+             {mileService});
 
-        const qint64 shop = insert(gcnIndicator, "INSERT INTO tblCostCenter (Description) VALUES ('Shop')", {});
-        exec("INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, CostEstimate) "
-             "VALUES (1, 'Tune-up', ?, ?, 'M', 6, 80)", {east, shop});
-        exec("INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, CostEstimate) "
-             "VALUES (2, 'Grease', 0, 0, 'W', 2, 15)", {});
-        exec("INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, CostEstimate) "
-             "VALUES (3, 'Lost crew', 999, ?, 'Y', 1, 5)", {shop});
+        const qint64 shop =
+            insert(gcnIndicator, "INSERT INTO tblCostCenter (Description) VALUES ('Shop')", {});
+        exec("INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, "
+             "CostEstimate) "
+             "VALUES (1, 'Tune-up', ?, ?, 'M', 6, 80)",
+             {east, shop});
+        exec("INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, "
+             "CostEstimate) "
+             "VALUES (2, 'Grease', 0, 0, 'W', 2, 15)",
+             {});
+        exec("INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, Period, EInterval, "
+             "CostEstimate) "
+             "VALUES (3, 'Lost crew', 999, ?, 'Y', 1, 5)",
+             {shop});
 
         const qint64 ohio = indicator(11, "Ohio");
-        exec("INSERT INTO tblSupplier (SupplierID, Name, City, State, CreditLimit) VALUES (1, 'O''Brien Parts', 'Dayton', ?, 500)", {ohio});
-        exec("INSERT INTO tblSupplier (SupplierID, Name, City) VALUES (2, 'Zeta Supply', 'Lima')", {});
-        exec("INSERT INTO tblEmployee (EmployeeID, FirstName, Lastname, Crew, State, LaborRate) VALUES ('E1', 'Ann', 'Lee', ?, ?, 30)",
+        exec("INSERT INTO tblSupplier (SupplierID, Name, City, State, CreditLimit) VALUES (1, "
+             "'O''Brien Parts', 'Dayton', ?, 500)",
+             {ohio});
+        exec("INSERT INTO tblSupplier (SupplierID, Name, City) VALUES (2, 'Zeta Supply', 'Lima')",
+             {});
+        exec("INSERT INTO tblEmployee (EmployeeID, FirstName, Lastname, Crew, State, LaborRate) "
+             "VALUES ('E1', 'Ann', 'Lee', ?, ?, 30)",
              {east, ohio});
-        exec("INSERT INTO tblEmployee (EmployeeID, FirstName, Lastname, Crew) VALUES ('E2', 'Bo', 'Kim', 0)", {});
-        exec("INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription, CrewDate) "
-             "VALUES (1, '20', 'West yard', '2026-10-01 08:00:00')", {});
-        exec("INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription, CrewDate) "
-             "VALUES (1, '10', 'East yard', '2026-11-01 08:00:00')", {});
-        ASSERT_TRUE(Sql::execute(gcnIndicator.db(),
-                                 QStringLiteral("INSERT INTO tblErrorList (ErrNumber, ErrDescription, LineNumber, ModuleName, "
-                                                "ProcedureName, ErrDateTime) VALUES (5, 'Database is locked', 12, "
-                                                "'frmEquipment', 'Save', '2026-12-01 09:30:00')"))
-                        .ok());
-        exec("INSERT INTO tblEquipmentScan (EquipmentID, ScanTime) VALUES (1, '2026-12-09 07:15:00')", {});
+        exec("INSERT INTO tblEmployee (EmployeeID, FirstName, Lastname, Crew) VALUES ('E2', 'Bo', "
+             "'Kim', 0)",
+             {});
+        exec("INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription, "
+             "CrewDate) "
+             "VALUES (1, '20', 'West yard', '2026-10-01 08:00:00')",
+             {});
+        exec("INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription, "
+             "CrewDate) "
+             "VALUES (1, '10', 'East yard', '2026-11-01 08:00:00')",
+             {});
+        ASSERT_TRUE(
+            Sql::execute(
+                gcnIndicator.db(),
+                QStringLiteral(
+                    "INSERT INTO tblErrorList (ErrNumber, ErrDescription, LineNumber, ModuleName, "
+                    "ProcedureName, ErrDateTime) VALUES (5, 'Database is locked', 12, "
+                    "'frmEquipment', 'Save', '2026-12-01 09:30:00')"))
+                .ok());
+        exec("INSERT INTO tblEquipmentScan (EquipmentID, ScanTime) VALUES (1, '2026-12-09 "
+             "07:15:00')",
+             {});
     }
     void TearDown() override
     {
@@ -159,15 +196,20 @@ protected:
 
     void reading(qint64 unitId, const char *date, const char *type, int value)
     {
-        exec("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)",
+        exec("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+             "VALUES (?, ?, ?, ?)",
              {unitId, QLatin1String(date), QLatin1String(type), value});
     }
     qint64 meterService(qint64 unitId, const char *period)
     {
-        const qint64 id = insert(gcnMain, "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, CrewID, JobNo) "
-                                          "VALUES (?, ?, ?, 250, ?, 7)",
-                                 {unitId, QStringLiteral("Service %1%2").arg(unitId).arg(QLatin1String(period)),
-                                  QLatin1String(period), unitId == 1 ? east : 0});
+        const qint64 id = insert(
+            gcnMain,
+            "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, CrewID, JobNo) "
+            "VALUES (?, ?, ?, 250, ?, 7)",
+            {unitId,
+             QStringLiteral("Service %1%2").arg(unitId).arg(QLatin1String(period)),
+             QLatin1String(period),
+             unitId == 1 ? east : 0});
         if (unitId == 1)
             oilService = id;
         if (unitId == 5)
@@ -176,19 +218,37 @@ protected:
     }
     void onOpenWorkOrder(qint64 serviceUsedId)
     {
-        exec("INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, ServiceUsedID, Name) VALUES (?, 4, ?, 'Meter job')",
+        exec("INSERT INTO tblWoServiceUsed (WorkOrderNo, EquipmentID, ServiceUsedID, Name) VALUES "
+             "(?, 4, ?, 'Meter job')",
              {workOrder(4), serviceUsedId});
     }
-    void historyLine(qint64 wo, qint64 key, qint64 unitId, const char *name, double cost, const char *hours, qint64 crewId)
+    void historyLine(qint64 wo,
+                     qint64 key,
+                     qint64 unitId,
+                     const char *name,
+                     double cost,
+                     const char *hours,
+                     qint64 crewId)
     {
-        exec("INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, ServiceName, CrewID, CrewNumber, "
-             "CostEstimate, Workhrs, StartTime, EndTime, CompleteDate, NextScheduleddate, Skip, CountValue) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '08:00', '09:30', '2026-11-02', '2026-11-01', 0, 120)",
-             {wo, key, unitId, QLatin1String(name), crewId, crewId == east ? 10 : 20, cost, QLatin1String(hours)});
+        exec(
+            "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+            "ServiceName, CrewID, CrewNumber, "
+            "CostEstimate, Workhrs, StartTime, EndTime, CompleteDate, NextScheduleddate, Skip, "
+            "CountValue) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '08:00', '09:30', '2026-11-02', '2026-11-01', 0, 120)",
+            {wo,
+             key,
+             unitId,
+             QLatin1String(name),
+             crewId,
+             crewId == east ? 10 : 20,
+             cost,
+             QLatin1String(hours)});
     }
     void partHistory(qint64 line, const char *part, double price, double quantity)
     {
-        exec("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, Price, QuantityRequired, QuantityUsed) "
+        exec("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, Price, "
+             "QuantityRequired, QuantityUsed) "
              "VALUES (?, ?, ?, ?, ?, ?)",
              {line, QLatin1String(part), QLatin1String(part), price, quantity, quantity});
     }
@@ -209,51 +269,164 @@ protected:
 TEST_F(CatalogueTest, EveryProcedureAsGoldenRowsAndPages)
 {
     const ReportFilter none;
-    const ReportFilter unit101 = ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("101"));
+    const ReportFilter unit101 =
+        ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("101"));
     const struct
     {
         const char *golden;
         std::function<bool()> run;
     } cases[] = {
-        {"scanhistory", [] { return ShowScanHistory({QStringLiteral(
-             "SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo, MAX(tblEquipmentScan.ScanTime) AS ScanTime1 "
-             "FROM tblEquipment LEFT JOIN tblEquipmentScan ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID "
-             "WHERE tblEquipment.UnitNo IN ('101', '102') GROUP BY tblEquipment.EquipmentName, tblEquipment.UnitNo ORDER BY UnitNo"), {}}); }},
-        {"equipmentdetail", [&] { return ShowEquipmentDetailReport(unit101); }},
-        {"equipmentcount", [] { return ShowEquipmentCountReport(); }},
-        {"equipmentexpense", [&] { return ShowEquipmentExpense(none); }},
-        {"equipmentlistsitewise", [&] { return ShowEquipmentListDetailSiteWise(none); }},
-        {"equipmentlistlandscape", [&] { return ShowEquipmentListLandScapeDetail(none); }},
-        {"equipmentlistcrewwise", [&] { return ShowEquipmentListCrewWise(none); }},
-        {"equipmentlistver4", [&] { return ShowEquipmentListVersion4(none); }},
-        {"equipmentlistver5", [&] { return ShowEquipmentListVersion5(none); }},
-        {"equipmentlistver6", [&] { return ShowEquipmentListVersion6(ReportFilter(ReportFilter::Form::Having)
-                                                                          .equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0"))); }},
-        {"equipmentservices", [&] { return ShowEquipmentServices(none); }},
-        {"inventorypartusage", [&] { return ShowInventoryPartUsage(none); }},
-        {"inventoryreorder", [&] { return ShowInventoryReOrderReport(none); }},
-        {"inventoryreport", [&] { return ShowInventoryReport(none); }},
-        {"servicehistory", [&] { return ShowServiceHistory(none); }},
-        {"servicehistorycrewwise", [&] { return ShowServiceHistoryCrewWise(none); }},
-        {"servicehistorysitewise", [&] { return ShowServiceHistorySiteWise(none); }},
-        {"servicehistorytimes", [&] { return ShowServiceHistoryTimes(none, QStringLiteral("rptServiceHistoryTimes")); }},
-        {"servicehistorytimescdate", [&] { return ShowServiceHistoryTimes(none, QStringLiteral("rptServiceHistoryTimesCDate")); }},
-        {"servicelist", [] { return ShowServiceList(); }},
-        {"equipmentcrewhistory", [&] { return ShowEquipmentCrewHistory(none); }},
-        {"errorlist", [] { ShowErrorList(); return true; }},
-        {"workorderhistory", [] { return ShowWorkorderHistoryReport(WorkorderHistoryStatement({500, 501}, false)); }},
-        {"workorderhistorysummary", [] { return ShowWorkorderHistoryReport(WorkorderHistoryStatement({500, 501}, true), true); }},
-        {"inventoryparthistorysummary", [&] { return ShowInventoryPartHistorySummary(none); }},
-        {"inventoryparthistory", [&] { return ShowInventoryPartHistory(none, QStringLiteral("rptInventoryPartHistory")); }},
-        {"inventoryparthistorycdate", [&] { return ShowInventoryPartHistory(none, QStringLiteral("rptInventoryPartHistoryCDate")); }},
-        {"inventoryorderupcoming", [&] { return ShowInventoryOrderForUpcommingServicesReport(none); }},
-        {"supplier", [] { ShowSupplierReport(ReportFilter().equals(QStringLiteral("tblSupplier.SupplierID"), 1, Kind::Integer)); return true; }},
-        {"employee", [] { ShowEmployeeReport(ReportFilter()); return true; }},
-        {"utilizationsingle", [&] { return ShowEquipmentUtilizationSingle(unit101, QStringLiteral("11/01/2026 - 11/30/2026"),
-                                                                          QStringLiteral("10/31/2026")); }},
-        {"utilization", [&] { return ShowEquipmentUtilization(none, QStringLiteral("11/01/2026 - 12/31/2026")); }},
-        {"inspectiondate", [&] { return ShowEquipmentInspectionReport(unit101); }},
-        {"licensedate", [&] { return ShowEquipmentLicenseReport(none); }},
+        {"scanhistory",
+         [] {
+             return ShowScanHistory(
+                 {QStringLiteral(
+                      "SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS "
+                      "UnitNo, MAX(tblEquipmentScan.ScanTime) AS ScanTime1 "
+                      "FROM tblEquipment LEFT JOIN tblEquipmentScan ON tblEquipment.EquipmentID = "
+                      "tblEquipmentScan.EquipmentID "
+                      "WHERE tblEquipment.UnitNo IN ('101', '102') GROUP BY "
+                      "tblEquipment.EquipmentName, tblEquipment.UnitNo ORDER BY UnitNo"),
+                  {}});
+         }},
+        {"equipmentdetail",
+         [&] {
+             return ShowEquipmentDetailReport(unit101);
+         }},
+        {"equipmentcount",
+         [] {
+             return ShowEquipmentCountReport();
+         }},
+        {"equipmentexpense",
+         [&] {
+             return ShowEquipmentExpense(none);
+         }},
+        {"equipmentlistsitewise",
+         [&] {
+             return ShowEquipmentListDetailSiteWise(none);
+         }},
+        {"equipmentlistlandscape",
+         [&] {
+             return ShowEquipmentListLandScapeDetail(none);
+         }},
+        {"equipmentlistcrewwise",
+         [&] {
+             return ShowEquipmentListCrewWise(none);
+         }},
+        {"equipmentlistver4",
+         [&] {
+             return ShowEquipmentListVersion4(none);
+         }},
+        {"equipmentlistver5",
+         [&] {
+             return ShowEquipmentListVersion5(none);
+         }},
+        {"equipmentlistver6",
+         [&] {
+             return ShowEquipmentListVersion6(
+                 ReportFilter(ReportFilter::Form::Having)
+                     .equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0")));
+         }},
+        {"equipmentservices",
+         [&] {
+             return ShowEquipmentServices(none);
+         }},
+        {"inventorypartusage",
+         [&] {
+             return ShowInventoryPartUsage(none);
+         }},
+        {"inventoryreorder",
+         [&] {
+             return ShowInventoryReOrderReport(none);
+         }},
+        {"inventoryreport",
+         [&] {
+             return ShowInventoryReport(none);
+         }},
+        {"servicehistory",
+         [&] {
+             return ShowServiceHistory(none);
+         }},
+        {"servicehistorycrewwise",
+         [&] {
+             return ShowServiceHistoryCrewWise(none);
+         }},
+        {"servicehistorysitewise",
+         [&] {
+             return ShowServiceHistorySiteWise(none);
+         }},
+        {"servicehistorytimes",
+         [&] {
+             return ShowServiceHistoryTimes(none, QStringLiteral("rptServiceHistoryTimes"));
+         }},
+        {"servicehistorytimescdate",
+         [&] {
+             return ShowServiceHistoryTimes(none, QStringLiteral("rptServiceHistoryTimesCDate"));
+         }},
+        {"servicelist",
+         [] {
+             return ShowServiceList();
+         }},
+        {"equipmentcrewhistory",
+         [&] {
+             return ShowEquipmentCrewHistory(none);
+         }},
+        {"errorlist",
+         [] {
+             ShowErrorList();
+             return true;
+         }},
+        {"workorderhistory",
+         [] {
+             return ShowWorkorderHistoryReport(WorkorderHistoryStatement({500, 501}, false));
+         }},
+        {"workorderhistorysummary",
+         [] {
+             return ShowWorkorderHistoryReport(WorkorderHistoryStatement({500, 501}, true), true);
+         }},
+        {"inventoryparthistorysummary",
+         [&] {
+             return ShowInventoryPartHistorySummary(none);
+         }},
+        {"inventoryparthistory",
+         [&] {
+             return ShowInventoryPartHistory(none, QStringLiteral("rptInventoryPartHistory"));
+         }},
+        {"inventoryparthistorycdate",
+         [&] {
+             return ShowInventoryPartHistory(none, QStringLiteral("rptInventoryPartHistoryCDate"));
+         }},
+        {"inventoryorderupcoming",
+         [&] {
+             return ShowInventoryOrderForUpcommingServicesReport(none);
+         }},
+        {"supplier",
+         [] {
+             ShowSupplierReport(
+                 ReportFilter().equals(QStringLiteral("tblSupplier.SupplierID"), 1, Kind::Integer));
+             return true;
+         }},
+        {"employee",
+         [] {
+             ShowEmployeeReport(ReportFilter());
+             return true;
+         }},
+        {"utilizationsingle",
+         [&] {
+             return ShowEquipmentUtilizationSingle(
+                 unit101, QStringLiteral("11/01/2026 - 11/30/2026"), QStringLiteral("10/31/2026"));
+         }},
+        {"utilization",
+         [&] {
+             return ShowEquipmentUtilization(none, QStringLiteral("11/01/2026 - 12/31/2026"));
+         }},
+        {"inspectiondate",
+         [&] {
+             return ShowEquipmentInspectionReport(unit101);
+         }},
+        {"licensedate",
+         [&] {
+             return ShowEquipmentLicenseReport(none);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.golden);
@@ -263,19 +436,24 @@ TEST_F(CatalogueTest, EveryProcedureAsGoldenRowsAndPages)
         expectGolden(QStringLiteral("catalogue_%1").arg(QLatin1String(c.golden)),
                      dumpRows(shown[0].data()) + dumpPageModel(layOutReport(shown[0])));
         // To look at: the PDF of every report.
-        if (const QString shots = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR"); !shots.isEmpty()) {
-            EXPECT_TRUE(writeReportPdf(layOutReport(shown[0]), QDir(shots).filePath(QLatin1String(c.golden) + QStringLiteral(".pdf"))).ok());
+        if (const QString shots = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR");
+            !shots.isEmpty()) {
+            EXPECT_TRUE(writeReportPdf(
+                            layOutReport(shown[0]),
+                            QDir(shots).filePath(QLatin1String(c.golden) + QStringLiteral(".pdf")))
+                            .ok());
         }
         // Every field of the layout is a column of the rows (letter case aside).
         for (const ReportBand &band : shown[0].layout().bands)
             for (const ReportObject &o : band.objects)
-                if ((o.type == ReportObject::Type::Field || o.type == ReportObject::Type::Sum)
-                    && QString::fromLatin1(c.golden) != QLatin1String("equipmentcount")
-                    && QString::fromLatin1(c.golden) != QLatin1String("workorderhistorysummary")) {
+                if ((o.type == ReportObject::Type::Field || o.type == ReportObject::Type::Sum) &&
+                    QString::fromLatin1(c.golden) != QLatin1String("equipmentcount") &&
+                    QString::fromLatin1(c.golden) != QLatin1String("workorderhistorysummary")) {
                     EXPECT_GE(shown[0].data().columnIndex(o.field), 0) << o.field.toStdString();
                 }
     }
-    EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompts().messages().isEmpty())
+        << prompts().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -331,29 +509,48 @@ TEST_F(CatalogueTest, SumsCountLabourOncePerLineAndEveryPartRow)
 
 TEST_F(CatalogueTest, UtilisationComparesReadingsOfTheSameMeterKind)
 {
-    ASSERT_TRUE(ShowEquipmentUtilizationSingle(ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("101")),
-                                               QStringLiteral("range"), QStringLiteral("10/31/2026")));
+    ASSERT_TRUE(ShowEquipmentUtilizationSingle(
+        ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("101")),
+        QStringLiteral("range"),
+        QStringLiteral("10/31/2026")));
     const Report single = only();
-    struct Row { const char *date; QVariant prev; QVariant days; QVariant change; QVariant avg; };
+    struct Row
+    {
+        const char *date;
+        QVariant prev;
+        QVariant days;
+        QVariant change;
+        QVariant avg;
+    };
     const Row expected[] = {
         {"2026-11-01", QVariant(), QVariant(), QVariant(), QVariant()},
         {"2026-11-05", QVariant(), QVariant(), QVariant(), QVariant()},
         {"2026-11-11", "2026-11-01", 10, 50, 5.0},
-        {"2026-11-20", "2026-11-05", 15, 600, 40.0}, // miles after miles, not after the hours of 11-11
+        {"2026-11-20",
+         "2026-11-05",
+         15,
+         600,
+         40.0}, // miles after miles, not after the hours of 11-11
         {"2026-11-21", "2026-11-11", 10, 100, 10.0},
     };
     ASSERT_EQ(single.data().count(), 5);
     for (int r = 0; r < 5; ++r) {
         SCOPED_TRACE(expected[r].date);
         const RowSet &rows = single.data();
-        EXPECT_EQ(rows.valueAt(r, QStringLiteral("ChangeDate")).toString(), QLatin1String(expected[r].date));
-        EXPECT_EQ(rows.valueAt(r, QStringLiteral("PrevDate")).toString(), expected[r].prev.toString());
+        EXPECT_EQ(rows.valueAt(r, QStringLiteral("ChangeDate")).toString(),
+                  QLatin1String(expected[r].date));
+        EXPECT_EQ(rows.valueAt(r, QStringLiteral("PrevDate")).toString(),
+                  expected[r].prev.toString());
         EXPECT_EQ(rows.valueAt(r, QStringLiteral("NoOfDays")).isNull(), expected[r].days.isNull());
         EXPECT_EQ(rows.valueAt(r, QStringLiteral("NoOfDays")).toInt(), expected[r].days.toInt());
-        EXPECT_EQ(rows.valueAt(r, QStringLiteral("CountChange")).toInt(), expected[r].change.toInt());
+        EXPECT_EQ(rows.valueAt(r, QStringLiteral("CountChange")).toInt(),
+                  expected[r].change.toInt());
         EXPECT_EQ(rows.valueAt(r, QStringLiteral("AvgUse")).isNull(), expected[r].avg.isNull());
-        EXPECT_NEAR(rows.valueAt(r, QStringLiteral("AvgUse")).toDouble(), expected[r].avg.toDouble(), 1e-9);
-        EXPECT_NEAR(rows.valueAt(r, QStringLiteral("Utilizarion")).toDouble(), expected[r].avg.toDouble() / 24, 1e-9);
+        EXPECT_NEAR(
+            rows.valueAt(r, QStringLiteral("AvgUse")).toDouble(), expected[r].avg.toDouble(), 1e-9);
+        EXPECT_NEAR(rows.valueAt(r, QStringLiteral("Utilizarion")).toDouble(),
+                    expected[r].avg.toDouble() / 24,
+                    1e-9);
     }
     const QStringList words = texts(single);
     EXPECT_TRUE(words.contains(QStringLiteral("range")));
@@ -370,8 +567,9 @@ TEST_F(CatalogueTest, UtilisationComparesReadingsOfTheSameMeterKind)
     EXPECT_DOUBLE_EQ(cell(fleet, "UnitNo", "104", "perDay").toDouble(), 0);
     // A further condition continues the statement's own.
     shown.clear();
-    ASSERT_TRUE(ShowEquipmentUtilization(ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("104")),
-                                         QStringLiteral("range")));
+    ASSERT_TRUE(ShowEquipmentUtilization(
+        ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("104")),
+        QStringLiteral("range")));
     EXPECT_EQ(column(only(), "UnitNo"), QStringList{QStringLiteral("104")});
 }
 
@@ -404,16 +602,19 @@ TEST_F(CatalogueTest, CountSheetDueRules)
         EXPECT_EQ(int(errors().size()) - before, c.errors);
         if (c.meters.isEmpty()) {
             EXPECT_TRUE(shown.isEmpty());
-            EXPECT_EQ(prompts().texts(), c.errors ? QStringList() : QStringList{QLatin1String(kNoRecordsFoundMessage)});
+            EXPECT_EQ(prompts().texts(),
+                      c.errors ? QStringList()
+                               : QStringList{QLatin1String(kNoRecordsFoundMessage)});
             continue;
         }
         QStringList meters;
         const RowSet &rows = only().data();
         for (int r = 0; r < rows.count(); ++r)
-            meters << QStringLiteral("%1 %2 %3 %4").arg(rows.valueAt(r, QStringLiteral("UnitNo")).toString(),
-                                                         rows.valueAt(r, QStringLiteral("CountType")).toString(),
-                                                         rows.valueAt(r, QStringLiteral("Change_Date")).toString(),
-                                                         rows.valueAt(r, QStringLiteral("CountValue")).toString());
+            meters << QStringLiteral("%1 %2 %3 %4")
+                          .arg(rows.valueAt(r, QStringLiteral("UnitNo")).toString(),
+                               rows.valueAt(r, QStringLiteral("CountType")).toString(),
+                               rows.valueAt(r, QStringLiteral("Change_Date")).toString(),
+                               rows.valueAt(r, QStringLiteral("CountValue")).toString());
         meters.sort();
         EXPECT_EQ(meters, c.meters);
     }
@@ -425,79 +626,211 @@ TEST_F(CatalogueTest, CountSheetDueRules)
 TEST_F(CatalogueTest, EveryProcedureItsFileQuestionAndNoRowsResult)
 {
     const QString fleet = QStringLiteral("Harvenlode Test Fleet");
-    const QString met = QLatin1String(kNoRecordsMetMessage), found = QLatin1String(kNoRecordsFoundMessage);
-    const auto bad = [](const char *column) { return ReportFilter().equals(QLatin1String(column), QStringLiteral("x"), Kind::Integer); };
-    const auto nothing = [](const char *column) { return ReportFilter().equals(QLatin1String(column), QStringLiteral("no such")); };
+    const QString met = QLatin1String(kNoRecordsMetMessage),
+                  found = QLatin1String(kNoRecordsFoundMessage);
+    const auto bad = [](const char *column) {
+        return ReportFilter().equals(QLatin1String(column), QStringLiteral("x"), Kind::Integer);
+    };
+    const auto nothing = [](const char *column) {
+        return ReportFilter().equals(QLatin1String(column), QStringLiteral("no such"));
+    };
     using Run = std::function<bool(const ReportFilter &)>;
     const struct
     {
         const char *title;
         Run run;
-        const char *column;  // of the filter
-        QString question;    // empty: a refused filter is an error report
+        const char *column; // of the filter
+        QString question;   // empty: a refused filter is an error report
         QString noRows;
         bool resultWithoutRows;
     } cases[] = {
-        {"Equipment Details", [](auto &f) { return ShowEquipmentDetailReport(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Details?", met, false},
-        {"Expense On Equipment", [](auto &f) { return ShowEquipmentExpense(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Expense?", met, false},
-        {"Equipment List by Site", [](auto &f) { return ShowEquipmentListDetailSiteWise(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Details?", met, false},
-        {"Equipment List", [](auto &f) { return ShowEquipmentListLandScapeDetail(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Details List?", met, false},
-        {"Equipment List by Crew", [](auto &f) { return ShowEquipmentListCrewWise(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Details List?", met, false},
-        {"Equipment List by Crew with Cost", [](auto &f) { return ShowEquipmentListVersion4(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Details List?", met, false},
-        {"Equipment Register", [](auto &f) { return ShowEquipmentListVersion5(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Details List?", met, false},
-        {"Equipment List with Meters", [](auto &f) { return ShowEquipmentListVersion6(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Details List?", met, false},
-        {"Services By Equipment", [](auto &f) { return ShowEquipmentServices(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Services?", met, false},
-        {"Inventory Part Usage", [](auto &f) { return ShowInventoryPartUsage(f); }, "tblServiceUsedPart.PartID",
-         "Incorrect filter. Show all Part Details?", met, false},
-        {"Inventory Reorder Report", [](auto &f) { return ShowInventoryReOrderReport(f); }, "tblPart.PartID",
-         "Incorrect filter. Show all Inventry Reorder with Posted Services?", met, false},
-        {"Inventory Report", [](auto &f) { return ShowInventoryReport(f); }, "tblPart.PartID",
-         "Incorrect filter. Show all Inventry Details?", met, false},
-        {"Service History", [](auto &f) { return ShowServiceHistory(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Service History?", met, false},
-        {"Service History by Crew", [](auto &f) { return ShowServiceHistoryCrewWise(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Service History?", met, false},
-        {"Service History by Site", [](auto &f) { return ShowServiceHistorySiteWise(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Service History?", met, false},
-        {"Service History Times", [](auto &f) { return ShowServiceHistoryTimes(f, QStringLiteral("rpTServiceHistoryTimesCDate")); },
-         "tblEquipment.UnitNo", "Incorrect filter. Show all Service History?", met, false},
+        {"Equipment Details",
+         [](auto &f) { return ShowEquipmentDetailReport(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Details?",
+         met,
+         false},
+        {"Expense On Equipment",
+         [](auto &f) { return ShowEquipmentExpense(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Expense?",
+         met,
+         false},
+        {"Equipment List by Site",
+         [](auto &f) { return ShowEquipmentListDetailSiteWise(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Details?",
+         met,
+         false},
+        {"Equipment List",
+         [](auto &f) { return ShowEquipmentListLandScapeDetail(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Details List?",
+         met,
+         false},
+        {"Equipment List by Crew",
+         [](auto &f) { return ShowEquipmentListCrewWise(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Details List?",
+         met,
+         false},
+        {"Equipment List by Crew with Cost",
+         [](auto &f) { return ShowEquipmentListVersion4(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Details List?",
+         met,
+         false},
+        {"Equipment Register",
+         [](auto &f) { return ShowEquipmentListVersion5(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Details List?",
+         met,
+         false},
+        {"Equipment List with Meters",
+         [](auto &f) { return ShowEquipmentListVersion6(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Details List?",
+         met,
+         false},
+        {"Services By Equipment",
+         [](auto &f) { return ShowEquipmentServices(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Services?",
+         met,
+         false},
+        {"Inventory Part Usage",
+         [](auto &f) { return ShowInventoryPartUsage(f); },
+         "tblServiceUsedPart.PartID",
+         "Incorrect filter. Show all Part Details?",
+         met,
+         false},
+        {"Inventory Reorder Report",
+         [](auto &f) { return ShowInventoryReOrderReport(f); },
+         "tblPart.PartID",
+         "Incorrect filter. Show all Inventry Reorder with Posted Services?",
+         met,
+         false},
+        {"Inventory Report",
+         [](auto &f) { return ShowInventoryReport(f); },
+         "tblPart.PartID",
+         "Incorrect filter. Show all Inventry Details?",
+         met,
+         false},
+        {"Service History",
+         [](auto &f) { return ShowServiceHistory(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Service History?",
+         met,
+         false},
+        {"Service History by Crew",
+         [](auto &f) { return ShowServiceHistoryCrewWise(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Service History?",
+         met,
+         false},
+        {"Service History by Site",
+         [](auto &f) { return ShowServiceHistorySiteWise(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Service History?",
+         met,
+         false},
+        {"Service History Times",
+         [](auto &f) {
+             return ShowServiceHistoryTimes(f, QStringLiteral("rpTServiceHistoryTimesCDate"));
+         },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Service History?",
+         met,
+         false},
         {"Service History Times by Equipment",
-         [](auto &f) { return ShowServiceHistoryTimes(f, QStringLiteral("rptServiceHistoryTimesCDate")); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Service History?", met, false},
-        {"Equipment Crew History", [](auto &f) { return ShowEquipmentCrewHistory(f); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Equipment Crew History?", met, false},
-        {"Inventory Part History Summary", [](auto &f) { return ShowInventoryPartHistorySummary(f); }, "tblWoPartHistory.PartID",
-         "Incorrect filter. Show all Inventory History?", met, false},
-        {"Inventory Part History", [](auto &f) { return ShowInventoryPartHistory(f, QStringLiteral("RPTInventoryPartHistoryCDate")); },
-         "tblWoPartHistory.PartID", "Incorrect filter. Show all Inventory History?", met, false},
+         [](auto &f) {
+             return ShowServiceHistoryTimes(f, QStringLiteral("rptServiceHistoryTimesCDate"));
+         },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Service History?",
+         met,
+         false},
+        {"Equipment Crew History",
+         [](auto &f) { return ShowEquipmentCrewHistory(f); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Equipment Crew History?",
+         met,
+         false},
+        {"Inventory Part History Summary",
+         [](auto &f) { return ShowInventoryPartHistorySummary(f); },
+         "tblWoPartHistory.PartID",
+         "Incorrect filter. Show all Inventory History?",
+         met,
+         false},
+        {"Inventory Part History",
+         [](auto &f) {
+             return ShowInventoryPartHistory(f, QStringLiteral("RPTInventoryPartHistoryCDate"));
+         },
+         "tblWoPartHistory.PartID",
+         "Incorrect filter. Show all Inventory History?",
+         met,
+         false},
         {"Inventory Part History by Date",
-         [](auto &f) { return ShowInventoryPartHistory(f, QStringLiteral("rptInventoryPartHistoryCDate")); },
-         "tblWoPartHistory.PartID", "Incorrect filter. Show all Inventory History?", met, false},
-        {"Inventory Order For Upcoming Services", [](auto &f) { return ShowInventoryOrderForUpcommingServicesReport(f); },
-         "tblServiceUsedPart.PartID", "Incorrect filter. Show all Records?", met, false},
-        {"Supplier", [](auto &f) { ShowSupplierReport(f); return false; }, "tblSupplier.Name",
-         "Incorrect filter. Show all Supplier Details?", met, false},
-        {"Employee", [](auto &f) { ShowEmployeeReport(f); return false; }, "tblEmployee.EmployeeID",
-         "Incorrect filter. Show all Employee Details?", met, false},
-        {"Equipment Utilization", [](auto &f) { return ShowEquipmentUtilizationSingle(f, {}, {}); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Records?", met, false},
-        {"Equipment Utilization by Unit", [](auto &f) { return ShowEquipmentUtilization(f, {}); }, "tblEquipment.UnitNo",
-         "Incorrect filter. Show all Records?", met, false},
-        {"Equipment Inspection Dates", [](auto &f) { return ShowEquipmentInspectionReport(f); }, "tblEquipment.UnitNo", {}, found, true},
-        {"Equipment License Renewal Dates", [](auto &f) { return ShowEquipmentLicenseReport(f); }, "tblEquipment.UnitNo", {}, found, true},
+         [](auto &f) {
+             return ShowInventoryPartHistory(f, QStringLiteral("rptInventoryPartHistoryCDate"));
+         },
+         "tblWoPartHistory.PartID",
+         "Incorrect filter. Show all Inventory History?",
+         met,
+         false},
+        {"Inventory Order For Upcoming Services",
+         [](auto &f) { return ShowInventoryOrderForUpcommingServicesReport(f); },
+         "tblServiceUsedPart.PartID",
+         "Incorrect filter. Show all Records?",
+         met,
+         false},
+        {"Supplier",
+         [](auto &f) {
+             ShowSupplierReport(f);
+             return false;
+         },
+         "tblSupplier.Name",
+         "Incorrect filter. Show all Supplier Details?",
+         met,
+         false},
+        {"Employee",
+         [](auto &f) {
+             ShowEmployeeReport(f);
+             return false;
+         },
+         "tblEmployee.EmployeeID",
+         "Incorrect filter. Show all Employee Details?",
+         met,
+         false},
+        {"Equipment Utilization",
+         [](auto &f) { return ShowEquipmentUtilizationSingle(f, {}, {}); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Records?",
+         met,
+         false},
+        {"Equipment Utilization by Unit",
+         [](auto &f) { return ShowEquipmentUtilization(f, {}); },
+         "tblEquipment.UnitNo",
+         "Incorrect filter. Show all Records?",
+         met,
+         false},
+        {"Equipment Inspection Dates",
+         [](auto &f) { return ShowEquipmentInspectionReport(f); },
+         "tblEquipment.UnitNo",
+         {},
+         found,
+         true},
+        {"Equipment License Renewal Dates",
+         [](auto &f) { return ShowEquipmentLicenseReport(f); },
+         "tblEquipment.UnitNo",
+         {},
+         found,
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
-        const bool returnsNothing = QLatin1String(c.title) == QLatin1String("Supplier") || QLatin1String(c.title) == QLatin1String("Employee");
+        const bool returnsNothing = QLatin1String(c.title) == QLatin1String("Supplier") ||
+                                    QLatin1String(c.title) == QLatin1String("Employee");
         // No rows: the message and the result.
         shown.clear();
         prompts().clear();
@@ -546,7 +879,8 @@ TEST_F(CatalogueTest, ProceduresWithoutFilterOrWithWholeStatements)
     EXPECT_TRUE(ShowWorkorderHistoryReport(WorkorderHistoryStatement({999}, false)));
     EXPECT_EQ(prompts().texts().last(), QLatin1String(kNoRecordsFoundMessage));
     const int before = int(errors().size());
-    EXPECT_FALSE(ShowWorkorderHistoryReport({QStringLiteral("SELECT Nothing FROM tblWorkorder"), {}}, true));
+    EXPECT_FALSE(
+        ShowWorkorderHistoryReport({QStringLiteral("SELECT Nothing FROM tblWorkorder"), {}}, true));
     EXPECT_EQ(int(errors().size()), before + 1);
 
     // The scan history has no question: a refused statement goes to the error report.
@@ -556,7 +890,8 @@ TEST_F(CatalogueTest, ProceduresWithoutFilterOrWithWholeStatements)
     // The equipment screen's sheet of one unit, with the user-defined captions.
     SetOption(OptionKey::userDefinedField(1), QStringLiteral("Insurer"), false);
     shown.clear();
-    ASSERT_TRUE(ShowEquipmentDetailReport(ReportFilter().equals(QStringLiteral("tblEquipment.EquipmentID"), 1, Kind::Integer)));
+    ASSERT_TRUE(ShowEquipmentDetailReport(
+        ReportFilter().equals(QStringLiteral("tblEquipment.EquipmentID"), 1, Kind::Integer)));
     EXPECT_EQ(column(only(), "UnitNo"), QStringList{QStringLiteral("101")});
     EXPECT_TRUE(texts(only()).contains(QStringLiteral("Insurer")));
     EXPECT_TRUE(texts(only()).contains(QStringLiteral("Policy 7")));
@@ -573,11 +908,14 @@ TEST_F(CatalogueTest, ProceduresWithoutFilterOrWithWholeStatements)
 
     // The employee without a crew prints an empty crew.
     shown.clear();
-    ShowEmployeeReport(ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), QStringLiteral("E2")));
+    ShowEmployeeReport(
+        ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), QStringLiteral("E2")));
     EXPECT_EQ(cell(only(), "EmployeeID", "E2", "Crew").toString(), QString());
     shown.clear();
-    ShowEmployeeReport(ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), QStringLiteral("E1")));
-    EXPECT_EQ(cell(only(), "EmployeeID", "E1", "Crew").toString(), QStringLiteral("10   East yard"));
+    ShowEmployeeReport(
+        ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), QStringLiteral("E1")));
+    EXPECT_EQ(cell(only(), "EmployeeID", "E1", "Crew").toString(),
+              QStringLiteral("10   East yard"));
 }
 
 TEST_F(CatalogueTest, ErrorListHeaderAndItsShippedLayoutOnly)
@@ -597,7 +935,8 @@ TEST_F(CatalogueTest, ErrorListHeaderAndItsShippedLayoutOnly)
 
     // Without the shipped file: "Report not found.", also when the table is empty.
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(), QStringLiteral("DELETE FROM tblErrorList")).ok());
-    ASSERT_TRUE(QFile::remove(QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptErrorReport.rpt"))));
+    ASSERT_TRUE(QFile::remove(QDir(DataRoot::path(DataRoot::kReportsFolder))
+                                  .filePath(QStringLiteral("rptErrorReport.rpt"))));
     shown.clear();
     ShowErrorList();
     EXPECT_TRUE(shown.isEmpty());
@@ -620,13 +959,15 @@ TEST_F(CatalogueTest, ReportsRenderToPdf)
         info.start(QStringLiteral("pdfinfo"), {path});
         ASSERT_TRUE(info.waitForFinished(60000));
         int pages = -1;
-        for (const QString &l : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+        for (const QString &l :
+             QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
             if (l.startsWith(QLatin1String("Pages:")))
                 pages = l.mid(6).trimmed().toInt();
         EXPECT_EQ(pages, model.pageCount());
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(60000));
-        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Harvenlode Test Fleet")));
+        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput())
+                        .contains(QStringLiteral("Harvenlode Test Fleet")));
     }
 }

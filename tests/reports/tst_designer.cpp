@@ -30,7 +30,8 @@ QStringList contents(const char *folder)
 {
     QStringList out;
     for (const QFileInfo &f : QDir(folderOf(folder)).entryInfoList(QDir::Files, QDir::Name))
-        out << f.fileName() + QLatin1Char('=') + loadReportLayout(f.absoluteFilePath()).valueOr({}).name;
+        out << f.fileName() + QLatin1Char('=') +
+                   loadReportLayout(f.absoluteFilePath()).valueOr({}).name;
     return out;
 }
 
@@ -66,7 +67,7 @@ TEST_F(DesignerTest, SavesAndClosingWriteTheFilesOfTheStateTable)
         const char *what;
         const char *folder; // nullptr: a new report
         const char *file;
-        int saves;          // each save stores the layout named "v1", "v2", ...
+        int saves; // each save stores the layout named "v1", "v2", ...
         QList<Answer> closing;
         QList<std::optional<QString>> names;
         QStringList userDefined, custom;
@@ -75,26 +76,83 @@ TEST_F(DesignerTest, SavesAndClosingWriteTheFilesOfTheStateTable)
     const QString ud = QStringLiteral("User Defined Reports");
     const Case cases[] = {
         {"new, no save, No", nullptr, nullptr, 0, {Answer::No}, {}, {}, {}},
-        {"new, saved once, No", nullptr, nullptr, 1, {Answer::No}, {QStringLiteral("Fleet")}, {QStringLiteral("Fleet.rpt=v1")}, {}},
-        {"new, saved twice, No: the second save wins", nullptr, nullptr, 2, {Answer::No}, {QStringLiteral("Fleet")},
-         {QStringLiteral("Fleet.rpt=v2")}, {}},
-        {"new, closed with Yes", nullptr, nullptr, 0, {Answer::Yes}, {QStringLiteral("Fleet")}, {QStringLiteral("Fleet.rpt=at close")}, {}},
-        {"a name typed with .rpt", nullptr, nullptr, 1, {Answer::No}, {QStringLiteral("Fleet.rpt")},
-         {QStringLiteral("Fleet.rpt.rpt=v1")}, {}},
-        {"blank, cancelled and unsafe names are asked again", nullptr, nullptr, 1, {Answer::No},
-         {QString(), QStringLiteral("   "), std::nullopt, QStringLiteral("../Reports/rptEquipmentList"),
-          QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("tab\there"), QString(300, QLatin1Char('x')),
+        {"new, saved once, No",
+         nullptr,
+         nullptr,
+         1,
+         {Answer::No},
+         {QStringLiteral("Fleet")},
+         {QStringLiteral("Fleet.rpt=v1")},
+         {}},
+        {"new, saved twice, No: the second save wins",
+         nullptr,
+         nullptr,
+         2,
+         {Answer::No},
+         {QStringLiteral("Fleet")},
+         {QStringLiteral("Fleet.rpt=v2")},
+         {}},
+        {"new, closed with Yes",
+         nullptr,
+         nullptr,
+         0,
+         {Answer::Yes},
+         {QStringLiteral("Fleet")},
+         {QStringLiteral("Fleet.rpt=at close")},
+         {}},
+        {"a name typed with .rpt",
+         nullptr,
+         nullptr,
+         1,
+         {Answer::No},
+         {QStringLiteral("Fleet.rpt")},
+         {QStringLiteral("Fleet.rpt.rpt=v1")},
+         {}},
+        {"blank, cancelled and unsafe names are asked again",
+         nullptr,
+         nullptr,
+         1,
+         {Answer::No},
+         {QString(),
+          QStringLiteral("   "),
+          std::nullopt,
+          QStringLiteral("../Reports/rptEquipmentList"),
+          QStringLiteral("a/b"),
+          QStringLiteral("a\\b"),
+          QStringLiteral("tab\there"),
+          QString(300, QLatin1Char('x')),
           QStringLiteral("Überprüfung Flotte")},
-         {QStringLiteral("Überprüfung Flotte.rpt=v1")}, {}, 5},
-        {"Cancel keeps the window, then No", nullptr, nullptr, 1, {Answer::Cancel, Answer::No}, {QStringLiteral("Fleet")},
-         {QStringLiteral("Fleet.rpt=v1")}, {}},
-        {"shipped, saved, No: a custom copy", "Reports", "rptEquipmentList.rpt", 1, {Answer::No}, {}, {},
+         {QStringLiteral("Überprüfung Flotte.rpt=v1")},
+         {},
+         5},
+        {"Cancel keeps the window, then No",
+         nullptr,
+         nullptr,
+         1,
+         {Answer::Cancel, Answer::No},
+         {QStringLiteral("Fleet")},
+         {QStringLiteral("Fleet.rpt=v1")},
+         {}},
+        {"shipped, saved, No: a custom copy",
+         "Reports",
+         "rptEquipmentList.rpt",
+         1,
+         {Answer::No},
+         {},
+         {},
          {QStringLiteral("rptEquipmentList.rpt=v1")}},
-        {"shipped, saved twice, Yes", "Reports", "rptEquipmentList.rpt", 2, {Answer::Yes}, {}, {},
+        {"shipped, saved twice, Yes",
+         "Reports",
+         "rptEquipmentList.rpt",
+         2,
+         {Answer::Yes},
+         {},
+         {},
          {QStringLiteral("rptEquipmentList.rpt=at close")}},
         {"shipped, not saved, No", "Reports", "rptEquipmentList.rpt", 0, {Answer::No}, {}, {}, {}},
     };
-    const QByteArray shipped = bytesOf(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptEquipmentList.rpt")));
+    const QByteArray shipped =
+        bytesOf(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptEquipmentList.rpt")));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QDir(folderOf(DataRoot::kUserDefinedReportsFolder)).removeRecursively();
@@ -123,7 +181,8 @@ TEST_F(DesignerTest, SavesAndClosingWriteTheFilesOfTheStateTable)
         EXPECT_EQ(warnings, c.warnings);
         EXPECT_TRUE(errors().isEmpty());
     }
-    EXPECT_EQ(bytesOf(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptEquipmentList.rpt"))), shipped);
+    EXPECT_EQ(bytesOf(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptEquipmentList.rpt"))),
+              shipped);
 }
 
 TEST_F(DesignerTest, TheKindFollowsTheFolder)
@@ -131,21 +190,35 @@ TEST_F(DesignerTest, TheKindFollowsTheFolder)
     QDir().mkpath(folderOf(DataRoot::kUserDefinedReportsFolder));
     QDir().mkpath(folderOf(DataRoot::kCustomReportsFolder));
     const ReportLayout layout = shippedLayout(QStringLiteral("rptServiceList.rpt"));
-    ASSERT_TRUE(saveReportLayout(layout, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt"))).ok());
-    ASSERT_TRUE(saveReportLayout(layout, fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptServiceList.rpt"))).ok());
+    ASSERT_TRUE(saveReportLayout(
+                    layout, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt")))
+                    .ok());
+    ASSERT_TRUE(
+        saveReportLayout(
+            layout, fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptServiceList.rpt")))
+            .ok());
     QTemporaryDir elsewhere;
-    ASSERT_TRUE(saveReportLayout(layout, QDir(elsewhere.path()).filePath(QStringLiteral("Mine.rpt"))).ok());
+    ASSERT_TRUE(
+        saveReportLayout(layout, QDir(elsewhere.path()).filePath(QStringLiteral("Mine.rpt"))).ok());
     struct Case
     {
         QString folder, file;
         Kind kind;
     };
     const Case cases[] = {
-        {folderOf(DataRoot::kUserDefinedReportsFolder) + QStringLiteral("/"), QStringLiteral("Mine.rpt"), Kind::NewReport},
+        {folderOf(DataRoot::kUserDefinedReportsFolder) + QStringLiteral("/"),
+         QStringLiteral("Mine.rpt"),
+         Kind::NewReport},
         // The same folder spelled another way is the same folder.
-        {folderOf(DataRoot::kReportsFolder) + QStringLiteral("/../User Defined Reports"), QStringLiteral("Mine.rpt"), Kind::NewReport},
-        {folderOf(DataRoot::kCustomReportsFolder), QStringLiteral("rptServiceList.rpt"), Kind::DefaultReport},
-        {folderOf(DataRoot::kReportsFolder), QStringLiteral("rptServiceList.rpt"), Kind::DefaultReport},
+        {folderOf(DataRoot::kReportsFolder) + QStringLiteral("/../User Defined Reports"),
+         QStringLiteral("Mine.rpt"),
+         Kind::NewReport},
+        {folderOf(DataRoot::kCustomReportsFolder),
+         QStringLiteral("rptServiceList.rpt"),
+         Kind::DefaultReport},
+        {folderOf(DataRoot::kReportsFolder),
+         QStringLiteral("rptServiceList.rpt"),
+         Kind::DefaultReport},
         {elsewhere.path(), QStringLiteral("Mine.rpt"), Kind::None},
     };
     for (const Case &c : cases) {
@@ -163,13 +236,15 @@ TEST_F(DesignerTest, TheKindFollowsTheFolder)
     EXPECT_EQ(errors()[0].procedure, QStringLiteral("cmdUpdate_Click"));
     prompts().queueAnswer(Answer::No);
     EXPECT_TRUE(foreign.value().close());
-    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{QStringLiteral("Mine.rpt")});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("Mine.rpt")});
     // A file that is not a layout does not open.
     QFile stray(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("notes.txt")));
     ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
     stray.write("shopping list");
     stray.close();
-    auto refused = ReportDesign::open(folderOf(DataRoot::kUserDefinedReportsFolder), QStringLiteral("notes.txt"));
+    auto refused = ReportDesign::open(folderOf(DataRoot::kUserDefinedReportsFolder),
+                                      QStringLiteral("notes.txt"));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().number, kReportFileError);
 }
@@ -179,7 +254,8 @@ TEST_F(DesignerTest, TheKindFollowsTheFolder)
 TEST_F(DesignerTest, AFailedSaveKeepsTheDesign)
 {
     // A folder where the "@" file should go cannot be written over.
-    ASSERT_TRUE(QDir().mkpath(fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("@rptServiceList.rpt"))));
+    ASSERT_TRUE(QDir().mkpath(
+        fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("@rptServiceList.rpt"))));
     auto design = enter("Reports", "rptServiceList.rpt");
     ASSERT_TRUE(design);
     design->report().layout().name = QStringLiteral("edited");
@@ -189,7 +265,8 @@ TEST_F(DesignerTest, AFailedSaveKeepsTheDesign)
     EXPECT_EQ(design->mode(), Mode::Modify);
     EXPECT_EQ(design->fileName(), QStringLiteral("rptServiceList.rpt"));
     EXPECT_EQ(design->report().layout().name, QStringLiteral("edited"));
-    EXPECT_FALSE(QFileInfo::exists(fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptServiceList.rpt"))));
+    EXPECT_FALSE(QFileInfo::exists(
+        fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptServiceList.rpt"))));
 
     // A layout the engine would refuse to open again is not written.
     auto unnamed = enter("Reports", "rptServiceList.rpt");
@@ -224,13 +301,27 @@ TEST_F(DesignerTest, AFailedSaveKeepsTheDesign)
 // whose columns are the fields its layout prints; any other name, letter case included, none.
 TEST_F(DesignerTest, QueryStringKnowsTheShippedNamesExactly)
 {
-    const QStringList known{
-        "rptEmployeeReport.rpt", "rptEquipmentCount.rpt", "rptEquipmentCrewHistory.rpt", "rptEquipmentDetail.rpt",
-        "rptEquipmentExpense.rpt", "rptEquipmentList.rpt", "rptEquipmentServices.rpt", "rptErrorReport.rpt",
-        "rptInventoryOrder_UpCommingServices.rpt", "rptInventoryPartHistory.rpt", "rptInventoryPartHistoryCDate.rpt",
-        "rptInventoryPartUsage.rpt", "rptInventoryReorderReport.rpt", "rptInventoryReport.rpt", "rptServiceHistory.rpt",
-        "rptServiceHistoryTimes.rpt", "rptServiceHistoryTimesCDate.rpt", "rptServiceList.rpt", "rptSupplierReport.rpt",
-        "rptWorkorder.rpt", "rptWorkOrderByCrew.rpt"};
+    const QStringList known{"rptEmployeeReport.rpt",
+                            "rptEquipmentCount.rpt",
+                            "rptEquipmentCrewHistory.rpt",
+                            "rptEquipmentDetail.rpt",
+                            "rptEquipmentExpense.rpt",
+                            "rptEquipmentList.rpt",
+                            "rptEquipmentServices.rpt",
+                            "rptErrorReport.rpt",
+                            "rptInventoryOrder_UpCommingServices.rpt",
+                            "rptInventoryPartHistory.rpt",
+                            "rptInventoryPartHistoryCDate.rpt",
+                            "rptInventoryPartUsage.rpt",
+                            "rptInventoryReorderReport.rpt",
+                            "rptInventoryReport.rpt",
+                            "rptServiceHistory.rpt",
+                            "rptServiceHistoryTimes.rpt",
+                            "rptServiceHistoryTimesCDate.rpt",
+                            "rptServiceList.rpt",
+                            "rptSupplierReport.rpt",
+                            "rptWorkorder.rpt",
+                            "rptWorkOrderByCrew.rpt"};
     ASSERT_EQ(known.size(), 21);
     for (const QString &name : known) {
         SCOPED_TRACE(name.toStdString());
@@ -238,7 +329,8 @@ TEST_F(DesignerTest, QueryStringKnowsTheShippedNamesExactly)
         ASSERT_FALSE(sample.sql.isEmpty());
         auto rows = Sql::select(gcnMain.db(), sample.sql, sample.binds);
         ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
-        if (name.startsWith(QLatin1String("rptWorkOrder")) || name == QLatin1String("rptWorkorder.rpt")) {
+        if (name.startsWith(QLatin1String("rptWorkOrder")) ||
+            name == QLatin1String("rptWorkorder.rpt")) {
             EXPECT_EQ(rows.value().count(), 0);
         }
         // The count sheet's column for the new reading is written in by hand.
@@ -248,8 +340,14 @@ TEST_F(DesignerTest, QueryStringKnowsTheShippedNamesExactly)
                     EXPECT_GE(rows.value().columnIndex(o.field), 0) << o.field.toStdString();
                 }
     }
-    for (const char *other : {"RPTEQUIPMENTLIST.rpt", "rptEquipmentList.RPT", "rptEquipmentList", "rptWorkOrder.rpt",
-                              "rptInventoryPartHistorySummary.rpt", "rptEquipmentInspectionDate.rpt", "Fleet.rpt", ""})
+    for (const char *other : {"RPTEQUIPMENTLIST.rpt",
+                              "rptEquipmentList.RPT",
+                              "rptEquipmentList",
+                              "rptWorkOrder.rpt",
+                              "rptInventoryPartHistorySummary.rpt",
+                              "rptEquipmentInspectionDate.rpt",
+                              "Fleet.rpt",
+                              ""})
         EXPECT_TRUE(QueryString(QLatin1String(other)).sql.isEmpty()) << other;
 }
 
@@ -264,15 +362,22 @@ TEST_F(DesignerTest, TheSampleRowsReachTheLayoutAndAUsersReportKeepsItsOwnQuery)
     ReportLayout mine = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
     mine.query = QStringLiteral("SELECT EquipmentName FROM tblEquipment WHERE UnitNo = '101'");
     ASSERT_TRUE(QDir().mkpath(folderOf(DataRoot::kUserDefinedReportsFolder)));
-    ASSERT_TRUE(saveReportLayout(mine, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt"))).ok());
+    ASSERT_TRUE(saveReportLayout(
+                    mine, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt")))
+                    .ok());
     auto own = enter("User Defined Reports", "Mine.rpt");
     ASSERT_TRUE(own->loadSampleRows().ok());
     EXPECT_EQ(own->report().data().count(), 1);
     mine.query = QStringLiteral("DELETE FROM tblEquipment");
-    ASSERT_TRUE(saveReportLayout(mine, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt"))).ok());
+    ASSERT_TRUE(saveReportLayout(
+                    mine, fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Mine.rpt")))
+                    .ok());
     auto writing = enter("User Defined Reports", "Mine.rpt");
     EXPECT_EQ(writing->loadSampleRows().error().number, kReadOnlyQueryRefused);
-    EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
+    EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment"))
+                  .valueOr(0)
+                  .toInt(),
+              3);
 }
 
 // A field added and moved in the designer is where it was put after a save and a new open.
@@ -296,15 +401,18 @@ TEST_F(DesignerTest, AnEditedLayoutComesBackAsSaved)
     EXPECT_DOUBLE_EQ(placed.x + placed.width, LayoutEditing::printableWidth(layout));
     EXPECT_LE(placed.y + placed.height, layout.bands[detail].height);
     LayoutEditing::addGroup(layout, QStringLiteral("SiteID"), true);
-    const bool hadFooter = std::any_of(layout.bands.begin(), layout.bands.end(),
-                                       [](const ReportBand &b) { return b.kind == ReportBand::Kind::ReportFooter; });
+    const bool hadFooter =
+        std::any_of(layout.bands.begin(), layout.bands.end(), [](const ReportBand &b) {
+            return b.kind == ReportBand::Kind::ReportFooter;
+        });
     EXPECT_EQ(LayoutEditing::addBand(layout, ReportBand::Kind::ReportFooter) < 0, hadFooter);
     EXPECT_LT(LayoutEditing::addBand(layout, ReportBand::Kind::ReportFooter), 0);
     prompts().queueAnswer(Answer::Yes);
     ASSERT_TRUE(design->save());
     const ReportLayout saved = layout;
     ASSERT_TRUE(design->close());
-    auto reopened = ReportDesign::open(folderOf(DataRoot::kCustomReportsFolder), QStringLiteral("rptEquipmentList.rpt"));
+    auto reopened = ReportDesign::open(folderOf(DataRoot::kCustomReportsFolder),
+                                       QStringLiteral("rptEquipmentList.rpt"));
     ASSERT_TRUE(reopened.ok());
     EXPECT_EQ(reopened.value().report().layout(), saved);
     // The engine takes the group's bands where they belong.
@@ -325,16 +433,21 @@ TEST_F(DesignerTest, ANewReportsDataSourceJoinsItsTablesOnTheirKeys)
     const Case cases[] = {
         {{{"tblEquipment", "UnitNo"}}, "SELECT tblEquipment.UnitNo AS UnitNo FROM tblEquipment"},
         {{{"tblWorkorder", "WorkorderNo"}, {"tblEquipment", "UnitNo"}},
-         "SELECT tblWorkorder.WorkorderNo AS WorkorderNo, tblEquipment.UnitNo AS UnitNo FROM tblWorkorder "
+         "SELECT tblWorkorder.WorkorderNo AS WorkorderNo, tblEquipment.UnitNo AS UnitNo FROM "
+         "tblWorkorder "
          "LEFT JOIN tblEquipment ON tblEquipment.EquipmentID = tblWorkorder.EquipmentID"},
         // The tables between are joined as well; a name two tables give is told apart.
         {{{"tblEquipment", "UnitNo"}, {"tblPart", "Description"}, {"tblServiceUsed", "Name"}},
-         "SELECT tblEquipment.UnitNo AS UnitNo, tblPart.Description AS Description, tblServiceUsed.Name AS Name "
-         "FROM tblEquipment LEFT JOIN tblServiceUsed ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
-         "LEFT JOIN tblServiceUsedPart ON tblServiceUsed.ServiceUsedID = tblServiceUsedPart.ServiceUsedID "
+         "SELECT tblEquipment.UnitNo AS UnitNo, tblPart.Description AS Description, "
+         "tblServiceUsed.Name AS Name "
+         "FROM tblEquipment LEFT JOIN tblServiceUsed ON tblEquipment.EquipmentID = "
+         "tblServiceUsed.EquipmentID "
+         "LEFT JOIN tblServiceUsedPart ON tblServiceUsed.ServiceUsedID = "
+         "tblServiceUsedPart.ServiceUsedID "
          "LEFT JOIN tblPart ON tblPart.PartID = tblServiceUsedPart.PartID"},
         {{{"tblServices", "Name"}, {"tblServiceUsed", "Name"}},
-         "SELECT tblServices.Name AS tblServices_Name, tblServiceUsed.Name AS tblServiceUsed_Name FROM tblServices "
+         "SELECT tblServices.Name AS tblServices_Name, tblServiceUsed.Name AS tblServiceUsed_Name "
+         "FROM tblServices "
          "LEFT JOIN tblServiceUsed ON tblServices.ServiceID = tblServiceUsed.ServiceID"},
         {{{"tblEquipment", "NoSuchColumn"}}, {}},
         {{{"tblUser", "Password"}}, {}},
@@ -366,12 +479,15 @@ TEST_F(DesignerTest, TheReportListKeepsEachRowsFile)
     EXPECT_FALSE(names.contains(QStringLiteral("InventoryPartHistoryCDate")));
     EXPECT_TRUE(names.contains(QStringLiteral("EquipmentList")));
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     EXPECT_EQ(names, sorted);
 
     // A changed copy takes the shipped file's place; a name with "rpt" inside and a stray file
     // still lead to their own files.
-    customLayout(QStringLiteral("rptEquipmentList.rpt"), shippedLayout(QStringLiteral("rptEquipmentList.rpt")));
+    customLayout(QStringLiteral("rptEquipmentList.rpt"),
+                 shippedLayout(QStringLiteral("rptEquipmentList.rpt")));
     QFile odd(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptExcerptList.rpt")));
     ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
     odd.close();
@@ -388,17 +504,23 @@ TEST_F(DesignerTest, TheReportListKeepsEachRowsFile)
     };
     const auto withCopy = listReportFiles(ReportListFolder::Shipped);
     EXPECT_EQ(withCopy.size(), 37 - 3 + 1);
-    EXPECT_EQ(pathOf(withCopy, QStringLiteral("EquipmentList")),
-              QFileInfo(fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptEquipmentList.rpt"))).absoluteFilePath());
+    EXPECT_EQ(
+        pathOf(withCopy, QStringLiteral("EquipmentList")),
+        QFileInfo(fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptEquipmentList.rpt")))
+            .absoluteFilePath());
     EXPECT_EQ(pathOf(withCopy, QStringLiteral("ExceList")),
-              QFileInfo(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptExcerptList.rpt"))).absoluteFilePath());
+              QFileInfo(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptExcerptList.rpt")))
+                  .absoluteFilePath());
     const auto own = listReportFiles(ReportListFolder::UserDefined);
     QStringList ownNames;
     for (const ReportListRow &row : own)
         ownNames << row.display;
     EXPECT_EQ(ownNames, (QStringList{"alpha", "Fleet", "notes", "Zebra"}));
     EXPECT_EQ(pathOf(own, QStringLiteral("notes")),
-              QFileInfo(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("notes.txt"))).absoluteFilePath());
-    EXPECT_EQ(pathOf(own, QStringLiteral("Fleet")),
-              QFileInfo(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Fleet.rpt.rpt"))).absoluteFilePath());
+              QFileInfo(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("notes.txt")))
+                  .absoluteFilePath());
+    EXPECT_EQ(
+        pathOf(own, QStringLiteral("Fleet")),
+        QFileInfo(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Fleet.rpt.rpt")))
+            .absoluteFilePath());
 }

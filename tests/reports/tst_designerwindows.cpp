@@ -1,5 +1,5 @@
-#include "reportfixture.h"
 #include "kit/datagrid.h"
+#include "reportfixture.h"
 #include "reports/bandview.h"
 #include "reports/frmreportmodify.h"
 #include "reports/frmuserdefinedreports.h"
@@ -16,7 +16,8 @@ using Answer = Prompter::Answer;
 // put after a save and a new open, and the Preview shows the sample rows.
 TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
 {
-    auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder), QStringLiteral("rptEquipmentList.rpt"));
+    auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
+                                     QStringLiteral("rptEquipmentList.rpt"));
     ASSERT_TRUE(design.ok());
     ASSERT_TRUE(design.value().loadSampleRows().ok());
     frmReportModify window(std::move(design.value()));
@@ -35,7 +36,12 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
     const QPointF start = view->toView(detail, {before.x + 5, before.y + 5});
     const QPointF end = view->toView(detail, {before.x + 35, before.y + 5});
     QTest::mousePress(view, Qt::LeftButton, {}, start.toPoint());
-    QMouseEvent move(QEvent::MouseMove, end, view->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove,
+                     end,
+                     view->mapToGlobal(end),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     QTest::mouseRelease(view, Qt::LeftButton, {}, end.toPoint());
     const ReportObject moved = layout.bands[detail].objects[added];
@@ -53,8 +59,8 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
     prompts().queueAnswer(Answer::No);
     window.cmdExit_Click();
     EXPECT_FALSE(window.isVisible());
-    auto reopened = gcrxApp().openReport(
-        QDir(DataRoot::path(DataRoot::kCustomReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt")));
+    auto reopened = gcrxApp().openReport(QDir(DataRoot::path(DataRoot::kCustomReportsFolder))
+                                             .filePath(QStringLiteral("rptEquipmentList.rpt")));
     ASSERT_TRUE(reopened.ok()) << reopened.error().description.toStdString();
     EXPECT_EQ(reopened.value()->layout().bands[detail].objects.value(added), moved);
     EXPECT_TRUE(errors().isEmpty());
@@ -83,15 +89,26 @@ TEST_F(ReportTest, TheReportListAnswersWithTheChosenFile)
         QString answer;
     };
     ASSERT_TRUE(QDir().mkpath(DataRoot::path(DataRoot::kUserDefinedReportsFolder)));
-    const QString mine = QDir(DataRoot::path(DataRoot::kUserDefinedReportsFolder)).filePath(QStringLiteral("Mine.rpt"));
+    const QString mine = QDir(DataRoot::path(DataRoot::kUserDefinedReportsFolder))
+                             .filePath(QStringLiteral("Mine.rpt"));
     QFile(mine).open(QIODevice::WriteOnly);
-    const QString firstShipped = QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEmployeeReport.rpt"));
+    const QString firstShipped = QDir(DataRoot::path(DataRoot::kReportsFolder))
+                                     .filePath(QStringLiteral("rptEmployeeReport.rpt"));
     const Case cases[] = {
-        {frmUserDefinedReports::Entry::View, "cmdViewReport", false, QFileInfo(mine).absoluteFilePath()},
+        {frmUserDefinedReports::Entry::View,
+         "cmdViewReport",
+         false,
+         QFileInfo(mine).absoluteFilePath()},
         {frmUserDefinedReports::Entry::View, "cmdAdd", false, QStringLiteral("A")},
         {frmUserDefinedReports::Entry::View, "cmdExit", false, QString()},
-        {frmUserDefinedReports::Entry::Modify, "cmdViewReport", false, QFileInfo(firstShipped).absoluteFilePath()},
-        {frmUserDefinedReports::Entry::Modify, "cmdViewReport", true, QFileInfo(mine).absoluteFilePath()},
+        {frmUserDefinedReports::Entry::Modify,
+         "cmdViewReport",
+         false,
+         QFileInfo(firstShipped).absoluteFilePath()},
+        {frmUserDefinedReports::Entry::Modify,
+         "cmdViewReport",
+         true,
+         QFileInfo(mine).absoluteFilePath()},
         {frmUserDefinedReports::Entry::Modify, "cmdAdd", true, QStringLiteral("A")},
     };
     for (const Case &c : cases) {

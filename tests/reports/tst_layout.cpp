@@ -23,7 +23,8 @@ ReportObject text(const char *name, double x, double y, double w, double h, cons
     return o;
 }
 
-ReportObject field(const char *column, double x, double w, const char *format = "", bool grow = false)
+ReportObject
+field(const char *column, double x, double w, const char *format = "", bool grow = false)
 {
     ReportObject o;
     o.type = ReportObject::Type::Field;
@@ -35,7 +36,8 @@ ReportObject field(const char *column, double x, double w, const char *format = 
     return o;
 }
 
-ReportObject typed(ReportObject::Type type, const char *fieldName, double x, double w, const char *format = "")
+ReportObject
+typed(ReportObject::Type type, const char *fieldName, double x, double w, const char *format = "")
 {
     ReportObject o = field(fieldName, x, w, format);
     o.type = type;
@@ -63,15 +65,31 @@ ReportLayout crewLayout(bool pageBreak)
     pageNo.type = ReportObject::Type::PageNumber;
     pageNo.align = Qt::AlignRight;
     l.bands = {
-        {ReportBand::Kind::ReportHeader, 0, 16, {text("lblTitle", 0, 0, 150, 14, "Crew costs"), formula}},
-        {ReportBand::Kind::PageHeader, 0, 16, {text("lblCompanyName", 0, 0, 300, 14, "Company"), line}},
+        {ReportBand::Kind::ReportHeader,
+         0,
+         16,
+         {text("lblTitle", 0, 0, 150, 14, "Crew costs"), formula}},
+        {ReportBand::Kind::PageHeader,
+         0,
+         16,
+         {text("lblCompanyName", 0, 0, 300, 14, "Company"), line}},
         {ReportBand::Kind::GroupHeader, 1, 16, {box, field("Crew", 4, 200)}},
-        {ReportBand::Kind::Detail, 0, 12,
-         {field("Unit", 10, 60), field("Installed", 70, 70, "date:MM/dd/yyyy"), field("Cost", 140, 60, "money"),
+        {ReportBand::Kind::Detail,
+         0,
+         12,
+         {field("Unit", 10, 60),
+          field("Installed", 70, 70, "date:MM/dd/yyyy"),
+          field("Cost", 140, 60, "money"),
           field("Note", 200, 100, "", true)}},
-        {ReportBand::Kind::GroupFooter, 1, 14,
-         {typed(ReportObject::Type::Count, "Unit", 10, 50), typed(ReportObject::Type::Sum, "Cost", 140, 60, "money")}},
-        {ReportBand::Kind::ReportFooter, 0, 14, {typed(ReportObject::Type::Sum, "Cost", 140, 60, "money")}},
+        {ReportBand::Kind::GroupFooter,
+         1,
+         14,
+         {typed(ReportObject::Type::Count, "Unit", 10, 50),
+          typed(ReportObject::Type::Sum, "Cost", 140, 60, "money")}},
+        {ReportBand::Kind::ReportFooter,
+         0,
+         14,
+         {typed(ReportObject::Type::Sum, "Cost", 140, 60, "money")}},
         {ReportBand::Kind::PageFooter, 0, 12, {pageNo}},
     };
     l.bands[3].objects[2].align = Qt::AlignRight;
@@ -80,15 +98,20 @@ ReportLayout crewLayout(bool pageBreak)
 
 RowSet crewRows()
 {
-    const QStringList columns{QStringLiteral("Crew"), QStringLiteral("Unit"), QStringLiteral("Installed"),
-                              QStringLiteral("Cost"), QStringLiteral("Note")};
-    return RowSet(columns, {
-                               {"10 East", "E-1", "2024-03-05", 1250.5, QVariant()},
-                               {"10 East", "E-2", QVariant(), 99.99, "Brakes worn, replace pads and check the discs"},
-                               {"10 East", "E-3", "2025-11-30", QVariant(), QVariant()},
-                               {"20 West", "W-1", "2026-01-02", 10, "short"},
-                               {"20 West", "W-2", "2026-01-03", -3.5, QVariant()},
-                           });
+    const QStringList columns{QStringLiteral("Crew"),
+                              QStringLiteral("Unit"),
+                              QStringLiteral("Installed"),
+                              QStringLiteral("Cost"),
+                              QStringLiteral("Note")};
+    return RowSet(
+        columns,
+        {
+            {"10 East", "E-1", "2024-03-05", 1250.5, QVariant()},
+            {"10 East", "E-2", QVariant(), 99.99, "Brakes worn, replace pads and check the discs"},
+            {"10 East", "E-3", "2025-11-30", QVariant(), QVariant()},
+            {"20 West", "W-1", "2026-01-02", 10, "short"},
+            {"20 West", "W-2", "2026-01-03", -3.5, QVariant()},
+        });
 }
 
 PageModel layOut(const ReportLayout &layout, RowSet rows)
@@ -140,7 +163,8 @@ TEST(ReportLayoutFile, ShippedAndBuiltLayoutsSurviveASaveAndLoad)
     QList<ReportLayout> layouts{built};
     for (const QString &path : shippedLayouts()) {
         auto loaded = loadReportLayout(path);
-        ASSERT_TRUE(loaded.ok()) << path.toStdString() << ": " << loaded.error().description.toStdString();
+        ASSERT_TRUE(loaded.ok()) << path.toStdString() << ": "
+                                 << loaded.error().description.toStdString();
         layouts << loaded.value();
     }
     ASSERT_EQ(layouts.size(), 38);
@@ -181,9 +205,11 @@ TEST(ReportLayoutFile, FilesThatAreNoLayoutAreRefusedWithTheReportFileError)
         {"unknown band", wrongOrder, true},
         {"no room inside the margins", noRoom, true},
         {"bands out of order",
-         R"({"format": "harvenlode-report", "version": 1, "bands": [{"kind": "detail"}, {"kind": "pageHeader"}]})", true},
+         R"({"format": "harvenlode-report", "version": 1, "bands": [{"kind": "detail"}, {"kind": "pageHeader"}]})",
+         true},
         {"group band of no group",
-         R"({"format": "harvenlode-report", "version": 1, "bands": [{"kind": "groupHeader", "level": 1}]})", true},
+         R"({"format": "harvenlode-report", "version": 1, "bands": [{"kind": "groupHeader", "level": 1}]})",
+         true},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(QLatin1String(c.what) + QStringLiteral(".rpt"));
@@ -203,13 +229,16 @@ TEST(ReportSections, AreTheBandsFromOneAndAMissingSectionOrObjectIsAResult)
 {
     Report report(crewLayout(false));
     EXPECT_EQ(report.sectionCount(), 7);
-    EXPECT_TRUE(report.setText(2, QStringLiteral("lblCompanyName"), QStringLiteral("Acme Haulage")));
+    EXPECT_TRUE(
+        report.setText(2, QStringLiteral("lblCompanyName"), QStringLiteral("Acme Haulage")));
     EXPECT_EQ(report.layout().bands[1].objects[0].text, QStringLiteral("Acme Haulage"));
     EXPECT_TRUE(report.setText(1, QStringLiteral("LBLTITLE"), QStringLiteral("Costs")));
-    EXPECT_FALSE(report.setText(3, QStringLiteral("lblCompanyName"), QStringLiteral("x"))); // other section
+    EXPECT_FALSE(
+        report.setText(3, QStringLiteral("lblCompanyName"), QStringLiteral("x"))); // other section
     EXPECT_FALSE(report.setText(0, QStringLiteral("lblTitle"), QStringLiteral("x")));
     EXPECT_FALSE(report.setText(8, QStringLiteral("lblTitle"), QStringLiteral("x")));
-    EXPECT_FALSE(report.setText(3, QStringLiteral("fldCrew"), QStringLiteral("x"))); // a field is no text object
+    EXPECT_FALSE(report.setText(
+        3, QStringLiteral("fldCrew"), QStringLiteral("x"))); // a field is no text object
 
     EXPECT_TRUE(report.setFormula(QStringLiteral("formula=\"Fleet \"\"A\"\"\"")));
     EXPECT_EQ(report.layout().bands[0].objects[1].text, QStringLiteral("Fleet \"A\""));
@@ -249,8 +278,10 @@ TEST(ReportFormats, DatesNumbersMoneyAndNull)
 
 TEST(ReportLayoutPass, GroupsSumsAndPageBreaksAsTheGoldenDump)
 {
-    expectGolden(QStringLiteral("crews_pagebreak"), dumpPageModel(layOut(crewLayout(true), crewRows())));
-    expectGolden(QStringLiteral("crews_flowing"), dumpPageModel(layOut(crewLayout(false), crewRows())));
+    expectGolden(QStringLiteral("crews_pagebreak"),
+                 dumpPageModel(layOut(crewLayout(true), crewRows())));
+    expectGolden(QStringLiteral("crews_flowing"),
+                 dumpPageModel(layOut(crewLayout(false), crewRows())));
 }
 
 TEST(ReportLayoutPass, PageHeaderAndFooterRepeatOnEveryPage)
@@ -264,9 +295,9 @@ TEST(ReportLayoutPass, PageHeaderAndFooterRepeatOnEveryPage)
     }
     EXPECT_TRUE(pageTexts(model, 0).contains(QStringLiteral("Crew costs")));
     EXPECT_FALSE(pageTexts(model, 1).contains(QStringLiteral("Crew costs"))); // report header once
-    EXPECT_TRUE(pageTexts(model, 0).contains(QStringLiteral("$1,350.49")));   // group sum, NULL as 0
+    EXPECT_TRUE(pageTexts(model, 0).contains(QStringLiteral("$1,350.49"))); // group sum, NULL as 0
     EXPECT_TRUE(pageTexts(model, 1).contains(QStringLiteral("$6.50")));
-    EXPECT_TRUE(pageTexts(model, 1).contains(QStringLiteral("$1,356.99")));   // report total
+    EXPECT_TRUE(pageTexts(model, 1).contains(QStringLiteral("$1,356.99"))); // report total
 }
 
 TEST(ReportLayoutPass, AMissingColumnAndNullInEveryColumnPrintEmpty)
@@ -277,8 +308,13 @@ TEST(ReportLayoutPass, AMissingColumnAndNullInEveryColumnPrintEmpty)
     const PageModel model = layOut(layout, nulls);
     ASSERT_EQ(model.pageCount(), 1);
     const QStringList texts = pageTexts(model, 0);
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Crew costs"), QStringLiteral("Company"), QStringLiteral("2"),
-                                  QStringLiteral("$0.00"), QStringLiteral("$0.00"), QStringLiteral("Page 1 of 1")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Crew costs"),
+                           QStringLiteral("Company"),
+                           QStringLiteral("2"),
+                           QStringLiteral("$0.00"),
+                           QStringLiteral("$0.00"),
+                           QStringLiteral("Page 1 of 1")}));
 }
 
 // A layout that sorts orders the rows itself, after its groups' field: numbers by value, NULL
@@ -287,13 +323,14 @@ TEST(ReportLayoutPass, ALayoutSortsTheRowsItself)
 {
     ReportLayout layout = crewLayout(false);
     layout.sort = {{QStringLiteral("Crew"), false}, {QStringLiteral("Cost"), true}};
-    const RowSet rows(crewRows().columns(), {
-                                                {"20 West", "W-1", QVariant(), 10, QVariant()},
-                                                {"10 east", "E-9", QVariant(), 9, QVariant()},
-                                                {"10 East", "E-1", QVariant(), 100, QVariant()},
-                                                {"20 West", "W-2", QVariant(), QVariant(), QVariant()},
-                                                {"20 West", "W-3", QVariant(), 10, QVariant()},
-                                            });
+    const RowSet rows(crewRows().columns(),
+                      {
+                          {"20 West", "W-1", QVariant(), 10, QVariant()},
+                          {"10 east", "E-9", QVariant(), 9, QVariant()},
+                          {"10 East", "E-1", QVariant(), 100, QVariant()},
+                          {"20 West", "W-2", QVariant(), QVariant(), QVariant()},
+                          {"20 West", "W-3", QVariant(), 10, QVariant()},
+                      });
     QStringList units;
     for (const QString &t : pageTexts(layOut(layout, rows), 0))
         if (t.size() == 3 && t[1] == QLatin1Char('-'))
@@ -309,14 +346,17 @@ TEST(ReportLayoutPass, ANoteLongerThanAPageIsSplitBetweenPages)
     for (int i = 0; note.size() < 2000; ++i)
         note += QStringLiteral("word%1 ").arg(i);
     note = note.left(2000);
-    RowSet rows(crewRows().columns(), {{"10 East", "E-1", "2024-03-05", 1.0, note}, {"10 East", "E-2", QVariant(), 2.0, "after"}});
+    RowSet rows(crewRows().columns(),
+                {{"10 East", "E-1", "2024-03-05", 1.0, note},
+                 {"10 East", "E-2", QVariant(), 2.0, "after"}});
     const PageModel model = layOut(crewLayout(false), rows);
     ASSERT_GT(model.pageCount(), 2);
     QString printed;
     const double bottom = model.pageLayout.fullRect(QPageLayout::Point).height() - 300;
     for (int page = 0; page < model.pageCount(); ++page) {
         for (const PageItem &item : model.pages[page]) {
-            EXPECT_LE(item.rect.bottom(), bottom + 0.01) << "page " << page + 1 << " " << item.text.toStdString();
+            EXPECT_LE(item.rect.bottom(), bottom + 0.01)
+                << "page " << page + 1 << " " << item.text.toStdString();
             if (item.kind == PageItem::Kind::Text && item.rect.x() == 156 + 200)
                 printed += item.text + QLatin1Char(' ');
         }
@@ -340,7 +380,8 @@ TEST(ReportLayoutPass, TenThousandRowsFillEveryPageAndCountThem)
 {
     QList<QVariantList> rows;
     for (int i = 0; i < 10000; ++i)
-        rows << QVariantList{"10 East", QStringLiteral("U-%1").arg(i), "2026-01-01", 1.0, QVariant()};
+        rows << QVariantList{
+            "10 East", QStringLiteral("U-%1").arg(i), "2026-01-01", 1.0, QVariant()};
     ReportLayout layout = crewLayout(false);
     const PageModel model = layOut(layout, RowSet(crewRows().columns(), rows));
     // 192 points less header (16 + 16 on the first page, 16 after) and footer (12): 13 rows a
@@ -362,7 +403,10 @@ TEST(ReportLayoutPass, TenThousandRowsFillEveryPageAndCountThem)
     const PageModel first = layOutReport(report, 1);
     EXPECT_EQ(first.pageCount(), 1);
     EXPECT_EQ(dumpPageModel(first).toStdString(),
-              dumpPageModel(model).section(QStringLiteral("page 2"), 0, 0).replace(QStringLiteral("of 770"), QStringLiteral("of 1")).toStdString());
+              dumpPageModel(model)
+                  .section(QStringLiteral("page 2"), 0, 0)
+                  .replace(QStringLiteral("of 770"), QStringLiteral("of 1"))
+                  .toStdString());
 }
 
 TEST(ReportPainter, PaintsTheTextsOfAPageOnAnImage)

@@ -8,12 +8,12 @@
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QPrintPreviewWidget>
-#include <QProgressDialog>
-#include <QScrollBar>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +28,8 @@ QString poppler(const QString &tool, const QStringList &arguments)
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty()) {
-        ADD_FAILURE() << tool.toStdString() << " is missing: install poppler-utils (scripts/install-deps.sh)";
+        ADD_FAILURE() << tool.toStdString()
+                      << " is missing: install poppler-utils (scripts/install-deps.sh)";
         return {};
     }
     QProcess process;
@@ -51,7 +52,8 @@ QString pdfText(const QString &pdf, int page = 0)
 {
     QStringList arguments{QStringLiteral("-layout")};
     if (page > 0)
-        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
     return poppler(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
 }
 
@@ -63,8 +65,12 @@ void keepPictures(const QString &pdf, const QString &name)
         return;
     QFile::remove(QDir(folder).filePath(name + QStringLiteral(".pdf")));
     QFile::copy(pdf, QDir(folder).filePath(name + QStringLiteral(".pdf")));
-    poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
-                                             QDir(folder).filePath(name)});
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"),
+             QStringLiteral("-r"),
+             QStringLiteral("80"),
+             pdf,
+             QDir(folder).filePath(name)});
 }
 
 class PreviewTest : public ReportTest
@@ -99,7 +105,8 @@ TEST_F(PreviewTest, TheWindowShowsTheFirstPageAtFullSizeAndPages)
     EXPECT_EQ(viewer->currentPage(), 1);
     const auto *view = viewer->preview()->findChild<QGraphicsView *>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum()); // the page's top
+    EXPECT_EQ(view->verticalScrollBar()->value(),
+              view->verticalScrollBar()->minimum()); // the page's top
     viewer->showPage(3);
     EXPECT_EQ(viewer->currentPage(), 3);
     viewer->showPage(9);
@@ -133,8 +140,15 @@ TEST_F(PreviewTest, PrinterSettingsPrintsTheChoiceAndCancelPrintsNothing)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(pdfPages(pdf), 1);
     const QString text = pdfText(pdf);
-    for (const char *expected : {"Harvenlode Test Fleet", "Equipment List", "101", "102", "103", "Loader 'B'", "Page 1 of 1"})
-        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    for (const char *expected : {"Harvenlode Test Fleet",
+                                 "Equipment List",
+                                 "101",
+                                 "102",
+                                 "103",
+                                 "Loader 'B'",
+                                 "Page 1 of 1"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n"
+                                                            << text.toStdString();
     keepPictures(pdf, QStringLiteral("equipment-list"));
     EXPECT_TRUE(errors().isEmpty());
 }
@@ -168,7 +182,9 @@ TEST_F(PreviewTest, WorkOrdersPrintAPagePerWorkOrder)
         QString unit;
         qint64 workOrder;
         const char *line;
-    } byNumber[] = {{"101", woOil, "Oil change"}, {"102", woBrakes, "Brake service"}, {"103", woBare, "Inspection"}};
+    } byNumber[] = {{"101", woOil, "Oil change"},
+                    {"102", woBrakes, "Brake service"},
+                    {"103", woBare, "Inspection"}};
     // By crew: the unit without a crew first, then crews 10 and 20; each crew here has one work
     // order, so each page also carries the crew's header with the company name.
     const int byCrew[] = {2, 0, 1};
@@ -179,15 +195,19 @@ TEST_F(PreviewTest, WorkOrdersPrintAPagePerWorkOrder)
         for (int page = 0; page < 3; ++page) {
             const auto &expected = byNumber[layout == 0 ? page : byCrew[page]];
             const QString text = pdfText(pdf, page + 1);
-            EXPECT_TRUE(text.contains(QStringLiteral("Harvenlode Test Fleet"))) << text.toStdString();
-            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Work Order No:\\s+%1\\b").arg(expected.workOrder))))
+            EXPECT_TRUE(text.contains(QStringLiteral("Harvenlode Test Fleet")))
                 << text.toStdString();
-            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Unit No:\\s+%1\\b").arg(expected.unit))))
+            EXPECT_TRUE(text.contains(QRegularExpression(
+                QStringLiteral("Work Order No:\\s+%1\\b").arg(expected.workOrder))))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(
+                QRegularExpression(QStringLiteral("Unit No:\\s+%1\\b").arg(expected.unit))))
                 << text.toStdString();
             EXPECT_TRUE(text.contains(QLatin1String(expected.line))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("Skipped check")));
         }
-        keepPictures(pdf, layout == 0 ? QStringLiteral("workorder") : QStringLiteral("workorder-bycrew"));
+        keepPictures(
+            pdf, layout == 0 ? QStringLiteral("workorder") : QStringLiteral("workorder-bycrew"));
     }
 }
 
@@ -195,7 +215,16 @@ TEST_F(PreviewTest, WorkOrdersPrintAPagePerWorkOrder)
 TEST_F(PreviewTest, EveryUnitOfALongListReachesThePdf)
 {
     for (int i = 0; i < 120; ++i)
-        unit(100 + i, QStringLiteral("U%1").arg(1000 + i).toUtf8().constData(), "Generated unit", east, 0, 0, 0, 0, 0, QString());
+        unit(100 + i,
+             QStringLiteral("U%1").arg(1000 + i).toUtf8().constData(),
+             "Generated unit",
+             east,
+             0,
+             0,
+             0,
+             0,
+             0,
+             QString());
     ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
     const PageModel model = layOutReport(shown[0]);
     const QString pdf = out.filePath(QStringLiteral("long.pdf"));
@@ -217,7 +246,8 @@ TEST_F(PreviewTest, CancelInTheBusyWindowStopsAStoredQuery)
     const QString folder = DataRoot::path(DataRoot::kUserDefinedReportsFolder);
     ASSERT_TRUE(QDir().mkpath(folder));
     ReportLayout layout = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
-    layout.query = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r");
+    layout.query = QStringLiteral(
+        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r");
     const QString mine = QDir(folder).filePath(QStringLiteral("Endless.rpt"));
     ASSERT_TRUE(saveReportLayout(layout, mine).ok());
 

@@ -1,6 +1,6 @@
+#include "core/readonlyquery.h"
 #include "golden.h"
 #include "reportfixture.h"
-#include "core/readonlyquery.h"
 #include "reports/reportprocedures.h"
 
 #include <QCursor>
@@ -30,8 +30,13 @@ class PointerWatchingPrompter final : public Prompter
 public:
     explicit PointerWatchingPrompter(Prompter &inner)
         : m_inner(inner)
-    {}
-    Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title, Answer defaultAnswer) override
+    {
+    }
+    Answer ask(const QString &text,
+               Icon icon,
+               Buttons buttons,
+               const QString &title,
+               Answer defaultAnswer) override
     {
         pointerUp = pointerUp || QGuiApplication::overrideCursor() != nullptr;
         return m_inner.ask(text, icon, buttons, title, defaultAnswer);
@@ -47,7 +52,8 @@ private:
 TEST_F(ReportTest, EquipmentListAndWorkOrdersAsTheGoldenDumps)
 {
     ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
-    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare, woEmpty}), 0));
+    ASSERT_TRUE(
+        ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare, woEmpty}), 0));
     ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}, true), 1));
     ASSERT_EQ(shown.size(), 3);
     expectGolden(QStringLiteral("equipmentlist"), dumpPageModel(layOutReport(shown[0])));
@@ -72,9 +78,10 @@ TEST_F(ReportTest, WorkOrderRowsLeaveOutSkippedAndCompletedLinesAndOrdersWithout
                           rows.valueAt(r, QStringLiteral("CrewNumber")).toString(),
                           rows.valueAt(r, QStringLiteral("ECrewNumber")).toString());
     const QString oil = QString::number(woOil), brakes = QString::number(woBrakes);
-    EXPECT_EQ(lines, (QStringList{oil + " Oil change F-100 Kenmore 10   East yard 10   East yard",
-                                  brakes + " Brake service B-220  20   West yard 20   West yard",
-                                  brakes + " Brake service F-100  20   West yard 20   West yard"}));
+    EXPECT_EQ(lines,
+              (QStringList{oil + " Oil change F-100 Kenmore 10   East yard 10   East yard",
+                           brakes + " Brake service B-220  20   West yard 20   West yard",
+                           brakes + " Brake service F-100  20   West yard 20   West yard"}));
     // A page per work order, the company name in its header.
     const PageModel model = layOutReport(shown[0]);
     ASSERT_EQ(model.pageCount(), 2);
@@ -104,18 +111,23 @@ TEST_F(ReportTest, WorkOrderPrintShowsEachLineAndPartOnce)
     const QList<qint64> printed{woOil, woBrakes, wo};
     QStringList expected;
     for (qint64 order : printed) {
-        const auto lines = Sql::select(gcnMain.db(),
-                                       "SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ? "
-                                       "AND Skip = 0 AND Completed = 0",
-                                       {order});
+        const auto lines =
+            Sql::select(gcnMain.db(),
+                        "SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ? "
+                        "AND Skip = 0 AND Completed = 0",
+                        {order});
         ASSERT_TRUE(lines.ok());
         for (const QVariantList &l : lines.value().rows()) {
-            const auto parts = Sql::select(gcnMain.db(),
-                                           "SELECT PartID, QuantityRequired FROM tblWoPartUsed WHERE ServiceUsedID = ?",
-                                           {l.at(0)});
+            const auto parts = Sql::select(
+                gcnMain.db(),
+                "SELECT PartID, QuantityRequired FROM tblWoPartUsed WHERE ServiceUsedID = ?",
+                {l.at(0)});
             ASSERT_TRUE(parts.ok());
             for (const QVariantList &p : parts.value().rows())
-                expected << QStringLiteral("%1 %2 %3").arg(l.at(0).toString(), p.at(0).toString().toUpper(), p.at(1).toString());
+                expected << QStringLiteral("%1 %2 %3")
+                                .arg(l.at(0).toString(),
+                                     p.at(0).toString().toUpper(),
+                                     p.at(1).toString());
             if (parts.value().isEmpty())
                 expected << QStringLiteral("%1  ").arg(l.at(0).toString());
         }
@@ -126,13 +138,15 @@ TEST_F(ReportTest, WorkOrderPrintShowsEachLineAndPartOnce)
     ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
     QStringList got;
     for (int r = 0; r < rows.value().count(); ++r)
-        got << QStringLiteral("%1 %2 %3").arg(rows.value().valueAt(r, "NServiceUsedID").toString(),
-                                              rows.value().valueAt(r, "PartID").toString().toUpper(),
-                                              rows.value().valueAt(r, "QuantityRequired").toString());
+        got << QStringLiteral("%1 %2 %3")
+                   .arg(rows.value().valueAt(r, "NServiceUsedID").toString(),
+                        rows.value().valueAt(r, "PartID").toString().toUpper(),
+                        rows.value().valueAt(r, "QuantityRequired").toString());
     expected.sort();
     got.sort();
     EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString());
-    EXPECT_EQ(got.size(), 2 + 1 + 4) << "brakes' two parts, the oil change's one, greasing and three";
+    EXPECT_EQ(got.size(), 2 + 1 + 4)
+        << "brakes' two parts, the oil change's one, greasing and three";
 }
 
 TEST_F(ReportTest, FiltersSelectByBoundValues)
@@ -143,14 +157,24 @@ TEST_F(ReportTest, FiltersSelectByBoundValues)
         ReportFilter filter;
         QStringList units;
     } cases[] = {
-        {"crew list", ReportFilter().in(QStringLiteral("tblCrew.CrewNumber"), {10, 20}, ReportFilter::Kind::Integer),
+        {"crew list",
+         ReportFilter().in(
+             QStringLiteral("tblCrew.CrewNumber"), {10, 20}, ReportFilter::Kind::Integer),
          {"101", "102"}},
-        {"equals through an alias", ReportFilter().equals(QStringLiteral("tblIndicator_1.ItemName"), QStringLiteral("kenmore")),
+        {"equals through an alias",
+         ReportFilter().equals(QStringLiteral("tblIndicator_1.ItemName"),
+                               QStringLiteral("kenmore")),
          {"101"}},
-        {"a quote is a value", ReportFilter().equals(QStringLiteral("EquipmentName"), QStringLiteral("Loader 'B'")), {"102"}},
-        {"range open at one end", ReportFilter().between(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("102"), QVariant()),
+        {"a quote is a value",
+         ReportFilter().equals(QStringLiteral("EquipmentName"), QStringLiteral("Loader 'B'")),
+         {"102"}},
+        {"range open at one end",
+         ReportFilter().between(
+             QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("102"), QVariant()),
          {"103", "102"}},
-        {"range", ReportFilter().between(QStringLiteral("tblEquipment.EquipmentID"), 1, 2, ReportFilter::Kind::Integer),
+        {"range",
+         ReportFilter().between(
+             QStringLiteral("tblEquipment.EquipmentID"), 1, 2, ReportFilter::Kind::Integer),
          {"101", "102"}},
     };
     for (const auto &c : cases) {
@@ -170,11 +194,13 @@ TEST_F(ReportTest, TheCommonProcedure)
     ReportLayout noLabel = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
     noLabel.bands[1].objects.removeFirst();
     const ReportFilter none;
-    const ReportFilter unknownColumn = ReportFilter().equals(QStringLiteral("tblEquipment.NoSuchColumn"), 1);
+    const ReportFilter unknownColumn =
+        ReportFilter().equals(QStringLiteral("tblEquipment.NoSuchColumn"), 1);
     const ReportFilter injected = ReportFilter().equals(QStringLiteral("UnitNo = UnitNo --"), 1);
-    const ReportFilter badNumber = ReportFilter().equals(QStringLiteral("tblCrew.CrewNumber"), QStringLiteral("ten"),
-                                                         ReportFilter::Kind::Integer);
-    const ReportFilter nothing = ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("999"));
+    const ReportFilter badNumber = ReportFilter().equals(
+        QStringLiteral("tblCrew.CrewNumber"), QStringLiteral("ten"), ReportFilter::Kind::Integer);
+    const ReportFilter nothing =
+        ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("999"));
     const QString noRows = QLatin1String(kNoRecordsMetMessage);
     const QString fleet = QStringLiteral("Harvenlode Test Fleet");
     enum Prep { Plain, CustomFile, NoLabel, NoCompany, NoFile, TruncatedCustom };
@@ -191,17 +217,87 @@ TEST_F(ReportTest, TheCommonProcedure)
         QString company;
         int errors;
     } cases[] = {
-        {"blank filter", Plain, none, {}, true, {}, {"103", "101", "102"}, "Equipment List", fleet, 0},
-        {"custom file wins", CustomFile, none, {}, true, {}, {"103", "101", "102"}, "Custom list", fleet, 0},
-        {"unknown column, Yes", Plain, unknownColumn, {Prompter::Answer::Yes}, true, {kQuestion}, {"103", "101", "102"},
-         "Equipment List", fleet, 0},
-        {"unknown column, No", Plain, unknownColumn, {Prompter::Answer::No}, false, {kQuestion}, {}, {}, {}, 0},
-        {"text as a column, No", Plain, injected, {Prompter::Answer::No}, false, {kQuestion}, {}, {}, {}, 0},
-        {"value not a number, Yes", Plain, badNumber, {Prompter::Answer::Yes}, true, {kQuestion}, {"103", "101", "102"},
-         "Equipment List", fleet, 0},
+        {"blank filter",
+         Plain,
+         none,
+         {},
+         true,
+         {},
+         {"103", "101", "102"},
+         "Equipment List",
+         fleet,
+         0},
+        {"custom file wins",
+         CustomFile,
+         none,
+         {},
+         true,
+         {},
+         {"103", "101", "102"},
+         "Custom list",
+         fleet,
+         0},
+        {"unknown column, Yes",
+         Plain,
+         unknownColumn,
+         {Prompter::Answer::Yes},
+         true,
+         {kQuestion},
+         {"103", "101", "102"},
+         "Equipment List",
+         fleet,
+         0},
+        {"unknown column, No",
+         Plain,
+         unknownColumn,
+         {Prompter::Answer::No},
+         false,
+         {kQuestion},
+         {},
+         {},
+         {},
+         0},
+        {"text as a column, No",
+         Plain,
+         injected,
+         {Prompter::Answer::No},
+         false,
+         {kQuestion},
+         {},
+         {},
+         {},
+         0},
+        {"value not a number, Yes",
+         Plain,
+         badNumber,
+         {Prompter::Answer::Yes},
+         true,
+         {kQuestion},
+         {"103", "101", "102"},
+         "Equipment List",
+         fleet,
+         0},
         {"no rows", Plain, nothing, {}, false, {noRows}, {}, {}, {}, 0},
-        {"missing company label", NoLabel, none, {}, true, {}, {"103", "101", "102"}, "Equipment List", {}, 0},
-        {"empty company name", NoCompany, none, {}, true, {}, {"103", "101", "102"}, "Equipment List", {}, 0},
+        {"missing company label",
+         NoLabel,
+         none,
+         {},
+         true,
+         {},
+         {"103", "101", "102"},
+         "Equipment List",
+         {},
+         0},
+        {"empty company name",
+         NoCompany,
+         none,
+         {},
+         true,
+         {},
+         {"103", "101", "102"},
+         "Equipment List",
+         {},
+         0},
         {"missing file", NoFile, none, {}, false, {}, {}, {}, {}, 1},
         {"truncated custom file", TruncatedCustom, none, {}, false, {}, {}, {}, {}, 1},
     };
@@ -211,7 +307,8 @@ TEST_F(ReportTest, TheCommonProcedure)
         prompts().clear();
         QDir(DataRoot::path(DataRoot::kCustomReportsFolder)).removeRecursively();
         ASSERT_EQ(InstallReports().toStdString(), "");
-        SetOption(QLatin1String(OptionKey::CompanyName), c.prep == NoCompany ? QString() : fleet, false);
+        SetOption(
+            QLatin1String(OptionKey::CompanyName), c.prep == NoCompany ? QString() : fleet, false);
         if (c.prep == CustomFile)
             customLayout(QStringLiteral("rptEquipmentList.rpt"), custom);
         if (c.prep == NoLabel)
@@ -222,7 +319,8 @@ TEST_F(ReportTest, TheCommonProcedure)
             ASSERT_TRUE(file.resize(file.size() / 2));
         }
         if (c.prep == NoFile) {
-            ASSERT_TRUE(QFile::remove(QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt"))));
+            ASSERT_TRUE(QFile::remove(QDir(DataRoot::path(DataRoot::kReportsFolder))
+                                          .filePath(QStringLiteral("rptEquipmentList.rpt"))));
         }
         for (auto answer : c.answers)
             prompts().queueAnswer(answer);
@@ -239,7 +337,8 @@ TEST_F(ReportTest, TheCommonProcedure)
         const QStringList texts = this->texts(shown[0]);
         EXPECT_TRUE(texts.contains(c.title));
         EXPECT_EQ(texts.contains(fleet), !c.company.isEmpty());
-        EXPECT_FALSE(texts.contains(QStringLiteral("Company Name")) && c.prep != NoLabel && c.prep != NoCompany);
+        EXPECT_FALSE(texts.contains(QStringLiteral("Company Name")) && c.prep != NoLabel &&
+                     c.prep != NoCompany);
     }
     const ErrorReport &missing = errors().last();
     EXPECT_EQ(missing.module, QStringLiteral("frmReportPreview"));
@@ -303,10 +402,13 @@ TEST_F(ReportTest, WorkOrdersWithoutRowsSayNoRecordsFoundAndReturnTrue)
 {
     EXPECT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woEmpty}), 0));
     EXPECT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({}), 2));
-    EXPECT_EQ(prompts().texts(), (QStringList{QLatin1String(kNoRecordsFoundMessage), QLatin1String(kNoRecordsFoundMessage)}));
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{QLatin1String(kNoRecordsFoundMessage),
+                           QLatin1String(kNoRecordsFoundMessage)}));
     EXPECT_TRUE(shown.isEmpty());
     // A statement the database refuses has no question here: an error report, False.
-    EXPECT_FALSE(ShowWorkorderReport(ReportStatement{QStringLiteral("SELECT NoSuchColumn FROM tblWorkorder"), {}}, 0));
+    EXPECT_FALSE(ShowWorkorderReport(
+        ReportStatement{QStringLiteral("SELECT NoSuchColumn FROM tblWorkorder"), {}}, 0));
     EXPECT_EQ(errors().size(), 1);
 }
 
@@ -330,7 +432,8 @@ TEST_F(ReportTest, TheWaitPointerIsGoneBeforeEveryMessageAndTheWindow)
     auto scripted = installPrompter(std::move(watcher));
     prompts().queueAnswer(Prompter::Answer::Yes);
     ShowEquipmentListDetail(ReportFilter().equals(QStringLiteral("tblEquipment.Nothing"), 1));
-    ShowEquipmentListDetail(ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("999")));
+    ShowEquipmentListDetail(
+        ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("999")));
     ShowWorkorderReport(WorkorderPrintStatement({woEmpty}), 0);
     const bool up = watch->pointerUp;
     installPrompter(std::move(scripted));
@@ -343,8 +446,10 @@ TEST_F(ReportTest, TheWaitPointerIsGoneBeforeEveryMessageAndTheWindow)
 // Set-up (re)places the shipped layouts in "Reports" and never touches "Custom Reports".
 TEST_F(ReportTest, InstallingReplacesShippedLayoutsAndLeavesCustomOnes)
 {
-    const QString shippedPath = QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptWorkorder.rpt"));
-    const QString customPath = QDir(DataRoot::path(DataRoot::kCustomReportsFolder)).filePath(QStringLiteral("rptWorkorder.rpt"));
+    const QString shippedPath =
+        QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptWorkorder.rpt"));
+    const QString customPath = QDir(DataRoot::path(DataRoot::kCustomReportsFolder))
+                                   .filePath(QStringLiteral("rptWorkorder.rpt"));
     QFile changed(shippedPath);
     ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
     changed.write("edited by hand");
@@ -362,8 +467,10 @@ TEST_F(ReportTest, InstallingReplacesShippedLayoutsAndLeavesCustomOnes)
     EXPECT_EQ(loadReportLayout(customPath).valueOr({}).name, QStringLiteral("mine"));
     EXPECT_EQ(reportFilePath(QStringLiteral("rptWorkorder.rpt")), customPath);
     EXPECT_EQ(reportFilePath(QStringLiteral("rptEquipmentList.rpt")),
-              QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(QStringLiteral("rptEquipmentList.rpt")));
-    EXPECT_EQ(QDir(DataRoot::path(DataRoot::kReportsFolder)).entryList(QDir::Files).size(), 37); // no leftovers
+              QDir(DataRoot::path(DataRoot::kReportsFolder))
+                  .filePath(QStringLiteral("rptEquipmentList.rpt")));
+    EXPECT_EQ(QDir(DataRoot::path(DataRoot::kReportsFolder)).entryList(QDir::Files).size(),
+              37); // no leftovers
 }
 
 // A user's layout runs its stored query where it can change nothing: one read-only query on a
@@ -378,7 +485,8 @@ TEST_F(ReportTest, AStoredQueryRunsOnlyAsOneQueryThatReads)
     const QStringList units{QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")};
     const Case cases[] = {
         // Both files' tables, as in every other statement.
-        {"SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID "
+        {"SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = "
+         "tblCrew.CrewID "
          "ORDER BY UnitNo",
          units},
         {"SELECT UnitNo FROM tblEquipment ORDER BY UnitNo;  \n", units},
@@ -397,27 +505,41 @@ TEST_F(ReportTest, AStoredQueryRunsOnlyAsOneQueryThatReads)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
         auto rows = selectReadOnly(gcnMain, QString::fromUtf8(c.sql));
-        ASSERT_EQ(rows.ok(), !c.firstColumn.isEmpty()) << (rows ? "" : rows.error().description.toStdString());
+        ASSERT_EQ(rows.ok(), !c.firstColumn.isEmpty())
+            << (rows ? "" : rows.error().description.toStdString());
         if (rows) {
             QStringList first;
             for (int r = 0; r < rows.value().count(); ++r)
                 first << rows.value().rows().at(r).value(0).toString();
             EXPECT_EQ(first, c.firstColumn);
-        } else if (QByteArray(c.sql).contains("DELETE") || QByteArray(c.sql).contains("RETURNING")) {
-            EXPECT_EQ(rows.error().number, kReadOnlyQueryRefused) << rows.error().description.toStdString();
+        } else if (QByteArray(c.sql).contains("DELETE") ||
+                   QByteArray(c.sql).contains("RETURNING")) {
+            EXPECT_EQ(rows.error().number, kReadOnlyQueryRefused)
+                << rows.error().description.toStdString();
         }
-        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
-        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblCrew WHERE Description <> 'x'"))
+        EXPECT_EQ(
+            Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment"))
+                .valueOr(0)
+                .toInt(),
+            3);
+        EXPECT_EQ(Sql::selectValue(
+                      gcnMain.db(),
+                      QStringLiteral("SELECT count(*) FROM tblCrew WHERE Description <> 'x'"))
                       .valueOr(0)
                       .toInt(),
                   2);
-        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblCrew")).valueOr(0).toInt(), 2);
+        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblCrew"))
+                      .valueOr(0)
+                      .toInt(),
+                  2);
         EXPECT_FALSE(Sql::isTable(gcnMain.db(), QStringLiteral("tblStray")));
     }
     // The program's own connections go on as before.
-    EXPECT_TRUE(Sql::execute(gcnMain.db(), QStringLiteral("UPDATE tblEquipment SET Notes = ? WHERE EquipmentID = 3"),
-                             {QStringLiteral("still writable")})
-                    .ok());
+    EXPECT_TRUE(
+        Sql::execute(gcnMain.db(),
+                     QStringLiteral("UPDATE tblEquipment SET Notes = ? WHERE EquipmentID = 3"),
+                     {QStringLiteral("still writable")})
+            .ok());
 }
 
 // Small bounds for the stored queries of one test, the usual ones again after it.
@@ -430,7 +552,8 @@ public:
     QueryLimits &operator=(const QueryLimits &) = delete;
 };
 
-const char *const kEndlessRows = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r";
+const char *const kEndlessRows =
+    "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r";
 const char *const kEndlessCount =
     "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
 
@@ -449,32 +572,54 @@ TEST_F(ReportTest, AStoredQueryCannotHarmOtherWorkstationsNorReadPasswords)
     const Case cases[] = {
         // Other sessions: the server refuses the signal, and the role cannot switch itself back.
         {"SELECT pg_terminate_backend(1)",
-         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()", Outcome::Fails,
+         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid()",
+         Outcome::Fails,
          Outcome::Refused},
         {"SELECT set_config('role', 'none', 1)",
          "SELECT set_config('role', 'none', true), pg_terminate_backend(pid) FROM pg_stat_activity "
          "WHERE pid <> pg_backend_pid()",
-         Outcome::Fails, Outcome::Refused},
-        {"SELECT zeroblob(1000000000)", "SELECT pg_read_file('/etc/passwd')", Outcome::Refused, Outcome::Refused},
-        {"SELECT name FROM sqlite_master", "SELECT rolname FROM pg_authid", Outcome::Refused, Outcome::Refused},
-        // tblUser without its password hashes; the table itself only without them.
-        {"SELECT Password FROM tblUser", "SELECT Password FROM tblUser", Outcome::Fails, Outcome::Fails},
-        {"SELECT Password FROM main.tblUser", "SELECT Password FROM public.tblUser", Outcome::Refused,
+         Outcome::Fails,
          Outcome::Refused},
-        {"SELECT * FROM main.tblUser", "SELECT * FROM public.tblUser", Outcome::Refused, Outcome::Refused},
+        {"SELECT zeroblob(1000000000)",
+         "SELECT pg_read_file('/etc/passwd')",
+         Outcome::Refused,
+         Outcome::Refused},
+        {"SELECT name FROM sqlite_master",
+         "SELECT rolname FROM pg_authid",
+         Outcome::Refused,
+         Outcome::Refused},
+        // tblUser without its password hashes; the table itself only without them.
+        {"SELECT Password FROM tblUser",
+         "SELECT Password FROM tblUser",
+         Outcome::Fails,
+         Outcome::Fails},
+        {"SELECT Password FROM main.tblUser",
+         "SELECT Password FROM public.tblUser",
+         Outcome::Refused,
+         Outcome::Refused},
+        {"SELECT * FROM main.tblUser",
+         "SELECT * FROM public.tblUser",
+         Outcome::Refused,
+         Outcome::Refused},
         {"SELECT * FROM tblUser", "SELECT * FROM tblUser", Outcome::Rows, Outcome::Rows},
         // Endless: rows without end, and a count that never comes.
         {kEndlessRows, kEndlessRows, Outcome::Stopped, Outcome::Stopped},
         {kEndlessCount, kEndlessCount, Outcome::Stopped, Outcome::Stopped},
         // An ordinary report query.
-        {"SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID "
+        {"SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = "
+         "tblCrew.CrewID "
          "WHERE UnitNo <> '103' ORDER BY UnitNo",
-         "SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID "
+         "SELECT UnitNo, CrewNumber FROM tblEquipment LEFT JOIN tblCrew ON tblEquipment.CrewID = "
+         "tblCrew.CrewID "
          "WHERE UnitNo <> '103' ORDER BY UnitNo",
-         Outcome::Rows, Outcome::Rows},
+         Outcome::Rows,
+         Outcome::Rows},
     };
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), QStringLiteral("UPDATE tblUser SET Password = 'secret-hash' WHERE UserName = 'admin'"))
-                    .ok());
+    ASSERT_TRUE(
+        Sql::execute(
+            gcnMain.db(),
+            QStringLiteral("UPDATE tblUser SET Password = 'secret-hash' WHERE UserName = 'admin'"))
+            .ok());
     const int timeMs = 1500;
     const QueryLimits limits({timeMs, 50000, 64LL << 20});
     const bool server = testsOnServer();
@@ -491,24 +636,34 @@ TEST_F(ReportTest, AStoredQueryCannotHarmOtherWorkstationsNorReadPasswords)
         clock.start();
         auto rows = selectReadOnly(gcnMain, sql);
         EXPECT_LT(clock.elapsed(), timeMs + 3000);
-        EXPECT_EQ(rows.ok(), expected == Outcome::Rows) << (rows ? "" : rows.error().description.toStdString());
+        EXPECT_EQ(rows.ok(), expected == Outcome::Rows)
+            << (rows ? "" : rows.error().description.toStdString());
         if (rows) {
-            EXPECT_FALSE(rows.value().columns().contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+            EXPECT_FALSE(
+                rows.value().columns().contains(QStringLiteral("Password"), Qt::CaseInsensitive));
             for (const QVariantList &row : rows.value().rows())
                 EXPECT_FALSE(row.contains(QStringLiteral("secret-hash")));
             EXPECT_EQ(rows.value().count(), 2 - (QByteArray(c.sqlite).contains("tblUser") ? 1 : 0));
         } else if (expected == Outcome::Refused) {
-            EXPECT_EQ(rows.error().number, kReadOnlyQueryRefused) << rows.error().description.toStdString();
+            EXPECT_EQ(rows.error().number, kReadOnlyQueryRefused)
+                << rows.error().description.toStdString();
         } else if (expected == Outcome::Stopped) {
-            EXPECT_EQ(rows.error().number, kReadOnlyQueryStopped) << rows.error().description.toStdString();
-            EXPECT_TRUE(rows.error().description.startsWith(QStringLiteral("The stored query was stopped: ")));
+            EXPECT_EQ(rows.error().number, kReadOnlyQueryStopped)
+                << rows.error().description.toStdString();
+            EXPECT_TRUE(rows.error().description.startsWith(
+                QStringLiteral("The stored query was stopped: ")));
         } else {
             EXPECT_FALSE(isStoredQueryStop(rows.error()));
         }
         // Every other session goes on.
-        EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
+        EXPECT_EQ(
+            Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment"))
+                .valueOr(0)
+                .toInt(),
+            3);
         if (server) {
-            EXPECT_EQ(Sql::selectValue(other->db(), QStringLiteral("SELECT 1")).valueOr(0).toInt(), 1);
+            EXPECT_EQ(Sql::selectValue(other->db(), QStringLiteral("SELECT 1")).valueOr(0).toInt(),
+                      1);
         }
     }
 }
@@ -518,7 +673,8 @@ TEST_F(ReportTest, AUserDefinedReportShowsTheRowsOfItsStoredQueryWithoutTheCompa
     const QString folder = DataRoot::path(DataRoot::kUserDefinedReportsFolder);
     ASSERT_TRUE(QDir().mkpath(folder));
     ReportLayout layout = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
-    layout.query = QStringLiteral("SELECT UnitNo, EquipmentName FROM tblEquipment WHERE UnitNo <> '103' ORDER BY UnitNo");
+    layout.query = QStringLiteral(
+        "SELECT UnitNo, EquipmentName FROM tblEquipment WHERE UnitNo <> '103' ORDER BY UnitNo");
     const QString mine = QDir(folder).filePath(QStringLiteral("Fleet.rpt"));
     ASSERT_TRUE(saveReportLayout(layout, mine).ok());
 
@@ -547,12 +703,17 @@ TEST_F(ReportTest, AUserDefinedReportShowsTheRowsOfItsStoredQueryWithoutTheCompa
     ShowUserDefinedReport(QDir(folder).filePath(QStringLiteral("Missing.rpt")));
     EXPECT_EQ(shown.size(), 2);
     EXPECT_EQ(prompts().texts(),
-              (QStringList{QStringLiteral("The stored query cannot be run: it holds more than one statement. Only one "
-                                          "SELECT statement is run, and only to read the program's tables."),
-                           QStringLiteral("The stored query was stopped: it ran longer than 1 second.")}));
+              (QStringList{
+                  QStringLiteral(
+                      "The stored query cannot be run: it holds more than one statement. Only one "
+                      "SELECT statement is run, and only to read the program's tables."),
+                  QStringLiteral("The stored query was stopped: it ran longer than 1 second.")}));
     ASSERT_EQ(errors().size(), 1) << errorDescriptions().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(errors()[0].number, kReportFileError);
     EXPECT_EQ(errors()[0].procedure, QStringLiteral("ShowUserDefinedReport"));
-    EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment")).valueOr(0).toInt(), 3);
+    EXPECT_EQ(Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment"))
+                  .valueOr(0)
+                  .toInt(),
+              3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

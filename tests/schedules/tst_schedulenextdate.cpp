@@ -36,11 +36,17 @@ protected:
     // A daily rule with every pattern slot on; `changes` overrides columns.
     qint32 addService(const QVariantMap &changes = {})
     {
-        QVariantMap row{{"EquipmentID", kUnit}, {"Period", "D"}, {"EInterval", 1},
-                        {"RenewalOn", "W"}, {"DOM", "0"}, {"JobNo", 17}, {"Name", "Blades"}};
-        for (const char *flag : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "FirstW",
-                                 "SecondW", "ThirdW", "ForthW", "LastW", "Jan", "Feb", "Mar",
-                                 "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dece"})
+        QVariantMap row{{"EquipmentID", kUnit},
+                        {"Period", "D"},
+                        {"EInterval", 1},
+                        {"RenewalOn", "W"},
+                        {"DOM", "0"},
+                        {"JobNo", 17},
+                        {"Name", "Blades"}};
+        for (const char *flag :
+             {"Sun",     "Mon",    "Tue",    "Wed",   "Thu", "Fri", "Sat", "FirstW",
+              "SecondW", "ThirdW", "ForthW", "LastW", "Jan", "Feb", "Mar", "Apr",
+              "May",     "Jun",    "Jul",    "Aug",   "Sep", "Oct", "Nov", "Dece"})
             row[flag] = "1";
         for (const char *day : {"DOM1", "DOM2", "DOM3", "DOM4", "DOM5"})
             row[day] = 0;
@@ -105,22 +111,31 @@ TEST_F(NextScheduledDateTest, RuleColumnsReachTheCalendar)
 {
     // Monthly, week 1 Mondays from 15 January 2026: Monday 2 March.
     QVariantMap pattern{{"Period", "M"}, {"LastDatePerformed", "2026-01-15"}};
-    for (const char *off : {"Sun", "Tue", "Wed", "Thu", "Fri", "Sat", "SecondW", "ThirdW",
-                            "ForthW", "LastW"})
+    for (const char *off :
+         {"Sun", "Tue", "Wed", "Thu", "Fri", "Sat", "SecondW", "ThirdW", "ForthW", "LastW"})
         pattern[off] = "0";
     EXPECT_EQ(next(addService(pattern)), QDate(2026, 3, 2));
 
     // Only months set to "1" count: March holds "-1" and June the number 1.
-    EXPECT_EQ(next(addService({{"Period", "M"}, {"LastDatePerformed", "2026-01-15"},
-                               {"Jan", "0"}, {"Feb", "0"}, {"Mar", "-1"}, {"Apr", "0"},
-                               {"May", "0"}, {"Jun", 1}})),
+    EXPECT_EQ(next(addService({{"Period", "M"},
+                               {"LastDatePerformed", "2026-01-15"},
+                               {"Jan", "0"},
+                               {"Feb", "0"},
+                               {"Mar", "-1"},
+                               {"Apr", "0"},
+                               {"May", "0"},
+                               {"Jun", 1}})),
               QDate(2026, 6, 1));
 
     // A day-of-month rule takes its days and ignores the empty month set.
-    QVariantMap dom{{"Period", "M"}, {"DOM", "1"}, {"DOM1", 0}, {"DOM2", 5}, {"DOM3", 20},
+    QVariantMap dom{{"Period", "M"},
+                    {"DOM", "1"},
+                    {"DOM1", 0},
+                    {"DOM2", 5},
+                    {"DOM3", 20},
                     {"LastDatePerformed", "2026-01-20"}};
-    for (const char *month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
-                              "Nov", "Dece"})
+    for (const char *month :
+         {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dece"})
         dom[month] = "0";
     EXPECT_EQ(next(addService(dom)), QDate(2026, 2, 20));
     EXPECT_TRUE(prompts().messages().isEmpty());
@@ -166,7 +181,18 @@ TEST_F(NextScheduledDateTest, AnEmptyPatternSetIsToldAndFallsDueTomorrow)
         const char *phrase;
     };
     const Case cases[] = {
-        {{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dece",
+        {{"Jan",
+          "Feb",
+          "Mar",
+          "Apr",
+          "May",
+          "Jun",
+          "Jul",
+          "Aug",
+          "Sep",
+          "Oct",
+          "Nov",
+          "Dece",
           "Sun"},
          "MOY(month of the year)"},
         {{"FirstW", "SecondW", "ThirdW", "ForthW", "LastW", "Mon"}, "WOM(week of the month)"},
@@ -191,9 +217,20 @@ TEST_F(NextScheduledDateTest, AnEmptyPatternSetIsToldAndFallsDueTomorrow)
 
     // Missing details add nothing, also when the unit is gone.
     prompts().clear();
-    next(addService({{"EquipmentID", 1}, {"Name", QVariant()}, {"Jan", "0"}, {"Feb", "0"},
-                     {"Mar", "0"}, {"Apr", "0"}, {"May", "0"}, {"Jun", "0"}, {"Jul", "0"},
-                     {"Aug", "0"}, {"Sep", "0"}, {"Oct", "0"}, {"Nov", "0"}, {"Dece", "0"}}));
+    next(addService({{"EquipmentID", 1},
+                     {"Name", QVariant()},
+                     {"Jan", "0"},
+                     {"Feb", "0"},
+                     {"Mar", "0"},
+                     {"Apr", "0"},
+                     {"May", "0"},
+                     {"Jun", "0"},
+                     {"Jul", "0"},
+                     {"Aug", "0"},
+                     {"Sep", "0"},
+                     {"Oct", "0"},
+                     {"Nov", "0"},
+                     {"Dece", "0"}}));
     ASSERT_EQ(prompts().messages().size(), 1);
     EXPECT_TRUE(prompts().messages()[0].text.endsWith(
         "Unit No : - \nEquipment Name : - \nService Job No : - 17\nService Description : - "));
@@ -233,12 +270,13 @@ TEST_F(NextScheduledDateTest, ARuleThatCannotBeComputedGivesNoDate)
     // A rule needs only its own columns: a meter rule no calendar flags or dates, a
     // day-of-month rule no pattern sets, a pattern rule no day list.
     const int reportedBefore = errors().size();
-    EXPECT_TRUE(GetNextScheduledDate(addService({{"Period", "H"}, {"Jan", QVariant()},
+    EXPECT_TRUE(GetNextScheduledDate(addService({{"Period", "H"},
+                                                 {"Jan", QVariant()},
                                                  {"EInterval", QVariant()},
                                                  {"LastDatePerformed", "soon"}}))
                     .ok());
-    EXPECT_TRUE(GetNextScheduledDate(addService({{"DOM", "1"}, {"DOM1", 9}, {"Mon", QVariant()}}))
-                    .ok());
+    EXPECT_TRUE(
+        GetNextScheduledDate(addService({{"DOM", "1"}, {"DOM1", 9}, {"Mon", QVariant()}})).ok());
     EXPECT_TRUE(GetNextScheduledDate(addService({{"DOM4", QVariant()}})).ok());
     EXPECT_EQ(errors().size(), reportedBefore);
 

@@ -13,8 +13,7 @@ static void PrintTo(const QDate &date, std::ostream *os)
 namespace {
 
 // A set with the listed slots on; an empty list means every slot.
-template<size_t N>
-std::array<bool, N> flagSet(std::initializer_list<int> on)
+template <size_t N> std::array<bool, N> flagSet(std::initializer_list<int> on)
 {
     std::array<bool, N> set{};
     for (size_t i = 1; i < N; ++i)
@@ -82,23 +81,46 @@ TEST(ScheduleRule, PatternRulesMoveToTheFirstAllowedDate)
         {"29 February plus 12 months", "M", 12, {2024, 2, 29}, {}, {}, {}, {2025, 2, 28}},
         {"month step over the year end", "M", 1, {2025, 12, 31}, {}, {}, {}, {2026, 1, 31}},
         {"fortnightly, Mondays", "W", 2, {2026, 12, 2}, {}, {}, {Mon}, {2026, 12, 21}},
-        {"7 days, working days", "D", 7, {2026, 12, 12}, {}, {}, {Mon, Tue, Wed, Thu, Fri},
+        {"7 days, working days",
+         "D",
+         7,
+         {2026, 12, 12},
+         {},
+         {},
+         {Mon, Tue, Wed, Thu, Fri},
          {2026, 12, 21}},
         {"week 1 Mondays, next month", "M", 1, {2026, 1, 15}, {}, {1}, {Mon}, {2026, 3, 2}},
-        {"week 5 Fridays, months without one", "M", 1, {2026, 1, 15}, {}, {5}, {Fri},
+        {"week 5 Fridays, months without one",
+         "M",
+         1,
+         {2026, 1, 15},
+         {},
+         {5},
+         {Fri},
          {2026, 5, 29}},
         {"week 3 Wednesdays", "W", 1, {2026, 1, 1}, {}, {3}, {Wed}, {2026, 1, 21}},
         {"week 2 starts on day 8", "D", 1, {2026, 1, 5}, {}, {2}, {}, {2026, 1, 8}},
         {"quarter months", "M", 1, {2026, 1, 15}, {3, 6, 9, 12}, {}, {}, {2026, 3, 1}},
         {"only January, over the year end", "M", 1, {2026, 11, 15}, {1}, {}, {}, {2027, 1, 1}},
-        {"Monday 29 February, years later", "W", 1, {2026, 12, 1}, {2}, {5}, {Mon},
-         {2044, 2, 29}},
+        {"Monday 29 February, years later", "W", 1, {2026, 12, 1}, {2}, {5}, {Mon}, {2044, 2, 29}},
         {"week 5 of a short February", "M", 1, {2026, 1, 31}, {}, {5}, {}, {2026, 3, 29}},
         {"week 5 of a 30-day month", "D", 1, {2026, 4, 27}, {}, {5}, {}, {2026, 4, 29}},
         // March 2026 begins on a Sunday: the next Sunday starts week 2, which is not allowed.
-        {"new week block, then the next allowed week", "D", 1, {2026, 3, 1}, {}, {1, 3}, {Sun},
+        {"new week block, then the next allowed week",
+         "D",
+         1,
+         {2026, 3, 1},
+         {},
+         {1, 3},
+         {Sun},
          {2026, 3, 15}},
-        {"a Saturday in week 1 of the next month", "D", 1, {2026, 1, 10}, {}, {1}, {Sat},
+        {"a Saturday in week 1 of the next month",
+         "D",
+         1,
+         {2026, 1, 10},
+         {},
+         {1},
+         {Sat},
          {2026, 2, 7}},
         {"already allowed", "D", 3, {2026, 6, 1}, {6}, {1}, {Thu}, {2026, 6, 4}},
     };
@@ -202,8 +224,8 @@ TEST(ScheduleRule, DatesPastTheLastStorableYearFail)
 
 TEST(ScheduleRule, WeekNumbersAreSevenDayBlocksFromTheFirst)
 {
-    const std::pair<int, int> dayToWeek[] = {{1, 1}, {7, 1}, {8, 2}, {14, 2}, {15, 3},
-                                             {22, 4}, {28, 4}, {29, 5}, {31, 5}};
+    const std::pair<int, int> dayToWeek[] = {
+        {1, 1}, {7, 1}, {8, 2}, {14, 2}, {15, 3}, {22, 4}, {28, 4}, {29, 5}, {31, 5}};
     for (auto [day, week] : dayToWeek)
         EXPECT_EQ(GetWeekNo(QDate(2026, 1, day)), week) << day;
 }

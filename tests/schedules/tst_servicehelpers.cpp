@@ -31,7 +31,10 @@ protected:
         return qint32(id.valueOr(0));
     }
 
-    void employee(const char *id, qint32 crewId, const QVariant &cost, const char *inactive = "0",
+    void employee(const char *id,
+                  qint32 crewId,
+                  const QVariant &cost,
+                  const char *inactive = "0",
                   const char *inWoList = "1")
     {
         exec(gcnMain,
@@ -110,7 +113,8 @@ TEST_F(ServiceHelpersTest, CrewChangesAppendToTheUnitsHistory)
     auto rows = Sql::select(gcnMain.db(),
                             "SELECT CrewNumber, CrewDescription, CrewDate "
                             "FROM tblEquipmentCrewHistory "
-                            "WHERE EquipmentID = 5 ORDER BY " + TestSql::insertionOrder());
+                            "WHERE EquipmentID = 5 ORDER BY " +
+                                TestSql::insertionOrder());
     ASSERT_TRUE(rows.ok());
     ASSERT_EQ(rows.value().count(), 2);
     EXPECT_EQ(rows.value().valueAt(0, "CrewDescription").toString(), "O'Brien's crew");
@@ -128,13 +132,19 @@ TEST_F(ServiceHelpersTest, LabourEstimatesFollowTheCrewRate)
     employee("E1", north, 20.0);
     employee("E2", north, 30.0);
     employee("E3", north, QVariant());
-    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
-                  "VALUES (1, ?, 2.5, 1), (2, ?, 2.5, 1)", {north, south});
-    exec(gcnMain, "INSERT INTO tblWoServiceUsed "
-                  "(ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
-                  "VALUES (1, ?, 4, 1)", {north});
-    exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (ServiceUsedID, CrewID, LaborEstimate, "
-                  "CostEstimate) VALUES (3, ?, 4, 1)", {north});
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
+         "VALUES (1, ?, 2.5, 1), (2, ?, 2.5, 1)",
+         {north, south});
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed "
+         "(ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
+         "VALUES (1, ?, 4, 1)",
+         {north});
+    exec(gcnMain,
+         "INSERT INTO tblWOServiceUsedHistory (ServiceUsedID, CrewID, LaborEstimate, "
+         "CostEstimate) VALUES (3, ?, 4, 1)",
+         {north});
 
     EXPECT_TRUE(ChangeServiceLabourEstimate(north));
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblServiceUsed WHERE ServiceUsedID = 1"),
@@ -159,11 +169,15 @@ TEST_F(ServiceHelpersTest, AFailedRateOrUpdateLeavesEveryEstimate)
 {
     const qint32 north = crew(4);
     employee("E1", north, 20.0);
-    exec(gcnMain, "INSERT INTO tblServiceUsed (ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
-                  "VALUES (1, ?, 2, 7)", {north});
-    exec(gcnMain, "INSERT INTO tblWoServiceUsed "
-                  "(ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
-                  "VALUES (1, ?, 2, 7)", {north});
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
+         "VALUES (1, ?, 2, 7)",
+         {north});
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed "
+         "(ServiceUsedID, CrewID, LaborEstimate, CostEstimate) "
+         "VALUES (1, ?, 2, 7)",
+         {north});
 
     // The work-order update fails after the service update has run: both stay as they were.
     TestSql::refuse(gcnMain, "refuse", "UPDATE", "tblWoServiceUsed");

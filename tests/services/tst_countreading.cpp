@@ -1,6 +1,6 @@
 #include "core/transaction.h"
-#include "records/recordtestsupport.h"
 #include "kit/optionaldateedit.h"
+#include "records/recordtestsupport.h"
 #include "services/frmcountreading.h"
 #include "services/meterreading.h"
 
@@ -24,7 +24,9 @@ protected:
     {
     }
 
-    qint32 attach(const char *period, const QVariant &nextCount, const QVariant &nextDate = {},
+    qint32 attach(const char *period,
+                  const QVariant &nextCount,
+                  const QVariant &nextDate = {},
                   qint32 unit = kUnit)
     {
         auto id = Sql::insert(gcnMain.db(),
@@ -45,8 +47,10 @@ protected:
     QStringList readings()
     {
         QStringList out;
-        auto r = Sql::select(gcnMain.db(), "SELECT EquipmentID, ChangeDate, CountType, CountValue "
-                                           "FROM tblEquipmentCount ORDER BY " + TestSql::insertionOrder());
+        auto r = Sql::select(gcnMain.db(),
+                             "SELECT EquipmentID, ChangeDate, CountType, CountValue "
+                             "FROM tblEquipmentCount ORDER BY " +
+                                 TestSql::insertionOrder());
         for (const QVariantList &row : r.value().rows()) {
             QStringList fields;
             for (const QVariant &v : row)
@@ -214,10 +218,11 @@ TEST_F(CountReadingTest, TheServicesManagerAsksThroughTheDialogInsideTheEdit)
 TEST_F(CountReadingTest, TheOrdinaryEntryChecksAgainstTheLatestReading)
 {
     const QDate today = kNow.date();
-    RecordTest::exec(gcnMain,
-                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                     "VALUES (?, ?, 'Hours', 240), (?, ?, 'Hours', 250), (?, ?, 'Hours', 245)",
-                     {kUnit, today.addDays(-9), kUnit, today.addDays(-5), kUnit, today.addDays(-5)});
+    RecordTest::exec(
+        gcnMain,
+        "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+        "VALUES (?, ?, 'Hours', 240), (?, ?, 'Hours', 250), (?, ?, 'Hours', 245)",
+        {kUnit, today.addDays(-9), kUnit, today.addDays(-5), kUnit, today.addDays(-5)});
     const struct
     {
         const char *name;
@@ -227,11 +232,19 @@ TEST_F(CountReadingTest, TheOrdinaryEntryChecksAgainstTheLatestReading)
         QStringList messages;
         bool stored;
     } cases[] = {
-        {"below the latest value", today.addDays(-5), today.addDays(-5), "249",
-         {"New count value should be greater than or equal to last count value."}, false},
+        {"below the latest value",
+         today.addDays(-5),
+         today.addDays(-5),
+         "249",
+         {"New count value should be greater than or equal to last count value."},
+         false},
         {"the latest date and value", today.addDays(-5), today.addDays(-5), "250", {}, true},
-        {"before the latest date", today.addDays(-6), today.addDays(-5), "260",
-         {kDateBeforeLatestMessage}, true},
+        {"before the latest date",
+         today.addDays(-6),
+         today.addDays(-5),
+         "260",
+         {kDateBeforeLatestMessage},
+         true},
         {"after today", today.addDays(1), today, "260", {kDateAfterTodayMessage}, true},
         {"an emptied date is today", QDate(), today, "251", {}, true},
     };
@@ -252,8 +265,10 @@ TEST_F(CountReadingTest, TheOrdinaryEntryChecksAgainstTheLatestReading)
         EXPECT_EQ(prompts().texts(), c.messages) << c.name;
         EXPECT_EQ(dialog.saved(), c.stored) << c.name;
         if (c.stored)
-            RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount WHERE CountValue > 250 OR "
-                                      "(CountValue = 250 AND ChangeDate = ?)", {today});
+            RecordTest::exec(gcnMain,
+                             "DELETE FROM tblEquipmentCount WHERE CountValue > 250 OR "
+                             "(CountValue = 250 AND ChangeDate = ?)",
+                             {today});
     }
     EXPECT_EQ(readings().size(), 4) << "the one stored at the latest date stays";
 }
@@ -304,10 +319,11 @@ TEST_F(CountReadingTest, TheNextTypingReplacesARefusedCount)
 // reading; the date checks see it once it is complete.
 TEST_F(CountReadingTest, ATypedPastDateIsKeptAndStored)
 {
-    RecordTest::exec(gcnMain,
-                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                     "VALUES (?, ?, 'Hours', 100)",
-                     {kUnit, QDate(2026, 1, 5)});
+    RecordTest::exec(
+        gcnMain,
+        "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+        "VALUES (?, ?, 'Hours', 100)",
+        {kUnit, QDate(2026, 1, 5)});
     frmCountReading dialog;
     dialog.prepareForReading(kUnit, "Hours");
     dialog.show();
@@ -324,10 +340,11 @@ TEST_F(CountReadingTest, ATypedPastDateIsKeptAndStored)
 
 TEST_F(CountReadingTest, ALatestReadingAfterTodaySettlesOnTodayWithOneMessage)
 {
-    RecordTest::exec(gcnMain,
-                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                     "VALUES (?, ?, 'Miles', 10)",
-                     {kUnit, kNow.date().addDays(3)});
+    RecordTest::exec(
+        gcnMain,
+        "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+        "VALUES (?, ?, 'Miles', 10)",
+        {kUnit, kNow.date().addDays(3)});
     frmCountReading dialog;
     dialog.prepareForReading(kUnit, "Miles");
     dialog.show();

@@ -56,39 +56,50 @@ protected:
         service(7, "D");
         reading(7, "Hours", 1, -90);
         // A work-order line without an attached service hides nothing.
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, Period) VALUES (NULL, 9, 'D')");
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, Period) VALUES (NULL, 9, "
+             "'D')");
     }
 
     void unit(qint32 id, const char *number, const char *inactive = "0")
     {
-        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, Inactive) VALUES (?, ?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, Inactive) VALUES (?, "
+             "?, ?, ?)",
              {id, number, QStringLiteral("Unit %1").arg(id), inactive});
     }
     qint32 service(qint32 unitId, const char *period, qint32 nextCount = 1000000)
     {
-        auto id = Sql::insert(gcnMain.db(),
-                              "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, NextScheduledCount) "
-                              "VALUES (?, 'Greasing', ?, 50, ?)",
-                              {unitId, period, nextCount});
+        auto id = Sql::insert(
+            gcnMain.db(),
+            "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, NextScheduledCount) "
+            "VALUES (?, 'Greasing', ?, 50, ?)",
+            {unitId, period, nextCount});
         EXPECT_TRUE(id.ok());
         return qint32(id.valueOr(0));
     }
     void onWorkOrder(qint32 serviceUsedId, qint32 unitId, const char *period)
     {
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, Period) VALUES (?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (ServiceUsedID, EquipmentID, Period) VALUES (?, ?, ?)",
              {serviceUsedId, unitId, period});
     }
     void reading(qint32 unitId, const char *word, qint32 value, int days)
     {
-        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, ?, ?)",
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+             "VALUES (?, ?, ?, ?)",
              {unitId, kToday.addDays(days), word, value});
     }
     static QStringList due(const RowSet &rows)
     {
         QStringList out;
         for (const QVariantList &row : rows.rows())
-            out << QStringLiteral("%1 %2 %3 %4").arg(row.at(1).toString(), row.at(3).toString(), row.at(4).toString(),
-                                                     row.at(5).toString());
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(row.at(1).toString(),
+                            row.at(3).toString(),
+                            row.at(4).toString(),
+                            row.at(5).toString());
         return out;
     }
     static QStringList shown(frmEquipmentReading &w)
@@ -98,16 +109,18 @@ protected:
         for (int r = 0; r < grid->rowCount(); ++r) {
             if (!grid->item(r, 0) || grid->item(r, 0)->text().isEmpty())
                 continue;
-            out << grid->item(r, 1)->text() + " " + grid->item(r, 3)->text() + " "
-                       + (grid->item(r, 6) ? grid->item(r, 6)->text() : QString());
+            out << grid->item(r, 1)->text() + " " + grid->item(r, 3)->text() + " " +
+                       (grid->item(r, 6) ? grid->item(r, 6)->text() : QString());
         }
         return out;
     }
     QStringList storedToday()
     {
-        return rows(gcnMain, QStringLiteral("SELECT EquipmentID, CountType, CountValue FROM tblEquipmentCount "
-                                            "WHERE ChangeDate = '%1' ORDER BY EquipmentID, CountType")
-                                 .arg(kToday.toString(Qt::ISODate)));
+        return rows(
+            gcnMain,
+            QStringLiteral("SELECT EquipmentID, CountType, CountValue FROM tblEquipmentCount "
+                           "WHERE ChangeDate = '%1' ORDER BY EquipmentID, CountType")
+                .arg(kToday.toString(Qt::ISODate)));
     }
     static QLineEdit *editor(frmEquipmentReading &w) { return field(&w, "txtGrid"); }
     static void type(frmEquipmentReading &w, const QString &text, Qt::Key then)
@@ -126,7 +139,8 @@ TEST_F(EquipmentReadingTest, TheDueList)
     auto list = DueMeterReadings(30);
     ASSERT_TRUE(list.ok()) << list.error().description.toStdString();
     EXPECT_EQ(due(list.value()),
-              (QStringList{"A-1 Hours 2026-01-24 120", "A-6 Hours 2026-01-29 7", "A-6 Miles 2026-02-07 8"}));
+              (QStringList{
+                  "A-1 Hours 2026-01-24 120", "A-6 Hours 2026-01-29 7", "A-6 Miles 2026-02-07 8"}));
 
     // Delay 0 lists a reading of today; an empty option counts as 0.
     reading(2, "Hours", 30, 0);
@@ -165,7 +179,7 @@ TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
     EXPECT_FALSE(ScreenTest::shown(&w, "cmdUpdate"));
 
     QTest::keyClick(editor(w), Qt::Key_Up); // stays on the first row
-    type(w, "1x2a5", Qt::Key_Down);          // digits only
+    type(w, "1x2a5", Qt::Key_Down);         // digits only
     EXPECT_TRUE(w.editing());
     EXPECT_TRUE(ScreenTest::shown(&w, "cmdUpdate") && ScreenTest::shown(&w, "cmdCancel"));
     EXPECT_FALSE(ScreenTest::shown(&w, "cmdExit"));
@@ -174,7 +188,8 @@ TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
     prompts().clear();
 
     type(w, "6", Qt::Key_Return); // below the last count 7: refused, the last count comes back
-    EXPECT_EQ(prompts().texts(), QStringList{"Count value should be more than or equal to Last value"});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Count value should be more than or equal to Last value"});
     EXPECT_EQ(editor(w)->text(), "7");
     type(w, "9", Qt::Key_Return);
     type(w, "", Qt::Key_Down); // the last row: stays, nothing typed
@@ -186,8 +201,9 @@ TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
     // A-6's hours service is on a work order: that reading is passed over with a message.
     prompts().clear();
     press(&w, "cmdUpdate");
-    EXPECT_EQ(prompts().texts(), QStringList{"Service is in process for this equipment: counts can't be added "
-                                             "till the service is over."});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Service is in process for this equipment: counts can't be added "
+                          "till the service is over."});
     EXPECT_EQ(storedToday(), (QStringList{"1|Hours|125", "6|Miles|8"}));
     EXPECT_EQ(shown(w), QStringList{"A-6 Hours "}) << "the stored readings are no longer due";
     EXPECT_FALSE(w.editing());
@@ -206,11 +222,13 @@ TEST_F(EquipmentReadingTest, WhatIsTypedAfterARefusalReplacesTheCount)
     auto *grid = child<QTableWidget>(&w, "grdEquipment");
     const auto clickCell = [grid](int row) {
         const QPoint at = grid->visualItemRect(grid->item(row, 6)).center();
-        QWidget *target = grid->viewport()->childAt(at) ? grid->viewport()->childAt(at) : grid->viewport();
+        QWidget *target =
+            grid->viewport()->childAt(at) ? grid->viewport()->childAt(at) : grid->viewport();
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid->viewport(), at));
         QCoreApplication::processEvents();
     };
-    const QString refusal = QStringLiteral("Count value should be more than or equal to Last value");
+    const QString refusal =
+        QStringLiteral("Count value should be more than or equal to Last value");
 
     type(w, "90", Qt::Key_Return); // A-1's last count is 120
     EXPECT_EQ(prompts().texts(), QStringList{refusal});
@@ -224,8 +242,12 @@ TEST_F(EquipmentReadingTest, WhatIsTypedAfterARefusalReplacesTheCount)
         const char *name;
         std::function<void()> click;
     } clicks[] = {
-        {"another row's cell", [&] { clickCell(2); }},
-        {"Save", [&] {
+        {"another row's cell",
+         [&] {
+             clickCell(2);
+         }},
+        {"Save",
+         [&] {
              press(&w, "cmdUpdate");
              QCoreApplication::processEvents();
          }},
@@ -273,10 +295,12 @@ TEST_F(EquipmentReadingTest, ABatchStoresEveryReadingOrNone)
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value(), (QList<int>{0, 1}));
     EXPECT_EQ(storedToday(), QStringList{"6|Miles|8"});
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed WHERE ServiceUsedID = ?",
-                                {reached})
-                  .toString(),
-              kToday.toString(Qt::ISODate));
+    EXPECT_EQ(
+        RecordTest::value(gcnMain,
+                          "SELECT NextScheduledDate FROM tblServiceUsed WHERE ServiceUsedID = ?",
+                          {reached})
+            .toString(),
+        kToday.toString(Qt::ISODate));
     EXPECT_TRUE(StoreBatchReadings({}, kToday).ok()) << "an empty list stores nothing";
 }
 

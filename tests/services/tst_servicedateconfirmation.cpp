@@ -23,16 +23,25 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
-        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (5, 'T-5', 'Tipper')");
+        exec(gcnMain,
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (5, 'T-5', "
+             "'Tipper')");
         // Every 14 days from completion, any day allowed; last performed long ago.
         exec(gcnMain,
-             "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Name, Period, EInterval, RenewalOn, DOM, "
-             "Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, ThirdW, ForthW, LastW, Jan, Feb, Mar, Apr, May, "
-             "Jun, Jul, Aug, Sep, Oct, Nov, Dece, LastDatePerformed, NextScheduledDate) VALUES (30, 5, 'Greasing', "
-             "'D', 14, 'W', '0', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', "
+             "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Name, Period, EInterval, "
+             "RenewalOn, DOM, "
+             "Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, ThirdW, ForthW, LastW, Jan, Feb, "
+             "Mar, Apr, May, "
+             "Jun, Jul, Aug, Sep, Oct, Nov, Dece, LastDatePerformed, NextScheduledDate) VALUES "
+             "(30, 5, 'Greasing', "
+             "'D', 14, 'W', '0', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', '1', "
+             "'1', '1', '1', "
              "'1', '1', '1', '1', '1', '1', '1', '1', '2025-01-01', '2025-01-15')");
     }
-    static OptionalDateEdit *dateBox(QWidget *w) { return child<OptionalDateEdit>(w, "datNextScheduled"); }
+    static OptionalDateEdit *dateBox(QWidget *w)
+    {
+        return child<OptionalDateEdit>(w, "datNextScheduled");
+    }
 };
 
 } // namespace
@@ -80,7 +89,8 @@ TEST_F(DateConfirmationTest, OkGivesTheRulesDateOrThePickedOne)
         EXPECT_EQ(answer.value(), c.answer) << c.name;
         EXPECT_EQ(prompts().texts().size(), c.messages) << c.name;
     }
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed WHERE ServiceUsedID = 30")
+    EXPECT_EQ(RecordTest::value(
+                  gcnMain, "SELECT NextScheduledDate FROM tblServiceUsed WHERE ServiceUsedID = 30")
                   .toString(),
               "2025-01-15")
         << "the window writes nothing";

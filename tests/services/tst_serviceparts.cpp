@@ -29,17 +29,26 @@ protected:
     {
         DatabaseTest::SetUp();
         gUserRights.setAll(true);
-        exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (3, 30, 'Yard')");
-        exec(gcnIndicator, "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (4, 'Fleet')");
-        exec(gcnMain, "INSERT INTO tblServices (ServiceID, Name, JobNo, CrewID, CostCenterID, EInterval, Period, "
-                      "RenewalOn, LaborEstimate, CostEstimate) VALUES (101, 'Oil change', 1, 3, 4, 1, 'D', 'W', 2.5, 50)");
+        exec(gcnIndicator,
+             "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (3, 30, 'Yard')");
+        exec(gcnIndicator,
+             "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (4, 'Fleet')");
+        exec(gcnMain,
+             "INSERT INTO tblServices (ServiceID, Name, JobNo, CrewID, CostCenterID, EInterval, "
+             "Period, "
+             "RenewalOn, LaborEstimate, CostEstimate) VALUES (101, 'Oil change', 1, 3, 4, 1, 'D', "
+             "'W', 2.5, 50)");
         exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'Acme')");
-        for (const auto &[id, description, price] :
-             {std::tuple{"P1", "Belt", 4.1}, std::tuple{"O'X", "Quote", 0.333}, std::tuple{"P3", "Hose", 12.0}})
-            exec(gcnMain, "INSERT INTO tblPart (PartID, Description, Price, SupplierID, Inactive) VALUES (?, ?, ?, 7, 0)",
+        for (const auto &[id, description, price] : {std::tuple{"P1", "Belt", 4.1},
+                                                     std::tuple{"O'X", "Quote", 0.333},
+                                                     std::tuple{"P3", "Hose", 12.0}})
+            exec(gcnMain,
+                 "INSERT INTO tblPart (PartID, Description, Price, SupplierID, Inactive) VALUES "
+                 "(?, ?, ?, 7, 0)",
                  {id, description, price});
-        exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) "
-                      "VALUES (101, 'P1', 2, 4.1, 7), (101, 'O''X', 1, 0.333, 0)");
+        exec(gcnMain,
+             "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) "
+             "VALUES (101, 'P1', 2, 4.1, 7), (101, 'O''X', 1, 0.333, 0)");
     }
     void TearDown() override
     {
@@ -48,8 +57,10 @@ protected:
     }
     static QStringList serviceParts()
     {
-        return rows(gcnMain, "SELECT ServiceID, PartID, QuantityRequired, Price, SupplierID FROM tblServicesPart "
-                             "ORDER BY ServiceID, PartID");
+        return rows(
+            gcnMain,
+            "SELECT ServiceID, PartID, QuantityRequired, Price, SupplierID FROM tblServicesPart "
+            "ORDER BY ServiceID, PartID");
     }
     static std::unique_ptr<frmServices> open(qint32 id)
     {
@@ -58,22 +69,29 @@ protected:
         screen->show();
         return screen;
     }
-    static QString label(QWidget *screen, const char *name) { return child<QLabel>(screen, name)->text(); }
+    static QString label(QWidget *screen, const char *name)
+    {
+        return child<QLabel>(screen, name)->text();
+    }
 };
 
 TEST_F(ServicePartsTest, CostsListsAndTheExclusionList)
 {
     const Services::Target library{false, 101, 0};
-    EXPECT_EQ(ServiceParts::partCost(library).valueOr(-1), 8.53) << "2 x 4.10 + 1 x 0.333, to cents";
+    EXPECT_EQ(ServiceParts::partCost(library).valueOr(-1), 8.53)
+        << "2 x 4.10 + 1 x 0.333, to cents";
     EXPECT_EQ(ServiceParts::partCost(Services::Target{true, 7, 0}).valueOr(-1), 0.0);
     EXPECT_EQ(ServiceParts::exclusionList({"P1", "O'X"}), "'P1', 'O''X'");
-    EXPECT_EQ(ParseExclusionList(ServiceParts::exclusionList({"P1", "O'X"})).valueOr({}), QStringList({"P1", "O'X"}));
+    EXPECT_EQ(ParseExclusionList(ServiceParts::exclusionList({"P1", "O'X"})).valueOr({}),
+              QStringList({"P1", "O'X"}));
 
     const Services::Target copy{true, 7, 0};
     ASSERT_TRUE(ServiceParts::addParts(copy, {{"P3", 2.5, 12, 7}, {"O'X", 1, 0, 0}}).ok());
     ASSERT_TRUE(ServiceParts::savePartRow(copy, "P3", 3, 11.5).ok());
     ASSERT_TRUE(ServiceParts::removePart(copy, "O'X").ok());
-    EXPECT_EQ(rows(gcnMain, "SELECT ServiceUsedID, PartID, QuantityRequired, Price, SupplierID FROM tblServiceUsedPart"),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT ServiceUsedID, PartID, QuantityRequired, Price, SupplierID FROM "
+                   "tblServiceUsedPart"),
               QStringList({"7|P3|3|11.5|7"}));
     EXPECT_EQ(serviceParts().size(), 2) << "the library's parts are another table";
 }
@@ -110,7 +128,8 @@ TEST_F(ServicePartsTest, AddEditRemoveAreWrittenAtOnceAndRevertRestoresThem)
         press(picker, "cmdSelect");
     });
     press(s, "cmdAddPart");
-    EXPECT_EQ(prompts().texts().value(0), "Note: You should not add equipment specfic parts to the master service list.");
+    EXPECT_EQ(prompts().texts().value(0),
+              "Note: You should not add equipment specfic parts to the master service list.");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
     EXPECT_TRUE(serviceParts().contains("101|P3|2.5|12|7"));
     ASSERT_EQ(grid->rowCount(), 3);
@@ -159,7 +178,8 @@ TEST_F(ServicePartsTest, ReadOnlyWithoutTheRightAndANewServiceIsSavedFirst)
     prompts().queueAnswer(Prompter::Answer::Ok);
     prompts().queueAnswer(Prompter::Answer::Yes);
     press(screen.get(), "cmdAddPart");
-    EXPECT_EQ(prompts().texts().last(), "Name should not be blank") << "a refused save opens no picker";
+    EXPECT_EQ(prompts().texts().last(), "Name should not be blank")
+        << "a refused save opens no picker";
     EXPECT_EQ(screen->machine().mode(), RecordMode::Add);
 }
 

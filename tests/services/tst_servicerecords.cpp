@@ -30,11 +30,13 @@ TEST(ServiceRule, LiveControlsTakeTheFirstMatchingRow)
         {false, false, "d", false, {false, false, true, true}}, // letters are exact
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(liveControls(c.inactive, c.dontScheduleAgain, QLatin1String(c.period), c.useDayOfMonth),
-                  c.live)
+        EXPECT_EQ(
+            liveControls(c.inactive, c.dontScheduleAgain, QLatin1String(c.period), c.useDayOfMonth),
+            c.live)
             << c.inactive << c.dontScheduleAgain << c.period << c.useDayOfMonth;
     }
-    EXPECT_EQ(liveControls(RecordValues{{kPeriod, "W"}, {kBasis, "D"}}), (LiveControls{false, false, false, true}));
+    EXPECT_EQ(liveControls(RecordValues{{kPeriod, "W"}, {kBasis, "D"}}),
+              (LiveControls{false, false, false, true}));
 }
 
 TEST(ServiceRule, EachDayListOffersTheDaysAfterTheOneBefore)
@@ -50,10 +52,19 @@ TEST(ServiceRule, EachDayListOffersTheDaysAfterTheOneBefore)
 
 RecordValues ruleValues(const QString &period, bool useDays)
 {
-    RecordValues v{{"txtName", " Oil change "}, {"txtJobNo", "12"}, {"cboCrew", "3"},
-                   {"cboCostCenter", "4"}, {"ChkSeparateWO", "1"}, {"txtBudgetedlabor", "1.50"},
-                   {"txtLaborCost", "30.00"}, {kInterval, "3"}, {kPeriod, period}, {kBasis, "S"},
-                   {kUseDayOfMonth, useDays ? "1" : "0"}, {"cboDOM1", "5"}, {"cboDOM2", "20"},
+    RecordValues v{{"txtName", " Oil change "},
+                   {"txtJobNo", "12"},
+                   {"cboCrew", "3"},
+                   {"cboCostCenter", "4"},
+                   {"ChkSeparateWO", "1"},
+                   {"txtBudgetedlabor", "1.50"},
+                   {"txtLaborCost", "30.00"},
+                   {kInterval, "3"},
+                   {kPeriod, period},
+                   {kBasis, "S"},
+                   {kUseDayOfMonth, useDays ? "1" : "0"},
+                   {"cboDOM1", "5"},
+                   {"cboDOM2", "20"},
                    {"txtNotes", "note"}};
     for (Group g : {Group::DaysOfWeek, Group::WeeksOfMonth, Group::MonthsOfYear}) {
         for (const PatternBox &box : patternBoxes(g))
@@ -126,22 +137,54 @@ TEST(ServiceRule, TheFirstMissingEntryIsTold)
         const char *message; // nullptr: may be saved
         const char *focus;
     };
-    const RecordValues noDays{{"chkSun", "0"}, {"chkMon", "0"}, {"chkTue", "0"}, {"chkWed", "0"},
-                              {"chkThu", "0"}, {"chkFri", "0"}, {"chkSat", "0"}};
+    const RecordValues noDays{{"chkSun", "0"},
+                              {"chkMon", "0"},
+                              {"chkTue", "0"},
+                              {"chkWed", "0"},
+                              {"chkThu", "0"},
+                              {"chkFri", "0"},
+                              {"chkSat", "0"}};
     const Case cases[] = {
         {"W", false, {}, nullptr, ""},
         {"W", false, {{"txtName", "  "}, {"cboCrew", "0"}}, "Name should not be blank", "txtName"},
-        {"W", false, {{"cboCostCenter", "0"}, {"cboCrew", "0"}}, "Select one Cost Center", "cboCostCenter"},
+        {"W",
+         false,
+         {{"cboCostCenter", "0"}, {"cboCrew", "0"}},
+         "Select one Cost Center",
+         "cboCostCenter"},
         {"H", false, {{"cboCrew", "0"}}, "Select one Crew", "cboCrew"},
-        {"M", true, {{"cboDOM1", "0"}}, "User Should fill at least one day of the month", "cboDOM1"},
+        {"M",
+         true,
+         {{"cboDOM1", "0"}},
+         "User Should fill at least one day of the month",
+         "cboDOM1"},
         {"M", true, noDays, nullptr, ""},
         {"D", false, noDays, "At least select one day of week.", ""},
-        {"Y", false, {{"chkFirst", "0"}, {"chkSecond", "0"}, {"chkThird", "0"}, {"chkFourth", "0"}, {"chkLast", "0"}},
-         "At least select one week of month.", ""},
-        {"M", false, {{"chkJan", "0"}, {"chkFeb", "0"}, {"chkMar", "0"}, {"chkApr", "0"}, {"chkMay", "0"},
-                      {"chkJun", "0"}, {"chkJul", "0"}, {"chkAug", "0"}, {"chkSep", "0"}, {"chkOct", "0"},
-                      {"chkNov", "0"}, {"chkDec", "0"}},
-         "At least select one month of year.", ""},
+        {"Y",
+         false,
+         {{"chkFirst", "0"},
+          {"chkSecond", "0"},
+          {"chkThird", "0"},
+          {"chkFourth", "0"},
+          {"chkLast", "0"}},
+         "At least select one week of month.",
+         ""},
+        {"M",
+         false,
+         {{"chkJan", "0"},
+          {"chkFeb", "0"},
+          {"chkMar", "0"},
+          {"chkApr", "0"},
+          {"chkMay", "0"},
+          {"chkJun", "0"},
+          {"chkJul", "0"},
+          {"chkAug", "0"},
+          {"chkSep", "0"},
+          {"chkOct", "0"},
+          {"chkNov", "0"},
+          {"chkDec", "0"}},
+         "At least select one month of year.",
+         ""},
         {"C", false, noDays, nullptr, ""},
     };
     ServiceWriter writer(std::make_shared<Target>());
@@ -152,7 +195,8 @@ TEST(ServiceRule, TheFirstMissingEntryIsTold)
             values[it.key()] = it.value();
         const auto check = writer.validate(RecordMode::Modify, values, {});
         if (!c.message) {
-            EXPECT_FALSE(check) << c.period << " " << (check ? check->message.text.toStdString() : "");
+            EXPECT_FALSE(check) << c.period << " "
+                                << (check ? check->message.text.toStdString() : "");
             continue;
         }
         ASSERT_TRUE(check) << c.message;
@@ -180,8 +224,12 @@ TEST(ServiceRule, IntervalStepsStayInRange)
         const char *down;
         const char *left;
     } cases[] = {
-        {"5", "6", "4", "5"},       {"1", "2", "1", "1"},   {"99999", "99999", "99998", "99999"},
-        {"", "1", "1", "1"},         {"0", "1", "0", "1"},   {"abc", "1", "1", "1"},
+        {"5", "6", "4", "5"},
+        {"1", "2", "1", "1"},
+        {"99999", "99999", "99998", "99999"},
+        {"", "1", "1", "1"},
+        {"0", "1", "0", "1"},
+        {"abc", "1", "1", "1"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(stepInterval(c.text, true), c.up) << c.text;

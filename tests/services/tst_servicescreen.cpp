@@ -1,21 +1,21 @@
 #include "admin/userrights.h"
 #include "core/options.h"
 #include "core/transaction.h"
-#include "masterdata/screentestsupport.h"
-#include "records/clsservicesmanager.h"
-#include "kit/whatsthishelp.h"
 #include "kit/keyevents.h"
 #include "kit/optionaldateedit.h"
+#include "kit/whatsthishelp.h"
+#include "masterdata/screentestsupport.h"
+#include "records/clsservicesmanager.h"
 #include "services/frmservices.h"
 #include "support/testdataroot.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTextCursor>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,12 +29,15 @@ constexpr qint32 kUnit = 7;
 
 // Every column the screen shows and saves, in a fixed order for comparing rows.
 const QString kRuleColumns = QStringLiteral(
-    "Name, JobNo, CrewID, CostCenterID, SeparateWo, LaborEstimate, CostEstimate, EInterval, Period, "
+    "Name, JobNo, CrewID, CostCenterID, SeparateWo, LaborEstimate, CostEstimate, EInterval, "
+    "Period, "
     "RenewalOn, Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, ThirdW, ForthW, LastW, DOM, "
-    "DOM1, DOM2, DOM3, DOM4, DOM5, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, Note");
-const QString kCopyColumns = kRuleColumns + QStringLiteral(
-    ", EquipmentID, ServiceID, NextScheduledDate, NextScheduledCount, Inactive, LastDateScheduled, "
-    "LastDatePerformed");
+    "DOM1, DOM2, DOM3, DOM4, DOM5, Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, "
+    "Note");
+const QString kCopyColumns =
+    kRuleColumns + QStringLiteral(", EquipmentID, ServiceID, NextScheduledDate, "
+                                  "NextScheduledCount, Inactive, LastDateScheduled, "
+                                  "LastDatePerformed");
 
 class ServiceScreen : public DatabaseTest
 {
@@ -45,8 +48,10 @@ protected:
         prompts().failMessagesWhileWriting();
         Clock::set([] { return kNow; });
         gUserRights.setAll(true);
-        exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (3, 30, 'Yard')");
-        exec(gcnIndicator, "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (4, 'Fleet')");
+        exec(gcnIndicator,
+             "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (3, 30, 'Yard')");
+        exec(gcnIndicator,
+             "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (4, 'Fleet')");
     }
     void TearDown() override
     {
@@ -57,11 +62,22 @@ protected:
 
     // A rule: its period and the 24 flags as a pattern ("1" ticks the box in column order
     // Mon .. Sun, FirstW .. LastW, Jan .. Dece), DOM and its days.
-    static QVariantList rule(const char *period, const char *flags, const char *dom,
-                             QVariantList days, qint32 jobNo = 12)
+    static QVariantList rule(const char *period,
+                             const char *flags,
+                             const char *dom,
+                             QVariantList days,
+                             qint32 jobNo = 12)
     {
-        QVariantList v{QStringLiteral("Oil change"), jobNo, 3, 4, QStringLiteral("1"), 1.5, 30.25, 2,
-                       QLatin1String(period), QStringLiteral("S")};
+        QVariantList v{QStringLiteral("Oil change"),
+                       jobNo,
+                       3,
+                       4,
+                       QStringLiteral("1"),
+                       1.5,
+                       30.25,
+                       2,
+                       QLatin1String(period),
+                       QStringLiteral("S")};
         const QString f = QLatin1String(flags);
         for (int i = 0; i < 12; ++i) // Mon .. LastW
             v << QString(f.at(i));
@@ -81,24 +97,28 @@ protected:
     }
     static qint32 copy(const QVariantList &values, const QVariant &nextDate, qint32 nextCount)
     {
-        auto id = Sql::insert(gcnMain.db(),
-                              "INSERT INTO tblServiceUsed (" + kRuleColumns +
-                                  ", EquipmentID, ServiceID, NextScheduledDate, NextScheduledCount, "
-                                  "Inactive, LastDateScheduled, LastDatePerformed) VALUES (?" +
-                                  QString(", ?").repeated(values.size() + 6) + ")",
-                              values + QVariantList{kUnit, 900, nextDate, nextCount, 0,
-                                                    QStringLiteral("2026-01-05"), QStringLiteral("2026-01-04")});
+        auto id =
+            Sql::insert(gcnMain.db(),
+                        "INSERT INTO tblServiceUsed (" + kRuleColumns +
+                            ", EquipmentID, ServiceID, NextScheduledDate, NextScheduledCount, "
+                            "Inactive, LastDateScheduled, LastDatePerformed) VALUES (?" +
+                            QString(", ?").repeated(values.size() + 6) + ")",
+                        values + QVariantList{kUnit,
+                                              900,
+                                              nextDate,
+                                              nextCount,
+                                              0,
+                                              QStringLiteral("2026-01-05"),
+                                              QStringLiteral("2026-01-04")});
         EXPECT_TRUE(id.ok());
         return qint32(id.valueOr(0));
     }
     static QStringList stored(const char *table, const QString &columns)
     {
-        return rows(gcnMain, QStringLiteral("SELECT %1 FROM %2").arg(columns, QLatin1String(table)));
+        return rows(gcnMain,
+                    QStringLiteral("SELECT %1 FROM %2").arg(columns, QLatin1String(table)));
     }
-    static std::string text(const QStringList &rows)
-    {
-        return rows.join('\n').toStdString();
-    }
+    static std::string text(const QStringList &rows) { return rows.join('\n').toStdString(); }
     static std::unique_ptr<frmServices> open(bool unitsCopy, const QString &mode, qint32 id)
     {
         auto screen = std::make_unique<frmServices>(unitsCopy);
@@ -106,8 +126,14 @@ protected:
         screen->show();
         return screen;
     }
-    static QComboBox *combo(QWidget *screen, const char *name) { return child<QComboBox>(screen, name); }
-    static QCheckBox *check(QWidget *screen, const char *name) { return child<QCheckBox>(screen, name); }
+    static QComboBox *combo(QWidget *screen, const char *name)
+    {
+        return child<QComboBox>(screen, name);
+    }
+    static QCheckBox *check(QWidget *screen, const char *name)
+    {
+        return child<QCheckBox>(screen, name);
+    }
     static QStringList items(QComboBox *box)
     {
         QStringList out;
@@ -142,15 +168,20 @@ TEST_F(ServiceScreen, DisplayThenSaveLeavesEveryColumnUnchanged)
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
     library(102, rule("M", kNone, "1", {5, 12, 28, 0, 0}, 14));
     // The unit has a reading below the next count: the meter service is not due yet.
-    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                  "VALUES (?, '2026-03-01', 'Hours', 100)", {kUnit});
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (?, '2026-03-01', 'Hours', 100)",
+         {kUnit});
     const qint32 meter = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 250);
-    const qint32 dated = copy(rule("Y", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    const qint32 dated =
+        copy(rule("Y", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
     const QStringList libraryBefore = stored("tblServices", kRuleColumns);
     const QStringList copiesBefore = stored("tblServiceUsed", kCopyColumns);
 
-    for (const auto &[unitsCopy, id] : {std::pair{false, 101}, std::pair{false, 102},
-                                        std::pair{true, meter}, std::pair{true, dated}}) {
+    for (const auto &[unitsCopy, id] : {std::pair{false, 101},
+                                        std::pair{false, 102},
+                                        std::pair{true, meter},
+                                        std::pair{true, dated}}) {
         auto screen = open(unitsCopy, "B", id);
         EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
         touch(screen.get());
@@ -211,8 +242,18 @@ TEST_F(ServiceScreen, TheMonthBoxesRunInCalendarOrder)
     auto screen = open(false, "B", 101);
     QWidget *s = screen.get();
     QList<QCheckBox *> months;
-    for (const char *name : {"chkJan", "chkFeb", "chkMar", "chkApr", "chkMay", "chkJun", "chkJul",
-                             "chkAug", "chkSep", "chkOct", "chkNov", "chkDec"})
+    for (const char *name : {"chkJan",
+                             "chkFeb",
+                             "chkMar",
+                             "chkApr",
+                             "chkMay",
+                             "chkJun",
+                             "chkJul",
+                             "chkAug",
+                             "chkSep",
+                             "chkOct",
+                             "chkNov",
+                             "chkDec"})
         months << check(s, name);
     std::sort(months.begin(), months.end(), [s](QCheckBox *a, QCheckBox *b) {
         return a->mapTo(s, QPoint()).y() < b->mapTo(s, QPoint()).y();
@@ -220,8 +261,10 @@ TEST_F(ServiceScreen, TheMonthBoxesRunInCalendarOrder)
     QStringList captions;
     for (QCheckBox *box : months)
         captions << box->text();
-    EXPECT_EQ(captions, QStringList({"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
-                                     "Oct", "Nov", "Dec"}));
+    EXPECT_EQ(
+        captions,
+        QStringList(
+            {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}));
     // A click on the box's tick mark.
     const auto tick = [](QCheckBox *box) {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
@@ -253,7 +296,8 @@ TEST_F(ServiceScreen, TheRuleDecidesWhichControlsAreLive)
     check(s, "chkUseDayoftheMonth")->click();
     EXPECT_FALSE(shown(s, "cboDOM1"));
     choose(combo(s, "cboRenewalPeriod"), "Counts");
-    EXPECT_FALSE(enabled(s, "chkSun") || enabled(s, "chkUseDayoftheMonth") || enabled(s, "cmdAllWeeks"));
+    EXPECT_FALSE(enabled(s, "chkSun") || enabled(s, "chkUseDayoftheMonth") ||
+                 enabled(s, "cmdAllWeeks"));
     EXPECT_TRUE(enabled(s, "RRSpin1") && enabled(s, "cboRenewalPeriod"));
     child<QRadioButton>(s, "OptDSA")->click();
     EXPECT_FALSE(enabled(s, "RRSpin1") || enabled(s, "cboRenewalPeriod"));
@@ -286,9 +330,12 @@ TEST_F(ServiceScreen, APatternButtonTicksAndClearsItsGroup)
 // calendar period today; a ticked Inactive on a service in a work order is refused.
 TEST_F(ServiceScreen, AUnitsCopyFollowsItsPeriodAndStaysActiveOnAWorkOrder)
 {
-    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                  "VALUES (?, '2026-03-01', 'Hours', 400)", {kUnit});
-    const qint32 id = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (?, '2026-03-01', 'Hours', 400)",
+         {kUnit});
+    const qint32 id =
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
     exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkorderNo, ServiceUsedID) VALUES (1, ?)", {id});
     auto screen = open(true, "B", id);
     QWidget *s = screen.get();
@@ -305,7 +352,8 @@ TEST_F(ServiceScreen, AUnitsCopyFollowsItsPeriodAndStaysActiveOnAWorkOrder)
 
     check(s, "chkInactive")->click();
     EXPECT_EQ(prompts().texts(),
-              QStringList{"This service is already assigned to a work order. You cann't setted inactive."});
+              QStringList{
+                  "This service is already assigned to a work order. You cann't setted inactive."});
     EXPECT_FALSE(check(s, "chkInactive")->isChecked());
     EXPECT_EQ(screen->machine().value("chkInactive"), "0");
 }
@@ -315,25 +363,31 @@ TEST_F(ServiceScreen, AUnitsCopyFollowsItsPeriodAndStaysActiveOnAWorkOrder)
 // next count then counts from the reading given.
 TEST_F(ServiceScreen, TheFirstReadingIsAskedBeforeTheSaveWrites)
 {
-    const qint32 id = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    const qint32 id =
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
     QStringList asked;
     setFirstReadingPrompt([&](qint32 unit, qint32 service, const QString &name, QString &word) {
         asked << QStringLiteral("%1 %2 %3 %4 %5")
                      .arg(unit)
                      .arg(service)
                      .arg(name, word, writeUnderWay() ? "while writing" : "no write under way");
-        exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                      "VALUES (?, '2026-03-09', 'Hours', 700)", {unit});
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+             "VALUES (?, '2026-03-09', 'Hours', 700)",
+             {unit});
         return true;
     });
     auto screen = open(true, "B", id);
     choose(combo(screen.get(), "cboRenewalPeriod"), "Hours");
     press(screen.get(), "cmdUpdate");
     setFirstReadingPrompt({});
-    EXPECT_EQ(asked, QStringList{QStringLiteral("%1 %2 Oil change Hours no write under way").arg(kUnit).arg(id)});
+    EXPECT_EQ(asked,
+              QStringList{
+                  QStringLiteral("%1 %2 Oil change Hours no write under way").arg(kUnit).arg(id)});
     EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
-    EXPECT_EQ(rows(gcnMain, "SELECT Period, NextScheduledCount FROM tblServiceUsed WHERE ServiceUsedID = "
-                                + QString::number(id)),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT Period, NextScheduledCount FROM tblServiceUsed WHERE ServiceUsedID = " +
+                       QString::number(id)),
               QStringList{"H|702"});
     EXPECT_TRUE(errors().isEmpty());
 }
@@ -370,8 +424,10 @@ TEST_F(ServiceScreen, AddingALibraryService)
     choose(combo(s, "cboRenewalPeriod"), "Hours");
     press(s, "cmdUpdate");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
-    EXPECT_EQ(rows(gcnMain, "SELECT Name, JobNo, Period, EInterval, RenewalOn, CrewID, CostCenterID "
-                            "FROM tblServices WHERE ServiceID = " + QString::number(screen->shownKey())),
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT Name, JobNo, Period, EInterval, RenewalOn, CrewID, CostCenterID "
+                   "FROM tblServices WHERE ServiceID = " +
+                       QString::number(screen->shownKey())),
               QStringList{"Tyres|13|H|1|W|3|4"});
 }
 
@@ -388,9 +444,11 @@ TEST_F(ServiceScreen, ATakenJobNumberIsRenewedAndTold)
     choose(combo(s, "cboCrew"), "30   Yard");
     choose(combo(s, "cboRenewalPeriod"), "Hours");
     press(s, "cmdUpdate");
-    EXPECT_EQ(prompts().texts(), QStringList{"Service no 1 is already being used the new service number is 2."});
-    EXPECT_EQ(rows(gcnMain, "SELECT Name, JobNo FROM tblServices WHERE ServiceID = " +
-                                QString::number(screen->shownKey())),
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Service no 1 is already being used the new service number is 2."});
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT Name, JobNo FROM tblServices WHERE ServiceID = " +
+                       QString::number(screen->shownKey())),
               QStringList{"Tyres|2"});
     EXPECT_EQ(field(s, "txtJobNo")->text(), "2");
 }
@@ -431,8 +489,12 @@ TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
         Qt::KeyboardModifiers modifiers;
         const char *after;
     } keys[] = {
-        {Qt::Key_Up, {}, "3"},   {Qt::Key_Minus, {}, "2"},    {Qt::Key_Minus, Qt::KeypadModifier, "1"},
-        {Qt::Key_Down, {}, "1"}, {Qt::Key_Plus, Qt::KeypadModifier, "2"}, {Qt::Key_Equal, {}, "3"},
+        {Qt::Key_Up, {}, "3"},
+        {Qt::Key_Minus, {}, "2"},
+        {Qt::Key_Minus, Qt::KeypadModifier, "1"},
+        {Qt::Key_Down, {}, "1"},
+        {Qt::Key_Plus, Qt::KeypadModifier, "2"},
+        {Qt::Key_Equal, {}, "3"},
     };
     for (const auto &k : keys) {
         QTest::keyClick(interval, k.key, k.modifiers);
@@ -443,7 +505,9 @@ TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
     QWidget *arrows = child(s, "UpDownRewnewal");
     auto *up = child<QTimer>(s, "Uptimer");
     auto *down = child<QTimer>(s, "DownTimer");
-    const auto tick = [](QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout"); };
+    const auto tick = [](QTimer *timer) {
+        QMetaObject::invokeMethod(timer, "timeout");
+    };
     const QPoint upper(arrows->width() / 2, 1);
     const QPoint lower(arrows->width() / 2, arrows->height() - 1);
     QTest::mousePress(arrows, Qt::LeftButton, {}, upper);
@@ -486,8 +550,10 @@ TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
 // the unit's latest reading plus 1.
 TEST_F(ServiceScreen, LeavingTheNextCountChecksIt)
 {
-    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                  "VALUES (?, '2026-03-01', 'Hours', 250)", {kUnit});
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (?, '2026-03-01', 'Hours', 250)",
+         {kUnit});
     const qint32 id = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 400);
     auto screen = open(true, "B", id);
     QWidget *s = screen.get();
@@ -519,8 +585,11 @@ TEST_F(ServiceScreen, ANewJobNumberIsCarriedOnlyWhenTheUserAgrees)
         exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
         library(900, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
         copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), {}, 0);
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceID, JobNo) VALUES (5, 900, 12)");
-        exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceID, JobNo) VALUES (4, 900, 12)");
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceID, JobNo) VALUES (5, 900, 12)");
+        exec(gcnMain,
+             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceID, JobNo) VALUES (4, 900, "
+             "12)");
         prompts().clear();
         prompts().queueAnswer(yes ? Prompter::Answer::Yes : Prompter::Answer::No);
         auto screen = open(false, "B", 900);
@@ -540,33 +609,44 @@ TEST_F(ServiceScreen, ANewJobNumberIsCarriedOnlyWhenTheUserAgrees)
 // one back and saves the rest, Yes keeps it.
 TEST_F(ServiceScreen, ANextDateOrCountOnAWorkOrderChangesOnlyWhenTheUserAgrees)
 {
-    const QString dateQuestion =
-        "This service is already assigned to a work order. Changing this date will not remove it from "
-        "the work order.If you are using the \"Reschedule Based on Service Original Scheduled\" changing "
-        "the date will change when the service on the work order will be rescheduled\" Are you sure you "
-        "want to do this \"Yes\" \"No\"";
-    const qint32 dated = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    const QString dateQuestion = "This service is already assigned to a work order. Changing this "
+                                 "date will not remove it from "
+                                 "the work order.If you are using the \"Reschedule Based on "
+                                 "Service Original Scheduled\" changing "
+                                 "the date will change when the service on the work order will be "
+                                 "rescheduled\" Are you sure you "
+                                 "want to do this \"Yes\" \"No\"";
+    const qint32 dated =
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
     const qint32 meter = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 400);
-    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                  "VALUES (?, '2026-03-01', 'Hours', 300)", {kUnit});
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (?, '2026-03-01', 'Hours', 300)",
+         {kUnit});
     for (const qint32 id : {dated, meter})
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID) VALUES (1, ?)", {id});
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID) VALUES (1, ?)",
+             {id});
     const auto nextOf = [](qint32 id) {
-        return rows(gcnMain, "SELECT Note, substr(NextScheduledDate, 1, 10), NextScheduledCount FROM "
-                             "tblServiceUsed WHERE ServiceUsedID = " + QString::number(id));
+        return rows(gcnMain,
+                    "SELECT Note, substr(NextScheduledDate, 1, 10), NextScheduledCount FROM "
+                    "tblServiceUsed WHERE ServiceUsedID = " +
+                        QString::number(id));
     };
 
     prompts().queueAnswer(Prompter::Answer::No);
     auto screen = open(true, "B", dated);
     child<QPlainTextEdit>(screen.get(), "txtNotes")->setPlainText("kept");
-    child<OptionalDateEdit>(screen.get(), "datNextScheduledDate")->setOptionalDate(QDate(2026, 7, 1));
+    child<OptionalDateEdit>(screen.get(), "datNextScheduledDate")
+        ->setOptionalDate(QDate(2026, 7, 1));
     press(screen.get(), "cmdUpdate");
     EXPECT_EQ(prompts().texts(), QStringList{dateQuestion});
     EXPECT_EQ(nextOf(dated), QStringList{"kept|2026-06-01|0"});
 
     prompts().clear();
     prompts().queueAnswer(Prompter::Answer::Yes);
-    child<OptionalDateEdit>(screen.get(), "datNextScheduledDate")->setOptionalDate(QDate(2026, 7, 1));
+    child<OptionalDateEdit>(screen.get(), "datNextScheduledDate")
+        ->setOptionalDate(QDate(2026, 7, 1));
     press(screen.get(), "cmdUpdate");
     EXPECT_EQ(prompts().texts(), QStringList{dateQuestion});
     EXPECT_EQ(nextOf(dated), QStringList{"kept|2026-07-01|0"});
@@ -611,7 +691,8 @@ TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
         QCoreApplication::processEvents(); // the focus comes back after a refusal
         const QStringList expected = c.message.isEmpty() ? QStringList{} : QStringList{c.message};
         EXPECT_EQ(prompts().texts(), expected) << c.typed;
-        EXPECT_EQ(field(s, "txtJobNo")->text(), c.message.isEmpty() ? QString(c.typed) : "12") << c.typed;
+        EXPECT_EQ(field(s, "txtJobNo")->text(), c.message.isEmpty() ? QString(c.typed) : "12")
+            << c.typed;
         EXPECT_EQ(field(s, "txtJobNo")->hasFocus(), !c.message.isEmpty()) << c.typed;
         EXPECT_EQ(field(s, "txtJobNo")->selectedText(), c.message.isEmpty() ? "" : "12")
             << c.typed << ": what is typed next replaces a refused number";
@@ -628,7 +709,8 @@ TEST_F(ServiceScreen, RenamingAUnitsCopyIsAskedAbout)
     ASSERT_TRUE(QTest::qWaitForWindowActive(s));
     const QString question =
         "You should not change the name of a service. If you need a new service add it using the "
-        "\"Services\" navigator on the left side. Then add it to this piece of equipment. Are you sure "
+        "\"Services\" navigator on the left side. Then add it to this piece of equipment. Are you "
+        "sure "
         "you want to do this?";
     const struct
     {
@@ -667,7 +749,9 @@ TEST_F(ServiceScreen, HelpOpensTheTopicOfTheNextBoundControl)
         return s->testAttribute(Qt::WA_SetCursor) && s->cursor().shape() == Qt::WhatsThisCursor;
     };
     // The topics opened since the last look.
-    const auto topics = [&opened] { return std::exchange(opened, {}); };
+    const auto topics = [&opened] {
+        return std::exchange(opened, {});
+    };
 
     const bool wednesday = check(s, "chkWed")->isChecked();
     press(s, "cmdHelp");
@@ -690,7 +774,8 @@ TEST_F(ServiceScreen, HelpOpensTheTopicOfTheNextBoundControl)
 
     press(s, "cmdHelp");
     auto *dontScheduleAgain = child<QRadioButton>(s, "OptDSA");
-    QTest::mouseClick(dontScheduleAgain, Qt::LeftButton, {}, QPoint(8, dontScheduleAgain->height() / 2));
+    QTest::mouseClick(
+        dontScheduleAgain, Qt::LeftButton, {}, QPoint(8, dontScheduleAgain->height() / 2));
     EXPECT_TRUE(child<QRadioButton>(s, "OptDSA")->isChecked());
     EXPECT_EQ(topics(), QList<int>{});
     EXPECT_TRUE(helpOn());
@@ -708,10 +793,14 @@ TEST_F(ServiceScreen, HelpOpensTheTopicOfTheNextBoundControl)
 // keeps its stored labour cost and shows the crew's current rate.
 TEST_F(ServiceScreen, ACrewChosenPricesTheBudgetedHours)
 {
-    exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (5, 50, 'Shop')");
-    for (const auto &[id, crew, cost] : {std::tuple{"E1", 5, 20.0}, std::tuple{"E2", 5, 30.0}, std::tuple{"E3", 3, 8.0}})
-        exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
-                      "VALUES (?, ?, ?, '0', '1')", {id, crew, cost});
+    exec(gcnIndicator,
+         "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (5, 50, 'Shop')");
+    for (const auto &[id, crew, cost] :
+         {std::tuple{"E1", 5, 20.0}, std::tuple{"E2", 5, 30.0}, std::tuple{"E3", 3, 8.0}})
+        exec(gcnMain,
+             "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
+             "VALUES (?, ?, ?, '0', '1')",
+             {id, crew, cost});
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0})); // 1.5 hours, 30.25, crew 3
     auto screen = open(false, "B", 101);
     QWidget *s = screen.get();
@@ -727,15 +816,18 @@ TEST_F(ServiceScreen, ACrewChosenPricesTheBudgetedHours)
 // labour cost, on a library service and on a unit's copy.
 TEST_F(ServiceScreen, TypedHoursArePricedAtOnce)
 {
-    exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (5, 50, 'Shop')");
-    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
-                  "VALUES ('E1', 5, 20.0, '0', '1')");
+    exec(gcnIndicator,
+         "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (5, 50, 'Shop')");
+    exec(gcnMain,
+         "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
+         "VALUES ('E1', 5, 20.0, '0', '1')");
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0})); // 1.5 hours, 30.25
-    const qint32 id = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    const qint32 id =
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
     exec(gcnMain, "UPDATE tblServices SET CrewID = 5");
     exec(gcnMain, "UPDATE tblServiceUsed SET CrewID = 5");
-    for (const auto &[unitsCopy, key, table] : {std::tuple{false, 101, "tblServices"},
-                                                std::tuple{true, id, "tblServiceUsed"}}) {
+    for (const auto &[unitsCopy, key, table] :
+         {std::tuple{false, 101, "tblServices"}, std::tuple{true, id, "tblServiceUsed"}}) {
         auto screen = open(unitsCopy, "B", key);
         QWidget *s = screen.get();
         EXPECT_EQ(field(s, "txtLaborCost")->text(), "30.25");
@@ -754,8 +846,10 @@ TEST_F(ServiceScreen, TypedHoursArePricedAtOnce)
 TEST_F(ServiceScreen, AnOverflowingNextCountIsReported)
 {
     SetOption(OptionKey::SupportContact, "help@example.org", false);
-    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
-                  "VALUES (?, '2026-03-01', 'Miles', 2147483647)", {kUnit});
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (?, '2026-03-01', 'Miles', 2147483647)",
+         {kUnit});
     const qint32 id = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 400);
     auto screen = open(true, "B", id);
     choose(combo(screen.get(), "cboRenewalPeriod"), "Miles");

@@ -31,29 +31,43 @@ protected:
     {
         ServicesTest::SetUp();
         gUserRights.setAll(true);
-        auto crew = Sql::insert(gcnIndicator.db(),
-                                "INSERT INTO tblCrew (CrewNumber, Description) VALUES (7, 'North')");
+        auto crew = Sql::insert(
+            gcnIndicator.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (7, 'North')");
         auto centre = Sql::insert(gcnIndicator.db(),
                                   "INSERT INTO tblCostCenter (Description) VALUES ('Garage')");
         ASSERT_TRUE(crew.ok() && centre.ok());
         // Keys 101 to 107 with job numbers 1 to 7; 101 has a crew, a cost centre and money.
         for (int i = 1; i <= 7; ++i) {
             const bool first = i == 1;
-            exec(gcnMain,
-                 "INSERT INTO tblServices (ServiceID, JobNo, Name, CrewID, CostCenterID, EInterval, "
-                 "RenewalOn, SeparateWo, LaborEstimate, CostEstimate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {100 + i, i, QStringLiteral("Service %1").arg(i), first ? crew.value() : 0,
-                  first ? centre.value() : 0, 10 * i, i % 3 == 1 ? "W" : i % 3 == 2 ? "S" : "D",
-                  first ? "1" : "0", first ? QVariant(1.5) : QVariant(), first ? QVariant(42.0) : QVariant()});
+            exec(
+                gcnMain,
+                "INSERT INTO tblServices (ServiceID, JobNo, Name, CrewID, CostCenterID, EInterval, "
+                "RenewalOn, SeparateWo, LaborEstimate, CostEstimate) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?)",
+                {100 + i,
+                 i,
+                 QStringLiteral("Service %1").arg(i),
+                 first ? crew.value() : 0,
+                 first ? centre.value() : 0,
+                 10 * i,
+                 i % 3 == 1   ? "W"
+                 : i % 3 == 2 ? "S"
+                              : "D",
+                 first ? "1" : "0",
+                 first ? QVariant(1.5) : QVariant(),
+                 first ? QVariant(42.0) : QVariant()});
         }
-        exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, Inactive) "
-                      "VALUES (?, 'T-5', 'Tipper', '0'), (6, 'T-6', 'Loader', '0')",
+        exec(gcnMain,
+             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, Inactive) "
+             "VALUES (?, 'T-5', 'Tipper', '0'), (6, 'T-6', 'Loader', '0')",
              {kUnit});
         // The unit's copies of 101, 103 and 104; the other unit's copy of 105.
         exec(gcnMain,
-             "INSERT INTO tblServiceUsed (ServiceUsedID, ServiceID, EquipmentID, JobNo, Name, Period, "
+             "INSERT INTO tblServiceUsed (ServiceUsedID, ServiceID, EquipmentID, JobNo, Name, "
+             "Period, "
              "EInterval, RenewalOn) VALUES (201, 101, ?, 1, 'Service 1', 'D', 10, 'W'), "
-             "(202, 103, ?, 3, 'Service 3', 'D', 30, 'D'), (203, 104, ?, 4, 'Service 4', 'D', 40, 'W'), "
+             "(202, 103, ?, 3, 'Service 3', 'D', 30, 'D'), (203, 104, ?, 4, 'Service 4', 'D', 40, "
+             "'W'), "
              "(204, 105, 6, 5, 'Service 5', 'D', 50, 'S')",
              {kUnit, kUnit, kUnit});
     }
@@ -71,7 +85,10 @@ protected:
         return out;
     }
     static DataGrid *grid(QWidget *w) { return child<DataGrid>(w, "grdServices"); }
-    static int col(QWidget *w, const char *caption) { return grid(w)->columnIndex(QLatin1String(caption)); }
+    static int col(QWidget *w, const char *caption)
+    {
+        return grid(w)->columnIndex(QLatin1String(caption));
+    }
     static QList<qint64> listed(QWidget *w)
     {
         QList<qint64> out;
@@ -86,8 +103,7 @@ protected:
         grid(w)->setCellValue(row, col(w, "Select"), true);
     }
     // Closes the next modal window that opens (the service screen, the quick find) after `act`.
-    template<typename Window>
-    static void whenShown(std::function<void(Window *)> act)
+    template <typename Window> static void whenShown(std::function<void(Window *)> act)
     {
         QTimer::singleShot(0, [act] {
             auto *w = qobject_cast<Window *>(QApplication::activeModalWidget());
@@ -112,7 +128,8 @@ TEST_F(ServicesManagerTest, TheListsAndTheirExclusions)
     const QVariantList second = library.value().rows().at(1);
     EXPECT_TRUE(second.at(3).toString().isEmpty()) << "no crew, no crew text";
     EXPECT_EQ(second.at(6).toString(), "Service Original Scheduled");
-    EXPECT_TRUE(library.value().rows().at(2).at(6).toString().isEmpty()) << "renewal D shows nothing";
+    EXPECT_TRUE(library.value().rows().at(2).at(6).toString().isEmpty())
+        << "renewal D shows nothing";
 
     const struct
     {
@@ -245,7 +262,8 @@ TEST_F(ServicesManagerTest, TheWorkOrdersUnitListNeedsNoSearch)
     EXPECT_EQ(option->text(), "This Equipment's Service List");
     QTest::mouseClick(option, Qt::LeftButton);
     EXPECT_EQ(listed(&w), (QList<qint64>{202, 203}));
-    EXPECT_TRUE(grid(&w)->isColumnVisible(col(&w, "Service No"))) << "a list built again shows its columns";
+    EXPECT_TRUE(grid(&w)->isColumnVisible(col(&w, "Service No")))
+        << "a list built again shows its columns";
     EXPECT_FALSE(grid(&w)->isColumnVisible(col(&w, "Service ID")));
     tick(&w, 202);
     press(&w, "cmdSelect");
@@ -299,7 +317,8 @@ TEST_F(ServicesManagerTest, DeletingNeedsTheRightAndAnUnusedService)
     grid(&w)->selectRow(0); // 101, attached to a unit
     prompts().queueAnswer(Prompter::Answer::Yes);
     press(&w, "cmdDelete");
-    EXPECT_EQ(prompts().texts().last(), "Deletion not allowed. Record is being used in Service Used.");
+    EXPECT_EQ(prompts().texts().last(),
+              "Deletion not allowed. Record is being used in Service Used.");
     grid(&w)->selectRow(1); // 102, unused
     prompts().queueAnswer(Prompter::Answer::No);
     press(&w, "cmdDelete");
@@ -314,7 +333,8 @@ TEST_F(ServicesManagerTest, AddingKeepsTheCallersTransactionOpen)
 {
     TransactionScope callersEdit;
     ASSERT_TRUE(callersEdit.started().ok());
-    exec(gcnMain, "UPDATE tblEquipment SET EquipmentName = 'Edited' WHERE EquipmentID = ?", {kUnit});
+    exec(
+        gcnMain, "UPDATE tblEquipment SET EquipmentName = 'Edited' WHERE EquipmentID = ?", {kUnit});
     frmServicesManager w({{}, true, 0, ServiceListKind::Library, false, false});
     w.show();
     whenShown<frmServices>([](frmServices *screen) {
@@ -325,7 +345,8 @@ TEST_F(ServicesManagerTest, AddingKeepsTheCallersTransactionOpen)
     press(&w, "cmdAdd");
     EXPECT_TRUE(gblnTransaction);
     callersEdit.rollback();
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = ?", {kUnit})
+    EXPECT_EQ(RecordTest::value(
+                  gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = ?", {kUnit})
                   .toString(),
               "Tipper");
 }

@@ -76,7 +76,8 @@ TEST(ServiceTimeRules, LeavingABoxOrdersTheTimesAndCountsTheHours)
     };
     for (const auto &c : cases) {
         const Left left = leave(c.before, c.left);
-        EXPECT_EQ(left.times, c.after) << c.before.start.toStdString() << " " << c.before.end.toStdString();
+        EXPECT_EQ(left.times, c.after)
+            << c.before.start.toStdString() << " " << c.before.end.toStdString();
     }
 }
 
@@ -86,25 +87,36 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        RecordTest::exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (7, 7, 'Night')");
-        RecordTest::exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (8, 8, 'Empty')");
+        RecordTest::exec(
+            gcnIndicator,
+            "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (7, 7, 'Night')");
+        RecordTest::exec(
+            gcnIndicator,
+            "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (8, 8, 'Empty')");
         for (const auto &[id, cost] : {std::pair{"E1", 20.0}, std::pair{"E2", 25.0}})
-            RecordTest::exec(gcnMain,
-                             "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
-                             "VALUES (?, 7, ?, '0', '1')",
-                             {QString::fromLatin1(id), cost});
-        RecordTest::exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, CrewID) VALUES (41, 1, 7)");
-        RecordTest::exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, CrewID) VALUES (42, 1, 8)");
+            RecordTest::exec(
+                gcnMain,
+                "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
+                "VALUES (?, 7, ?, '0', '1')",
+                {QString::fromLatin1(id), cost});
+        RecordTest::exec(
+            gcnMain,
+            "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, CrewID) VALUES (41, 1, 7)");
+        RecordTest::exec(
+            gcnMain,
+            "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, CrewID) VALUES (42, 1, 8)");
         RecordTest::exec(gcnMain,
-                         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, CrewID) VALUES (3, 41, 7)");
+                         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, CrewID) "
+                         "VALUES (3, 41, 7)");
     }
 
     static QString row(const char *table, const char *key, qint64 id)
     {
-        const auto r = Sql::select(gcnMain.db(),
-                                   QStringLiteral("SELECT StartTime, EndTime, WorkHrs, CostEstimate FROM %1 WHERE %2 = ?")
-                                       .arg(QLatin1String(table), QLatin1String(key)),
-                                   {id});
+        const auto r = Sql::select(
+            gcnMain.db(),
+            QStringLiteral("SELECT StartTime, EndTime, WorkHrs, CostEstimate FROM %1 WHERE %2 = ?")
+                .arg(QLatin1String(table), QLatin1String(key)),
+            {id});
         EXPECT_TRUE(r.ok());
         if (!r || r.value().isEmpty())
             return {};
@@ -118,12 +130,16 @@ protected:
 TEST_F(ServiceTimeSave, SaveWritesTheTimesAndTheCostOfEitherTable)
 {
     ASSERT_TRUE(SaveServiceTime(Table::WorkOrderLine, 41, {"08:00A", "09:30A", {1, 30}}).ok());
-    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41), QStringLiteral("08:00|09:30|01:30|33.75"));
-    EXPECT_EQ(row("tblWOServiceUsedHistory", "ServiceUsedID", 41), QStringLiteral("|||")) << "the history entry stays";
+    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
+              QStringLiteral("08:00|09:30|01:30|33.75"));
+    EXPECT_EQ(row("tblWOServiceUsedHistory", "ServiceUsedID", 41), QStringLiteral("|||"))
+        << "the history entry stays";
 
     ASSERT_TRUE(SaveServiceTime(Table::History, 41, {"01:00P", "02:30P", {1, 30}}).ok());
-    EXPECT_EQ(row("tblWOServiceUsedHistory", "ServiceUsedID", 41), QStringLiteral("13:00|14:30|01:30|33.75"));
-    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41), QStringLiteral("08:00|09:30|01:30|33.75"));
+    EXPECT_EQ(row("tblWOServiceUsedHistory", "ServiceUsedID", 41),
+              QStringLiteral("13:00|14:30|01:30|33.75"));
+    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
+              QStringLiteral("08:00|09:30|01:30|33.75"));
 
     ASSERT_TRUE(SaveServiceTime(Table::WorkOrderLine, 42, {"08:00A", "10:00A", {2, 0}}).ok());
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 42), QStringLiteral("08:00|10:00|02:00|0"))
@@ -160,13 +176,16 @@ TEST_F(ServiceTimeSave, TheDialogShowsTheRowAndSavesWhatItShows)
     end->setCursorPosition(0);
     QTest::keyClicks(end, "1430P");
     QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(end->timeText(), QStringLiteral("01:43P")) << "an hour past 12 is read one place to the left";
+    EXPECT_EQ(end->timeText(), QStringLiteral("01:43P"))
+        << "an hour past 12 is read one place to the left";
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41), QStringLiteral("08:00|13:43|05:43|128.625"));
+    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
+              QStringLiteral("08:00|13:43|05:43|128.625"));
 
     frmServiceTime leftAlone;
     ASSERT_TRUE(leftAlone.load(41, "09:00", "10:00", "01:00", Table::WorkOrderLine));
     leftAlone.show();
     QTest::mouseClick(leftAlone.findChild<QPushButton *>("cmdExit"), Qt::LeftButton);
-    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41), QStringLiteral("08:00|13:43|05:43|128.625"));
+    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
+              QStringLiteral("08:00|13:43|05:43|128.625"));
 }

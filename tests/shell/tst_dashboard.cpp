@@ -24,7 +24,9 @@ protected:
         Clock::set([] { return QDateTime(QDate(2026, 6, 30), QTime(12, 0)); });
         gUserRights.setAll(true);
         SetWorkOrderEntries({[this](const QString &unit) { calls << "print " + unit; },
-                             [this](qint32 number) { calls << QStringLiteral("complete %1").arg(number); }});
+                             [this](qint32 number) {
+                                 calls << QStringLiteral("complete %1").arg(number);
+                             }});
         for (const Report &r : reportTable())
             SetDashboardEntry(r.entry, [this, &r] { calls << r.caption; });
         for (const char *task : {"ShowEquipmentReading", "CrewReAssign"})
@@ -59,8 +61,11 @@ protected:
 
 TEST_F(Dashboard, WorkTreeLinksOpenTheWorkOrderScreen)
 {
-    exec(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (1, 'X - 1', 'Drill')");
-    exec(gcnMain, "INSERT INTO tblServiceUsed (EquipmentID, NextScheduledDate) VALUES (1, '2026-06-20')");
+    exec(gcnMain,
+         "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (1, 'X - 1', "
+         "'Drill')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (EquipmentID, NextScheduledDate) VALUES (1, '2026-06-20')");
     exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (5, 1)");
     frmOverDueWork dashboard;
     dashboard.resize(900, 500);
@@ -89,8 +94,9 @@ TEST_F(Dashboard, NavigatorAndTaskBarFollowTheRights)
     dashboard.show();
     auto *navigator = dashboard.findChild<LinkTree *>("grdReport");
     ASSERT_EQ(navigator->topLevelItemCount(), 3);
-    EXPECT_EQ(navigator->group(0)->childCount() + navigator->group(1)->childCount()
-                  + navigator->group(2)->childCount(), kReportCount);
+    EXPECT_EQ(navigator->group(0)->childCount() + navigator->group(1)->childCount() +
+                  navigator->group(2)->childCount(),
+              kReportCount);
     click(navigator, navigator->group(0));
     click(navigator, navigator->group(0)->child(0)); // Equipment List
     click(navigator, navigator->group(0)->child(2)); // Equipment Count Sheet, no right
@@ -101,10 +107,15 @@ TEST_F(Dashboard, NavigatorAndTaskBarFollowTheRights)
         int index;
         bool enabled;
         const char *call;
-    } buttons[] = {{0, true, "print "}, {1, true, "complete 0"}, {2, true, nullptr},
-                   {3, false, nullptr}, {4, false, nullptr}, {5, true, "CrewReAssign"}};
+    } buttons[] = {{0, true, "print "},
+                   {1, true, "complete 0"},
+                   {2, true, nullptr},
+                   {3, false, nullptr},
+                   {4, false, nullptr},
+                   {5, true, "CrewReAssign"}};
     for (const Button &b : buttons) {
-        auto *button = dashboard.findChild<QToolButton *>(QStringLiteral("cmdToolbar_%1").arg(b.index));
+        auto *button =
+            dashboard.findChild<QToolButton *>(QStringLiteral("cmdToolbar_%1").arg(b.index));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->isEnabled(), b.enabled) << b.index;
         calls.clear();
@@ -112,7 +123,8 @@ TEST_F(Dashboard, NavigatorAndTaskBarFollowTheRights)
             QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(calls, b.call ? QStringList{b.call} : QStringList{}) << b.index;
     }
-    EXPECT_EQ(prompts().texts(), QStringList(2, kNoReportRightsMessage)) << "link and reading button";
+    EXPECT_EQ(prompts().texts(), QStringList(2, kNoReportRightsMessage))
+        << "link and reading button";
 
     QTest::mouseClick(dashboard.findChild<QLabel *>("imgClose"), Qt::LeftButton);
     EXPECT_FALSE(dashboard.reportsShown());

@@ -18,8 +18,8 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 
 using MainScreenTest = DatabaseTest;
 
@@ -71,7 +71,8 @@ TEST_F(MainScreenTest, MenuStateFollowsTheLoggedInUser)
         bool passwords;
         bool management;
     };
-    const Case cases[] = {{"", false, false}, {"clerk", true, false}, {"ADMIN", true, false}, {"admin", true, true}};
+    const Case cases[] = {
+        {"", false, false}, {"clerk", true, false}, {"ADMIN", true, false}, {"admin", true, true}};
     for (const Case &c : cases) {
         gstrUserName = QLatin1String(c.user);
         frmMainScreen window;

@@ -28,8 +28,10 @@ class VersionServer
 public:
     VersionServer()
     {
-        m_port = startLoopbackServer(m_process, QStringLiteral(HARVENLODE_TEST_PYTHON),
-                                     {QStringLiteral(HARVENLODE_SHELL_TEST_DIR "/versionserver.py"), m_folder.path()});
+        m_port = startLoopbackServer(
+            m_process,
+            QStringLiteral(HARVENLODE_TEST_PYTHON),
+            {QStringLiteral(HARVENLODE_SHELL_TEST_DIR "/versionserver.py"), m_folder.path()});
     }
     ~VersionServer()
     {
@@ -37,7 +39,10 @@ public:
         m_process.waitForFinished(5000);
     }
     int port() const { return m_port; }
-    QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(kDocumentPath)); }
+    QUrl address() const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(kDocumentPath));
+    }
     // The document the server answers with; null: none (the server answers 404).
     void serve(const QByteArray &document)
     {
@@ -63,10 +68,11 @@ private:
     int m_port = 0;
 };
 
-QByteArray announcement(const QByteArray &version, const QByteArray &download = "https://www.harvenlode.com/download")
+QByteArray announcement(const QByteArray &version,
+                        const QByteArray &download = "https://www.harvenlode.com/download")
 {
-    return "<HARVENLODE><Version>" + version + "</Version><Url>" + download
-           + "</Url><Text> " + version + "</Text></HARVENLODE>";
+    return "<HARVENLODE><Version>" + version + "</Version><Url>" + download + "</Url><Text> " +
+           version + "</Text></HARVENLODE>";
 }
 
 int closedPort()
@@ -116,22 +122,31 @@ TEST_F(OnlineVersionTest, TheCheckTellsWhatTheServersDocumentAnnounces)
         QStringList opened;
     };
     const Case cases[] = {
-        {"newer release", "<?xml version=\"1.0\"?><Updates>" + announcement("1.6.1.0") + "</Updates>",
-         {"Harvenlode 1.6.1.0 is available."}, {"https://www.harvenlode.com/download"}},
+        {"newer release",
+         "<?xml version=\"1.0\"?><Updates>" + announcement("1.6.1.0") + "</Updates>",
+         {"Harvenlode 1.6.1.0 is available."},
+         {"https://www.harvenlode.com/download"}},
         {"same release", announcement("1.6.0.9"), {noUpdates}, {}},
         {"older release", announcement("1.5.9"), {noUpdates}, {}},
-        {"numbers, not texts, are compared", announcement("1.6.0.10"),
-         {"Harvenlode 1.6.0.10 is available."}, {"https://www.harvenlode.com/download"}},
-        {"the last announcement counts", "<R>" + announcement("1.7") + announcement("1.6.0.9") + "</R>",
-         {noUpdates}, {}},
+        {"numbers, not texts, are compared",
+         announcement("1.6.0.10"),
+         {"Harvenlode 1.6.0.10 is available."},
+         {"https://www.harvenlode.com/download"}},
+        {"the last announcement counts",
+         "<R>" + announcement("1.7") + announcement("1.6.0.9") + "</R>",
+         {noUpdates},
+         {}},
         {"children by position, white space is no child",
-         "<HARVENLODE>\n  <a>2.0</a>\n  <b>http://dl.example.org/h.zip</b>\n  <c> Pro 2.0</c>\n</HARVENLODE>\n",
-         {"Harvenlode Pro 2.0 is available."}, {"http://dl.example.org/h.zip"}},
+         "<HARVENLODE>\n  <a>2.0</a>\n  <b>http://dl.example.org/h.zip</b>\n  <c> Pro "
+         "2.0</c>\n</HARVENLODE>\n",
+         {"Harvenlode Pro 2.0 is available."},
+         {"http://dl.example.org/h.zip"}},
         {"no announcement", "<Updates><Other>9.9</Other></Updates>", {noUpdates}, {}},
         {"a download address that is no web address",
          announcement("2.0", "file:///etc/passwd"),
          {"Harvenlode 2.0 is available.",
-          "The announced download address \"file:///etc/passwd\" is not a web address; it was not opened."},
+          "The announced download address \"file:///etc/passwd\" is not a web address; it was not "
+          "opened."},
          {}},
     };
     for (const Case &c : cases) {
@@ -156,13 +171,17 @@ TEST_F(OnlineVersionTest, AFailedCheckIsReportedAndNothingIsOpened)
     };
     const Case cases[] = {
         {"not found", [this] { m_server.serve(QByteArray()); }, "The update server answered 404"},
-        {"an HTML page", [this] { m_server.serve("<html><body>Oops<br></body></html>"); },
+        {"an HTML page",
+         [this] { m_server.serve("<html><body>Oops<br></body></html>"); },
          "The version document is not an XML document"},
-        {"fewer than three children", [this] { m_server.serve("<HARVENLODE><v>2.0</v> <u>x</u></HARVENLODE>"); },
+        {"fewer than three children",
+         [this] { m_server.serve("<HARVENLODE><v>2.0</v> <u>x</u></HARVENLODE>"); },
          "The version document's announcement has 2 of its three parts"},
         {"server down",
-         [] { SetRegistryValue(QLatin1String(kVersionDocumentSetting),
-                               QStringLiteral("http://127.0.0.1:%1/x.xml").arg(closedPort())); },
+         [] {
+             SetRegistryValue(QLatin1String(kVersionDocumentSetting),
+                              QStringLiteral("http://127.0.0.1:%1/x.xml").arg(closedPort()));
+         },
          "could not be reached"},
     };
     int reports = 0;
@@ -176,7 +195,8 @@ TEST_F(OnlineVersionTest, AFailedCheckIsReportedAndNothingIsOpened)
         ASSERT_EQ(errors().size(), ++reports);
         EXPECT_EQ(errors().last().module, "MainForm");
         EXPECT_EQ(errors().last().procedure, "mnuCheckForUpdates_Click");
-        EXPECT_TRUE(errors().last().description.contains(c.description)) << errors().last().description.toStdString();
+        EXPECT_TRUE(errors().last().description.contains(c.description))
+            << errors().last().description.toStdString();
     }
 }
 
@@ -190,7 +210,8 @@ TEST_F(OnlineVersionTest, ASlowServerIsGivenUpAfterTheTimeLimit)
     EXPECT_LT(waited.elapsed(), 10000);
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error().description,
-              QStringLiteral("The update server at %1 did not answer within 0.7 seconds.").arg(m_server.address().toDisplayString()));
+              QStringLiteral("The update server at %1 did not answer within 0.7 seconds.")
+                  .arg(m_server.address().toDisplayString()));
 }
 
 TEST_F(OnlineVersionTest, TheDocumentsAddressIsASettingThatDefaultsToHttps)

@@ -30,7 +30,8 @@ TEST(MessageBoxPrompter, TheTextQuestionGivesTheTypedTextOrNothing)
             dialog->setTextValue(c.typed);
             c.accept ? dialog->accept() : dialog->reject();
         });
-        EXPECT_EQ(prompter.askText(QStringLiteral("Reason?"), QStringLiteral("the note")), c.expected)
+        EXPECT_EQ(prompter.askText(QStringLiteral("Reason?"), QStringLiteral("the note")),
+                  c.expected)
             << c.typed.toStdString();
         EXPECT_TRUE(found);
         EXPECT_EQ(offered, QStringLiteral("the note"));

@@ -40,7 +40,10 @@ protected:
         DatabaseTest::SetUp();
         gstrUserName.clear();
         frmSetup::setLookupOpener([this](const frmSetup::LookupButton &b) {
-            m_opened << QStringLiteral("%1 %2 %3").arg(QLatin1String(b.button)).arg(b.listId).arg(b.engineMakes);
+            m_opened << QStringLiteral("%1 %2 %3")
+                            .arg(QLatin1String(b.button))
+                            .arg(b.listId)
+                            .arg(b.engineMakes);
         });
     }
     void TearDown() override
@@ -50,8 +53,7 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    template<typename T = QLineEdit>
-    static T *control(const frmSetup &dialog, const char *name)
+    template <typename T = QLineEdit> static T *control(const frmSetup &dialog, const char *name)
     {
         auto *c = dialog.findChild<T *>(QLatin1String(name));
         EXPECT_TRUE(c) << name;
@@ -95,28 +97,46 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
         QStringList messages;
     };
     const auto click = [](const char *button) {
-        return [button](frmSetup &d) { control<QAbstractButton>(d, button)->click(); };
+        return [button](frmSetup &d) {
+            control<QAbstractButton>(d, button)->click();
+        };
     };
     const Case cases[] = {
-        {"company name", [](frmSetup &d) { typeInto(d, "txtCompanyName", "Acme Haulage"); },
-         {{"GEN_COMPANY_NAME", "Acme Haulage"}}, {}},
-        {"phone", [](frmSetup &d) { typeInto(d, "txtCompanyPhone", "5551234567"); },
-         {{"GEN_COMPANY_PHONE", "(555) 123-4567        "}}, {}},
-        {"an emptied number box", [](frmSetup &d) { typeInto(d, "txtServiceLateRed", ""); },
-         {{"SERVICE_LATE_RED", ""}}, {}},
+        {"company name",
+         [](frmSetup &d) { typeInto(d, "txtCompanyName", "Acme Haulage"); },
+         {{"GEN_COMPANY_NAME", "Acme Haulage"}},
+         {}},
+        {"phone",
+         [](frmSetup &d) { typeInto(d, "txtCompanyPhone", "5551234567"); },
+         {{"GEN_COMPANY_PHONE", "(555) 123-4567        "}},
+         {}},
+        {"an emptied number box",
+         [](frmSetup &d) { typeInto(d, "txtServiceLateRed", ""); },
+         {{"SERVICE_LATE_RED", ""}},
+         {}},
         {"a number box takes two digits and nothing else",
          [](frmSetup &d) { typeInto(d, "txtCountReadingDelay", "1x234"); },
-         {{"COUNT_READING_DELAY", "12"}}, {}},
+         {{"COUNT_READING_DELAY", "12"}},
+         {}},
         {"a caption box left empty",
          [](frmSetup &d) {
              typeInto(d, "txtField3", "");
              control(d, "txtField4")->setFocus();
              emit control(d, "txtField3")->editingFinished();
          },
-         {{"UserDefinedField3", "User Field3"}}, {}},
-        {"security ticked and unticked", [=](frmSetup &d) { click("chkSecurity")(d); click("chkSecurity")(d); },
-         {{"SECURITYONOFF", "0"}}, {frmSetup::kRestartMessage}},
-        {"security ticked", click("chkSecurity"), {{"SECURITYONOFF", "1"}}, {frmSetup::kRestartMessage}},
+         {{"UserDefinedField3", "User Field3"}},
+         {}},
+        {"security ticked and unticked",
+         [=](frmSetup &d) {
+             click("chkSecurity")(d);
+             click("chkSecurity")(d);
+         },
+         {{"SECURITYONOFF", "0"}},
+         {frmSetup::kRestartMessage}},
+        {"security ticked",
+         click("chkSecurity"),
+         {{"SECURITYONOFF", "1"}},
+         {frmSetup::kRestartMessage}},
         {"set to default", click("cmdDefaultFormSize"), {}, {}},
     };
     for (const Case &c : cases) {
@@ -161,9 +181,14 @@ TEST_F(OptionsDialogTest, SaveWritesTheMarkedSettingsInTheirOrder)
     form.edit("SERVICE_LATE_YELLOW", "3");
     form.edit("UserDefinedField1", "Axles");
     const SystemSettingsForm::Saved saved = form.save();
-    EXPECT_EQ(saved.keys, QStringList({"UserDefinedField1", "UserDefinedField10", "GEN_COMPANY_WEBSITE",
-                                       "COUNT_READING_DELAY", "SERVICE_LATE_YELLOW", "SERVICE_LATE_RED",
-                                       "SECURITYONOFF"}));
+    EXPECT_EQ(saved.keys,
+              QStringList({"UserDefinedField1",
+                           "UserDefinedField10",
+                           "GEN_COMPANY_WEBSITE",
+                           "COUNT_READING_DELAY",
+                           "SERVICE_LATE_YELLOW",
+                           "SERVICE_LATE_RED",
+                           "SECURITYONOFF"}));
     EXPECT_TRUE(saved.security);
     EXPECT_FALSE(form.isChanged());
     EXPECT_TRUE(form.save().keys.isEmpty()) << "a second save writes nothing";
@@ -180,9 +205,12 @@ TEST_F(OptionsDialogTest, CancelRestoresEveryTabAndWritesNothing)
     frmSetup dialog;
     dialog.show();
     const auto shown = [&] {
-        return QStringList({control(dialog, "txtCompanyName")->text(), control(dialog, "txtCompanyPhone")->displayText(),
-                            control(dialog, "txtField2")->text(), control(dialog, "txtServiceLateYellow")->text(),
-                            control<QCheckBox>(dialog, "chkSecurity")->isChecked() ? "ticked" : "clear"});
+        return QStringList(
+            {control(dialog, "txtCompanyName")->text(),
+             control(dialog, "txtCompanyPhone")->displayText(),
+             control(dialog, "txtField2")->text(),
+             control(dialog, "txtServiceLateYellow")->text(),
+             control<QCheckBox>(dialog, "chkSecurity")->isChecked() ? "ticked" : "clear"});
     };
     const QStringList stored = {"Acme", "(555) 123-4567        ", "Axles", "5", "ticked"};
     EXPECT_EQ(shown(), stored);
@@ -235,14 +263,28 @@ TEST_F(OptionsDialogTest, TheLookupButtonsOpenTheirListsAndScreens)
     dialog.showTab(2);
     for (const frmSetup::LookupButton &b : frmSetup::lookupButtons())
         control<QPushButton>(dialog, b.button)->click();
-    EXPECT_EQ(m_opened, QStringList({"cmdCountry 1 0", "cmdEmployeePosition 3 0", "cmdEquipmentType 4 0",
-                                     "cmdFuelType 5 0", "cmdLeaseCompany 6 0", "cmdEquipmentMake 7 0",
-                                     "cmdManufactureType 8 0", "cmdEquipmentModel 9 0", "cmdEngineModel 9 1",
-                                     "cmdPartCategory 10 0", "cmdState 11 0", "cmdTireType 12 0",
-                                     "cmdVehicleBodyType 13 0", "cmdVehicleChassisType 14 0",
-                                     "cmdVehicleEngineType 15 0", "cmdVehicleTransType 16 0",
-                                     "cmdEngineMake 17 0", "cmdCostCenter 0 0", "cmdCrew 0 0",
-                                     "cmdLocation 0 0", "cmdSite 0 0"}));
+    EXPECT_EQ(m_opened,
+              QStringList({"cmdCountry 1 0",
+                           "cmdEmployeePosition 3 0",
+                           "cmdEquipmentType 4 0",
+                           "cmdFuelType 5 0",
+                           "cmdLeaseCompany 6 0",
+                           "cmdEquipmentMake 7 0",
+                           "cmdManufactureType 8 0",
+                           "cmdEquipmentModel 9 0",
+                           "cmdEngineModel 9 1",
+                           "cmdPartCategory 10 0",
+                           "cmdState 11 0",
+                           "cmdTireType 12 0",
+                           "cmdVehicleBodyType 13 0",
+                           "cmdVehicleChassisType 14 0",
+                           "cmdVehicleEngineType 15 0",
+                           "cmdVehicleTransType 16 0",
+                           "cmdEngineMake 17 0",
+                           "cmdCostCenter 0 0",
+                           "cmdCrew 0 0",
+                           "cmdLocation 0 0",
+                           "cmdSite 0 0"}));
     EXPECT_EQ(control<QLabel>(dialog, "lblEngineModel")->text(), "Engine Model");
     EXPECT_EQ(buttons(dialog), kUnchanged) << "opening a list changes nothing here";
 }
@@ -256,12 +298,15 @@ TEST_F(OptionsDialogTest, TheDialogKeepsItsSizeUnderGlobalKeysAndOpensAtTheDefau
         control<QPushButton>(dialog, "cmdApply")->click();
         dialog.resize(dialog.width() + 40, dialog.height() + 30);
         control<QPushButton>(dialog, "cmdExit")->click();
-        EXPECT_EQ(GetOption("frmSetupWIDTH", false).toInt(), Twips::fromPixelsX(dialog.width(), &dialog));
-        EXPECT_EQ(GetOption("frmSetupHEIGHT", false).toInt(), Twips::fromPixelsY(dialog.height(), &dialog));
+        EXPECT_EQ(GetOption("frmSetupWIDTH", false).toInt(),
+                  Twips::fromPixelsX(dialog.width(), &dialog));
+        EXPECT_EQ(GetOption("frmSetupHEIGHT", false).toInt(),
+                  Twips::fromPixelsY(dialog.height(), &dialog));
     }
     EXPECT_EQ(GetOption("frmSetupWIDTH", true), "7965");
     frmSetup again;
-    EXPECT_EQ(again.width(), std::max(Twips::toPixelsX(7965, &again), again.minimumSizeHint().width()));
+    EXPECT_EQ(again.width(),
+              std::max(Twips::toPixelsX(7965, &again), again.minimumSizeHint().width()));
 
     const QString shots = qEnvironmentVariable("HARVENLODE_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {

@@ -68,8 +68,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
         file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner
-                            | (executable ? QFile::ExeOwner : QFile::Permissions()));
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                            (executable ? QFile::ExeOwner : QFile::Permissions()));
     }
     void installCompanion()
     {
@@ -77,7 +77,8 @@ protected:
         writeProgram(companionSyncProgram(m_companion),
                      QStringLiteral("touch '%1/synced'").arg(m_companion));
         writeProgram(companionImportTool(m_companion),
-                     QStringLiteral("mkdir -p '%1/XML_IN' && echo ready > '%2'").arg(m_companion, m_doneFile));
+                     QStringLiteral("mkdir -p '%1/XML_IN' && echo ready > '%2'")
+                         .arg(m_companion, m_doneFile));
     }
 
     // Entries that record, in order, what they were asked for; each notes the messages shown
@@ -86,16 +87,27 @@ protected:
     {
         WindowCommandEntries e;
         const auto note = [this](const QString &step) {
-            m_steps << QStringLiteral("%1 after %2 messages").arg(step).arg(prompts().messages().size());
+            m_steps << QStringLiteral("%1 after %2 messages")
+                           .arg(step)
+                           .arg(prompts().messages().size());
         };
-        e.handheld.showExportXmlDetails = [note] { note(QStringLiteral("export screen")); };
+        e.handheld.showExportXmlDetails = [note] {
+            note(QStringLiteral("export screen"));
+        };
         e.handheld.importData = [this, note] {
-            note(QFile::exists(m_doneFile) ? QStringLiteral("import with done.txt") : QStringLiteral("import"));
+            note(QFile::exists(m_doneFile) ? QStringLiteral("import with done.txt")
+                                           : QStringLiteral("import"));
             return m_importSucceeds;
         };
-        e.customReports.showUserDefinedReportDetatils = [this] { return m_listChoice; };
-        e.customReports.showReportList = [this] { return m_listChoice; };
-        e.customReports.createNewReport = [note] { note(QStringLiteral("new report")); };
+        e.customReports.showUserDefinedReportDetatils = [this] {
+            return m_listChoice;
+        };
+        e.customReports.showReportList = [this] {
+            return m_listChoice;
+        };
+        e.customReports.createNewReport = [note] {
+            note(QStringLiteral("new report"));
+        };
         e.customReports.showReport = [note](const QString &folder, const QString &file) {
             note(QStringLiteral("designer %1|%2").arg(folder, file));
         };
@@ -135,13 +147,28 @@ QStringList handled(const MainCommandTable &table, const QStringList &names)
 
 TEST_F(WindowCommandsTest, ACommandWithoutItsEntriesKeepsNoHandler)
 {
-    const QStringList commands = {"mnuExportXml", "mnuImporttXml", "mnuNewReport", "mnuViewUserReport",
-                                  "mnuModifyReport", "mnuErrorReport", "mnuEquipmentList",
-                                  "mnuEquipmentInspectionReport", "munInspectiondate", "mnuPrintCount",
-                                  "mnuHarvenlodeHelp", "lblQuickMenu_7", "mnuHarvenlodeOnline",
-                                  "mnuContactUs", "mnuQickStart", "mnuCheckForUpdates"};
-    const QStringList always = {"mnuHarvenlodeHelp", "lblQuickMenu_7", "mnuHarvenlodeOnline",
-                                "mnuContactUs", "mnuQickStart", "mnuCheckForUpdates"};
+    const QStringList commands = {"mnuExportXml",
+                                  "mnuImporttXml",
+                                  "mnuNewReport",
+                                  "mnuViewUserReport",
+                                  "mnuModifyReport",
+                                  "mnuErrorReport",
+                                  "mnuEquipmentList",
+                                  "mnuEquipmentInspectionReport",
+                                  "munInspectiondate",
+                                  "mnuPrintCount",
+                                  "mnuHarvenlodeHelp",
+                                  "lblQuickMenu_7",
+                                  "mnuHarvenlodeOnline",
+                                  "mnuContactUs",
+                                  "mnuQickStart",
+                                  "mnuCheckForUpdates"};
+    const QStringList always = {"mnuHarvenlodeHelp",
+                                "lblQuickMenu_7",
+                                "mnuHarvenlodeOnline",
+                                "mnuContactUs",
+                                "mnuQickStart",
+                                "mnuCheckForUpdates"};
     {
         MainCommandTable table;
         InstallWindowCommands(table, WindowCommandEntries{});
@@ -156,14 +183,22 @@ TEST_F(WindowCommandsTest, ACommandWithoutItsEntriesKeepsNoHandler)
     MainCommandTable table;
     InstallWindowCommands(table, recordingEntries());
     EXPECT_EQ(handled(table, commands),
-              QStringList({"mnuExportXml", "mnuImporttXml", "mnuNewReport", "mnuViewUserReport",
-                           "mnuModifyReport", "mnuErrorReport", "mnuEquipmentList",
-                           "mnuEquipmentInspectionReport"})
-                  + always);
+              QStringList({"mnuExportXml",
+                           "mnuImporttXml",
+                           "mnuNewReport",
+                           "mnuViewUserReport",
+                           "mnuModifyReport",
+                           "mnuErrorReport",
+                           "mnuEquipmentList",
+                           "mnuEquipmentInspectionReport"}) +
+                  always);
     for (const char *name : {"mnuEquipmentList", "mnuEquipmentInspectionReport", "mnuErrorReport"})
         table.find(name)->handler();
     EXPECT_EQ(m_steps, QStringList({"equipment list", "inspection filter", "error list"}));
-    for (const char *entry : {"ShowEquipmentList", "ShowInspectionDateReading", "ShowEquipmentCountReport", "ShowErrorList"})
+    for (const char *entry : {"ShowEquipmentList",
+                              "ShowInspectionDateReading",
+                              "ShowEquipmentCountReport",
+                              "ShowErrorList"})
         SetDashboardEntry(entry, {});
 }
 
@@ -181,20 +216,55 @@ TEST_F(WindowCommandsTest, ExportAndImportWithAndWithoutTheCompanion)
         QStringList messages;
     };
     const Case cases[] = {
-        {"export, no companion", "mnuExportXml", [] {}, true,
-         {"export screen after 0 messages"}, {notInstalled}},
-        {"export, companion", "mnuExportXml", [this] { installCompanion(); }, true,
-         {"export screen after 0 messages", "synced"}, {}},
+        {"export, no companion",
+         "mnuExportXml",
+         [] {},
+         true,
+         {"export screen after 0 messages"},
+         {notInstalled}},
+        {"export, companion",
+         "mnuExportXml",
+         [this] { installCompanion(); },
+         true,
+         {"export screen after 0 messages", "synced"},
+         {}},
         {"import, no companion", "mnuImporttXml", [] {}, true, {}, {notInstalled}},
-        {"import, blank path", "mnuImporttXml", [] { setMakerValue("Path", "   "); }, true, {}, {notInstalled}},
-        {"import, companion", "mnuImporttXml", [this] { installCompanion(); }, true,
-         {"import with done.txt after 0 messages"}, {kImportDoneMessage}},
-        {"import, import fails", "mnuImporttXml", [this] { installCompanion(); }, false,
-         {"import with done.txt after 0 messages"}, {}},
-        {"import, tool missing", "mnuImporttXml", [&] { installCompanion(); QFile::remove(tool); }, true,
-         {}, {QStringLiteral("The program \"%1\" does not exist.").arg(tool)}},
-        {"import, tool fails", "mnuImporttXml", [&] { installCompanion(); writeProgram(tool, "exit 3"); }, true,
-         {}, {QStringLiteral("The program \"%1\" ended with exit code 3.").arg(tool)}},
+        {"import, blank path",
+         "mnuImporttXml",
+         [] { setMakerValue("Path", "   "); },
+         true,
+         {},
+         {notInstalled}},
+        {"import, companion",
+         "mnuImporttXml",
+         [this] { installCompanion(); },
+         true,
+         {"import with done.txt after 0 messages"},
+         {kImportDoneMessage}},
+        {"import, import fails",
+         "mnuImporttXml",
+         [this] { installCompanion(); },
+         false,
+         {"import with done.txt after 0 messages"},
+         {}},
+        {"import, tool missing",
+         "mnuImporttXml",
+         [&] {
+             installCompanion();
+             QFile::remove(tool);
+         },
+         true,
+         {},
+         {QStringLiteral("The program \"%1\" does not exist.").arg(tool)}},
+        {"import, tool fails",
+         "mnuImporttXml",
+         [&] {
+             installCompanion();
+             writeProgram(tool, "exit 3");
+         },
+         true,
+         {},
+         {QStringLiteral("The program \"%1\" ended with exit code 3.").arg(tool)}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +293,8 @@ TEST_F(WindowCommandsTest, ACompanionThatCannotStartIsToldAndNothingIsImported)
     run("mnuImporttXml");
     EXPECT_TRUE(m_steps.isEmpty());
     ASSERT_EQ(prompts().texts().size(), 1);
-    EXPECT_TRUE(prompts().texts()[0].startsWith(QStringLiteral("The program \"%1\" could not be started").arg(tool)))
+    EXPECT_TRUE(prompts().texts()[0].startsWith(
+        QStringLiteral("The program \"%1\" could not be started").arg(tool)))
         << prompts().texts()[0].toStdString();
 }
 
@@ -243,7 +314,8 @@ TEST_F(WindowCommandsTest, ViewAndModifyCustomReportsByTheListsAnswer)
         {"mnuViewUserReport", path, {"preview " + path + " after 0 messages"}},
         {"mnuModifyReport", "", {}},
         {"mnuModifyReport", "A", {"new report after 0 messages"}},
-        {"mnuModifyReport", path,
+        {"mnuModifyReport",
+         path,
          {"designer " + root() + "/User Defined Reports/|Fleet by site.rpt after 0 messages"}},
     };
     for (const Case &c : cases) {
@@ -268,9 +340,21 @@ TEST_F(WindowCommandsTest, HelpOpensItsFirstPageOrSaysWhyNot)
         QString message;
     };
     const Case cases[] = {
-        {"no folder set", "", false, false, "No help folder is set up (the setting SYSFOLDER is empty)."},
-        {"folder missing", folder, false, false, "The help folder \"" + folder + "\" does not exist."},
-        {"page missing", folder, true, false, "The help page \"" + folder + "/0.html\" does not exist."},
+        {"no folder set",
+         "",
+         false,
+         false,
+         "No help folder is set up (the setting SYSFOLDER is empty)."},
+        {"folder missing",
+         folder,
+         false,
+         false,
+         "The help folder \"" + folder + "\" does not exist."},
+        {"page missing",
+         folder,
+         true,
+         false,
+         "The help page \"" + folder + "/0.html\" does not exist."},
         {"page present", folder, true, true, ""},
     };
     for (const Case &c : cases) {
@@ -286,7 +370,8 @@ TEST_F(WindowCommandsTest, HelpOpensItsFirstPageOrSaysWhyNot)
         setHelpFolder(c.folder);
         run("mnuHarvenlodeHelp");
         run("lblQuickMenu_7");
-        EXPECT_EQ(prompts().texts(), c.message.isEmpty() ? QStringList() : QStringList({c.message, c.message}));
+        EXPECT_EQ(prompts().texts(),
+                  c.message.isEmpty() ? QStringList() : QStringList({c.message, c.message}));
         EXPECT_EQ(helpWindow() && helpWindow()->isVisible(), c.message.isEmpty());
     }
     EXPECT_TRUE(helpWindow()->toPlainText().contains("Contents"));
@@ -304,9 +389,13 @@ TEST_F(WindowCommandsTest, MakerPagesAndTheManualGoThroughTheDesktop)
     run("mnuContactUs");
     const QString manual = DataRoot::root() + "/QuickStart.pdf";
     run("mnuQickStart");
-    EXPECT_EQ(prompts().texts(), QStringList({"The quick start manual \"" + manual + "\" is missing."}));
-    EXPECT_EQ(m_steps, QStringList({"open https://www.harvenlode.com/", "open https://www.harvenlode.com/contact",
-                                    "open https://fleet.example.org/", "open https://fleet.example.org/contact"}));
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"The quick start manual \"" + manual + "\" is missing."}));
+    EXPECT_EQ(m_steps,
+              QStringList({"open https://www.harvenlode.com/",
+                           "open https://www.harvenlode.com/contact",
+                           "open https://fleet.example.org/",
+                           "open https://fleet.example.org/contact"}));
 
     // The set-up places the manual, the licence and the help pages, and names the help folder.
     ASSERT_EQ(InstallDocuments(), "");

@@ -96,7 +96,8 @@ private:
         if (kind == Kind::SecondProgram && !DataRootLock::acquireShared())
             return;
         sqlite3 *db = nullptr;
-        sqlite3_open_v2(DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(
+            DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(db, 5000);
         sqlite3_exec(db, "SELECT count(*) FROM tblSupplier", nullptr, nullptr, nullptr);
         if (::write(out, "r", 1) != 1)
@@ -105,7 +106,8 @@ private:
         const char *insert = "INSERT INTO tblSupplier (SupplierID, Name) "
                              "SELECT max(SupplierID) + 1, 'other' FROM tblSupplier";
         while (::read(in, &command, 1) == 1) {
-            const char *answer = sqlite3_exec(db, insert, nullptr, nullptr, nullptr) == SQLITE_OK ? "d" : "f";
+            const char *answer =
+                sqlite3_exec(db, insert, nullptr, nullptr, nullptr) == SQLITE_OK ? "d" : "f";
             if (::write(out, answer, 1) != 1)
                 break;
         }
@@ -131,29 +133,40 @@ void exec(const QString &sql)
 
 QStringList leftovers()
 {
-    QStringList found = QDir(DataRoot::path(DataRoot::kDataFolder))
-                            .entryList({"*.old", "*.restore", "*.part", "*.compact", "*.new", "*.replace",
-                                        "setup.tmp"},
-                                       QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList found =
+        QDir(DataRoot::path(DataRoot::kDataFolder))
+            .entryList(
+                {"*.old", "*.restore", "*.part", "*.compact", "*.new", "*.replace", "setup.tmp"},
+                QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     found += QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"*.part"}, QDir::Files);
-    found += QDir(DataRoot::perUserFolder()).entryList({"temp.db", "*.indicator-check"}, QDir::Files);
+    found +=
+        QDir(DataRoot::perUserFolder()).entryList({"temp.db", "*.indicator-check"}, QDir::Files);
     return found;
 }
 
 StartupHooks quietHooks()
 {
     StartupHooks h;
-    h.checkForUpdate = [] { return false; };
-    h.acquireSingleInstance = [] { return true; };
-    h.showLoginForm = [] { return true; };
-    h.showMainWindow = [] {};
+    h.checkForUpdate = [] {
+        return false;
+    };
+    h.acquireSingleInstance = [] {
+        return true;
+    };
+    h.showLoginForm = [] {
+        return true;
+    };
+    h.showMainWindow = [] {
+    };
     return h;
 }
 
 bool intact(const QSqlDatabase &db, const char *schema)
 {
-    return Sql::selectValue(db, QStringLiteral("PRAGMA %1.integrity_check").arg(QLatin1String(schema))).value().toString()
-           == "ok";
+    return Sql::selectValue(db,
+                            QStringLiteral("PRAGMA %1.integrity_check").arg(QLatin1String(schema)))
+               .value()
+               .toString() == "ok";
 }
 
 } // namespace
@@ -176,7 +189,8 @@ protected:
         gcnIndicator.close();
         DataRootLock::release();
         prompts().clear();
-        ASSERT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Running) << prompts().texts().join("|").toStdString();
+        ASSERT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Running)
+            << prompts().texts().join("|").toStdString();
         ASSERT_TRUE(intact(gcnMain.db(), "main") && intact(gcnMain.db(), "indicator"));
     }
 
@@ -217,7 +231,8 @@ TEST_F(DataSafetyTest, NothingIsReplacedWhileAnotherProcessHasTheFilesOpen)
             const int before = count("SELECT count(*) FROM tblSupplier");
             EXPECT_EQ(operation(), Outcome::InUse) << int(kind);
             ASSERT_TRUE(other.save());
-            EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), before + 1) << "the other's save is kept";
+            EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), before + 1)
+                << "the other's save is kept";
         }
     }
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
@@ -226,7 +241,12 @@ TEST_F(DataSafetyTest, NothingIsReplacedWhileAnotherProcessHasTheFilesOpen)
 TEST_F(DataSafetyTest, ACrashAtAnyStepOfCompactionRestoreBackupOrStartLeavesTheOldOrTheNewDatabase)
 {
     const QString backup = backupOfOneSupplier();
-    struct Operation { const char *name; std::function<void()> run; bool changesData; };
+    struct Operation
+    {
+        const char *name;
+        std::function<void()> run;
+        bool changesData;
+    };
     const Operation operations[] = {
         {"compaction", [] { compactDatabase(); }, false},
         {"restore", [&] { restoreDatabase(backup); }, true},
@@ -302,11 +322,15 @@ TEST_F(DataSafetyTest, AJournalLeftByAnInterruptedWriterIsRolledBackAtTheNextSta
     const int code = inChild([] {
         sqlite3 *db = nullptr;
         sqlite3_open(DataRoot::indicatorDbPath().toUtf8().constData(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; "
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                     "INSERT INTO tblSysOption (SysOption, itemValue) SELECT 'x' || i, hex(randomblob(200)) FROM n;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO tblSysOption (SysOption, itemValue) SELECT 'x' || i, hex(randomblob(200)) "
+            "FROM n;",
+            nullptr,
+            nullptr,
+            nullptr);
         _exit(kCrashed);
     });
     ASSERT_EQ(code, kCrashed);

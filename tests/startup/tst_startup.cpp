@@ -30,10 +30,21 @@ struct HookLog
     StartupHooks hooks()
     {
         StartupHooks h;
-        h.checkForUpdate = [this] { calls << "update"; return false; };
-        h.acquireSingleInstance = [this] { calls << "instance"; return singleInstance; };
-        h.showLoginForm = [this] { calls << "login"; return loginSucceeds; };
-        h.showMainWindow = [this] { calls << "main"; };
+        h.checkForUpdate = [this] {
+            calls << "update";
+            return false;
+        };
+        h.acquireSingleInstance = [this] {
+            calls << "instance";
+            return singleInstance;
+        };
+        h.showLoginForm = [this] {
+            calls << "login";
+            return loginSucceeds;
+        };
+        h.showMainWindow = [this] {
+            calls << "main";
+        };
         return h;
     }
 };
@@ -66,8 +77,9 @@ protected:
     {
         if (testsOnServer())
             return c.open(serverSettings());
-        return c.file() == DbFile::Main ? c.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath())
-                                        : c.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
+        return c.file() == DbFile::Main
+                   ? c.open(DataRoot::mainDbPath(), DataRoot::indicatorDbPath())
+                   : c.open(DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
     }
     HookLog log;
 };
@@ -87,7 +99,8 @@ TEST_F(StartupTest, ANormalStartOpensEverythingInOrder)
     EXPECT_FALSE(gWindowsVersion.WinVersionNO.isEmpty());
     EXPECT_TRUE(prompts().messages().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_EQ(gcnMain.engine(), testsOnServer() ? Engine::PostgreSQL : Engine::SQLite);
-    EXPECT_EQ(QFileInfo::exists(DataRoot::mainDbPath()), !testsOnServer()) << "a server installation has no files";
+    EXPECT_EQ(QFileInfo::exists(DataRoot::mainDbPath()), !testsOnServer())
+        << "a server installation has no files";
     CloseDatabase();
     EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen());
     EXPECT_TRUE(errors().isEmpty());
@@ -121,15 +134,21 @@ TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
     };
     QList<Case> cases = {
         {"an unknown engine", [&] { setRaw("Engine", "Oracle"); }, "Database\\Engine"},
-        {"no database named", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database.clear(); })); },
+        {"no database named",
+         [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database.clear(); })); },
          "Database\\Database"},
-        {"a port that is no number", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database = "x"; }));
-                                           setRaw("Port", "54x"); },
+        {"a port that is no number",
+         [&] {
+             WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database = "x"; }));
+             setRaw("Port", "54x");
+         },
          "Database\\Port"},
     };
     // Runs a statement in another database of the test cluster.
     const auto onServer = [&](const QString &database, const char *sql) {
-        ASSERT_TRUE(Sql::openServer(QStringLiteral("otherDatabase"), server([&](DatabaseSettings &s) { s.database = database; })).ok());
+        ASSERT_TRUE(Sql::openServer(QStringLiteral("otherDatabase"),
+                                    server([&](DatabaseSettings &s) { s.database = database; }))
+                        .ok());
         {
             const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("otherDatabase"), false);
             EXPECT_TRUE(Sql::execute(db, QLatin1String(sql)).ok()) << sql;
@@ -142,23 +161,40 @@ TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
         foreign = newServerDatabase().database;
         newer = newServerDatabase().database;
         cases += QList<Case>{
-            {"a wrong host", [&] { WriteDatabaseSettings(server([&](DatabaseSettings &s) { s.host = root() + "/nowhere"; })); },
+            {"a wrong host",
+             [&] {
+                 WriteDatabaseSettings(
+                     server([&](DatabaseSettings &s) { s.host = root() + "/nowhere"; }));
+             },
              "Check Host, Port, Database, User and Password"},
-            {"a wrong port", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.port = 1; })); },
+            {"a wrong port",
+             [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.port = 1; })); },
              "Check Host, Port, Database, User and Password"},
-            {"a database that is not there", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database += "_gone"; })); },
+            {"a database that is not there",
+             [&] {
+                 WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database += "_gone"; }));
+             },
              "Check Host, Port, Database, User and Password"},
-            {"a user the server does not know", [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.user = "nobody_here"; })); },
+            {"a user the server does not know",
+             [&] {
+                 WriteDatabaseSettings(server([](DatabaseSettings &s) { s.user = "nobody_here"; }));
+             },
              "Check Host, Port, Database, User and Password"},
-            {"another program's database", [&] {
+            {"another program's database",
+             [&] {
                  onServer(foreign, "CREATE TABLE notes (x integer)");
                  WriteDatabaseSettings(server([&](DatabaseSettings &s) { s.database = foreign; }));
-             }, "is not a Harvenlode database. Set Database under"},
-            {"a database of a newer version", [&] {
-                 ASSERT_TRUE(Schema::createServerSchema(server([&](DatabaseSettings &s) { s.database = newer; })).ok());
+             },
+             "is not a Harvenlode database. Set Database under"},
+            {"a database of a newer version",
+             [&] {
+                 ASSERT_TRUE(Schema::createServerSchema(server([&](DatabaseSettings &s) {
+                                 s.database = newer;
+                             })).ok());
                  onServer(newer, "UPDATE tblSchemaInfo SET SchemaVersion = SchemaVersion + 1");
                  WriteDatabaseSettings(server([&](DatabaseSettings &s) { s.database = newer; }));
-             }, "made by a newer version of Harvenlode"},
+             },
+             "made by a newer version of Harvenlode"},
         };
     }
     for (const Case &c : cases) {
@@ -166,7 +202,8 @@ TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
         log.calls.clear();
         c.spoil();
         EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended) << c.what;
-        ASSERT_EQ(prompts().texts().size(), 1) << c.what << ": " << prompts().texts().join(" | ").toStdString();
+        ASSERT_EQ(prompts().texts().size(), 1)
+            << c.what << ": " << prompts().texts().join(" | ").toStdString();
         const QString text = prompts().texts()[0];
         EXPECT_TRUE(text.contains(c.named)) << c.what << ": " << text.toStdString();
         EXPECT_FALSE(text.contains(password)) << c.what;
@@ -202,12 +239,16 @@ TEST_F(StartupTest, AMissingDatabaseIsOneMessageNamingTheFileAndWhatToDo)
     {
         const char *what;
         bool removeMain, removeIndicator;
-        QString named;   // the file the message names
+        QString named;    // the file the message names
         const char *todo; // what it tells the user to do
     };
     const Case cases[] = {
         {"main file gone", true, false, DataRoot::mainDbPath(), "Put back a copy of this file"},
-        {"indicator file gone", false, true, DataRoot::indicatorDbPath(), "Put back a copy of this file"},
+        {"indicator file gone",
+         false,
+         true,
+         DataRoot::indicatorDbPath(),
+         "Put back a copy of this file"},
         {"both gone", true, true, DataRoot::mainDbPath(), "Run harvenlode-setup"},
     };
     const QString main = DataRoot::mainDbPath() + ".kept";
@@ -223,14 +264,16 @@ TEST_F(StartupTest, AMissingDatabaseIsOneMessageNamingTheFileAndWhatToDo)
         if (!c.removeIndicator)
             QFile::copy(indicator, DataRoot::indicatorDbPath());
         EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended) << c.what;
-        ASSERT_EQ(prompts().messages().size(), 1) << c.what << ": " << prompts().texts().join(" | ").toStdString();
+        ASSERT_EQ(prompts().messages().size(), 1)
+            << c.what << ": " << prompts().texts().join(" | ").toStdString();
         const QString text = prompts().texts()[0];
         EXPECT_EQ(text, MissingDatabaseMessage(c.named)) << c.what;
         EXPECT_TRUE(text.contains('"' + c.named + "\" is missing")) << text.toStdString();
         EXPECT_TRUE(text.contains(c.todo)) << text.toStdString();
         EXPECT_EQ(prompts().messages()[0].icon, Prompter::Icon::Critical);
         EXPECT_EQ(QFileInfo::exists(DataRoot::mainDbPath()), !c.removeMain) << "never created";
-        EXPECT_EQ(QFileInfo::exists(DataRoot::indicatorDbPath()), !c.removeIndicator) << "never created";
+        EXPECT_EQ(QFileInfo::exists(DataRoot::indicatorDbPath()), !c.removeIndicator)
+            << "never created";
         EXPECT_FALSE(log.calls.contains("main"));
     }
 }
@@ -258,15 +301,21 @@ TEST_F(StartupTest, AMissingBackupFolderOnlyWarns)
     QDir(DataRoot::path(DataRoot::kBackupFolder)).removeRecursively();
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
     ASSERT_EQ(prompts().texts().size(), 2);
-    EXPECT_TRUE(prompts().texts()[0].startsWith("Main Functions (BackupDB) 76 Path not found\nCopying \""))
+    EXPECT_TRUE(
+        prompts().texts()[0].startsWith("Main Functions (BackupDB) 76 Path not found\nCopying \""))
         << prompts().texts()[0].toStdString();
     EXPECT_TRUE(gcnMain.isOpen());
 }
 
 TEST_F(StartupTest, TheStartupCopyIsNamedByVersionAndRefreshed)
 {
-    SKIP_ON_SERVER("copies SQLite's files before connecting; the server's copy is tested with maintenance");
-    struct Case { QString version; QString file; };
+    SKIP_ON_SERVER(
+        "copies SQLite's files before connecting; the server's copy is tested with maintenance");
+    struct Case
+    {
+        QString version;
+        QString file;
+    };
     const Case cases[] = {{"1.6.0.9", "Harvenlode1609.db"}, {"", "Harvenlode.db"}};
     for (const Case &c : cases) {
         SetRegistryValue("VERSION", c.version);
@@ -291,7 +340,10 @@ void putForeignDatabase(const QString &path)
     QFile::remove(path);
     sqlite3 *h = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            h, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(h);
 }
 
@@ -316,13 +368,20 @@ TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened
         Told told;
     };
     const Case cases[] = {
-        {"another program's database", DataRoot::mainDbPath(), putForeignDatabase, Told::CannotOpen},
+        {"another program's database",
+         DataRoot::mainDbPath(),
+         putForeignDatabase,
+         Told::CannotOpen},
         {"a damaged main file", DataRoot::mainDbPath(), damageDatabaseFile, Told::Damaged},
-        {"a damaged indicator file", DataRoot::indicatorDbPath(), damageDatabaseFile, Told::Damaged},
+        {"a damaged indicator file",
+         DataRoot::indicatorDbPath(),
+         damageDatabaseFile,
+         Told::Damaged},
         {"a text file", DataRoot::indicatorDbPath(), putText, Told::Damaged},
     };
     ASSERT_TRUE(BackupDB());
-    const QString copies[] = {backupPath("Harvenlode1609.db"), backupPath("Harvenlode-indicator1609.db")};
+    const QString copies[] = {backupPath("Harvenlode1609.db"),
+                              backupPath("Harvenlode-indicator1609.db")};
     const QByteArray good[] = {bytesOf(copies[0]), bytesOf(copies[1])};
     for (const Case &c : cases) {
         const QString intact = c.path + ".intact";
@@ -345,7 +404,8 @@ TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(bytesOf(copies[i]), good[i]) << c.what << ": the start-up copy is kept";
         EXPECT_EQ(bytesOf(c.path), spoilt) << c.what << ": nothing is written into the bad file";
-        EXPECT_TRUE(QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"*.part*"}).isEmpty()) << c.what;
+        EXPECT_TRUE(QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"*.part*"}).isEmpty())
+            << c.what;
 
         gcnMain.close();
         gcnIndicator.close();
@@ -385,10 +445,15 @@ TEST_F(StartupTest, ASwitchThatCannotBeReadAsksForALogIn)
         ASSERT_TRUE(Sql::execute(gcnIndicator.db(), sql).ok()) << sql;
         gcnIndicator.close();
     };
-    struct Case { const char *damage; bool reported; };
-    const Case cases[] = {{"DELETE FROM tblSysOption WHERE SysOption = 'SECURITYONOFF'", false},
-                          {"INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', NULL)", false},
-                          {"ALTER TABLE tblSysOption RENAME TO tblSysOptionGone", true}};
+    struct Case
+    {
+        const char *damage;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"DELETE FROM tblSysOption WHERE SysOption = 'SECURITYONOFF'", false},
+        {"INSERT INTO tblSysOption (SysOption, itemValue) VALUES ('SECURITYONOFF', NULL)", false},
+        {"ALTER TABLE tblSysOption RENAME TO tblSysOptionGone", true}};
     for (const Case &c : cases) {
         onIndicator(c.damage);
         log.calls.clear();
@@ -415,7 +480,8 @@ TEST_F(StartupTest, RightsComeFromTheLoggedInUsersRow)
 {
     ASSERT_TRUE(open(gcnMain).ok());
     ASSERT_TRUE(Sql::execute(gcnMain.db(),
-                             "INSERT INTO tblUser (UserName, EqAdd, EqDel, InvReport) VALUES ('clerk', '1', '0', NULL)")
+                             "INSERT INTO tblUser (UserName, EqAdd, EqDel, InvReport) VALUES "
+                             "('clerk', '1', '0', NULL)")
                     .ok());
     gstrUserName = "clerk";
     SetUserRole();
@@ -434,15 +500,29 @@ TEST(StartupFacts, GuidIsThirtyTwoUpperCaseHexDigits)
 
 TEST(StartupFacts, WindowsNamesFromPlatformAndVersion)
 {
-    struct Case { qint32 platform, major, minor; const char *name; const char *number; };
-    const Case cases[] = {{0, 3, 1, "Win32s", "3.1"},        {1, 4, 0, "Windows 95", "4.0"},
-                          {1, 4, 90, "Windows ME", "4.90"},  {1, 4, 10, "Windows 98", "4.10"},
-                          {2, 4, 0, "Windows NT", "4.0"},    {2, 5, 0, "Windows 2000", "5.0"},
-                          {2, 5, 1, "Windows XP", "5.1"},    {2, 6, 1, "Windows NT", "6.1"},
+    struct Case
+    {
+        qint32 platform, major, minor;
+        const char *name;
+        const char *number;
+    };
+    const Case cases[] = {{0, 3, 1, "Win32s", "3.1"},
+                          {1, 4, 0, "Windows 95", "4.0"},
+                          {1, 4, 90, "Windows ME", "4.90"},
+                          {1, 4, 10, "Windows 98", "4.10"},
+                          {2, 4, 0, "Windows NT", "4.0"},
+                          {2, 5, 0, "Windows 2000", "5.0"},
+                          {2, 5, 1, "Windows XP", "5.1"},
+                          {2, 6, 1, "Windows NT", "6.1"},
                           {3, 6, 1, "Debian GNU/Linux 12", "6.1"}};
     for (const Case &c : cases) {
         WindowsVersion v;
-        SystemVersionFacts f{true, c.platform, c.major, c.minor, 0x1234ABCD, QString("SP2") + QChar(0) + "junk",
+        SystemVersionFacts f{true,
+                             c.platform,
+                             c.major,
+                             c.minor,
+                             0x1234ABCD,
+                             QString("SP2") + QChar(0) + "junk",
                              "Debian GNU/Linux 12"};
         GetWindowsVersion(v, f);
         EXPECT_EQ(v.WindowVersion, c.name);

@@ -9,11 +9,12 @@
 void ScriptedPrompter::expectNoWriteUnderWay(const QString &text) const
 {
     if (m_failWhileWriting && writeUnderWay())
-        ADD_FAILURE() << "A message is shown while a write transaction is open: " << text.toStdString();
+        ADD_FAILURE() << "A message is shown while a write transaction is open: "
+                      << text.toStdString();
 }
 
-Prompter::Answer ScriptedPrompter::ask(const QString &text, Icon icon, Buttons buttons, const QString &,
-                                       Answer defaultAnswer)
+Prompter::Answer ScriptedPrompter::ask(
+    const QString &text, Icon icon, Buttons buttons, const QString &, Answer defaultAnswer)
 {
     expectNoWriteUnderWay(text);
     m_messages.append({text, icon, buttons, defaultAnswer});
@@ -24,8 +25,8 @@ Prompter::Answer ScriptedPrompter::ask(const QString &text, Icon icon, Buttons b
     return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
 }
 
-std::optional<QString> ScriptedPrompter::askText(const QString &text, const QString &proposed,
-                                                 const QString &)
+std::optional<QString>
+ScriptedPrompter::askText(const QString &text, const QString &proposed, const QString &)
 {
     expectNoWriteUnderWay(text);
     m_messages.append({text, Icon::Question, Buttons::OkCancel, Answer::Ok, proposed});

@@ -20,12 +20,15 @@ public:
         QString proposed = {};
     };
 
-    Answer ask(const QString &text, Icon icon, Buttons buttons, const QString &title,
+    Answer ask(const QString &text,
+               Icon icon,
+               Buttons buttons,
+               const QString &title,
                Answer defaultAnswer) override;
     // A text question is recorded as a message with the proposed text in `proposed`; it takes
     // the next queued text answer (nothing: cancelled).
-    std::optional<QString> askText(const QString &text, const QString &proposed,
-                                   const QString &title = {}) override;
+    std::optional<QString>
+    askText(const QString &text, const QString &proposed, const QString &title = {}) override;
 
     // Nothing may wait for a person while a write holds the lock: from now on a message shown
     // meanwhile fails the test.

@@ -10,10 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <sqlite3.h>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace {
 
@@ -54,8 +54,8 @@ QString runOnCluster(const QString &sql)
 
 bool testsOnServer()
 {
-    return qEnvironmentVariable("HARVENLODE_TEST_ENGINE").compare(QLatin1String("PostgreSQL"),
-                                                                   Qt::CaseInsensitive) == 0;
+    return qEnvironmentVariable("HARVENLODE_TEST_ENGINE")
+               .compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
 }
 
 DatabaseSettings DataRootTest::serverSettings()
@@ -80,7 +80,6 @@ void DataRootTest::SetUp()
     m_prompter = prompter.get();
     installPrompter(std::move(prompter));
     setErrorReportWindow([this](const ErrorReport &r) { m_errors << r; });
-
 }
 
 void DataRootTest::TearDown()
@@ -96,7 +95,8 @@ void DataRootTest::TearDown()
         gcnMain.close();
         gcnIndicator.close();
         for (const QString &database : std::as_const(g_madeDatabases)) {
-            const QString error = runOnCluster(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
+            const QString error =
+                runOnCluster(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         }
         g_madeDatabases.clear();
@@ -115,7 +115,8 @@ QStringList DataRootTest::errorDescriptions() const
 DatabaseSettings DataRootTest::newServerDatabase()
 {
     static int serial = 0;
-    const QString name = QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    const QString name =
+        QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
     const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + name);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     if (error.isEmpty())
@@ -186,19 +187,25 @@ QString typeOf(const QString &column)
         .arg(column);
 }
 
-void refuse(const Connection &c, const QString &name, const QString &event, const QString &table,
+void refuse(const Connection &c,
+            const QString &name,
+            const QString &event,
+            const QString &table,
             const QString &message)
 {
     if (!testsOnServer()) {
-        run(c, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
-                   .arg(name, event, table, message));
+        run(c,
+            QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                .arg(name, event, table, message));
         return;
     }
-    run(c, QStringLiteral("CREATE FUNCTION %1_fn() RETURNS trigger LANGUAGE plpgsql AS "
-                          "$$BEGIN RAISE EXCEPTION '%2'; END$$")
-               .arg(name, message));
-    run(c, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_fn()")
-               .arg(name, event, table));
+    run(c,
+        QStringLiteral("CREATE FUNCTION %1_fn() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$BEGIN RAISE EXCEPTION '%2'; END$$")
+            .arg(name, message));
+    run(c,
+        QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_fn()")
+            .arg(name, event, table));
 }
 
 void allow(const Connection &c, const QString &name, const QString &table)
@@ -234,8 +241,8 @@ OtherSession::OtherSession(const Connection &c)
         m_connected = Sql::openServer(kOtherSession, c.server()).ok();
         return;
     }
-    m_connected = sqlite3_open(c.path().toUtf8().constData(), &m_file) == SQLITE_OK
-                  && sqlite3_exec(m_file, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    m_connected = sqlite3_open(c.path().toUtf8().constData(), &m_file) == SQLITE_OK &&
+                  sqlite3_exec(m_file, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 OtherSession::~OtherSession()

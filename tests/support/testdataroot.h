@@ -13,10 +13,10 @@
 bool testsOnServer();
 
 // Stops a test that only makes sense on SQLite's files when the tests run on PostgreSQL.
-#define SKIP_ON_SERVER(reason)                                                                   \
-    do {                                                                                         \
-        if (testsOnServer())                                                                     \
-            GTEST_SKIP() << "SQLite only: " << reason;                                           \
+#define SKIP_ON_SERVER(reason)                                                                     \
+    do {                                                                                           \
+        if (testsOnServer())                                                                       \
+            GTEST_SKIP() << "SQLite only: " << reason;                                             \
     } while (false)
 
 // Each test gets its own data root (HARVENLODE_HOME, HOME and XDG folders in a temporary
@@ -69,7 +69,10 @@ namespace TestSql {
 QString typeOf(const QString &column);
 // Makes every `event` (INSERT, UPDATE or DELETE) on `table` fail with `message` until
 // allow() takes the refusal `name` away again.
-void refuse(const Connection &c, const QString &name, const QString &event, const QString &table,
+void refuse(const Connection &c,
+            const QString &name,
+            const QString &event,
+            const QString &table,
             const QString &message = QStringLiteral("refused"));
 void allow(const Connection &c, const QString &name, const QString &table);
 // The column that orders a key-less table's rows as they were added (in a test's fresh table).

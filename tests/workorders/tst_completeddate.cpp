@@ -50,8 +50,13 @@ TEST_F(CompletedDateTest, OkKeepsAWholeDateOnly)
     {
         const char *how;
         std::function<void(frmWOCompletedDate &)> leave;
-    } cancels[] = {{"Cancel", [](frmWOCompletedDate &d) { d.findChild<QPushButton *>("cmdCancel")->click(); }},
-                   {"close box", [](frmWOCompletedDate &d) { d.close(); }}};
+    } cancels[] = {{"Cancel",
+                    [](frmWOCompletedDate &d) {
+                        d.findChild<QPushButton *>("cmdCancel")->click();
+                    }},
+                   {"close box", [](frmWOCompletedDate &d) {
+                        d.close();
+                    }}};
     for (const auto &c : cancels) {
         SCOPED_TRACE(c.how);
         dialog.prepare();

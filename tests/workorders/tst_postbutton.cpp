@@ -28,13 +28,16 @@ protected:
     // A work order (ticked or not) with one completed line, or one uncounted meter line.
     qint64 workOrder(bool complete, const char *period = "M")
     {
-        const qint64 wo = Sql::insert(gcnMain.db(),
-                                      QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Complete, CompletedDate) "
-                                                     "VALUES (1, ?, ?)"),
-                                      {int(complete), complete ? QVariant(QDate(2026, 3, 1)) : QVariant()})
-                              .valueOr(0);
+        const qint64 wo =
+            Sql::insert(
+                gcnMain.db(),
+                QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Complete, CompletedDate) "
+                               "VALUES (1, ?, ?)"),
+                {int(complete), complete ? QVariant(QDate(2026, 3, 1)) : QVariant()})
+                .valueOr(0);
         RecordTest::exec(gcnMain,
-                         "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, EquipmentID, Name, Period, Completed) "
+                         "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, EquipmentID, "
+                         "Name, Period, Completed) "
                          "VALUES (?, 0, 1, 'Line', ?, 1)",
                          {wo, QLatin1String(period)});
         return wo;
@@ -44,15 +47,20 @@ protected:
     // screen's change handling does, and records it.
     void fill()
     {
-        grid.bind(Sql::select(gcnMain.db(), QStringLiteral("SELECT Complete, CompletedDate, WorkorderNo AS WorkOrderNo "
-                                                           "FROM tblWorkorder ORDER BY WorkorderNo"))
-                      .valueOr({}));
+        grid.bind(
+            Sql::select(gcnMain.db(),
+                        QStringLiteral("SELECT Complete, CompletedDate, WorkorderNo AS WorkOrderNo "
+                                       "FROM tblWorkorder ORDER BY WorkorderNo"))
+                .valueOr({}));
         grid.setChangeHandler([this](int row, int column, QVariant &value) {
             if (column != grid.columnIndex(QStringLiteral("CompletedDate")))
                 return;
             stored << QStringLiteral("%1 %2").arg(row).arg(value.toDate().toString(Qt::ISODate));
-            RecordTest::exec(gcnMain, "UPDATE tblWorkorder SET CompletedDate = ? WHERE WorkorderNo = ?",
-                             {value.toDate(), grid.cellValue(row, grid.columnIndex(QStringLiteral("WorkOrderNo")))});
+            RecordTest::exec(
+                gcnMain,
+                "UPDATE tblWorkorder SET CompletedDate = ? WHERE WorkorderNo = ?",
+                {value.toDate(),
+                 grid.cellValue(row, grid.columnIndex(QStringLiteral("WorkOrderNo")))});
         });
     }
 
@@ -71,8 +79,9 @@ TEST_F(PostButtonTest, PostsTheTickedWorkOrdersWithTheChosenDate)
     prompts().queueAnswer(Prompter::Answer::No);
     EXPECT_TRUE(PostButton::cmdPost_Click(&grid));
     EXPECT_EQ(stored, QStringList({"1 2026-03-12", "2 2026-03-12"}));
-    EXPECT_EQ(numbers("SELECT DISTINCT WorkorderNo FROM tblWOServiceUsedHistory ORDER BY WorkorderNo"),
-              QList<qint64>({first, second}));
+    EXPECT_EQ(
+        numbers("SELECT DISTINCT WorkorderNo FROM tblWOServiceUsedHistory ORDER BY WorkorderNo"),
+        QList<qint64>({first, second}));
     EXPECT_EQ(screenRows(gcnMain, "SELECT DISTINCT CompleteDate FROM tblWOServiceUsedHistory"),
               QStringList{"2026-03-12"});
     EXPECT_EQ(numbers("SELECT WorkorderNo FROM tblWorkorder"), QList<qint64>{open});
@@ -99,11 +108,15 @@ TEST_F(PostButtonTest, StopsWithoutTicksOnCancelAndWhenAllAreHeldBack)
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{0});
 
     // Only the held one ticked: no print question, nothing to reload.
-    RecordTest::exec(gcnMain, "UPDATE tblWorkorder SET Complete = 0 WHERE WorkorderNo <> ?", {held});
+    RecordTest::exec(
+        gcnMain, "UPDATE tblWorkorder SET Complete = 0 WHERE WorkorderNo <> ?", {held});
     fill();
     answer = kChosen;
     EXPECT_FALSE(PostButton::cmdPost_Click(&grid));
-    EXPECT_EQ(prompts().texts(),
-              QStringList{QStringLiteral("Following Work Orders (%1) aren't posted. Enter counts for these Work Orders.")
-                              .arg(held)});
+    EXPECT_EQ(
+        prompts().texts(),
+        QStringList{
+            QStringLiteral(
+                "Following Work Orders (%1) aren't posted. Enter counts for these Work Orders.")
+                .arg(held)});
 }

@@ -57,7 +57,8 @@ protected:
         prompts().failMessagesWhileWriting();
         unit(kUnit, QStringLiteral("U-1"), crewKey(1));
         setNextDateConfirmation([this](const QDate &completed, qint32 service) -> Result<QDate> {
-            confirmations << QStringLiteral("%1 %2").arg(completed.toString(Qt::ISODate)).arg(service);
+            confirmations
+                << QStringLiteral("%1 %2").arg(completed.toString(Qt::ISODate)).arg(service);
             return QDate(2026, 4, 1);
         });
     }
@@ -70,20 +71,35 @@ protected:
 
     // An attached service of the unit with every calendar slot allowed, last dates in February,
     // due kDue.
-    void attached(qint64 id, const char *period, const char *rule, const QVariant &interval,
+    void attached(qint64 id,
+                  const char *period,
+                  const char *rule,
+                  const QVariant &interval,
                   const QVariant &nextCount = {})
     {
-        const QStringList patternFlags{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "FirstW", "SecondW", "ThirdW",
-                                "ForthW", "LastW", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug",
-                                "Sep", "Oct", "Nov", "Dece"};
-        RecordTest::exec(gcnMain,
-                         QStringLiteral("INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, "
-                                        "EInterval, RenewalOn, DOM, NextScheduledDate, NextScheduledCount, "
-                                        "LastDateScheduled, LastDatePerformed, %1) VALUES (?, ?, ?, ?, ?, ?, ?, '0', ?, ?, "
-                                        "?, ?%2)")
-                             .arg(patternFlags.join(','), QString(",'1'").repeated(patternFlags.size())),
-                         {id, kUnit, 100 + id, QStringLiteral("Service %1").arg(id), QLatin1String(period), interval,
-                          QLatin1String(rule), kDue, nextCount, QDate(2026, 2, 1), QDate(2026, 2, 2)});
+        const QStringList patternFlags{"Mon", "Tue",    "Wed",     "Thu",    "Fri",    "Sat",
+                                       "Sun", "FirstW", "SecondW", "ThirdW", "ForthW", "LastW",
+                                       "Jan", "Feb",    "Mar",     "Apr",    "May",    "Jun",
+                                       "Jul", "Aug",    "Sep",     "Oct",    "Nov",    "Dece"};
+        RecordTest::exec(
+            gcnMain,
+            QStringLiteral(
+                "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, "
+                "EInterval, RenewalOn, DOM, NextScheduledDate, NextScheduledCount, "
+                "LastDateScheduled, LastDatePerformed, %1) VALUES (?, ?, ?, ?, ?, ?, ?, '0', ?, ?, "
+                "?, ?%2)")
+                .arg(patternFlags.join(','), QString(",'1'").repeated(patternFlags.size())),
+            {id,
+             kUnit,
+             100 + id,
+             QStringLiteral("Service %1").arg(id),
+             QLatin1String(period),
+             interval,
+             QLatin1String(rule),
+             kDue,
+             nextCount,
+             QDate(2026, 2, 1),
+             QDate(2026, 2, 2)});
     }
 
     static qint64 insertKey(const Connection &c, const QString &sql, const QVariantList &binds)
@@ -95,40 +111,61 @@ protected:
 
     qint64 workOrder(const QDate &completed = kCompleted)
     {
-        return insertKey(gcnMain,
-                         QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, WoDate, Complete, CompletedDate) "
-                                        "VALUES (?, ?, 1, ?)"),
-                         {kUnit, QDate(2026, 3, 1), completed});
+        return insertKey(
+            gcnMain,
+            QStringLiteral(
+                "INSERT INTO tblWorkorder (EquipmentID, WoDate, Complete, CompletedDate) "
+                "VALUES (?, ?, 1, ?)"),
+            {kUnit, QDate(2026, 3, 1), completed});
     }
 
     qint64 line(qint64 wo, const Line &l)
     {
-        return insertKey(gcnMain,
-                         QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
-                                        "LastDateScheduled, LastDatePerformed, NextScheduledDate, Name, CrewID, "
-                                        "CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, "
-                                        "Completed, Skip, StartTime, EndTime, Workhrs, CountValue, SupplierID) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 1.5, 40, ?, ?, 7, ?, ?, '08:00', "
-                                        "'09:30', '01:30', ?, ?)"),
-                         {wo, l.service, 100 + l.service, kUnit, QDate(2026, 2, 1), QDate(2026, 2, 2), l.due,
-                          QStringLiteral("Line of %1").arg(l.service), l.crew, l.costCentre,
-                          l.note.isNull() ? QVariant() : QVariant(l.note), QLatin1String(l.period), l.completed,
-                          l.skip, l.count, l.supplier});
+        return insertKey(
+            gcnMain,
+            QStringLiteral(
+                "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
+                "LastDateScheduled, LastDatePerformed, NextScheduledDate, Name, CrewID, "
+                "CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, "
+                "Completed, Skip, StartTime, EndTime, Workhrs, CountValue, SupplierID) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 1.5, 40, ?, ?, 7, ?, ?, '08:00', "
+                "'09:30', '01:30', ?, ?)"),
+            {wo,
+             l.service,
+             100 + l.service,
+             kUnit,
+             QDate(2026, 2, 1),
+             QDate(2026, 2, 2),
+             l.due,
+             QStringLiteral("Line of %1").arg(l.service),
+             l.crew,
+             l.costCentre,
+             l.note.isNull() ? QVariant() : QVariant(l.note),
+             QLatin1String(l.period),
+             l.completed,
+             l.skip,
+             l.count,
+             l.supplier});
     }
 
-    void part(const char *id, const QString &description, const QVariant &stock, int untracked = 0,
+    void part(const char *id,
+              const QString &description,
+              const QVariant &stock,
+              int untracked = 0,
               qint64 category = 0)
     {
-        RecordTest::exec(gcnMain,
-                         "INSERT INTO tblPart (PartID, Description, PartCategoryID, Quantity, TrackInventory) "
-                         "VALUES (?, ?, ?, ?, ?)",
-                         {QLatin1String(id), description, category, stock, untracked});
+        RecordTest::exec(
+            gcnMain,
+            "INSERT INTO tblPart (PartID, Description, PartCategoryID, Quantity, TrackInventory) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {QLatin1String(id), description, category, stock, untracked});
     }
 
     void partLine(qint64 line, const PartLine &p)
     {
         RecordTest::exec(gcnMain,
-                         "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, Used, "
+                         "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, "
+                         "QuantityUsed, Price, Used, "
                          "SupplierID) VALUES (?, ?, 5, ?, ?, ?, ?)",
                          {line, QLatin1String(p.part), p.used, p.price, p.usedFlag, p.supplier});
     }
@@ -137,19 +174,23 @@ protected:
     static QStringList dump()
     {
         QStringList out;
-        for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed", "tblWOServiceUsedHistory",
-                                  "tblWoPartHistory", "tblServiceUsed", "tblEquipmentCount", "tblPart"}) {
-            QStringList rows = screenRows(gcnMain, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        for (const char *table : {"tblWorkorder",
+                                  "tblWoServiceUsed",
+                                  "tblWoPartUsed",
+                                  "tblWOServiceUsedHistory",
+                                  "tblWoPartHistory",
+                                  "tblServiceUsed",
+                                  "tblEquipmentCount",
+                                  "tblPart"}) {
+            QStringList rows =
+                screenRows(gcnMain, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
             rows.sort();
             out << QLatin1String(table) << rows;
         }
         return out;
     }
 
-    static bool post(QList<qint64> &workOrders)
-    {
-        return PostWorkOrder(workOrders);
-    }
+    static bool post(QList<qint64> &workOrders) { return PostWorkOrder(workOrders); }
 
     QStringList confirmations;
 };
@@ -160,7 +201,8 @@ TEST(PostingCount, WholeCountRoundsHalvesToEven)
     {
         double count;
         qint64 whole;
-    } cases[] = {{1500.5, 1500}, {1501.5, 1502}, {1500.49, 1500}, {1500.51, 1501}, {-0.5, 0}, {0, 0}};
+    } cases[] = {
+        {1500.5, 1500}, {1501.5, 1502}, {1500.49, 1500}, {1500.51, 1501}, {-0.5, 0}, {0, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(wholeCount(c.count), c.whole) << c.count;
 }
@@ -169,27 +211,33 @@ TEST(PostingCount, WholeCountRoundsHalvesToEven)
 TEST_F(PostingTest, LineKindsMoveTheirServicesOn)
 {
     RecordTest::exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (5, 'Acme')");
-    RecordTest::exec(gcnIndicator, "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (3, 'Fleet')");
+    RecordTest::exec(gcnIndicator,
+                     "INSERT INTO tblCostCenter (CostCenterID, Description) VALUES (3, 'Fleet')");
     RecordTest::exec(gcnMain,
-                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) VALUES (?, ?, 'Miles', 77)",
+                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
+                     "CountValue) VALUES (?, ?, 'Miles', 77)",
                      {kUnit, kCompleted});
-    attached(1, "D", "W", 10);              // calendar, from the completed date
-    attached(2, "C", "W", 250, 1400);       // meter, from the line's count
-    attached(3, "H", "S", 250, 1400);       // meter, from the stored next count
-    attached(4, "D", "D", 10);              // calendar, not again
-    attached(5, "K", "D", 100, 900);        // meter, not again
-    attached(6, "D", "W", 10);              // skipped
-    attached(7, "D", "S", 10);              // from a scheduled date long past: confirmed
+    attached(1, "D", "W", 10);        // calendar, from the completed date
+    attached(2, "C", "W", 250, 1400); // meter, from the line's count
+    attached(3, "H", "S", 250, 1400); // meter, from the stored next count
+    attached(4, "D", "D", 10);        // calendar, not again
+    attached(5, "K", "D", 100, 900);  // meter, not again
+    attached(6, "D", "W", 10);        // skipped
+    attached(7, "D", "S", 10);        // from a scheduled date long past: confirmed
     const qint64 wo = workOrder();
     QList<qint64> lines;
-    lines << line(wo, {.service = 1, .period = "D", .supplier = 5, .costCentre = 3, .note = "O'Brien's note"});
+    lines << line(
+        wo,
+        {.service = 1, .period = "D", .supplier = 5, .costCentre = 3, .note = "O'Brien's note"});
     lines << line(wo, {.service = 2, .period = "C", .count = 1500});
     lines << line(wo, {.service = 3, .period = "H", .count = 1500});
     lines << line(wo, {.service = 4, .period = "D"});
     lines << line(wo, {.service = 5, .period = "K", .count = 950});
     lines << line(wo, {.service = 6, .period = "D", .completed = 0, .skip = 1});
     lines << line(wo, {.service = 7, .period = "D", .due = QDate(2026, 1, 1)});
-    lines << line(wo, {.period = "I", .count = 77, .crew = 99, .supplier = 77, .costCentre = 42}); // gone rows
+    lines << line(
+        wo,
+        {.period = "I", .count = 77, .crew = 99, .supplier = 77, .costCentre = 42}); // gone rows
     lines << line(wo, {.period = "C", .count = 33});
     lines << line(wo, {.period = "M"});
     line(wo, {.service = 1, .period = "D", .completed = 0}); // open: stays
@@ -200,34 +248,48 @@ TEST_F(PostingTest, LineKindsMoveTheirServicesOn)
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
 
     // Last dates, Inactive, next date, next count.
-    EXPECT_EQ(screenRows(gcnMain, "SELECT ServiceUsedID, LastDateScheduled, LastDatePerformed, Inactive, "
-                                  "NextScheduledDate, NextScheduledCount FROM tblServiceUsed ORDER BY ServiceUsedID"),
-              QStringList({"1|2026-03-10|2026-03-14|0|2026-03-24|",
-                           "2|2026-03-10|2026-03-14|0||1750",
-                           "3|2026-03-10|2026-03-14|0||1650",
-                           "4|2026-03-10|2026-03-14|1|2026-03-10|",
-                           "5|2026-03-10|2026-03-14|1|2026-03-10|1000",
-                           "6|2026-03-10|2026-03-14|0|2026-03-24|",
-                           "7|2026-01-01|2026-03-14|0|2026-04-01|"}));
+    EXPECT_EQ(
+        screenRows(
+            gcnMain,
+            "SELECT ServiceUsedID, LastDateScheduled, LastDatePerformed, Inactive, "
+            "NextScheduledDate, NextScheduledCount FROM tblServiceUsed ORDER BY ServiceUsedID"),
+        QStringList({"1|2026-03-10|2026-03-14|0|2026-03-24|",
+                     "2|2026-03-10|2026-03-14|0||1750",
+                     "3|2026-03-10|2026-03-14|0||1650",
+                     "4|2026-03-10|2026-03-14|1|2026-03-10|",
+                     "5|2026-03-10|2026-03-14|1|2026-03-10|1000",
+                     "6|2026-03-10|2026-03-14|0|2026-03-24|",
+                     "7|2026-01-01|2026-03-14|0|2026-04-01|"}));
     EXPECT_EQ(confirmations, QStringList{"2026-03-14 7"});
-    EXPECT_EQ(prompts().texts(),
-              QStringList{"You have chosen to reschedule this services based on the scheduled date \n"
-                          "rather then on the completed date and the new date is already older then\n"
-                          "the completed date."});
+    EXPECT_EQ(
+        prompts().texts(),
+        QStringList{"You have chosen to reschedule this services based on the scheduled date \n"
+                    "rather then on the completed date and the new date is already older then\n"
+                    "the completed date."});
     // Readings: every attached meter line's count, an untied one's unless the unit holds it.
-    EXPECT_EQ(screenRows(gcnMain, "SELECT ChangeDate, CountType, CountValue FROM tblEquipmentCount "
-                                  "ORDER BY CountType, CountValue"),
-              QStringList({"2026-03-14|Counts|33", "2026-03-14|Counts|1500", "2026-03-14|Hours|1500",
-                           "2026-03-14|Kilometers|950", "2026-03-14|Miles|77"}));
+    EXPECT_EQ(screenRows(gcnMain,
+                         "SELECT ChangeDate, CountType, CountValue FROM tblEquipmentCount "
+                         "ORDER BY CountType, CountValue"),
+              QStringList({"2026-03-14|Counts|33",
+                           "2026-03-14|Counts|1500",
+                           "2026-03-14|Hours|1500",
+                           "2026-03-14|Kilometers|950",
+                           "2026-03-14|Miles|77"}));
     // History: one row per completed or skipped line; names as text; rows that are gone empty.
-    const QStringList history = screenRows(
-        gcnMain, "SELECT ServiceUsedID, WorkorderNo, ServiceID, Skip, CrewID, CrewNumber, SupplierID, SupplierName, "
-                 "CostCenterID, Note, Period, CountValue, NextScheduleddate, StartDate, CompleteDate, Workhrs "
-                 "FROM tblWOServiceUsedHistory ORDER BY ServiceUsedID");
+    const QStringList history = screenRows(gcnMain,
+                                           "SELECT ServiceUsedID, WorkorderNo, ServiceID, Skip, "
+                                           "CrewID, CrewNumber, SupplierID, SupplierName, "
+                                           "CostCenterID, Note, Period, CountValue, "
+                                           "NextScheduleddate, StartDate, CompleteDate, Workhrs "
+                                           "FROM tblWOServiceUsedHistory ORDER BY ServiceUsedID");
     const QString w = QString::number(wo);
-    auto row = [&](int i, const QString &rest) { return QStringLiteral("%1|%2|%3").arg(lines[i]).arg(w, rest); };
+    auto row = [&](int i, const QString &rest) {
+        return QStringLiteral("%1|%2|%3").arg(lines[i]).arg(w, rest);
+    };
     EXPECT_EQ(history.join('\n').toStdString(),
-              QStringList({row(0, "101|0|11|1|5|Acme|Fleet|O'Brien's note|D||2026-03-10|2026-03-01|2026-03-14|01:30"),
+              QStringList({row(0,
+                               "101|0|11|1|5|Acme|Fleet|O'Brien's "
+                               "note|D||2026-03-10|2026-03-01|2026-03-14|01:30"),
                            row(1, "102|0|11|1|||||C|1500|2026-03-10|2026-03-01|2026-03-14|01:30"),
                            row(2, "103|0|11|1|||||H|1500|2026-03-10|2026-03-01|2026-03-14|01:30"),
                            row(3, "104|0|11|1|||||D||2026-03-10|2026-03-01|2026-03-14|01:30"),
@@ -250,9 +312,11 @@ TEST_F(PostingTest, LineKindsMoveTheirServicesOn)
 TEST_F(PostingTest, AnEmptyPatternIsToldAfterThePosting)
 {
     attached(1, "D", "W", 10);
-    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET Jan = '0', Feb = '0', Mar = '0', Apr = '0', May = '0', "
-                              "Jun = '0', Jul = '0', Aug = '0', Sep = '0', Oct = '0', Nov = '0', Dece = '0', "
-                              "Sun = '0'");
+    RecordTest::exec(
+        gcnMain,
+        "UPDATE tblServiceUsed SET Jan = '0', Feb = '0', Mar = '0', Apr = '0', May = '0', "
+        "Jun = '0', Jul = '0', Aug = '0', Sep = '0', Oct = '0', Nov = '0', Dece = '0', "
+        "Sun = '0'");
     const qint64 wo = workOrder();
     line(wo, {.service = 1, .period = "D"});
     QList<qint64> list{wo};
@@ -268,7 +332,9 @@ TEST_F(PostingTest, PartLinesGoToHistoryAndLowerTrackedStock)
 {
     RecordTest::exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (5, 'Acme')");
     const qint64 filters =
-        insertKey(gcnIndicator, "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (10, 'Filters', 1)", {});
+        insertKey(gcnIndicator,
+                  "INSERT INTO tblIndicator (ParentID, ItemName, Show) VALUES (10, 'Filters', 1)",
+                  {});
     part("TRACK", "Oil filter 'long'", 10, 0, filters);
     part("FREE", "Rag", 10, 1);
     part("NOSTOCK", "Seal", QVariant());
@@ -279,7 +345,7 @@ TEST_F(PostingTest, PartLinesGoToHistoryAndLowerTrackedStock)
     partLine(a, {"TRACK", 2, 1, 12.5, 5});
     partLine(c, {"TRACK", 3});
     partLine(a, {"FREE", 4});
-    partLine(b, {"TRACK", 4, 0});   // skipped: not used
+    partLine(b, {"TRACK", 4, 0}); // skipped: not used
     partLine(a, {"NOSTOCK", 1});
     partLine(c, {"GONE", 6});
     partLine(c, {"FREE", 0});
@@ -289,13 +355,21 @@ TEST_F(PostingTest, PartLinesGoToHistoryAndLowerTrackedStock)
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
     EXPECT_EQ(screenRows(gcnMain, "SELECT PartID, Quantity FROM tblPart ORDER BY PartID"),
               QStringList({"FREE|10", "NOSTOCK|-1", "TRACK|5"}));
-    QStringList history = screenRows(gcnMain, "SELECT ServiceusedID, PartID, Description, PartCategoryID, Price, "
-                                              "SupplierID, QuantityRequired, QuantityUsed FROM tblWoPartHistory");
+    QStringList history =
+        screenRows(gcnMain,
+                   "SELECT ServiceusedID, PartID, Description, PartCategoryID, Price, "
+                   "SupplierID, QuantityRequired, QuantityUsed FROM tblWoPartHistory");
     history.sort();
-    const auto r = [](qint64 line, const char *rest) { return QString::number(line) + QLatin1Char('|') + QLatin1String(rest); };
-    QStringList expected{r(a, "TRACK|Oil filter 'long'|Filters|12.5|Acme|5|2"), r(c, "TRACK|Oil filter 'long'|Filters|10||5|3"),
-                         r(a, "FREE|Rag||10||5|4"), r(b, "TRACK|Oil filter 'long'|Filters|10||5|0"),
-                         r(a, "NOSTOCK|Seal||10||5|1"), r(c, "GONE|||10||5|6"), r(c, "FREE|Rag||10||5|0")};
+    const auto r = [](qint64 line, const char *rest) {
+        return QString::number(line) + QLatin1Char('|') + QLatin1String(rest);
+    };
+    QStringList expected{r(a, "TRACK|Oil filter 'long'|Filters|12.5|Acme|5|2"),
+                         r(c, "TRACK|Oil filter 'long'|Filters|10||5|3"),
+                         r(a, "FREE|Rag||10||5|4"),
+                         r(b, "TRACK|Oil filter 'long'|Filters|10||5|0"),
+                         r(a, "NOSTOCK|Seal||10||5|1"),
+                         r(c, "GONE|||10||5|6"),
+                         r(c, "FREE|Rag||10||5|0")};
     expected.sort();
     EXPECT_EQ(history, expected);
     EXPECT_EQ(screenRows(gcnMain, "SELECT count(*) FROM tblWoPartUsed"), QStringList{"0"});
@@ -317,15 +391,21 @@ TEST_F(PostingTest, UncountedMeterLinesHoldTheirWorkOrderBack)
     QList<qint64> list{posted, completed, skipped};
     ASSERT_TRUE(post(list));
     EXPECT_EQ(list, QList<qint64>{posted});
-    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Following Work Orders (%1, %2) aren't posted. Enter counts "
-                                                            "for these Work Orders.")
-                                                 .arg(completed)
-                                                 .arg(skipped)});
+    EXPECT_EQ(
+        prompts().texts(),
+        QStringList{QStringLiteral("Following Work Orders (%1, %2) aren't posted. Enter counts "
+                                   "for these Work Orders.")
+                        .arg(completed)
+                        .arg(skipped)});
     EXPECT_EQ(numbers("SELECT WorkorderNo FROM tblWOServiceUsedHistory"), QList<qint64>{posted});
     // Held ones keep their lines, Complete and completed date; the posted one keeps its open line.
-    EXPECT_EQ(screenRows(gcnMain, "SELECT WorkorderNo, Complete, CompletedDate FROM tblWorkorder ORDER BY WorkorderNo"),
-              QStringList({QStringLiteral("%1|0|").arg(posted), QStringLiteral("%1|1|2026-03-14").arg(completed),
-                           QStringLiteral("%1|1|2026-03-14").arg(skipped)}));
+    EXPECT_EQ(
+        screenRows(
+            gcnMain,
+            "SELECT WorkorderNo, Complete, CompletedDate FROM tblWorkorder ORDER BY WorkorderNo"),
+        QStringList({QStringLiteral("%1|0|").arg(posted),
+                     QStringLiteral("%1|1|2026-03-14").arg(completed),
+                     QStringLiteral("%1|1|2026-03-14").arg(skipped)}));
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed"), QList<qint64>{4});
 
     // Every one held back: committed, nothing posted, the list comes back empty.
@@ -361,15 +441,27 @@ TEST_F(PostingTest, RefusedPostingsChangeNothing)
         std::function<void(PostingTest &, qint64 line)> arrange;
         const char *error;
     } cases[] = {
-        {"history holds the line", [](PostingTest &, qint64 l) {
-             RecordTest::exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (1, ?)", {l});
-         }, "is already in the service history"},
-        {"meter service without interval", [](PostingTest &, qint64) {
-             RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET EInterval = NULL WHERE ServiceUsedID = 3");
-         }, "Invalid use of Null (EInterval"},
-        {"meter service without next count", [](PostingTest &, qint64) {
-             RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledCount = NULL WHERE ServiceUsedID = 3");
-         }, "Invalid use of Null (NextScheduledCount"},
+        {"history holds the line",
+         [](PostingTest &, qint64 l) {
+             RecordTest::exec(
+                 gcnMain,
+                 "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (1, ?)",
+                 {l});
+         },
+         "is already in the service history"},
+        {"meter service without interval",
+         [](PostingTest &, qint64) {
+             RecordTest::exec(gcnMain,
+                              "UPDATE tblServiceUsed SET EInterval = NULL WHERE ServiceUsedID = 3");
+         },
+         "Invalid use of Null (EInterval"},
+        {"meter service without next count",
+         [](PostingTest &, qint64) {
+             RecordTest::exec(
+                 gcnMain,
+                 "UPDATE tblServiceUsed SET NextScheduledCount = NULL WHERE ServiceUsedID = 3");
+         },
+         "Invalid use of Null (NextScheduledCount"},
     };
     attached(3, "H", "S", 250, 1400);
     part("TRACK", "Filter", 10);
@@ -379,7 +471,8 @@ TEST_F(PostingTest, RefusedPostingsChangeNothing)
         RecordTest::exec(gcnMain, "DELETE FROM tblWoServiceUsed");
         RecordTest::exec(gcnMain, "DELETE FROM tblWoPartUsed");
         RecordTest::exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
-        RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET EInterval = 250, NextScheduledCount = 1400");
+        RecordTest::exec(gcnMain,
+                         "UPDATE tblServiceUsed SET EInterval = 250, NextScheduledCount = 1400");
         const qint64 wo = workOrder();
         const qint64 first = line(wo, {});
         partLine(first, {"TRACK", 2});
@@ -416,18 +509,20 @@ TEST_F(PostingTest, FailureAtEveryStatementUndoesThePosting)
     line(held, {.period = "K"});
     const QStringList before = dump();
 
-    static const QRegularExpression control(QStringLiteral("^\\s*(BEGIN|SAVEPOINT|RELEASE|ROLLBACK|COMMIT)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression control(
+        QStringLiteral("^\\s*(BEGIN|SAVEPOINT|RELEASE|ROLLBACK|COMMIT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     bool armed = true;
     int seen = 0;
     int failAt = 0;
-    Sql::setStatementFault([&](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
-        if (!armed || control.match(sql).hasMatch())
+    Sql::setStatementFault(
+        [&](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+            if (!armed || control.match(sql).hasMatch())
+                return std::nullopt;
+            if (++seen == failAt)
+                return SqlError{99, QStringLiteral("injected"), sql};
             return std::nullopt;
-        if (++seen == failAt)
-            return SqlError{99, QStringLiteral("injected"), sql};
-        return std::nullopt;
-    });
+        });
     // Each statement in turn fails, until the posting has fewer statements than the fault waits
     // for and goes through (its questions are asked with no transaction open, so no outer
     // transaction may undo a dry run).
@@ -464,7 +559,9 @@ TEST_F(PostingTest, NewLinesAfterAPostingGetGreaterNumbers)
     const qint64 next = workOrder();
     EXPECT_GT(next, wo);
     attached(1, "D", "W", 10);
-    ASSERT_TRUE(WorkOrderLines::AddServiceRecord({1}, next, kUnit, WorkOrderLines::ServiceOrigin::Unit).ok());
+    ASSERT_TRUE(
+        WorkOrderLines::AddServiceRecord({1}, next, kUnit, WorkOrderLines::ServiceOrigin::Unit)
+            .ok());
     const QList<qint64> added = numbers("SELECT NServiceUsedID FROM tblWoServiceUsed");
     ASSERT_EQ(added.size(), 1);
     EXPECT_GT(added[0], posted);
@@ -521,12 +618,12 @@ TEST_F(PostingPrintTest, PostedReportsSumAndRenderToPdf)
     part("A", "Belt", 10);
     part("B", "Hose", 10);
     const qint64 first = workOrder();
-    const qint64 l1 = line(first, {});                 // labour 40, parts 2 x 12.5 + 1 x 3
+    const qint64 l1 = line(first, {}); // labour 40, parts 2 x 12.5 + 1 x 3
     partLine(l1, {"A", 2, 1, 12.5});
     partLine(l1, {"B", 1, 1, 3});
-    line(first, {});                                   // labour 40, no parts
+    line(first, {}); // labour 40, no parts
     const qint64 second = workOrder();
-    partLine(line(second, {}), {"A", 4, 0, 12.5});     // labour 40, part not used
+    partLine(line(second, {}), {"A", 4, 0, 12.5}); // labour 40, part not used
     QList<qint64> list{first, second};
     ASSERT_TRUE(post(list));
 
@@ -557,7 +654,6 @@ TEST_F(PostingPrintTest, PostedReportsSumAndRenderToPdf)
         EXPECT_TRUE(printed.contains(QString::number(second))) << printed.toStdString();
     }
 }
-
 
 // A skipped line is posted as it stood, estimate and all, but work not done costs nothing: the
 // posted summary, Expense On Equipment and Service History count the labour and parts of the

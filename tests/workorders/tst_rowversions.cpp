@@ -327,12 +327,16 @@ TEST_F(RowVersionTest, ASaveInATransactionBegunBeforeAnothersCommitIsRefused)
         const Copy stale = read(k);
         {
             TransactionScope scope;
-            ASSERT_TRUE(ManagerSupport::updateLoaded(gcnMain.db(), QLatin1String(k.table), row, assignment,
-                                                     {first.number + 1}, first.version));
+            ASSERT_TRUE(ManagerSupport::updateLoaded(gcnMain.db(),
+                                                     QLatin1String(k.table),
+                                                     row,
+                                                     assignment,
+                                                     {first.number + 1},
+                                                     first.version));
             ASSERT_TRUE(scope.commit());
         }
-        const Status late = ManagerSupport::updateLoaded(second, QLatin1String(k.table), row, assignment,
-                                                         {stale.number + 1}, stale.version);
+        const Status late = ManagerSupport::updateLoaded(
+            second, QLatin1String(k.table), row, assignment, {stale.number + 1}, stale.version);
         ASSERT_TRUE(Sql::execute(second, QStringLiteral("COMMIT")).ok());
         ASSERT_FALSE(late);
         EXPECT_EQ(late.error().number, ManagerSupport::kRecordChanged);

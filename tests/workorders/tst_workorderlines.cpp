@@ -19,14 +19,21 @@ protected:
         unit(1, "U1");
         service(7, 1, crewKey(2), QDate(2026, 3, 10)); // an attached copy of library service 107
         for (const qint64 id : {12, 15, 107})
-            exec(gcnMain, "INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, SeparateWo, LaborEstimate, "
-                          "CostEstimate, Note, Period, JobNo) VALUES (?, ?, ?, 4, '0', 2, 80, 'it''s', 'M', ?)",
+            exec(gcnMain,
+                 "INSERT INTO tblServices (ServiceID, Name, CrewID, CostCenterID, SeparateWo, "
+                 "LaborEstimate, "
+                 "CostEstimate, Note, Period, JobNo) VALUES (?, ?, ?, 4, '0', 2, 80, 'it''s', 'M', "
+                 "?)",
                  {id, QStringLiteral("Library %1").arg(id), crewKey(3), id + 1000});
-        exec(gcnMain, "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) VALUES "
-                      "(12, 'L''1', 3, 4.5, NULL), (12, NULL, 1, 1, 1)");
+        exec(gcnMain,
+             "INSERT INTO tblServicesPart (ServiceID, PartID, QuantityRequired, Price, SupplierID) "
+             "VALUES "
+             "(12, 'L''1', 3, 4.5, NULL), (12, NULL, 1, 1, 1)");
         exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (40, 1)");
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, ServiceID, Name) "
-                      "VALUES (400, 40, 0, 15, 'Library 15')");
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, ServiceID, "
+             "Name) "
+             "VALUES (400, 40, 0, 15, 'Library 15')");
     }
 };
 
@@ -43,13 +50,24 @@ TEST(LatenessTest, TheRuleAsATable)
         int daysLate;
         Mark mark;
     };
-    const QList<Case> cases{{10, 3, 2, Mark::None},   {10, 3, 3, Mark::Yellow}, {10, 3, 9, Mark::Yellow},
-                            {10, 3, 10, Mark::Red},   {5, 8, 6, Mark::Red},     {5, 8, 9, Mark::Red},
-                            {5, 8, 4, Mark::None},    {0, 5, 30, Mark::Yellow}, {7, 0, 7, Mark::Red},
-                            {7, 0, 6, Mark::None},    {3, 1, 0, Mark::None},    {0, 0, 99, Mark::None},
-                            {70000, 1, 69999, Mark::Yellow}, {70000, 1, 70000, Mark::Red}, {3, 1, -4, Mark::None}};
+    const QList<Case> cases{{10, 3, 2, Mark::None},
+                            {10, 3, 3, Mark::Yellow},
+                            {10, 3, 9, Mark::Yellow},
+                            {10, 3, 10, Mark::Red},
+                            {5, 8, 6, Mark::Red},
+                            {5, 8, 9, Mark::Red},
+                            {5, 8, 4, Mark::None},
+                            {0, 5, 30, Mark::Yellow},
+                            {7, 0, 7, Mark::Red},
+                            {7, 0, 6, Mark::None},
+                            {3, 1, 0, Mark::None},
+                            {0, 0, 99, Mark::None},
+                            {70000, 1, 69999, Mark::Yellow},
+                            {70000, 1, 70000, Mark::Red},
+                            {3, 1, -4, Mark::None}};
     for (const Case &c : cases)
-        EXPECT_EQ(Lateness::markOf(today.addDays(-c.daysLate), today, {c.red, c.yellow, {}}), c.mark)
+        EXPECT_EQ(Lateness::markOf(today.addDays(-c.daysLate), today, {c.red, c.yellow, {}}),
+                  c.mark)
             << c.red << "/" << c.yellow << " at " << c.daysLate;
     EXPECT_EQ(Lateness::markOf(QDate(), today, {1, 1, {}}), Mark::None);
     EXPECT_EQ(Lateness::thresholdOf(QString()), std::optional<qint64>(0));
@@ -71,12 +89,16 @@ TEST_F(WorkOrderLinesTest, ThresholdsAreReadOnceAndAnUnreadableOneIsTold)
 // dates, today as its next date and the library's parts.
 TEST_F(WorkOrderLinesTest, LibraryServicesAddOnceEach)
 {
-    ASSERT_TRUE(WorkOrderLines::AddServiceRecord({12, 15}, 40, 1, WorkOrderLines::ServiceOrigin::Library).ok());
+    ASSERT_TRUE(
+        WorkOrderLines::AddServiceRecord({12, 15}, 40, 1, WorkOrderLines::ServiceOrigin::Library)
+            .ok());
     EXPECT_FALSE(gblnTransaction);
-    const RowSet lines = Sql::select(gcnMain.db(), "SELECT ServiceID, ServiceUsedID, LastDateScheduled, "
-                                                   "LastDatePerformed, NextScheduledDate, Completed, Name, Note, "
-                                                   "NServiceUsedID, CrewID, JobNo FROM tblWoServiceUsed "
-                                                   "WHERE WorkOrderNo = 40 AND NServiceUsedID <> 400").value();
+    const RowSet lines = Sql::select(gcnMain.db(),
+                                     "SELECT ServiceID, ServiceUsedID, LastDateScheduled, "
+                                     "LastDatePerformed, NextScheduledDate, Completed, Name, Note, "
+                                     "NServiceUsedID, CrewID, JobNo FROM tblWoServiceUsed "
+                                     "WHERE WorkOrderNo = 40 AND NServiceUsedID <> 400")
+                             .value();
     ASSERT_EQ(lines.count(), 1);
     EXPECT_EQ(lines.valueAt(0, "ServiceID").toLongLong(), 12);
     EXPECT_EQ(lines.valueAt(0, "ServiceUsedID").toLongLong(), 0);
@@ -88,8 +110,11 @@ TEST_F(WorkOrderLinesTest, LibraryServicesAddOnceEach)
     EXPECT_EQ(lines.valueAt(0, "CrewID").toLongLong(), crewKey(3));
     EXPECT_EQ(lines.valueAt(0, "JobNo").toLongLong(), 1012);
     const qint64 key = lines.valueAt(0, "NServiceUsedID").toLongLong();
-    EXPECT_EQ(screenRows(gcnMain, QStringLiteral("SELECT PartID, QuantityRequired, QuantityUsed, Price, SupplierID "
-                                                 "FROM tblWoPartUsed WHERE ServiceUsedID = %1").arg(key)),
+    EXPECT_EQ(screenRows(
+                  gcnMain,
+                  QStringLiteral("SELECT PartID, QuantityRequired, QuantityUsed, Price, SupplierID "
+                                 "FROM tblWoPartUsed WHERE ServiceUsedID = %1")
+                      .arg(key)),
               QStringList{"L'1|3|3|4.5|0"});
 }
 
@@ -98,12 +123,17 @@ TEST_F(WorkOrderLinesTest, LibraryServicesAddOnceEach)
 TEST_F(WorkOrderLinesTest, UnitServicesAreTiedToTheirLine)
 {
     exec(gcnMain, "UPDATE tblWoServiceUsed SET ServiceID = 107 WHERE NServiceUsedID = 400");
-    ASSERT_TRUE(WorkOrderLines::AddServiceRecord({7}, 40, 1, WorkOrderLines::ServiceOrigin::Unit).ok());
+    ASSERT_TRUE(
+        WorkOrderLines::AddServiceRecord({7}, 40, 1, WorkOrderLines::ServiceOrigin::Unit).ok());
     EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 1);
     exec(gcnMain, "UPDATE tblWoServiceUsed SET ServiceID = 15 WHERE NServiceUsedID = 400");
     servicePart(7, QStringLiteral("U7"), 1, 2, 3);
-    ASSERT_TRUE(WorkOrderLines::AddServiceRecord({7}, 40, 1, WorkOrderLines::ServiceOrigin::Unit, 1).ok());
-    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed", "ServiceUsedID = 7 AND Completed = 1 AND ServiceID = 107"), 1);
+    ASSERT_TRUE(
+        WorkOrderLines::AddServiceRecord({7}, 40, 1, WorkOrderLines::ServiceOrigin::Unit, 1).ok());
+    EXPECT_EQ(count(gcnMain,
+                    "tblWoServiceUsed",
+                    "ServiceUsedID = 7 AND Completed = 1 AND ServiceID = 107"),
+              1);
     EXPECT_EQ(count(gcnMain, "tblWoPartUsed", "PartID = 'U7' AND SupplierID = 3"), 1);
 }
 
@@ -113,7 +143,9 @@ TEST_F(WorkOrderLinesTest, APrimitiveInsideACallersScopeLeavesItsEndToTheCaller)
 {
     {
         TransactionScope caller;
-        ASSERT_TRUE(WorkOrderLines::AddServiceRecord({12}, 40, 1, WorkOrderLines::ServiceOrigin::Library).ok());
+        ASSERT_TRUE(
+            WorkOrderLines::AddServiceRecord({12}, 40, 1, WorkOrderLines::ServiceOrigin::Library)
+                .ok());
         ASSERT_TRUE(WorkOrderLines::AddPartRecord({{QStringLiteral("X"), 1, 1, 1}}, 400).ok());
         ASSERT_TRUE(WorkOrderLines::DeleteServiceRecord(400).ok());
         EXPECT_TRUE(gblnTransaction);
@@ -128,11 +160,13 @@ TEST_F(WorkOrderLinesTest, APrimitiveInsideACallersScopeLeavesItsEndToTheCaller)
 
 TEST_F(WorkOrderLinesTest, PartLinesAddedRemovedAndPriced)
 {
-    const QList<PartPick> picks{{QStringLiteral("A'1"), 2, 7.5, 3}, {QStringLiteral("B"), 1, 0, 0},
+    const QList<PartPick> picks{{QStringLiteral("A'1"), 2, 7.5, 3},
+                                {QStringLiteral("B"), 1, 0, 0},
                                 {QStringLiteral("C"), 0.5, 10, 4}};
     ASSERT_TRUE(WorkOrderLines::AddPartRecord(picks, 400, 1).ok());
-    EXPECT_EQ(screenRows(gcnMain, "SELECT PartID, QuantityRequired, QuantityUsed, Price, Used, SupplierID "
-                                  "FROM tblWoPartUsed ORDER BY PartID"),
+    EXPECT_EQ(screenRows(gcnMain,
+                         "SELECT PartID, QuantityRequired, QuantityUsed, Price, Used, SupplierID "
+                         "FROM tblWoPartUsed ORDER BY PartID"),
               (QStringList{"A'1|2|2|7.5|1|3", "B|1|1|0|1|0", "C|0.5|0.5|10|1|4"}));
     ASSERT_TRUE(WorkOrderLines::UpdateWorkorderPartPrice(400, QStringLiteral("A'1"), 9.25).ok());
     ASSERT_TRUE(WorkOrderLines::DeletePartRecord(400, QStringLiteral("B")).ok());
@@ -149,7 +183,8 @@ TEST(WorkOrderLinesParse, IdsAndOrigins)
     EXPECT_EQ(WorkOrderLines::parseIds(QStringLiteral(" ")), QList<qint64>{});
     EXPECT_EQ(WorkOrderLines::parseIds(QStringLiteral("12, x")), std::nullopt);
     EXPECT_EQ(WorkOrderLines::parseIds(QStringLiteral("1) OR (1=1")), std::nullopt);
-    EXPECT_EQ(WorkOrderLines::serviceOrigin(QStringLiteral("EL")), WorkOrderLines::ServiceOrigin::Unit);
+    EXPECT_EQ(WorkOrderLines::serviceOrigin(QStringLiteral("EL")),
+              WorkOrderLines::ServiceOrigin::Unit);
     EXPECT_EQ(WorkOrderLines::serviceOrigin(QStringLiteral("XX")), std::nullopt);
 }
 
@@ -157,6 +192,7 @@ TEST_F(WorkOrderLinesTest, PrintedMarkOnTheListedWorkOrders)
 {
     exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (41, 1), (42, 1)");
     ASSERT_TRUE(WorkOrderLines::UpdatePrintColInWorkOrder({40, 42}).ok());
-    EXPECT_EQ(numbers("SELECT WorkorderNo FROM tblWorkorder WHERE Printed <> 0 ORDER BY 1"), (QList<qint64>{40, 42}));
+    EXPECT_EQ(numbers("SELECT WorkorderNo FROM tblWorkorder WHERE Printed <> 0 ORDER BY 1"),
+              (QList<qint64>{40, 42}));
     EXPECT_TRUE(WorkOrderLines::UpdatePrintColInWorkOrder({}).ok());
 }

@@ -20,10 +20,10 @@ struct FilterCase
     const char *serviceCrew;
     const char *assignCrew;
     bool withAssign;
-    const char *sql;         // the crew part in front of the dates ("" for none)
-    QVariantList crewBinds;  // its values
-    const char *field;       // the caller's field name after the call
-    QList<int> crews;        // crew numbers of the fixture's services it selects
+    const char *sql;        // the crew part in front of the dates ("" for none)
+    QVariantList crewBinds; // its values
+    const char *field;      // the caller's field name after the call
+    QList<int> crews;       // crew numbers of the fixture's services it selects
 };
 
 } // namespace
@@ -36,33 +36,84 @@ TEST(FilterExpressionTest, CrewListsBecomeBoundConditions)
         {"", "4", false, "", {}, "tblCrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
         {"", "", true, "", {}, "Ecrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
         {"5", "", true, "((tblCrew.CrewNumber = ?)) And ", {5}, "Ecrew.CrewNumber", {5}},
-        {"1,3-5", "", false, "((tblCrew.CrewNumber = ?) Or (tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
-         {1, 3, 5}, "tblCrew.CrewNumber", {1, 3, 4, 5}},
-        {"", "2", true, "((Ecrew.CrewNumber = ?)) And ", {2}, "Ecrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
+        {"1,3-5",
+         "",
+         false,
+         "((tblCrew.CrewNumber = ?) Or (tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         {1, 3, 5},
+         "tblCrew.CrewNumber",
+         {1, 3, 4, 5}},
+        {"",
+         "2",
+         true,
+         "((Ecrew.CrewNumber = ?)) And ",
+         {2},
+         "Ecrew.CrewNumber",
+         {1, 2, 3, 4, 5, 6}},
         {"", "3", true, "((Ecrew.CrewNumber = ?)) And ", {3}, "Ecrew.CrewNumber", {}},
-        {"2", "2", true, "((Ecrew.CrewNumber = ?)) And ((tblCrew.CrewNumber = ?)) And ", {2, 2}, "Ecrew.CrewNumber", {2}},
-        {"3-7", "", false, "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ", {3, 7}, "tblCrew.CrewNumber",
+        {"2",
+         "2",
+         true,
+         "((Ecrew.CrewNumber = ?)) And ((tblCrew.CrewNumber = ?)) And ",
+         {2, 2},
+         "Ecrew.CrewNumber",
+         {2}},
+        {"3-7",
+         "",
+         false,
+         "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         {3, 7},
+         "tblCrew.CrewNumber",
          {3, 4, 5, 6}},
-        {"7-3", "", false, "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ", {7, 3}, "tblCrew.CrewNumber", {}},
+        {"7-3",
+         "",
+         false,
+         "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         {7, 3},
+         "tblCrew.CrewNumber",
+         {}},
         {"4-", "", false, "", {}, "tblCrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
         {"4-,5", "", false, "((tblCrew.CrewNumber = ?)) And ", {5}, "tblCrew.CrewNumber", {5}},
         {"1,,2", "", false, "((tblCrew.CrewNumber = ?)) And ", {1}, "tblCrew.CrewNumber", {1}},
-        {"1-2-3,4", "", false, "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ", {1, 2},
-         "tblCrew.CrewNumber", {1, 2}},
-        {"", "1-2-3,4", true, "((Ecrew.CrewNumber >= ? And Ecrew.CrewNumber <= ?)) And ", {1, 2}, "Ecrew.CrewNumber",
+        {"1-2-3,4",
+         "",
+         false,
+         "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         {1, 2},
+         "tblCrew.CrewNumber",
+         {1, 2}},
+        {"",
+         "1-2-3,4",
+         true,
+         "((Ecrew.CrewNumber >= ? And Ecrew.CrewNumber <= ?)) And ",
+         {1, 2},
+         "Ecrew.CrewNumber",
          {1, 2, 3, 4, 5, 6}},
-        {" 3 - 5 ", "", false, "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ", {3, 5},
-         "tblCrew.CrewNumber", {3, 4, 5}},
-        {"6, 1", "", false, "((tblCrew.CrewNumber = ?) Or (tblCrew.CrewNumber = ?)) And ", {6, 1}, "tblCrew.CrewNumber",
+        {" 3 - 5 ",
+         "",
+         false,
+         "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         {3, 5},
+         "tblCrew.CrewNumber",
+         {3, 4, 5}},
+        {"6, 1",
+         "",
+         false,
+         "((tblCrew.CrewNumber = ?) Or (tblCrew.CrewNumber = ?)) And ",
+         {6, 1},
+         "tblCrew.CrewNumber",
          {1, 6}},
         {"   ", "  ", true, "", {}, "Ecrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
     };
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(std::string(c.serviceCrew) + " | " + c.assignCrew);
         QString field;
-        const FilterExpression f = BuildFilterExpression(
-            {QLatin1String(c.serviceCrew), QLatin1String(c.assignCrew), QDate(2026, 3, 1), QDate(2026, 3, 31)}, field,
-            c.withAssign);
+        const FilterExpression f = BuildFilterExpression({QLatin1String(c.serviceCrew),
+                                                          QLatin1String(c.assignCrew),
+                                                          QDate(2026, 3, 1),
+                                                          QDate(2026, 3, 31)},
+                                                         field,
+                                                         c.withAssign);
         ASSERT_TRUE(f.ok()) << f.refusal.toStdString();
         EXPECT_EQ(f.sql, QLatin1String(c.sql) + kDates);
         QVariantList binds;
@@ -76,15 +127,22 @@ TEST(FilterExpressionTest, CrewListsBecomeBoundConditions)
 TEST(FilterExpressionTest, ItemsThatAreNoNumbersAreRefusedByName)
 {
     const QList<std::pair<const char *, const char *>> cases{
-        {"1; x", "\"1; x\""}, {"-5", "\"-5\""}, {"2,a", "\"a\""}, {"1-b", "\"1-b\""}, {"1 2", "\"1 2\""},
+        {"1; x", "\"1; x\""},
+        {"-5", "\"-5\""},
+        {"2,a", "\"a\""},
+        {"1-b", "\"1-b\""},
+        {"1 2", "\"1 2\""},
         {"3,'; DROP TABLE tblCrew --", "\"'; DROP TABLE tblCrew --\""}};
     for (const auto &[text, named] : cases) {
         for (const bool assign : {false, true}) {
             QString field;
-            const FilterExpression f = BuildFilterExpression(
-                {assign ? QString() : QLatin1String(text), assign ? QLatin1String(text) : QString(), QDate(2026, 3, 1),
-                 QDate(2026, 3, 31)},
-                field, true);
+            const FilterExpression f =
+                BuildFilterExpression({assign ? QString() : QLatin1String(text),
+                                       assign ? QLatin1String(text) : QString(),
+                                       QDate(2026, 3, 1),
+                                       QDate(2026, 3, 31)},
+                                      field,
+                                      true);
             EXPECT_FALSE(f.ok()) << text;
             EXPECT_TRUE(f.refusal.contains(QLatin1String(named))) << f.refusal.toStdString();
             EXPECT_TRUE(f.sql.isEmpty());
@@ -102,12 +160,22 @@ TEST(FilterExpressionTest, CrewBoxKeys)
         char key;
         bool accepted;
     };
-    const QList<Key> keys{{"", '1', true},   {"", '-', false},   {"", ',', false},  {" ", ',', false},
-                          {"1", '-', true},  {"1", ',', true},   {"1-", '-', false}, {"1-", ',', false},
-                          {"1,", ',', false}, {"1-2", '-', true}, {"1", 'a', false}, {"1", ' ', false},
+    const QList<Key> keys{{"", '1', true},
+                          {"", '-', false},
+                          {"", ',', false},
+                          {" ", ',', false},
+                          {"1", '-', true},
+                          {"1", ',', true},
+                          {"1-", '-', false},
+                          {"1-", ',', false},
+                          {"1,", ',', false},
+                          {"1-2", '-', true},
+                          {"1", 'a', false},
+                          {"1", ' ', false},
                           {"1", '\b', true}};
     for (const Key &k : keys)
-        EXPECT_EQ(CrewRangeKeyAccepted(QLatin1String(k.text), k.key), k.accepted) << k.text << " + " << k.key;
+        EXPECT_EQ(CrewRangeKeyAccepted(QLatin1String(k.text), k.key), k.accepted)
+            << k.text << " + " << k.key;
 }
 
 class WorkOrderLogic : public WorkOrderTest
@@ -121,20 +189,29 @@ TEST_F(WorkOrderLogic, CrewListsSelectTheCrewsOnTheDatabase)
         service(n, n, crewKey(n), QDate(2026, 3, 10));
     }
     const QList<std::tuple<const char *, const char *, QList<qint64>>> cases{
-        {"1,3-5", "", {1, 3, 4, 5}}, {"7-3", "", {}}, {"4-,5", "", {5}}, {"1,,2", "", {1}}, {"1-2-3,4", "", {1, 2}},
-        {"", "2", {1, 2, 3, 4, 5, 6}}, {"", "3", {}}, {" 3 - 5 ", "2", {3, 4, 5}}};
+        {"1,3-5", "", {1, 3, 4, 5}},
+        {"7-3", "", {}},
+        {"4-,5", "", {5}},
+        {"1,,2", "", {1}},
+        {"1-2-3,4", "", {1, 2}},
+        {"", "2", {1, 2, 3, 4, 5, 6}},
+        {"", "3", {}},
+        {" 3 - 5 ", "2", {3, 4, 5}}};
     for (const auto &[crews, assign, expected] : cases) {
         SCOPED_TRACE(std::string(crews) + " | " + assign);
         const FilterExpression f = filter(QLatin1String(crews), QLatin1String(assign), true);
         ASSERT_TRUE(f.ok());
-        EXPECT_EQ(numbers(QStringLiteral("SELECT tblCrew.CrewNumber FROM tblServiceUsed "
-                                         "JOIN tblEquipment ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
-                                         "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
-                                         "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID "
-                                         "WHERE ")
-                              + f.sql + QStringLiteral(" ORDER BY 1"),
-                          f.binds),
-                  expected);
+        EXPECT_EQ(
+            numbers(
+                QStringLiteral(
+                    "SELECT tblCrew.CrewNumber FROM tblServiceUsed "
+                    "JOIN tblEquipment ON tblEquipment.EquipmentID = tblServiceUsed.EquipmentID "
+                    "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
+                    "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID "
+                    "WHERE ") +
+                    f.sql + QStringLiteral(" ORDER BY 1"),
+                f.binds),
+            expected);
     }
 }
 
@@ -152,10 +229,15 @@ TEST_F(WorkOrderLogic, PrintListMembership)
     service(5, 3, crewKey(1), QDate());
     unit(4, "D4", 0, "1"); // an inactive unit
     service(6, 4, crewKey(1), QDate(2026, 3, 10));
-    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (50, 2), (51, 3), (52, 3), (53, 1)");
-    exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, NextScheduledDate, CrewID) "
-                  "VALUES (500, 50, 2, '2026-03-10', 11), (510, 51, 0, '2026-05-01', 11), (511, 51, 0, NULL, 11), "
-                  "(520, 52, 0, '2026-05-01', 11)");
+    exec(gcnMain,
+         "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (50, 2), (51, 3), (52, 3), "
+         "(53, 1)");
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, "
+         "NextScheduledDate, CrewID) "
+         "VALUES (500, 50, 2, '2026-03-10', 11), (510, 51, 0, '2026-05-01', 11), (511, 51, 0, "
+         "NULL, 11), "
+         "(520, 52, 0, '2026-05-01', 11)");
     // 53 has no lines.
     const auto rows = WorkOrderLists::printList(filter());
     ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
@@ -165,8 +247,13 @@ TEST_F(WorkOrderLogic, PrintListMembership)
                                       : QStringLiteral("wo %1").arg(row.at(1).toLongLong()));
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"unit A1", "wo 50", "wo 51", "wo 53"}));
-    EXPECT_EQ(rows.value().columns(), (QStringList{"EquipmentId", "WorkOrderNo", "Unit No", "Equipment Name",
-                                                   "Equipment Type", "Printed"}));
+    EXPECT_EQ(rows.value().columns(),
+              (QStringList{"EquipmentId",
+                           "WorkOrderNo",
+                           "Unit No",
+                           "Equipment Name",
+                           "Equipment Type",
+                           "Printed"}));
 
     // The lines of 51: only the dateless one meets the filter; a crew range keeps it too.
     const auto lines = WorkOrderLists::printServiceLines(51, filter(QStringLiteral("2")));
@@ -195,8 +282,11 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
     ASSERT_EQ(made.size(), 3);
     const auto names = [&](qint64 wo) {
         QStringList out;
-        const RowSet r = Sql::select(gcnMain.db(), "SELECT Name FROM tblWoServiceUsed WHERE WorkOrderNo = ? "
-                                                   "ORDER BY NServiceUsedID", {wo}).value();
+        const RowSet r = Sql::select(gcnMain.db(),
+                                     "SELECT Name FROM tblWoServiceUsed WHERE WorkOrderNo = ? "
+                                     "ORDER BY NServiceUsedID",
+                                     {wo})
+                             .value();
         for (const QVariantList &row : r.rows())
             out << row.at(0).toString();
         return out;
@@ -204,7 +294,9 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
     EXPECT_EQ(names(made.at(0)), (QStringList{"A", "B"}));
     EXPECT_EQ(names(made.at(1)), (QStringList{"C"}));
     EXPECT_EQ(names(made.at(2)), (QStringList{"D"}));
-    EXPECT_EQ(count(gcnMain, "tblWorkorder", "EquipmentID = 1 AND Printed = 0 AND WoDate = '2026-03-15'"), 3);
+    EXPECT_EQ(
+        count(gcnMain, "tblWorkorder", "EquipmentID = 1 AND Printed = 0 AND WoDate = '2026-03-15'"),
+        3);
     EXPECT_EQ(count(gcnMain, "tblWoServiceUsed", "ServiceUsedID = 5"), 0);
 
     // A service whose crew is no crew row adds a work order of its own; generating again adds
@@ -220,7 +312,9 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
     ASSERT_EQ(more.size(), 1);
     EXPECT_GT(more.at(0), made.at(2));
     EXPECT_EQ(names(more.at(0)), (QStringList{"F", "G"}));
-    EXPECT_TRUE(RecordTest::value(gcnMain, "SELECT CrewID FROM tblWoServiceUsed WHERE ServiceUsedID = 6").isNull());
+    EXPECT_TRUE(
+        RecordTest::value(gcnMain, "SELECT CrewID FROM tblWoServiceUsed WHERE ServiceUsedID = 6")
+            .isNull());
 }
 
 // Every copied column arrives unchanged, quotes included; part lines keep NULL quantities and
@@ -229,7 +323,9 @@ TEST_F(WorkOrderLogic, LinesAndPartsAreCopied)
 {
     unit(1, "A1");
     service(1, 1, crewKey(2), QDate(2026, 3, 10), "0", QStringLiteral("O'Brien's \"check\""));
-    exec(gcnMain, "UPDATE tblServiceUsed SET Note = ? WHERE ServiceUsedID = 1", {QStringLiteral("it's; --'")});
+    exec(gcnMain,
+         "UPDATE tblServiceUsed SET Note = ? WHERE ServiceUsedID = 1",
+         {QStringLiteral("it's; --'")});
     servicePart(1, QStringLiteral("P'1"), 2.5, 10.25, 7);
     servicePart(1, QStringLiteral("P2"), QVariant(), QVariant(), QVariant());
     servicePart(1, QVariant(), 1, 1, 1);
@@ -237,19 +333,28 @@ TEST_F(WorkOrderLogic, LinesAndPartsAreCopied)
     ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
     ASSERT_EQ(made.value().size(), 1);
     const QString columns = QStringLiteral(
-        "ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled, LastDatePerformed, NextScheduledDate, Name, "
+        "ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled, LastDatePerformed, "
+        "NextScheduledDate, Name, "
         "CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo");
-    const RowSet source = Sql::select(gcnMain.db(), "SELECT " + columns + " FROM tblServiceUsed").value();
-    const RowSet line = Sql::select(gcnMain.db(), "SELECT " + columns + ", CrewID, WorkOrderNo, NServiceUsedID "
-                                                  "FROM tblWoServiceUsed").value();
+    const RowSet source =
+        Sql::select(gcnMain.db(), "SELECT " + columns + " FROM tblServiceUsed").value();
+    const RowSet line = Sql::select(gcnMain.db(),
+                                    "SELECT " + columns +
+                                        ", CrewID, WorkOrderNo, NServiceUsedID "
+                                        "FROM tblWoServiceUsed")
+                            .value();
     ASSERT_EQ(line.count(), 1);
     for (int c = 0; c < source.columns().size(); ++c)
         EXPECT_EQ(line.rows().at(0).at(c).toString(), source.rows().at(0).at(c).toString()) << c;
     EXPECT_EQ(line.valueAt(0, "CrewID").toLongLong(), crewKey(2));
     EXPECT_EQ(line.valueAt(0, "WorkOrderNo").toLongLong(), made.value().at(0));
     const qint64 key = line.valueAt(0, "NServiceUsedID").toLongLong();
-    const RowSet parts = Sql::select(gcnMain.db(), "SELECT PartID, QuantityRequired, QuantityUsed, Price, SupplierID "
-                                                   "FROM tblWoPartUsed WHERE ServiceUsedID = ? ORDER BY PartID", {key}).value();
+    const RowSet parts =
+        Sql::select(gcnMain.db(),
+                    "SELECT PartID, QuantityRequired, QuantityUsed, Price, SupplierID "
+                    "FROM tblWoPartUsed WHERE ServiceUsedID = ? ORDER BY PartID",
+                    {key})
+            .value();
     ASSERT_EQ(parts.count(), 2);
     EXPECT_EQ(parts.rows().at(0), (QVariantList{"P'1", 2.5, 2.5, 10.25, 7}));
     EXPECT_EQ(parts.rows().at(1).at(0).toString(), QStringLiteral("P2"));
@@ -271,7 +376,8 @@ TEST_F(WorkOrderLogic, GenerationIsAllOrNothing)
     TestSql::refuse(gcnMain, "no_parts", "INSERT", "tblWoPartUsed", "parts refused");
     const auto failed = WorkOrderGeneration::GenerateWorkorders({1, 2, 3}, filter());
     ASSERT_FALSE(failed.ok());
-    EXPECT_TRUE(failed.error().description.contains("parts refused")) << failed.error().description.toStdString();
+    EXPECT_TRUE(failed.error().description.contains("parts refused"))
+        << failed.error().description.toStdString();
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(count(gcnMain, "tblWorkorder"), 0);
     EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 0);
@@ -282,7 +388,8 @@ TEST_F(WorkOrderLogic, GenerationIsAllOrNothing)
     ASSERT_EQ(made.value().size(), 6);
     for (int i = 1; i < 6; ++i)
         EXPECT_GT(made.value().at(i), made.value().at(i - 1));
-    EXPECT_EQ(numbers("SELECT EquipmentID FROM tblWorkorder ORDER BY WorkorderNo"), (QList<qint64>{3, 3, 1, 1, 2, 2}));
+    EXPECT_EQ(numbers("SELECT EquipmentID FROM tblWorkorder ORDER BY WorkorderNo"),
+              (QList<qint64>{3, 3, 1, 1, 2, 2}));
     EXPECT_EQ(numbers("SELECT ServiceUsedID FROM tblWoServiceUsed ORDER BY NServiceUsedID"),
               (QList<qint64>{30, 31, 10, 11, 20, 21}));
 }
@@ -319,7 +426,8 @@ TEST_F(WorkOrderLogic, OptionsReadAndWritten)
     EXPECT_TRUE(first.assignCrew.isEmpty());
     EXPECT_FALSE(first.group.has_value());
 
-    StoreWorkOrderOptions({QDate(2026, 1, 2), QDate(2026, 2, 3), QStringLiteral("1,3-5"), QStringLiteral("2"), true});
+    StoreWorkOrderOptions(
+        {QDate(2026, 1, 2), QDate(2026, 2, 3), QStringLiteral("1,3-5"), QStringLiteral("2"), true});
     const WorkOrderOptions back = LoadWorkOrderOptions();
     EXPECT_EQ(back.from, QDate(2026, 1, 2));
     EXPECT_EQ(back.to, QDate(2026, 2, 3));
@@ -348,8 +456,13 @@ TEST(WorkOrderButtonsTest, EachSectionFollowsItsLists)
         return out;
     };
     EXPECT_TRUE(on({0, 3, 3}).isEmpty());
-    EXPECT_EQ(on({2, 0, 0}), (QStringList{"cmdPrintSelect", "cmdPrintUnSelect", "cmdDelete", "cmdPrintAddService",
-                                          "cmdGenrateWo", "cmdGenAddService"}));
+    EXPECT_EQ(on({2, 0, 0}),
+              (QStringList{"cmdPrintSelect",
+                           "cmdPrintUnSelect",
+                           "cmdDelete",
+                           "cmdPrintAddService",
+                           "cmdGenrateWo",
+                           "cmdGenAddService"}));
     EXPECT_EQ(on({2, 1, 0}).size(), 10);
     EXPECT_EQ(on({2, 1, 1}).size(), 12);
 }

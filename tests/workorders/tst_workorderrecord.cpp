@@ -30,8 +30,12 @@ protected:
         WorkOrderTest::SetUp();
         unit(1, "U1");
         unit(2, "U2");
-        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES (7, 1, 1, 0)");
-        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES (8, 2, 0, 0)");
+        exec(gcnMain,
+             "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES (7, 1, "
+             "1, 0)");
+        exec(gcnMain,
+             "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES (8, 2, "
+             "0, 0)");
         line(71, "M", 0, QDate(2026, 3, 1));
         line(72, "H", 1, QDate(2026, 3, 5));
         line(73, "D", 0, QDate());
@@ -44,16 +48,24 @@ protected:
     static void line(qint64 id, const char *period, int completed, const QDate &next)
     {
         exec(gcnMain,
-             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, EquipmentID, ServiceID, Name, CrewID, "
+             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, EquipmentID, ServiceID, "
+             "Name, CrewID, "
              "LaborEstimate, Period, JobNo, Completed, Skip, Note, NextScheduledDate) "
              "VALUES (?, 7, 1, ?, ?, 11, 2, ?, ?, ?, 0, ?, ?)",
-             {id, id + 100, QStringLiteral("Service %1").arg(id), QLatin1String(period), id + 500, completed,
-              QStringLiteral("Note %1").arg(id), next});
+             {id,
+              id + 100,
+              QStringLiteral("Service %1").arg(id),
+              QLatin1String(period),
+              id + 500,
+              completed,
+              QStringLiteral("Note %1").arg(id),
+              next});
     }
     static void part(qint64 line, const char *id, int used)
     {
         exec(gcnMain,
-             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, Used, SupplierID) "
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, "
+             "Price, Used, SupplierID) "
              "VALUES (?, ?, 2, 2, 7, ?, 0)",
              {line, QString::fromUtf8(id), used});
     }
@@ -61,16 +73,27 @@ protected:
     // The rows the recording touches, as text.
     static QStringList rows()
     {
-        QStringList out = screenRows(gcnMain, "SELECT WorkorderNo, Complete, CompletedDate FROM tblWorkorder "
-                                              "ORDER BY WorkorderNo");
-        out += screenRows(gcnMain, "SELECT NServiceUsedID, Completed, Skip, Note FROM tblWoServiceUsed "
-                                   "ORDER BY NServiceUsedID");
-        out += screenRows(gcnMain, "SELECT ServiceUsedID, PartID, Used FROM tblWoPartUsed ORDER BY ServiceUsedID, PartID");
+        QStringList out =
+            screenRows(gcnMain,
+                       "SELECT WorkorderNo, Complete, CompletedDate FROM tblWorkorder "
+                       "ORDER BY WorkorderNo");
+        out += screenRows(gcnMain,
+                          "SELECT NServiceUsedID, Completed, Skip, Note FROM tblWoServiceUsed "
+                          "ORDER BY NServiceUsedID");
+        out += screenRows(
+            gcnMain,
+            "SELECT ServiceUsedID, PartID, Used FROM tblWoPartUsed ORDER BY ServiceUsedID, PartID");
         return out;
     }
 
-    static DataGrid *grid(QWidget *w, const char *name) { return w->findChild<DataGrid *>(QLatin1String(name)); }
-    static int col(DataGrid *g, const char *caption) { return g->columnIndex(QLatin1String(caption)); }
+    static DataGrid *grid(QWidget *w, const char *name)
+    {
+        return w->findChild<DataGrid *>(QLatin1String(name));
+    }
+    static int col(DataGrid *g, const char *caption)
+    {
+        return g->columnIndex(QLatin1String(caption));
+    }
     static int rowOf(DataGrid *g, const char *caption, const QVariant &v)
     {
         for (int r = 0; r < g->rowCount(); ++r) {
@@ -83,7 +106,8 @@ protected:
     static void click(DataGrid *g, int row, const char *caption)
     {
         const QModelIndex cell = g->model()->index(row, col(g, caption));
-        const bool shown = g->model()->data(cell, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        const bool shown =
+            g->model()->data(cell, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
         g->model()->setData(cell, shown ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 
@@ -102,7 +126,9 @@ TEST_F(RecordTab, ListsLinesAndLateWorkOrders)
 {
     SetOption(QLatin1String(OptionKey::ServiceLateRed), "10", false);
     SetOption(QLatin1String(OptionKey::ServiceLateYellow), "5", false);
-    exec(gcnMain, "UPDATE tblWoServiceUsed SET NextScheduledDate = ? WHERE NServiceUsedID = 73", {QDate(2026, 2, 13)});
+    exec(gcnMain,
+         "UPDATE tblWoServiceUsed SET NextScheduledDate = ? WHERE NServiceUsedID = 73",
+         {QDate(2026, 2, 13)});
     auto w = open();
     DataGrid *orders = grid(w.get(), "grdRecordWo");
     ASSERT_EQ(orders->rowCount(), 2);
@@ -110,7 +136,8 @@ TEST_F(RecordTab, ListsLinesAndLateWorkOrders)
     EXPECT_EQ(orders->columnPosition(col(orders, "Complete")), 0);
     EXPECT_FALSE(orders->isColumnVisible(col(orders, "EquipmentId")));
     const int seven = rowOf(orders, "WorkOrderNo", 7);
-    EXPECT_EQ(orders->cellBackColor(seven, 0), QColor(255, 0, 0)) << "two lines 10 and 30 days late";
+    EXPECT_EQ(orders->cellBackColor(seven, 0), QColor(255, 0, 0))
+        << "two lines 10 and 30 days late";
     EXPECT_FALSE(orders->cellBackColor(rowOf(orders, "WorkOrderNo", 8), 0).isValid());
     EXPECT_EQ(orders->focusedRow(), seven);
     EXPECT_FALSE(w->findChild<QPushButton *>("cmdSkipAll")->isEnabled());
@@ -121,12 +148,16 @@ TEST_F(RecordTab, ListsLinesAndLateWorkOrders)
     const int meter = rowOf(lines, "NServiceUsedID", 72);
     EXPECT_EQ(lines->cellText(meter, col(lines, "Schedule Type")), QStringLiteral("Hours"));
     EXPECT_EQ(lines->cellBackColor(meter, col(lines, "Count")), QColor(127, 184, 127));
-    EXPECT_NE(lines->cellBackColor(rowOf(lines, "NServiceUsedID", 71), col(lines, "Count")), QColor(127, 184, 127));
-    exec(gcnMain, "UPDATE tblWoServiceUsed SET CrewID = 99, StartTime = '14:05' WHERE NServiceUsedID = 71");
+    EXPECT_NE(lines->cellBackColor(rowOf(lines, "NServiceUsedID", 71), col(lines, "Count")),
+              QColor(127, 184, 127));
+    exec(gcnMain,
+         "UPDATE tblWoServiceUsed SET CrewID = 99, StartTime = '14:05' WHERE NServiceUsedID = 71");
     w->RefreshRecordServiceGrid(7);
     const int first = rowOf(lines, "NServiceUsedID", 71);
-    EXPECT_EQ(lines->cellText(first, col(lines, "Service Crew")), QStringLiteral("99")) << "a deleted crew";
-    EXPECT_EQ(lines->cellText(first, col(lines, "StartTime")), QTime(14, 5).toString(QStringLiteral("hh:mm AP")));
+    EXPECT_EQ(lines->cellText(first, col(lines, "Service Crew")), QStringLiteral("99"))
+        << "a deleted crew";
+    EXPECT_EQ(lines->cellText(first, col(lines, "StartTime")),
+              QTime(14, 5).toString(QStringLiteral("hh:mm AP")));
 
     SetOption(QLatin1String(OptionKey::ServiceLateYellow), "soon", false);
     w->RefreshRecordWorkorder();
@@ -158,7 +189,10 @@ TEST_F(RecordTab, SkippingALine)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.refusedTable)
-            TestSql::refuse(gcnMain, QStringLiteral("no_write"), QStringLiteral("UPDATE"), QLatin1String(c.refusedTable),
+            TestSql::refuse(gcnMain,
+                            QStringLiteral("no_write"),
+                            QStringLiteral("UPDATE"),
+                            QLatin1String(c.refusedTable),
                             QStringLiteral("refused"));
         auto w = open(71);
         DataGrid *lines = grid(w.get(), "grdRecordService");
@@ -167,21 +201,31 @@ TEST_F(RecordTab, SkippingALine)
         prompts().queueText(c.answer);
         click(lines, row, "Skip");
         ASSERT_FALSE(prompts().messages().isEmpty());
-        EXPECT_EQ(prompts().messages().at(0).text, QStringLiteral("Please mention the reason for Skiping the Service"));
+        EXPECT_EQ(prompts().messages().at(0).text,
+                  QStringLiteral("Please mention the reason for Skiping the Service"));
         EXPECT_EQ(prompts().messages().at(0).proposed, QStringLiteral("Note 71"));
-        EXPECT_EQ(lines->isChecked(rowOf(lines, "NServiceUsedID", 71), col(lines, "Skip")), c.skipped);
+        EXPECT_EQ(lines->isChecked(rowOf(lines, "NServiceUsedID", 71), col(lines, "Skip")),
+                  c.skipped);
         if (c.refusedTable)
             TestSql::allow(gcnMain, QStringLiteral("no_write"), QLatin1String(c.refusedTable));
         if (!c.skipped) {
             EXPECT_EQ(rows(), before);
             continue;
         }
-        EXPECT_EQ(rows(), QStringList({"7|1|2026-03-15", "8|0|", "71|0|1|O'Brien's\nyard", "72|1|0|Note 72",
-                                       "73|0|0|Note 73", "71|O'B|0", "71|P1|0", "72|P2|1"}));
+        EXPECT_EQ(rows(),
+                  QStringList({"7|1|2026-03-15",
+                               "8|0|",
+                               "71|0|1|O'Brien's\nyard",
+                               "72|1|0|Note 72",
+                               "73|0|0|Note 73",
+                               "71|O'B|0",
+                               "71|P1|0",
+                               "72|P2|1"}));
         DataGrid *orders = grid(w.get(), "grdRecordWo");
         EXPECT_TRUE(orders->isChecked(orders->focusedRow(), col(orders, "Complete")));
         EXPECT_TRUE(w->findChild<QPushButton *>("cmdSkipAll")->isEnabled());
-        EXPECT_EQ(w->findChild<QPlainTextEdit *>("txtRecordNote")->toPlainText(), QStringLiteral("O'Brien's\nyard"));
+        EXPECT_EQ(w->findChild<QPlainTextEdit *>("txtRecordNote")->toPlainText(),
+                  QStringLiteral("O'Brien's\nyard"));
     }
 }
 
@@ -191,7 +235,10 @@ TEST_F(RecordTab, CompletingALineAndItsParts)
 {
     exec(gcnMain, "UPDATE tblWoServiceUsed SET Skip = 1 WHERE NServiceUsedID = 71");
     const QStringList before = rows();
-    TestSql::refuse(gcnMain, QStringLiteral("no_parts"), QStringLiteral("UPDATE"), QStringLiteral("tblWoPartUsed"),
+    TestSql::refuse(gcnMain,
+                    QStringLiteral("no_parts"),
+                    QStringLiteral("UPDATE"),
+                    QStringLiteral("tblWoPartUsed"),
                     QStringLiteral("refused"));
     {
         auto w = open(71);
@@ -216,23 +263,38 @@ TEST_F(RecordTab, CompletingALineAndItsParts)
     const int row = rowOf(lines, "NServiceUsedID", 71);
     EXPECT_TRUE(lines->isChecked(row, col(lines, "Completed")));
     EXPECT_FALSE(lines->isChecked(row, col(lines, "Skip")));
-    EXPECT_EQ(rows(), QStringList({"7|1|2026-03-15", "8|0|", "71|1|0|Note 71", "72|1|0|Note 72", "73|0|0|Note 73",
-                                   "71|O'B|1", "71|P1|1", "72|P2|1"}));
+    EXPECT_EQ(rows(),
+              QStringList({"7|1|2026-03-15",
+                           "8|0|",
+                           "71|1|0|Note 71",
+                           "72|1|0|Note 72",
+                           "73|0|0|Note 73",
+                           "71|O'B|1",
+                           "71|P1|1",
+                           "72|P2|1"}));
     EXPECT_TRUE(parts->isChecked(0, col(parts, "Used")));
 
     // The part of the completed line: cleared, then its quantity emptied (0) and entered again.
     const int quote = rowOf(parts, "Part Number", "O'B");
     click(parts, quote, "Used");
     parts->setCellValue(quote, col(parts, "Qty Used"), QVariant());
-    EXPECT_EQ(screenRows(gcnMain, "SELECT Used, QuantityUsed FROM tblWoPartUsed WHERE PartID = 'O''B'"),
-              QStringList({"0|0"}));
+    EXPECT_EQ(
+        screenRows(gcnMain, "SELECT Used, QuantityUsed FROM tblWoPartUsed WHERE PartID = 'O''B'"),
+        QStringList({"0|0"}));
     EXPECT_EQ(parts->cellValue(quote, col(parts, "Qty Used")).toDouble(), 0.0);
 
     // Clearing the header's tick reopens every line and part, skips kept.
     DataGrid *orders = grid(w.get(), "grdRecordWo");
     click(orders, orders->focusedRow(), "Complete");
-    EXPECT_EQ(rows(), QStringList({"7|0|", "8|0|", "71|0|0|Note 71", "72|0|0|Note 72", "73|0|0|Note 73", "71|O'B|0",
-                                   "71|P1|0", "72|P2|0"}));
+    EXPECT_EQ(rows(),
+              QStringList({"7|0|",
+                           "8|0|",
+                           "71|0|0|Note 71",
+                           "72|0|0|Note 72",
+                           "73|0|0|Note 73",
+                           "71|O'B|0",
+                           "71|P1|0",
+                           "72|P2|0"}));
     EXPECT_FALSE(w->findChild<QPushButton *>("cmdSkipAll")->isEnabled());
 }
 
@@ -262,9 +324,12 @@ TEST_F(RecordTab, CompletedDates)
         const int row = orders->focusedRow();
         orders->setCellValue(row, col(orders, "CompletedDate"), c.entered);
         EXPECT_EQ(orders->isChecked(row, col(orders, "Complete")), c.taken);
-        EXPECT_EQ(value(gcnMain, "SELECT Complete FROM tblWorkorder WHERE WorkorderNo = 7").toInt(), c.taken ? 1 : 0);
-        EXPECT_EQ(prompts().texts(), c.taken ? QStringList()
-                                             : QStringList{"Complete date cann't less than to 50 year of Current Date."});
+        EXPECT_EQ(value(gcnMain, "SELECT Complete FROM tblWorkorder WHERE WorkorderNo = 7").toInt(),
+                  c.taken ? 1 : 0);
+        EXPECT_EQ(prompts().texts(),
+                  c.taken
+                      ? QStringList()
+                      : QStringList{"Complete date cann't less than to 50 year of Current Date."});
         EXPECT_TRUE(orders->cellValue(row, col(orders, "CompletedDate")).isNull() != c.taken);
     }
     Clock::set([] { return QDateTime(kToday, QTime(9, 0)); });
@@ -273,41 +338,54 @@ TEST_F(RecordTab, CompletedDates)
     DataGrid *orders = grid(w.get(), "grdRecordWo");
     orders->setFocus();
     QTest::keyClick(orders, Qt::Key_T);
-    EXPECT_EQ(value(gcnMain, "SELECT CompletedDate FROM tblWorkorder WHERE WorkorderNo = 7").toString(),
-              QStringLiteral("2026-03-15"));
+    EXPECT_EQ(
+        value(gcnMain, "SELECT CompletedDate FROM tblWorkorder WHERE WorkorderNo = 7").toString(),
+        QStringLiteral("2026-03-15"));
     EXPECT_EQ(rows().at(2), QStringLiteral("71|1|0|Note 71")) << "the lines follow the header";
     DataGrid *lines = grid(w.get(), "grdRecordService");
-    EXPECT_TRUE(lines->isChecked(rowOf(lines, "NServiceUsedID", 73), col(lines, "Completed"))) << "lines read again";
+    EXPECT_TRUE(lines->isChecked(rowOf(lines, "NServiceUsedID", 73), col(lines, "Completed")))
+        << "lines read again";
     orders->setCellValue(orders->focusedRow(), col(orders, "CompletedDate"), QVariant());
     EXPECT_FALSE(orders->isChecked(orders->focusedRow(), col(orders, "Complete")));
-    EXPECT_EQ(rows().mid(0, 5), QStringList({"7|0|", "8|0|", "71|0|0|Note 71", "72|0|0|Note 72", "73|0|0|Note 73"}));
+    EXPECT_EQ(rows().mid(0, 5),
+              QStringList({"7|0|", "8|0|", "71|0|0|Note 71", "72|0|0|Note 72", "73|0|0|Note 73"}));
 }
 
 // A count below the unit's last reading asks first; an emptied count is stored as none.
 TEST_F(RecordTab, CountsAndCrews)
 {
-    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES (1, 'Hours', 500, ?)",
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES "
+         "(1, 'Hours', 500, ?)",
          {QDate(2026, 3, 1)});
-    exec(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) VALUES ('E', 12, 30, '0', '1')");
+    exec(gcnMain,
+         "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) VALUES "
+         "('E', 12, 30, '0', '1')");
     auto w = open(72);
     DataGrid *lines = grid(w.get(), "grdRecordService");
     const int row = rowOf(lines, "NServiceUsedID", 72);
     const int count = col(lines, "Count");
-    const auto stored = [] { return value(gcnMain, "SELECT CountValue FROM tblWoServiceUsed WHERE NServiceUsedID = 72"); };
+    const auto stored = [] {
+        return value(gcnMain, "SELECT CountValue FROM tblWoServiceUsed WHERE NServiceUsedID = 72");
+    };
     lines->setCellValue(row, count, 500LL);
     EXPECT_EQ(stored().toInt(), 500);
     EXPECT_TRUE(prompts().texts().isEmpty()) << "an equal count is not questioned";
     prompts().queueAnswer(Prompter::Answer::No);
     lines->setCellValue(row, count, 499LL);
-    EXPECT_EQ(prompts().texts().value(0), QStringLiteral("Enter count is smaller than previous count(500). Do you want to continue ?"));
+    EXPECT_EQ(prompts().texts().value(0),
+              QStringLiteral(
+                  "Enter count is smaller than previous count(500). Do you want to continue ?"));
     EXPECT_EQ(stored().toInt(), 500);
     EXPECT_EQ(lines->cellValue(row, count).toInt(), 500);
     lines->setCellValue(row, count, QVariant());
     EXPECT_TRUE(stored().isNull()) << "no count: NULL, never ''";
 
     lines->setCellValue(row, col(lines, "Service Crew"), 12);
-    EXPECT_EQ(screenRows(gcnMain, "SELECT CrewID, CostEstimate FROM tblWoServiceUsed WHERE NServiceUsedID = 72"),
-              QStringList({"12|60"}));
+    EXPECT_EQ(
+        screenRows(gcnMain,
+                   "SELECT CrewID, CostEstimate FROM tblWoServiceUsed WHERE NServiceUsedID = 72"),
+        QStringList({"12|60"}));
 }
 
 // A line that another workstation saved since the tab read it: a count typed here is refused
@@ -318,10 +396,15 @@ TEST_F(RecordTab, ACountOverAnotherWorkstationsSaveIsRefused)
     auto w = open(72);
     DataGrid *lines = grid(w.get(), "grdRecordService");
     const int count = col(lines, "Count");
-    const auto stored = [] { return value(gcnMain, "SELECT CountValue FROM tblWoServiceUsed WHERE NServiceUsedID = 72"); };
-    exec(gcnMain, "UPDATE tblWoServiceUsed SET CountValue = 650, RowVersion = RowVersion + 1 WHERE NServiceUsedID = 72");
+    const auto stored = [] {
+        return value(gcnMain, "SELECT CountValue FROM tblWoServiceUsed WHERE NServiceUsedID = 72");
+    };
+    exec(gcnMain,
+         "UPDATE tblWoServiceUsed SET CountValue = 650, RowVersion = RowVersion + 1 WHERE "
+         "NServiceUsedID = 72");
     lines->setCellValue(rowOf(lines, "NServiceUsedID", 72), count, 600LL);
-    EXPECT_EQ(prompts().texts(), QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
     EXPECT_EQ(stored().toInt(), 650);
     EXPECT_TRUE(lines->cellValue(rowOf(lines, "NServiceUsedID", 72), count).isNull());
 
@@ -349,12 +432,15 @@ TEST_F(RecordTab, NotesReachTheirLine)
     note->setFocus();
     note->selectAll();
     QTest::keyClicks(note, "it's done");
-    const QRect other = lines->visualRect(lines->model()->index(rowOf(lines, "NServiceUsedID", 73), 3));
+    const QRect other =
+        lines->visualRect(lines->model()->index(rowOf(lines, "NServiceUsedID", 73), 3));
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, other.center());
-    EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 71").toString(),
-              QStringLiteral("it's done"));
-    EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
-              QStringLiteral("Note 73"));
+    EXPECT_EQ(
+        value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 71").toString(),
+        QStringLiteral("it's done"));
+    EXPECT_EQ(
+        value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
+        QStringLiteral("Note 73"));
     EXPECT_EQ(note->toPlainText(), QStringLiteral("Note 73"));
 
     exec(gcnMain, "UPDATE tblWoServiceUsed SET Skip = 1 WHERE NServiceUsedID = 73");
@@ -366,9 +452,11 @@ TEST_F(RecordTab, NotesReachTheirLine)
     QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, other.center());
     QCoreApplication::processEvents();
     EXPECT_TRUE(note->hasFocus());
-    EXPECT_EQ(prompts().texts().value(0), QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
-    EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
-              QStringLiteral("Note 73"));
+    EXPECT_EQ(prompts().texts().value(0),
+              QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
+    EXPECT_EQ(
+        value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
+        QStringLiteral("Note 73"));
 }
 
 // A skipped line's note left empty keeps everything as it was, wherever the click that left it
@@ -378,7 +466,8 @@ TEST_F(RecordTab, AnEmptiedSkippedNoteKeepsItsLineWhereverTheClickLands)
 {
     exec(gcnMain, "UPDATE tblWoServiceUsed SET Skip = 1 WHERE NServiceUsedID = 73");
     const auto clickRow = [](DataGrid *g, int row) {
-        const QPoint middle(g->viewport()->width() / 2, g->rowViewportPosition(row) + g->rowHeight(row) / 2);
+        const QPoint middle(g->viewport()->width() / 2,
+                            g->rowViewportPosition(row) + g->rowHeight(row) / 2);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, middle);
     };
     const struct
@@ -386,15 +475,18 @@ TEST_F(RecordTab, AnEmptiedSkippedNoteKeepsItsLineWhereverTheClickLands)
         const char *name;
         std::function<void(frmWorkorder *)> click;
     } cases[] = {
-        {"another line", [&](frmWorkorder *w) {
+        {"another line",
+         [&](frmWorkorder *w) {
              DataGrid *lines = grid(w, "grdRecordService");
              clickRow(lines, rowOf(lines, "NServiceUsedID", 71));
          }},
-        {"another work order", [&](frmWorkorder *w) {
+        {"another work order",
+         [&](frmWorkorder *w) {
              DataGrid *orders = grid(w, "grdRecordWo");
              clickRow(orders, rowOf(orders, "WorkOrderNo", 8));
          }},
-        {"the print tab", [](frmWorkorder *w) {
+        {"the print tab",
+         [](frmWorkorder *w) {
              QTabBar *tabs = w->findChild<QTabWidget *>("sstabWorkorder")->tabBar();
              QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
          }},
@@ -417,8 +509,10 @@ TEST_F(RecordTab, AnEmptiedSkippedNoteKeepsItsLineWhereverTheClickLands)
                 return rows.join(',');
             };
             return QStringLiteral("line %1 [%2], work order %3 [%4], tab %5, note '%6'")
-                .arg(lines->cellValue(lines->focusedRow(), col(lines, "NServiceUsedID")).toString(), selected(lines),
-                     orders->cellValue(orders->focusedRow(), col(orders, "WorkOrderNo")).toString(), selected(orders))
+                .arg(lines->cellValue(lines->focusedRow(), col(lines, "NServiceUsedID")).toString(),
+                     selected(lines),
+                     orders->cellValue(orders->focusedRow(), col(orders, "WorkOrderNo")).toString(),
+                     selected(orders))
                 .arg(w->findChild<QTabWidget *>("sstabWorkorder")->currentIndex())
                 .arg(note->toPlainText())
                 .toStdString();
@@ -430,15 +524,18 @@ TEST_F(RecordTab, AnEmptiedSkippedNoteKeepsItsLineWhereverTheClickLands)
         prompts().clear();
         c.click(w.get());
         QCoreApplication::processEvents();
-        EXPECT_EQ(prompts().texts().value(0), QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
+        EXPECT_EQ(prompts().texts().value(0),
+                  QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
         EXPECT_EQ(state(), before);
         EXPECT_TRUE(note->hasFocus());
         QTest::keyClicks(note, "no parts");
         clickRow(lines, rowOf(lines, "NServiceUsedID", 71));
         QCoreApplication::processEvents();
-        EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
+        EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73")
+                      .toString(),
                   QStringLiteral("no parts"));
-        EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 71").toString(),
+        EXPECT_EQ(value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 71")
+                      .toString(),
                   QStringLiteral("Note 71"));
         exec(gcnMain, "UPDATE tblWoServiceUsed SET Note = 'Note 73' WHERE NServiceUsedID = 73");
     }
@@ -448,12 +545,17 @@ TEST_F(RecordTab, AnEmptiedSkippedNoteKeepsItsLineWhereverTheClickLands)
 // holds is clear afterwards. A time cell opens the time dialog with "00:00" for empty times.
 TEST_F(RecordTab, SkipAllAndTimes)
 {
-    exec(gcnMain, "UPDATE tblWorkorder SET Complete = 1, CompletedDate = '2026-03-15' WHERE WorkorderNo = 7");
+    exec(
+        gcnMain,
+        "UPDATE tblWorkorder SET Complete = 1, CompletedDate = '2026-03-15' WHERE WorkorderNo = 7");
     auto w = open(72);
     auto *skipAll = w->findChild<QPushButton *>("cmdSkipAll");
     ASSERT_TRUE(skipAll->isEnabled());
     const QStringList before = rows();
-    TestSql::refuse(gcnMain, QStringLiteral("no_note"), QStringLiteral("UPDATE OF Note"), QStringLiteral("tblWoServiceUsed"),
+    TestSql::refuse(gcnMain,
+                    QStringLiteral("no_note"),
+                    QStringLiteral("UPDATE OF Note"),
+                    QStringLiteral("tblWoServiceUsed"),
                     QStringLiteral("refused"));
     prompts().queueText(QStringLiteral("Fleet's off"));
     skipAll->click();
@@ -465,25 +567,38 @@ TEST_F(RecordTab, SkipAllAndTimes)
     EXPECT_EQ(rows(), before);
     prompts().queueText(QStringLiteral("Fleet's off"));
     skipAll->click();
-    EXPECT_EQ(rows(), QStringList({"7|1|2026-03-15", "8|0|", "71|0|1|Fleet's off", "72|0|1|Fleet's off",
-                                   "73|0|1|Fleet's off", "71|O'B|0", "71|P1|0", "72|P2|0"}));
+    EXPECT_EQ(rows(),
+              QStringList({"7|1|2026-03-15",
+                           "8|0|",
+                           "71|0|1|Fleet's off",
+                           "72|0|1|Fleet's off",
+                           "73|0|1|Fleet's off",
+                           "71|O'B|0",
+                           "71|P1|0",
+                           "72|P2|0"}));
     DataGrid *lines = grid(w.get(), "grdRecordService");
     click(lines, rowOf(lines, "NServiceUsedID", 73), "Completed");
-    EXPECT_EQ(rows().at(4), QStringLiteral("73|1|0|Fleet's off")) << "the line handling runs after Skip All";
+    EXPECT_EQ(rows().at(4), QStringLiteral("73|1|0|Fleet's off"))
+        << "the line handling runs after Skip All";
 
     QStringList opened;
-    frmWorkorder::setTimeEditor([&](qint64 line, const QString &start, const QString &end, const QString &hours) {
-        opened << QStringLiteral("%1 %2 %3 %4").arg(line).arg(start, end, hours);
-        exec(gcnMain, "UPDATE tblWoServiceUsed SET StartTime = '08:00' WHERE NServiceUsedID = ?", {line});
-    });
+    frmWorkorder::setTimeEditor(
+        [&](qint64 line, const QString &start, const QString &end, const QString &hours) {
+            opened << QStringLiteral("%1 %2 %3 %4").arg(line).arg(start, end, hours);
+            exec(gcnMain,
+                 "UPDATE tblWoServiceUsed SET StartTime = '08:00' WHERE NServiceUsedID = ?",
+                 {line});
+        });
     const int row = rowOf(lines, "NServiceUsedID", 71);
     lines->selectRow(row);
     emit lines->clicked(lines->model()->index(row, col(lines, "EndTime")));
     emit lines->clicked(lines->model()->index(row, col(lines, "Skip")));
     frmWorkorder::setTimeEditor({});
     EXPECT_EQ(opened, QStringList({"71 00:00 00:00 00:00"}));
-    EXPECT_EQ(lines->cellValue(rowOf(lines, "NServiceUsedID", 71), col(lines, "StartTime")).toString(),
-              QStringLiteral("08:00")) << "the lines are read again";
+    EXPECT_EQ(
+        lines->cellValue(rowOf(lines, "NServiceUsedID", 71), col(lines, "StartTime")).toString(),
+        QStringLiteral("08:00"))
+        << "the lines are read again";
 }
 
 // UnScheduled: a new empty work order for each unit chosen, the units already listed left out.
@@ -500,8 +615,10 @@ TEST_F(RecordTab, UnscheduledWorkOrders)
     frmWorkorder::setUnitFinder({});
     EXPECT_EQ(offered, QVariantList({2, 1}));
     EXPECT_EQ(prompts().texts(), QStringList{"Workorder Generated"});
-    EXPECT_EQ(screenRows(gcnMain, "SELECT EquipmentID, Printed, Complete FROM tblWorkorder WHERE EquipmentID = 3"),
-              QStringList({"3|0|0"}));
+    EXPECT_EQ(
+        screenRows(gcnMain,
+                   "SELECT EquipmentID, Printed, Complete FROM tblWorkorder WHERE EquipmentID = 3"),
+        QStringList({"3|0|0"}));
     EXPECT_EQ(grid(w.get(), "grdRecordWo")->rowCount(), 3);
 }
 

@@ -4,24 +4,24 @@
 #include "core/transaction.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
-#include "reports/reportprocedure.h"
-#include "reports/reportengine.h"
 #include "kit/optionaldateedit.h"
+#include "reports/reportengine.h"
+#include "reports/reportprocedure.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/workorderlists.h"
 
+#include "parts/partselection.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QHeaderView>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
-#include "parts/partselection.h"
 
 using RecordTest::count;
 using RecordTest::exec;
@@ -33,8 +33,7 @@ const QString kGenerated = QStringLiteral("Workorder Generated");
 class WorkOrderScreen : public WorkOrderTest
 {
 protected:
-    template<typename T>
-    static T *child(QWidget *w, const char *name)
+    template <typename T> static T *child(QWidget *w, const char *name)
     {
         T *c = w->findChild<T *>(QLatin1String(name));
         EXPECT_NE(c, nullptr) << name;
@@ -42,7 +41,10 @@ protected:
     }
     static DataGrid *grid(QWidget *w, const char *name) { return child<DataGrid>(w, name); }
     static QPushButton *button(QWidget *w, const char *name) { return child<QPushButton>(w, name); }
-    static OptionalDateEdit *date(QWidget *w, const char *name) { return child<OptionalDateEdit>(w, name); }
+    static OptionalDateEdit *date(QWidget *w, const char *name)
+    {
+        return child<OptionalDateEdit>(w, name);
+    }
 
     // Three units with due services in March: U1 (crews 1 and 2, a part), U2 (crew 3), U3 (crew 1,
     // due in April).
@@ -111,7 +113,8 @@ TEST_F(WorkOrderScreen, DateHandlers)
     EXPECT_EQ(prompts().texts(), QStringList{"End date can't be less than Work Order Date"});
     EXPECT_EQ(date(&w, "datDateTo")->optionalDate(), QDate(2026, 3, 20));
     prompts().clear();
-    date(&w, "datDateFrom")->setOptionalDate(QDate(2026, 4, 1)); // drags the to-date along, silently
+    date(&w, "datDateFrom")
+        ->setOptionalDate(QDate(2026, 4, 1)); // drags the to-date along, silently
     EXPECT_EQ(date(&w, "datDateTo")->optionalDate(), QDate(2026, 4, 1));
     EXPECT_TRUE(prompts().texts().isEmpty());
     date(&w, "datDateTo")->setOptionalDate(QDate(2026, 3, 1));
@@ -124,7 +127,11 @@ TEST_F(WorkOrderScreen, EmptyListDisablesEveryListButton)
     frmWorkorder w;
     w.ShowPrintWorkorder(true);
     EXPECT_EQ(grid(&w, "grdPrintWO")->rowCount(), 0);
-    for (const char *name : {"cmdDelete", "cmdGenrateWo", "cmdGenAddService", "cmdGenRemoveService", "cmdGenAddPart",
+    for (const char *name : {"cmdDelete",
+                             "cmdGenrateWo",
+                             "cmdGenAddService",
+                             "cmdGenRemoveService",
+                             "cmdGenAddPart",
                              "cmdGenRemovePart"})
         EXPECT_FALSE(button(&w, name)->isEnabled()) << name;
     EXPECT_FALSE(child<QFrame>(&w, "fraPrint")->isHidden());
@@ -143,11 +150,16 @@ TEST_F(WorkOrderScreen, GenerateAndDelete)
     EXPECT_EQ(list->columnPosition(list->columnIndex(QStringLiteral("Select"))), 0);
     EXPECT_FALSE(list->isColumnVisible(list->columnIndex(QStringLiteral("EquipmentId"))));
     EXPECT_FALSE(child<QFrame>(&w, "fraGen")->isHidden());
-    EXPECT_EQ(column(grid(&w, "grdGenService"), "Service Name"), (QStringList{"Service 1", "Tyres"}));
+    EXPECT_EQ(column(grid(&w, "grdGenService"), "Service Name"),
+              (QStringList{"Service 1", "Tyres"}));
     EXPECT_EQ(column(grid(&w, "grdGenPart"), "Part Number"), QStringList{"P1"});
-    EXPECT_EQ(child<QPlainTextEdit>(&w, "txtGenServiceNote")->toPlainText(), QStringLiteral("Note of 1"));
+    EXPECT_EQ(child<QPlainTextEdit>(&w, "txtGenServiceNote")->toPlainText(),
+              QStringLiteral("Note of 1"));
     EXPECT_FALSE(button(&w, "cmdDelete")->isEnabled());
-    for (const char *name : {"cmdGenrateWo", "cmdGenAddService", "cmdGenRemoveService", "cmdGenAddPart",
+    for (const char *name : {"cmdGenrateWo",
+                             "cmdGenAddService",
+                             "cmdGenRemoveService",
+                             "cmdGenAddPart",
                              "cmdGenRemovePart"})
         EXPECT_TRUE(button(&w, name)->isEnabled()) << name;
     screenshot(&w, QStringLiteral("frmWorkorder-print-unit"));
@@ -166,10 +178,13 @@ TEST_F(WorkOrderScreen, GenerateAndDelete)
     prompts().clear();
     EXPECT_EQ(count(gcnMain, "tblWorkorder"), 3);
     const QList<qint64> made = numbers("SELECT WorkorderNo FROM tblWorkorder ORDER BY WorkorderNo");
-    EXPECT_EQ(w.generatedWorkOrders(), QStringLiteral("%1,%2,%3,").arg(made.at(0)).arg(made.at(1)).arg(made.at(2)));
+    EXPECT_EQ(w.generatedWorkOrders(),
+              QStringLiteral("%1,%2,%3,").arg(made.at(0)).arg(made.at(1)).arg(made.at(2)));
     // Work orders from the highest number down.
     ASSERT_EQ(column(list, "WorkOrderNo"),
-              (QStringList{QString::number(made.at(2)), QString::number(made.at(1)), QString::number(made.at(0))}));
+              (QStringList{QString::number(made.at(2)),
+                           QString::number(made.at(1)),
+                           QString::number(made.at(0))}));
     EXPECT_TRUE(list->isColumnVisible(list->columnIndex(QStringLiteral("WorkOrderNo"))));
     EXPECT_FALSE(list->isColumnVisible(list->columnIndex(QStringLiteral("EquipmentId"))));
     EXPECT_FALSE(child<QFrame>(&w, "fraPrint")->isHidden());
@@ -178,7 +193,8 @@ TEST_F(WorkOrderScreen, GenerateAndDelete)
     list->selectRow(2);
     EXPECT_EQ(column(grid(&w, "grdPrintService"), "Service Crew"), QStringList{"1   Crew 1"});
     EXPECT_EQ(column(grid(&w, "grdPrintPart"), "Qty Req"), QStringList{"2"});
-    EXPECT_EQ(child<QPlainTextEdit>(&w, "txtPrintNote")->toPlainText(), QStringLiteral("Note of 1"));
+    EXPECT_EQ(child<QPlainTextEdit>(&w, "txtPrintNote")->toPlainText(),
+              QStringLiteral("Note of 1"));
     screenshot(&w, QStringLiteral("frmWorkorder-print-workorder"));
 
     prompts().queueAnswer(Prompter::Answer::No);
@@ -302,10 +318,17 @@ protected:
             printed << sorted;
         });
         fleet();
-        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed) VALUES (90, 3, 0), (91, 3, 1)");
-        exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, ServiceID, Name, "
-                      "NextScheduledDate) VALUES (900, 90, 0, 5, 'Wash', NULL), (910, 91, 0, 5, 'Wash', NULL)");
-        exec(gcnMain, "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) VALUES (900, 'P1', 1, 7)");
+        exec(gcnMain,
+             "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed) VALUES (90, 3, 0), (91, "
+             "3, 1)");
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, ServiceID, "
+             "Name, "
+             "NextScheduledDate) VALUES (900, 90, 0, 5, 'Wash', NULL), (910, 91, 0, 5, 'Wash', "
+             "NULL)");
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, Price) VALUES "
+             "(900, 'P1', 1, 7)");
     }
     void TearDown() override
     {
@@ -332,7 +355,8 @@ TEST_F(WorkOrderPrinting, PrintGeneratesPrintsAndMarks)
     DataGrid *list = grid(&w, "grdPrintWO");
     ASSERT_EQ(column(list, "WorkOrderNo"), (QStringList{"91", "90", "", ""}));
     // Unit rows are yellow, work orders keep the grid's colours.
-    EXPECT_EQ(list->model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    EXPECT_EQ(list->model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 0));
     EXPECT_FALSE(list->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>().isValid());
 
     button(&w, "cmdPrint")->click();
@@ -344,14 +368,16 @@ TEST_F(WorkOrderPrinting, PrintGeneratesPrintsAndMarks)
     tick(list, rowOf(list, "Unit No", "U2"));
     prompts().queueAnswer(Prompter::Answer::No);
     button(&w, "cmdPrint")->click();
-    const QList<qint64> made = numbers("SELECT WorkorderNo FROM tblWorkorder WHERE EquipmentID = 2");
+    const QList<qint64> made =
+        numbers("SELECT WorkorderNo FROM tblWorkorder WHERE EquipmentID = 2");
     ASSERT_EQ(made.size(), 1);
     EXPECT_EQ(w.generatedWorkOrders(), QString::number(made.at(0)) + QLatin1Char(','));
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed.at(0), (QList<qint64>{90, made.at(0)}));
     EXPECT_EQ(prompts().texts(), QStringList{"Mark Work Orders as Printed"});
     EXPECT_EQ(count(gcnMain, "tblWorkorder", "Printed <> 0"), 1);
-    EXPECT_EQ(column(list, "WorkOrderNo").size(), 4); // refilled: U2's work order in place of its unit row
+    EXPECT_EQ(column(list, "WorkOrderNo").size(),
+              4); // refilled: U2's work order in place of its unit row
 
     tick(list, rowOf(list, "WorkOrderNo", "90"));
     tick(list, rowOf(list, "WorkOrderNo", QString::number(made.at(0))));
@@ -388,7 +414,9 @@ TEST_F(WorkOrderPrinting, SelectAllTwiceAndSelectUnprinted)
 // Lines and part lines of the focused work order: remove, add through the pickers, price.
 TEST_F(WorkOrderPrinting, LinesPartsAndPrices)
 {
-    exec(gcnMain, "INSERT INTO tblServices (ServiceID, Name, CrewID, SeparateWo, JobNo) VALUES (12, 'Greasing', 11, '0', 77)");
+    exec(gcnMain,
+         "INSERT INTO tblServices (ServiceID, Name, CrewID, SeparateWo, JobNo) VALUES (12, "
+         "'Greasing', 11, '0', 77)");
     StoreWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 10), {}, {}, false});
     frmWorkorder w;
     w.show();
@@ -401,7 +429,10 @@ TEST_F(WorkOrderPrinting, LinesPartsAndPrices)
 
     parts->setCellValue(0, parts->columnIndex(QStringLiteral("Price")), 7.5);
     EXPECT_EQ(column(parts, "Price"), QStringList{"$7.50"});
-    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT Price FROM tblWoPartUsed WHERE ServiceUsedID = 900").toDouble(), 7.5);
+    EXPECT_EQ(
+        RecordTest::value(gcnMain, "SELECT Price FROM tblWoPartUsed WHERE ServiceUsedID = 900")
+            .toDouble(),
+        7.5);
     TestSql::refuse(gcnMain, "no_price", "UPDATE", "tblWoPartUsed", "price refused");
     parts->setCellValue(0, parts->columnIndex(QStringLiteral("Price")), 9.0);
     EXPECT_EQ(errors().size(), 1);
@@ -433,8 +464,10 @@ TEST_F(WorkOrderPrinting, LinesPartsAndPrices)
     button(&w, "cmdPrintAddService")->click();
     // The range ended before today (15 March): it now ends today and the work order stays focused.
     EXPECT_EQ(date(&w, "datDateTo")->optionalDate(), kToday);
-    EXPECT_EQ(list->cellText(list->focusedRow(), list->columnIndex(QStringLiteral("WorkOrderNo"))), QStringLiteral("90"));
-    EXPECT_EQ(column(grid(&w, "grdPrintService"), "Service Name"), (QStringList{"Wash", "Greasing"}));
+    EXPECT_EQ(list->cellText(list->focusedRow(), list->columnIndex(QStringLiteral("WorkOrderNo"))),
+              QStringLiteral("90"));
+    EXPECT_EQ(column(grid(&w, "grdPrintService"), "Service Name"),
+              (QStringList{"Wash", "Greasing"}));
 
     grid(&w, "grdPrintService")->selectRow(1);
     prompts().queueAnswer(Prompter::Answer::Yes);
@@ -448,16 +481,20 @@ TEST_F(WorkOrderPrinting, LateLinesAreColoured)
 {
     SetOption(QLatin1String(OptionKey::ServiceLateRed), QStringLiteral("10"), false);
     SetOption(QLatin1String(OptionKey::ServiceLateYellow), QStringLiteral("3"), false);
-    exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledDate = '2026-03-01' WHERE ServiceUsedID = 1");
+    exec(gcnMain,
+         "UPDATE tblServiceUsed SET NextScheduledDate = '2026-03-01' WHERE ServiceUsedID = 1");
     frmWorkorder w;
     w.ShowPrintWorkorder(true);
     DataGrid *list = grid(&w, "grdPrintWO");
     list->selectRow(rowOf(list, "Unit No", "U1"));
     DataGrid *services = grid(&w, "grdGenService"); // U1: 14 and 3 days late
     ASSERT_EQ(services->rowCount(), 2);
-    EXPECT_EQ(services->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
-    EXPECT_EQ(services->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 255, 255));
-    EXPECT_EQ(services->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 175));
+    EXPECT_EQ(services->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 0, 0));
+    EXPECT_EQ(services->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(255, 255, 255));
+    EXPECT_EQ(services->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 175));
     screenshot(&w, QStringLiteral("frmWorkorder-coloured"));
 }
 
@@ -468,7 +505,9 @@ TEST_F(WorkOrderPrinting, LayoutsAndHelpMode)
     w.show();
     w.ShowPrintWorkorder(true);
     const auto stored = [] {
-        return count(gcnIndicator, "tblGridSetting", "FormName = 'frmWorkorder' AND TableName = 'grdPrintWO'");
+        return count(gcnIndicator,
+                     "tblGridSetting",
+                     "FormName = 'frmWorkorder' AND TableName = 'grdPrintWO'");
     };
     EXPECT_EQ(stored(), 0);
     DataGrid *list = grid(&w, "grdPrintWO");

@@ -29,8 +29,10 @@ protected:
         DatabaseTest::SetUp();
         Clock::set([] { return QDateTime(kToday, QTime(10, 0)); });
         for (int n = 1; n <= 6; ++n)
-            RecordTest::exec(gcnIndicator, "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (?, ?, ?)",
-                             {10 + n, n, QStringLiteral("Crew %1").arg(n)});
+            RecordTest::exec(
+                gcnIndicator,
+                "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (?, ?, ?)",
+                {10 + n, n, QStringLiteral("Crew %1").arg(n)});
     }
     void TearDown() override
     {
@@ -42,36 +44,61 @@ protected:
 
     void unit(qint64 id, const QString &unitNo, qint64 crew = 0, const char *inactive = "0")
     {
-        RecordTest::exec(gcnMain,
-                         "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, Inactive) "
-                         "VALUES (?, ?, ?, ?, ?)",
-                         {id, unitNo, QStringLiteral("Unit ") + unitNo, crew, QLatin1String(inactive)});
+        RecordTest::exec(
+            gcnMain,
+            "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, CrewID, Inactive) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {id, unitNo, QStringLiteral("Unit ") + unitNo, crew, QLatin1String(inactive)});
     }
 
     // An attached service of a unit, due on `next` (invalid: no date).
-    void service(qint64 id, qint64 unit, qint64 crew, const QDate &next, const char *separate = "0",
-                 const QString &name = {}, int inactive = 0)
+    void service(qint64 id,
+                 qint64 unit,
+                 qint64 crew,
+                 const QDate &next,
+                 const char *separate = "0",
+                 const QString &name = {},
+                 int inactive = 0)
     {
         RecordTest::exec(gcnMain,
-                         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, CrewID, CostCenterID, "
-                         "SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, Inactive, NextScheduledDate, "
-                         "LastDateScheduled, LastDatePerformed) VALUES (?, ?, ?, ?, ?, 4, ?, 1.5, 60, ?, 'M', ?, ?, ?, ?, ?)",
-                         {id, unit, 100 + id, name.isEmpty() ? QStringLiteral("Service %1").arg(id) : name, crew,
-                          QLatin1String(separate), QStringLiteral("Note of %1").arg(id), 500 + id, inactive,
-                          next, QDate(2026, 2, 1), QDate(2026, 2, 2)});
+                         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, "
+                         "CrewID, CostCenterID, "
+                         "SeparateWo, LaborEstimate, CostEstimate, Note, Period, JobNo, Inactive, "
+                         "NextScheduledDate, "
+                         "LastDateScheduled, LastDatePerformed) VALUES (?, ?, ?, ?, ?, 4, ?, 1.5, "
+                         "60, ?, 'M', ?, ?, ?, ?, ?)",
+                         {id,
+                          unit,
+                          100 + id,
+                          name.isEmpty() ? QStringLiteral("Service %1").arg(id) : name,
+                          crew,
+                          QLatin1String(separate),
+                          QStringLiteral("Note of %1").arg(id),
+                          500 + id,
+                          inactive,
+                          next,
+                          QDate(2026, 2, 1),
+                          QDate(2026, 2, 2)});
     }
 
-    void servicePart(qint64 service, const QVariant &part, const QVariant &quantity, const QVariant &price,
+    void servicePart(qint64 service,
+                     const QVariant &part,
+                     const QVariant &quantity,
+                     const QVariant &price,
                      const QVariant &supplier)
     {
         RecordTest::exec(gcnMain,
-                         "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, Price, SupplierID) "
+                         "INSERT INTO tblServiceUsedPart (ServiceUsedID, PartID, QuantityRequired, "
+                         "Price, SupplierID) "
                          "VALUES (?, ?, ?, ?, ?)",
                          {service, part, quantity, price, supplier});
     }
 
-    static FilterExpression filter(const QString &crews = {}, const QString &assign = {}, bool withAssign = false,
-                                   QDate from = QDate(2026, 3, 1), QDate to = QDate(2026, 3, 31))
+    static FilterExpression filter(const QString &crews = {},
+                                   const QString &assign = {},
+                                   bool withAssign = false,
+                                   QDate from = QDate(2026, 3, 1),
+                                   QDate to = QDate(2026, 3, 31))
     {
         QString field;
         return BuildFilterExpression({crews, assign, from, to}, field, withAssign);
