@@ -198,28 +198,6 @@ TEST_F(WorkOrderLinesTest, PrintedMarkOnTheListedWorkOrders)
     EXPECT_TRUE(WorkOrderLines::UpdatePrintColInWorkOrder({}).ok());
 }
 
-// Makes every insert into `table` whose new row meets `condition` fail, on either engine;
-// TestSql::allow(gcnMain, "stop_write", table) takes it away.
-void refuseInsertWhen(const char *table, const char *condition)
-{
-    if (testsOnServer()) {
-        exec(gcnMain,
-             QStringLiteral("CREATE FUNCTION stop_write_fn() RETURNS trigger LANGUAGE plpgsql AS "
-                            "$$BEGIN IF %1 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; "
-                            "END$$")
-                 .arg(QLatin1String(condition)));
-        exec(gcnMain,
-             QStringLiteral("CREATE TRIGGER stop_write BEFORE INSERT ON %1 FOR EACH ROW "
-                            "EXECUTE FUNCTION stop_write_fn()")
-                 .arg(QLatin1String(table)));
-        return;
-    }
-    exec(gcnMain,
-         QStringLiteral("CREATE TRIGGER stop_write BEFORE INSERT ON %1 WHEN %2 "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-             .arg(QLatin1String(table), QLatin1String(condition)));
-}
-
 // The screen's writes that span several statements keep nothing when one of them fails part-way:
 // the unscheduled work orders of two units with the second unit's refused, and a unit's
 // generation with its part lines refused after its work order and line were written.
