@@ -1139,8 +1139,9 @@ QVariant Statement::value(int column) const
 
 QString Statement::text(int column) const
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
-                             sqlite3_column_bytes(m_stmt, column));
+    // The text first, then its length in bytes, as SQLite asks.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
 }
 
 int Statement::columnCount() const
