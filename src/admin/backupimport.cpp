@@ -14,43 +14,35 @@
 namespace BackupImport {
 namespace {
 
-// One SQLite handle, closed when it goes.
-class Handle
+// Opens with SQLite's own guards on: nothing in the file's schema is trusted to run functions
+// with side effects, and the schema itself cannot be written.
+Status openGuarded(Sql::File &file, const QString &name, int flags)
 {
-public:
-    Handle() = default;
-    ~Handle() { sqlite3_close(m_handle); }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-
-    // Opens with SQLite's own guards on: nothing in the file's schema is trusted to run
-    // functions with side effects, and the schema itself cannot be written.
-    bool open(const QByteArray &uri, int flags)
-    {
-        if (sqlite3_open_v2(uri.constData(), &m_handle, flags | SQLITE_OPEN_URI, nullptr) !=
-            SQLITE_OK)
-            return false;
-        sqlite3_db_config(m_handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(m_handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_busy_timeout(m_handle, 2000);
-        WorkTick::watch(m_handle);
-        return true;
+    Status opened = file.open(name, flags | SQLITE_OPEN_URI);
+    if (opened) {
+        sqlite3_db_config(file.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(file.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_busy_timeout(file.handle(), 2000);
+        WorkTick::watch(file.handle());
     }
-    bool openReadOnly(const QString &path)
-    {
-        return open(Sql::fileUri(path, "ro").toUtf8(), SQLITE_OPEN_READONLY);
-    }
-    bool create(const QString &path)
-    {
-        return open(Sql::fileUri(path, "rwc").toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    }
-    bool createInMemory() { return open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY); }
+    return opened;
+}
 
-    operator sqlite3 *() const { return m_handle; }
+Status openReadOnly(Sql::File &file, const QString &path)
+{
+    return openGuarded(file, Sql::fileUri(path, "ro"), SQLITE_OPEN_READONLY);
+}
 
-private:
-    sqlite3 *m_handle = nullptr;
-};
+Status create(Sql::File &file, const QString &path)
+{
+    return openGuarded(file, Sql::fileUri(path, "rwc"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+Status createInMemory(Sql::File &file)
+{
+    return openGuarded(
+        file, QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+}
 
 QString quoted(const QString &identifier)
 {
@@ -58,61 +50,55 @@ QString quoted(const QString &identifier)
            QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// Runs a statement with text values bound; hands each row's first column to `row` (as bytes).
-bool query(sqlite3 *h,
-           const QString &sql,
-           const QStringList &binds,
-           const std::function<void(sqlite3_stmt *)> &row = {})
+Result<QString> firstText(sqlite3 *h, const QString &sql)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+    const auto value = Sql::firstValue(h, sql);
+    if (!value)
+        return value.error();
+    return value.value().toString();
+}
+
+DbFiles::Failure failureOf(const SqlError &e)
+{
+    return {75, QStringLiteral("Path/File access error (%1)").arg(e.description)};
+}
+
+// Whether a failed read is the machine's doing (the file in use, memory, the disk) rather than
+// the file's: a file SQLite cannot make sense of is no backup, the machine's failure is the
+// import's.
+bool isMachineFailure(const SqlError &e)
+{
+    switch (e.number & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_INTERRUPT:
+        return true;
+    default:
         return false;
-    for (int i = 0; i < binds.size(); ++i) {
-        const QByteArray b = binds[i].toUtf8();
-        sqlite3_bind_text(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (row)
-            row(stmt);
-    }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
-}
-
-QString text(sqlite3_stmt *stmt, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
-}
-
-QStringList column(sqlite3 *h, const QString &sql, const QStringList &binds = {})
-{
-    QStringList values;
-    query(h, sql, binds, [&](sqlite3_stmt *stmt) { values << text(stmt, 0); });
-    return values;
-}
-
-QString firstText(sqlite3 *h, const QString &sql)
-{
-    return column(h, sql).value(0);
-}
-
-DbFiles::Failure failureOf(sqlite3 *h)
-{
-    return {
-        75,
-        QStringLiteral("Path/File access error (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h)))};
 }
 
 // The schema version of a sound file of ours; -1 when it is damaged or not ours.
-int soundVersion(sqlite3 *h, DbFile kind)
+Result<int> soundVersion(sqlite3 *h, DbFile kind)
 {
-    if (firstText(h, QStringLiteral("PRAGMA integrity_check")) != QLatin1String("ok") ||
-        firstText(h, QStringLiteral("PRAGMA application_id")).toInt() !=
-            Schema::applicationId(kind))
+    const auto check = firstText(h, QStringLiteral("PRAGMA integrity_check"));
+    if (!check)
+        return check.error();
+    const auto id = firstText(h, QStringLiteral("PRAGMA application_id"));
+    if (!id)
+        return id.error();
+    if (check.value() != QLatin1String("ok") || id.value().toInt() != Schema::applicationId(kind))
         return -1;
+    const auto stored = firstText(h, QStringLiteral("PRAGMA user_version"));
+    if (!stored)
+        return stored.error();
     bool ok = false;
-    const int version = firstText(h, QStringLiteral("PRAGMA user_version")).toInt(&ok);
+    const int version = stored.value().toInt(&ok);
     return ok ? version : -1;
 }
 
@@ -125,68 +111,81 @@ Verdict versionVerdict(int version, DbFile kind)
 
 // Whether the file `schema` of the handle has `table` as a real table (not a view, not a
 // virtual table, whose reading would run code the file chooses).
-bool isPlainTable(sqlite3 *h, const QString &schema, const QString &table)
+Result<bool> isPlainTable(sqlite3 *h, const QString &schema, const QString &table)
 {
-    const QStringList sql =
-        column(h,
-               QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' "
-                              "AND name = ? COLLATE NOCASE")
-                   .arg(quoted(schema)),
-               {table});
-    return sql.size() == 1 &&
-           !sql[0].trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+    const auto sql = Sql::firstColumn(h,
+                                      QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
+                                                     "= 'table' AND name = ? COLLATE NOCASE")
+                                          .arg(quoted(schema)),
+                                      {table});
+    if (!sql)
+        return sql.error();
+    const QStringList &found = sql.value();
+    return found.size() == 1 &&
+           !found[0].trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
 }
 
 // The program's own schema at `version` in the empty database of the handle.
 Status buildSchema(sqlite3 *h, DbFile kind, int version)
 {
-    const QByteArray sql =
-        QStringLiteral("PRAGMA application_id = %1").arg(Schema::applicationId(kind)).toUtf8();
-    if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        return SqlError{75, QString::fromUtf8(sqlite3_errmsg(h))};
+    const Status id = Sql::runScript(
+        h, QStringLiteral("PRAGMA application_id = %1").arg(Schema::applicationId(kind)));
+    if (!id)
+        return SqlError{75, id.error().description};
     return Schema::migrate(h, kind, version);
 }
 
-QStringList ownTables(sqlite3 *h)
+Result<QStringList> ownTables(sqlite3 *h)
 {
-    return column(h,
-                  QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                                 "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    return Sql::firstColumn(h,
+                            QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = "
+                                           "'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                           "ORDER BY name"));
 }
 
 // Whether the file has every table that the program's schema has at that version.
-bool hasEveryTable(sqlite3 *file, DbFile kind, int version)
+Result<bool> hasEveryTable(sqlite3 *file, DbFile kind, int version)
 {
-    Handle schema;
-    if (!schema.createInMemory() || !buildSchema(schema, kind, version))
+    Sql::File schema;
+    if (!createInMemory(schema) || !buildSchema(schema.handle(), kind, version))
         return false;
-    for (const QString &table : ownTables(schema)) {
-        if (!isPlainTable(file, QStringLiteral("main"), table))
-            return false;
+    const auto tables = ownTables(schema.handle());
+    if (!tables)
+        return tables.error();
+    for (const QString &table : tables.value()) {
+        const auto plain = isPlainTable(file, QStringLiteral("main"), table);
+        if (!plain || !plain.value())
+            return plain;
     }
     return true;
 }
 
 // The indicator file a backup carries: the one row of its image table; empty when there is
 // none, more than one, or the table is not a real table.
-QByteArray carriedIndicator(sqlite3 *h)
+Result<QByteArray> carriedIndicator(sqlite3 *h)
 {
+    const auto plain = isPlainTable(h, QStringLiteral("main"), QLatin1String(kIndicatorImageTable));
+    if (!plain)
+        return plain.error();
+    if (!plain.value())
+        return QByteArray();
+    auto read = Sql::Statement::prepare(h,
+                                        QStringLiteral("SELECT image FROM %1 LIMIT 2")
+                                            .arg(quoted(QLatin1String(kIndicatorImageTable))));
+    if (!read)
+        return read.error();
     QByteArray image;
-    if (!isPlainTable(h, QStringLiteral("main"), QLatin1String(kIndicatorImageTable)))
-        return image;
     int rows = 0;
-    query(h,
-          QStringLiteral("SELECT image FROM %1 LIMIT 2")
-              .arg(quoted(QLatin1String(kIndicatorImageTable))),
-          {},
-          [&](sqlite3_stmt *stmt) {
-              ++rows;
-              image = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, 0)),
-                                 sqlite3_column_bytes(stmt, 0));
-          });
-    if (rows != 1)
-        image.clear();
-    return image;
+    for (;;) {
+        const Result<bool> row = read.value().step();
+        if (!row)
+            return row.error();
+        if (!row.value())
+            break;
+        ++rows;
+        image = read.value().value(0).toByteArray();
+    }
+    return rows == 1 ? image : QByteArray();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -195,24 +194,43 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// The checks of one file of the backup; `version` receives its schema version.
-Verdict checkFile(const QString &path, DbFile kind, int &version, QByteArray *image = nullptr)
+Result<Verdict> readFile(sqlite3 *h, DbFile kind, int &version, QByteArray *image)
 {
-    Handle h;
-    if (!h.openReadOnly(path))
-        return Verdict::NotABackup;
-    version = soundVersion(h, kind);
+    const auto sound = soundVersion(h, kind);
+    if (!sound)
+        return sound.error();
+    version = sound.value();
     const Verdict v = versionVerdict(version, kind);
     if (v != Verdict::Imported)
         return v;
-    if (!hasEveryTable(h, kind, version))
+    const auto complete = hasEveryTable(h, kind, version);
+    if (!complete)
+        return complete.error();
+    if (!complete.value())
         return Verdict::NotABackup;
     if (image) {
-        *image = carriedIndicator(h);
+        auto carried = carriedIndicator(h);
+        if (!carried)
+            return carried.error();
+        *image = std::move(carried).value();
         if (image->isEmpty())
             return Verdict::NotABackup;
     }
     return Verdict::Imported;
+}
+
+// The checks of one file of the backup; `version` receives its schema version. A read the
+// machine failed is the error.
+Result<Verdict>
+checkFile(const QString &path, DbFile kind, int &version, QByteArray *image = nullptr)
+{
+    Sql::File h;
+    if (!openReadOnly(h, path))
+        return Verdict::NotABackup;
+    const auto verdict = readFile(h.handle(), kind, version, image);
+    if (!verdict && !isMachineFailure(verdict.error()))
+        return Verdict::NotABackup;
+    return verdict;
 }
 
 struct Versions
@@ -246,79 +264,113 @@ std::optional<qint64> lengthByHeader(const QByteArray &header)
     return pageSize * pages;
 }
 
-Verdict checkBackup(const QString &backup, const QString &scratchIndicator, Versions &versions)
+Result<Verdict>
+checkBackup(const QString &backup, const QString &scratchIndicator, Versions &versions)
 {
     if (!fitsItsHeader(backup))
         return Verdict::NotABackup;
     QByteArray image;
-    Verdict v = checkFile(backup, DbFile::Main, versions.main, &image);
-    if (v != Verdict::Imported)
+    const auto v = checkFile(backup, DbFile::Main, versions.main, &image);
+    if (!v || v.value() != Verdict::Imported)
         return v;
     if (!writeFile(scratchIndicator, image))
         return Verdict::NotABackup;
     return checkFile(scratchIndicator, DbFile::Indicator, versions.indicator);
 }
 
-bool exec(sqlite3 *h, const QString &sql, const QStringList &binds = {})
+Status exec(sqlite3 *h, const QString &sql, const QStringList &binds = {})
 {
-    return query(h, sql, binds);
+    auto stmt = Sql::Statement::prepare(h, sql);
+    if (!stmt)
+        return stmt.error();
+    return stmt.value().run(QVariantList(binds.begin(), binds.end()));
 }
 
-QStringList ordinaryColumns(sqlite3 *h, const QString &schema, const QString &table)
+Result<QStringList> ordinaryColumns(sqlite3 *h, const QString &schema, const QString &table)
 {
-    return column(h,
-                  QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0"),
-                  {table, schema});
+    return Sql::firstColumn(
+        h,
+        QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0"),
+        {table, schema});
 }
 
 // The rows of one of the program's tables, in the columns both files have.
-bool copyRows(sqlite3 *h, const QString &table)
+Status copyRows(sqlite3 *h, const QString &table)
 {
-    const QStringList theirs = ordinaryColumns(h, QStringLiteral("src"), table);
+    const auto theirs = ordinaryColumns(h, QStringLiteral("src"), table);
+    if (!theirs)
+        return theirs.error();
+    const auto ours = ordinaryColumns(h, QStringLiteral("main"), table);
+    if (!ours)
+        return ours.error();
     QStringList columns;
-    for (const QString &c : ordinaryColumns(h, QStringLiteral("main"), table)) {
-        if (theirs.contains(c, Qt::CaseInsensitive))
+    for (const QString &c : ours.value()) {
+        if (theirs.value().contains(c, Qt::CaseInsensitive))
             columns << quoted(c);
     }
     const QString t = quoted(table);
-    if (!exec(h, QStringLiteral("DELETE FROM main.%1").arg(t)))
-        return false;
+    if (Status s = exec(h, QStringLiteral("DELETE FROM main.%1").arg(t)); !s)
+        return s;
     WorkTick::tick();
-    return columns.isEmpty() ||
-           exec(h,
+    if (columns.isEmpty())
+        return success();
+    return exec(h,
                 QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1")
                     .arg(t, columns.join(QLatin1Char(','))));
 }
 
-// The backup's AutoNumber counters, so that no number it handed out is handed out again.
-bool copyCounters(sqlite3 *h, const QStringList &tables)
+// Moves one AutoNumber counter of the backup into the new file, never back.
+Status copyCounter(sqlite3 *h, const QString &table, const QString &seq)
 {
-    if (!isPlainTable(h, QStringLiteral("src"), QStringLiteral("sqlite_sequence")))
-        return true;
-    bool ok = true;
-    query(
-        h,
-        QStringLiteral("SELECT name, CAST(seq AS INTEGER) FROM src.sqlite_sequence"),
-        {},
-        [&](sqlite3_stmt *stmt) {
-            const QString table = text(stmt, 0);
-            if (!tables.contains(table, Qt::CaseInsensitive))
-                return;
-            const QString seq = text(stmt, 1);
-            ok =
-                ok &&
-                exec(h,
-                     QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ? COLLATE "
-                                    "NOCASE AND seq <= ?"),
-                     {table, seq}) &&
-                exec(
-                    h,
-                    QStringLiteral(
-                        "INSERT INTO main.sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS "
-                        "(SELECT 1 FROM main.sqlite_sequence WHERE name = ? COLLATE NOCASE)"),
-                    {table, seq, table});
-        });
-    return ok;
+    Status s = exec(h,
+                    QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ? COLLATE "
+                                   "NOCASE AND seq <= ?"),
+                    {table, seq});
+    if (s)
+        s = exec(h,
+                 QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?, ? WHERE "
+                                "NOT EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE name = ? "
+                                "COLLATE NOCASE)"),
+                 {table, seq, table});
+    return s;
+}
+
+// The backup's AutoNumber counters, so that no number it handed out is handed out again.
+Status copyCounters(sqlite3 *h, const QStringList &tables)
+{
+    const auto plain = isPlainTable(h, QStringLiteral("src"), QStringLiteral("sqlite_sequence"));
+    if (!plain || !plain.value())
+        return plain ? success() : Status(plain.error());
+    auto read = Sql::Statement::prepare(
+        h, QStringLiteral("SELECT name, CAST(seq AS INTEGER) FROM src.sqlite_sequence"));
+    if (!read)
+        return read.error();
+    for (;;) {
+        const Result<bool> row = read.value().step();
+        if (!row)
+            return row.error();
+        if (!row.value())
+            return success();
+        const QString table = read.value().text(0);
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            continue;
+        if (Status s = copyCounter(h, table, read.value().text(1)); !s)
+            return s;
+    }
+}
+
+Status copyAll(sqlite3 *h, const QStringList &tables)
+{
+    Status s = exec(h, QStringLiteral("BEGIN"));
+    for (const QString &table : tables) {
+        if (s)
+            s = copyRows(h, table);
+    }
+    if (s)
+        s = copyCounters(h, tables);
+    if (s)
+        s = exec(h, QStringLiteral("COMMIT"));
+    return s;
 }
 
 // A new database at `target`: the program's schema at `version`, the rows of `source`, then the
@@ -327,26 +379,25 @@ std::optional<DbFiles::Failure>
 buildFile(const QString &source, DbFile kind, int version, const QString &target)
 {
     DbFiles::removeWithCompanions(target);
-    Handle h;
-    if (!h.create(target))
+    Sql::File h;
+    if (!create(h, target))
         return DbFiles::Failure{75, QStringLiteral("Path/File access error")};
-    if (const Status s = buildSchema(h, kind, version); !s)
+    if (const Status s = buildSchema(h.handle(), kind, version); !s)
         return DbFiles::Failure{75, s.error().description};
-    if (!exec(h, QStringLiteral("ATTACH DATABASE ? AS src"), {Sql::fileUri(source, "ro")}))
-        return failureOf(h);
-    const QStringList tables = ownTables(h);
-    bool copied = exec(h, QStringLiteral("BEGIN"));
-    for (const QString &table : tables)
-        copied = copied && copyRows(h, table);
-    copied = copied && copyCounters(h, tables) && exec(h, QStringLiteral("COMMIT"));
-    if (!copied) {
-        const DbFiles::Failure f = failureOf(h);
-        exec(h, QStringLiteral("ROLLBACK"));
-        return f;
+    if (const Status s = exec(
+            h.handle(), QStringLiteral("ATTACH DATABASE ? AS src"), {Sql::fileUri(source, "ro")});
+        !s)
+        return failureOf(s.error());
+    const auto tables = ownTables(h.handle());
+    if (!tables)
+        return failureOf(tables.error());
+    if (const Status s = copyAll(h.handle(), tables.value()); !s) {
+        (void)exec(h.handle(), QStringLiteral("ROLLBACK"));
+        return failureOf(s.error());
     }
-    if (!exec(h, QStringLiteral("DETACH DATABASE src")))
-        return failureOf(h);
-    if (const Status s = Schema::migrate(h, kind); !s)
+    if (const Status s = exec(h.handle(), QStringLiteral("DETACH DATABASE src")); !s)
+        return failureOf(s.error());
+    if (const Status s = Schema::migrate(h.handle(), kind); !s)
         return DbFiles::Failure{75, s.error().description};
     return std::nullopt;
 }
@@ -365,7 +416,7 @@ bool fitsItsHeader(const QString &path)
 Verdict check(const QString &backup, const QString &scratchIndicator)
 {
     Versions versions;
-    return checkBackup(backup, scratchIndicator, versions);
+    return checkBackup(backup, scratchIndicator, versions).valueOr(Verdict::Failed);
 }
 
 Outcome import(const QString &backup,
@@ -374,9 +425,11 @@ Outcome import(const QString &backup,
                const QString &newIndicator)
 {
     Versions versions;
-    const Verdict v = checkBackup(backup, scratchIndicator, versions);
-    if (v != Verdict::Imported)
-        return {v, {0, {}}};
+    const auto v = checkBackup(backup, scratchIndicator, versions);
+    if (!v)
+        return {Verdict::Failed, failureOf(v.error())};
+    if (v.value() != Verdict::Imported)
+        return {v.value(), {0, {}}};
     auto failure = buildFile(backup, DbFile::Main, versions.main, newMain);
     if (!failure)
         failure = buildFile(scratchIndicator, DbFile::Indicator, versions.indicator, newIndicator);

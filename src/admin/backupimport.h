@@ -18,7 +18,8 @@ enum class Verdict {
     Imported,
     NotABackup, // damaged, not ours, without a version, or lacking a table the program needs
     Newer,      // made by a newer release (a schema version above the program's own)
-    Failed      // the new files could not be written; see `failure`
+    Failed      // the backup could not be read (in use, a failing disk) or the new files
+                // could not be written; see `failure`
 };
 
 struct Outcome

@@ -53,39 +53,24 @@ Report reopenConnections(Report result)
     return result;
 }
 
-bool exec(sqlite3 *handle, const QString &sql)
-{
-    return sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-QString sqliteMessage(sqlite3 *handle)
-{
-    return QString::fromUtf8(sqlite3_errmsg(handle));
-}
-
 // Writes `image` into a new table of the database at `path`.
 std::optional<DbFiles::Failure> embedIndicator(const QString &path, const QByteArray &image)
 {
-    sqlite3 *handle = nullptr;
-    std::optional<DbFiles::Failure> failure;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK ||
-        !exec(handle,
-              QStringLiteral("CREATE TABLE %1 (image BLOB NOT NULL)").arg(kIndicatorImageTable))) {
-        failure = DbFiles::Failure{75, sqliteMessage(handle)};
-    } else {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql =
-            QStringLiteral("INSERT INTO %1 (image) VALUES (?)").arg(kIndicatorImageTable).toUtf8();
-        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK ||
-            sqlite3_bind_blob(stmt, 1, image.constData(), int(image.size()), SQLITE_TRANSIENT) !=
-                SQLITE_OK ||
-            sqlite3_step(stmt) != SQLITE_DONE)
-            failure = DbFiles::Failure{75, sqliteMessage(handle)};
-        sqlite3_finalize(stmt);
+    Sql::File file;
+    Status s = file.open(path, SQLITE_OPEN_READWRITE);
+    if (s)
+        s = Sql::runScript(
+            file.handle(),
+            QStringLiteral("CREATE TABLE %1 (image BLOB NOT NULL)").arg(kIndicatorImageTable));
+    if (s) {
+        auto insert = Sql::Statement::prepare(
+            file.handle(),
+            QStringLiteral("INSERT INTO %1 (image) VALUES (?)").arg(kIndicatorImageTable));
+        s = insert ? insert.value().run({image}) : Status(insert.error());
     }
-    sqlite3_close(handle);
-    return failure;
+    if (!s)
+        return DbFiles::Failure{75, s.error().description};
+    return std::nullopt;
 }
 
 QByteArray readFile(const QString &path)

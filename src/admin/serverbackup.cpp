@@ -50,11 +50,10 @@ DbFiles::Failure failureOf(const QSqlQuery &q)
     return {75, q.lastError().text().trimmed()};
 }
 
-DbFiles::Failure failureOf(sqlite3 *h)
+// A failure on one of the SQLite files of the backup pair.
+DbFiles::Failure fileFailure(const SqlError &e)
 {
-    return {
-        75,
-        QStringLiteral("Path/File access error (%1)").arg(QString::fromUtf8(sqlite3_errmsg(h)))};
+    return {75, QStringLiteral("Path/File access error (%1)").arg(e.description)};
 }
 
 const DbFiles::Failure kInUse{
@@ -79,107 +78,37 @@ QString quoted(const QString &identifier)
 class File
 {
 public:
-    ~File() { sqlite3_close(m_handle); }
-    bool open(const QString &path)
-    {
-        return sqlite3_open_v2(
-                   path.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr) ==
-               SQLITE_OK;
-    }
-    operator sqlite3 *() const { return m_handle; }
+    Status open(const QString &path) { return m_file.open(path, SQLITE_OPEN_READWRITE); }
+    sqlite3 *handle() const { return m_file.handle(); }
 
-    QStringList column(const QString &sql, const QString &bind = {}) const
+    Status exec(const QString &sql) const { return Sql::runScript(handle(), sql); }
+    Status exec(const QString &sql, const QVariantList &binds) const
     {
-        QStringList values;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &stmt, nullptr) ==
-            SQLITE_OK) {
-            const QByteArray b = bind.toUtf8();
-            if (!bind.isNull())
-                sqlite3_bind_text(stmt, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                values << QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        }
-        sqlite3_finalize(stmt);
-        return values;
+        auto stmt = Sql::Statement::prepare(handle(), sql);
+        if (!stmt)
+            return stmt.error();
+        return stmt.value().run(binds);
     }
-    bool exec(const QString &sql) const
-    {
-        return sqlite3_exec(m_handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) ==
-               SQLITE_OK;
-    }
-    bool exec(const QString &sql, const QVariantList &binds) const;
 
     // The program's tables of the file, and the columns of one.
-    QStringList tables() const
+    Result<QStringList> tables() const
     {
-        return column(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+        return Sql::firstColumn(handle(),
+                                QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = "
+                                               "'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE "
+                                               "'\\' ORDER BY name"));
     }
-    QStringList columns(const QString &table) const
+    Result<QStringList> columns(const QString &table) const
     {
-        return column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0"),
-                      table);
+        return Sql::firstColumn(
+            handle(),
+            QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0"),
+            {table});
     }
 
 private:
-    sqlite3 *m_handle = nullptr;
+    Sql::File m_file;
 };
-
-bool bind(sqlite3_stmt *stmt, int index, const QVariant &v)
-{
-    if (v.isNull())
-        return sqlite3_bind_null(stmt, index) == SQLITE_OK;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return sqlite3_bind_int64(stmt, index, v.toLongLong()) == SQLITE_OK;
-    case QMetaType::Double:
-        return sqlite3_bind_double(stmt, index, v.toDouble()) == SQLITE_OK;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) ==
-               SQLITE_OK;
-    }
-    default: {
-        const QByteArray b = v.toString().toUtf8();
-        return sqlite3_bind_text(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) ==
-               SQLITE_OK;
-    }
-    }
-}
-
-bool File::exec(const QString &sql, const QVariantList &binds) const
-{
-    sqlite3_stmt *stmt = nullptr;
-    bool ok =
-        sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK;
-    for (int i = 0; ok && i < binds.size(); ++i)
-        ok = bind(stmt, i + 1, binds.at(i));
-    ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
-    sqlite3_finalize(stmt);
-    return ok;
-}
-
-QVariant sqliteValue(sqlite3_stmt *stmt, int c)
-{
-    switch (sqlite3_column_type(stmt, c)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(stmt, c));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, c);
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                          sqlite3_column_bytes(stmt, c));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
-    }
-}
 
 // The identity column of each server table that has one, by lower-case table name.
 QHash<QString, QString> identityColumns(const QSqlDatabase &db)
@@ -199,14 +128,17 @@ QHash<QString, QString> identityColumns(const QSqlDatabase &db)
 std::optional<DbFiles::Failure>
 copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
 {
-    const QStringList columns = file.columns(table);
+    const auto found = file.columns(table);
+    if (!found)
+        return fileFailure(found.error());
+    const QStringList &columns = found.value();
     if (columns.isEmpty())
         return std::nullopt;
     QStringList quotedColumns;
     for (const QString &c : columns)
         quotedColumns << quoted(c);
-    if (!file.exec(QStringLiteral("DELETE FROM main.%1").arg(quoted(table))))
-        return failureOf(file);
+    if (const Status s = file.exec(QStringLiteral("DELETE FROM main.%1").arg(quoted(table))); !s)
+        return fileFailure(s.error());
     WorkTick::tick();
     QSqlQuery read(db);
     read.setForwardOnly(true);
@@ -217,31 +149,32 @@ copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
             .arg(quoted(table),
                  quotedColumns.join(QLatin1Char(',')),
                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(file, insert.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return failureOf(file);
-    std::optional<DbFiles::Failure> failure;
+    auto stmt = Sql::Statement::prepare(file.handle(), insert);
+    if (!stmt)
+        return fileFailure(stmt.error());
     qint64 rows = 0;
-    while (!failure && read.next()) {
+    while (read.next()) {
+        QVariantList values;
         for (int c = 0; c < columns.size(); ++c)
-            bind(stmt, c + 1, read.value(c));
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            failure = failureOf(file);
-        sqlite3_reset(stmt);
+            values << read.value(c);
+        if (const Status s = stmt.value().run(values); !s)
+            return fileFailure(s.error());
         if (++rows % 1000 == 0)
             WorkTick::tick();
     }
-    sqlite3_finalize(stmt);
-    if (!failure && read.lastError().isValid())
-        failure = failureOf(read);
-    return failure;
+    if (read.lastError().isValid())
+        return failureOf(read);
+    return std::nullopt;
 }
 
 // The counters the server handed out, as SQLite keeps them for AUTOINCREMENT tables.
 std::optional<DbFiles::Failure>
 copyCountersOut(const QSqlDatabase &db, const File &file, const QHash<QString, QString> &identities)
 {
-    for (const QString &table : file.tables()) {
+    const auto tables = file.tables();
+    if (!tables)
+        return fileFailure(tables.error());
+    for (const QString &table : tables.value()) {
         const QString column = identities.value(table.toLower());
         if (column.isEmpty())
             continue;
@@ -257,11 +190,14 @@ copyCountersOut(const QSqlDatabase &db, const File &file, const QHash<QString, Q
         if (!q.next() || q.value(0).isNull())
             continue;
         const qint64 seq = q.value(0).toLongLong();
-        if (!file.exec(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"),
-                       {table}) ||
-            !file.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
-                       {table, seq}))
-            return failureOf(file);
+        Status s =
+            file.exec(QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ?"), {table});
+        if (s)
+            s = file.exec(
+                QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
+                {table, seq});
+        if (!s)
+            return fileFailure(s.error());
     }
     return std::nullopt;
 }
@@ -274,18 +210,22 @@ std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
     if (const Status s = Schema::createDatabase(path, kind); !s)
         return failureOf(s.error());
     File file;
-    if (!file.open(path))
-        return failureOf(file);
-    if (!file.exec(QStringLiteral("PRAGMA journal_mode = DELETE; BEGIN")))
-        return failureOf(file);
-    for (const QString &table : file.tables()) {
+    Status s = file.open(path);
+    if (s)
+        s = file.exec(QStringLiteral("PRAGMA journal_mode = DELETE; BEGIN"));
+    if (!s)
+        return fileFailure(s.error());
+    const auto tables = file.tables();
+    if (!tables)
+        return fileFailure(tables.error());
+    for (const QString &table : tables.value()) {
         if (auto failure = copyTableOut(db, file, table))
             return failure;
     }
     if (auto failure = copyCountersOut(db, file, identities))
         return failure;
-    if (!file.exec(QStringLiteral("COMMIT")))
-        return failureOf(file);
+    if (const Status committed = file.exec(QStringLiteral("COMMIT")); !committed)
+        return fileFailure(committed.error());
     return std::nullopt;
 }
 
@@ -321,7 +261,10 @@ int otherSessions(const QSqlDatabase &db)
 std::optional<DbFiles::Failure>
 loadTable(const QSqlDatabase &db, const File &file, const QString &table)
 {
-    const QStringList columns = file.columns(table);
+    const auto found = file.columns(table);
+    if (!found)
+        return fileFailure(found.error());
+    const QStringList &columns = found.value();
     if (columns.isEmpty())
         return std::nullopt;
     WorkTick::tick();
@@ -335,36 +278,39 @@ loadTable(const QSqlDatabase &db, const File &file, const QString &table)
     QStringList quotedColumns;
     for (const QString &c : columns)
         quotedColumns << quoted(c);
-    sqlite3_stmt *stmt = nullptr;
-    const QString read = QStringLiteral("SELECT %1 FROM main.%2")
-                             .arg(quotedColumns.join(QLatin1Char(',')), quoted(table));
-    if (sqlite3_prepare_v2(file, read.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        return failureOf(file);
-    std::optional<DbFiles::Failure> failure;
+    auto read =
+        Sql::Statement::prepare(file.handle(),
+                                QStringLiteral("SELECT %1 FROM main.%2")
+                                    .arg(quotedColumns.join(QLatin1Char(',')), quoted(table)));
+    if (!read)
+        return fileFailure(read.error());
     qint64 rows = 0;
-    int rc;
-    while (!failure && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (;;) {
+        const Result<bool> row = read.value().step();
+        if (!row)
+            return fileFailure(row.error());
+        if (!row.value())
+            return std::nullopt;
         for (int c = 0; c < columns.size(); ++c)
-            insert.bindValue(c, sqliteValue(stmt, c));
+            insert.bindValue(c, read.value().value(c));
         if (!insert.exec())
-            failure = failureOf(insert);
+            return failureOf(insert);
         if (++rows % 1000 == 0)
             WorkTick::tick();
     }
-    if (!failure && rc != SQLITE_DONE)
-        failure = failureOf(file);
-    sqlite3_finalize(stmt);
-    return failure;
 }
 
 // Moves each identity past the counter the file kept, never back.
 std::optional<DbFiles::Failure>
 loadCounters(const QSqlDatabase &db, const File &file, const QHash<QString, QString> &identities)
 {
-    const QStringList names =
-        file.column(QStringLiteral("SELECT name || char(9) || CAST(seq AS INTEGER) "
-                                   "FROM main.sqlite_sequence"));
-    for (const QString &entry : names) {
+    const auto names =
+        Sql::firstColumn(file.handle(),
+                         QStringLiteral("SELECT name || char(9) || CAST(seq AS INTEGER) "
+                                        "FROM main.sqlite_sequence"));
+    if (!names)
+        return fileFailure(names.error());
+    for (const QString &entry : names.value()) {
         const QString table = entry.section(QLatin1Char('\t'), 0, 0).toLower();
         const qint64 seq = entry.section(QLatin1Char('\t'), 1, 1).toLongLong();
         const QString column = identities.value(table);
@@ -386,9 +332,15 @@ loadCounters(const QSqlDatabase &db, const File &file, const QHash<QString, QStr
 std::optional<DbFiles::Failure>
 loadInTransaction(const QSqlDatabase &db, const File &main, const File &indicator)
 {
+    QList<QPair<const File *, QStringList>> files;
     QStringList all;
-    for (const File *f : {&main, &indicator})
-        all << f->tables();
+    for (const File *f : {&main, &indicator}) {
+        const auto tables = f->tables();
+        if (!tables)
+            return fileFailure(tables.error());
+        files.append({f, tables.value()});
+        all << tables.value();
+    }
     // Every table locked before anything is read or written: no other session slips a row in.
     if (command(db,
                 QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
@@ -399,8 +351,8 @@ loadInTransaction(const QSqlDatabase &db, const File &main, const File &indicato
     if (auto failure = command(db, QStringLiteral("TRUNCATE %1").arg(all.join(QLatin1Char(',')))))
         return failure;
     const auto identities = identityColumns(db);
-    for (const File *f : {&main, &indicator}) {
-        for (const QString &table : f->tables()) {
+    for (const auto &[f, tables] : std::as_const(files)) {
+        for (const QString &table : tables) {
             if (auto failure = loadTable(db, *f, table))
                 return failure;
         }
@@ -449,10 +401,10 @@ std::optional<DbFiles::Failure> loadFiles(const QString &mainFile, const QString
 {
     File main;
     File indicator;
-    if (!main.open(mainFile))
-        return failureOf(main);
-    if (!indicator.open(indicatorFile))
-        return failureOf(indicator);
+    if (const Status s = main.open(mainFile); !s)
+        return fileFailure(s.error());
+    if (const Status s = indicator.open(indicatorFile); !s)
+        return fileFailure(s.error());
     CopyConnection copy;
     if (!copy.status())
         return failureOf(copy.status().error());

@@ -115,18 +115,16 @@ QString WriteChangeScript(const QString &rowsSql, const QString &target)
 {
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
-    sqlite3 *handle = nullptr;
     QString error;
-    if (sqlite3_open(QFile::encodeName(part).constData(), &handle) != SQLITE_OK) {
-        error = QString::fromUtf8(sqlite3_errmsg(handle));
-    } else {
-        const QByteArray sql = (Schema::changesTableSql() + QLatin1Char('\n') + rowsSql).toUtf8();
-        char *message = nullptr;
-        if (sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK)
-            error = QString::fromUtf8(message);
-        sqlite3_free(message);
+    {
+        Sql::File file;
+        Status s = file.open(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (s)
+            s = Sql::runScript(file.handle(),
+                               Schema::changesTableSql() + QLatin1Char('\n') + rowsSql);
+        if (!s)
+            error = s.error().description;
     }
-    sqlite3_close(handle);
     if (error.isEmpty()) {
         if (auto failure = DbFiles::replaceFile(part, target))
             error = failure->description;

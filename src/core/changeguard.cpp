@@ -111,29 +111,15 @@ QString quoted(const QString &identifier)
            QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-QStringList column(sqlite3 *handle, const QString &sql, const QStringList &binds = {})
-{
-    QStringList values;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-        for (int i = 0; i < binds.size(); ++i) {
-            const QByteArray b = binds[i].toUtf8();
-            sqlite3_bind_text(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            values << QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
-    return values;
-}
-
 // The schema names of the connection's files other than temp: "main" and the attached one.
-QSet<QString> ownFiles(sqlite3 *handle)
+Result<QSet<QString>> ownFiles(sqlite3 *handle)
 {
+    const auto names =
+        Sql::firstColumn(handle, QStringLiteral("SELECT name FROM pragma_database_list"));
+    if (!names)
+        return names.error();
     QSet<QString> files;
-    for (const QString &name :
-         column(handle, QStringLiteral("SELECT name FROM pragma_database_list")))
+    for (const QString &name : names.value())
         if (name.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
             files.insert(name.toLower());
     return files;
@@ -141,12 +127,15 @@ QSet<QString> ownFiles(sqlite3 *handle)
 
 // The writes that make SQLite compile every trigger of `table` (insert, delete, and an update
 // of every column, which reaches the triggers that name columns).
-QStringList writesFiring(sqlite3 *handle, const QString &schema, const QString &table)
+Result<QStringList> writesFiring(sqlite3 *handle, const QString &schema, const QString &table)
 {
     const QString target = quoted(schema) + QLatin1Char('.') + quoted(table);
+    const auto columns = Sql::firstColumn(
+        handle, QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?)"), {table, schema});
+    if (!columns)
+        return columns.error();
     QStringList sets;
-    for (const QString &c : column(
-             handle, QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?)"), {table, schema}))
+    for (const QString &c : columns.value())
         sets << quoted(c) + QLatin1Char('=') + quoted(c);
     QStringList writes{QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target),
                        QStringLiteral("DELETE FROM %1").arg(target)};
@@ -155,30 +144,47 @@ QStringList writesFiring(sqlite3 *handle, const QString &schema, const QString &
     return writes;
 }
 
+// Every table and view of the connection's files that has a trigger, with its schema name.
+Result<QList<QPair<QString, QString>>> triggerTargets(sqlite3 *handle, const Guard &guard)
+{
+    QList<QPair<QString, QString>> targets;
+    for (const QString &schema : std::as_const(guard.files)) {
+        const auto tables = Sql::firstColumn(
+            handle,
+            QStringLiteral("SELECT DISTINCT tbl_name FROM %1.sqlite_master WHERE type = 'trigger'")
+                .arg(quoted(schema)));
+        if (!tables)
+            return tables.error();
+        for (const QString &table : tables.value())
+            targets.append({schema, table});
+    }
+    return targets;
+}
+
 // Compiles a write to every table and view that has a trigger; the guard refuses the
 // compilation of a forbidden trigger body.
 Status checkTriggers(sqlite3 *handle, Guard &guard)
 {
-    QList<QPair<QString, QString>> targets;
-    for (const QString &schema : std::as_const(guard.files))
-        for (const QString &table :
-             column(handle,
-                    QStringLiteral(
-                        "SELECT DISTINCT tbl_name FROM %1.sqlite_master WHERE type = 'trigger'")
-                        .arg(quoted(schema))))
-            targets.append({schema, table});
+    const auto targets = triggerTargets(handle, guard);
+    if (!targets)
+        return targets.error();
+    QStringList probes;
+    for (const auto &[schema, table] : targets.value()) {
+        const auto writes = writesFiring(handle, schema, table);
+        if (!writes)
+            return writes.error();
+        probes << writes.value();
+    }
     guard.probing = true;
     sqlite3_set_authorizer(handle, authorize, &guard);
     Status result = success();
-    for (const auto &[schema, table] : targets) {
-        for (const QString &write : writesFiring(handle, schema, table)) {
-            guard.refusal.clear();
-            sqlite3_stmt *stmt = nullptr;
-            sqlite3_prepare_v2(handle, write.toUtf8().constData(), -1, &stmt, nullptr);
-            sqlite3_finalize(stmt);
-            if (!guard.refusal.isEmpty() && result.ok())
-                result = SqlError{SQLITE_AUTH, QStringLiteral("The change %1.").arg(guard.refusal)};
-        }
+    for (const QString &write : std::as_const(probes)) {
+        guard.refusal.clear();
+        // Only the guard's verdict counts here: a write SQLite cannot compile for another reason
+        // (an insert into a view that has only an update trigger) runs no trigger.
+        (void)Sql::Statement::prepare(handle, write);
+        if (!guard.refusal.isEmpty() && result.ok())
+            result = SqlError{SQLITE_AUTH, QStringLiteral("The change %1.").arg(guard.refusal)};
     }
     sqlite3_set_authorizer(handle, nullptr, nullptr);
     return result;
@@ -331,7 +337,10 @@ runOnServer(const QSqlDatabase &db, const QString &statement, const std::functio
 Status run(const QSqlDatabase &db, const std::function<Status()> &work)
 {
     sqlite3 *handle = Sql::nativeHandle(db);
-    Guard guard{ownFiles(handle), {}};
+    const auto files = ownFiles(handle);
+    if (!files)
+        return files.error();
+    Guard guard{files.value(), {}};
     sqlite3_set_authorizer(handle, authorize, &guard);
     Status result = keepingLogInSwitch(db, work);
     sqlite3_set_authorizer(handle, nullptr, nullptr);

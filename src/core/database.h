@@ -9,6 +9,7 @@
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 struct pg_conn;
 
 // Which of the two database files a connection opens first (on PostgreSQL both connections
@@ -125,6 +126,77 @@ struct StatementShape
     bool readOnly = false;
 };
 Result<StatementShape> inspectStatement(const QSqlDatabase &db, const QString &sql);
+
+// A statement prepared for one use on a SQLite handle: a file opened beside the two connections
+// (checks, copies, backup files, set-up) or a connection's own handle. Finalized when it goes.
+// Every step says whether it failed, so a statement SQLite refuses, or a read that breaks off
+// (a file in use, a damaged page), is an error and never reads as "no rows".
+class Statement
+{
+public:
+    // The first statement of `sql`; SQLite's refusal (or its authorizer's) is the error. A text
+    // without a statement gives an empty statement, which has no rows.
+    static Result<Statement> prepare(sqlite3 *handle, const QString &sql);
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    ~Statement();
+
+    // Binds `values` to the parameters from the first on, converted as toSqlValue() does.
+    Status bind(const QVariantList &values);
+    // Reads the next row: true when there is one, false when the statement has run to its end.
+    Result<bool> step();
+    // Binds `values`, runs the statement to its end and resets it for the next values.
+    Status run(const QVariantList &values = {});
+
+    // A column of the current row (NULL as a null value, resp. a null text).
+    QVariant value(int column) const;
+    QString text(int column) const;
+
+    // What SQLite made of the text: no statement at all, text after the first statement,
+    // the number of columns it gives, whether it only reads.
+    bool isEmpty() const { return !m_stmt; }
+    bool hasMore() const { return m_more; }
+    int columnCount() const;
+    bool isReadOnly() const;
+
+private:
+    Statement(sqlite3 *handle, sqlite3_stmt *stmt, QString sql, bool more);
+    SqlError error() const;
+
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_sql;
+    bool m_more = false;
+};
+
+// The first column of every row of a statement on a SQLite handle, as text.
+Result<QStringList>
+firstColumn(sqlite3 *handle, const QString &sql, const QVariantList &binds = {});
+// The first column of the first row; a null value when there is no row.
+Result<QVariant> firstValue(sqlite3 *handle, const QString &sql, const QVariantList &binds = {});
+// Runs statements without values on a SQLite handle (a script, pragmas, transaction control).
+Status runScript(sqlite3 *handle, const QString &sql);
+
+// A SQLite file opened by a connection of its own, closed when it goes.
+class File
+{
+public:
+    File() = default;
+    ~File();
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+
+    // Opens `name` (a path, a file: URI when the flags hold SQLITE_OPEN_URI, or ":memory:")
+    // with sqlite3_open_v2's flags.
+    Status open(const QString &name, int flags);
+    void close();
+    sqlite3 *handle() const { return m_handle; }
+    // SQLite's account of the last call on the file that failed.
+    SqlError lastError() const;
+
+private:
+    sqlite3 *m_handle = nullptr;
+};
 
 // Whether a connection reaches a PostgreSQL server.
 bool isServer(const QSqlDatabase &db);

@@ -21,44 +21,33 @@ namespace DbFiles {
 namespace {
 
 // A connection of its own to an existing file, read-only or read-write; never creates a file.
-sqlite3 *openExisting(const QString &path, bool writable)
+Status openExisting(Sql::File &file, const QString &path, bool writable)
 {
-    sqlite3 *handle = nullptr;
-    const QByteArray uri = Sql::fileUri(path, writable ? "rw" : "ro").toUtf8();
     const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI;
-    if (sqlite3_open_v2(uri.constData(), &handle, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(handle);
-        return nullptr;
+    Status opened = file.open(Sql::fileUri(path, writable ? "rw" : "ro"), flags);
+    if (opened) {
+        sqlite3_busy_timeout(file.handle(), 2000);
+        WorkTick::watch(file.handle());
     }
-    sqlite3_busy_timeout(handle, 2000);
-    WorkTick::watch(handle);
-    return handle;
+    return opened;
 }
 
-sqlite3 *openReadOnly(const QString &path)
+bool isBusy(const SqlError &e)
 {
-    return openExisting(path, false);
+    const int primary = e.number & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-sqlite3 *openReadWrite(const QString &path)
+// What a failed read or copy of a file means to the user: the file in use, the file damaged, or
+// the file out of reach.
+Failure failureOfRead(const SqlError &e)
 {
-    return openExisting(path, true);
-}
-
-// The first column of the first row of a statement; empty on failure.
-QVariant firstValue(sqlite3 *handle, const char *sql)
-{
-    sqlite3_stmt *stmt = nullptr;
-    QVariant value;
-    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        else if (rc == SQLITE_DONE)
-            value = QString();
-    }
-    sqlite3_finalize(stmt);
-    return value;
+    const int primary = e.number & 0xFF;
+    if (isBusy(e))
+        return Failure{70, QStringLiteral("Permission denied"), true};
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        return Failure{e.number, e.description};
+    return Failure{75, QStringLiteral("Path/File access error (%1)").arg(e.description)};
 }
 
 // Runs statements on a file through a read-write connection of its own; the connection is
@@ -67,19 +56,14 @@ std::optional<Failure> execOn(const QString &path, const char *sql)
 {
     if (!QFileInfo(path).isFile())
         return Failure{53, QStringLiteral("File not found: \"%1\"").arg(path)};
-    sqlite3 *handle = openReadWrite(path);
-    if (!handle)
+    Sql::File file;
+    if (!openExisting(file, path, true))
         return Failure{75, QStringLiteral("Path/File access error: \"%1\"").arg(path)};
-    std::optional<Failure> failure;
-    const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        const int primary = rc & 0xFF;
-        failure = Failure{75,
-                          QString::fromUtf8(sqlite3_errmsg(handle)),
-                          primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
-    }
-    sqlite3_close(handle);
-    return failure;
+    const Status ran = Sql::runScript(file.handle(), QString::fromLatin1(sql));
+    file.close();
+    if (!ran)
+        return Failure{75, ran.error().description, isBusy(ran.error())};
+    return std::nullopt;
 }
 
 bool renameSynced(const QString &from, const QString &to)
@@ -163,28 +147,40 @@ void removeWithCompanions(const QString &path)
     removeCompanions(path);
 }
 
-FileState inspect(const QString &path, DbFile kind)
+Result<FileState> inspect(const QString &path, DbFile kind)
 {
     if (!QFileInfo(path).isFile())
         return FileState::Missing;
-    sqlite3 *handle = openReadOnly(path);
-    if (!handle)
+    Sql::File file;
+    if (!openExisting(file, path, false))
         return FileState::Damaged;
-    FileState state = FileState::Damaged;
-    if (firstValue(handle, "PRAGMA quick_check").toString() == QLatin1String("ok"))
-        state = firstValue(handle, "PRAGMA application_id").toString().toInt() ==
-                        Schema::applicationId(kind)
-                    ? FileState::Sound
-                    : FileState::NotOurs;
-    sqlite3_close(handle);
-    return state;
+    // A read SQLite refuses for the file's contents finds it damaged; any other failed read
+    // (the file in use) is the error.
+    const auto unread = [](const SqlError &e) -> Result<FileState> {
+        const int primary = e.number & 0xFF;
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            return FileState::Damaged;
+        return e;
+    };
+    const auto check = Sql::firstValue(file.handle(), QStringLiteral("PRAGMA quick_check"));
+    if (!check)
+        return unread(check.error());
+    if (check.value().toString() != QLatin1String("ok"))
+        return FileState::Damaged;
+    const auto id = Sql::firstValue(file.handle(), QStringLiteral("PRAGMA application_id"));
+    if (!id)
+        return unread(id.error());
+    return id.value().toInt() == Schema::applicationId(kind) ? FileState::Sound
+                                                             : FileState::NotOurs;
 }
 
 std::optional<QString> damagedLiveFile()
 {
     for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
                                      std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
-        if (inspect(path, kind) == FileState::Damaged)
+        // A file that could not be read (in use) is not known to be damaged; opening it tells.
+        const auto state = inspect(path, kind);
+        if (state && state.value() == FileState::Damaged)
             return path;
     }
     return std::nullopt;
@@ -241,46 +237,34 @@ copyDatabase(const QString &source, const QString &target, std::optional<DbFile>
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         return Failure{76, QStringLiteral("Path not found")};
     if (checkAs) {
-        const FileState state = inspect(source, *checkAs);
-        if (state != FileState::Sound)
-            return failureOf(state, source);
+        const auto state = inspect(source, *checkAs);
+        if (!state)
+            return failureOfRead(state.error());
+        if (state.value() != FileState::Sound)
+            return failureOf(state.value(), source);
     }
     const QString temp = temporaryBeside(target, "part");
     fileStep();
     removeStaleTemporaries(target);
     removeWithCompanions(temp);
-    sqlite3 *handle = openReadOnly(source);
-    int rc = handle ? SQLITE_OK : SQLITE_CANTOPEN;
-    if (handle) {
-        sqlite3_stmt *stmt = nullptr;
+    Sql::File file;
+    Status copied = openExisting(file, source, false);
+    if (copied) {
         fileStep();
-        rc = sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) {
-            const QByteArray t = temp.toUtf8();
-            sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-        }
-        sqlite3_finalize(stmt);
+        auto vacuum = Sql::Statement::prepare(file.handle(), QStringLiteral("VACUUM INTO ?"));
+        copied = vacuum ? vacuum.value().run({temp}) : Status(vacuum.error());
     }
-    const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
-    sqlite3_close(handle);
+    file.close();
     WorkTick::tick();
-    if (rc != SQLITE_OK) {
+    if (!copied) {
         removeWithCompanions(temp);
-        const int primary = rc & 0xFF;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-            return Failure{70, QStringLiteral("Permission denied"), true};
-        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
-            return Failure{rc, message};
-        return Failure{75, QStringLiteral("Path/File access error (%1)").arg(message)};
+        return failureOfRead(copied.error());
     }
     if (checkAs) {
-        const FileState copied = inspect(temp, *checkAs);
-        if (copied != FileState::Sound) {
+        const auto state = inspect(temp, *checkAs);
+        if (!state || state.value() != FileState::Sound) {
             removeWithCompanions(temp);
-            return failureOf(copied, temp);
+            return state ? failureOf(state.value(), temp) : failureOfRead(state.error());
         }
     }
     return replaceFile(temp, target);
@@ -525,21 +509,17 @@ bool isFree(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    sqlite3 *handle = openReadWrite(path);
-    if (!handle)
+    Sql::File file;
+    if (!openExisting(file, path, true))
         return false;
-    sqlite3_busy_timeout(handle, 0);
+    sqlite3_busy_timeout(file.handle(), 0);
     // In WAL mode every connection that has read the file keeps a shared lock on it while it is
     // open, idle or not; a connection in exclusive locking mode needs the exclusive lock to
     // read at all, so it gets one only when nobody else has the file open.
-    const bool free = sqlite3_exec(handle,
-                                   "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                   "SELECT count(*) FROM sqlite_master; COMMIT;",
-                                   nullptr,
-                                   nullptr,
-                                   nullptr) == SQLITE_OK;
-    sqlite3_close(handle);
-    return free;
+    return Sql::runScript(file.handle(),
+                          QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                         "SELECT count(*) FROM sqlite_master; COMMIT;"))
+        .ok();
 }
 
 } // namespace DbFiles

@@ -19,9 +19,10 @@ struct Failure
 };
 
 // What a database file is, found read-only (nothing is written into it): SQLite's quick check
-// and our application id.
+// and our application id. A file that cannot be read for another reason than its contents (in
+// use, out of reach) is the error.
 enum class FileState { Sound, Missing, Damaged, NotOurs };
-FileState inspect(const QString &path, DbFile kind);
+Result<FileState> inspect(const QString &path, DbFile kind);
 // The first of the two live files that the quick check finds damaged.
 std::optional<QString> damagedLiveFile();
 // The failure that stands for a state other than Sound.

@@ -103,31 +103,13 @@ Status migrateServer(const QSqlDatabase &db, int current)
     return success();
 }
 
-SqlError nativeError(sqlite3 *handle, const QString &what)
+// The schema version of the file; SQLite's failure to read it is the error.
+Result<int> userVersion(sqlite3 *handle)
 {
-    return SqlError{
-        sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), what};
-}
-
-Status execScript(sqlite3 *handle, const QString &sql)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
-        return success();
-    SqlError e{sqlite3_extended_errcode(handle), QString::fromUtf8(message ? message : ""), sql};
-    sqlite3_free(message);
-    return e;
-}
-
-int userVersion(sqlite3 *handle)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int version = -1;
-    if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    return version;
+    const auto version = Sql::firstValue(handle, QStringLiteral("PRAGMA user_version"));
+    if (!version)
+        return version.error();
+    return version.value().toInt();
 }
 
 } // namespace
@@ -250,9 +232,10 @@ int latestVersion(DbFile file)
 
 Status migrate(sqlite3 *handle, DbFile file, int upToVersion)
 {
-    const int current = userVersion(handle);
-    if (current < 0)
-        return nativeError(handle, QStringLiteral("PRAGMA user_version"));
+    const auto version = userVersion(handle);
+    if (!version)
+        return version.error();
+    const int current = version.value();
     for (const Step &step : steps(file)) {
         if (step.version <= current)
             continue;
@@ -262,11 +245,11 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion)
             QStringLiteral("BEGIN IMMEDIATE;\n%1\nPRAGMA user_version = %2;\nCOMMIT;")
                 .arg(step.sql)
                 .arg(step.version);
-        Status s = execScript(handle, script);
+        Status s = Sql::runScript(handle, script);
         Sql::schemaChanged();
         if (!s.ok()) {
             // The step's own failure is what is reported; an undo that fails too adds nothing.
-            (void)execScript(handle, QStringLiteral("ROLLBACK"));
+            (void)Sql::runScript(handle, QStringLiteral("ROLLBACK"));
             SqlError e = s.error();
             e.description =
                 QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
@@ -299,20 +282,16 @@ Status createDatabase(const QString &path, DbFile file)
         return SqlError{58, QStringLiteral("The file \"%1\" already exists.").arg(path)};
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
-    sqlite3 *handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(temp.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {
-        SqlError e = nativeError(handle, temp);
-        sqlite3_close(handle);
-        return e;
-    }
-    Status s =
-        execScript(handle, QStringLiteral("PRAGMA application_id = %1;").arg(applicationId(file)));
+    Sql::File created;
+    if (Status opened = created.open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); !opened)
+        return opened;
+    Status s = Sql::runScript(
+        created.handle(), QStringLiteral("PRAGMA application_id = %1;").arg(applicationId(file)));
     if (s.ok())
-        s = migrate(handle, file);
+        s = migrate(created.handle(), file);
     if (s.ok())
-        s = execScript(handle, QStringLiteral("PRAGMA journal_mode = WAL;"));
-    sqlite3_close(handle);
+        s = Sql::runScript(created.handle(), QStringLiteral("PRAGMA journal_mode = WAL;"));
+    created.close();
     // The new file takes its final name only when it is complete.
     if (s.ok() && !QFile::rename(temp, path))
         s = SqlError{75, QStringLiteral("The file \"%1\" could not be written.").arg(path)};

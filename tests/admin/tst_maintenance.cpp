@@ -405,8 +405,9 @@ TEST_F(MaintenanceTest, ABackupIsNeverWrittenOverAFileOfTheLiveDatabase)
     EXPECT_FALSE(isLiveDatabaseFile(backupFolder() + "/Harvenlode.db"));
     gcnMain.close();
     gcnIndicator.close();
-    EXPECT_EQ(DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main), DbFiles::FileState::Sound);
-    EXPECT_EQ(DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator),
+    EXPECT_EQ(DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main).value(),
+              DbFiles::FileState::Sound);
+    EXPECT_EQ(DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator).value(),
               DbFiles::FileState::Sound);
 }
 
@@ -477,8 +478,8 @@ TEST_F(MaintenanceTest, TheStartUpCopyOfAServerDatabaseIsAPairOfSoundFilesWithIt
     }
     const QString main = DbFiles::startupCopyPath(DbFile::Main);
     const QString indicator = DbFiles::startupCopyPath(DbFile::Indicator);
-    EXPECT_EQ(DbFiles::inspect(main, DbFile::Main), DbFiles::FileState::Sound);
-    EXPECT_EQ(DbFiles::inspect(indicator, DbFile::Indicator), DbFiles::FileState::Sound);
+    EXPECT_EQ(DbFiles::inspect(main, DbFile::Main).value(), DbFiles::FileState::Sound);
+    EXPECT_EQ(DbFiles::inspect(indicator, DbFile::Indicator).value(), DbFiles::FileState::Sound);
     auto value = [](const QString &path, const char *sql) {
         sqlite3 *h = nullptr;
         sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
