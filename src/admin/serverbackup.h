@@ -21,7 +21,7 @@ int otherSessions();
 // database's id and the server's transaction snapshot (the next transaction number and the ones
 // still running). Every change of a row takes a transaction number, so the same mark later means
 // no transaction has written since; a write to any other database of the same server changes it
-// too. Empty when it cannot be read.
+// too. Read through gcnMain itself; empty when it cannot be read.
 QString changeMark();
 
 // Writes the rows of the server database, as one consistent snapshot, into two new SQLite
