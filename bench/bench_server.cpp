@@ -8,10 +8,12 @@
 // program measures nothing and ends with 77 (a skipped test).
 
 #include "benchmain.h"
+#include "startupwindow.h"
 
 #include "admin/maintenance.h"
 #include "admin/serverbackup.h"
 #include "core/database.h"
+#include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -20,7 +22,7 @@
 #include "masterdata/employeerecords.h"
 #include "schedules/nextscheduleddate.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -431,6 +433,38 @@ void BM_ServerStartupCopy(benchmark::State &state)
 }
 BENCHMARK(BM_ServerStartupCopy)->Unit(benchmark::kMillisecond);
 
+// Start-up of a server installation to the main window (as bench_startup's on SQLite): a start
+// after no transaction since the last start-up copy keeps it; after one (here in another
+// database of the server, which the server's change mark counts too) the copy reads every row.
+void serverStartToMainWindow(benchmark::State &state, bool changed)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    if (!WriteDatabaseSettings(benchServer()))
+        stop(QStringLiteral("the server's settings could not be written"));
+    const auto transaction = [] {
+        if (const QString e =
+                onMaintenanceDatabase(QStringLiteral("SELECT pg_current_xact_id()"), {});
+            !e.isEmpty())
+            stop(e);
+    };
+    StartupWindow::measureStarts(state, changed ? transaction : std::function<void()>());
+    if (const Status opened = OpenConnections(benchServer()); !opened.ok())
+        stop(opened.error().description);
+}
+
+void BM_ServerStartToMainWindow_Unchanged(benchmark::State &state)
+{
+    serverStartToMainWindow(state, false);
+}
+BENCHMARK(BM_ServerStartToMainWindow_Unchanged)->Unit(benchmark::kMillisecond);
+
+void BM_ServerStartToMainWindow_Changed(benchmark::State &state)
+{
+    serverStartToMainWindow(state, true);
+}
+BENCHMARK(BM_ServerStartToMainWindow_Changed)->Unit(benchmark::kMillisecond);
+
 // One of the four saving programs: connects, says "ready", waits for "go", saves, reports.
 int saveAsProgram(int argc, char **argv)
 {
@@ -467,6 +501,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_server: PGHOST is not set, no PostgreSQL server to measure\n");
         return kSkipped;
     }
+    // The start-up benchmarks show the main window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     return runBenchmarks(argc, argv, [](const FleetSize &fleet) {
         g_units = fleet.units;
         g_services = fleet.attachedServices;

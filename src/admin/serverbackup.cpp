@@ -377,6 +377,19 @@ int otherSessions()
     return otherSessions(copy.db());
 }
 
+QString changeMark()
+{
+    const auto found =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT d.oid, pg_current_snapshot()::text FROM "
+                                   "pg_database d WHERE d.datname = current_database()"));
+    if (!found || found.value().isEmpty())
+        return {};
+    const QVariantList &row = found.value().rows().first();
+    return QStringLiteral("%1 %2 %3")
+        .arg(gcnMain.server().describe(), row.value(0).toString(), row.value(1).toString());
+}
+
 std::optional<DbFiles::Failure> writeFiles(const QString &mainFile, const QString &indicatorFile)
 {
     CopyConnection copy;

@@ -17,6 +17,13 @@ bool onServer();
 // -1 when that cannot be read (which counts as in use).
 int otherSessions();
 
+// What tells whether the server database may have changed: the server and database reached, the
+// database's id and the server's transaction snapshot (the next transaction number and the ones
+// still running). Every change of a row takes a transaction number, so the same mark later means
+// no transaction has written since; a write to any other database of the same server changes it
+// too. Read through gcnMain itself; empty when it cannot be read.
+QString changeMark();
+
 // Writes the rows of the server database, as one consistent snapshot, into two new SQLite
 // files with the program's schema (`mainFile`, `indicatorFile`; neither may exist), with
 // the AutoNumber counters the server has handed out.

@@ -6,8 +6,10 @@
 extern QString gstrDBPath;
 extern bool gblnDBUpdateFailed;
 
-// The start-up copy of both database files into Data/Backup, named by the installed version.
-// True when the copy was made or the database was busy on another workstation.
+// The start-up copy of both database files into Data/Backup, named by the installed version,
+// made only when the database changed since the last good copy (or a copy is missing).
+// True when the copies are current (made now or before) or the database was busy on another
+// workstation.
 bool BackupDB();
 
 // What start-up says when a database file is not there: its name and what to do.

@@ -16,8 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -329,6 +332,102 @@ TEST_F(StartupTest, TheStartupCopyIsNamedByVersionAndRefreshed)
 
 namespace {
 
+// Each start-up copy is a new file renamed over the earlier one, so a new inode.
+ino_t inodeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Dates a file's last write back: set-up (or the test) has just written the files, and a start
+// finds them as a later start would.
+void writtenAgo(const QString &path, int seconds = 3600)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+QString companyNameIn(const QString &indicatorCopy)
+{
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(indicatorCopy.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT itemValue FROM tblSysOption WHERE SysOption = 'GEN_COMPANY_NAME'",
+                       -1,
+                       &st,
+                       nullptr);
+    const QString name =
+        sqlite3_step(st) == SQLITE_ROW
+            ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+            : QString();
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return name;
+}
+
+} // namespace
+
+// The whole database is copied only when it changed since the last good copy: a start after
+// none keeps the copies, a start after a change makes new ones holding it.
+TEST_F(StartupTest, TheStartupCopyIsMadeAgainOnlyAfterTheDatabaseChanged)
+{
+    if (!testsOnServer()) {
+        for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()})
+            writtenAgo(path);
+    }
+    const QString copies[] = {backupPath("Harvenlode1609.db"),
+                              backupPath("Harvenlode-indicator1609.db")};
+    const auto start = [&] {
+        prompts().clear();
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+        EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+        return QList<ino_t>{inodeOf(copies[0]), inodeOf(copies[1])};
+    };
+    // A start after no change keeps the copies it found. On a server the mark counts the
+    // transactions of every database, and other test programs may write in theirs meanwhile: a
+    // start that copied then is followed by another.
+    const auto keptAfterNoChange = [&](QList<ino_t> found) {
+        for (int attempt = 0; attempt < (testsOnServer() ? 5 : 1); ++attempt) {
+            const QList<ino_t> now = start();
+            CloseDatabase();
+            if (now == found)
+                return true;
+            found = now;
+        }
+        return false;
+    };
+    const QList<ino_t> first = start();
+    ASSERT_FALSE(first.contains(0)) << "the first start makes the copies";
+    CloseDatabase();
+    EXPECT_TRUE(keptAfterNoChange(first));
+
+    QFile::remove(copies[1]);
+    const QList<ino_t> again = start();
+    EXPECT_NE(again[1], 0u) << "a copy taken away is made again";
+    CloseDatabase();
+    EXPECT_TRUE(keptAfterNoChange(again)) << "and kept at the start after";
+
+    start();
+    const QList<ino_t> before = {inodeOf(copies[0]), inodeOf(copies[1])};
+    SetOption(OptionKey::CompanyName, "Changed since the copy", false);
+    CloseDatabase();
+    if (!testsOnServer()) {
+        for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()})
+            writtenAgo(path, 1800);
+    }
+    const QList<ino_t> second = start();
+    EXPECT_NE(second[0], before[0]) << "a start after a change copies the database";
+    EXPECT_NE(second[1], before[1]);
+    EXPECT_EQ(companyNameIn(copies[1]), "Changed since the copy");
+    EXPECT_EQ(DbFiles::inspect(copies[0], DbFile::Main), DbFiles::FileState::Sound);
+    CloseDatabase();
+}
+
+namespace {
+
 QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
@@ -379,6 +478,9 @@ TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened
          Told::Damaged},
         {"a text file", DataRoot::indicatorDbPath(), putText, Told::Damaged},
     };
+    // Files of a later day's start, so the good copy is kept with the mark of the database.
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()})
+        writtenAgo(path);
     ASSERT_TRUE(BackupDB());
     const QString copies[] = {backupPath("Harvenlode1609.db"),
                               backupPath("Harvenlode-indicator1609.db")};

@@ -1,0 +1,75 @@
+#include "startupwindow.h"
+
+#include "shell/frmmainscreen.h"
+#include "startup/startup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace StartupWindow {
+namespace {
+
+std::unique_ptr<frmMainScreen> &mainWindow()
+{
+    static std::unique_ptr<frmMainScreen> window;
+    return window;
+}
+
+} // namespace
+
+bool start()
+{
+    StartupHooks hooks;
+    hooks.checkForUpdate = [] {
+        return false;
+    };
+    hooks.acquireSingleInstance = acquireSingleInstanceLock;
+    hooks.showLoginForm = [] {
+        return true;
+    };
+    hooks.showMainWindow = [] {
+        mainWindow() = std::make_unique<frmMainScreen>();
+        mainWindow()->show();
+    };
+    if (Main(hooks) != StartupOutcome::Running || !mainWindow())
+        return false;
+    QApplication::processEvents();
+    return true;
+}
+
+void end()
+{
+    mainWindow().reset();
+    CloseDatabase();
+}
+
+void measureStarts(benchmark::State &state, const std::function<void()> &change)
+{
+    if (!start())
+        state.SkipWithError("start-up ended before the main window");
+    end();
+    for (auto _ : state) {
+        if (change) {
+            state.PauseTiming();
+            change();
+            state.ResumeTiming();
+        }
+        if (!start())
+            state.SkipWithError("start-up ended before the main window");
+        state.PauseTiming();
+        end();
+        state.ResumeTiming();
+    }
+}
+
+void setWriteTime(const QString &path, std::time_t when)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+} // namespace StartupWindow

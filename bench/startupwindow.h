@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <ctime>
+#include <functional>
+
+namespace benchmark {
+class State;
+}
+
+// The program's start-up to its main window, for the benchmarks that time it on the fleet's
+// data root.
+namespace StartupWindow {
+
+// Runs Main() as the program does (no update waiting, log-in off on the fleet) until the main
+// window is shown with its dashboard and the events of showing it are handled. False when
+// start-up ended instead.
+bool start();
+// Closes the main window and ends as the program does: both connections closed, the data root
+// given up.
+void end();
+
+// Times starts to the main window (the end of each untimed): first one untimed start, so that
+// the start-up copies and their mark are there as an earlier start left them; before each timed
+// start `change` (when given, untimed) changes the database.
+void measureStarts(benchmark::State &state, const std::function<void()> &change);
+
+// Sets a file's time of last write, as a write at that time would leave it.
+void setWriteTime(const QString &path, std::time_t when);
+
+} // namespace StartupWindow
