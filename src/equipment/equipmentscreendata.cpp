@@ -1,28 +1,30 @@
 #include "equipment/equipmentscreendata.h"
 
+#include "core/helpbook.h"
 #include "masterdata/moneytext.h"
 
 namespace Equipment {
 namespace {
 
+namespace T = HelpTopic;
 using D = DeleteOnTab;
 using K = EquipmentLists::Kind;
 
 // clang-format off
 const QList<Tab> kTabs = {
-    {"Equipment", "Equipment (Ctrl+E)", "fraEquipment", 'E', 54, "txtUnitNo", D::EnableUnlessAdding, Page::Equipment, std::nullopt},
-    {"Services", "Service (Ctrl+S)", "fraService", 'S', 55, nullptr, D::ListButton, std::nullopt, K::Services},
-    {"History", "History (Ctrl+H)", "fraHistory", 'H', 56, nullptr, D::ListButton, std::nullopt, K::ServiceHistory},
-    {"Notes", "Notes (Ctrl+N)", "fraNotes", 'N', 57, "rtfNotes", D::Keep, Page::Notes, std::nullopt},
-    {"Fields", "Fields (Ctrl+F)", "fraUserDefined", 'F', 58, "txtUserDefined1", D::Keep, Page::Fields, std::nullopt},
-    {"Engine", "Engine (Ctrl+G)", "fraEngineInfo", 'G', 59, "txtEngineSize", D::Keep, Page::Engine, std::nullopt},
-    {"Vehicle", "Vehicle (Ctrl+V)", "fraVehicleInfo", 'V', 60, nullptr, D::Disable, Page::Vehicle, std::nullopt},
-    {"Parts", "Parts (Ctrl+P)", "fraPartUsed", 'P', 61, nullptr, D::ListButton, std::nullopt, K::Parts},
-    {"Purchase", "Purchase (Ctrl+B)", "fraPurchase", 'B', 62, "cboOwnedLeased", D::Keep, Page::Purchase, std::nullopt},
-    {"Counts", "Counts (Ctrl+C)", "fraCounts", 'C', 63, nullptr, D::ListButton, std::nullopt, K::Counts},
-    {"Pictures", "Pictures (Ctrl+I)", "fraImages", 'I', 64, nullptr, D::ListButton, std::nullopt, K::Pictures},
-    {"Documents", "Documents (Ctrl+O)", "fraDocuments", 'O', 65, nullptr, D::ListButton, std::nullopt, K::Documents},
-    {"Depreciation", "Depreciation (Ctrl+D)", "fraDepreciation", 'D', 75, nullptr, D::Disable, Page::Depreciation, K::Depreciation},
+    {"Equipment", "Equipment (Ctrl+E)", "fraEquipment", 'E', T::EquipmentPage, "txtUnitNo", D::EnableUnlessAdding, Page::Equipment, std::nullopt},
+    {"Services", "Service (Ctrl+S)", "fraService", 'S', T::ServicesPage, nullptr, D::ListButton, std::nullopt, K::Services},
+    {"History", "History (Ctrl+H)", "fraHistory", 'H', T::HistoryPage, nullptr, D::ListButton, std::nullopt, K::ServiceHistory},
+    {"Notes", "Notes (Ctrl+N)", "fraNotes", 'N', T::NotesPage, "rtfNotes", D::Keep, Page::Notes, std::nullopt},
+    {"Fields", "Fields (Ctrl+F)", "fraUserDefined", 'F', T::FieldsPage, "txtUserDefined1", D::Keep, Page::Fields, std::nullopt},
+    {"Engine", "Engine (Ctrl+G)", "fraEngineInfo", 'G', T::EnginePage, "txtEngineSize", D::Keep, Page::Engine, std::nullopt},
+    {"Vehicle", "Vehicle (Ctrl+V)", "fraVehicleInfo", 'V', T::VehiclePage, nullptr, D::Disable, Page::Vehicle, std::nullopt},
+    {"Parts", "Parts (Ctrl+P)", "fraPartUsed", 'P', T::PartsPage, nullptr, D::ListButton, std::nullopt, K::Parts},
+    {"Purchase", "Purchase (Ctrl+B)", "fraPurchase", 'B', T::PurchasePage, "cboOwnedLeased", D::Keep, Page::Purchase, std::nullopt},
+    {"Counts", "Counts (Ctrl+C)", "fraCounts", 'C', T::CountsPage, nullptr, D::ListButton, std::nullopt, K::Counts},
+    {"Pictures", "Pictures (Ctrl+I)", "fraImages", 'I', T::PicturesPage, nullptr, D::ListButton, std::nullopt, K::Pictures},
+    {"Documents", "Documents (Ctrl+O)", "fraDocuments", 'O', T::DocumentsPage, nullptr, D::ListButton, std::nullopt, K::Documents},
+    {"Depreciation", "Depreciation (Ctrl+D)", "fraDepreciation", 'D', T::DepreciationPage, nullptr, D::Disable, Page::Depreciation, K::Depreciation},
 };
 // clang-format on
 
@@ -140,49 +142,73 @@ using H = HelpEvent;
 
 const QList<HelpElement> kHelpElements = {
     // Equipment page
-    {"txtUnitNo", H::Click, 40, true}, {"txtName", H::Click, 41, true},
-    {"cboType", H::Focus, 42, true}, {"cboMake", H::Focus, 43, true},
-    {"cboModel", H::Focus, 44, true}, {"txtCapacity", H::Click, 45, true},
-    {"cboYear", H::Focus, 46, true}, {"txtSerialNo", H::Click, 47, true},
-    {"txtAttachedTo", H::Click, 49, true}, {"cboSite", H::Focus, 50, true},
-    {"cboLocation", H::Focus, 51, true}, {"cboCrew", H::Focus, 52, true},
-    {"chkInactive", H::Focus, 53, false}, {"datInstalledDate", H::Click, 7, true},
+    {"txtUnitNo", H::Click, T::UnitNo, true}, {"txtName", H::Click, T::UnitName, true},
+    {"cboType", H::Focus, T::UnitType, true}, {"cboMake", H::Focus, T::UnitMake, true},
+    {"cboModel", H::Focus, T::UnitModel, true}, {"txtCapacity", H::Click, T::UnitSize, true},
+    {"cboYear", H::Focus, T::UnitYear, true}, {"txtSerialNo", H::Click, T::UnitSerialNo, true},
+    {"txtAttachedTo", H::Click, T::AttachedTo, true}, {"cboSite", H::Focus, T::UnitSite, true},
+    {"cboLocation", H::Focus, T::UnitLocation, true}, {"cboCrew", H::Focus, T::UnitCrew, true},
+    {"chkInactive", H::Focus, T::UnitInactive, false},
+    {"datInstalledDate", H::Click, T::LeaseEndDate, true},
     // Engine page
-    {"txtEngineSize", H::Click, 66, true}, {"cboEMake", H::Focus, 67, true},
-    {"cboEModel", H::Focus, 68, true}, {"txtESerialNo", H::Click, 69, true},
-    {"CboCycle", H::Focus, 70, true}, {"cboEfuelType", H::Focus, 71, true},
+    {"txtEngineSize", H::Click, T::EngineSize, true}, {"cboEMake", H::Focus, T::EngineMake, true},
+    {"cboEModel", H::Focus, T::EngineModel, true},
+    {"txtESerialNo", H::Click, T::EngineSerialNo, true},
+    {"CboCycle", H::Focus, T::EngineCycle, true},
+    {"cboEfuelType", H::Focus, T::EngineFuelType, true},
     // Purchase page
-    {"datAcquisitionDate", H::Click, 1, true}, {"txtAcquisitionCost", H::Click, 2, true},
-    {"txtAdditionalCost", H::Click, 2, true}, {"cboOwnedLeased", H::Focus, 3, true},
-    {"txtLeaseInterval", H::Focus, 4, true}, {"cboLeasePeriod", H::Focus, 5, false},
-    {"datLeaseStartDate", H::Focus, 6, true}, {"datLeaseEndDate", H::Click, 7, true},
-    {"txtWarrantyInterval", H::Click, 8, true}, {"cboWarrantyPeriod", H::Focus, 9, false},
-    {"datWarrantyStartDate", H::Click, 10, true}, {"datWarrantyEnddate", H::Click, 11, true},
-    {"cboSupplier", H::Focus, 12, true}, {"txtSupplierpartNo", H::Click, 13, true},
-    {"cboManufacture", H::Focus, 14, true}, {"txtManufacturePartNo", H::Click, 15, true},
-    {"cboLeaseCompany", H::Focus, 16, true},
+    {"datAcquisitionDate", H::Click, T::AcquisitionDate, true},
+    {"txtAcquisitionCost", H::Click, T::AcquisitionCost, true},
+    {"txtAdditionalCost", H::Click, T::AcquisitionCost, true},
+    {"cboOwnedLeased", H::Focus, T::OwnedLeased, true},
+    {"txtLeaseInterval", H::Focus, T::LeaseInterval, true},
+    {"cboLeasePeriod", H::Focus, T::LeasePeriod, false},
+    {"datLeaseStartDate", H::Focus, T::LeaseStartDate, true},
+    {"datLeaseEndDate", H::Click, T::LeaseEndDate, true},
+    {"txtWarrantyInterval", H::Click, T::WarrantyInterval, true},
+    {"cboWarrantyPeriod", H::Focus, T::WarrantyPeriod, false},
+    {"datWarrantyStartDate", H::Click, T::WarrantyStartDate, true},
+    {"datWarrantyEnddate", H::Click, T::WarrantyEndDate, true},
+    {"cboSupplier", H::Focus, T::Supplier, true},
+    {"txtSupplierpartNo", H::Click, T::SupplierPartNo, true},
+    {"cboManufacture", H::Focus, T::Manufacturer, true},
+    {"txtManufacturePartNo", H::Click, T::ManufacturerPartNo, true},
+    {"cboLeaseCompany", H::Focus, T::LeaseCompany, true},
     // Depreciation page; the acquisition year is a label
-    {"txtTotalCost", H::Click, 72, true}, {"txtSalvageValue", H::Click, 73, true},
-    {"txtAssetYears", H::Click, 74, true}, {"txtPurchaseYear", H::Click, 76, true},
+    {"txtTotalCost", H::Click, T::DepreciationTotalCost, true},
+    {"txtSalvageValue", H::Click, T::SalvageValue, true},
+    {"txtAssetYears", H::Click, T::AssetYears, true},
+    {"txtPurchaseYear", H::Click, T::AcquisitionYear, true},
     // Notes and Fields pages
-    {"rtfNotes", H::Click, 57, false},
-    {"txtUserDefined1", H::Click, 58, true}, {"txtUserDefined2", H::Click, 58, true},
-    {"txtUserDefined3", H::Click, 58, true}, {"txtUserDefined4", H::Click, 58, true},
-    {"txtUserDefined5", H::Click, 58, true}, {"txtUserDefined6", H::Click, 58, true},
-    {"txtUserDefined7", H::Click, 58, true}, {"txtUserDefined8", H::Click, 58, true},
-    {"txtUserDefined9", H::Click, 58, true}, {"txtUserDefined10", H::Click, 58, true},
+    {"rtfNotes", H::Click, T::NotesPage, false}, {"txtUserDefined1", H::Click, T::FieldsPage, true},
+    {"txtUserDefined2", H::Click, T::FieldsPage, true},
+    {"txtUserDefined3", H::Click, T::FieldsPage, true},
+    {"txtUserDefined4", H::Click, T::FieldsPage, true},
+    {"txtUserDefined5", H::Click, T::FieldsPage, true},
+    {"txtUserDefined6", H::Click, T::FieldsPage, true},
+    {"txtUserDefined7", H::Click, T::FieldsPage, true},
+    {"txtUserDefined8", H::Click, T::FieldsPage, true},
+    {"txtUserDefined9", H::Click, T::FieldsPage, true},
+    {"txtUserDefined10", H::Click, T::FieldsPage, true},
     // Page backgrounds (the Notes page has none) and the screen's own background
-    {"fraEquipment", H::BackgroundClick, 54, false}, {"fraService", H::BackgroundClick, 55, false},
-    {"fraHistory", H::BackgroundClick, 56, false}, {"fraUserDefined", H::BackgroundClick, 58, false},
-    {"fraEngineInfo", H::BackgroundClick, 59, false}, {"fraVehicleInfo", H::BackgroundClick, 60, false},
-    {"fraPartUsed", H::BackgroundClick, 61, false}, {"fraPurchase", H::BackgroundClick, 62, false},
-    {"fraCounts", H::BackgroundClick, 63, false}, {"fraImages", H::BackgroundClick, 64, false},
-    {"fraDocuments", H::BackgroundClick, 65, false}, {"fraDepreciation", H::DoubleClick, 75, false},
-    {"frmEquipment", H::BackgroundClick, 0, false},
+    {"fraEquipment", H::BackgroundClick, T::EquipmentPage, false},
+    {"fraService", H::BackgroundClick, T::ServicesPage, false},
+    {"fraHistory", H::BackgroundClick, T::HistoryPage, false},
+    {"fraUserDefined", H::BackgroundClick, T::FieldsPage, false},
+    {"fraEngineInfo", H::BackgroundClick, T::EnginePage, false},
+    {"fraVehicleInfo", H::BackgroundClick, T::VehiclePage, false},
+    {"fraPartUsed", H::BackgroundClick, T::PartsPage, false},
+    {"fraPurchase", H::BackgroundClick, T::PurchasePage, false},
+    {"fraCounts", H::BackgroundClick, T::CountsPage, false},
+    {"fraImages", H::BackgroundClick, T::PicturesPage, false},
+    {"fraDocuments", H::BackgroundClick, T::DocumentsPage, false},
+    {"fraDepreciation", H::DoubleClick, T::DepreciationPage, false},
+    {"frmEquipment", H::BackgroundClick, T::Contents, false},
     // The lists held for the unit take their page's topic
-    {"grdService", H::Click, 55, false}, {"grdPart", H::Click, 61, false},
-    {"grdCounts", H::Click, 63, false}, {"grdImages", H::Click, 64, false},
-    {"grdDocuments", H::Click, 65, false}, {"grdDepreciation", H::Click, 75, false},
+    {"grdService", H::Click, T::ServicesPage, false}, {"grdPart", H::Click, T::PartsPage, false},
+    {"grdCounts", H::Click, T::CountsPage, false}, {"grdImages", H::Click, T::PicturesPage, false},
+    {"grdDocuments", H::Click, T::DocumentsPage, false},
+    {"grdDepreciation", H::Click, T::DepreciationPage, false},
 };
 // clang-format on
 

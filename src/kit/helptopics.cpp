@@ -1,12 +1,20 @@
 #include "kit/helptopics.h"
 
+#include "core/helpbook.h"
+#include "core/prompter.h"
 #include "kit/prepareform.h"
 #include "kit/urlopener.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,9 +24,9 @@ QString &folder()
     return f;
 }
 
-QPointer<QTextBrowser> &window()
+QPointer<HelpWindow> &window()
 {
-    static QPointer<QTextBrowser> w;
+    static QPointer<HelpWindow> w;
     return w;
 }
 
@@ -33,25 +41,87 @@ void followLink(QTextBrowser *browser, const QUrl &link)
         OpenUrl(target);
 }
 
-QTextBrowser *openWindow()
+HelpWindow *openWindow()
 {
-    if (window())
-        return window();
-    auto *browser = new QTextBrowser;
-    browser->setObjectName(QStringLiteral("frmHelp"));
-    browser->setAttribute(Qt::WA_DeleteOnClose);
-    browser->setWindowTitle(QStringLiteral("Harvenlode Help"));
-    browser->setWindowIcon(ProgramIcon());
-    browser->setOpenLinks(false);
-    QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [browser](const QUrl &link) {
-        followLink(browser, link);
+    if (!window())
+        window() = new HelpWindow;
+    return window();
+}
+
+QUrl pageUrl(const QString &page, const QString &anchor = {})
+{
+    QUrl url = QUrl::fromLocalFile(QDir(folder()).filePath(page));
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    return url;
+}
+
+bool hasSection(const QString &page, const QString &anchor)
+{
+    const QList<HelpBook::Section> sections =
+        HelpBook::sections(page, HelpBook::readPage(folder(), page));
+    return std::any_of(sections.cbegin(), sections.cend(), [&anchor](const HelpBook::Section &s) {
+        return s.anchor == anchor;
     });
-    browser->resize(720, 540);
-    window() = browser;
-    return browser;
+}
+
+QString contentsLink()
+{
+    return QStringLiteral("<p><a href=\"%1\">Contents</a></p>")
+        .arg(pageUrl(QLatin1String(HelpBook::kContentsPage)).toString());
 }
 
 } // namespace
+
+HelpWindow::HelpWindow()
+    : m_find(new QLineEdit(this))
+    , m_browser(new QTextBrowser(this))
+{
+    setObjectName(QStringLiteral("frmHelp"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Harvenlode Help"));
+    setWindowIcon(ProgramIcon());
+    m_find->setObjectName(QStringLiteral("txtFind"));
+    m_find->setPlaceholderText(QStringLiteral("Words to find, then Enter"));
+    auto *findLabel = new QLabel(QStringLiteral("&Find:"), this);
+    findLabel->setBuddy(m_find);
+    m_browser->setObjectName(QStringLiteral("rtfHelp"));
+    m_browser->setOpenLinks(false);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl &link) {
+        followLink(m_browser, link);
+    });
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { find(m_find->text()); });
+    auto *findRow = new QHBoxLayout;
+    findRow->addWidget(findLabel);
+    findRow->addWidget(m_find, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(findRow);
+    layout->addWidget(m_browser, 1);
+    resize(720, 540);
+}
+
+void HelpWindow::showNoHelp()
+{
+    m_browser->setHtml(QStringLiteral("<p>%1</p>").arg(QLatin1String(HelpBook::kNoHelpText)) +
+                       contentsLink());
+}
+
+// The sections found, as a page of links; the words typed are shown as text, never as HTML.
+void HelpWindow::find(const QString &words)
+{
+    const QList<HelpBook::Section> found = HelpBook::search(folder(), words);
+    QString html = QStringLiteral("<h1>Find: %1</h1>").arg(words.toHtmlEscaped());
+    if (found.isEmpty())
+        html += QStringLiteral("<p>No section of the help holds these words.</p>");
+    html += QStringLiteral("<ul>");
+    for (const HelpBook::Section &section : found) {
+        html += QStringLiteral("<li><a href=\"%1\">%2</a></li>")
+                    .arg(pageUrl(section.page, section.anchor).toString(),
+                         section.title.toHtmlEscaped());
+    }
+    html += QStringLiteral("</ul>") + contentsLink();
+    m_browser->setHtml(html);
+}
 
 void setHelpFolder(const QString &f)
 {
@@ -63,29 +133,37 @@ QString helpFolder()
     return folder();
 }
 
-QString helpPagePath(int contextId)
-{
-    return QDir(folder()).filePath(QStringLiteral("%1.html").arg(contextId));
-}
-
 QString ShowHelpTopic(int contextId)
 {
     if (folder().isEmpty())
         return QStringLiteral("No help folder is set up (the setting SYSFOLDER is empty).");
     if (!QFileInfo(folder()).isDir())
         return QStringLiteral("The help folder \"%1\" does not exist.").arg(folder());
-    const QString page = helpPagePath(contextId);
-    if (!QFileInfo(page).isFile())
-        return QStringLiteral("The help page \"%1\" does not exist.").arg(page);
-    QTextBrowser *browser = openWindow();
-    browser->setSource(QUrl::fromLocalFile(page));
-    browser->show();
-    browser->raise();
-    browser->activateWindow();
+    const HelpBook::Topic *topic = HelpBook::topicOf(contextId);
+    const QString page = QLatin1String(topic ? topic->page : HelpBook::kContentsPage);
+    const QString path = QDir(folder()).filePath(page);
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("The help page \"%1\" does not exist.").arg(path);
+    HelpWindow *help = openWindow();
+    const QString anchor = topic ? QLatin1String(topic->anchor) : QString();
+    if (topic && (anchor.isEmpty() || hasSection(page, anchor)))
+        help->browser()->setSource(pageUrl(page, anchor));
+    else
+        help->showNoHelp();
+    help->show();
+    help->raise();
+    help->activateWindow();
     return {};
 }
 
-QTextBrowser *helpWindow()
+void OpenHelpTopic(int contextId)
+{
+    const QString why = ShowHelpTopic(contextId);
+    if (!why.isEmpty())
+        prompter().inform(why);
+}
+
+HelpWindow *helpWindow()
 {
     return window();
 }

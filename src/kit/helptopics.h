@@ -1,25 +1,46 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 
+class QLineEdit;
 class QTextBrowser;
 
-// Local help: one HTML page per context id, `<id>.html` in the help folder. The main window sets
-// the folder when it loads (the settings value SYSFOLDER); every screen that offers help opens
-// its pages through ShowHelpTopic. Pages are shown in one help window beside the program's
-// windows; the main window closes it when the program ends.
+// Local help: the pages of HelpBook (core/helpbook.h) in the help folder, one per screen with a
+// section per topic id. The main window sets the folder when it loads (the settings value
+// SYSFOLDER); every screen that offers help opens its topics through OpenHelpTopic. Pages are
+// shown in one help window beside the program's windows; the main window closes it when the
+// program ends.
 void setHelpFolder(const QString &folder);
 QString helpFolder();
 
-// The page of a context id in the help folder.
-QString helpPagePath(int contextId);
-
-// Shows the page of `contextId` in the help window (opened or raised). Returns an empty text,
-// or why nothing is shown: no help folder is set, the folder or the page does not exist.
+// Shows the section of `contextId` in the help window (opened or raised); a topic that has no
+// section shows HelpBook::kNoHelpText there. Returns an empty text, or why nothing is shown: no
+// help folder is set, the folder or the topic's page does not exist.
 QString ShowHelpTopic(int contextId);
 
+// ShowHelpTopic, telling the user why when nothing is shown.
+void OpenHelpTopic(int contextId);
+
+// The help window: the find box over the pages and the page shown. Enter in the find box lists
+// the sections that hold every word typed, each a link to its section.
+class HelpWindow : public QWidget
+{
+public:
+    HelpWindow();
+
+    QTextBrowser *browser() const { return m_browser; }
+    QLineEdit *findBox() const { return m_find; }
+    void showNoHelp();
+    void find(const QString &words);
+
+private:
+    QLineEdit *m_find;
+    QTextBrowser *m_browser;
+};
+
 // The help window while it is open; null otherwise.
-QTextBrowser *helpWindow();
+HelpWindow *helpWindow();
 
 // Closes the help window.
 void CloseHelpWindows();

@@ -101,14 +101,14 @@ bool WhatsThisHelp::eventFilter(QObject *watched, QEvent *event)
     return false; // the control reacts as always
 }
 
-// A missing help folder or page is the help's concern: nothing is told, help mode ends.
+// Help mode ends whether or not the topic can be shown; why it cannot is told.
 void WhatsThisHelp::open(int contextId)
 {
     end();
     if (topicOpener())
         topicOpener()(contextId);
     else
-        ShowHelpTopic(contextId);
+        OpenHelpTopic(contextId);
 }
 
 void WhatsThisHelp::end()

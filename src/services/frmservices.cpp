@@ -2,6 +2,7 @@
 
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/helpbook.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
 #include "kit/colorscheme.h"
@@ -192,40 +193,59 @@ struct HelpBinding
     WhatsThisHelp::Trigger trigger;
     int contextId;
 };
+namespace T = HelpTopic;
 constexpr auto kClick = WhatsThisHelp::Trigger::Click;
 constexpr auto kFocus = WhatsThisHelp::Trigger::Focus;
 // clang-format off
 const HelpBinding kHelp[] = {
-    {"cmdAddPart", kFocus, 17}, {"cmdRemove", kFocus, 18},
-    {"txtName", kClick, 19}, {"lblName", kClick, 19},
-    {"txtJobNo", kClick, 20},
-    {"cboCostCenter", kFocus, 21}, {"lblCostCenter", kClick, 21},
-    {"txtBudgetedlabor", kClick, 22}, {"lblBudgetedlabor", kClick, 22},
-    {"cboCrew", kFocus, 23}, {"lblCrew", kClick, 23},
-    {"txtLaborCost", kClick, 24}, {"lblLaborCost", kClick, 24},
-    {"txtCount", kClick, 25}, {"datNextScheduledDate", kFocus, 25}, {"lblNextScheduledDate", kClick, 25},
-    {"lblPartcost", kClick, 26}, {"txtPartCost", kClick, 26},
-    {"lblLastDateScheduled", kClick, 27}, {"lblLastDateScheduledValue", kClick, 27},
-    {"txtTotalCost", kClick, 28},
-    {"lblLastDatePerformed", kClick, 29}, {"lblLastdatePerformedvalue", kClick, 29},
-    {"txtNotes", kClick, 30},
-    {"RRSpin1", kClick, 31}, {"lblDaysEvery", kClick, 31},
-    {"cboRenewalPeriod", kFocus, 32},
-    {"optWorkordercompletion", kFocus, 33}, {"optSVS", kFocus, 33}, {"lblrenewbasedon", kClick, 33},
-    {"ChkSeparateWO", kFocus, 34},
-    {"chkSun", kFocus, 35}, {"chkMon", kFocus, 35}, {"chkTue", kFocus, 35}, {"chkWed", kFocus, 35},
-    {"chkThu", kFocus, 35}, {"chkFri", kFocus, 35}, {"chkSat", kFocus, 35},
-    {"cmdMarkAllDays", kFocus, 35}, {"lblDOW", kClick, 35},
-    {"chkFirst", kFocus, 36}, {"chkSecond", kFocus, 36}, {"chkThird", kFocus, 36}, {"chkFourth", kFocus, 36},
-    {"chkLast", kFocus, 36}, {"cmdAllWeeks", kFocus, 36}, {"lblWeekoftheMonth", kClick, 36},
-    {"chkJan", kFocus, 37}, {"chkFeb", kFocus, 37}, {"chkMar", kFocus, 37}, {"chkApr", kFocus, 37},
-    {"chkMay", kFocus, 37}, {"chkJun", kFocus, 37}, {"chkJul", kFocus, 37}, {"chkAug", kFocus, 37},
-    {"chkSep", kFocus, 37}, {"chkOct", kFocus, 37}, {"chkNov", kFocus, 37}, {"chkDec", kFocus, 37},
-    {"cmdMOY", kFocus, 37}, {"lblMonthoftheYear", kClick, 37},
-    {"chkUseDayoftheMonth", kFocus, 38}, {"cboDOM1", kFocus, 38}, {"cboDOM2", kFocus, 38},
-    {"cboDOM3", kFocus, 38}, {"cboDOM4", kFocus, 38}, {"cboDOM5", kFocus, 38}, {"cmdClearAll", kFocus, 38},
-    {"lblDaysoftheMonth", kClick, 38},
-    {"grdPartUsed", kClick, 39}, {"lblPartneeded", kClick, 39},
+    {"cmdAddPart", kFocus, T::ServiceAddPart},
+    {"cmdRemove", kFocus, T::ServiceRemovePart},
+    {"txtName", kClick, T::ServiceName}, {"lblName", kClick, T::ServiceName},
+    {"txtJobNo", kClick, T::ServiceNo},
+    {"cboCostCenter", kFocus, T::ServiceCostCenter},
+    {"lblCostCenter", kClick, T::ServiceCostCenter},
+    {"txtBudgetedlabor", kClick, T::ServiceBudgetedLabor},
+    {"lblBudgetedlabor", kClick, T::ServiceBudgetedLabor},
+    {"cboCrew", kFocus, T::ServiceCrew}, {"lblCrew", kClick, T::ServiceCrew},
+    {"txtLaborCost", kClick, T::ServiceLaborCost}, {"lblLaborCost", kClick, T::ServiceLaborCost},
+    {"txtCount", kClick, T::ServiceNextDue}, {"datNextScheduledDate", kFocus, T::ServiceNextDue},
+    {"lblNextScheduledDate", kClick, T::ServiceNextDue},
+    {"lblPartcost", kClick, T::ServicePartCost}, {"txtPartCost", kClick, T::ServicePartCost},
+    {"lblLastDateScheduled", kClick, T::ServiceLastScheduled},
+    {"lblLastDateScheduledValue", kClick, T::ServiceLastScheduled},
+    {"txtTotalCost", kClick, T::ServiceTotalCost},
+    {"lblLastDatePerformed", kClick, T::ServiceLastPerformed},
+    {"lblLastdatePerformedvalue", kClick, T::ServiceLastPerformed},
+    {"txtNotes", kClick, T::ServiceNotes},
+    {"RRSpin1", kClick, T::ServiceInterval}, {"lblDaysEvery", kClick, T::ServiceInterval},
+    {"cboRenewalPeriod", kFocus, T::ServiceIntervalUnit},
+    {"optWorkordercompletion", kFocus, T::ServiceRenewBasedOn},
+    {"optSVS", kFocus, T::ServiceRenewBasedOn},
+    {"lblrenewbasedon", kClick, T::ServiceRenewBasedOn},
+    {"ChkSeparateWO", kFocus, T::ServiceSeparateWorkOrder},
+    {"chkSun", kFocus, T::ServiceDaysOfWeek}, {"chkMon", kFocus, T::ServiceDaysOfWeek},
+    {"chkTue", kFocus, T::ServiceDaysOfWeek}, {"chkWed", kFocus, T::ServiceDaysOfWeek},
+    {"chkThu", kFocus, T::ServiceDaysOfWeek}, {"chkFri", kFocus, T::ServiceDaysOfWeek},
+    {"chkSat", kFocus, T::ServiceDaysOfWeek}, {"cmdMarkAllDays", kFocus, T::ServiceDaysOfWeek},
+    {"lblDOW", kClick, T::ServiceDaysOfWeek},
+    {"chkFirst", kFocus, T::ServiceWeeksOfMonth}, {"chkSecond", kFocus, T::ServiceWeeksOfMonth},
+    {"chkThird", kFocus, T::ServiceWeeksOfMonth}, {"chkFourth", kFocus, T::ServiceWeeksOfMonth},
+    {"chkLast", kFocus, T::ServiceWeeksOfMonth}, {"cmdAllWeeks", kFocus, T::ServiceWeeksOfMonth},
+    {"lblWeekoftheMonth", kClick, T::ServiceWeeksOfMonth},
+    {"chkJan", kFocus, T::ServiceMonths}, {"chkFeb", kFocus, T::ServiceMonths},
+    {"chkMar", kFocus, T::ServiceMonths}, {"chkApr", kFocus, T::ServiceMonths},
+    {"chkMay", kFocus, T::ServiceMonths}, {"chkJun", kFocus, T::ServiceMonths},
+    {"chkJul", kFocus, T::ServiceMonths}, {"chkAug", kFocus, T::ServiceMonths},
+    {"chkSep", kFocus, T::ServiceMonths}, {"chkOct", kFocus, T::ServiceMonths},
+    {"chkNov", kFocus, T::ServiceMonths}, {"chkDec", kFocus, T::ServiceMonths},
+    {"cmdMOY", kFocus, T::ServiceMonths}, {"lblMonthoftheYear", kClick, T::ServiceMonths},
+    {"chkUseDayoftheMonth", kFocus, T::ServiceDaysOfMonth},
+    {"cboDOM1", kFocus, T::ServiceDaysOfMonth}, {"cboDOM2", kFocus, T::ServiceDaysOfMonth},
+    {"cboDOM3", kFocus, T::ServiceDaysOfMonth}, {"cboDOM4", kFocus, T::ServiceDaysOfMonth},
+    {"cboDOM5", kFocus, T::ServiceDaysOfMonth}, {"cmdClearAll", kFocus, T::ServiceDaysOfMonth},
+    {"lblDaysoftheMonth", kClick, T::ServiceDaysOfMonth},
+    {"grdPartUsed", kClick, T::ServicePartsNeeded},
+    {"lblPartneeded", kClick, T::ServicePartsNeeded},
 };
 // clang-format on
 

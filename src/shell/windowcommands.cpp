@@ -3,6 +3,7 @@
 #include "admin/desktop.h"
 #include "admin/onlineversion.h"
 #include "core/errorhandler.h"
+#include "core/helpbook.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/registry.h"
@@ -181,9 +182,7 @@ void ModifyReports(const CustomReportEntries &entries)
 
 void ShowProgramHelp()
 {
-    const QString why = ShowHelpTopic(0);
-    if (!why.isEmpty())
-        prompter().inform(why);
+    OpenHelpTopic(HelpTopic::Contents);
 }
 
 void OpenMakerPage(const char *setting, const char *defaultAddress)

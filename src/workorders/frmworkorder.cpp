@@ -3,6 +3,7 @@
 #include "workorders/frmworkorder.h"
 
 #include "core/errorhandler.h"
+#include "core/helpbook.h"
 #include "core/prompter.h"
 #include "finders/frmquickfind.h"
 #include "kit/datagrid.h"
@@ -33,9 +34,9 @@ using namespace WorkOrderScreen;
 
 namespace {
 
-constexpr int kPrintHelp = 80;
-constexpr int kRecordHelp = 81;
-constexpr int kUnscheduleHelp = 84;
+constexpr int kPrintHelp = HelpTopic::PrintTab;
+constexpr int kRecordHelp = HelpTopic::RecordTab;
+constexpr int kUnscheduleHelp = HelpTopic::UnscheduledWork;
 // The controls whose help is the topic of the tab shown.
 constexpr int kTabTopic = -1;
 
@@ -142,7 +143,8 @@ void frmWorkorder::connectLayouts()
 }
 
 // The frames, lists, pages and the record page's note label answer help mode with the topic of
-// the tab shown, the note boxes with none (0); the buttons answer in their own handlers.
+// the tab shown, the note boxes, which have no topic of their own, with the contents; the
+// buttons answer in their own handlers.
 void frmWorkorder::registerHelp()
 {
     QList<QObject *> tabTopic{findChild<QFrame *>(QStringLiteral("fraGen")),
@@ -154,9 +156,10 @@ void frmWorkorder::registerHelp()
         tabTopic << grid->viewport();
     for (QObject *o : tabTopic)
         m_helpTopics.insert(o, kTabTopic);
-    m_helpTopics.insert(findChild<QLabel *>(QStringLiteral("lblRecordNote")), 0);
+    m_helpTopics.insert(findChild<QLabel *>(QStringLiteral("lblRecordNote")), HelpTopic::Contents);
     for (const char *note : {"txtGenServiceNote", "txtPrintNote", "txtRecordNote"})
-        m_helpTopics.insert(findChild<QPlainTextEdit *>(QLatin1String(note))->viewport(), 0);
+        m_helpTopics.insert(findChild<QPlainTextEdit *>(QLatin1String(note))->viewport(),
+                            HelpTopic::Contents);
     for (QObject *o : m_helpTopics.keys())
         o->installEventFilter(this);
 }
@@ -259,8 +262,8 @@ bool frmWorkorder::answerHelp(int topic)
 {
     if (!m_shared.helpMode)
         return false;
-    ShowHelpTopic(topic);
     setHelpMode(false);
+    OpenHelpTopic(topic);
     return true;
 }
 

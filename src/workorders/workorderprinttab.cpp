@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
+#include "core/helpbook.h"
 #include "core/prompter.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
@@ -36,9 +37,9 @@ namespace {
 const QString kGenerateFirst = QStringLiteral("You must genearte a Work Order before you can make "
                                               "changes. Do you wish to generate the Work Order?");
 
-constexpr int kGenerateHelp = 77;
-constexpr int kPrintButtonHelp = 79;
-constexpr int kRefreshHelp = 82;
+constexpr int kGenerateHelp = HelpTopic::GenerateWorkOrder;
+constexpr int kPrintButtonHelp = HelpTopic::PrintWorkOrder;
+constexpr int kRefreshHelp = HelpTopic::RefreshWorkOrders;
 
 const QString kSelectAll = QStringLiteral("Select &All");
 const QString kUnselectAll = QStringLiteral("Unselect &All");

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
+#include "core/helpbook.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
 #include "kit/datagrid.h"
@@ -33,7 +34,7 @@ using namespace WorkOrderScreen;
 
 namespace {
 
-constexpr int kPostHelp = 78;
+constexpr int kPostHelp = HelpTopic::PostWorkOrder;
 
 const QColor kLateRed(255, 0, 0);
 const QColor kLateRedText(255, 255, 255);

@@ -1,6 +1,9 @@
+#include "admin/setup.h"
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/helpbook.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "equipment/equipmentscreendata.h"
 #include "equipment/frmequipment.h"
 #include "kit/datagrid.h"
@@ -22,6 +25,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
@@ -1130,20 +1134,15 @@ TEST_F(EquipmentScreen, ACaptionDoubleClickOpensTheOptionsAndShowsTheNewCaption)
 
 namespace {
 
-// Help pages as files in a help folder of the test's data root, one per topic.
+// The help pages the set-up installs, in the help folder of the test's data root.
 class EquipmentHelp : public EquipmentScreen
 {
 protected:
     void SetUp() override
     {
         EquipmentScreen::SetUp();
-        m_folder = QDir(root()).filePath("help");
-        QDir().mkpath(m_folder);
-        for (int topic = 0; topic <= 76; ++topic) {
-            QFile page(QDir(m_folder).filePath(QStringLiteral("%1.html").arg(topic)));
-            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-            page.write(QStringLiteral("<p>Topic %1</p>").arg(topic).toUtf8());
-        }
+        ASSERT_EQ(InstallDocuments(), "");
+        m_folder = DataRoot::path(DataRoot::kHelpFolder);
         setHelpFolder(m_folder);
     }
     void TearDown() override
@@ -1153,12 +1152,24 @@ protected:
         setHelpFolder({});
         EquipmentScreen::TearDown();
     }
-    // The topic the help window shows; -1 when it is closed.
+    // The topic whose section the help window shows; -1 when it is closed, -2 when it shows
+    // something else.
     static int shownTopic()
     {
         if (!helpWindow() || !helpWindow()->isVisible())
             return -1;
-        return helpWindow()->source().fileName().section('.', 0, 0).toInt();
+        const QUrl source = helpWindow()->browser()->source();
+        for (const HelpBook::Topic &topic : HelpBook::topics()) {
+            if (source.fileName() == QLatin1String(topic.page) &&
+                source.fragment() == QLatin1String(topic.anchor))
+                return topic.id;
+        }
+        return -2;
+    }
+    // The first line the help window shows.
+    static QString topLine()
+    {
+        return helpWindow()->browser()->cursorForPosition(QPoint(4, 4)).block().text();
     }
     // Help mode on, with the help window closed and the screen active again.
     static void startHelp(frmEquipment *form)
@@ -1309,12 +1320,39 @@ TEST_F(EquipmentHelp, HelpModeExceptions)
     emit child<Kalendo>(form.get(), "datInspectionDate")->ButtonClick();
     EXPECT_TRUE(form->helpMode());
 
-    // A missing page is no error, and help mode ends all the same.
-    QFile::remove(QDir(m_folder).filePath("41.html"));
+    // A section not written says so in the help window; a missing page is told; help mode
+    // ends all the same.
+    const QString page = QDir(m_folder).filePath("equipment.html");
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll()).replace("id=\"unit-name\"", "id=\"x\"");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(html.toUtf8());
+    file.close();
     CloseHelpWindows();
     showTabOf(form.get(), field(form.get(), "txtName"));
     QTest::mouseClick(field(form.get(), "txtName"), Qt::LeftButton);
     EXPECT_FALSE(form->helpMode());
+    EXPECT_EQ(shownTopic(), -2);
+    EXPECT_EQ(topLine(), HelpBook::kNoHelpText);
+
+    QFile::remove(page);
+    startHelp(form.get());
+    QTest::mouseClick(field(form.get(), "txtName"), Qt::LeftButton);
+    EXPECT_FALSE(form->helpMode());
     EXPECT_EQ(shownTopic(), -1);
-    EXPECT_TRUE(prompts().texts().isEmpty());
+    EXPECT_EQ(prompts().texts(), QStringList({"The help page \"" + page + "\" does not exist."}));
+}
+
+// Help on a field opens the equipment page scrolled to the field's section.
+TEST_F(EquipmentHelp, HelpOnAFieldShowsItsSection)
+{
+    unit(1, "A1");
+    auto form = open("B", 1);
+    startHelp(form.get());
+    QTest::mouseClick(form->caption("txtUnitNo"), Qt::LeftButton);
+    EXPECT_EQ(helpWindow()->browser()->source().fileName(), "equipment.html");
+    EXPECT_EQ(topLine(), "Unit Number");
+    EXPECT_FALSE(form->helpMode());
 }

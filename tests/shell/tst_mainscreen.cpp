@@ -124,7 +124,7 @@ TEST_F(MainScreenTest, TheHelpFolderIsSetAtLoadAndTheHelpClosesWithTheWindow)
 {
     const QString folder = root() + "/Help pages";
     QDir().mkpath(folder);
-    QFile page(folder + "/0.html");
+    QFile page(folder + "/contents.html");
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><body>Contents</body></html>");
     page.close();

@@ -354,7 +354,7 @@ TEST_F(WindowCommandsTest, HelpOpensItsFirstPageOrSaysWhyNot)
          folder,
          true,
          false,
-         "The help page \"" + folder + "/0.html\" does not exist."},
+         "The help page \"" + folder + "/contents.html\" does not exist."},
         {"page present", folder, true, true, ""},
     };
     for (const Case &c : cases) {
@@ -363,7 +363,7 @@ TEST_F(WindowCommandsTest, HelpOpensItsFirstPageOrSaysWhyNot)
         if (c.makeFolder)
             QDir().mkpath(folder);
         if (c.makePage) {
-            QFile page(folder + "/0.html");
+            QFile page(folder + "/contents.html");
             ASSERT_TRUE(page.open(QIODevice::WriteOnly));
             page.write("<html><body><h1>Contents</h1></body></html>");
         }
@@ -374,7 +374,7 @@ TEST_F(WindowCommandsTest, HelpOpensItsFirstPageOrSaysWhyNot)
                   c.message.isEmpty() ? QStringList() : QStringList({c.message, c.message}));
         EXPECT_EQ(helpWindow() && helpWindow()->isVisible(), c.message.isEmpty());
     }
-    EXPECT_TRUE(helpWindow()->toPlainText().contains("Contents"));
+    EXPECT_TRUE(helpWindow()->browser()->toPlainText().contains("Contents"));
     CloseHelpWindows();
     EXPECT_FALSE(helpWindow() && helpWindow()->isVisible());
 }
@@ -411,7 +411,7 @@ TEST_F(WindowCommandsTest, MakerPagesAndTheManualGoThroughTheDesktop)
     run("mnuHarvenlodeHelp");
     EXPECT_TRUE(prompts().texts().isEmpty());
     ASSERT_TRUE(helpWindow());
-    EXPECT_TRUE(helpWindow()->toPlainText().contains("Harvenlode Help"));
+    EXPECT_TRUE(helpWindow()->browser()->toPlainText().contains("Harvenlode Help"));
 
     // A help folder the installation chose is kept.
     setProgramValue("SYSFOLDER", root() + "/Our help");

@@ -1,9 +1,12 @@
 #include "workorderfixture.h"
 
+#include "admin/setup.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/transaction.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
+#include "kit/helptopics.h"
 #include "kit/optionaldateedit.h"
 #include "reports/reportengine.h"
 #include "reports/reportprocedure.h"
@@ -22,6 +25,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 using RecordTest::count;
 using RecordTest::exec;
@@ -517,16 +521,26 @@ TEST_F(WorkOrderPrinting, LayoutsAndHelpMode)
     w.RefreshPrintWo();
     EXPECT_EQ(stored(), 0);
 
+    ASSERT_EQ(InstallDocuments(), "");
+    setHelpFolder(DataRoot::path(DataRoot::kHelpFolder));
+    const auto shown = [] {
+        const QUrl source = helpWindow()->browser()->source();
+        return source.fileName() + "#" + source.fragment();
+    };
     w.setHelpMode(true);
-    button(&w, "cmdPrint")->click(); // opens topic 79 only
+    button(&w, "cmdPrint")->click(); // opens its section only
     EXPECT_FALSE(w.isHelpMode());
+    EXPECT_EQ(shown(), "workorders.html#print");
     EXPECT_EQ(count(gcnMain, "tblWorkorder", "Printed <> 0"), 1);
     w.setHelpMode(true);
     QTest::mouseClick(list->viewport(), Qt::LeftButton);
     EXPECT_FALSE(w.isHelpMode());
+    EXPECT_EQ(shown(), "workorders.html#print-tab");
     w.setHelpMode(true);
     button(&w, "cmdPrintSelect")->click(); // does its work and keeps the mode
     EXPECT_TRUE(w.isHelpMode());
+    CloseHelpWindows();
+    setHelpFolder({});
 }
 
 } // namespace

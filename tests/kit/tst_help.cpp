@@ -1,0 +1,138 @@
+#include "core/helpbook.h"
+#include "kit/helptopics.h"
+#include "kit/whatsthishelp.h"
+#include "support/testdataroot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+namespace {
+
+// A help folder of the test's data root with a contents page and part of the equipment page.
+class HelpWindowTest : public DataRootTest
+{
+protected:
+    void SetUp() override
+    {
+        DataRootTest::SetUp();
+        m_folder = root() + "/Help";
+        QDir().mkpath(m_folder);
+        write("contents.html", "<html><body><h1>Contents</h1></body></html>");
+        QString equipment = "<html><body><h1>The equipment screen</h1>";
+        for (const char *anchor : {"unit-no", "unit-name", "type"}) {
+            equipment += QStringLiteral("<h2 id=\"%1\">Section %1</h2>").arg(anchor);
+            for (int n = 0; n < 40; ++n)
+                equipment += QStringLiteral("<p>Text of %1, line %2.</p>").arg(anchor).arg(n);
+        }
+        write("equipment.html", equipment + "</body></html>");
+        setHelpFolder(m_folder);
+    }
+    void TearDown() override
+    {
+        CloseHelpWindows();
+        QCoreApplication::processEvents();
+        setHelpFolder({});
+        DataRootTest::TearDown();
+    }
+    void write(const QString &name, const QString &html)
+    {
+        QFile page(m_folder + "/" + name);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write(html.toUtf8());
+    }
+    static QTextBrowser *browser() { return helpWindow()->browser(); }
+    // The text of the first line the window shows.
+    static QString topLine() { return browser()->cursorForPosition(QPoint(4, 4)).block().text(); }
+    QString m_folder;
+};
+
+} // namespace
+
+// A topic opens its page scrolled to its section; an id no screen opens, or one whose page lacks
+// its section, says so in the window; a missing page or folder is told, and no window opens.
+TEST_F(HelpWindowTest, ATopicOpensItsSectionOrSaysPlainlyThatThereIsNone)
+{
+    struct Case
+    {
+        const char *name;
+        int id;
+        QString source; // the page shown; "" for the window's own text
+        QString top;    // the first line shown
+        QString result; // what ShowHelpTopic tells
+    };
+    const QString page = QUrl::fromLocalFile(m_folder + "/equipment.html").toString();
+    const Case cases[] = {
+        {"a section", HelpTopic::UnitName, page + "#unit-name", "Section unit-name", ""},
+        {"the contents",
+         HelpTopic::Contents,
+         QUrl::fromLocalFile(m_folder + "/contents.html").toString(),
+         "Contents",
+         ""},
+        {"a section not written", HelpTopic::UnitModel, "", HelpBook::kNoHelpText, ""},
+        {"an id without a section", 48, "", HelpBook::kNoHelpText, ""},
+        {"a page not there",
+         HelpTopic::ServiceName,
+         "",
+         "",
+         "The help page \"" + m_folder + "/services.html\" does not exist."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseHelpWindows();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ShowHelpTopic(c.id), c.result);
+        if (!c.result.isEmpty()) {
+            EXPECT_FALSE(helpWindow());
+            continue;
+        }
+        ASSERT_TRUE(helpWindow() && helpWindow()->isVisible());
+        EXPECT_EQ(browser()->source().toString(), c.source);
+        EXPECT_EQ(topLine(), c.top);
+    }
+}
+
+// Help mode tells why a topic cannot be shown and ends all the same.
+TEST_F(HelpWindowTest, HelpModeTellsWhyNothingOpens)
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    window.show();
+    WhatsThisHelp help(&window);
+    help.bind(field, WhatsThisHelp::Trigger::Click, HelpTopic::ServiceName);
+    help.start();
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_FALSE(help.isOn());
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"The help page \"" + m_folder + "/services.html\" does not exist."}));
+    EXPECT_FALSE(helpWindow());
+}
+
+// Words typed into the find box and Enter list the sections holding them; a click on one shows
+// it; words found nowhere say so.
+TEST_F(HelpWindowTest, TheFindBoxListsSectionsThatAClickOpens)
+{
+    ASSERT_EQ(ShowHelpTopic(HelpTopic::Contents), "");
+    QLineEdit *find = helpWindow()->findBox();
+    QTest::keyClicks(find, "TEXT of Type");
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(browser()->toPlainText(), "Find: TEXT of Type\nSection type\nContents");
+
+    QTextCursor at = browser()->document()->find("Section type");
+    ASSERT_FALSE(at.isNull());
+    const QRect link = browser()->cursorRect(at);
+    QTest::mouseClick(browser()->viewport(), Qt::LeftButton, {}, link.center());
+    EXPECT_EQ(browser()->source().fileName(), "equipment.html");
+    EXPECT_EQ(browser()->source().fragment(), "type");
+    EXPECT_EQ(topLine(), "Section type");
+
+    find->clear();
+    QTest::keyClicks(find, "<b>nowhere</b>");
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(browser()->toPlainText(),
+              "Find: <b>nowhere</b>\nNo section of the help holds these words.\nContents");
+}
