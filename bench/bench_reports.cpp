@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -95,14 +96,31 @@ void runReport(benchmark::State &state,
     state.counters["pages"] = pages;
 }
 
+// The pages of memory the program has touched for the first time so far (minor faults): each
+// costs the kernel a page cleared and mapped, which a run that keeps its memory does not pay.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The faults since `start`, per iteration.
+benchmark::Counter faultsPerRun(long start)
+{
+    return benchmark::Counter(double(minorFaults() - start), benchmark::Counter::kAvgIterations);
+}
+
 void runBare(benchmark::State &state, const ReportStatement &statement)
 {
     BareStatement s(statement.sql.toUtf8().constData());
     const QList<QByteArray> binds = bindsOf(statement);
     int rows = 0;
+    const long faults = minorFaults();
     for (auto _ : state)
         benchmark::DoNotOptimize(rows = s.run(binds));
     state.counters["rows"] = rows;
+    state.counters["pageFaults"] = faultsPerRun(faults);
 }
 
 void BM_EquipmentList_Bare(benchmark::State &state)
@@ -117,11 +135,13 @@ void runRows(benchmark::State &state, const ReportStatement &statement)
 {
     openBenchConnections();
     int rows = 0;
+    const long faults = minorFaults();
     for (auto _ : state) {
         auto read = Sql::selectPacked(gcnMain.db(), statement.sql, statement.binds);
         rows = read ? read.value().count() : 0;
     }
     state.counters["rows"] = rows;
+    state.counters["pageFaults"] = faultsPerRun(faults);
 }
 
 void runRowSet(benchmark::State &state, const ReportStatement &statement)
@@ -551,10 +571,12 @@ void runPreview(benchmark::State &state, const std::function<bool()> &procedure)
     setReportWindow(showUntilFirstPaint);
     const double before = residentMegabytes();
     double after = 0;
+    const long faults = minorFaults();
     for (auto _ : state) {
         procedure();
         after = residentMegabytes();
     }
+    state.counters["pageFaults"] = faultsPerRun(faults);
     setReportWindow({});
     state.counters["rows"] = gPreview.rows;
     state.counters["pagesKnown"] = gPreview.knownPages;
@@ -563,6 +585,24 @@ void runPreview(benchmark::State &state, const std::function<bool()> &procedure)
     state.counters["residentOpenMB"] = gPreview.residentOpen;
     state.counters["residentAfterMB"] = after;
 }
+
+// The window alone, without a report: made, shown and painted once, then closed. What every
+// preview pays before its first page however few rows it has.
+void BM_Preview_EmptyWindow(benchmark::State &state)
+{
+    const long faults = minorFaults();
+    for (auto _ : state) {
+        frmReportPreview window;
+        PaintCounter counter;
+        window.viewer()->preview()->viewport()->installEventFilter(&counter);
+        window.show();
+        while (counter.paints == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        window.close();
+    }
+    state.counters["pageFaults"] = faultsPerRun(faults);
+}
+BENCHMARK(BM_Preview_EmptyWindow)->Unit(benchmark::kMillisecond);
 
 void BM_Preview_EquipmentList(benchmark::State &state)
 {
