@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -553,8 +554,10 @@ void showUntilFirstPaint(Report &report)
     window.viewer()->preview()->widget()->installEventFilter(&counter);
     window.ViewReport(report);
     window.show();
+    // One pass of the events at a time, so that the run ends at the first paint: a pass with
+    // a time limit would go on to the page breaks the viewer finds after it.
     while (counter.paints == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
     ReportDocument *document = window.viewer()->document();
     gPreview = {report.rows().count(),
                 document->knownPages(),
@@ -587,22 +590,28 @@ void runPreview(benchmark::State &state, const std::function<bool()> &procedure)
 }
 
 // The window alone, without a report: made, shown and painted once, then closed. What every
-// preview pays before its first page however few rows it has.
+// preview pays before its first page however few rows it has: with the memory the last window
+// freed kept by the allocator (Arg 0), and handed back after each close as a report's window
+// does (Arg 1), so that the next window's pages are faulted in anew.
 void BM_Preview_EmptyWindow(benchmark::State &state)
 {
     const long faults = minorFaults();
     for (auto _ : state) {
-        frmReportPreview window;
-        PaintCounter counter;
-        window.viewer()->preview()->viewport()->installEventFilter(&counter);
-        window.show();
-        while (counter.paints == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        window.close();
+        {
+            frmReportPreview window;
+            PaintCounter counter;
+            window.viewer()->preview()->viewport()->installEventFilter(&counter);
+            window.show();
+            while (counter.paints == 0)
+                QCoreApplication::processEvents();
+            window.close();
+        }
+        if (state.range(0) == 1)
+            malloc_trim(0);
     }
     state.counters["pageFaults"] = faultsPerRun(faults);
 }
-BENCHMARK(BM_Preview_EmptyWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview_EmptyWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Preview_EquipmentList(benchmark::State &state)
 {

@@ -81,6 +81,21 @@ protected:
         frmReportPreview::setPrinterSetup({});
         ReportTest::TearDown();
     }
+    // Units U1000, U1001... of the east crew, enough for a list of many pages.
+    void addUnits(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            unit(100 + i,
+                 QStringLiteral("U%1").arg(1000 + i).toUtf8().constData(),
+                 "Generated unit",
+                 east,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 QString());
+    }
     QTemporaryDir out;
 };
 
@@ -115,17 +130,7 @@ TEST_F(PreviewTest, TheWindowShowsTheFirstPageAtFullSizeAndPages)
 // them. Printing lays out every page, and the printout is the one pass's, page for page.
 TEST_F(PreviewTest, TheFirstPageIsShownBeforeTheOthersAreLaidOut)
 {
-    for (int i = 0; i < 300; ++i)
-        unit(100 + i,
-             QStringLiteral("U%1").arg(1000 + i).toUtf8().constData(),
-             "Generated unit",
-             east,
-             0,
-             0,
-             0,
-             0,
-             0,
-             QString());
+    addUnits(300);
     ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
     const PageModel onePass = layOutReport(shown[0]);
     ASSERT_GE(onePass.pageCount(), 6);
@@ -270,17 +275,7 @@ TEST_F(PreviewTest, WorkOrdersPrintAPagePerWorkOrder)
 // Many units fill many pages, and every unit number reaches the PDF.
 TEST_F(PreviewTest, EveryUnitOfALongListReachesThePdf)
 {
-    for (int i = 0; i < 120; ++i)
-        unit(100 + i,
-             QStringLiteral("U%1").arg(1000 + i).toUtf8().constData(),
-             "Generated unit",
-             east,
-             0,
-             0,
-             0,
-             0,
-             0,
-             QString());
+    addUnits(120);
     ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
     const PageModel model = layOutReport(shown[0]);
     const QString pdf = out.filePath(QStringLiteral("long.pdf"));
