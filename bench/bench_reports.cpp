@@ -1,23 +1,30 @@
 // The report engine over the fleet: the equipment list of every unit and the print of 500 work
 // orders, each against its bare statement prepared once through SQLite itself on the same file;
 // then every report procedure of the catalogue through its own entry (layout, rows, first page)
-// against the statement it ran.
+// against the statement it ran; and the preview window itself: from the rows to its first page
+// on the screen, with the memory the program holds while it is open and after it closed.
 
 #include "benchmain.h"
 
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/paths.h"
+#include "reports/frmreportpreview.h"
 #include "reports/pagemodel.h"
 #include "reports/reportengine.h"
 #include "reports/reportpainter.h"
 #include "reports/reportprocedures.h"
+#include "reports/reportviewer.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,10 +61,10 @@ QList<QByteArray> bindsOf(const ReportStatement &statement)
 std::shared_ptr<Report> filled(const char *layout, const ReportStatement &statement)
 {
     auto report = gcrxApp().openReport(QStringLiteral(":/reports/") + QLatin1String(layout));
-    auto rows = Sql::select(gcnMain.db(), statement.sql, statement.binds);
+    auto rows = Sql::selectPacked(gcnMain.db(), statement.sql, statement.binds);
     if (!report || !rows)
         return nullptr;
-    report.value()->setData(std::move(rows.value()));
+    report.value()->setRows(std::move(rows.value()));
     return report.value();
 }
 
@@ -90,14 +97,31 @@ void runReport(benchmark::State &state,
     state.counters["pages"] = pages;
 }
 
+// The pages of memory the program has touched for the first time so far (minor faults): each
+// costs the kernel a page cleared and mapped, which a run that keeps its memory does not pay.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The faults since `start`, per iteration.
+benchmark::Counter faultsPerRun(long start)
+{
+    return benchmark::Counter(double(minorFaults() - start), benchmark::Counter::kAvgIterations);
+}
+
 void runBare(benchmark::State &state, const ReportStatement &statement)
 {
     BareStatement s(statement.sql.toUtf8().constData());
     const QList<QByteArray> binds = bindsOf(statement);
     int rows = 0;
+    const long faults = minorFaults();
     for (auto _ : state)
         benchmark::DoNotOptimize(rows = s.run(binds));
     state.counters["rows"] = rows;
+    state.counters["pageFaults"] = faultsPerRun(faults);
 }
 
 void BM_EquipmentList_Bare(benchmark::State &state)
@@ -106,15 +130,64 @@ void BM_EquipmentList_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_EquipmentList_Bare)->Unit(benchmark::kMillisecond);
 
-// The rows materialised alone, to tell the database layer's share from the engine's.
-void BM_EquipmentList_Rows(benchmark::State &state)
+// The rows alone, to tell the database layer's share from the engine's: packed as a report
+// holds them, and as a RowSet (one QVariant per value) for comparison.
+void runRows(benchmark::State &state, const ReportStatement &statement)
 {
     openBenchConnections();
-    const ReportStatement statement = equipmentList();
+    int rows = 0;
+    const long faults = minorFaults();
+    for (auto _ : state) {
+        auto read = Sql::selectPacked(gcnMain.db(), statement.sql, statement.binds);
+        rows = read ? read.value().count() : 0;
+    }
+    state.counters["rows"] = rows;
+    state.counters["pageFaults"] = faultsPerRun(faults);
+}
+
+void runRowSet(benchmark::State &state, const ReportStatement &statement)
+{
+    openBenchConnections();
     for (auto _ : state)
         benchmark::DoNotOptimize(Sql::select(gcnMain.db(), statement.sql, statement.binds).ok());
 }
+
+void BM_EquipmentList_Rows(benchmark::State &state)
+{
+    runRows(state, equipmentList());
+}
 BENCHMARK(BM_EquipmentList_Rows)->Unit(benchmark::kMillisecond);
+
+void BM_EquipmentList_RowSet(benchmark::State &state)
+{
+    runRowSet(state, equipmentList());
+}
+BENCHMARK(BM_EquipmentList_RowSet)->Unit(benchmark::kMillisecond);
+
+// Every posted line (200,000 on the full fleet), as the service history reads them.
+ReportStatement serviceHistory()
+{
+    const ReportRequest request = CaptureReportRequest([] { ShowServiceHistory(ReportFilter()); });
+    return request.statement ? request.statement.value() : ReportStatement{};
+}
+
+void BM_ServiceHistory_Bare(benchmark::State &state)
+{
+    runBare(state, serviceHistory());
+}
+BENCHMARK(BM_ServiceHistory_Bare)->Unit(benchmark::kMillisecond);
+
+void BM_ServiceHistory_Rows(benchmark::State &state)
+{
+    runRows(state, serviceHistory());
+}
+BENCHMARK(BM_ServiceHistory_Rows)->Unit(benchmark::kMillisecond);
+
+void BM_ServiceHistory_RowSet(benchmark::State &state)
+{
+    runRowSet(state, serviceHistory());
+}
+BENCHMARK(BM_ServiceHistory_RowSet)->Unit(benchmark::kMillisecond);
 
 void BM_EquipmentList_FirstPage(benchmark::State &state)
 {
@@ -437,6 +510,154 @@ void runTracedBare(benchmark::State &state, const Procedure &p)
     state.counters["readingScans"] = readingScans(sql);
 }
 
+// --- The preview window ------------------------------------------------------------------------
+
+// What the program holds in memory now (resident set), in MB.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Counts the paints of the shown page.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+struct PreviewSample
+{
+    int rows = 0;
+    int knownPages = 0;
+    int laidOut = 0;
+    double residentOpen = 0;
+};
+PreviewSample gPreview;
+
+// The report window as the program installs it, shown on the offscreen screen until its first
+// page has been painted, then closed.
+void showUntilFirstPaint(Report &report)
+{
+    frmReportPreview window;
+    PaintCounter counter;
+    window.viewer()->preview()->widget()->installEventFilter(&counter);
+    window.ViewReport(report);
+    window.show();
+    // One pass of the events at a time, so that the run ends at the first paint: a pass with
+    // a time limit would go on to the page breaks the viewer finds after it.
+    while (counter.paints == 0)
+        QCoreApplication::processEvents();
+    ReportDocument *document = window.viewer()->document();
+    gPreview = {report.rows().count(),
+                document->knownPages(),
+                document->laidOutPages(),
+                residentMegabytes()};
+    window.close();
+}
+
+// From the report procedure's entry (layout, rows) to its first page painted in the preview
+// window; the resident memory before, while the window is open and after it closed.
+void runPreview(benchmark::State &state, const std::function<bool()> &procedure)
+{
+    openBenchConnections();
+    setReportWindow(showUntilFirstPaint);
+    const double before = residentMegabytes();
+    double after = 0;
+    const long faults = minorFaults();
+    for (auto _ : state) {
+        procedure();
+        after = residentMegabytes();
+    }
+    state.counters["pageFaults"] = faultsPerRun(faults);
+    setReportWindow({});
+    state.counters["rows"] = gPreview.rows;
+    state.counters["pagesKnown"] = gPreview.knownPages;
+    state.counters["pagesLaidOut"] = gPreview.laidOut;
+    state.counters["residentBeforeMB"] = before;
+    state.counters["residentOpenMB"] = gPreview.residentOpen;
+    state.counters["residentAfterMB"] = after;
+}
+
+// The window alone, without a report: made, shown and painted once, then closed. What every
+// preview pays before its first page however few rows it has: with the memory the last window
+// freed kept by the allocator (Arg 0), and handed back after each close as a report's window
+// does (Arg 1), so that the next window's pages are faulted in anew.
+void BM_Preview_EmptyWindow(benchmark::State &state)
+{
+    const long faults = minorFaults();
+    for (auto _ : state) {
+        {
+            frmReportPreview window;
+            PaintCounter counter;
+            window.viewer()->preview()->viewport()->installEventFilter(&counter);
+            window.show();
+            while (counter.paints == 0)
+                QCoreApplication::processEvents();
+            window.close();
+        }
+        if (state.range(0) == 1)
+            malloc_trim(0);
+    }
+    state.counters["pageFaults"] = faultsPerRun(faults);
+}
+BENCHMARK(BM_Preview_EmptyWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Preview_EquipmentList(benchmark::State &state)
+{
+    runPreview(state, [] { return ShowEquipmentListDetail(ReportFilter()); });
+}
+BENCHMARK(BM_Preview_EquipmentList)->Unit(benchmark::kMillisecond);
+
+void BM_Preview_ServiceHistory(benchmark::State &state)
+{
+    runPreview(state, [] { return ShowServiceHistory(ReportFilter()); });
+}
+BENCHMARK(BM_Preview_ServiceHistory)->Unit(benchmark::kMillisecond);
+
+// The whole service history printed from the preview (every page laid out as it is painted),
+// as a PDF.
+void BM_Preview_ServiceHistoryPrinted(benchmark::State &state)
+{
+    openBenchConnections();
+    QTemporaryDir dir;
+    int pages = 0;
+    double open = 0;
+    setReportWindow([&](Report &report) {
+        frmReportPreview window;
+        window.ViewReport(report);
+        frmReportPreview::setPrinterSetup([&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(QStringLiteral("history.pdf")));
+            return true;
+        });
+        window.cmdPrint_Click();
+        pages = window.viewer()->document()->laidOutPages();
+        open = residentMegabytes();
+    });
+    double after = 0;
+    for (auto _ : state) {
+        ShowServiceHistory(ReportFilter());
+        after = residentMegabytes();
+    }
+    setReportWindow({});
+    frmReportPreview::setPrinterSetup({});
+    state.counters["pages"] = pages;
+    state.counters["residentOpenMB"] = open;
+    state.counters["residentAfterMB"] = after;
+}
+BENCHMARK(BM_Preview_ServiceHistoryPrinted)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void registerCatalogue()
 {
     for (const Procedure &p : procedures()) {
@@ -456,7 +677,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the layout pass
+    QApplication app(argc, argv); // fonts for the layout pass, the preview window
     return runBenchmarks(argc, argv, [](const FleetSize &) {
         // The procedures open their layouts from the data root, as the program does.
         if (const QString failed = InstallReports(); !failed.isEmpty())

@@ -863,6 +863,68 @@ Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariant
     return RowSet(columns.value(), rows);
 }
 
+Result<PackedRows>
+selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (auto fault = faultOf(sql, binds))
+        return *fault;
+    PackedRows rows;
+    if (isServer(db)) {
+        Status s =
+            readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &names) {
+                if (rows.columns().isEmpty())
+                    rows.setColumns(names);
+                for (int c = 0; c < names.size(); ++c)
+                    rows.appendValue(serverValue(query, c));
+                return true;
+            });
+        if (!s.ok())
+            return s.error();
+        if (rows.columns().isEmpty())
+            rows.setColumns(
+                serverStatements().value(statementPrefix(db.connectionName()) + sql).columns);
+        return rows;
+    }
+    // The values go straight from SQLite into the packed columns, without a QVariant each.
+    QStringList columns;
+    Status s = read(
+        db,
+        sql,
+        binds,
+        [&](sqlite3_stmt *stmt, const QStringList &names) {
+            if (rows.columns().isEmpty())
+                rows.setColumns(names);
+            for (int c = 0; c < names.size(); ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    rows.appendInteger(sqlite3_column_int64(stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    rows.appendReal(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_TEXT: {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                    rows.appendText(text, sqlite3_column_bytes(stmt, c));
+                    break;
+                }
+                case SQLITE_NULL:
+                    rows.appendNull();
+                    break;
+                default:
+                    rows.appendValue(columnValue(stmt, c));
+                    break;
+                }
+            }
+            return true;
+        },
+        &columns);
+    if (!s.ok())
+        return s.error();
+    if (rows.columns().isEmpty())
+        rows.setColumns(columns);
+    return rows;
+}
+
 Result<QVariant> selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (auto fault = faultOf(sql, binds))

@@ -76,6 +76,9 @@ QVariant toSqlValue(const QVariant &value);
 
 // Runs a statement with bound values and materialises its rows.
 Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// The same, its rows packed column by column: for large results only read (a report's rows).
+Result<PackedRows>
+selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 // Runs a statement with bound values and hands each row to `onRow` as it is read, keeping
 // none; `onRow` returns false to stop reading. Gives the statement's column names.
 using RowReader = std::function<bool(QVariantList &&row)>;

@@ -1,5 +1,8 @@
 #include "core/rowset.h"
 
+#include <bit>
+#include <cstring>
+
 RowSet::RowSet(QStringList columns, QList<QVariantList> rows)
     : m_columns(std::move(columns))
     , m_rows(std::move(rows))
@@ -55,4 +58,276 @@ bool RowSet::find(const QString &column, const QVariant &value)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// A text's place in its column's bytes: offset in the low 40 bits, size in the high 24.
+constexpr int kTextSizeShift = 40;
+// The texts' blocks (256 KB); a longer text is kept as a QVariant.
+constexpr int kTextBlockShift = 18;
+constexpr qsizetype kTextBlock = qsizetype(1) << kTextBlockShift;
+constexpr qsizetype kLongestPackedText = kTextBlock / 4;
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isNumberType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+PackedRows::PackedRows(const RowSet &rows)
+{
+    setColumns(rows.columns());
+    for (const QVariantList &row : rows.rows())
+        for (const QVariant &value : row)
+            appendValue(value);
+}
+
+void PackedRows::setColumns(QStringList columns)
+{
+    m_columns = std::move(columns);
+    m_data = std::make_shared<Data>();
+    m_data->columns.resize(m_columns.size());
+}
+
+PackedRows::Data &PackedRows::filling()
+{
+    if (!m_data)
+        setColumns({});
+    return *m_data;
+}
+
+void PackedRows::append(Kind kind, quint64 slot)
+{
+    Data &d = filling();
+    Column &c = d.columns[d.next];
+    c.kinds.push(kind);
+    c.cells.push(slot);
+    if (++d.next == int(d.columns.size())) {
+        d.next = 0;
+        ++d.rows;
+    }
+}
+
+void PackedRows::appendNull()
+{
+    append(Kind::Null, 0);
+}
+
+void PackedRows::appendInteger(qint64 value)
+{
+    append(Kind::LongLong, quint64(value));
+}
+
+void PackedRows::appendReal(double value)
+{
+    append(Kind::Double, std::bit_cast<quint64>(value));
+}
+
+void PackedRows::appendText(const char *utf8, qsizetype size)
+{
+    Data &d = filling();
+    Column &c = d.columns[d.next];
+    if (size > kLongestPackedText) {
+        appendValue(QString::fromUtf8(utf8, size));
+        return;
+    }
+    // A text that would cross into the next block starts there.
+    qsizetype offset = c.textEnd;
+    if ((offset >> kTextBlockShift) != ((offset + size) >> kTextBlockShift))
+        offset = ((offset >> kTextBlockShift) + 1) << kTextBlockShift;
+    while (qsizetype(c.text.size()) <= (offset + size) >> kTextBlockShift)
+        c.text.push_back(std::make_unique_for_overwrite<char[]>(size_t(kTextBlock)));
+    if (size > 0)
+        std::memcpy(c.text[size_t(offset >> kTextBlockShift)].get() + (offset & (kTextBlock - 1)),
+                    utf8,
+                    size_t(size));
+    c.textEnd = offset + size;
+    append(Kind::Text, quint64(offset) | quint64(size) << kTextSizeShift);
+}
+
+void PackedRows::appendValue(const QVariant &value)
+{
+    if (!value.isValid())
+        return appendNull();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return append(Kind::Int, quint64(qint64(value.toInt())));
+    case QMetaType::LongLong:
+        return appendInteger(value.toLongLong());
+    case QMetaType::Double:
+        return appendReal(value.toDouble());
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        // A null text and one that is no valid UTF-16 would not come back as they were.
+        if (!text.isNull() && text.isValidUtf16() && text.size() <= kLongestPackedText / 3) {
+            const QByteArray utf8 = text.toUtf8();
+            return appendText(utf8.constData(), utf8.size());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    Data &d = filling();
+    QVariantList &others = d.columns[d.next].others;
+    others << value;
+    append(Kind::Other, quint64(others.size() - 1));
+}
+
+int PackedRows::count() const
+{
+    return m_data ? m_data->rows : 0;
+}
+
+int PackedRows::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+PackedRows::Kind PackedRows::kindAt(int row, int column) const
+{
+    if (row < 0 || row >= count() || column < 0 || column >= m_columns.size())
+        return Kind::Null;
+    return m_data->columns[column].kinds[row];
+}
+
+QByteArrayView PackedRows::utf8(int row, int column) const
+{
+    if (kindAt(row, column) != Kind::Text)
+        return {};
+    const Column &c = m_data->columns[column];
+    const quint64 slot = c.cells[row];
+    const qsizetype offset = qsizetype(slot & ((quint64(1) << kTextSizeShift) - 1));
+    return QByteArrayView(c.text[size_t(offset >> kTextBlockShift)].get() +
+                              (offset & (kTextBlock - 1)),
+                          qsizetype(slot >> kTextSizeShift));
+}
+
+QVariant PackedRows::value(int row, int column) const
+{
+    const Kind kind = kindAt(row, column);
+    if (kind == Kind::Null)
+        return {};
+    const quint64 slot = m_data->columns[column].cells[row];
+    switch (kind) {
+    case Kind::Int:
+        return int(qint64(slot));
+    case Kind::LongLong:
+        return qint64(slot);
+    case Kind::Double:
+        return std::bit_cast<double>(slot);
+    case Kind::Text: {
+        const QByteArrayView bytes = utf8(row, column);
+        return QString::fromUtf8(bytes.data(), bytes.size());
+    }
+    case Kind::Other:
+        return m_data->columns[column].others.at(qsizetype(slot));
+    case Kind::Null:
+        break;
+    }
+    return {};
+}
+
+bool PackedRows::isNull(int row, int column) const
+{
+    const Kind kind = kindAt(row, column);
+    return kind == Kind::Null || (kind == Kind::Other && value(row, column).isNull());
+}
+
+bool PackedRows::isNumber(int row, int column) const
+{
+    switch (kindAt(row, column)) {
+    case Kind::Int:
+    case Kind::LongLong:
+    case Kind::Double:
+        return true;
+    case Kind::Other:
+        return isNumberType(value(row, column).typeId());
+    default:
+        return false;
+    }
+}
+
+bool PackedRows::isText(int row, int column) const
+{
+    const Kind kind = kindAt(row, column);
+    return kind == Kind::Text ||
+           (kind == Kind::Other && value(row, column).typeId() == QMetaType::QString);
+}
+
+double PackedRows::number(int row, int column) const
+{
+    switch (kindAt(row, column)) {
+    case Kind::Null:
+        return 0;
+    case Kind::Int:
+    case Kind::LongLong:
+        return double(qint64(m_data->columns[column].cells[row]));
+    case Kind::Double:
+        return std::bit_cast<double>(m_data->columns[column].cells[row]);
+    default:
+        return value(row, column).toDouble();
+    }
+}
+
+bool PackedRows::sameText(int rowA, int rowB, int column) const
+{
+    const Kind a = kindAt(rowA, column), b = kindAt(rowB, column);
+    const auto integer = [](Kind k) {
+        return k == Kind::Int || k == Kind::LongLong;
+    };
+    // Equal numbers print alike; unequal ones may too (0 and -0 do not), so those are printed.
+    if ((integer(a) && integer(b)) || (a == Kind::Double && b == Kind::Double)) {
+        if (m_data->columns[column].cells[rowA] == m_data->columns[column].cells[rowB])
+            return true;
+        if (integer(a))
+            return false;
+    }
+    if (a == Kind::Text && b == Kind::Text) {
+        const QByteArrayView a = utf8(rowA, column), b = utf8(rowB, column);
+        if (a == b)
+            return true;
+        // Bytes that are no valid UTF-8 may still read as the same text.
+        if (isAscii(a) && isAscii(b))
+            return false;
+    }
+    return value(rowA, column).toString() == value(rowB, column).toString();
+}
+
+RowSet PackedRows::toRowSet() const
+{
+    QList<QVariantList> rows;
+    rows.reserve(count());
+    for (int r = 0; r < count(); ++r) {
+        QVariantList row;
+        row.reserve(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c)
+            row << value(r, c);
+        rows << std::move(row);
+    }
+    return RowSet(m_columns, std::move(rows));
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+#include <vector>
 
 // The rows of one query held in memory with a current position, so that no query stays open on
 // a connection (connections can then be closed for compaction at any time).
@@ -47,4 +50,92 @@ private:
     QList<QVariantList> m_rows;
     int m_pos = 0;
     bool m_open = false;
+};
+
+// The rows of one query packed column by column, for results too large to hold as one QVariant
+// per value (a report's rows): numbers in place, texts as their UTF-8 bytes one after another,
+// anything else (a PostgreSQL date, a Boolean) as a QVariant of its own. A value reads back as
+// the QVariant a RowSet would hold. Copies share the rows; a row set is filled once and then
+// only read.
+class PackedRows
+{
+public:
+    PackedRows() = default;
+    explicit PackedRows(const RowSet &rows);
+
+    // Filling: the column names, then each row's values in column order.
+    void setColumns(QStringList columns);
+    void appendNull();
+    void appendInteger(qint64 value);
+    void appendReal(double value);
+    void appendText(const char *utf8, qsizetype size);
+    void appendValue(const QVariant &value);
+
+    int count() const;
+    bool isEmpty() const { return count() == 0; }
+    const QStringList &columns() const { return m_columns; }
+    // Column index by name, without regard to case; -1 when there is no such column.
+    int columnIndex(const QString &name) const;
+
+    // The value at (row, column); a null QVariant off the rows or for an unknown column.
+    QVariant value(int row, int column) const;
+    bool isNull(int row, int column) const;
+    // Whether the value is an integer or a real number; a text.
+    bool isNumber(int row, int column) const;
+    bool isText(int row, int column) const;
+    // The value as QVariant::toDouble gives it.
+    double number(int row, int column) const;
+    // Whether two rows' values of a column read as the same text (QVariant::toString).
+    bool sameText(int rowA, int rowB, int column) const;
+    // The UTF-8 bytes of a text value; empty for anything else.
+    QByteArrayView utf8(int row, int column) const;
+
+    // The rows as a RowSet, one QVariant per value.
+    RowSet toRowSet() const;
+
+private:
+    enum class Kind : quint8 { Null, Int, LongLong, Double, Text, Other };
+    // Values in blocks of a fixed size: a growing column never copies what it holds.
+    template <typename T> struct Blocks
+    {
+        static constexpr int kShift = 13;
+        std::vector<std::unique_ptr<T[]>> blocks;
+        qsizetype size = 0;
+
+        void push(T value)
+        {
+            if ((size >> kShift) == qsizetype(blocks.size()))
+                blocks.push_back(std::make_unique_for_overwrite<T[]>(size_t(1) << kShift));
+            blocks.back()[size_t(size & ((qsizetype(1) << kShift) - 1))] = value;
+            ++size;
+        }
+        T operator[](qsizetype i) const
+        {
+            return blocks[size_t(i >> kShift)][size_t(i & ((qsizetype(1) << kShift) - 1))];
+        }
+    };
+    struct Column
+    {
+        Blocks<Kind> kinds;
+        // Int, LongLong: the value; Double: its bits; Text: offset in `text` (low 40 bits) and
+        // size (high 24 bits); Other: index into `others`.
+        Blocks<quint64> cells;
+        // The texts one after another, in blocks that a text never crosses.
+        std::vector<std::unique_ptr<char[]>> text;
+        qsizetype textEnd = 0;
+        QVariantList others;
+    };
+    struct Data
+    {
+        std::vector<Column> columns;
+        int next = 0; // the column the next appended value goes to
+        int rows = 0;
+    };
+
+    Data &filling();
+    void append(Kind kind, quint64 slot);
+    Kind kindAt(int row, int column) const;
+
+    QStringList m_columns;
+    std::shared_ptr<Data> m_data;
 };

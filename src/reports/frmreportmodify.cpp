@@ -473,7 +473,7 @@ void frmReportModify::storePageSetup()
 
 void frmReportModify::refreshFieldLists()
 {
-    const QStringList columns = m_design.report().data().columns();
+    const QStringList columns = m_design.report().rows().columns();
     for (QComboBox *box : {cboField, cboGroupField}) {
         const QString current = box->currentText();
         box->blockSignals(true);
@@ -514,7 +514,7 @@ void frmReportModify::addObject(int type)
         // The field chosen last, else the first column of the sample rows.
         o.field = cboField->currentText().trimmed();
         if (o.field.isEmpty())
-            o.field = m_design.report().data().columns().value(0);
+            o.field = m_design.report().rows().columns().value(0);
     }
     const int object = LayoutEditing::addObject(layout, band, o);
     CRDesignerCtrl1->adjustSize();
@@ -554,7 +554,7 @@ void frmReportModify::applyDataSource()
 void frmReportModify::showPreview()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CRViewerReport->viewReport(layOutReport(m_design.report()));
+    CRViewerReport->viewReport(std::make_unique<ReportDocument>(m_design.report()));
     CRViewerReport->setZoom(100);
     QApplication::restoreOverrideCursor();
 }

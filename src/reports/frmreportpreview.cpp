@@ -57,7 +57,7 @@ frmReportPreview::frmReportPreview(QWidget *parent)
 
 void frmReportPreview::ViewReport(const Report &report)
 {
-    CRViewerReport->viewReport(layOutReport(report));
+    CRViewerReport->viewReport(std::make_unique<ReportDocument>(report));
     CRViewerReport->setZoom(100);
 }
 
@@ -93,14 +93,16 @@ void frmReportPreview::cmdPrint_Click()
 {
     if (!printerSetup())
         return;
-    const PageModel &model = CRViewerReport->model();
+    ReportDocument *document = CRViewerReport->document();
+    if (!document)
+        return;
+    const QPageLayout paper = document->pageLayout();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(
-        QPageLayout(model.pageLayout.pageSize(), model.pageLayout.orientation(), QMarginsF()));
+    printer.setPageLayout(QPageLayout(paper.pageSize(), paper.orientation(), QMarginsF()));
     printer.setFullPage(true);
     if (!printerSetup()(printer, this))
         return;
-    const Status printed = printReportOn(printer, model);
+    const Status printed = printReportOn(printer, *document);
     if (!printed)
         HandleError(
             QStringLiteral("ReportPreview"), QStringLiteral("cmdPrint_Click"), printed.error());

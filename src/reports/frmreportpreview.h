@@ -19,7 +19,8 @@ class frmReportPreview : public QDialog
 public:
     explicit frmReportPreview(QWidget *parent = nullptr);
 
-    // Lays the report out and shows its first page at 100 %.
+    // Shows the report's first page at 100 %; the other pages are laid out when they are shown
+    // or printed.
     void ViewReport(const Report &report);
     ReportViewer *viewer() const { return CRViewerReport; }
 

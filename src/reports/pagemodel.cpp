@@ -4,12 +4,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -71,57 +74,118 @@ struct BandInstance
     double height = 0;
 };
 
-class Layouter
+bool isAsciiText(QByteArrayView bytes)
 {
-public:
-    Layouter(const Report &report, int pageLimit)
-        : m_layout(report.layout())
-        , m_rows(report.data())
-        , m_pageLimit(pageLimit)
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// NULL first, numbers by value, everything else as text without regard to case (ASCII texts
+// compared on their bytes, which orders them as their UTF-16 would).
+int compareCells(const PackedRows &rows, int a, int b, int column)
+{
+    const bool nullA = rows.isNull(a, column), nullB = rows.isNull(b, column);
+    if (nullA || nullB)
+        return int(nullB) - int(nullA);
+    if (rows.isNumber(a, column) && rows.isNumber(b, column)) {
+        const double x = rows.number(a, column), y = rows.number(b, column);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const QByteArrayView x = rows.utf8(a, column), y = rows.utf8(b, column);
+    if (rows.isText(a, column) && rows.isText(b, column) && isAsciiText(x) && isAsciiText(y)) {
+        const qsizetype n = std::min(x.size(), y.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const int cx = QChar::toLower(uchar(x[i])), cy = QChar::toLower(uchar(y[i]));
+            if (cx != cy)
+                return cx - cy;
+        }
+        return int(x.size() > y.size()) - int(x.size() < y.size());
+    }
+    return rows.value(a, column).toString().compare(rows.value(b, column).toString(),
+                                                    Qt::CaseInsensitive);
+}
+
+// The stored rows in the layout's own order (stable, so rows equal on every key keep the
+// statement's); empty when the layout leaves the order to the statement.
+std::vector<int> sortedOrder(const PackedRows &rows, const QList<ReportSort> &keys)
+{
+    std::vector<int> order;
+    if (keys.isEmpty())
+        return order;
+    QList<int> columns;
+    for (const ReportSort &k : keys)
+        columns << rows.columnIndex(k.field);
+    order.resize(size_t(rows.count()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (int i = 0; i < keys.size(); ++i) {
+            if (columns[i] < 0)
+                continue;
+            const int c = compareCells(rows, a, b, columns[i]);
+            if (c != 0)
+                return keys[i].descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    return order;
+}
+
+} // namespace
+
+// What every layout run of one report shares: the layout, the rows in the layout's order, the
+// bands with their objects resolved, the fonts. Made once per report; never moved, since the
+// prepared objects point into its layout.
+struct LayoutPlan
+{
+    LayoutPlan(const Report &report)
+        : layout(report.layout())
+        , rows(report.rows())
+        , order(sortedOrder(rows, layout.sort))
+        , pageLayout(layout.pageLayout())
     {
-        m_model.pageLayout = m_layout.pageLayout();
-        const QRectF paper(QPointF(), m_model.pageLayout.fullRect(QPageLayout::Point).size());
-        m_content = paper.marginsRemoved(m_layout.margins);
+        const QRectF paper(QPointF(), pageLayout.fullRect(QPageLayout::Point).size());
+        content = paper.marginsRemoved(layout.margins);
         prepare();
     }
+    LayoutPlan(const LayoutPlan &) = delete;
+    LayoutPlan &operator=(const LayoutPlan &) = delete;
 
-    PageModel run()
+    int rowCount() const { return rows.count(); }
+    int groupCount() const { return int(groupColumns.size()); }
+    // The stored row printed as the row'th.
+    int stored(int row) const { return order.empty() ? row : order[size_t(row)]; }
+    QVariant cell(int row, int column) const
     {
-        startPage(true);
-        const int groups = int(m_layout.groups.size());
-        const int rows = m_rows.count();
-        for (int row = 0; row < rows && !m_stop; ++row) {
-            const int changed = row == 0 ? 1 : firstChangedGroup(row);
-            if (row > 0 && changed <= groups)
-                closeGroups(changed, row - 1);
-            for (int level = changed; level <= groups && !m_stop; ++level)
-                openGroup(level, row);
-            placeBand(m_detail, row);
-            accumulate(row);
+        if (row < 0 || row >= rowCount() || column < 0)
+            return {};
+        return rows.value(stored(row), column);
+    }
+    // The outermost group level whose value changes at `row`: 1 at the first row and after the
+    // last; one past the groups when none changes.
+    int changedAt(int row) const
+    {
+        if (row == 0 || row >= rowCount())
+            return 1;
+        for (int level = 1; level <= groupCount(); ++level) {
+            if (!rows.sameText(stored(row), stored(row - 1), groupColumns[level - 1]))
+                return level;
         }
-        if (!m_stop) {
-            if (rows > 0)
-                closeGroups(1, rows - 1);
-            placeBand(m_reportFooter, rows - 1);
-        }
-        if (!m_stop) // a stopped layout has finished its last page already
-            finishPage();
-        resolvePageNumbers();
-        return std::move(m_model);
+        return groupCount() + 1;
     }
 
-private:
     void prepare()
     {
-        for (const ReportBand &band : m_layout.bands) {
+        for (const ReportBand &band : layout.bands) {
             PreparedBand p{&band, {}};
             for (const ReportObject &o : band.objects) {
                 PreparedObject po{&o, fontIndex(o.font)};
                 if (o.type == ReportObject::Type::Field || o.type == ReportObject::Type::Sum)
-                    po.column = m_rows.columnIndex(o.field);
+                    po.column = rows.columnIndex(o.field);
                 if (o.type == ReportObject::Type::Sum) {
-                    po.sumSlot = int(m_sumColumns.size());
-                    m_sumColumns << po.column;
+                    po.sumSlot = int(sumColumns.size());
+                    sumColumns << po.column;
                 }
                 if (o.grow) {
                     po.qfont = reportQFont(o.font);
@@ -131,84 +195,245 @@ private:
             }
             switch (band.kind) {
             case ReportBand::Kind::ReportHeader:
-                m_reportHeader = p;
+                reportHeader = p;
                 break;
             case ReportBand::Kind::PageHeader:
-                m_pageHeader = p;
+                pageHeader = p;
                 break;
             case ReportBand::Kind::GroupHeader:
-                m_groupHeaders[band.level] = p;
+                groupHeaders[band.level] = p;
                 break;
             case ReportBand::Kind::Detail:
-                m_detail = p;
+                detail = p;
                 break;
             case ReportBand::Kind::GroupFooter:
-                m_groupFooters[band.level] = p;
+                groupFooters[band.level] = p;
                 break;
             case ReportBand::Kind::ReportFooter:
-                m_reportFooter = p;
+                reportFooter = p;
                 break;
             case ReportBand::Kind::PageFooter:
-                m_pageFooter = p;
+                pageFooter = p;
                 break;
             }
         }
-        const int levels = int(m_layout.groups.size()) + 1;
-        m_sums = QList<QList<double>>(levels, QList<double>(m_sumColumns.size(), 0));
-        m_counts = QList<int>(levels, 0);
-        for (const ReportGroup &g : m_layout.groups)
-            m_groupColumns << m_rows.columnIndex(g.field);
+        for (const ReportGroup &g : layout.groups)
+            groupColumns << rows.columnIndex(g.field);
     }
 
     int fontIndex(const ReportFont &font)
     {
-        const int i = int(m_model.fonts.indexOf(font));
+        const int i = int(fonts.indexOf(font));
         if (i >= 0)
             return i;
-        m_model.fonts << font;
-        return int(m_model.fonts.size()) - 1;
+        fonts << font;
+        return int(fonts.size()) - 1;
     }
 
-    QVariant cell(int row, int column) const
+    const ReportLayout layout;
+    const PackedRows rows;
+    const std::vector<int> order;
+    const QPageLayout pageLayout;
+    QRectF content;
+    QList<ReportFont> fonts;
+    PreparedBand reportHeader, pageHeader, detail, reportFooter, pageFooter;
+    QHash<int, PreparedBand> groupHeaders, groupFooters;
+    QList<int> groupColumns;
+    QList<int> sumColumns;
+};
+
+namespace {
+
+// One step of the layout: a group footer closed, a group header opened, a detail row, the
+// report footer, the last page's foot.
+struct Step
+{
+    enum class Phase : quint8 { Close, Open, Detail, Footer, End, Done };
+    Phase phase = Phase::Done;
+    int row = 0;
+    int level = 0;
+};
+
+// Where the layout stands between two steps: enough to go on from there. A page's checkpoint
+// is the state before the step that began it.
+struct LayoutState
+{
+    Step step;
+    int page = 0; // from 0
+    double y = 0;
+    double bodyTop = 0;
+    bool placedBody = false;
+    bool pageHasRows = false;
+    int currentRow = -1;      // the row a page header prints
+    std::vector<double> sums; // [level * slots + slot]; level 0 is the report
+    std::vector<int> counts;  // [level]
+};
+
+// Lays a report out step by step: from its start or from a page's checkpoint, keeping the
+// items of the pages asked for (none while only the page breaks are being found) and stopping
+// after a given page.
+class Layouter
+{
+public:
+    explicit Layouter(const LayoutPlan &plan)
+        : m_plan(plan)
     {
-        if (row < 0 || column < 0)
-            return {};
-        return m_rows.rows().at(row).at(column);
     }
 
-    int firstChangedGroup(int row) const
+    // Which pages keep their items: from `first` to `last` (-1: to the end). None by default.
+    void collect(int first, int last)
     {
-        for (int level = 1; level <= int(m_groupColumns.size()); ++level) {
-            const int column = m_groupColumns[level - 1];
-            if (cell(row, column).toString() != cell(row - 1, column).toString())
-                return level;
+        m_collectFirst = first;
+        m_collectLast = last;
+    }
+    // Stops when the page `page` is finished (-1: at the end of the report).
+    void stopAfter(int page) { m_lastPage = page; }
+    // Keeps each new page's checkpoint.
+    void recordCheckpoints(std::vector<LayoutState> *checkpoints) { m_checkpoints = checkpoints; }
+
+    void start()
+    {
+        const int levels = m_plan.groupCount() + 1;
+        m_state.sums.assign(size_t(levels * m_plan.sumColumns.size()), 0.0);
+        m_state.counts.assign(size_t(levels), 0);
+        m_state.step = firstStep();
+        startPage(true);
+    }
+    void restore(const LayoutState &state) { m_state = state; }
+
+    bool isDone() const { return m_stop || m_state.step.phase == Step::Phase::Done; }
+    int page() const { return m_state.page; }
+
+    // One step; the state before it is the checkpoint of a page it begins.
+    void step()
+    {
+        if (m_checkpoints)
+            m_before = m_state;
+        execute(m_state.step);
+        m_state.step = next(m_state.step);
+    }
+    void runToEnd()
+    {
+        while (!isDone())
+            step();
+    }
+
+    // The collected pages, their {page} and {pages} filled in (`pages` for {pages}).
+    QList<QList<PageItem>> takePages(const QString &pages)
+    {
+        for (const auto &[page, index] : m_pageNumberItems) {
+            QString &text = m_pages[page - m_collectFirst][index].text;
+            text.replace(QLatin1String("{page}"), QString::number(page + 1))
+                .replace(QLatin1String("{pages}"), pages);
         }
-        return int(m_groupColumns.size()) + 1;
+        m_pageNumberItems.clear();
+        return std::move(m_pages);
     }
 
-    void closeGroups(int fromLevel, int lastRow)
+private:
+    Step firstStep() const
     {
-        for (int level = int(m_layout.groups.size()); level >= fromLevel && !m_stop; --level)
-            placeBand(m_groupFooters.value(level), lastRow, level);
+        if (m_plan.rowCount() == 0)
+            return {Step::Phase::Footer, 0, 0};
+        if (m_plan.groupCount() > 0)
+            return {Step::Phase::Open, 0, 1};
+        return {Step::Phase::Detail, 0, 0};
+    }
+
+    // The steps in the order the rows ask for them: before a row the footers of the groups
+    // that change (innermost first) and their headers (outermost first), then its detail; after
+    // the last row every footer, the report footer and the last page's foot.
+    Step next(const Step &s) const
+    {
+        const int groups = m_plan.groupCount();
+        switch (s.phase) {
+        case Step::Phase::Close:
+            if (s.level > m_plan.changedAt(s.row))
+                return {Step::Phase::Close, s.row, s.level - 1};
+            if (s.row >= m_plan.rowCount())
+                return {Step::Phase::Footer, s.row, 0};
+            return {Step::Phase::Open, s.row, s.level};
+        case Step::Phase::Open:
+            if (s.level < groups)
+                return {Step::Phase::Open, s.row, s.level + 1};
+            return {Step::Phase::Detail, s.row, 0};
+        case Step::Phase::Detail: {
+            const int row = s.row + 1;
+            if (row < m_plan.rowCount() && m_plan.changedAt(row) > groups)
+                return {Step::Phase::Detail, row, 0};
+            if (groups > 0)
+                return {Step::Phase::Close, row, groups};
+            return {Step::Phase::Footer, row, 0};
+        }
+        case Step::Phase::Footer:
+            return {Step::Phase::End, s.row, 0};
+        case Step::Phase::End:
+        case Step::Phase::Done:
+            break;
+        }
+        return {};
+    }
+
+    void execute(const Step &s)
+    {
+        switch (s.phase) {
+        case Step::Phase::Close:
+            placeBand(m_plan.groupFooters.value(s.level), s.row - 1, s.level);
+            break;
+        case Step::Phase::Open:
+            openGroup(s.level, s.row);
+            break;
+        case Step::Phase::Detail:
+            placeBand(m_plan.detail, s.row);
+            accumulate(s.row);
+            break;
+        case Step::Phase::Footer:
+            placeBand(m_plan.reportFooter, m_plan.rowCount() - 1);
+            break;
+        case Step::Phase::End:
+            finishPage();
+            break;
+        case Step::Phase::Done:
+            break;
+        }
+    }
+
+    bool collecting() const
+    {
+        return m_state.page >= m_collectFirst &&
+               (m_collectLast < 0 || m_state.page <= m_collectLast);
+    }
+
+    double &sum(int level, int slot)
+    {
+        return m_state.sums[size_t(level * m_plan.sumColumns.size() + slot)];
+    }
+    double sum(int level, int slot) const
+    {
+        return m_state.sums[size_t(level * m_plan.sumColumns.size() + slot)];
     }
 
     void openGroup(int level, int row)
     {
-        std::fill(m_sums[level].begin(), m_sums[level].end(), 0.0);
-        m_counts[level] = 0;
-        m_currentRow = row;
-        if (m_layout.groups[level - 1].pageBreak && m_pageHasRows)
+        for (int slot = 0; slot < int(m_plan.sumColumns.size()); ++slot)
+            sum(level, slot) = 0;
+        m_state.counts[size_t(level)] = 0;
+        m_state.currentRow = row;
+        if (m_plan.layout.groups[level - 1].pageBreak && m_state.pageHasRows)
             newPage();
-        placeBand(m_groupHeaders.value(level), row, level);
+        placeBand(m_plan.groupHeaders.value(level), row, level);
     }
 
     void accumulate(int row)
     {
-        for (int level = 0; level < int(m_sums.size()); ++level) {
-            ++m_counts[level];
-            for (int slot = 0; slot < int(m_sumColumns.size()); ++slot)
-                m_sums[level][slot] += cell(row, m_sumColumns[slot]).toDouble();
+        const int stored = m_plan.stored(row);
+        for (int slot = 0; slot < int(m_plan.sumColumns.size()); ++slot) {
+            const double value = m_plan.rows.number(stored, m_plan.sumColumns[slot]);
+            for (int level = 0; level <= m_plan.groupCount(); ++level)
+                sum(level, slot) += value;
         }
+        for (int &count : m_state.counts)
+            ++count;
     }
 
     QString objectText(const PreparedObject &p, int row, int level) const
@@ -216,22 +441,25 @@ private:
         const ReportObject &o = *p.object;
         switch (o.type) {
         case ReportObject::Type::Field:
-            return formatReportValue(cell(row, p.column), o.format);
+            return formatReportValue(m_plan.cell(row, p.column), o.format);
         case ReportObject::Type::Sum:
-            return formatReportValue(m_sums[level][p.sumSlot], o.format);
+            return formatReportValue(sum(level, p.sumSlot), o.format);
         case ReportObject::Type::Count:
-            return formatReportValue(m_counts[level], o.format);
+            return formatReportValue(m_state.counts[size_t(level)], o.format);
         default:
             return o.text;
         }
     }
 
-    BandInstance render(const PreparedBand &band, int row, int level) const
+    // A band's items and height; without items only what its height needs (growing text).
+    BandInstance render(const PreparedBand &band, int row, int level, bool withItems) const
     {
         BandInstance b;
         double extra = 0;
         for (const PreparedObject &p : band.objects) {
             const ReportObject &o = *p.object;
+            if (!withItems && !o.grow)
+                continue;
             const QRectF rect(o.x, o.y, o.width, o.height);
             if (o.type == ReportObject::Type::Line || o.type == ReportObject::Type::Box) {
                 b.items << PageItem{o.type == ReportObject::Type::Line ? PageItem::Kind::Line
@@ -253,7 +481,7 @@ private:
                 continue;
             }
             const QStringList lines = wrapText(text, p.qfont, o.width);
-            for (int i = 0; i < lines.size(); ++i) {
+            for (int i = 0; withItems && i < lines.size(); ++i) {
                 if (!lines[i].isEmpty())
                     b.items << PageItem{
                         PageItem::Kind::Text,
@@ -271,29 +499,36 @@ private:
 
     double bodyBottom() const
     {
-        return m_content.bottom() - (m_pageFooter.band ? m_pageFooter.band->height : 0);
+        return m_plan.content.bottom() -
+               (m_plan.pageFooter.band ? m_plan.pageFooter.band->height : 0);
     }
 
     void placeBand(const PreparedBand &band, int row, int level = 0)
     {
         if (!band.band || m_stop)
             return;
-        m_currentRow = row;
-        BandInstance b = render(band, row, level);
-        if (m_y + b.height > bodyBottom() + 0.001) {
-            if (m_placedBody && b.height <= bodyBottom() - m_bodyTop) {
+        m_state.currentRow = row;
+        bool withItems = collecting();
+        BandInstance b = render(band, row, level, withItems);
+        if (m_state.y + b.height > bodyBottom() + 0.001) {
+            if (m_state.placedBody && b.height <= bodyBottom() - m_state.bodyTop) {
                 newPage();
                 if (m_stop)
                     return;
             } else {
+                // Where a split band breaks depends on its items.
+                if (!withItems)
+                    b = render(band, row, level, true);
                 placeSplit(b);
                 noteRows(band);
                 return;
             }
         }
-        put(b, m_y, 0, int(b.items.size()));
-        m_y += b.height;
-        m_placedBody = true;
+        if (!withItems && collecting())
+            b = render(band, row, level, true);
+        put(b, m_state.y);
+        m_state.y += b.height;
+        m_state.placedBody = true;
         noteRows(band);
     }
 
@@ -303,7 +538,7 @@ private:
         const auto kind = band.band->kind;
         if (kind == ReportBand::Kind::Detail || kind == ReportBand::Kind::GroupFooter ||
             kind == ReportBand::Kind::ReportFooter)
-            m_pageHasRows = true;
+            m_state.pageHasRows = true;
     }
 
     // A band taller than the room left: its items go down the page and on to the next pages,
@@ -313,107 +548,97 @@ private:
         std::stable_sort(b.items.begin(), b.items.end(), [](const PageItem &l, const PageItem &r) {
             return l.rect.top() < r.rect.top();
         });
-        b.pageNumberItems.clear();
         double cut = 0;
-        double top = m_y;
+        double top = m_state.y;
         for (const PageItem &item : b.items) {
-            const bool placedOnPage = top < m_y || m_placedBody;
+            const bool placedOnPage = top < m_state.y || m_state.placedBody;
             if (top + item.rect.bottom() - cut > bodyBottom() + 0.001 && placedOnPage) {
                 newPage();
                 if (m_stop)
                     return;
                 cut = item.rect.top();
-                top = m_y;
+                top = m_state.y;
             }
-            PageItem placed = item;
-            placed.rect.translate(m_content.left(), top - cut);
-            currentPage() << placed;
-            m_y = std::max(m_y, top + item.rect.bottom() - cut);
+            if (collecting()) {
+                PageItem placed = item;
+                placed.rect.translate(m_plan.content.left(), top - cut);
+                currentPage() << placed;
+            }
+            m_state.y = std::max(m_state.y, top + item.rect.bottom() - cut);
         }
-        m_y = std::min(std::max(m_y, top + b.height - cut), bodyBottom());
-        m_placedBody = true;
+        m_state.y = std::min(std::max(m_state.y, top + b.height - cut), bodyBottom());
+        m_state.placedBody = true;
     }
 
-    void put(const BandInstance &b, double y, int from, int to)
+    void put(const BandInstance &b, double y)
     {
+        if (!collecting())
+            return;
         QList<PageItem> &page = currentPage();
-        for (int i = from; i < to; ++i) {
-            PageItem item = b.items[i];
-            item.rect.translate(m_content.left(), y);
+        for (int i : b.pageNumberItems)
+            m_pageNumberItems << qMakePair(m_state.page, int(page.size()) + i);
+        for (PageItem item : b.items) {
+            item.rect.translate(m_plan.content.left(), y);
             page << item;
         }
-        for (int i : b.pageNumberItems)
-            m_pageNumberItems << qMakePair(int(m_model.pages.size()) - 1,
-                                           int(page.size()) - (to - i));
     }
 
-    QList<PageItem> &currentPage() { return m_model.pages.last(); }
+    QList<PageItem> &currentPage() { return m_pages.last(); }
+
+    void putBand(const PreparedBand &band, int row)
+    {
+        const BandInstance b = render(band, row, 0, collecting());
+        put(b, m_state.y);
+        m_state.y += b.height;
+    }
 
     void startPage(bool first)
     {
-        m_model.pages.append(QList<PageItem>());
-        m_y = m_content.top();
-        m_placedBody = false;
-        m_pageHasRows = false;
-        if (first && m_reportHeader.band) {
-            const BandInstance b = render(m_reportHeader, 0, 0);
-            put(b, m_y, 0, int(b.items.size()));
-            m_y += b.height;
+        if (!first) {
+            ++m_state.page;
+            if (m_checkpoints)
+                m_checkpoints->push_back(m_before);
         }
-        if (m_pageHeader.band) {
-            const BandInstance b = render(m_pageHeader, m_currentRow, 0);
-            put(b, m_y, 0, int(b.items.size()));
-            m_y += b.height;
-        }
-        m_bodyTop = m_y;
+        if (collecting())
+            m_pages.append(QList<PageItem>());
+        m_state.y = m_plan.content.top();
+        m_state.placedBody = false;
+        m_state.pageHasRows = false;
+        if (first && m_plan.reportHeader.band)
+            putBand(m_plan.reportHeader, 0);
+        if (m_plan.pageHeader.band)
+            putBand(m_plan.pageHeader, m_state.currentRow);
+        m_state.bodyTop = m_state.y;
     }
 
     void finishPage()
     {
-        if (!m_pageFooter.band)
+        if (!m_plan.pageFooter.band || !collecting())
             return;
-        const BandInstance b = render(m_pageFooter, -1, 0);
-        put(b, bodyBottom(), 0, int(b.items.size()));
+        const BandInstance b = render(m_plan.pageFooter, -1, 0, true);
+        put(b, bodyBottom());
     }
 
     void newPage()
     {
         finishPage();
-        if (m_pageLimit > 0 && m_model.pageCount() >= m_pageLimit) {
+        if (m_state.page == m_lastPage) {
             m_stop = true;
             return;
         }
         startPage(false);
     }
 
-    void resolvePageNumbers()
-    {
-        const QString pages = QString::number(m_model.pageCount());
-        for (const auto &[page, index] : m_pageNumberItems) {
-            QString &text = m_model.pages[page][index].text;
-            text.replace(QLatin1String("{page}"), QString::number(page + 1))
-                .replace(QLatin1String("{pages}"), pages);
-        }
-    }
-
-    const ReportLayout &m_layout;
-    const RowSet &m_rows;
-    int m_pageLimit;
-    PageModel m_model;
-    QRectF m_content;
-    PreparedBand m_reportHeader, m_pageHeader, m_detail, m_reportFooter, m_pageFooter;
-    QHash<int, PreparedBand> m_groupHeaders, m_groupFooters;
-    QList<int> m_groupColumns;
-    QList<int> m_sumColumns;
-    QList<QList<double>> m_sums; // [level][slot]; level 0 is the report
-    QList<int> m_counts;
-    QList<QPair<int, int>> m_pageNumberItems;
-    double m_y = 0;
-    double m_bodyTop = 0;
-    bool m_placedBody = false;
-    bool m_pageHasRows = false;
+    const LayoutPlan &m_plan;
+    LayoutState m_state;
+    LayoutState m_before;
+    std::vector<LayoutState> *m_checkpoints = nullptr;
+    int m_collectFirst = std::numeric_limits<int>::max();
+    int m_collectLast = -1;
+    int m_lastPage = -1;
     bool m_stop = false;
-    int m_currentRow = -1; // the row a page header prints
+    QList<QList<PageItem>> m_pages;           // from m_collectFirst on
+    QList<QPair<int, int>> m_pageNumberItems; // page, index of an item with {page}/{pages}
 };
 
 QString number(double v)
@@ -464,65 +689,117 @@ QFontMetricsF reportFontMetrics(const ReportFont &font)
     return QFontMetricsF(reportQFont(font), measureDevice());
 }
 
-namespace {
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// NULL first, numbers by value, everything else as text without regard to case.
-int compareValues(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return int(b.isNull()) - int(a.isNull());
-    if (isNumber(a) && isNumber(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
-}
-
-// The rows in the layout's own order (stable, so rows equal on every key keep the statement's).
-RowSet sortedRows(const RowSet &rows, const QList<ReportSort> &keys)
-{
-    QList<int> columns;
-    for (const ReportSort &k : keys)
-        columns << rows.columnIndex(k.field);
-    QList<QVariantList> ordered = rows.rows();
-    std::stable_sort(
-        ordered.begin(), ordered.end(), [&](const QVariantList &a, const QVariantList &b) {
-            for (int i = 0; i < keys.size(); ++i) {
-                if (columns[i] < 0)
-                    continue;
-                const int c = compareValues(a.value(columns[i]), b.value(columns[i]));
-                if (c != 0)
-                    return keys[i].descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    return RowSet(rows.columns(), ordered);
-}
-
-} // namespace
-
 PageModel layOutReport(const Report &report, int pageLimit)
 {
-    if (report.layout().sort.isEmpty())
-        return Layouter(report, pageLimit).run();
-    Report sorted = report;
-    sorted.setData(sortedRows(report.data(), report.layout().sort));
-    return Layouter(sorted, pageLimit).run();
+    const LayoutPlan plan(report);
+    Layouter layouter(plan);
+    layouter.collect(0, -1);
+    layouter.stopAfter(pageLimit - 1);
+    layouter.start();
+    layouter.runToEnd();
+    PageModel model;
+    model.pageLayout = plan.pageLayout;
+    model.fonts = plan.fonts;
+    model.pages = layouter.takePages(QString::number(layouter.page() + 1));
+    return model;
+}
+
+struct ReportDocument::Private
+{
+    explicit Private(const Report &report)
+        : plan(report)
+        , finder(plan)
+    {
+        finder.recordCheckpoints(&checkpoints);
+        finder.start();
+    }
+
+    const LayoutPlan plan;
+    Layouter finder;                      // goes on finding page breaks
+    std::vector<LayoutState> checkpoints; // of the pages from the second on
+    std::vector<bool> laidOut;
+    int laidOutPages = 0;
+};
+
+ReportDocument::ReportDocument(const Report &report)
+    : m_d(std::make_unique<Private>(report))
+{
+}
+
+ReportDocument::~ReportDocument() = default;
+
+QPageLayout ReportDocument::pageLayout() const
+{
+    return m_d->plan.pageLayout;
+}
+
+const QList<ReportFont> &ReportDocument::fonts() const
+{
+    return m_d->plan.fonts;
+}
+
+void ReportDocument::findPages(int pages)
+{
+    while (!m_d->finder.isDone() && knownPages() < pages)
+        m_d->finder.step();
+}
+
+bool ReportDocument::findPagesFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_d->finder.isDone()) {
+        for (int i = 0; i < 256 && !m_d->finder.isDone(); ++i)
+            m_d->finder.step();
+        if (timer.elapsed() >= milliseconds)
+            break;
+    }
+    return isComplete();
+}
+
+bool ReportDocument::isComplete() const
+{
+    return m_d->finder.isDone();
+}
+
+int ReportDocument::knownPages() const
+{
+    return int(m_d->checkpoints.size()) + 1;
+}
+
+int ReportDocument::pageCount()
+{
+    findPages(std::numeric_limits<int>::max());
+    return knownPages();
+}
+
+QList<PageItem> ReportDocument::page(int index)
+{
+    findPages(index + 1);
+    if (index < 0 || index >= knownPages())
+        return {};
+    Layouter layouter(m_d->plan);
+    layouter.collect(index, index);
+    layouter.stopAfter(index);
+    if (index == 0)
+        layouter.start();
+    else
+        layouter.restore(m_d->checkpoints[size_t(index - 1)]);
+    layouter.runToEnd();
+    QList<QList<PageItem>> pages =
+        layouter.takePages(isComplete() ? QString::number(knownPages()) : QStringLiteral("..."));
+    if (size_t(index) >= m_d->laidOut.size())
+        m_d->laidOut.resize(size_t(knownPages()), false);
+    if (!m_d->laidOut[size_t(index)]) {
+        m_d->laidOut[size_t(index)] = true;
+        ++m_d->laidOutPages;
+    }
+    return pages.value(0);
+}
+
+int ReportDocument::laidOutPages() const
+{
+    return m_d->laidOutPages;
 }
 
 QString dumpPageModel(const PageModel &model)

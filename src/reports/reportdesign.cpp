@@ -82,10 +82,10 @@ Status ReportDesign::loadSampleRows()
     const ReportStatement sample = QueryString(m_fileName);
     if (sample.sql.trimmed().isEmpty())
         return FillFromStoredQuery(*m_report);
-    auto rows = Sql::select(gcnMain.db(), sample.sql, sample.binds);
+    auto rows = Sql::selectPacked(gcnMain.db(), sample.sql, sample.binds);
     if (!rows)
         return rows.error();
-    m_report->setData(std::move(rows.value()));
+    m_report->setRows(std::move(rows.value()));
     return success();
 }
 

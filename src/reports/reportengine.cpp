@@ -7,6 +7,19 @@ Report::Report(ReportLayout layout)
 {
 }
 
+void Report::setRows(PackedRows rows)
+{
+    m_rows = std::move(rows);
+    m_rowSet.reset();
+}
+
+const RowSet &Report::data() const
+{
+    if (!m_rowSet)
+        m_rowSet = std::make_shared<const RowSet>(m_rows.toRowSet());
+    return *m_rowSet;
+}
+
 bool Report::setText(int section, const QString &name, const QString &text)
 {
     if (section < 1 || section > sectionCount())

@@ -16,8 +16,11 @@ public:
     ReportLayout &layout() { return m_layout; }
 
     // Replaces the report's rows; fields read them by column name.
-    void setData(RowSet rows) { m_rows = std::move(rows); }
-    const RowSet &data() const { return m_rows; }
+    void setRows(PackedRows rows);
+    void setData(const RowSet &rows) { setRows(PackedRows(rows)); }
+    const PackedRows &rows() const { return m_rows; }
+    // The rows one QVariant per value, made when first asked for (reading them back in tests).
+    const RowSet &data() const;
 
     // Sections are the bands, numbered from 1 in their order.
     int sectionCount() const { return int(m_layout.bands.size()); }
@@ -32,7 +35,8 @@ public:
 
 private:
     ReportLayout m_layout;
-    RowSet m_rows;
+    PackedRows m_rows;
+    mutable std::shared_ptr<const RowSet> m_rowSet;
 };
 
 // The report engine: opens report files and makes new reports. One per run (gcrxApp()), made on

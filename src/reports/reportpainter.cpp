@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <functional>
 
 namespace {
 
@@ -34,26 +35,28 @@ void drawText(QPainter &painter, const PageItem &item, const QFontMetricsF &metr
 
 } // namespace
 
-void paintReportPage(QPainter &painter, const PageModel &model, int page, double dpiX, double dpiY)
+void paintReportPage(QPainter &painter,
+                     const QList<ReportFont> &fonts,
+                     const QList<PageItem> &items,
+                     double dpiX,
+                     double dpiY)
 {
-    if (page < 0 || page >= model.pageCount())
-        return;
-    QList<QFont> fonts;
+    QList<QFont> qfonts;
     QList<QFontMetricsF> metrics;
-    for (const ReportFont &f : model.fonts) {
-        fonts << reportQFont(f, dpiY);
+    for (const ReportFont &f : fonts) {
+        qfonts << reportQFont(f, dpiY);
         metrics << reportFontMetrics(f);
     }
     painter.save();
     painter.scale(dpiX / 72.0, dpiY / 72.0);
     painter.setBrush(Qt::NoBrush);
     int font = -1;
-    for (const PageItem &item : model.pages[page]) {
+    for (const PageItem &item : items) {
         switch (item.kind) {
         case PageItem::Kind::Text:
             if (item.font != font) {
                 font = item.font;
-                painter.setFont(fonts.value(font));
+                painter.setFont(qfonts.value(font));
             }
             painter.setPen(Qt::black);
             drawText(painter, item, metrics[font]);
@@ -71,9 +74,15 @@ void paintReportPage(QPainter &painter, const PageModel &model, int page, double
     painter.restore();
 }
 
-Status paintReport(QPagedPaintDevice &device, const PageModel &model)
+namespace {
+
+// Paints `pages` pages on the device, each page's items asked for as it is painted.
+Status paintPages(QPagedPaintDevice &device,
+                  const QPageLayout &layout,
+                  const QList<ReportFont> &fonts,
+                  int pages,
+                  const std::function<QList<PageItem>(int page)> &itemsOf)
 {
-    const QPageLayout &layout = model.pageLayout;
     if (!device.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF())))
         return printError(
             QStringLiteral("The paper size of the report cannot be set on this printer."));
@@ -81,17 +90,58 @@ Status paintReport(QPagedPaintDevice &device, const PageModel &model)
     if (!painter.begin(&device))
         return printError(
             QStringLiteral("The report cannot be printed: the printer or file is not available."));
-    for (int page = 0; page < model.pageCount(); ++page) {
+    for (int page = 0; page < pages; ++page) {
         if (page > 0 && !device.newPage()) {
             painter.end();
             return printError(
                 QStringLiteral("The report cannot be printed: a new page was refused."));
         }
-        paintReportPage(painter, model, page, device.logicalDpiX(), device.logicalDpiY());
+        paintReportPage(painter, fonts, itemsOf(page), device.logicalDpiX(), device.logicalDpiY());
     }
     if (!painter.end())
         return printError(QStringLiteral("The report could not be printed completely."));
     return success();
+}
+
+using PaintOn = std::function<Status(QPagedPaintDevice &device)>;
+
+Status writePdf(const QString &path, const QString &title, const PaintOn &paint)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return printError(
+            QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Harvenlode"));
+        writer.setTitle(title);
+        const Status painted = paint(writer);
+        if (!painted)
+            return painted;
+    }
+    if (!file.commit())
+        return printError(
+            QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    return success();
+}
+
+} // namespace
+
+Status paintReport(QPagedPaintDevice &device, const PageModel &model)
+{
+    return paintPages(device, model.pageLayout, model.fonts, model.pageCount(), [&model](int page) {
+        return model.pages[page];
+    });
+}
+
+Status paintReport(QPagedPaintDevice &device, ReportDocument &document)
+{
+    const int pages = document.pageCount();
+    return paintPages(
+        device, document.pageLayout(), document.fonts(), pages, [&document](int page) {
+            return document.page(page);
+        });
 }
 
 QImage renderReportPage(const PageModel &model, int page, double dpi)
@@ -104,27 +154,20 @@ QImage renderReportPage(const PageModel &model, int page, double dpi)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintReportPage(painter, model, page, image.logicalDpiX(), image.logicalDpiY());
+    paintReportPage(
+        painter, model.fonts, model.pages.value(page), image.logicalDpiX(), image.logicalDpiY());
     return image;
 }
 
 Status writeReportPdf(const PageModel &model, const QString &path, const QString &title)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return printError(
-            QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(72);
-        writer.setCreator(QStringLiteral("Harvenlode"));
-        writer.setTitle(title);
-        const Status painted = paintReport(writer, model);
-        if (!painted)
-            return painted;
-    }
-    if (!file.commit())
-        return printError(
-            QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString()));
-    return success();
+    return writePdf(
+        path, title, [&model](QPagedPaintDevice &device) { return paintReport(device, model); });
+}
+
+Status writeReportPdf(ReportDocument &document, const QString &path, const QString &title)
+{
+    return writePdf(path, title, [&document](QPagedPaintDevice &device) {
+        return paintReport(device, document);
+    });
 }

@@ -14,6 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 ReportWindow &reportWindow()
@@ -37,11 +41,20 @@ bool report(const ReportRequest &request, const SqlError &error)
     return false;
 }
 
-Result<RowSet> rowsOf(const Result<ReportStatement> &statement)
+Result<PackedRows> rowsOf(const Result<ReportStatement> &statement)
 {
     if (!statement)
         return statement.error();
-    return Sql::select(gcnMain.db(), statement.value().sql, statement.value().binds);
+    return Sql::selectPacked(gcnMain.db(), statement.value().sql, statement.value().binds);
+}
+
+// A long report leaves much freed memory behind (its rows, the pages painted); the allocator
+// keeps it unless told to give it back.
+void handBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // A filtered statement that fails for another reason than a busy database is taken as a filter
@@ -87,7 +100,7 @@ bool RunReport(const ReportRequest &request)
     Report &rpt = *opened.value();
 
     WaitPointer wait;
-    Result<RowSet> rows = rowsOf(request.statement);
+    Result<PackedRows> rows = rowsOf(request.statement);
     if (!rows) {
         wait.restore();
         if (!filterRefused(request, rows.error()))
@@ -111,7 +124,7 @@ bool RunReport(const ReportRequest &request)
         prompter().inform(request.noRowsMessage);
         return request.resultWithoutRows;
     }
-    rpt.setData(std::move(rows.value()));
+    rpt.setRows(std::move(rows.value()));
     // A failed read of the option is reported (and reads as an empty name): no wait pointer then.
     wait.restore();
     rpt.setText(request.companyNameSection,
@@ -121,7 +134,10 @@ bool RunReport(const ReportRequest &request)
         rpt.setText(text.section, text.object, text.text);
     if (!request.formula.isEmpty())
         rpt.setFormula(request.formula);
-    if (Status shown = ShowInReportWindow(rpt); !shown)
+    const Status shown = ShowInReportWindow(rpt);
+    rpt.setRows({});
+    handBackFreedMemory();
+    if (!shown)
         return report(request, shown.error());
     return true;
 }

@@ -439,6 +439,48 @@ TEST_F(ConnectionTest, DatesTravelAsIsoTextAndNoDateAsNull)
     EXPECT_TRUE(scalar(gcnMain, "SELECT Capacity FROM tblEquipment").isNull());
 }
 
+// A report's packed rows read back as the RowSet of the same statement holds them: integers,
+// reals, NULL, empty, non-ASCII and long texts, and enough rows that the texts fill several of
+// the packed blocks.
+TEST_F(ConnectionTest, PackedRowsReadBackAsTheRowSetOfTheSameStatement)
+{
+    const QString longName = QString(70000, QLatin1Char('n'));
+    for (const auto &[id, name] :
+         {std::pair{1, QString()}, {2, QStringLiteral("Zo\u00eb's crane")}, {3, longName}})
+        ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                                 "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)",
+                                 {id, name})
+                        .ok());
+    const struct
+    {
+        const char *sql;
+        QVariantList binds;
+    } statements[] = {
+        {"SELECT SupplierID, Name, SupplierID * 1.5 AS Half, NULL AS NoValue FROM tblSupplier "
+         "ORDER BY SupplierID",
+         {}},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "SELECT i, ? || CAST(i AS TEXT) AS Line FROM n ORDER BY i",
+         {QString(100, QLatin1Char('x'))}},
+    };
+    for (const auto &statement : statements) {
+        SCOPED_TRACE(statement.sql);
+        auto packed = Sql::selectPacked(gcnMain.db(), statement.sql, statement.binds);
+        auto rows = Sql::select(gcnMain.db(), statement.sql, statement.binds);
+        ASSERT_TRUE(packed.ok()) << packed.error().number << " "
+                                 << packed.error().description.toStdString();
+        ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+        EXPECT_EQ(packed.value().count(), rows.value().count());
+        const RowSet unpacked = packed.value().toRowSet();
+        EXPECT_EQ(unpacked.columns(), rows.value().columns());
+        EXPECT_TRUE(unpacked.rows() == rows.value().rows());
+    }
+    const RowSet values(
+        {"When", "Flag", "Text"},
+        {{QDate(2026, 12, 1), true, QStringLiteral("a")}, {QVariant(), false, QString()}});
+    EXPECT_TRUE(PackedRows(values).toRowSet().rows() == values.rows());
+}
+
 // --- Transaction scope -------------------------------------------------------------------
 
 using TransactionTest = DatabaseTest;

@@ -51,7 +51,7 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
     window.tabs()->setCurrentIndex(1);
     EXPECT_GE(window.viewer()->pageCount(), 1);
     bool sampleShown = false;
-    for (const PageItem &item : window.viewer()->model().pages.value(0))
+    for (const PageItem &item : window.viewer()->document()->page(0))
         sampleShown = sampleShown || item.text == QStringLiteral("Loader 'B'");
     EXPECT_TRUE(sampleShown);
 

@@ -409,6 +409,89 @@ TEST(ReportLayoutPass, TenThousandRowsFillEveryPageAndCountThem)
                   .toStdString());
 }
 
+// A report laid out page by page, the pages asked for last first and then in turn, gives what
+// one pass over the rows gives: the same pages, page breaks and page numbers. Cases: groups with
+// and without page breaks, a sorting layout, a note split over pages, many pages.
+TEST(ReportDocument, PagesLaidOutOneByOneAreThePagesOfOnePass)
+{
+    QString note;
+    for (int i = 0; note.size() < 2000; ++i)
+        note += QStringLiteral("word%1 ").arg(i);
+    QList<QVariantList> many;
+    for (int i = 0; i < 3000; ++i)
+        many << QVariantList{i % 7 ? "10 East" : "20 West",
+                             QStringLiteral("U-%1").arg(i),
+                             "2026-01-01",
+                             1.0,
+                             QVariant()};
+    ReportLayout sorted = crewLayout(false);
+    sorted.sort = {{QStringLiteral("Cost"), true}};
+    const struct
+    {
+        const char *name;
+        ReportLayout layout;
+        RowSet rows;
+    } cases[] = {
+        {"page break per crew", crewLayout(true), crewRows()},
+        {"flowing groups", crewLayout(false), crewRows()},
+        {"sorted by cost", sorted, crewRows()},
+        {"split note",
+         crewLayout(false),
+         RowSet(crewRows().columns(),
+                {{"10 East", "E-1", "2024-03-05", 1.0, note},
+                 {"10 East", "E-2", QVariant(), 2.0, "after"}})},
+        {"many pages", crewLayout(true), RowSet(crewRows().columns(), many)},
+        {"no rows", crewLayout(false), RowSet(crewRows().columns(), {})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Report report(c.layout);
+        report.setData(c.rows);
+        const PageModel onePass = layOutReport(report);
+        ReportDocument document(report);
+        PageModel byPage;
+        byPage.pageLayout = document.pageLayout();
+        byPage.fonts = document.fonts();
+        const int pages = document.pageCount();
+        ASSERT_EQ(pages, onePass.pageCount());
+        byPage.pages.resize(pages);
+        for (int page = pages - 1; page >= 0; page -= std::max(1, pages / 7))
+            byPage.pages[page] = document.page(page);
+        for (int page = 0; page < pages; ++page)
+            byPage.pages[page] = document.page(page);
+        EXPECT_EQ(dumpPageModel(byPage).toStdString(), dumpPageModel(onePass).toStdString());
+        EXPECT_EQ(document.laidOutPages(), pages);
+        EXPECT_TRUE(document.page(pages).isEmpty());
+    }
+}
+
+// The first page is laid out alone: the page breaks after it are found later, and until then
+// its page count reads "...".
+TEST(ReportDocument, TheFirstPageNeedsNoOtherPage)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows << QVariantList{
+            "10 East", QStringLiteral("U-%1").arg(i), "2026-01-01", 1.0, QVariant()};
+    Report report(crewLayout(false));
+    report.setData(RowSet(crewRows().columns(), rows));
+    ReportDocument document(report);
+    const PageModel first{document.pageLayout(), document.fonts(), {document.page(0)}};
+    EXPECT_EQ(document.laidOutPages(), 1);
+    EXPECT_EQ(document.knownPages(), 1);
+    EXPECT_FALSE(document.isComplete());
+    EXPECT_TRUE(pageTexts(first, 0).contains(QStringLiteral("Page 1 of ...")));
+    EXPECT_TRUE(pageTexts(first, 0).contains(QStringLiteral("U-0")));
+
+    EXPECT_FALSE(document.findPagesFor(0)); // one slice of steps, then back to the caller
+    EXPECT_GT(document.knownPages(), 1);
+    EXPECT_EQ(document.pageCount(), 770);
+    EXPECT_TRUE(document.isComplete());
+    EXPECT_EQ(document.laidOutPages(), 1);
+    const PageModel again{document.pageLayout(), document.fonts(), {document.page(0)}};
+    EXPECT_TRUE(pageTexts(again, 0).contains(QStringLiteral("Page 1 of 770")));
+}
+
 TEST(ReportPainter, PaintsTheTextsOfAPageOnAnImage)
 {
     const PageModel model = layOut(crewLayout(true), crewRows());

@@ -6,8 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QGraphicsView>
-#include <QPrintPreviewWidget>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
@@ -18,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace ReportPreview;
 
@@ -81,6 +81,21 @@ protected:
         frmReportPreview::setPrinterSetup({});
         ReportTest::TearDown();
     }
+    // Units U1000, U1001... of the east crew, enough for a list of many pages.
+    void addUnits(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            unit(100 + i,
+                 QStringLiteral("U%1").arg(1000 + i).toUtf8().constData(),
+                 "Generated unit",
+                 east,
+                 0,
+                 0,
+                 0,
+                 0,
+                 0,
+                 QString());
+    }
     QTemporaryDir out;
 };
 
@@ -100,17 +115,63 @@ TEST_F(PreviewTest, TheWindowShowsTheFirstPageAtFullSizeAndPages)
     ReportViewer *viewer = window.viewer();
     EXPECT_EQ(viewer->objectName(), QStringLiteral("CRViewerReport"));
     EXPECT_EQ(viewer->pageCount(), 3);
-    EXPECT_EQ(viewer->preview()->pageCount(), 3);
     EXPECT_DOUBLE_EQ(viewer->preview()->zoomFactor(), 1.0);
     EXPECT_EQ(viewer->currentPage(), 1);
-    const auto *view = viewer->preview()->findChild<QGraphicsView *>();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->verticalScrollBar()->value(),
-              view->verticalScrollBar()->minimum()); // the page's top
+    const QScrollBar *vertical = viewer->preview()->verticalScrollBar();
+    EXPECT_EQ(vertical->value(), vertical->minimum()); // the page's top
     viewer->showPage(3);
     EXPECT_EQ(viewer->currentPage(), 3);
     viewer->showPage(9);
     EXPECT_EQ(viewer->currentPage(), 3);
+}
+
+// A long report shows its first page with only that page laid out; the page count follows in
+// steps while the window waits for input, and the next pages are laid out as the user turns to
+// them. Printing lays out every page, and the printout is the one pass's, page for page.
+TEST_F(PreviewTest, TheFirstPageIsShownBeforeTheOthersAreLaidOut)
+{
+    addUnits(300);
+    ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
+    const PageModel onePass = layOutReport(shown[0]);
+    ASSERT_GE(onePass.pageCount(), 6);
+    frmReportPreview window;
+    window.ViewReport(shown[0]);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ReportViewer *viewer = window.viewer();
+    ReportDocument *document = viewer->document();
+    EXPECT_EQ(document->laidOutPages(), 1);
+    auto *pageText = viewer->findChild<QLabel *>(QStringLiteral("lblPage"));
+    ASSERT_NE(pageText, nullptr);
+    QTRY_VERIFY(document->isComplete());
+    EXPECT_EQ(pageText->text(), QStringLiteral("Page 1 of %1").arg(onePass.pageCount()));
+    EXPECT_EQ(document->laidOutPages(), 1);
+
+    QTest::mouseClick(viewer->findChild<QToolButton *>(QStringLiteral("cmdNextPage")),
+                      Qt::LeftButton);
+    EXPECT_EQ(viewer->currentPage(), 2);
+    EXPECT_EQ(document->laidOutPages(), 2);
+    EXPECT_EQ(pageText->text(), QStringLiteral("Page 2 of %1").arg(onePass.pageCount()));
+
+    const QString pdf = out.filePath(QStringLiteral("long.pdf"));
+    frmReportPreview::setPrinterSetup([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    EXPECT_EQ(document->laidOutPages(), onePass.pageCount());
+    ASSERT_EQ(pdfPages(pdf), onePass.pageCount());
+    const QString onePassPdf = out.filePath(QStringLiteral("onepass.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(onePassPdf);
+    ASSERT_TRUE(paintReport(printer, onePass).ok());
+    for (int page : {1, 2, onePass.pageCount() / 2, onePass.pageCount()})
+        EXPECT_EQ(pdfText(pdf, page).toStdString(), pdfText(onePassPdf, page).toStdString())
+            << page;
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 // "Printer Settings" prints with what the print dialog chose; the PDF it makes is read back.
@@ -214,17 +275,7 @@ TEST_F(PreviewTest, WorkOrdersPrintAPagePerWorkOrder)
 // Many units fill many pages, and every unit number reaches the PDF.
 TEST_F(PreviewTest, EveryUnitOfALongListReachesThePdf)
 {
-    for (int i = 0; i < 120; ++i)
-        unit(100 + i,
-             QStringLiteral("U%1").arg(1000 + i).toUtf8().constData(),
-             "Generated unit",
-             east,
-             0,
-             0,
-             0,
-             0,
-             0,
-             QString());
+    addUnits(120);
     ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
     const PageModel model = layOutReport(shown[0]);
     const QString pdf = out.filePath(QStringLiteral("long.pdf"));
