@@ -1,6 +1,7 @@
 // The equipment screen over the fleet: reading the units anew, saving a changed unit and
 // opening the screen on a unit, each against its bare statements through SQLite itself on the
-// same file. The lists held for a unit are left out.
+// same file (the screen reads the keys of every unit and the unit shown by its key). The lists
+// held for a unit are left out.
 
 #include "benchmain.h"
 
@@ -21,6 +22,23 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 1), QTime(12, 0));
 constexpr qint32 kUnit = 2500;
 const char *const kUnitsByNumber = "SELECT * FROM tblEquipment ORDER BY UnitNo";
+const char *const kKeysByNumber = "SELECT EquipmentID FROM tblEquipment ORDER BY UnitNo";
+const char *const kUnitByKey = "SELECT * FROM tblEquipment WHERE EquipmentID = ?";
+
+// What the screen reads to show a unit: every unit's key in unit-number order, the unit by key.
+class UnitReads
+{
+public:
+    void run()
+    {
+        benchmark::DoNotOptimize(m_keys.run(QList<QByteArray>{}));
+        benchmark::DoNotOptimize(m_unit.run(kUnit));
+    }
+
+private:
+    BareStatement m_keys{kKeysByNumber};
+    BareStatement m_unit{kUnitByKey};
+};
 
 std::unique_ptr<RecordMachine> equipmentMachine()
 {
@@ -41,6 +59,15 @@ void BM_EquipmentRefreshRecordSet(benchmark::State &state)
 }
 BENCHMARK(BM_EquipmentRefreshRecordSet)->Unit(benchmark::kMillisecond);
 
+void BM_UnitKeysAndUnit_Bare(benchmark::State &state)
+{
+    UnitReads reads;
+    for (auto _ : state)
+        reads.run();
+}
+BENCHMARK(BM_UnitKeysAndUnit_Bare)->Unit(benchmark::kMillisecond);
+
+// Every unit whole, as the screen read them before it read by key.
 void BM_UnitsByNumber_Bare(benchmark::State &state)
 {
     BareStatement s(kUnitsByNumber);
@@ -64,7 +91,8 @@ void BM_EquipmentSaveChanged(benchmark::State &state)
 }
 BENCHMARK(BM_EquipmentSaveChanged)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
-// The same through SQLite: a transaction updating the unit's row, its commit, the units read.
+// The same through SQLite: a transaction updating the unit's row, its commit, the keys and the
+// unit read.
 void BM_EquipmentSave_Bare(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
@@ -74,7 +102,7 @@ void BM_EquipmentSave_Bare(benchmark::State &state)
     sqlite3_stmt *update = nullptr;
     sqlite3_prepare_v2(
         db, "UPDATE tblEquipment SET Capacity = ? WHERE EquipmentID = ?", -1, &update, nullptr);
-    BareStatement units(kUnitsByNumber);
+    UnitReads units;
     int n = 0;
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -83,7 +111,7 @@ void BM_EquipmentSave_Bare(benchmark::State &state)
         sqlite3_step(update);
         sqlite3_reset(update);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        benchmark::DoNotOptimize(units.run(QList<QByteArray>{}));
+        units.run();
     }
     sqlite3_finalize(update);
     sqlite3_close(db);
@@ -123,7 +151,7 @@ void BM_EquipmentOpenOnUnit(benchmark::State &state)
 }
 BENCHMARK(BM_EquipmentOpenOnUnit)->Unit(benchmark::kMillisecond);
 
-// The reads of an opening: every lookup list the screen loads, the units.
+// The reads of an opening: every lookup list the screen loads, the keys and the unit.
 void BM_EquipmentOpen_Bare(benchmark::State &state)
 {
     BareStatement items(
@@ -134,7 +162,7 @@ void BM_EquipmentOpen_Bare(benchmark::State &state)
     BareStatement states("SELECT * FROM tblIndicator WHERE ParentID IN (SELECT ItemID FROM "
                          "tblIndicator WHERE ParentID = 1) ORDER BY ItemName");
     BareStatement suppliers("SELECT * FROM tblSupplier ORDER BY SupplierID");
-    BareStatement units(kUnitsByNumber);
+    UnitReads units;
     const qint64 lists[] = {4, 6, 17, 5, 5, 13, 14, 16, 15, 8};
     for (auto _ : state) {
         for (qint64 list : lists)
@@ -143,7 +171,7 @@ void BM_EquipmentOpen_Bare(benchmark::State &state)
         benchmark::DoNotOptimize(crews.run(QList<QByteArray>{}));
         benchmark::DoNotOptimize(states.run(QList<QByteArray>{}));
         benchmark::DoNotOptimize(suppliers.run(QList<QByteArray>{}));
-        benchmark::DoNotOptimize(units.run(QList<QByteArray>{}));
+        units.run();
     }
 }
 BENCHMARK(BM_EquipmentOpen_Bare)->Unit(benchmark::kMillisecond);
@@ -161,13 +189,17 @@ void BM_EquipmentLeaveNumberBox(benchmark::State &state)
     const Equipment::Field *f =
         Equipment::fieldOf(serial ? QStringLiteral("txtSerialNo") : QStringLiteral("txtUnitNo"));
     const QString column = QLatin1String(f->column);
-    const QString shown = m->rows().valueAt(m->currentRow(), column).toString();
+    const QString shown = m->storedValue(column).toString();
     QString typed = serial ? QStringLiteral("SN-NONE") : QStringLiteral("UNEW");
-    if (taken) {
-        const int last = m->rows().count() - 1;
-        const int other = m->currentRow() == last ? last - 1 : last;
-        typed = m->rows().valueAt(other, column).toString().toLower();
-    }
+    if (taken)
+        typed = Sql::selectValue(gcnMain.db(),
+                                 QStringLiteral("SELECT %1 FROM tblEquipment WHERE EquipmentID <> "
+                                                "? ORDER BY UnitNo DESC LIMIT 1")
+                                     .arg(column),
+                                 {kUnit})
+                    .valueOr({})
+                    .toString()
+                    .toLower();
     for (auto _ : state) {
         const Equipment::LeaveResult r = Equipment::leaveField(*f, typed, shown);
         if (r.refusal.isEmpty() == taken)

@@ -38,7 +38,8 @@ QByteArray committedPart()
         .toUtf8();
 }
 
-// What the part screen reads to show a part: every part by number, and the part's committed sum.
+// What the part screen reads to show a part: every part's number, the part by its number, and
+// the part's committed sum.
 void BM_PartDisplay(benchmark::State &state)
 {
     openBenchConnections();
@@ -46,6 +47,7 @@ void BM_PartDisplay(benchmark::State &state)
     PartSource source;
     for (auto _ : state) {
         benchmark::DoNotOptimize(source.readRows());
+        benchmark::DoNotOptimize(source.readRow(part));
         benchmark::DoNotOptimize(PartCommited(part));
     }
     state.counters["parts"] = double(source.readRows().count());
@@ -55,10 +57,12 @@ BENCHMARK(BM_PartDisplay)->Unit(benchmark::kMillisecond);
 void BM_PartDisplay_Bare(benchmark::State &state)
 {
     const QByteArray part = committedPart();
-    BareStatement rows("SELECT * FROM tblPart ORDER BY PartID");
+    BareStatement numbers("SELECT PartID FROM tblPart ORDER BY PartID");
+    BareStatement row("SELECT * FROM tblPart WHERE PartID = ?");
     BareStatement committed("SELECT SUM(QuantityRequired) FROM tblWoPartUsed WHERE PartID = ?");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rows.run(QList<QByteArray>{}));
+        benchmark::DoNotOptimize(numbers.run(QList<QByteArray>{}));
+        benchmark::DoNotOptimize(row.run(QList<QByteArray>{part}));
         benchmark::DoNotOptimize(committed.run(QList<QByteArray>{part}));
     }
 }

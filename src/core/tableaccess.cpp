@@ -86,23 +86,28 @@ qint32 largestPlusOne(const QSqlDatabase &db,
     return qint32(largest + 1);
 }
 
+// Every column of the rows, or the one column `only` names.
 RowSet tableInfo(const QSqlDatabase &db,
                  const QString &table,
                  const QString &orderBy,
                  const QString &where,
                  const QVariantList &binds,
-                 const QString &procedure)
+                 const QString &procedure,
+                 const QString &only = {})
 {
     std::optional<SqlError> bad;
     if (!Sql::isTable(db, table))
         bad = invalidTable(table);
-    else if (!orderBy.isEmpty())
+    else if (!only.isEmpty())
+        bad = checkColumn(db, table, only);
+    if (!bad && !orderBy.isEmpty())
         bad = checkOrderBy(db, table, orderBy);
     if (bad) {
         HandleError(kGeneralFunction, procedure, *bad);
         return {};
     }
-    QString sql = QStringLiteral("SELECT * FROM ") + table;
+    QString sql =
+        QStringLiteral("SELECT %1 FROM ").arg(only.isEmpty() ? QStringLiteral("*") : only) + table;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
@@ -152,6 +157,12 @@ RowSet GetTableInfo(const QString &table,
                     const QVariantList &binds)
 {
     return tableInfo(gcnMain.db(), table, orderBy, where, binds, QStringLiteral("GetTableInfo"));
+}
+
+RowSet GetTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy)
+{
+    return tableInfo(
+        gcnMain.db(), table, orderBy, {}, {}, QStringLiteral("GetTableKeys"), keyColumn);
 }
 
 RowSet GetTableInfoWithIndicator(const QString &table,

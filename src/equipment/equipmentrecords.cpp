@@ -390,7 +390,12 @@ QList<RecordField> EquipmentSource::fields() const
 
 RowSet EquipmentSource::readRows()
 {
-    return GetTableInfo(QStringLiteral("tblEquipment"), QStringLiteral("UnitNo"));
+    return GetTableKeys(QStringLiteral("tblEquipment"), kKey, QStringLiteral("UnitNo"));
+}
+
+RowSet EquipmentSource::readRow(const QVariant &key)
+{
+    return GetTableInfo(QStringLiteral("tblEquipment"), {}, kKey + QStringLiteral(" = ?"), {key});
 }
 
 void EquipmentWriter::prepareNew(RecordValues &values)

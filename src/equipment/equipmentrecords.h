@@ -125,7 +125,7 @@ QList<QPair<QString, QString>> leaseCaptions(bool loan);
 
 } // namespace Equipment
 
-// Every unit in unit-number order, as the screen shows it.
+// Every unit in unit-number order, as the screen shows it: the keys of all, the unit shown whole.
 class EquipmentSource : public RecordSource
 {
 public:
@@ -134,6 +134,8 @@ public:
     // then the field table's order, in which a list comes after the list it depends on.
     QList<RecordField> fields() const override;
     RowSet readRows() override;
+    bool readsByKey() const override { return true; }
+    RowSet readRow(const QVariant &key) override;
 };
 
 // Saves, deletes and use-tests units through their manager. A new unit gets its time-stamp key

@@ -338,7 +338,7 @@ QString frmEquipment::shownText(const QString &column) const
 {
     if (machine().mode() == RecordMode::Add || machine().currentRow() < 0)
         return {};
-    return machine().rows().valueAt(machine().currentRow(), column).toString();
+    return machine().storedValue(column).toString();
 }
 
 bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)

@@ -102,6 +102,14 @@ void frmQuickFind::createControls()
     m_chkInactive->setObjectName(QStringLiteral("chkInactive"));
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("grdDisplay"));
+    // Rows bound anew, sorted or changed: the prepared search columns no longer show them.
+    QAbstractItemModel *model = m_grid->model();
+    const auto dropSearchColumns = [this] {
+        m_searchColumns.clear();
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, dropSearchColumns);
+    connect(model, &QAbstractItemModel::layoutChanged, this, dropSearchColumns);
+    connect(model, &QAbstractItemModel::dataChanged, this, dropSearchColumns);
     m_cmdSelect = commandButton("cmdSelect", QStringLiteral("Select"), this);
     m_cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
@@ -379,8 +387,12 @@ void frmQuickFind::search()
         const int c = gridColumn(column);
         if (c < 0)
             return -1;
-        return FindRow(
-            m_grid->rowCount(), [&](int r) { return m_grid->cellValue(r, c); }, text, wholeValue);
+        auto prepared = m_searchColumns.find(c);
+        if (prepared == m_searchColumns.end())
+            prepared = m_searchColumns.insert(c, SearchColumn(m_grid->rowCount(), [&](int r) {
+                                                  return m_grid->cellValue(r, c);
+                                              }));
+        return prepared->find(text, wholeValue);
     };
     int row = -1;
     if (text.isEmpty() || field.fieldDesc.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "finders/quickfind.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 
 class DataGrid;
@@ -100,6 +101,8 @@ private:
     QList<SearchField> m_allFields; // every field row, the map from FieldName to FieldDesc
     QString m_defaultDesc;
     RowSet m_rows;
+    // The searched columns of the grid as shown, by column; dropped when the grid changes.
+    QHash<int, SearchColumn> m_searchColumns;
     bool m_found = false;
     bool m_empty = true;
     bool m_addRequested = false;

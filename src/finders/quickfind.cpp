@@ -303,6 +303,60 @@ int FindRow(int rowCount,
     return -1;
 }
 
+namespace {
+
+// Case folding one character at a time, as the comparison without regard to case folds, so that
+// a folded text starts with a folded search text exactly when the text starts with the search
+// text without regard to case.
+QString folded(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const char32_t f = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(f)) {
+            out += QChar(QChar::highSurrogate(f));
+            out += QChar(QChar::lowSurrogate(f));
+        } else {
+            out += QChar(char16_t(f));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+SearchColumn::SearchColumn(int rowCount, const std::function<QVariant(int)> &valueAt)
+{
+    m_values.reserve(rowCount);
+    m_folded.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        m_values << valueAt(r);
+        m_folded << (m_values.constLast().isNull() ? QString()
+                                                   : folded(m_values.constLast().toString()));
+    }
+}
+
+int SearchColumn::find(const QString &text, bool wholeValue) const
+{
+    if (wholeValue)
+        return FindRow(
+            int(m_values.size()), [this](int r) { return m_values.at(r); }, text, true);
+    if (text.isEmpty())
+        return -1;
+    const QString wanted = folded(text);
+    for (qsizetype r = 0; r < m_folded.size(); ++r) {
+        if (m_folded.at(r).startsWith(wanted))
+            return int(r);
+    }
+    return -1;
+}
+
 bool AcceptSearchKey(int keyCode, const QString &fieldType, const QString &boxText)
 {
     const QString type = fieldType.trimmed().toUpper();

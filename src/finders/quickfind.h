@@ -74,6 +74,22 @@ int FindRow(int rowCount,
             const QString &text,
             bool wholeValue);
 
+// A column's values in the order shown, prepared once for the searches of many keystrokes: the
+// texts case-folded for the search by the start of the text, so that a keystroke compares
+// without converting and folding every value again. Build it anew whenever the rows, their
+// values or their order change.
+class SearchColumn
+{
+public:
+    SearchColumn(int rowCount, const std::function<QVariant(int)> &valueAt);
+    // The same row as FindRow over the values the column was built from.
+    int find(const QString &text, bool wholeValue) const;
+
+private:
+    QVariantList m_values;
+    QStringList m_folded; // a null value holds an empty text, which no search text starts
+};
+
 // The keys typed into a search box over a field of this type: INT takes digits and a leading
 // "-", DECIMAL digits, one "." after the first digit and a leading "-"; other types every key.
 // Backspace (8) and Enter (13) always pass. `boxText` is the box's text before the key.

@@ -29,6 +29,26 @@ QString text(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
+// A row deleted between reading the keys and reading it is looked for again in keys read anew,
+// this many times.
+constexpr int kReadAttempts = 3;
+
+// The row a move goes to from `row` among `count` rows; outside 0..count-1 when there is none.
+int moveTarget(RecordMachine::Move move, int row, int count)
+{
+    switch (move) {
+    case RecordMachine::Move::First:
+        return 0;
+    case RecordMachine::Move::Previous:
+        return row - 1;
+    case RecordMachine::Move::Next:
+        return row + 1;
+    case RecordMachine::Move::Last:
+        return count - 1;
+    }
+    return row;
+}
+
 RecordOutcome inform(const QString &message, const QString &focusField = {})
 {
     RecordOutcome outcome;
@@ -66,19 +86,37 @@ RecordMachine::RecordMachine(Variant variant,
 RecordOutcome RecordMachine::RefreshRecordSet(const QVariant &key)
 {
     m_pending = {};
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        readRows();
+        if (m_empty)
+            break;
+        const int row = rowOfKey(key);
+        if (moveTo(row < 0 ? 0 : row))
+            return DisplayData();
+    }
+    m_empty = true;
+    ClearData();
+    m_shown.clear();
+    m_dirty = false;
+    setMode(RecordMode::Browse);
+    return {};
+}
+
+void RecordMachine::readRows()
+{
     m_rows = m_source->readRows(); // a failed read is reported and shows as no rows
+    m_shownRow = RowSet();
     ++m_rowsVersion;
     m_empty = m_rows.isEmpty();
-    if (m_empty) {
-        ClearData();
-        m_shown.clear();
-        m_dirty = false;
-        setMode(RecordMode::Browse);
-        return {};
-    }
-    const int row = rowOfKey(key);
-    m_rows.moveTo(row < 0 ? 0 : row);
-    return DisplayData();
+}
+
+bool RecordMachine::moveTo(int row)
+{
+    m_rows.moveTo(row);
+    if (!m_source->readsByKey())
+        return true;
+    m_shownRow = m_source->readRow(currentKey());
+    return !m_shownRow.isEmpty();
 }
 
 RecordOutcome RecordMachine::DisplayData()
@@ -250,8 +288,7 @@ RecordOutcome RecordMachine::saveChecked()
     const QVariant key = m_mode == RecordMode::Add ? QVariant() : currentKey();
     if (auto refusal = m_writer->duplicate(m_values, m_shown, key))
         return *refusal;
-    const std::optional<qint64> loaded =
-        m_mode == RecordMode::Add ? std::nullopt : rowVersion(m_rows, key);
+    const std::optional<qint64> loaded = m_mode == RecordMode::Add ? std::nullopt : storedVersion();
     m_writer->setLoadedVersion(loaded);
     m_writer->setShownValues(m_shown);
     const std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
@@ -286,13 +323,19 @@ std::optional<qint64> RecordMachine::rowVersion(const RowSet &rows, const QVaria
     return std::nullopt;
 }
 
+std::optional<qint64> RecordMachine::storedVersion() const
+{
+    return rowVersion(m_source->readsByKey() ? m_shownRow : m_rows, currentKey());
+}
+
 std::optional<RecordOutcome> RecordMachine::offerReload(const QVariant &key,
                                                         std::optional<qint64> loaded)
 {
     if (!loaded)
         return std::nullopt;
     // A row deleted meanwhile has been reported as such; there is nothing to show.
-    const std::optional<qint64> current = rowVersion(m_source->readRows(), key);
+    const std::optional<qint64> current =
+        rowVersion(m_source->readsByKey() ? m_source->readRow(key) : m_source->readRows(), key);
     if (!current || current == loaded)
         return std::nullopt;
     return ask(
@@ -351,26 +394,28 @@ RecordOutcome RecordMachine::Navigate(Move move)
 {
     if (m_mode != RecordMode::Browse || m_empty || m_pending)
         return {};
-    const int row = currentRow();
-    int target = row;
-    switch (move) {
-    case Move::First:
-        target = 0;
-        break;
-    case Move::Previous:
-        target = row - 1;
-        break;
-    case Move::Next:
-        target = row + 1;
-        break;
-    case Move::Last:
-        target = m_rows.count() - 1;
-        break;
-    }
+    const int target = moveTarget(move, currentRow(), m_rows.count());
     if (target < 0 || target >= m_rows.count())
         return {};
-    m_rows.moveTo(target);
-    return DisplayData();
+    const QVariant from = currentKey();
+    if (moveTo(target))
+        return DisplayData();
+    return showMissingRow(move, from);
+}
+
+// The row moved to was deleted by another workstation: the move is made again over the keys as
+// they are now, from the row shown. When that row is gone too, or the move now leads nowhere,
+// the rows are read anew on it (the first row when it is gone).
+RecordOutcome RecordMachine::showMissingRow(Move move, const QVariant &from)
+{
+    readRows();
+    const int row = rowOfKey(from);
+    if (row >= 0) {
+        const int target = moveTarget(move, row, m_rows.count());
+        if (target >= 0 && target < m_rows.count() && target != row && moveTo(target))
+            return DisplayData();
+    }
+    return RefreshRecordSet(from);
 }
 
 RecordOutcome RecordMachine::GridSelect(int row)
@@ -379,8 +424,9 @@ RecordOutcome RecordMachine::GridSelect(int row)
         row < 0 || row >= m_rows.count())
         return {};
     auto show = [this, row] {
-        m_rows.moveTo(row);
-        return DisplayData();
+        if (moveTo(row))
+            return DisplayData();
+        return RefreshRecordSet(m_rows.valueAt(row, keyColumn()));
     };
     if (isEditing() && m_dirty)
         return ask(
@@ -478,6 +524,13 @@ int RecordMachine::currentRow() const
     return m_rows.position();
 }
 
+QVariant RecordMachine::storedValue(const QString &column) const
+{
+    if (currentRow() < 0)
+        return {};
+    return m_source->readsByKey() ? m_shownRow.value(column) : m_rows.value(column);
+}
+
 QVariant RecordMachine::currentKey() const
 {
     return currentRow() < 0 ? QVariant() : m_rows.value(keyColumn());
@@ -485,12 +538,27 @@ QVariant RecordMachine::currentKey() const
 
 int RecordMachine::rowOfKey(const QVariant &key) const
 {
-    if (key.isNull())
+    const int column = m_rows.columnIndex(keyColumn());
+    if (key.isNull() || column < 0)
         return -1;
-    for (int row = 0; row < m_rows.count(); ++row) {
-        const QVariant rowKey = m_rows.valueAt(row, keyColumn());
-        if (!rowKey.isNull() && rowKey.toString().compare(key.toString(), Qt::CaseInsensitive) == 0)
+    // Keys compare as texts without regard to case; a whole-number key equals the text of its
+    // number written plainly, so numbers compare as numbers without writing each one out.
+    const QString wanted = key.toString();
+    bool isNumber = false;
+    const qint64 number = wanted.toLongLong(&isNumber);
+    const bool plainNumber = isNumber && QString::number(number) == wanted;
+    const QList<QVariantList> &rows = m_rows.rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        const QVariant &rowKey = rows.at(row).at(column);
+        if (rowKey.isNull())
+            continue;
+        const int type = rowKey.typeId();
+        if (type == QMetaType::LongLong || type == QMetaType::Int) {
+            if (plainNumber && rowKey.toLongLong() == number)
+                return row;
+        } else if (rowKey.toString().compare(wanted, Qt::CaseInsensitive) == 0) {
             return row;
+        }
     }
     return -1;
 }
@@ -598,7 +666,7 @@ QString RecordMachine::emptyValue(const RecordField &f) const
 // shown all the same; the message is added to the outcome once per display.
 QString RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) const
 {
-    const QVariant value = m_rows.value(f.column);
+    const QVariant value = storedValue(f.column);
     switch (f.kind) {
     case RecordField::Kind::Text: {
         if (value.isNull())
@@ -647,5 +715,5 @@ std::optional<RecordField> RecordMachine::field(const QString &name) const
 QString RecordMachine::storedText(const QString &fieldName) const
 {
     const auto f = field(fieldName);
-    return f ? text(m_rows.value(f->column)) : QString();
+    return f ? text(storedValue(f->column)) : QString();
 }

@@ -136,8 +136,18 @@ public:
     // In the order of the screen: the first field takes the focus, required fields are tested
     // in this order.
     virtual QList<RecordField> fields() const = 0;
-    // The rows in the screen's order; an unopened row set after a reported failure.
+    // The rows in the screen's order; an unopened row set after a reported failure. A source
+    // that reads by key gives only the key column of every row here.
     virtual RowSet readRows() = 0;
+    // A large table's screen reads the keys of every row to move through them and the shown row
+    // whole by its key, so that showing one row never reads them all.
+    virtual bool readsByKey() const { return false; }
+    // The row of the key (a source that reads by key); no row when none has it any more.
+    virtual RowSet readRow(const QVariant &key)
+    {
+        Q_UNUSED(key);
+        return {};
+    }
 };
 
 // How a screen that edits its table writes it.
@@ -299,7 +309,10 @@ public:
     QList<RecordField> fields() const { return m_source->fields(); }
     RecordSource &source() { return *m_source; }
     QString keyColumn() const { return m_source->keyColumn(); }
+    // Every row in the screen's order; of a source that reads by key, their keys alone.
     const RowSet &rows() const { return m_rows; }
+    // A column of the current row as it was read; null without a row.
+    QVariant storedValue(const QString &column) const;
     // Counts the readings of the rows, so that a bound list knows when to bind again.
     int rowsVersion() const { return m_rowsVersion; }
     // The index of the current row; -1 without rows.
@@ -331,7 +344,14 @@ private:
     RecordOutcome confirmRename();
     RecordOutcome saveChecked();
     bool holdsStoredId(const QString &field) const;
+    // Makes the row the current one; a source that reads by key reads it. False when the row
+    // is gone (deleted by another workstation since the keys were read).
+    bool moveTo(int row);
+    // Reads the rows (or keys) anew.
+    void readRows();
+    RecordOutcome showMissingRow(Move move, const QVariant &from);
     std::optional<qint64> rowVersion(const RowSet &rows, const QVariant &key) const;
+    std::optional<qint64> storedVersion() const;
     std::optional<RecordOutcome> offerReload(const QVariant &key, std::optional<qint64> loaded);
     RecordOutcome deleteConfirmed();
 
@@ -345,6 +365,7 @@ private:
     std::unique_ptr<RecordSource> m_source;
     std::unique_ptr<RecordWriter> m_writer;
     RowSet m_rows;
+    RowSet m_shownRow; // the current row, read by its key (a source that reads by key)
     int m_rowsVersion = 0;
     RecordMode m_mode = RecordMode::Browse;
     bool m_empty = true;

@@ -210,7 +210,7 @@ bool frmPart::partNumberLeft(QLineEdit *edit)
     if (edit->isReadOnly())
         return true;
     const QString shown = shownPartId();
-    const QString refusal = PartNumberRefusal(edit->text(), shown, machine().rows());
+    const QString refusal = PartNumberRefusal(edit->text(), shown);
     if (refusal.isEmpty())
         return true;
     prompter().inform(refusal);

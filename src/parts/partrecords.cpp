@@ -60,7 +60,12 @@ QList<RecordField> PartSource::fields() const
 
 RowSet PartSource::readRows()
 {
-    return clsPartManager().GetPartInfo();
+    return GetTableKeys(QStringLiteral("tblPart"), keyColumn(), keyColumn());
+}
+
+RowSet PartSource::readRow(const QVariant &key)
+{
+    return GetTableInfo(QStringLiteral("tblPart"), {}, QStringLiteral("PartID = ?"), {key});
 }
 
 QString PartWriter::CanDelete(const QVariant &key)
@@ -198,20 +203,15 @@ QString NumberFieldOnLeave(const QString &text)
     return value ? QString::number(*value, 'f', 2) : text;
 }
 
-QString PartNumberRefusal(const QString &typed, const QString &shown, const RowSet &rows)
+QString PartNumberRefusal(const QString &typed, const QString &shown)
 {
     if (!IsDuplicate(QStringLiteral("tblPart"), QStringLiteral("PartID"), shown, typed, false))
         return {};
-    const QString number = typed.trimmed();
-    QString description;
-    for (int row = 0; row < rows.count(); ++row) {
-        if (rows.valueAt(row, QStringLiteral("PartID"))
-                .toString()
-                .compare(number, Qt::CaseInsensitive) == 0) {
-            description = rows.valueAt(row, QStringLiteral("Description")).toString();
-            break;
-        }
-    }
+    // The holder read by its number (part numbers compare without case).
+    const RowSet holder = GetTableInfo(
+        QStringLiteral("tblPart"), {}, QStringLiteral("PartID = ?"), {typed.trimmed()});
+    const QString description =
+        ReplaceNull(holder.valueAt(0, QStringLiteral("Description"))).toString();
     return QStringLiteral("This part number is already in use on \"") + description +
            QStringLiteral("\". Please assign a different number.");
 }

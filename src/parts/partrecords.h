@@ -25,12 +25,15 @@ inline const QString kInactive = QStringLiteral("chkInactive");
 constexpr qint32 kCategoryList = 10;
 } // namespace PartFields
 
+// The part numbers of every part; the part shown read whole by its number.
 class PartSource : public RecordSource
 {
 public:
     QString keyColumn() const override;
     QList<RecordField> fields() const override;
     RowSet readRows() override;
+    bool readsByKey() const override { return true; }
+    RowSet readRow(const QVariant &key) override;
 };
 
 // Saves, renames, deletes and use-tests parts through clsPartManager (gcnMain; a caller's open
@@ -74,5 +77,5 @@ QString PartCommitedText(double committed);
 QString NumberFieldOnLeave(const QString &text);
 
 // Leaving the part number: empty when the number is the shown part's or no other part has it,
-// else the refusal naming the other part's description (looked up in `rows`).
-QString PartNumberRefusal(const QString &typed, const QString &shown, const RowSet &rows);
+// else the refusal naming the other part's description.
+QString PartNumberRefusal(const QString &typed, const QString &shown);

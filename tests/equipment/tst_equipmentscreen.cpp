@@ -76,8 +76,8 @@ protected:
                  QString(", ?").repeated(values.size()) + ")",
              QVariantList{id, unitNo, "Unit " + unitNo} + values);
     }
-    // A unit stored through a connection of its own, as another program would.
-    static void addUnitAsAnotherProgram(qint32 id, const QString &unitNo)
+    // Statements run through a connection of their own, as another program would.
+    static void asAnotherProgram(const QStringList &statements, const QVariantList &binds = {})
     {
         const QString name = QStringLiteral("another program");
         {
@@ -89,13 +89,16 @@ protected:
                 ASSERT_TRUE(db.open());
             }
             QSqlDatabase db = QSqlDatabase::database(name, false);
-            EXPECT_TRUE(Sql::execute(db,
-                                     "INSERT INTO tblEquipment (EquipmentID, UnitNo) VALUES (?, ?)",
-                                     {id, unitNo})
-                            .ok());
+            for (const QString &sql : statements)
+                EXPECT_TRUE(Sql::execute(db, sql, binds).ok()) << sql.toStdString();
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
+    }
+    static void addUnitAsAnotherProgram(qint32 id, const QString &unitNo)
+    {
+        asAnotherProgram({"INSERT INTO tblEquipment (EquipmentID, UnitNo) VALUES (?, ?)"},
+                         {id, unitNo});
     }
     static std::unique_ptr<frmEquipment> open(const QString &mode, qint32 id)
     {
@@ -295,6 +298,92 @@ TEST_F(EquipmentScreen, TheListsShowTheUnitsRowsAndARevertUndoesTheirChanges)
     press(form.get(), "cmdAdd");
     EXPECT_EQ(counts->rowCount(), 0);
 }
+
+// While the screen shows a unit, another program deletes, adds or changes units; a move then
+// lands on the unit that is there now in unit-number order and shows it as stored now.
+struct MoveCase
+{
+    const char *name;
+    qint32 shownId; // of A1, B2, C3, D4 (ids 1 to 4)
+    QStringList changes;
+    const char *button;
+    const char *unitNo;
+    const char *unitName;
+};
+
+void PrintTo(const MoveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EquipmentMoves : public EquipmentScreen, public testing::WithParamInterface<MoveCase>
+{
+};
+
+TEST_P(EquipmentMoves, AMoveLandsOnTheUnitAsStoredNow)
+{
+    const QStringList numbers{"A1", "B2", "C3", "D4"};
+    for (int i = 0; i < numbers.size(); ++i)
+        unit(i + 1, numbers.at(i));
+    const MoveCase &c = GetParam();
+    auto form = open("B", c.shownId);
+    asAnotherProgram(c.changes);
+    press(form.get(), c.button);
+    EXPECT_EQ(field(form.get(), "txtUnitNo")->text(), c.unitNo);
+    EXPECT_EQ(field(form.get(), "txtName")->text(), c.unitName);
+}
+
+const QString kAddB3 = "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) "
+                       "VALUES (5, 'B3', 'Unit B3')";
+
+INSTANTIATE_TEST_SUITE_P(
+    AnotherProgram,
+    EquipmentMoves,
+    testing::Values(
+        MoveCase{"NextSkipsADeletedUnit",
+                 1,
+                 {"DELETE FROM tblEquipment WHERE EquipmentID = 2"},
+                 "cmdNext",
+                 "C3",
+                 "Unit C3"},
+        MoveCase{"PreviousSkipsADeletedUnit",
+                 4,
+                 {"DELETE FROM tblEquipment WHERE EquipmentID = 3"},
+                 "cmdPrevious",
+                 "B2",
+                 "Unit B2"},
+        MoveCase{"FirstSkipsADeletedUnit",
+                 3,
+                 {"DELETE FROM tblEquipment WHERE EquipmentID = 1"},
+                 "cmdFirst",
+                 "B2",
+                 "Unit B2"},
+        MoveCase{"LastSkipsADeletedUnit",
+                 2,
+                 {"DELETE FROM tblEquipment WHERE EquipmentID = 4"},
+                 "cmdLast",
+                 "C3",
+                 "Unit C3"},
+        MoveCase{"NextToADeletedLastUnitStays",
+                 3,
+                 {"DELETE FROM tblEquipment WHERE EquipmentID = 4"},
+                 "cmdNext",
+                 "C3",
+                 "Unit C3"},
+        MoveCase{"NextShowsTheUnitAsChanged",
+                 1,
+                 {"UPDATE tblEquipment SET EquipmentName = 'Renamed' WHERE EquipmentID = 2"},
+                 "cmdNext",
+                 "B2",
+                 "Renamed"},
+        MoveCase{"NextOverADeletedUnitFindsOneAddedSince",
+                 1,
+                 {"DELETE FROM tblEquipment WHERE EquipmentID = 2", kAddB3},
+                 "cmdNext",
+                 "B3",
+                 "Unit B3"},
+        MoveCase{"AnAddedUnitWaitsForTheNextReading", 2, {kAddB3}, "cmdNext", "C3", "Unit C3"}),
+    [](const testing::TestParamInfo<MoveCase> &info) { return std::string(info.param.name); });
 
 // Q-Find shows the chosen unit even when it was added after the screen read the table; Print
 // hands the report the unit's id once a report is installed.

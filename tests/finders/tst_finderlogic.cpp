@@ -34,6 +34,40 @@ TEST(QuickFindSearch, WholeValuesAndPrefixes)
         EXPECT_EQ(FindRow(rows, c.column, c.text, c.whole), c.row) << c.column << " " << c.text;
 }
 
+// The prepared column finds what the search over the values finds, for every kind of case
+// folding: plain letters, a final sigma, a sharp s, a letter outside the basic plane.
+TEST(QuickFindSearch, APreparedColumnFindsWhatTheValuesFind)
+{
+    const QVariantList values{QVariant(),
+                              "Truck",
+                              QString::fromUtf8("\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1"),
+                              QString::fromUtf8("Stra\xc3\x9f"
+                                                "e"),
+                              QString::fromUtf8("\xf0\x90\x90\x80x"),
+                              12.5,
+                              "12"};
+    const SearchColumn column(int(values.size()), [&](int r) { return values.at(r); });
+    const char *texts[] = {"tr",
+                           "TRUCKS",
+                           "\xcf\x83\xce\xbf",
+                           "\xcf\x82",
+                           "STRA\xc3\x9f",
+                           "strass",
+                           "\xf0\x90\x90\xa8",
+                           "12",
+                           "12.50",
+                           "",
+                           "x"};
+    for (const char *t : texts) {
+        const QString text = QString::fromUtf8(t);
+        for (const bool whole : {false, true})
+            EXPECT_EQ(column.find(text, whole),
+                      FindRow(
+                          int(values.size()), [&](int r) { return values.at(r); }, text, whole))
+                << t << (whole ? " whole" : " start");
+    }
+}
+
 TEST(QuickFindSearch, KeysTakenByFieldType)
 {
     struct Case

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -91,6 +92,23 @@ TEST_F(FinderScreens, TypingSelectsByUnitThenByNameInAutoModeOnly)
     QTest::keyClick(field(form.get(), "txtSearchText2"), Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->chosenKey(), "1");
+}
+
+// A search after the user sorted the list finds the first row as the list now shows it.
+TEST_F(FinderScreens, TypingAfterASortFindsTheFirstRowShown)
+{
+    auto form = units();
+    QLineEdit *box = field(form.get(), "txtSearchText");
+    box->setText("1");
+    EXPECT_EQ(selectedUnit(form.get()), "100");
+    auto *grid = child<DataGrid>(form.get(), "grdDisplay");
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint unitNo(header->sectionViewportPosition(grid->columnIndex("Unit No")) + 5, 5);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, unitNo);
+    ASSERT_EQ(listed(form.get(), "grdDisplay", "Unit No"), QStringList({"TR-9", "100", "123"}))
+        << "unit numbers sort as numbers";
+    box->setText("tr");
+    EXPECT_EQ(selectedUnit(form.get()), "TR-9");
 }
 
 TEST_F(FinderScreens, ShowInactiveIsKeptPerMachine)

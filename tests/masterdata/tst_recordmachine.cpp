@@ -468,6 +468,36 @@ TEST(RecordMachineChecks, AQuestionWhoseNoGoesOnRestoresItsValues)
     }
 }
 
+// A key is found as its text without regard to case; number keys read as numbers compare as
+// the plain text of their number.
+TEST(RecordMachineKeys, RowOfKeyComparesAsText)
+{
+    auto table = std::make_shared<FakeTable>();
+    table->rows = {{qint64(7), "a", 0, 0},
+                   {int(12), "b", 0, 0},
+                   {"Ab", "c", 0, 0},
+                   {QVariant(QMetaType(QMetaType::Int)), "d", 0, 0},
+                   {QVariant(), "e", 0, 0}};
+    RecordMachine m(RecordMachine::Variant::Form, std::make_unique<FakeSource>(table));
+    m.RefreshRecordSet(QVariant());
+    const QPair<QVariant, int> cases[] = {{7, 0},
+                                          {"7", 0},
+                                          {"07", -1},
+                                          {"+7", -1},
+                                          {" 7", -1},
+                                          {qint64(12), 1},
+                                          {"12", 1},
+                                          {"ab", 2},
+                                          {"AB", 2},
+                                          {"0", -1},
+                                          {"", -1},
+                                          {QVariant(), -1},
+                                          {12.0, 1},
+                                          {"Ab ", -1}};
+    for (const auto &[key, row] : cases)
+        EXPECT_EQ(m.rowOfKey(key), row) << key.toString().toStdString();
+}
+
 TEST(RecordMachineEmptyValues, KindsAndOverrides)
 {
     auto table = std::make_shared<FakeTable>();

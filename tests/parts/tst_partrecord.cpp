@@ -158,9 +158,9 @@ TEST_F(PartRecordTest, CommittedQuantityAndLeavingNumbers)
     for (const auto &[text, shown] : leaving)
         EXPECT_EQ(NumberFieldOnLeave(text), shown) << text.toStdString();
     EXPECT_EQ(
-        PartNumberRefusal("p2", "P3", PartSource().readRows()),
+        PartNumberRefusal("p2", "P3"),
         "This part number is already in use on \"Filter\". Please assign a different number.");
-    EXPECT_EQ(PartNumberRefusal("p3", "P3", PartSource().readRows()), "");
+    EXPECT_EQ(PartNumberRefusal("p3", "P3"), "");
 }
 
 TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
@@ -277,6 +277,20 @@ TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
     press(&screen, "cmdDelete");
     EXPECT_EQ(field(&screen, "txtPartID")->text(), "0");
     EXPECT_FALSE(partIds().contains("P5"));
+}
+
+// The screen reads each part when it shows it: Next passes over a part deleted since the part
+// numbers were read and shows the next one as stored now.
+TEST_F(PartRecordTest, NextShowsTheNextPartAsStoredNow)
+{
+    frmPart screen;
+    screen.Load("B", "P1");
+    screen.show();
+    exec(gcnMain, "DELETE FROM tblPart WHERE PartID = 'P2'");
+    exec(gcnMain, "UPDATE tblPart SET Description = 'Hose 2' WHERE PartID = 'P3'");
+    press(&screen, "cmdNext");
+    EXPECT_EQ(field(&screen, "txtPartID")->text(), "P3");
+    EXPECT_EQ(field(&screen, "txtDescription")->text(), "Hose 2");
 }
 
 TEST_F(PartRecordTest, TheEntryReturnsThePartShownAndAddsFromThePicker)
