@@ -1,4 +1,5 @@
 #include "core/passwords.h"
+#include "support/testinstallation.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -17,5 +18,7 @@ int main(int argc, char **argv)
     Passwords::setCost({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    TestInstallation::removeOwn();
+    return failed;
 }
