@@ -101,6 +101,9 @@ template <typename Work> QString inDataRoot(const QString &folder, Work work)
     return error;
 }
 
+// The temporary folder as the program started: each test points TMPDIR into its own data root,
+// which goes with the test.
+const QString g_startTempPath = QDir::tempPath();
 // The data root of the installation this program set up for itself (run outside ctest).
 std::unique_ptr<QTemporaryDir> g_ownInstallation;
 QString g_ownInstallationError;
@@ -112,7 +115,8 @@ Result<QString> installationFolder()
     if (!madeForTheRun.isEmpty())
         return madeForTheRun;
     if (!g_ownInstallation) {
-        g_ownInstallation = std::make_unique<QTemporaryDir>();
+        g_ownInstallation = std::make_unique<QTemporaryDir>(
+            g_startTempPath + QStringLiteral("/harvenlode-installation-XXXXXX"));
         g_ownInstallationError = g_ownInstallation->isValid()
                                      ? TestInstallation::make(g_ownInstallation->path())
                                      : QStringLiteral("No temporary folder for the installation.");
