@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/options.h"
+#include "core/transaction.h"
 #include "kit/datagrid.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/generation.h"
@@ -234,8 +235,9 @@ void BM_Generate500Units_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_Generate500Units_Bare)->Unit(benchmark::kMillisecond);
 
-// Open work orders up to 2,000, each added one with five lines, two of them 30 days late
-// (outside the measured time); returns the last number before them.
+// Open work orders up to 2,000 (fewer on a shrunk fleet, in the same proportion), each added one
+// with five lines, two of them 30 days late (outside the measured time, in one transaction: one
+// commit per row would take most of a smoke run); returns the last number before them.
 qint64 openWorkOrders2000()
 {
     const qint64 before = lastWorkOrder();
@@ -243,7 +245,10 @@ qint64 openWorkOrders2000()
         Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblWorkorder"))
             .valueOr({})
             .toLongLong();
-    for (qint64 n = open; n < 2000; ++n) {
+    const qint64 wanted = qMax(1, int(2000 * fleetScaleFromEnvironment()));
+    TransactionScope scope;
+    mustRun(scope.started());
+    for (qint64 n = open; n < wanted; ++n) {
         const auto wo = Sql::insert(
             gcnMain.db(),
             QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed) VALUES (?, 0)"),
@@ -256,6 +261,7 @@ qint64 openWorkOrders2000()
                                             "VALUES (?, ?, 'Bench', 'M', ?)"),
                              {wo.valueOr(0), n % 5000 + 1, kNow.date().addDays(l < 2 ? -30 : 10)}));
     }
+    mustRun(scope.commit());
     return before;
 }
 

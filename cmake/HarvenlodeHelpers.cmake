@@ -58,7 +58,9 @@ function(harvenlode_check_includes name allowed)
 endfunction()
 
 # harvenlode_add_test(<name> SOURCES ... [LIBS ...] [LABEL label])
-# A GoogleTest executable run by ctest under the offscreen platform.
+# A GoogleTest executable run by ctest under the offscreen platform. Its DatabaseTest cases copy
+# the installation that the fixture harvenlode_installation sets up once per run
+# (tests/support/CMakeLists.txt).
 function(harvenlode_add_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -71,5 +73,7 @@ function(harvenlode_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_LABEL}
         TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        FIXTURES_REQUIRED harvenlode_installation
+        ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;HARVENLODE_TEST_INSTALLATION=${HARVENLODE_TEST_INSTALLATION}")
 endfunction()

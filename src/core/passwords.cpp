@@ -15,6 +15,7 @@ constexpr const char *kStandInHash = "$argon2id$v=19$m=65536,t=2,p=1$ZyyyHojznfs
                                      "Hs0JliVuJpLrQBSiOa0SOlHCQLih+xceLMqFV9eKvA8";
 
 std::atomic<quint64> g_verifications{0};
+Cost g_cost = productionCost();
 
 // How a stored value compares with the limits every new hash gets: -1 when it is no hash this
 // library can check (a malformed one would be refused at once, faster than a real check), 1
@@ -23,8 +24,7 @@ int compareWithCurrentLimits(const QByteArray &stored)
 {
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return -1;
-    return crypto_pwhash_str_needs_rehash(
-        stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    return crypto_pwhash_str_needs_rehash(stored.constData(), g_cost.opsLimit, g_cost.memLimit);
 }
 
 bool isHash(const QByteArray &stored)
@@ -39,17 +39,29 @@ bool libraryReady()
 
 } // namespace
 
+Cost productionCost()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+void setCost(Cost cost)
+{
+    g_cost = cost;
+}
+
+Cost cost()
+{
+    return g_cost;
+}
+
 Result<QString> hash(const QString &password)
 {
     if (!libraryReady())
         return SqlError{kOutOfMemory, QStringLiteral("The password library could not be started.")};
     QByteArray utf8 = password.toUtf8();
     char hashed[crypto_pwhash_STRBYTES];
-    const int failed = crypto_pwhash_str(hashed,
-                                         utf8.constData(),
-                                         quint64(utf8.size()),
-                                         crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                         crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const int failed = crypto_pwhash_str(
+        hashed, utf8.constData(), quint64(utf8.size()), g_cost.opsLimit, g_cost.memLimit);
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     if (failed != 0)
         return SqlError{kOutOfMemory,

@@ -4,9 +4,25 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // How a user's password is kept: only as libsodium's self-describing Argon2id string
 // (crypto_pwhash_str, interactive limits, a fresh salt every time), never as typed.
 namespace Passwords {
+
+// What one hash costs: Argon2id's passes and the memory it fills.
+struct Cost
+{
+    unsigned long long opsLimit;
+    size_t memLimit;
+};
+
+// The cost every password is hashed with: libsodium's interactive limits.
+Cost productionCost();
+// The cost hash() uses from now on; productionCost() until set. Only the tests set another (a
+// cheap one, so that each of their many hashes does not take the real cost's time).
+void setCost(Cost cost);
+Cost cost();
 
 // The stored form of a password. Fails only when the memory for the hash cannot be had.
 Result<QString> hash(const QString &password);

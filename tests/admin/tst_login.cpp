@@ -44,6 +44,28 @@ TEST(Passwords, OnlyTheExactPasswordMatchesItsSaltedHash)
         EXPECT_FALSE(Passwords::verify(notAHash, notAHash));
 }
 
+// The tests hash at a cheap cost; the program's own cost is libsodium's interactive limits, and a
+// hash made with it carries exactly that cost (the library finds no need to hash it again),
+// while one made at another cost does not pass for it.
+TEST(Passwords, AHashOfTheProgramsCostNeedsNoRehash)
+{
+    const Passwords::Cost production = Passwords::productionCost();
+    EXPECT_EQ(production.opsLimit, crypto_pwhash_OPSLIMIT_INTERACTIVE);
+    EXPECT_EQ(production.memLimit, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const Passwords::Cost testCost = Passwords::cost();
+    const QByteArray cheap = Passwords::hash("Tr0ub'adour").value().toLatin1();
+    Passwords::setCost(production);
+    const QByteArray stored = Passwords::hash("Tr0ub'adour").value().toLatin1();
+    Passwords::setCost(testCost);
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(
+                  stored.constData(), production.opsLimit, production.memLimit),
+              0);
+    EXPECT_EQ(
+        crypto_pwhash_str_needs_rehash(cheap.constData(), production.opsLimit, production.memLimit),
+        1);
+    EXPECT_TRUE(Passwords::verify("Tr0ub'adour", QString::fromLatin1(stored)));
+}
+
 class LoginTest : public DatabaseTest
 {
 protected:
@@ -84,10 +106,30 @@ TEST_F(LoginTest, TheNameMatchesInAnyCaseAndThePasswordExactly)
     }
 }
 
+// Runs at the program's own cost instead of the tests' cheap one (the lowest there is), so that
+// a hash at the lowest cost is a weak one.
+class ProductionCostLoginTest : public LoginTest
+{
+protected:
+    void SetUp() override
+    {
+        Passwords::setCost(Passwords::productionCost());
+        LoginTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LoginTest::TearDown();
+        Passwords::setCost(m_testCost);
+    }
+
+private:
+    const Passwords::Cost m_testCost = Passwords::cost();
+};
+
 // A hash made with weaker limits than new ones get (a restored backup of an older release may
 // carry one) still logs in, and is made anew at that log-in; a wrong password or a hash of
 // today's limits leaves the stored hash as it is.
-TEST_F(LoginTest, AWeakHashIsMadeAnewAtTheNextLogIn)
+TEST_F(ProductionCostLoginTest, AWeakHashIsMadeAnewAtTheNextLogIn)
 {
     char weak[crypto_pwhash_STRBYTES];
     const QByteArray password("it's me");

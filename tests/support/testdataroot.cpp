@@ -1,5 +1,7 @@
 #include "support/testdataroot.h"
 
+#include "support/testinstallation.h"
+
 #include "admin/setup.h"
 #include "admin/userrights.h"
 #include "core/clock.h"
@@ -10,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,7 +53,147 @@ QString runOnCluster(const QString &sql)
     return q.exec(sql) ? QString() : q.lastError().text();
 }
 
+// Makes a new database on the cluster (a copy of `fromTemplate` when given) that the running
+// test drops again when it ends. Returns its name, or empty after a failed expectation.
+QString makeTestDatabase(const QString &fromTemplate = {})
+{
+    static int serial = 0;
+    const QString name =
+        QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    QString sql = QStringLiteral("CREATE DATABASE ") + name;
+    if (!fromTemplate.isEmpty())
+        sql += QStringLiteral(" TEMPLATE ") + fromTemplate;
+    const QString error = runOnCluster(sql);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    if (!error.isEmpty())
+        return {};
+    g_madeDatabases << name;
+    return name;
+}
+
+// Copies `folder` with everything in it to `to` (which need not exist yet).
+QString copyFolder(const QString &folder, const QString &to)
+{
+    const QString from = QDir(folder).absolutePath();
+    if (!QDir().mkpath(to))
+        return QStringLiteral("The folder \"%1\" could not be created.").arg(to);
+    QDirIterator entries(from,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString source = entries.next();
+        const QString target = to + source.mid(from.size());
+        const bool copied =
+            entries.fileInfo().isDir() ? QDir().mkpath(target) : QFile::copy(source, target);
+        if (!copied)
+            return QStringLiteral("\"%1\" could not be copied to \"%2\".").arg(source, target);
+    }
+    return {};
+}
+
+// Runs `work` with the data root `folder` in place of the test's own.
+template <typename Work> QString inDataRoot(const QString &folder, Work work)
+{
+    const QByteArray own = qgetenv("HARVENLODE_HOME");
+    qputenv("HARVENLODE_HOME", QFile::encodeName(folder));
+    const QString error = work();
+    qputenv("HARVENLODE_HOME", own);
+    return error;
+}
+
+// The temporary folder as the program started: each test points TMPDIR into its own data root,
+// which goes with the test.
+const QString g_startTempPath = QDir::tempPath();
+// The data root of the installation this program set up for itself (run outside ctest).
+std::unique_ptr<QTemporaryDir> g_ownInstallation;
+QString g_ownInstallationError;
+
+// The data root of the installation to copy for each test, or the error of setting it up.
+Result<QString> installationFolder()
+{
+    const QString madeForTheRun = qEnvironmentVariable("HARVENLODE_TEST_INSTALLATION");
+    if (!madeForTheRun.isEmpty())
+        return madeForTheRun;
+    if (!g_ownInstallation) {
+        g_ownInstallation = std::make_unique<QTemporaryDir>(
+            g_startTempPath + QStringLiteral("/harvenlode-installation-XXXXXX"));
+        g_ownInstallationError = g_ownInstallation->isValid()
+                                     ? TestInstallation::make(g_ownInstallation->path())
+                                     : QStringLiteral("No temporary folder for the installation.");
+    }
+    if (!g_ownInstallationError.isEmpty())
+        return SqlError{-1, g_ownInstallationError};
+    return g_ownInstallation->path();
+}
+
+// Gives the test a copy of the installation in its data root, and on PostgreSQL a copy of the
+// installation's database, named in the settings file.
+void copyInstallation()
+{
+    const auto folder = installationFolder();
+    ASSERT_TRUE(folder.ok()) << folder.error().description.toStdString();
+    const QString error = copyFolder(folder.value(), DataRoot::root());
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    if (!testsOnServer())
+        return;
+    // The copied settings name the installation's database: the test gets a copy of it instead.
+    const auto installed = ReadDatabaseSettings();
+    ASSERT_TRUE(installed.ok()) << installed.error().description.toStdString();
+    g_serverDatabase = makeTestDatabase(installed.value().database);
+    ASSERT_FALSE(g_serverDatabase.isEmpty());
+    ASSERT_TRUE(WriteDatabaseSettings(clusterSettings(g_serverDatabase)));
+}
+
 } // namespace
+
+namespace TestInstallation {
+
+QString make(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("The folder \"%1\" could not be created.").arg(folder);
+    return inDataRoot(folder, [&folder] {
+        if (testsOnServer()) {
+            const QString database =
+                QStringLiteral("hl_installation_%1").arg(QCoreApplication::applicationPid());
+            const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + database);
+            if (!error.isEmpty())
+                return error;
+            if (!WriteDatabaseSettings(clusterSettings(database)))
+                return QStringLiteral("The settings file in \"%1\" could not be written.")
+                    .arg(folder);
+        }
+        return SetUpInstallation(QLatin1String(DataRootTest::kInstalledVersion));
+    });
+}
+
+QString remove(const QString &folder)
+{
+    QString error;
+    if (testsOnServer() && QDir(folder).exists()) {
+        error = inDataRoot(folder, [] {
+            const auto settings = ReadDatabaseSettings();
+            if (!settings)
+                return settings.error().description;
+            if (!settings.value().isServer())
+                return QString();
+            return runOnCluster(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                                    .arg(settings.value().database));
+        });
+    }
+    if (!QDir(folder).removeRecursively() && error.isEmpty())
+        error = QStringLiteral("The folder \"%1\" could not be removed.").arg(folder);
+    return error;
+}
+
+void removeOwn()
+{
+    if (g_ownInstallation && g_ownInstallation->isValid())
+        remove(g_ownInstallation->path());
+    g_ownInstallation.reset();
+}
+
+} // namespace TestInstallation
 
 bool testsOnServer()
 {
@@ -114,14 +257,7 @@ QStringList DataRootTest::errorDescriptions() const
 
 DatabaseSettings DataRootTest::newServerDatabase()
 {
-    static int serial = 0;
-    const QString name =
-        QStringLiteral("hl_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-    const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + name);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    if (error.isEmpty())
-        g_madeDatabases << name;
-    return clusterSettings(name);
+    return clusterSettings(makeTestDatabase());
 }
 
 void DataRootTest::useNewServerDatabase()
@@ -135,10 +271,7 @@ void DatabaseTest::SetUp()
 {
     DataRootTest::SetUp();
     prompts().failMessagesWhileWriting();
-    if (testsOnServer())
-        useNewServerDatabase();
-    const QString error = SetUpInstallation(QLatin1String(kInstalledVersion));
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(copyInstallation());
     reopenConnections();
 }
 

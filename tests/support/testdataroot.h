@@ -20,9 +20,10 @@ bool testsOnServer();
     } while (false)
 
 // Each test gets its own data root (HARVENLODE_HOME, HOME and XDG folders in a temporary
-// folder), a scripted prompter and a recorder of error reports. DatabaseTest also sets up a new
+// folder), a scripted prompter and a recorder of error reports. DatabaseTest also gives it a new
 // installation with the whole schema and opens the two connections; on PostgreSQL in a new
-// empty server database that the settings file names.
+// server database that the settings file names. The installation is a copy of one set up once
+// (support/testinstallation.h).
 class DataRootTest : public ::testing::Test
 {
 protected:
@@ -42,6 +43,8 @@ protected:
     const QList<ErrorReport> &errors() const { return m_errors; }
     QStringList errorDescriptions() const;
 
+public:
+    // The version every test installation is set up as.
     static constexpr const char *kInstalledVersion = "1.6.0.9";
 
 private:
