@@ -99,9 +99,8 @@ void BM_EquipmentSave_Bare(benchmark::State &state)
     sqlite3_open_v2(
         DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(
-        db, "UPDATE tblEquipment SET Capacity = ? WHERE EquipmentID = ?", -1, &update, nullptr);
+    sqlite3_stmt *update = barePrepare(
+        db, QStringLiteral("UPDATE tblEquipment SET Capacity = ? WHERE EquipmentID = ?"));
     UnitReads units;
     int n = 0;
     for (auto _ : state) {

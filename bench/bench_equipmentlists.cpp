@@ -107,12 +107,7 @@ struct BareWriter
         sqlite3_busy_timeout(db, 5000);
     }
     ~BareWriter() { sqlite3_close(db); }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
-    }
+    sqlite3_stmt *prepare(const char *sql) { return barePrepare(db, QString::fromUtf8(sql)); }
     void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
     sqlite3 *db = nullptr;
 };

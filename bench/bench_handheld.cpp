@@ -149,9 +149,7 @@ void BM_Import_Bare(benchmark::State &state)
         DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
     const auto prepare = [db](const char *sql) {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
+        return barePrepare(db, QString::fromUtf8(sql));
     };
     sqlite3_stmt *stock = prepare("UPDATE tblPart SET Quantity = Quantity + ? WHERE PartID = ?");
     sqlite3_stmt *barCode = prepare("UPDATE tblEquipment SET Bar_Code = ? WHERE EquipmentID = ?");
@@ -291,9 +289,7 @@ void BM_TablesImport_Bare(benchmark::State &state)
         nullptr,
         nullptr);
     const auto prepare = [db](const char *sql) {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
+        return barePrepare(db, QString::fromUtf8(sql));
     };
     const auto run = [](sqlite3_stmt *s, std::initializer_list<QVariant> values) {
         int i = 0;

@@ -34,10 +34,13 @@ void closeConnections()
 void BM_QuickCheckBothFiles(benchmark::State &state)
 {
     closeConnections();
+    const auto sound = [](const QString &path, DbFile file) {
+        const auto found = DbFiles::inspect(path, file);
+        return found.ok() && found.value() == DbFiles::FileState::Sound;
+    };
     for (auto _ : state) {
-        if (DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main) != DbFiles::FileState::Sound ||
-            DbFiles::inspect(DataRoot::indicatorDbPath(), DbFile::Indicator) !=
-                DbFiles::FileState::Sound)
+        if (!sound(DataRoot::mainDbPath(), DbFile::Main) ||
+            !sound(DataRoot::indicatorDbPath(), DbFile::Indicator))
             state.SkipWithError("the fleet's files are not sound");
     }
 }

@@ -80,9 +80,7 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         nullptr,
         nullptr);
     const auto prepare = [db](const char *sql) {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
+        return barePrepare(db, QString::fromUtf8(sql));
     };
     sqlite3_stmt *update = prepare(
         "UPDATE tblEmployee SET FirstName = FirstName, Lastname = Lastname, InitialName = "

@@ -134,12 +134,9 @@ void BM_ReceivingSave_Bare(benchmark::State &state)
     sqlite3_open_v2(
         DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(db,
-                       "UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ? WHERE PartID = ?",
-                       -1,
-                       &update,
-                       nullptr);
+    sqlite3_stmt *update = barePrepare(
+        db,
+        QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ? WHERE PartID = ?"));
     std::vector<QByteArray> ids;
     for (int i = 1; i <= receiptCount(); ++i)
         ids.push_back("P" + QByteArray::number(100000 + i));

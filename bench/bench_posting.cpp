@@ -208,11 +208,8 @@ private:
     void run(const Recorded &r)
     {
         sqlite3_stmt *&stmt = m_statements[r.sql];
-        if (!stmt &&
-            sqlite3_prepare_v2(m_db, r.sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "replay refused: %s\n", sqlite3_errmsg(m_db));
-            std::exit(2);
-        }
+        if (!stmt)
+            stmt = barePrepare(m_db, r.sql);
         for (int i = 0; i < r.binds.size(); ++i)
             bind(stmt, i + 1, Sql::toSqlValue(r.binds[i]));
         while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -467,14 +467,11 @@ int readingScans(const QByteArray &sql)
                               "' AS indicator";
     sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
     int scans = 0;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).constData(), -1, &stmt, nullptr) ==
-        SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            const QByteArray detail(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
-            if (detail.startsWith("SCAN") && detail.contains("tblEquipmentCount"))
-                ++scans;
-        }
+    sqlite3_stmt *stmt = barePrepare(db, QString::fromUtf8("EXPLAIN QUERY PLAN " + sql));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const QByteArray detail(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+        if (detail.startsWith("SCAN") && detail.contains("tblEquipmentCount"))
+            ++scans;
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);

@@ -110,12 +110,8 @@ void BM_RollForwardSave_Bare(benchmark::State &state)
     sqlite3_open_v2(
         DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(db,
-                       "UPDATE tblEquipment SET InspectionDate = ? WHERE EquipmentID = ?",
-                       -1,
-                       &update,
-                       nullptr);
+    sqlite3_stmt *update = barePrepare(
+        db, QStringLiteral("UPDATE tblEquipment SET InspectionDate = ? WHERE EquipmentID = ?"));
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const NewDate &d : dates) {

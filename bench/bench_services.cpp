@@ -113,11 +113,8 @@ class Bare
 {
 public:
     explicit Bare(sqlite3 *db, const char *sql)
+        : m_stmt(barePrepare(db, QString::fromUtf8(sql)))
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "bare statement refused: %s\n", sqlite3_errmsg(db));
-            std::exit(2);
-        }
     }
     ~Bare() { sqlite3_finalize(m_stmt); }
     sqlite3_stmt *operator->() const { return m_stmt; }

@@ -160,7 +160,7 @@ public:
         sqlite3_exec(m_db, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
         const QStringList sql = WorkOrderGeneration::statements(filter);
         for (int i = 0; i < 4; ++i)
-            sqlite3_prepare_v2(m_db, sql.at(i).toUtf8().constData(), -1, &m_stmt[i], nullptr);
+            m_stmt[i] = barePrepare(m_db, sql.at(i));
     }
     ~BareGeneration()
     {

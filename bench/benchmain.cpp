@@ -137,6 +137,19 @@ void openBenchConnections()
     openOrExit(gcnIndicator, DataRoot::indicatorDbPath(), DataRoot::mainDbPath());
 }
 
+sqlite3_stmt *barePrepare(sqlite3 *db, const QString &sql)
+{
+    auto statement = Sql::Statement::prepare(db, sql);
+    if (!statement) {
+        std::fprintf(stderr,
+                     "bare statement refused: %s\n%s\n",
+                     qPrintable(statement.error().description),
+                     qPrintable(sql));
+        std::exit(2);
+    }
+    return statement.value().release();
+}
+
 BareStatement::BareStatement(const char *sql)
 {
     sqlite3_open_v2(
@@ -146,10 +159,7 @@ BareStatement::BareStatement(const char *sql)
                               DataRoot::indicatorDbPath().toUtf8().replace('\'', "''") +
                               "' AS indicator";
     sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr);
-    if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bare statement refused: %s\n", sqlite3_errmsg(m_db));
-        std::exit(2);
-    }
+    m_stmt = barePrepare(m_db, QString::fromUtf8(sql));
 }
 
 BareStatement::~BareStatement()

@@ -45,6 +45,10 @@ template <typename T> T mustRun(Result<T> result)
 // The bare read a look-up is measured against: a statement prepared once on a read-only
 // connection of its own to the fleet's main file (with the indicator file attached); each run binds
 // the one value, steps through every row and reads every column, as the program's look-ups do.
+// `sql` prepared on a SQLite handle through the database layer for a bare side, which binds,
+// steps and finalizes it through SQLite itself; a statement SQLite refuses ends the program.
+sqlite3_stmt *barePrepare(sqlite3 *db, const QString &sql);
+
 class BareStatement
 {
 public:

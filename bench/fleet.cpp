@@ -1,5 +1,7 @@
 #include "fleet.h"
 
+#include "benchmain.h"
+
 #include "admin/setup.h"
 #include "core/paths.h"
 
@@ -20,8 +22,8 @@ class Inserter
 public:
     Inserter(sqlite3 *db, const char *sql)
         : m_db(db)
+        , m_stmt(barePrepare(db, QString::fromUtf8(sql)))
     {
-        sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
     }
     ~Inserter() { sqlite3_finalize(m_stmt); }
 
@@ -454,14 +456,11 @@ struct Generator
     bool workOrderPartLines()
     {
         std::vector<qint64> lines;
-        sqlite3_stmt *read = nullptr;
-        sqlite3_prepare_v2(main,
-                           "SELECT l.NServiceUsedID FROM tblWoServiceUsed l JOIN tblWorkorder w "
+        sqlite3_stmt *read = barePrepare(
+            main,
+            QStringLiteral("SELECT l.NServiceUsedID FROM tblWoServiceUsed l JOIN tblWorkorder w "
                            "ON w.WorkorderNo = l.WorkOrderNo WHERE w.CompletedDate IS NOT NULL "
-                           "ORDER BY l.NServiceUsedID",
-                           -1,
-                           &read,
-                           nullptr);
+                           "ORDER BY l.NServiceUsedID"));
         while (sqlite3_step(read) == SQLITE_ROW)
             lines.push_back(sqlite3_column_int64(read, 0));
         sqlite3_finalize(read);

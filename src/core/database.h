@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "core/dbsettings.h"
 #include "core/result.h"
 #include "core/rowset.h"
@@ -158,6 +160,9 @@ public:
     // What SQLite made of the text: no statement at all, text after the first statement,
     // the number of columns it gives, whether it only reads.
     bool isEmpty() const { return !m_stmt; }
+    // Hands the statement over to a caller that steps and finalizes it through SQLite itself
+    // (the benchmarks' bare yardsticks); this object is then empty.
+    sqlite3_stmt *release() { return std::exchange(m_stmt, nullptr); }
     bool hasMore() const { return m_more; }
     int columnCount() const;
     bool isReadOnly() const;

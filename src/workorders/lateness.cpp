@@ -53,4 +53,56 @@ Mark markOf(const QDate &next, const QDate &today, const Thresholds &t)
     return Mark::None;
 }
 
+namespace {
+
+// The last due date that is `days` or more late today, as yyyy-MM-dd; empty when the threshold
+// is not in use or the date lies before the calendar's first day.
+QString lastDueDate(const QDate &today, qint64 days)
+{
+    const QDate last = days == 0 ? QDate() : today.addDays(-days);
+    return last.isValid() ? last.toString(Qt::ISODate) : QString();
+}
+
+int digits(QStringView text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+bool startsWithDate(QStringView text)
+{
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return false;
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    return year > 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day);
+}
+
+} // namespace
+
+Marker::Marker(const QDate &today, const Thresholds &thresholds)
+    : m_red(lastDueDate(today, thresholds.red))
+    , m_yellow(lastDueDate(today, thresholds.yellow))
+{
+}
+
+Mark Marker::markOf(QStringView stored) const
+{
+    if (!startsWithDate(stored))
+        return Mark::None;
+    const QStringView due = stored.left(10);
+    if (!m_red.isEmpty() && due <= QStringView(m_red))
+        return Mark::Red;
+    if (!m_yellow.isEmpty() && due <= QStringView(m_yellow))
+        return Mark::Yellow;
+    return Mark::None;
+}
+
 } // namespace Lateness

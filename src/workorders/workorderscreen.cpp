@@ -161,12 +161,11 @@ void colourLateLines(Shared &shared, DataGrid *grid)
 void colourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today)
 {
     const int next = grid->columnIndex(QStringLiteral("Next Service Date"));
+    const Lateness::Marker marker(today, thresholds);
     QList<int> red;
     QList<int> yellow;
     for (int r = 0; next >= 0 && r < grid->rowCount(); ++r) {
-        const QDate due =
-            QDate::fromString(grid->cellValue(r, next).toString().left(10), Qt::ISODate);
-        switch (Lateness::markOf(due, today, thresholds)) {
+        switch (marker.markOf(grid->cellValue(r, next).toString())) {
         case Lateness::Mark::Red:
             red << r;
             break;

@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/schema.h"
 #include "core/worktick.h"
+#include "support/filereads.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
@@ -63,15 +64,13 @@ void editBackup(const QString &backup, const QString &mainSql, const QString &in
     ASSERT_EQ(sqlite3_open(backup.toUtf8().constData(), &h), SQLITE_OK);
     if (!indicatorSql.isEmpty()) {
         const QString carried = backup + ".carried";
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT image FROM HarvenlodeIndicatorImage", -1, &st, nullptr);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const QVariant image =
+            fileValue(backup, QStringLiteral("SELECT image FROM HarvenlodeIndicatorImage"));
+        ASSERT_FALSE(image.isNull());
         QFile out(carried);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(static_cast<const char *>(sqlite3_column_blob(st, 0)),
-                  sqlite3_column_bytes(st, 0));
+        out.write(image.toByteArray());
         out.close();
-        sqlite3_finalize(st);
         sqlite3 *ind = nullptr;
         ASSERT_EQ(sqlite3_open(carried.toUtf8().constData(), &ind), SQLITE_OK);
         run(ind, "PRAGMA journal_mode = DELETE; " + indicatorSql);
@@ -79,10 +78,12 @@ void editBackup(const QString &backup, const QString &mainSql, const QString &in
         QFile in(carried);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         const QByteArray bytes = in.readAll();
-        sqlite3_prepare_v2(h, "UPDATE HarvenlodeIndicatorImage SET image = ?", -1, &st, nullptr);
-        sqlite3_bind_blob(st, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_finalize(st);
+        {
+            auto update = Sql::Statement::prepare(
+                h, QStringLiteral("UPDATE HarvenlodeIndicatorImage SET image = ?"));
+            ASSERT_TRUE(update.ok()) << update.error().description.toStdString();
+            ASSERT_TRUE(update.value().run({bytes}).ok());
+        }
         QFile::remove(carried);
     }
     if (!mainSql.isEmpty())
@@ -481,17 +482,7 @@ TEST_F(MaintenanceTest, TheStartUpCopyOfAServerDatabaseIsAPairOfSoundFilesWithIt
     EXPECT_EQ(DbFiles::inspect(main, DbFile::Main).value(), DbFiles::FileState::Sound);
     EXPECT_EQ(DbFiles::inspect(indicator, DbFile::Indicator).value(), DbFiles::FileState::Sound);
     auto value = [](const QString &path, const char *sql) {
-        sqlite3 *h = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
-        const QString v =
-            sqlite3_step(st) == SQLITE_ROW
-                ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
-                : QString();
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        return v;
+        return fileValue(path, QLatin1String(sql)).toString();
     };
     EXPECT_EQ(value(main, "SELECT Name FROM tblSupplier"), "First");
     EXPECT_EQ(

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/schema.h"
 #include "core/transaction.h"
+#include "support/filereads.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
@@ -17,21 +18,10 @@ namespace {
 
 QStringList tablesOf(const QString &path)
 {
-    sqlite3 *h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    QStringList names;
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(
-        h,
-        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'",
-        -1,
-        &st,
-        nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return names;
+    return fileColumn(
+        path,
+        QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
 }
 
 QVariant scalar(const Connection &c, const QString &sql, const QVariantList &binds = {})

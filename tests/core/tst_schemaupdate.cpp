@@ -4,6 +4,7 @@
 #include "core/registry.h"
 #include "core/schema.h"
 #include "core/schemaupdate.h"
+#include "support/filereads.h"
 #include "support/testdataroot.h"
 
 #include <QFile>
@@ -34,40 +35,34 @@ void writeScript(const QList<Change> &changes)
     ASSERT_EQ(
         sqlite3_exec(h, Schema::changesTableSql().toUtf8().constData(), nullptr, nullptr, nullptr),
         SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO tblChanges VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
-    for (const Change &c : changes) {
-        sqlite3_bind_int(st, 1, c.id);
-        sqlite3_bind_int(st, 2, c.version);
-        sqlite3_bind_int(st, 3, c.sequence);
-        const QByteArray texts[] = {c.type.toUtf8(),
-                                    c.table.toUtf8(),
-                                    c.query.toUtf8(),
-                                    c.parent.toUtf8(),
-                                    c.value.toUtf8(),
-                                    c.end.toUtf8()};
-        for (int i = 0; i < 6; ++i)
-            sqlite3_bind_text(st, 4 + i, texts[i].constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 10, c.status);
-        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
+    {
+        auto insert = Sql::Statement::prepare(
+            h, QStringLiteral("INSERT INTO tblChanges VALUES (?,?,?,?,?,?,?,?,?,?)"));
+        ASSERT_TRUE(insert.ok()) << insert.error().description.toStdString();
+        for (const Change &c : changes) {
+            const Status written = insert.value().run({c.id,
+                                                       c.version,
+                                                       c.sequence,
+                                                       c.type,
+                                                       c.table,
+                                                       c.query,
+                                                       c.parent,
+                                                       c.value,
+                                                       c.end,
+                                                       c.status});
+            ASSERT_TRUE(written.ok()) << written.error().description.toStdString();
+        }
     }
-    sqlite3_finalize(st);
     sqlite3_close(h);
 }
 
 QList<int> pendingIds()
 {
     QList<int> ids;
-    sqlite3 *h = nullptr;
-    sqlite3_open(DataRoot::changeScriptPath().toUtf8().constData(), &h);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(
-        h, "SELECT Id FROM tblChanges WHERE Status = 0 ORDER BY Id", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        ids << sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(h);
+    for (const QString &id :
+         fileColumn(DataRoot::changeScriptPath(),
+                    QStringLiteral("SELECT Id FROM tblChanges WHERE Status = 0 ORDER BY Id")))
+        ids << id.toInt();
     return ids;
 }
 

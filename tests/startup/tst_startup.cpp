@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "errorreport/systemversion.h"
 #include "startup/startup.h"
+#include "support/filereads.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
@@ -351,21 +352,10 @@ void writtenAgo(const QString &path, int seconds = 3600)
 
 QString companyNameIn(const QString &indicatorCopy)
 {
-    sqlite3 *h = nullptr;
-    sqlite3_open_v2(indicatorCopy.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT itemValue FROM tblSysOption WHERE SysOption = 'GEN_COMPANY_NAME'",
-                       -1,
-                       &st,
-                       nullptr);
-    const QString name =
-        sqlite3_step(st) == SQLITE_ROW
-            ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
-            : QString();
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return name;
+    return fileValue(indicatorCopy,
+                     QStringLiteral(
+                         "SELECT itemValue FROM tblSysOption WHERE SysOption = 'GEN_COMPANY_NAME'"))
+        .toString();
 }
 
 } // namespace
@@ -422,7 +412,8 @@ TEST_F(StartupTest, TheStartupCopyIsMadeAgainOnlyAfterTheDatabaseChanged)
     EXPECT_NE(second[0], before[0]) << "a start after a change copies the database";
     EXPECT_NE(second[1], before[1]);
     EXPECT_EQ(companyNameIn(copies[1]), "Changed since the copy");
-    EXPECT_EQ(DbFiles::inspect(copies[0], DbFile::Main), DbFiles::FileState::Sound);
+    EXPECT_EQ(DbFiles::inspect(copies[0], DbFile::Main).valueOr(DbFiles::FileState::Damaged),
+              DbFiles::FileState::Sound);
     CloseDatabase();
 }
 

@@ -66,10 +66,19 @@ TEST(LatenessTest, TheRuleAsATable)
                             {70000, 1, 69999, Mark::Yellow},
                             {70000, 1, 70000, Mark::Red},
                             {3, 1, -4, Mark::None}};
-    for (const Case &c : cases)
-        EXPECT_EQ(Lateness::markOf(today.addDays(-c.daysLate), today, {c.red, c.yellow, {}}),
-                  c.mark)
+    for (const Case &c : cases) {
+        const QDate due = today.addDays(-c.daysLate);
+        EXPECT_EQ(Lateness::markOf(due, today, {c.red, c.yellow, {}}), c.mark)
             << c.red << "/" << c.yellow << " at " << c.daysLate;
+        // A list marks the date as it holds it: a date's text, or a time stamp starting with one.
+        const Lateness::Marker marker(today, {c.red, c.yellow, {}});
+        for (const QString &stored :
+             {due.toString(Qt::ISODate), due.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")})
+            EXPECT_EQ(marker.markOf(stored), c.mark) << stored.toStdString();
+    }
+    const Lateness::Marker marker(today, {1, 1, {}});
+    for (const char *notADate : {"", "2026-02-30", "2026-13-01", "26-12-01", "2026/12/01", "x"})
+        EXPECT_EQ(marker.markOf(QString::fromLatin1(notADate)), Mark::None) << notADate;
     EXPECT_EQ(Lateness::markOf(QDate(), today, {1, 1, {}}), Mark::None);
     EXPECT_EQ(Lateness::thresholdOf(QString()), std::optional<qint64>(0));
     EXPECT_EQ(Lateness::thresholdOf(QStringLiteral(" 12 ")), std::optional<qint64>(12));

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariant>
+
+// Reads of a SQLite file through a connection of its own, opened read-only, as another program
+// sees the file. A file that cannot be opened or a read that fails fails the running test.
+
+// The first column of every row.
+QStringList fileColumn(const QString &path, const QString &sql);
+// The first column of the first row; a null value when there is no row.
+QVariant fileValue(const QString &path, const QString &sql);
