@@ -143,7 +143,8 @@ TEST_F(UpdateCheckTest, FailuresAreToldPlainlyAndStartUpGoesOn)
         prompts().clear();
         c.prepare();
         EXPECT_FALSE(CheckForUpdate(recorder()));
-        const QString told = prompts().texts().value(prompts().texts().size() - 1);
+        ASSERT_FALSE(prompts().messages().isEmpty());
+        const QString told = prompts().texts().last();
         EXPECT_TRUE(told.startsWith("Harvenlode could not take a newer release from its update "
                                     "folder: " +
                                     c.why))
