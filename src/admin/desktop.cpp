@@ -32,7 +32,7 @@ QString dialogFilter(const QString &filter)
 
 void launchIt(const QString &path)
 {
-    OpenUrl(QUrl::fromLocalFile(path));
+    OpenUrlOrTell(QUrl::fromLocalFile(path));
 }
 
 QString BrowseForFolder(const QString &title)

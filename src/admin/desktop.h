@@ -6,7 +6,8 @@
 // The desktop's own pickers and programs. The pickers can be replaced (tests install answers;
 // the desktop's dialogs wait for a person).
 
-// Opens a document with the desktop's program for it; nothing is told when none takes it.
+// Opens a document with the desktop's program for it; when none takes it the user is told which
+// file could not be opened and what to set up.
 void launchIt(const QString &path);
 
 // The folder picker: the chosen folder's full path, "" when cancelled.

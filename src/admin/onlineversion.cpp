@@ -42,7 +42,7 @@ Result<std::optional<VersionAnnouncement>> ReadVersionDocument(const QByteArray 
     QString error;
     int line = 0;
     if (!document.setContent(reply, &error, &line))
-        return failure(1,
+        return failure(kNotXmlReply,
                        QStringLiteral("The version document is not an XML document (line %1: %2).")
                            .arg(line)
                            .arg(error));
@@ -103,6 +103,15 @@ Result<QByteArray> FetchVersionDocument(const QUrl &address, int timeoutMs)
                        QStringLiteral("The update server at %1 could not be reached: %2")
                            .arg(address.toDisplayString(), reply->errorString()));
     return reply->readAll();
+}
+
+QString unreachableServerMessage(const QString &why)
+{
+    return QStringLiteral("Harvenlode could not reach the update server, so it cannot tell "
+                          "whether a newer release is available.\n\n%1\n\nCheck that this "
+                          "computer is connected to the internet, then choose Check For Updates "
+                          "again.")
+        .arg(why);
 }
 
 OnlineCheckOutcome DecideOnlineUpdate(const std::optional<VersionAnnouncement> &announcement,

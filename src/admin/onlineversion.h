@@ -19,7 +19,9 @@ struct VersionAnnouncement
 };
 
 // The announcement of a version document; no value when it holds none. Fails when the reply is
-// not a well-formed XML document or an announcement has fewer than three children.
+// not a well-formed XML document (number kNotXmlReply) or an announcement has fewer than three
+// children.
+inline constexpr int kNotXmlReply = 2;
 Result<std::optional<VersionAnnouncement>> ReadVersionDocument(const QByteArray &reply);
 
 // Where the document is fetched: the setting VersionDocument of the program's key, else the
@@ -35,6 +37,12 @@ QUrl versionDocumentAddress();
 inline constexpr int kVersionCheckTimeoutMs = 20000;
 Result<QByteArray> FetchVersionDocument(const QUrl &address,
                                         int timeoutMs = kVersionCheckTimeoutMs);
+
+// What the user reads when no version document arrived: no network, a server that does not
+// answer or answers with an error, or a reply that is not XML (a network that first wants a
+// sign-in answers with its own page). An everyday condition, told with its reason and what to
+// do, never as an error report.
+QString unreachableServerMessage(const QString &why);
 
 // What the check tells the user, given the announcement and the installed version (compared
 // number by number).

@@ -1,6 +1,5 @@
 #include "admin/updatecheck.h"
 
-#include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/registry.h"
 #include "core/worktick.h"
@@ -55,11 +54,16 @@ bool startDetached(const QString &program, const QString &workingFolder)
 
 namespace {
 
-void reportFailure(const QString &description)
+// The update folder usually lies on a shared drive: one that cannot be reached (no network) or
+// holds no complete release is an everyday condition, told plainly; start-up goes on.
+void tellFailure(const QString &why)
 {
-    int number = 53;
-    HandleError(
-        QStringLiteral("General Function"), QStringLiteral("CheckForUpdate"), number, description);
+    prompter().inform(QStringLiteral("Harvenlode could not take a newer release from its update "
+                                     "folder: %1\n\nHarvenlode starts as it is. Check that the "
+                                     "update folder can be reached from this computer; the next "
+                                     "start looks again.")
+                          .arg(why),
+                      Prompter::Icon::Warning);
 }
 
 } // namespace
@@ -71,13 +75,14 @@ bool CheckForUpdate(const ProgramStarter &start)
         return false;
     QFile list(QDir(source.folder).filePath(QStringLiteral("update.txt")));
     if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        reportFailure(QStringLiteral("The update list \"%1\" cannot be read: %2")
-                          .arg(list.fileName(), list.errorString()));
+        tellFailure(QStringLiteral("the update list \"%1\" cannot be read (%2).")
+                        .arg(QDir::toNativeSeparators(list.fileName()), list.errorString()));
         return false;
     }
     const QString newest = QTextStream(&list).readLine().trimmed();
     if (newest.isEmpty()) {
-        reportFailure(QStringLiteral("The update list \"%1\" is empty.").arg(list.fileName()));
+        tellFailure(QStringLiteral("the update list \"%1\" is empty.")
+                        .arg(QDir::toNativeSeparators(list.fileName())));
         return false;
     }
     if (compareVersions(newest, source.installedVersion) <= 0)
@@ -87,7 +92,8 @@ bool CheckForUpdate(const ProgramStarter &start)
                                      "automatically in a moment."));
     const QString installer = QDir(source.folder).filePath(installerFileName());
     if (!QFileInfo(installer).isFile() || !start(installer, source.folder)) {
-        reportFailure(QStringLiteral("The installer \"%1\" could not be started.").arg(installer));
+        tellFailure(QStringLiteral("the installer \"%1\" could not be started.")
+                        .arg(QDir::toNativeSeparators(installer)));
         return false;
     }
     return true;

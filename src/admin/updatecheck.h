@@ -26,8 +26,9 @@ using ProgramStarter = std::function<bool(const QString &program, const QString 
 bool startDetached(const QString &program, const QString &workingFolder);
 
 // Looks into the update folder; when it names a newer release, tells the user, starts its
-// installer and returns true (the program then ends). Failures are reported and start-up goes
-// on. An installation without an update folder skips the check.
+// installer and returns true (the program then ends). A list or installer that cannot be read
+// or started is told in a plain message and start-up goes on. An installation without an update
+// folder skips the check.
 bool CheckForUpdate(const ProgramStarter &start = startDetached);
 
 // Runs a command line and blocks until the program ends; nothing is reported when it cannot

@@ -119,6 +119,14 @@ void frmExportXML::runExport()
         prompter().inform(QLatin1String(HandheldExport::kNothingToExportMessage),
                           Prompter::Icon::Information);
         break;
+    case HandheldExport::Outcome::NotWritten:
+        prompter().inform(run.error.description +
+                              QStringLiteral("\n\nThe handheld data was not exported. Check that "
+                                             "this file and its folder can be written (not "
+                                             "read-only, not open in another program), then "
+                                             "export again."),
+                          Prompter::Icon::Warning);
+        break;
     case HandheldExport::Outcome::Failed:
         HandleError(kModule, QStringLiteral("GenrateXML"), run.error);
         break;

@@ -367,15 +367,15 @@ Run exportFile()
         return {Outcome::NothingToExport, {}};
     const QString path = exportPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return {Outcome::Failed,
+        return {Outcome::NotWritten,
                 {75, QStringLiteral("The folder of %1 cannot be made.").arg(path), {}}};
     if (QFileInfo::exists(path) && !(QFile::permissions(path) & QFileDevice::WriteOwner))
-        return {Outcome::Failed,
+        return {Outcome::NotWritten,
                 {75, QStringLiteral("%1 is read-only and was not replaced.").arg(path), {}}};
     QSaveFile file(path);
     const QByteArray bytes = document(sections.value());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {Outcome::Failed,
+        return {Outcome::NotWritten,
                 {75, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()), {}}};
     return {Outcome::Written, {}};
 }

@@ -46,11 +46,13 @@ QByteArray document(const QList<Section> &sections);
 
 // One export: reads the sections and, when any has rows, replaces Data.xml in the data root's
 // export folder by the complete new file (a read-only file is refused and kept). Tells nothing.
-enum class Outcome { Written, NothingToExport, Failed };
+// NotWritten: the file or its folder could not be written (read-only, held by another program,
+// a full disk), which the user can mend; Failed: the data could not be read.
+enum class Outcome { Written, NothingToExport, NotWritten, Failed };
 struct Run
 {
     Outcome outcome = Outcome::Failed;
-    SqlError error; // when Failed
+    SqlError error; // when NotWritten or Failed
 };
 Run exportFile();
 // Data.xml in the data root's export folder.

@@ -56,10 +56,13 @@ const Routine &fixedFolderRoutine()
     return routine;
 }
 constexpr int kIdWidth = 15;
-constexpr int kRefused = 3001; // a record the import does not accept
-constexpr int kTypeMismatch = 13;
-// A value no office could mean (a unit that does not exist, a reading that runs backwards, stock
-// that would go below nothing): the user is told in a plain message, not in an error report.
+constexpr int kRefused = 3001; // a record whose work could not be written
+// What is wrong with a return file or with what it asks: a file that cannot be read or is not
+// well-formed, a record the import does not accept (a column it may not change, an unknown type
+// letter, a missing field), a value that does not convert, or one no office could mean (a unit
+// that does not exist, a reading that runs backwards, stock that would go below nothing). The
+// handheld delivers such files in everyday work: the user is told in a plain message naming
+// file, record, line and field, not in an error report.
 constexpr int kNotMeant = 3002;
 // Ids and whole numbers of the program's tables are 32-bit; a larger number must never be cut
 // down to another row's id.
@@ -184,9 +187,9 @@ public:
             .arg(m_record.ordinal)
             .arg(m_record.line);
     }
-    Stop refuse(int number, const QString &why) const
+    Stop refuse(const QString &why) const
     {
-        return error(SqlError{number, where() + QStringLiteral(": ") + why, {}});
+        return error(SqlError{kNotMeant, where() + QStringLiteral(": ") + why, {}});
     }
     // A value no office could mean, in field `position`.
     Stop notMeant(int position, const QString &why) const
@@ -210,8 +213,7 @@ public:
     {
         if (has(lastPosition))
             return std::nullopt;
-        return refuse(kRefused,
-                      QStringLiteral("it has %1 fields, field %2 is missing")
+        return refuse(QStringLiteral("it has %1 fields, field %2 is missing")
                           .arg(m_record.fields.size())
                           .arg(lastPosition));
     }
@@ -289,7 +291,7 @@ Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
     static const char *const names[] = {
         "a whole number", "a number", "a text", "a yes/no value", "a date", "a number"};
     return SqlError{
-        kTypeMismatch,
+        kNotMeant,
         QStringLiteral("\"%1\" is not %2").arg(raw.left(40), QLatin1String(names[int(type)])),
         {}};
 }
@@ -348,8 +350,7 @@ const Settable *findSettable(const QString &table,
 
 Step refuseColumn(const RecordContext &r, const QString &table, const QString &column)
 {
-    return r.refuse(kRefused,
-                    QStringLiteral("the column \"%1\" of table \"%2\" (by these keys) "
+    return r.refuse(QStringLiteral("the column \"%1\" of table \"%2\" (by these keys) "
                                    "may not be changed by the handheld")
                         .arg(column.left(64), table.left(64)));
 }
@@ -362,8 +363,7 @@ bool isTypeLetter(const QString &letter)
 
 Step refuseLetter(const RecordContext &r, int position)
 {
-    return r.refuse(kRefused,
-                    QStringLiteral("field %1 holds the unknown type letter \"%2\"")
+    return r.refuse(QStringLiteral("field %1 holds the unknown type letter \"%2\"")
                         .arg(position)
                         .arg(r.text(position).left(8)));
 }
@@ -470,6 +470,9 @@ Step newWorkOrder(const RecordContext &r)
         return s;
     if (auto s = requireUnit(r, 3, binds.at(1)))
         return s;
+    // An id the map cannot hold: told as the work order's problem, before anything is written.
+    if (r.text(0).size() > kIdWidth)
+        return problem(kWorkOrderProblem);
     if (!r.applying())
         return std::nullopt;
     const QString id = r.text(0);
@@ -532,6 +535,8 @@ Step newService(const RecordContext &r)
         return s;
     if (auto s = requireUnit(r, 1, binds.at(0)))
         return s;
+    if (r.text(0).size() > kIdWidth)
+        return problem(kServiceProblem);
     if (!r.applying())
         return std::nullopt;
     const QString id = r.text(0);
@@ -616,7 +621,8 @@ Step recordCrew(const RecordContext &r)
                 {crew.value(), unit.value()}))
         return s;
     if (!ChangeCrew(qint32(unit.value().toLongLong()), r.text(7), r.text(8)))
-        return r.refuse(kRefused, QStringLiteral("the crew history could not be written"));
+        return r.failed(
+            SqlError{kRefused, QStringLiteral("the crew history could not be written"), {}});
     return std::nullopt;
 }
 
@@ -659,8 +665,7 @@ Step record(const RecordContext &r)
     const QString keyType = r.text(3);
     if (r.fixedFolder() ? !isTypeLetter(keyType)
                         : keyType != QLatin1String("C") && keyType != QLatin1String("N"))
-        return r.refuse(kRefused,
-                        QStringLiteral("the key type \"%1\" is not accepted").arg(keyType.left(8)));
+        return r.refuse(QStringLiteral("the key type \"%1\" is not accepted").arg(keyType.left(8)));
     if (!isTypeLetter(r.text(5)))
         return refuseLetter(r, 5);
     const Settable *column = findSettable(r.text(0), r.text(1), {}, r.text(4), Set);
@@ -749,8 +754,7 @@ Step countReading(const RecordContext &r)
     const QString word = r.text(2);
     const QString letter = periodOfMeterWord(word);
     if (letter.isEmpty() || meterWordOfPeriod(letter) != word)
-        return r.refuse(kRefused,
-                        QStringLiteral("the count type \"%1\" is not Counts, Hours, "
+        return r.refuse(QStringLiteral("the count type \"%1\" is not Counts, Hours, "
                                        "Kilometers or Miles")
                             .arg(word.left(20)));
     auto unit = r.value(0, ColumnType::Integer);
@@ -758,8 +762,7 @@ Step countReading(const RecordContext &r)
         return error(unit.error());
     const auto date = parseDateValue(r.text(1));
     if (!date)
-        return r.refuse(kTypeMismatch,
-                        QStringLiteral("field 1: \"%1\" is not a date").arg(r.text(1).left(40)));
+        return r.refuse(QStringLiteral("field 1: \"%1\" is not a date").arg(r.text(1).left(40)));
     const std::optional<qint32> value = countValueOf(r.text(3).trimmed());
     if (!value)
         return r.notMeant(3,
@@ -884,14 +887,12 @@ Step readFile(const ImportFile &file,
 {
     QFile in(file.path);
     if (!in.open(QIODevice::ReadOnly))
-        return error(
-            SqlError{75, QStringLiteral("File %1: %2").arg(file.name, in.errorString()), {}});
+        return fileNotMeant(file.name, in.errorString());
     auto records = ReturnFile::read(in, kindsOf(file, routine), kMaxFileSize);
     if (!records) {
         if (records.error().number == ReturnFile::kTooLarge)
             return fileTooLarge(file.name);
-        return error(SqlError{
-            75, QStringLiteral("File %1: %2").arg(file.name, records.error().description), {}});
+        return fileNotMeant(file.name, records.error().description);
     }
     const QString hash = records.value().contentHash();
     auto before = namesOfContent(hash);
@@ -1097,13 +1098,12 @@ bool runImport(const Routine &routine,
                 .arg(QDir::toNativeSeparators(folder.path()), left.join(QLatin1Char('\n'))),
             Prompter::Icon::Information);
     if (!kept.isEmpty()) {
-        tell(error(SqlError{
-                 75,
-                 QStringLiteral("The import was saved, but these files could not be "
-                                "removed from %1: %2. The next import skips them.")
-                     .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
-                 {}}),
-             routine);
+        // Another program holding a file open: the data is safe and the next run skips them.
+        prompter().inform(
+            QStringLiteral("The import was saved, but these files could not be removed from %1: "
+                           "%2. The next import skips them; you may delete them yourself.")
+                .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
+            Prompter::Icon::Warning);
         return false;
     }
     return true;

@@ -38,7 +38,7 @@ void followLink(QTextBrowser *browser, const QUrl &link)
     if (target.isLocalFile() && QFileInfo(target.toLocalFile()).isFile())
         browser->setSource(target);
     else if (!target.isLocalFile())
-        OpenUrl(target);
+        OpenUrlOrTell(target);
 }
 
 HelpWindow *openWindow()

@@ -8,3 +8,8 @@
 using UrlOpener = std::function<bool(const QUrl &)>;
 bool OpenUrl(const QUrl &url);
 void setUrlOpener(UrlOpener opener);
+
+// OpenUrl for what a person asked to see: when no program takes it, the user is told in a plain
+// message which file or address could not be opened and what to set up, never left without an
+// answer. Returns whether a program took it.
+bool OpenUrlOrTell(const QUrl &url);

@@ -36,12 +36,17 @@ void tellPlain(const QString &text)
     prompter().inform(text, Prompter::Icon::None);
 }
 
-// The companion's folder, or empty after telling that it is not installed.
+void tellUnreachable(const SqlError &why)
+{
+    prompter().inform(unreachableServerMessage(why.description), Prompter::Icon::Warning);
+}
+
+// The companion's folder, or empty after telling that it is not installed and how to name it.
 QString companionFolder()
 {
     const QString folder = GetMakerRegistryValue(QLatin1String(kCompanionFolderValue)).trimmed();
     if (folder.isEmpty())
-        tellPlain(QLatin1String(kCompanionNotInstalledMessage));
+        tellPlain(companionNotInstalledMessage());
     return folder;
 }
 
@@ -128,6 +133,19 @@ void InstallWindowCommands(MainCommandTable &commands, const WindowCommandEntrie
     commands.setHandler(QStringLiteral("mnuCheckForUpdates"), CheckForUpdatesOnline);
 }
 
+QString companionNotInstalledMessage()
+{
+    return QLatin1String(kCompanionNotInstalledMessage) +
+           QStringLiteral(
+               ".\n\nHarvenlode exchanges data with the handheld through the companion's "
+               "programs, and the companion's folder is not set. Install the companion, then "
+               "name its folder in the settings file \"%1\": under [HKEY_LOCAL_MACHINE] add "
+               "the line\n%2\\%3=<the companion's folder>")
+               .arg(QDir::toNativeSeparators(DataRoot::settingsPath()),
+                    QLatin1String(kMakerKey),
+                    QLatin1String(kCompanionFolderValue));
+}
+
 QString companionSyncProgram(const QString &folder)
 {
     return QDir(folder).filePath(programName("HarvenlodeSync"));
@@ -188,10 +206,7 @@ void ShowProgramHelp()
 void OpenMakerPage(const char *setting, const char *defaultAddress)
 {
     const QString configured = GetRegistryValue(QLatin1String(setting)).trimmed();
-    const QUrl address(configured.isEmpty() ? QLatin1String(defaultAddress) : configured);
-    if (!OpenUrl(address))
-        prompter().inform(
-            QStringLiteral("No web browser could open %1.").arg(address.toDisplayString()));
+    OpenUrlOrTell(QUrl(configured.isEmpty() ? QLatin1String(defaultAddress) : configured));
 }
 
 void OpenQuickStartManual()
@@ -214,19 +229,22 @@ void CheckForUpdatesOnline()
         reply = FetchVersionDocument(versionDocumentAddress());
     }
     if (!reply) {
-        HandleError(kModule, procedure, reply.error());
+        tellUnreachable(reply.error());
         return;
     }
     const auto announcement = ReadVersionDocument(reply.value());
     if (!announcement) {
-        HandleError(kModule, procedure, announcement.error());
+        if (announcement.error().number == kNotXmlReply)
+            tellUnreachable(announcement.error());
+        else
+            HandleError(kModule, procedure, announcement.error());
         return;
     }
     const OnlineCheckOutcome outcome =
         DecideOnlineUpdate(announcement.value(), GetRegistryValue(QStringLiteral("Version")));
     prompter().inform(outcome.message);
     if (outcome.download.isValid())
-        OpenUrl(outcome.download);
+        OpenUrlOrTell(outcome.download);
     else if (!outcome.refusedDownload.isEmpty())
         prompter().inform(
             QStringLiteral("The announced download address \"%1\" is not a web address; "

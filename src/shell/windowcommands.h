@@ -48,6 +48,9 @@ QString companionImportTool(const QString &folder);
 inline constexpr const char *kCompanionFolderValue = "Path";
 inline constexpr const char *kCompanionNotInstalledMessage =
     "Tasklane Sync Application is not Installed";
+// What export and import tell when the companion's folder is not set: the message above and how
+// to set the folder.
+QString companionNotInstalledMessage();
 inline constexpr const char *kImportDoneMessage = "Import process Succesfully completed";
 
 // File > Export: the export screen, then the companion's synchronisation program.
@@ -72,9 +75,11 @@ inline constexpr const char *kContactPageSetting = "ContactPage";
 inline constexpr const char *kDefaultContactPage = "https://www.harvenlode.com/contact";
 void OpenMakerPage(const char *setting, const char *defaultAddress);
 
-// Quick Start Manual: QuickStart.pdf in the data root, handed to the desktop's PDF program.
+// Quick Start Manual: QuickStart.pdf in the data root, handed to the desktop's PDF program; a
+// missing file, or no program to open it, is told.
 inline constexpr const char *kQuickStartFileName = "QuickStart.pdf";
 void OpenQuickStartManual();
 
-// Check For Updates: the maker's version document against the installed version.
+// Check For Updates: the maker's version document against the installed version. A document
+// that did not arrive (no network, no answer) is told plainly.
 void CheckForUpdatesOnline();

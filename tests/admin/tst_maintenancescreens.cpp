@@ -416,14 +416,27 @@ TEST_F(MaintenanceScreenTest, LongWorkKeepsTheWindowPaintingWithItsCommandsDisab
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// A file no program of the desktop takes is named in a plain message; one that opens says nothing.
 TEST_F(MaintenanceScreenTest, LaunchItHandsTheFileToTheDesktop)
 {
     QList<QUrl> opened;
+    bool taken = true;
     setUrlOpener([&](const QUrl &url) {
         opened << url;
-        return false;
+        return taken;
     });
-    launchIt(root() + "/Doc/Quick Start.pdf");
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(root() + "/Doc/Quick Start.pdf")});
+    const QString file = root() + "/Doc/Quick Start.pdf";
+    launchIt(file);
     EXPECT_TRUE(prompts().messages().isEmpty());
+    taken = false;
+    launchIt(file);
+    EXPECT_EQ(opened, QList<QUrl>(2, QUrl::fromLocalFile(file)));
+    ASSERT_EQ(prompts().messages().size(), 1);
+    EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::Warning);
+    EXPECT_EQ(prompts().texts().first(),
+              "\"" + QDir::toNativeSeparators(file) +
+                  "\" could not be opened: no program on this computer is set to open this kind "
+                  "of file.\n\nInstall a program for it (for a PDF file, a PDF reader) or choose "
+                  "one in the desktop's settings, then try again.");
+    EXPECT_TRUE(errors().isEmpty());
 }

@@ -112,19 +112,47 @@ TEST_F(UpdateCheckTest, TheSameOrAnOlderReleaseStartsNothing)
     EXPECT_TRUE(errors().isEmpty());
 }
 
-TEST_F(UpdateCheckTest, FailuresAreReportedAndStartUpGoesOn)
+// An update folder that cannot be reached (no network to the shared drive) or holds no complete
+// release is told in a plain message naming the file; no error report, and start-up goes on.
+TEST_F(UpdateCheckTest, FailuresAreToldPlainlyAndStartUpGoesOn)
 {
-    EXPECT_FALSE(CheckForUpdate(recorder())); // no update.txt
-    publish("");
-    EXPECT_FALSE(CheckForUpdate(recorder()));
-    publish("2.0", false);
-    QFile::remove(updates + "Client/" + installerFileName());
-    EXPECT_FALSE(CheckForUpdate(recorder()));
-    ASSERT_EQ(errors().size(), 3);
-    for (const ErrorReport &r : errors()) {
-        EXPECT_EQ(r.module, "General Function");
-        EXPECT_EQ(r.procedure, "CheckForUpdate");
+    const QString list = QDir::toNativeSeparators(updates + "Client/update.txt");
+    const QString installer = QDir::toNativeSeparators(updates + "Client/" + installerFileName());
+    const struct
+    {
+        const char *what;
+        std::function<void()> prepare;
+        QString why;
+    } cases[] = {
+        {"folder out of reach",
+         [this] { SetRegistryValue("PATH", root() + "/unreachable/"); },
+         "the update list \"" +
+             QDir::toNativeSeparators(root() + "/unreachable/Client/update.txt") +
+             "\" cannot be read ("},
+        {"empty list", [this] { publish(""); }, "the update list \"" + list + "\" is empty."},
+        {"installer missing",
+         [this] {
+             publish("2.0", false);
+             QFile::remove(updates + "Client/" + installerFileName());
+         },
+         "the installer \"" + installer + "\" could not be started."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetRegistryValue("PATH", updates);
+        prompts().clear();
+        c.prepare();
+        EXPECT_FALSE(CheckForUpdate(recorder()));
+        ASSERT_FALSE(prompts().messages().isEmpty());
+        const QString told = prompts().texts().last();
+        EXPECT_TRUE(told.startsWith("Harvenlode could not take a newer release from its update "
+                                    "folder: " +
+                                    c.why))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("Harvenlode starts as it is.")) << told.toStdString();
+        EXPECT_EQ(prompts().messages().last().icon, Prompter::Icon::Warning);
     }
+    EXPECT_TRUE(errors().isEmpty());
     EXPECT_TRUE(started.isEmpty());
 }
 

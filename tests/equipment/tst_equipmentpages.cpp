@@ -515,6 +515,22 @@ TEST_F(EquipmentDocumentFiles, ReplaceAndDeleteReachTheFilesOnlyAtSave)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// A document no program of the desktop opens is named in a plain message, not left unanswered.
+TEST_F(EquipmentDocumentFiles, ADocumentNoProgramOpensIsToldPlainly)
+{
+    add("a.txt", "v1");
+    const QString path = clsEquipment_Manager::DocumentFolder(1) + "/a.txt";
+    setUrlOpener([](const QUrl &) { return false; });
+    documents->cmdPreview_Click();
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts().last().startsWith(
+        "\"" + QDir::toNativeSeparators(path) +
+        "\" could not be opened: no program on this computer is set to open this kind of file."))
+        << prompts().texts().last().toStdString();
+    EXPECT_EQ(prompts().messages().last().icon, Prompter::Icon::Warning);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 TEST_F(EquipmentDocumentFiles, AFailedSaveKeepsTheFilesWaiting)
 {
     add("a.txt", "v1");

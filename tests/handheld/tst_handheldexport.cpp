@@ -274,7 +274,7 @@ TEST_F(HandheldExportTest, TheOldFileIsReplacedOnlyByACompleteNewOne)
     part("P1", "Belt", 1, 1);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     const auto refused = HandheldExport::exportFile();
-    EXPECT_EQ(refused.outcome, HandheldExport::Outcome::Failed);
+    EXPECT_EQ(refused.outcome, HandheldExport::Outcome::NotWritten);
     EXPECT_TRUE(refused.error.description.contains("read-only"));
     EXPECT_EQ(content(), "old");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -326,6 +326,28 @@ TEST_F(HandheldExportTest, TheScreenExportsOncePerOpeningAndTellsTheOutcome)
     for (int tick = 0; tick < 4; ++tick)
         empty.Timer1_Timer();
     EXPECT_EQ(prompts().texts(), QStringList{HandheldExport::kNothingToExportMessage});
+}
+
+// A Data.xml the export may not replace is told in a plain message naming it; no error report.
+TEST_F(HandheldExportTest, TheScreenTellsPlainlyWhenTheFileCannotBeReplaced)
+{
+    part("P1", "Belt", 1, 1);
+    const QString path = HandheldExport::exportPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    frmExportXML screen;
+    for (int tick = 0; tick < 4; ++tick)
+        screen.Timer1_Timer();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(prompts().messages().size(), 1);
+    EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::Warning);
+    EXPECT_TRUE(prompts().texts().first().startsWith(path + " is read-only and was not replaced."))
+        << prompts().texts().first().toStdString();
+    EXPECT_TRUE(prompts().texts().first().contains("The handheld data was not exported."));
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 } // namespace

@@ -252,12 +252,14 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
     }
 }
 
+// A refused record or a value that does not convert is told in a plain message naming file,
+// record, line and field; no error report is made.
 TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheFiles)
 {
     struct Case
     {
         QString record;
-        QString problem; // the message, else a part of the error report
+        QString problem; // the message, else a part of the plain message naming the record
         bool isProblem;
     };
     const Case cases[] = {
@@ -268,6 +270,7 @@ TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheF
         {rec("NewWorkOrder", {"ID-LONGER-THAN-15", "", "06/14/2024", "1001", "06/01/2024"}),
          kWorkOrderProblem,
          true},
+        {rec("NewService", service("LINE-LONGER-THAN-15", "12")), kServiceProblem, true},
         {rec("Record", {"tblUser", "UserName", "ADMIN", "C", "Password", "T", "x"}),
          "may not be changed",
          false},
@@ -311,10 +314,17 @@ TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheF
             EXPECT_TRUE(prompts().texts().contains(c.problem))
                 << prompts().texts().join('|').toStdString();
         } else {
-            EXPECT_TRUE(newErrors(before).contains(c.problem))
-                << c.problem.toStdString() << " / " << newErrors(before).toStdString();
-            EXPECT_TRUE(newErrors(before).contains("File Sy1.xml")) << c.problem.toStdString();
+            ASSERT_EQ(prompts().messages().size(), 1) << c.problem.toStdString();
+            EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::Warning);
+            const QString told = prompts().texts().first();
+            for (const QString &part : {QString("File Sy1.xml, "),
+                                        QString(" (line "),
+                                        c.problem,
+                                        QString("Nothing was imported")})
+                EXPECT_TRUE(told.contains(part))
+                    << part.toStdString() << " in " << told.toStdString();
         }
+        EXPECT_EQ(newErrors(before), "") << c.problem.toStdString();
         EXPECT_EQ(quantity(), "10") << c.problem.toStdString();
         EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport") +
                       rows("tblEquipmentCrewHistory") + rows("tblEquipmentScan"),
@@ -560,7 +570,10 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
         return path.endsWith("Sy1.xml") ? false : QFile::remove(path);
     };
     EXPECT_FALSE(Importdata(stuck));
-    EXPECT_TRUE(errorDescriptions().join(' ').contains("Sy1.xml"));
+    ASSERT_EQ(prompts().texts().size(), 1);
+    EXPECT_TRUE(prompts().texts().first().contains("could not be removed"));
+    EXPECT_TRUE(prompts().texts().first().contains("Sy1.xml"));
+    EXPECT_TRUE(errorDescriptions().isEmpty());
     EXPECT_EQ(quantity(), "8");
     EXPECT_EQ(files(), QStringList{"Sy1.xml"});
     // The companion delivers again with a new marker: the known file is skipped and removed.
@@ -637,8 +650,10 @@ TEST_F(HandheldImportTest, AReadingWhileAMeterLineIsOpenIsStoredWithoutRedating)
         doc({rec("CountReading", {"1001", "06/14/2024", "Hours", "260"}),
              rec("CountReading", {"1001", "06/15/2024", "hours", "270"})}));
     ready();
+    prompts().clear();
     EXPECT_FALSE(Importdata());
-    EXPECT_TRUE(errorDescriptions().join(' ').contains("CountReading record 2"));
+    EXPECT_TRUE(prompts().texts().join(' ').contains("CountReading record 2"));
+    EXPECT_TRUE(errors().isEmpty());
     EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "1");
 }
 
@@ -763,9 +778,11 @@ TEST_F(HandheldImportTest, HostileFilesAreRefusedWithAReasonAndNothingIsCommitte
         put("Sy1.xml", c.bytes);
         ready();
         EXPECT_FALSE(Importdata()) << c.what;
-        const QString reported = newErrors(before);
-        EXPECT_TRUE(reported.contains("File Sy1.xml") && reported.contains(c.reason))
-            << c.what << ": " << reported.toStdString();
+        const QString told = prompts().texts().join(' ');
+        EXPECT_TRUE(told.contains("File Sy1.xml: ") && told.contains(c.reason) &&
+                    told.contains("Nothing was imported"))
+            << c.what << ": " << told.toStdString();
+        EXPECT_EQ(newErrors(before), "") << c.what;
         EXPECT_EQ(quantity(), "10") << c.what;
         EXPECT_EQ(files().size(), 3) << c.what;
     }

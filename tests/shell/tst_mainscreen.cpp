@@ -1,12 +1,16 @@
+#include "admin/onlineversion.h"
+#include "admin/setup.h"
 #include "admin/userrights.h"
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/registry.h"
 #include "kit/helptopics.h"
+#include "kit/urlopener.h"
 #include "shell/frmmainscreen.h"
 #include "shell/frmoverduework.h"
 #include "shell/maincommands.h"
+#include "shell/windowcommands.h"
 #include "startup/startup.h"
 #include "support/testdataroot.h"
 
@@ -442,4 +446,37 @@ TEST(FindAndOpenLoop, ReopensTheFinderOnTheLastRecordUntilNothingIsChosen)
         EXPECT_EQ(finderSaw, c.finderSaw) << c.what;
         EXPECT_EQ(opened, c.opened) << c.what;
     }
+}
+
+// The Help menu on a computer without a PDF program and without a network: each command answers
+// in plain words, and no error report is made.
+TEST_F(MainScreenTest, TheHelpMenuAnswersPlainlyWithoutAPdfProgramOrANetwork)
+{
+    gUserRights.setAll(true);
+    ASSERT_EQ(InstallDocuments(), "");
+    clsRegistry registry;
+    registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
+    registry.CreateKey(QLatin1String(kProgramKey));
+    // Nothing listens on port 1 of this computer: the server cannot be reached.
+    SetRegistryValue(QLatin1String(kVersionDocumentSetting),
+                     QStringLiteral("http://127.0.0.1:1/Harvenlode.xml"));
+    setUrlOpener([](const QUrl &) { return false; });
+    MainCommandTable commands;
+    InstallWindowCommands(commands, {});
+    frmMainScreen window(commands);
+
+    window.findChild<QAction *>("mnuQickStart")->trigger();
+    window.findChild<QAction *>("mnuCheckForUpdates")->trigger();
+    setUrlOpener({});
+
+    const QStringList told = prompts().texts();
+    ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
+    const QString manual = QDir::toNativeSeparators(DataRoot::root() + "/QuickStart.pdf");
+    EXPECT_TRUE(told[0].startsWith("\"" + manual +
+                                   "\" could not be opened: no program on this "
+                                   "computer is set to open this kind of file."))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[1].startsWith("Harvenlode could not reach the update server"))
+        << told[1].toStdString();
+    EXPECT_TRUE(errors().isEmpty());
 }

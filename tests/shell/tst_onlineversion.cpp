@@ -161,43 +161,81 @@ TEST_F(OnlineVersionTest, TheCheckTellsWhatTheServersDocumentAnnounces)
     }
 }
 
-TEST_F(OnlineVersionTest, AFailedCheckIsReportedAndNothingIsOpened)
+// No network, a server that is down or answers with an error, a page that is not the document
+// (a network that wants a sign-in first): everyday conditions, told in a plain message with the
+// reason. Only a document the maker got wrong goes to the error report. Nothing is opened.
+TEST_F(OnlineVersionTest, AFailedCheckIsToldPlainlyAndNothingIsOpened)
 {
     struct Case
     {
         const char *name;
         std::function<void()> prepare;
         QString description;
+        bool reported;
     };
     const Case cases[] = {
-        {"not found", [this] { m_server.serve(QByteArray()); }, "The update server answered 404"},
+        {"not found",
+         [this] { m_server.serve(QByteArray()); },
+         "The update server answered 404",
+         false},
         {"an HTML page",
          [this] { m_server.serve("<html><body>Oops<br></body></html>"); },
-         "The version document is not an XML document"},
-        {"fewer than three children",
-         [this] { m_server.serve("<HARVENLODE><v>2.0</v> <u>x</u></HARVENLODE>"); },
-         "The version document's announcement has 2 of its three parts"},
+         "The version document is not an XML document",
+         false},
         {"server down",
          [] {
              SetRegistryValue(QLatin1String(kVersionDocumentSetting),
                               QStringLiteral("http://127.0.0.1:%1/x.xml").arg(closedPort()));
          },
-         "could not be reached"},
+         "could not be reached",
+         false},
+        {"fewer than three children",
+         [this] {
+             SetRegistryValue(QLatin1String(kVersionDocumentSetting),
+                              m_server.address().toString());
+             m_server.serve("<HARVENLODE><v>2.0</v> <u>x</u></HARVENLODE>");
+         },
+         "The version document's announcement has 2 of its three parts",
+         true},
     };
-    int reports = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         prompts().clear();
+        const qsizetype reports = errors().size();
         c.prepare();
         CheckForUpdatesOnline();
-        EXPECT_TRUE(prompts().texts().isEmpty());
         EXPECT_TRUE(m_opened.isEmpty());
-        ASSERT_EQ(errors().size(), ++reports);
-        EXPECT_EQ(errors().last().module, "MainForm");
-        EXPECT_EQ(errors().last().procedure, "mnuCheckForUpdates_Click");
-        EXPECT_TRUE(errors().last().description.contains(c.description))
-            << errors().last().description.toStdString();
+        if (c.reported) {
+            EXPECT_TRUE(prompts().texts().isEmpty());
+            ASSERT_EQ(errors().size(), reports + 1);
+            EXPECT_EQ(errors().last().module, "MainForm");
+            EXPECT_EQ(errors().last().procedure, "mnuCheckForUpdates_Click");
+            EXPECT_TRUE(errors().last().description.contains(c.description))
+                << errors().last().description.toStdString();
+            continue;
+        }
+        EXPECT_EQ(errors().size(), reports);
+        ASSERT_EQ(prompts().texts().size(), 1);
+        const QString told = prompts().texts().first();
+        EXPECT_TRUE(told.startsWith("Harvenlode could not reach the update server"))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(c.description)) << told.toStdString();
+        EXPECT_TRUE(told.contains("Check that this computer is connected to the internet"))
+            << told.toStdString();
     }
+}
+
+// A browser that does not take the announced download page is told, naming the address.
+TEST_F(OnlineVersionTest, ADownloadPageNoBrowserTakesIsTold)
+{
+    setUrlOpener([](const QUrl &) { return false; });
+    m_server.serve(announcement("2.0"));
+    CheckForUpdatesOnline();
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"Harvenlode 2.0 is available.",
+                           "No web browser could open https://www.harvenlode.com/download.\n\n"
+                           "Set a default web browser on this computer, then try again."}));
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(OnlineVersionTest, ASlowServerIsGivenUpAfterTheTimeLimit)

@@ -74,6 +74,10 @@ protected:
     void installCompanion()
     {
         setMakerValue(QStringLiteral("Path"), m_companion);
+        writeCompanionPrograms();
+    }
+    void writeCompanionPrograms()
+    {
         writeProgram(companionSyncProgram(m_companion),
                      QStringLiteral("touch '%1/synced'").arg(m_companion));
         writeProgram(companionImportTool(m_companion),
@@ -204,7 +208,7 @@ TEST_F(WindowCommandsTest, ACommandWithoutItsEntriesKeepsNoHandler)
 
 TEST_F(WindowCommandsTest, ExportAndImportWithAndWithoutTheCompanion)
 {
-    const QString notInstalled = QLatin1String(kCompanionNotInstalledMessage);
+    const QString notInstalled = companionNotInstalledMessage();
     const QString tool = companionImportTool(m_companion);
     struct Case
     {
@@ -283,6 +287,34 @@ TEST_F(WindowCommandsTest, ExportAndImportWithAndWithoutTheCompanion)
         for (const auto &m : prompts().messages())
             EXPECT_EQ(m.buttons, Prompter::Buttons::Ok);
     }
+}
+
+// Without the companion's folder the import says what it needs: the settings file and the line to
+// add to it. The line, added as told, lets the next import run the companion.
+TEST_F(WindowCommandsTest, TheMissingCompanionFolderIsExplainedAndTheAdvisedLineSetsIt)
+{
+    writeCompanionPrograms();
+    run("mnuImporttXml");
+    ASSERT_EQ(prompts().texts().size(), 1);
+    const QString told = prompts().texts().first();
+    EXPECT_TRUE(told.startsWith(QLatin1String(kCompanionNotInstalledMessage)))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("\"" + QDir::toNativeSeparators(DataRoot::settingsPath()) + "\""))
+        << told.toStdString();
+    EXPECT_TRUE(m_steps.isEmpty());
+
+    const QString advised = told.section('\n', -1);
+    ASSERT_TRUE(advised.endsWith("=<the companion's folder>")) << told.toStdString();
+    QFile settings(DataRoot::settingsPath());
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write("\n[HKEY_LOCAL_MACHINE]\n" +
+                   QString(advised).replace("<the companion's folder>", m_companion).toUtf8() +
+                   "\n");
+    settings.close();
+    prompts().clear();
+    run("mnuImporttXml");
+    EXPECT_EQ(m_steps, QStringList{"import with done.txt after 0 messages"});
+    EXPECT_EQ(prompts().texts(), QStringList{kImportDoneMessage});
 }
 
 TEST_F(WindowCommandsTest, ACompanionThatCannotStartIsToldAndNothingIsImported)
