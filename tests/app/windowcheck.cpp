@@ -186,9 +186,10 @@ bool isField(const QWidget *w)
         return !line->isReadOnly();
     if (const auto *text = qobject_cast<const QTextEdit *>(w))
         return !text->isReadOnly();
-    return qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w) ||
-           qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w) ||
-           qobject_cast<const QAbstractItemView *>(w);
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) ||
+           qobject_cast<const QRadioButton *>(w) || qobject_cast<const QAbstractItemView *>(w);
 }
 
 // The control a child of a compound field (the line edit of a combo box, a spin box) belongs to.
@@ -203,18 +204,19 @@ const QWidget *fieldOf(const QWidget *w, const QWidget *window)
     return field;
 }
 
-// A dialog has a button that Enter presses.
+// A dialog names the button that Enter presses (its main action; while that button is disabled,
+// as Save is while nothing changed, Enter presses nothing).
 void checkDefaultButton(QWidget *window, QStringList &faults)
 {
     if (!qobject_cast<QDialog *>(window))
         return;
     bool anyButton = false;
     for (const QPushButton *button : window->findChildren<QPushButton *>()) {
-        if (button->window() != window || !shown(button, window) || !button->isEnabled())
+        if (button->window() != window)
             continue;
         if (button->isDefault())
             return;
-        anyButton = true;
+        anyButton = anyButton || shown(button, window);
     }
     if (anyButton)
         faults << QStringLiteral("the dialog has no default button: Enter presses nothing");
@@ -319,6 +321,20 @@ void checkOverlaps(const QWidget *container, const QWidget *window, QStringList 
     }
 }
 
+// Tab stops at one option button of a group; the arrow keys reach the others.
+bool reachedByArrows(const QWidget *w, const QList<QWidget *> &chain)
+{
+    const auto *option = qobject_cast<const QRadioButton *>(w);
+    if (!option || !option->autoExclusive())
+        return false;
+    for (const QWidget *other : chain) {
+        if (qobject_cast<const QRadioButton *>(other) &&
+            other->parentWidget() == option->parentWidget())
+            return true;
+    }
+    return false;
+}
+
 bool takesTabFocus(const QWidget *w, const QWidget *window)
 {
     return w->window() == window && shown(w, window) && w->isEnabled() && !w->focusProxy() &&
@@ -338,7 +354,7 @@ void checkTabOrder(QWidget *window, QStringList &faults)
     }
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (isField(w) && w->window() == window && shown(w, window) && w->isEnabled() &&
-            !IsInnerPart(w, window) && !chain.contains(w) &&
+            !IsInnerPart(w, window) && !chain.contains(w) && !reachedByArrows(w, chain) &&
             !(w->focusProxy() && chain.contains(w->focusProxy())))
             faults << QStringLiteral("Tab never reaches %1").arg(nameOf(w));
     }
