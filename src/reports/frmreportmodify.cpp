@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/errorhandler.h"
+#include "core/prompter.h"
 #include "kit/prepareform.h"
 #include "reports/bandview.h"
 #include "reports/layoutediting.h"
@@ -31,6 +32,9 @@
 namespace {
 
 using Type = ReportObject::Type;
+
+const QString kNamePrompt = QStringLiteral("Please give a file name.");
+const QString kTitle = QStringLiteral("Harvenlode");
 
 struct ObjectKind
 {
@@ -557,7 +561,58 @@ void frmReportModify::showPreview()
 
 void frmReportModify::cmdUpdate_Click()
 {
-    m_design.save();
+    saveDesign();
+}
+
+bool frmReportModify::saveDesign()
+{
+    switch (m_design.checkSave()) {
+    case ReportDesign::SaveStep::Refused:
+        return false;
+    case ReportDesign::SaveStep::AskName:
+        return m_design.write(askFileName());
+    case ReportDesign::SaveStep::Write:
+        break;
+    }
+    return m_design.write();
+}
+
+// Asks until a name is given that can be saved; Cancel counts as a blank answer.
+QString frmReportModify::askFileName()
+{
+    for (;;) {
+        const QString typed =
+            prompter().askText(kNamePrompt, QString(), kTitle).value_or(QString());
+        const ReportNameCheck check = m_design.checkName(typed);
+        if (!check.refusal.isEmpty())
+            prompter().inform(check.refusal, Prompter::Icon::Warning, kTitle);
+        if (check.fileName.isEmpty())
+            continue;
+        if (!check.replaceQuestion.isEmpty() &&
+            prompter().ask(check.replaceQuestion,
+                           Prompter::Icon::Question,
+                           Prompter::Buttons::YesNoDefaultNo,
+                           kTitle,
+                           Prompter::Answer::No) != Prompter::Answer::Yes)
+            continue;
+        return check.fileName;
+    }
+}
+
+// A save that fails keeps the window open with the report, so that nothing is lost.
+bool frmReportModify::closeDesign()
+{
+    const auto answer = prompter().ask(ReportDesign::closeQuestion(),
+                                       Prompter::Icon::Warning,
+                                       Prompter::Buttons::YesNoCancel,
+                                       kTitle,
+                                       Prompter::Answer::Yes);
+    if (answer == Prompter::Answer::Cancel)
+        return false;
+    if (answer == Prompter::Answer::Yes && !saveDesign())
+        return false;
+    m_design.close();
+    return true;
 }
 
 void frmReportModify::cmdExit_Click()
@@ -572,7 +627,7 @@ void frmReportModify::reject()
 
 void frmReportModify::closeEvent(QCloseEvent *event)
 {
-    if (!m_closed && !m_design.close()) {
+    if (!m_closed && !closeDesign()) {
         event->ignore();
         return;
     }

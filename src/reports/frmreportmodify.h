@@ -54,6 +54,11 @@ protected:
     void reject() override;
 
 private:
+    // Save and closing: the questions ReportDesign leaves to the window.
+    bool saveDesign();
+    QString askFileName();
+    bool closeDesign();
+
     QWidget *makeDesignTab();
     QWidget *makeToolPanel();
     QWidget *makePropertyPanel();

@@ -4,7 +4,6 @@
 #include "core/dbfiles.h"
 #include "core/errorhandler.h"
 #include "core/paths.h"
-#include "core/prompter.h"
 #include "reports/designersamples.h"
 #include "reports/reportprocedure.h"
 
@@ -14,8 +13,6 @@
 
 namespace {
 
-const QString kNamePrompt = QStringLiteral("Please give a file name.");
-const QString kTitle = QStringLiteral("Harvenlode");
 // A file name holds at most this many bytes on the file systems the program runs on.
 constexpr int kLongestFileName = 255;
 
@@ -105,36 +102,24 @@ QString ReportDesign::targetFolder() const
     return {};
 }
 
-bool ReportDesign::askName()
+ReportNameCheck ReportDesign::checkName(const QString &typed) const
 {
-    const QDir folder(targetFolder());
-    for (;;) {
-        // Cancel counts as a blank answer: the name is asked again.
-        const QString name = prompter().askText(kNamePrompt, QString(), kTitle).value_or(QString());
-        if (name.trimmed().isEmpty())
-            continue;
-        if (const QString why = refusedName(name); !why.isEmpty()) {
-            prompter().inform(why, Prompter::Icon::Warning, kTitle);
-            continue;
-        }
-        const QString fileName = name + QStringLiteral(".rpt");
-        if (QFileInfo::exists(folder.filePath(fileName))) {
-            const auto answer = prompter().ask(
-                QStringLiteral("A report named \"%1\" exists already. Do you want to replace it?")
-                    .arg(name),
-                Prompter::Icon::Question,
-                Prompter::Buttons::YesNoDefaultNo,
-                kTitle,
-                Prompter::Answer::No);
-            if (answer != Prompter::Answer::Yes)
-                continue;
-        }
-        m_fileName = fileName;
-        return true;
-    }
+    ReportNameCheck check;
+    if (typed.trimmed().isEmpty())
+        return check;
+    check.refusal = refusedName(typed);
+    if (!check.refusal.isEmpty())
+        return check;
+    check.fileName = typed + QStringLiteral(".rpt");
+    if (QFileInfo::exists(QDir(targetFolder()).filePath(check.fileName)))
+        check.replaceQuestion =
+            QStringLiteral("A report named \"%1\" exists already. Do you want to replace it?")
+                .arg(typed);
+    return check;
 }
 
-bool ReportDesign::save()
+// A failure is handed to the error report.
+bool ReportDesign::passesChecks() const
 {
     const QString folder = targetFolder();
     if (folder.isEmpty()) {
@@ -161,17 +146,30 @@ bool ReportDesign::save()
         reportError("cmdUpdate_Click", checked.error());
         return false;
     }
-    const QString previousName = m_fileName;
-    const bool first = m_kind == Kind::NewReport && m_mode == Mode::New;
-    if (first && !askName())
+    return true;
+}
+
+ReportDesign::SaveStep ReportDesign::checkSave() const
+{
+    if (!passesChecks())
+        return SaveStep::Refused;
+    return m_kind == Kind::NewReport && m_mode == Mode::New ? SaveStep::AskName : SaveStep::Write;
+}
+
+bool ReportDesign::write(const QString &fileName)
+{
+    if (!passesChecks())
         return false;
+    const bool first = m_kind == Kind::NewReport && m_mode == Mode::New;
+    Q_ASSERT(!first || !fileName.isEmpty());
     const QString target =
-        QDir(folder).filePath(first ? m_fileName : QLatin1Char('@') + m_fileName);
+        QDir(targetFolder()).filePath(first ? fileName : QLatin1Char('@') + m_fileName);
     if (Status saved = m_report->save(target); !saved) {
-        m_fileName = first ? previousName : m_fileName;
         reportError("cmdUpdate_Click", saved.error());
         return false;
     }
+    if (first)
+        m_fileName = fileName;
     m_mode = Mode::Modify;
     return true;
 }
@@ -192,21 +190,15 @@ bool ReportDesign::placeSavedFile() const
     return true;
 }
 
-bool ReportDesign::close()
+QString ReportDesign::closeQuestion()
 {
-    const auto answer = prompter().ask(QStringLiteral("Do you want to save the changes?"),
-                                       Prompter::Icon::Warning,
-                                       Prompter::Buttons::YesNoCancel,
-                                       kTitle,
-                                       Prompter::Answer::Yes);
-    if (answer == Prompter::Answer::Cancel)
-        return false;
-    // A save that fails keeps the window open with the report, so that nothing is lost.
-    if (answer == Prompter::Answer::Yes && !save())
-        return false;
+    return QStringLiteral("Do you want to save the changes?");
+}
+
+void ReportDesign::close()
+{
     placeSavedFile();
     m_mode = Mode::None;
     m_kind = Kind::None;
     m_fileName.clear();
-    return true;
 }

@@ -5,6 +5,17 @@
 
 #include <memory>
 
+// What a name typed for a new report leads to. `refusal` says why it cannot be a file name
+// (told, then the name is asked again); `fileName` is the file it saves to, empty for a refused
+// or blank name (a blank one is asked again without a word); `replaceQuestion` is asked when a
+// report of that name exists: Yes takes the name, No asks again.
+struct ReportNameCheck
+{
+    QString fileName;
+    QString refusal;
+    QString replaceQuestion;
+};
+
 // One report in the designer, from its entry to its closing: the report being edited, its kind
 // and mode, its file name, and the files its saves and its closing write.
 //
@@ -14,8 +25,10 @@
 //   DefaultReport  Modify   "Custom Reports/@<file>"   (the shipped folder is never written)
 //   None           any      nothing: an error report
 //
-// Closing asks whether to save and then moves the "@" file over its target in one rename, so
-// a failure at any point leaves the previous file whole.
+// Closing saves first when the user wants it and then moves the "@" file over its target in one
+// rename, so a failure at any point leaves the previous file whole. The designer asks nothing
+// itself: it says what the window has to ask (the name of a new report, whether to replace a
+// report of that name, whether to save before closing) and takes the answers.
 class ReportDesign
 {
 public:
@@ -40,21 +53,29 @@ public:
     // else its stored query, run read-only. A failure is returned; the report keeps no rows.
     Status loadSampleRows();
 
-    // Saves (the window's Save). A new report first asks its name until one is given that can
-    // be a file name, and asks before it replaces a report of that name. A failure is handed to
-    // the error report and leaves the mode as it was. True when saved.
-    bool save();
-    // The window's closing: asks whether to save (Cancel: false, the window stays; Yes with a
-    // save that fails: false, the window stays with the report), then puts the "@" file in
-    // place. True when the window may close.
-    bool close();
+    // What a save needs before it writes: Refused after a failed check (handed to the error
+    // report), AskName for a new report's first save, else Write.
+    enum class SaveStep { Refused, AskName, Write };
+    SaveStep checkSave() const;
+    // What a name typed for a new report leads to (see ReportNameCheck).
+    ReportNameCheck checkName(const QString &typed) const;
+    // Writes the report (the window's Save): the checks of checkSave, then the file; under
+    // `fileName`, taken from checkName, when the step is AskName. A failure is handed to the
+    // error report and leaves the mode and the file name as they were. True when saved.
+    bool write(const QString &fileName = {});
+    // The question the window asks before it closes: Yes saves first, No does not, Cancel keeps
+    // the window.
+    static QString closeQuestion();
+    // The window's closing, once any save the user wanted has been written: puts the "@" file
+    // in place and leaves the designer empty.
+    void close();
 
     // The folder a save of this kind writes to; empty for kind None.
     QString targetFolder() const;
 
 private:
     ReportDesign() = default;
-    bool askName();
+    bool passesChecks() const;
     bool placeSavedFile() const;
 
     std::shared_ptr<Report> m_report;

@@ -1,35 +1,30 @@
 #pragma once
 
-#include "core/result.h"
 #include "core/rowset.h"
-#include "workorders/crewfilter.h"
 #include "workorders/lateness.h"
-#include "workorders/recording.h"
+#include "workorders/workordershared.h"
 
 #include <QDialog>
 #include <QHash>
 #include <functional>
 
 class DataGrid;
-class OptionalDateEdit;
-class QCheckBox;
-class QFrame;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class WorkOrderPrintTab;
+class WorkOrderRecordTab;
 
 // The work-order screen: tab 0 prints (units with due services and open work orders, filtered by
-// crew and date, generation of work orders), tab 1 records work orders. One window for both
-// modes; the entry procedures choose the tab.
+// crew and date, generation of work orders; `WorkOrderPrintTab`), tab 1 records work orders
+// (`WorkOrderRecordTab`). One window for both modes; the entry procedures choose the tab, the
+// window holds the buttons under the pages, the help mode and the unscheduled work orders.
 class frmWorkorder : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmWorkorder(QWidget *parent = nullptr);
+    ~frmWorkorder() override;
 
     // The print tab; `unitNo` selects that unit's row. Opens the window modally unless `shown`.
     void ShowPrintWorkorder(bool shown = false, const QString &unitNo = {});
@@ -91,8 +86,8 @@ public:
     ColourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today);
 
     // The numbers of the work orders generated since the last print, each followed by ",".
-    const QString &generatedWorkOrders() const { return m_strGeneratedWo; }
-    bool isHelpMode() const { return m_helpMode; }
+    const QString &generatedWorkOrders() const;
+    bool isHelpMode() const;
     void setHelpMode(bool on);
 
     void done(int result) override;
@@ -102,143 +97,27 @@ protected:
 
 private:
     void buildControls();
-    QWidget *buildPrintTab();
-    QWidget *buildRecordTab();
-    QFrame *buildGenerationFrame();
-    QFrame *buildPrintFrame();
     void connectHandlers();
-    void loadOptions();
-
-    // The filter of the fields for the print list (with the unit's crew) or for lines and
-    // generation; a refused filter is told and gives false.
-    bool filterExpression(bool assignCrew, FilterExpression &expression);
-    // In help mode: opens the topic, leaves the mode and returns true.
-    bool answerHelp(int topic);
-
-    void tabClicked(int index);
-    void printRowFocused(int row);
-    void printTickChanged(int row, int column);
-    void deleteClicked();
-    void generateClicked();
-    void generationFrameClicked();
-    void dateFromChanged();
-    void dateToChanged();
-    void bindList(DataGrid *grid, const RowSet &rows);
-    void fillPartList(DataGrid *grid,
-                      const Result<RowSet> &rows,
-                      const char *procedure,
-                      const std::function<void()> &columns);
     void connectLayouts();
     void registerHelp();
+    void tabClicked(int index);
     int tabTopic() const;
-    // Row colours right after a fill: late lines, units without a work order.
-    void colourLateLines(DataGrid *grid);
-    void colourUnitRows();
-    void printClicked();
-    void selectAllClicked();
-    void selectUnprintedClicked();
-    void setAllTicks(const std::function<bool(int row)> &ticked);
-    void addServiceClicked();
-    static QString serviceExclusions(const DataGrid *lines);
-    bool addServices(const QString &ids,
-                     const QString &origin,
-                     qint64 workOrder,
-                     qint64 unit,
-                     int complete,
-                     const char *procedure);
-    void removeServiceClicked();
-    void addPartClicked(bool record);
-    void removePartClicked();
-    void priceEdited(int row, int column, QVariant &value);
-    qint64 focusedNumber(DataGrid *grid, const char *column) const;
-
-    // The record tab (frmworkorderrecord.cpp).
-    void connectRecordHandlers();
-    void colourLateWorkOrders();
-    void colourRecordLines();
-    void recordRowFocused(int row);
-    bool recordKeyPressed(QKeyEvent *event);
-    void workOrderEdited(int row, int column, QVariant &value);
-    void completedDateEdited(int row, QVariant &value);
-    void completeEdited(int row, QVariant &value);
-    void workOrderTickShown(int row, int column);
-    void lineEdited(int row, int column, QVariant &value);
-    void countEdited(int row, qint64 line, QVariant &value);
-    void skipTicked(int row, qint64 line, QVariant &value);
-    void completedTicked(int row, qint64 line, QVariant &value);
-    std::optional<WorkOrderRecording::HeaderTick> headerTickNeeded() const;
-    void showHeaderTicked();
-    void partEdited(int row, int column, QVariant &value);
-    void recordLineClicked(int column);
-    bool recordNoteLeft();
-    bool printNoteLeft();
-    bool genNoteLeft();
-    void skipAllClicked();
-    void recordRemovePartClicked();
-    void recordAddServiceClicked();
+    // In help mode: opens the topic, leaves the mode and returns true.
+    bool answerHelp(int topic);
     void unscheduledClicked();
-    void postClicked();
-    int recordLineRow(qint64 lineId) const;
 
-    QString m_strGeneratedWo;
-    bool m_blnLoadingGrid = false;
-    bool m_blnSelectingAll = false;
-    // The record side's guard around a line's skip and completion processing, Skip All's too.
-    bool m_blnUpdatingService = false;
-    // The record list's guard against the changes its own handling makes.
-    bool m_blnWorkorderChanging = false;
-    // The line whose note the record note box shows (0: none); a typed note goes to it.
-    qint64 m_recordNoteLine = 0;
-    // The same for the print tab's line and the generation frame's attached service.
-    qint64 m_printNoteLine = 0;
-    qint64 m_genNoteService = 0;
+    // What the pages share with the window; declared before them, which refer to it.
+    WorkOrderScreen::Shared m_shared;
     bool m_switchingTab = false;
-    bool m_helpMode = false;
-    bool m_thresholdsTold = false;
     // The controls that answer help mode with their topic (-1: the topic of the tab shown).
     QHash<QObject *, int> m_helpTopics;
 
+    WorkOrderPrintTab *m_printTab = nullptr;
+    WorkOrderRecordTab *m_recordTab = nullptr;
     QTabWidget *m_sstabWorkorder = nullptr;
-    QLabel *m_lblDateRange = nullptr;
-    QLabel *m_lblto = nullptr;
-    QLabel *m_lblCrewRange = nullptr;
-    QLabel *m_lblAssginCrew = nullptr;
-    OptionalDateEdit *m_datDateFrom = nullptr;
-    OptionalDateEdit *m_datDateTo = nullptr;
-    QLineEdit *m_txtCrewRange = nullptr;
-    QLineEdit *m_txtAssignCrew = nullptr;
-    QCheckBox *m_chkGroupWo = nullptr;
-    QPushButton *m_cmdRefreshWo = nullptr;
     QPushButton *m_cmdExit = nullptr;
     QPushButton *m_cmdPrint = nullptr;
-    QToolButton *m_cmdHelp = nullptr;
-
-    DataGrid *m_grdPrintWO = nullptr;
-    QPushButton *m_cmdDelete = nullptr;
-    QPushButton *m_cmdGenrateWo = nullptr;
-    QPushButton *m_cmdPrintSelect = nullptr;
-    QPushButton *m_cmdPrintUnSelect = nullptr;
-    QPushButton *m_cmdPrintAddService = nullptr;
-    QPushButton *m_cmdPrintRemoveService = nullptr;
-    QPushButton *m_cmdPrintAddPart = nullptr;
-    QPushButton *m_cmdPrintRemovePart = nullptr;
-    QFrame *m_fraGen = nullptr;
-    DataGrid *m_grdGenService = nullptr;
-    DataGrid *m_grdGenPart = nullptr;
-    QPlainTextEdit *m_txtGenServiceNote = nullptr;
-    QFrame *m_fraPrint = nullptr;
-    DataGrid *m_grdPrintService = nullptr;
-    DataGrid *m_grdPrintPart = nullptr;
-    QPlainTextEdit *m_txtPrintNote = nullptr;
-
     QPushButton *m_cmdPost = nullptr;
-    QPushButton *m_cmdSkipAll = nullptr;
     QPushButton *m_cmdUnschedule = nullptr;
-    QPushButton *m_cmdRecordAddService = nullptr;
-    QPushButton *m_cmdRecordAddPart = nullptr;
-    QPushButton *m_cmdRecordRemovePart = nullptr;
-    DataGrid *m_grdRecordWo = nullptr;
-    DataGrid *m_grdRecordService = nullptr;
-    DataGrid *m_grdRecordPart = nullptr;
-    QPlainTextEdit *m_txtRecordNote = nullptr;
+    QToolButton *m_cmdHelp = nullptr;
 };

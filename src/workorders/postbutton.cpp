@@ -56,8 +56,21 @@ bool cmdPost_Click(DataGrid *grdRecordWo)
         grdRecordWo->setCellValue(r, completedDate, date);
     if (!WorkOrderPosting::PostWorkOrder(workOrders) || workOrders.isEmpty())
         return false;
-    WorkOrderPosting::PrintPostedWorkOrders(workOrders);
+    PrintPostedWorkOrders(workOrders);
     return true;
+}
+
+void PrintPostedWorkOrders(const QList<qint64> &posted)
+{
+    WorkOrderPosting::PostedPrintouts printouts;
+    WorkOrderPosting::PostedPrintouts::Outcome outcome = printouts.Start();
+    while (!outcome.question.isEmpty())
+        outcome = printouts.Answer(prompter().ask(outcome.question,
+                                                  Prompter::Icon::Question,
+                                                  Prompter::Buttons::YesNo,
+                                                  {},
+                                                  Prompter::Answer::Yes) == Prompter::Answer::Yes);
+    WorkOrderPosting::ShowPostedReports(outcome.reports, posted);
 }
 
 } // namespace PostButton

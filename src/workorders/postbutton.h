@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <functional>
 
 class DataGrid;
@@ -20,5 +21,9 @@ void setCompletedDatePrompt(CompletedDatePrompt prompt);
 // starts; then PostWorkOrder and, when something was posted, the print questions. True when the
 // caller reloads its lists (something was posted).
 bool cmdPost_Click(DataGrid *grdRecordWo);
+
+// The printouts of the posted work orders: asks WorkOrderPosting::PostedPrintouts' questions and
+// previews the reports the answers give.
+void PrintPostedWorkOrders(const QList<qint64> &posted);
 
 } // namespace PostButton

@@ -544,23 +544,33 @@ bool PostWorkOrder(QList<qint64> &workOrders)
     }
 }
 
-void PrintPostedWorkOrders(const QList<qint64> &posted)
+PostedPrintouts::Outcome PostedPrintouts::Start()
 {
-    if (prompter().ask(QStringLiteral("Do you want to print a list of Work Orders posted?"),
-                       Prompter::Icon::Question,
-                       Prompter::Buttons::YesNo,
-                       {},
-                       Prompter::Answer::Yes) != Prompter::Answer::Yes)
-        return;
-    if (prompter().ask(QStringLiteral("Do you want to print out each individual Work Order"),
-                       Prompter::Icon::Question,
-                       Prompter::Buttons::YesNo,
-                       {},
-                       Prompter::Answer::Yes) == Prompter::Answer::Yes)
+    m_step = Step::ListQuestion;
+    return {QStringLiteral("Do you want to print a list of Work Orders posted?"), {}};
+}
+
+PostedPrintouts::Outcome PostedPrintouts::Answer(bool yes)
+{
+    const Step asked = std::exchange(m_step, Step::Done);
+    if (asked == Step::ListQuestion && yes) {
+        m_step = Step::EachQuestion;
+        return {QStringLiteral("Do you want to print out each individual Work Order"), {}};
+    }
+    if (asked != Step::EachQuestion)
+        return {};
+    if (yes)
+        return {{}, {Report::Detail, Report::Summary}};
+    return {{}, {Report::Summary}};
+}
+
+void ShowPostedReports(const QList<PostedPrintouts::Report> &reports, const QList<qint64> &posted)
+{
+    for (const PostedPrintouts::Report report : reports) {
+        const bool summary = report == PostedPrintouts::Report::Summary;
         ReportPreview::ShowWorkorderHistoryReport(
-            ReportPreview::WorkorderHistoryStatement(posted, false), false);
-    ReportPreview::ShowWorkorderHistoryReport(
-        ReportPreview::WorkorderHistoryStatement(posted, true), true);
+            ReportPreview::WorkorderHistoryStatement(posted, summary), summary);
+    }
 }
 
 } // namespace WorkOrderPosting

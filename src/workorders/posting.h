@@ -88,9 +88,31 @@ QString heldBackMessage(const QList<qint64> &held);
 // work order exists, or a reported failure undid everything).
 bool PostWorkOrder(QList<qint64> &workOrders);
 
-// The printouts of a posting: "Do you want to print a list of Work Orders posted?"; Yes asks
-// "Do you want to print out each individual Work Order" and on Yes previews the detail report
-// of the posted work orders, then (after either answer) the summary. No previews nothing.
-void PrintPostedWorkOrders(const QList<qint64> &posted);
+// The printouts of a posting, as questions the screen asks (Yes the default of each): "Do you
+// want to print a list of Work Orders posted?"; Yes asks "Do you want to print out each individual
+// Work Order". Each answer gives the next question or, when none is left, the reports to preview
+// in order: the detail report after the second Yes, then the summary after either answer; nothing
+// after the first No.
+class PostedPrintouts
+{
+public:
+    enum class Report { Detail, Summary };
+    struct Outcome
+    {
+        // The question to ask next; empty when the questions are over.
+        QString question;
+        QList<Report> reports;
+        bool operator==(const Outcome &) const = default;
+    };
+    Outcome Start();
+    Outcome Answer(bool yes);
+
+private:
+    enum class Step { ListQuestion, EachQuestion, Done };
+    Step m_step = Step::ListQuestion;
+};
+
+// Previews the reports of the posted work orders, in order.
+void ShowPostedReports(const QList<PostedPrintouts::Report> &reports, const QList<qint64> &posted);
 
 } // namespace WorkOrderPosting

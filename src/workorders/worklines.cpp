@@ -157,6 +157,17 @@ Status AddWorkorderRecord(qint64 equipmentId)
     return success();
 }
 
+Status AddWorkorderRecords(const QList<qint64> &equipmentIds)
+{
+    return inScope([&]() -> Status {
+        for (const qint64 unit : equipmentIds) {
+            if (Status s = AddWorkorderRecord(unit); !s)
+                return s;
+        }
+        return success();
+    });
+}
+
 Status DeleteServiceRecord(qint64 lineId)
 {
     return inScope([&]() -> Status {

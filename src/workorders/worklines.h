@@ -34,6 +34,9 @@ Status AddServiceRecord(const QList<qint64> &ids,
 Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete = 0);
 // A new empty work order of the unit, not printed, dated today by the database.
 Status AddWorkorderRecord(qint64 equipmentId);
+// The unscheduled work orders: one empty work order for each unit, all or none, in one
+// TransactionScope (a savepoint inside a caller's transaction).
+Status AddWorkorderRecords(const QList<qint64> &equipmentIds);
 // A service line with its part lines.
 Status DeleteServiceRecord(qint64 lineId);
 // One part line of a service line.

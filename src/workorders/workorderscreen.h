@@ -1,27 +1,76 @@
 #pragma once
 
+#include "core/result.h"
+#include "core/rowset.h"
 #include "kit/datagrid.h"
 #include "workorders/frmworkorder.h"
+#include "workorders/lateness.h"
+#include "workorders/workordershared.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
-// What the work-order screen's two sources (its print side and its record tab) share.
+class QPlainTextEdit;
+
+// What the work-order window and its two pages (the print page, the record page) share.
 namespace WorkOrderScreen {
 
 extern const QString kForm;
 extern const QString kDeleteQuestion;
 extern const QString kBlankSkipNote;
+extern const QString kWorkOrder;
+extern const QString kWorkorder;
+extern const QString kGenrate;
+extern const QString kGenerated;
+
+// A list, and a read-only note box four lines high, named as the program knows them.
+DataGrid *namedGrid(const char *name, QWidget *parent);
+QPlainTextEdit *noteBox(const char *name, QWidget *parent);
 
 void hideColumn(DataGrid *grid, const char *caption);
 void setColumn(DataGrid *grid, const char *caption, DataGrid::SortKind kind);
 void tickColumn(DataGrid *grid, const char *caption, DataGrid::Editor editor);
 frmWorkorder::ServicePicker &servicePicker();
+frmWorkorder::PartPicker &partPicker();
 
 // The version a row of a list was read at (its hidden "RowVersion" cell); none without one.
 std::optional<qint64> versionOf(const DataGrid *grid, int row);
 // A checked write of one row counted its version up once: the list's next change of the row is
 // checked against that.
 void countWritten(DataGrid *grid, int row, std::optional<qint64> loaded);
+
+// The number in this column of the focused row; 0 without one.
+qint64 focusedNumber(const DataGrid *grid, const char *column);
+// Binds a list read-only, each column as wide as its caption and contents (within reason).
+void bindList(DataGrid *grid, const RowSet &rows);
+// A part list filled: its numeric columns, `columns`, the stored layout, the first row focused,
+// then the buttons.
+void fillPartList(Shared &shared,
+                  DataGrid *grid,
+                  const Result<RowSet> &rows,
+                  const char *procedure,
+                  const std::function<void()> &columns);
+// Late lines coloured; the thresholds read once for the fill.
+void colourLateLines(Shared &shared, DataGrid *grid);
+void colourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today);
+
+// The library services of a list's lines, which the services list leaves out.
+QString serviceExclusions(const DataGrid *lines);
+// The services the list handed back as lines of the work order; false after a failure
+// (reported).
+bool addServices(const QString &ids,
+                 const QString &origin,
+                 qint64 workOrder,
+                 qint64 unit,
+                 int complete,
+                 const char *procedure);
+// Parts picked (those listed left out) as part lines of the focused line of `lines`; with
+// `usedWhenCompleted` used when that line is ticked Completed. The line, or 0 when nothing was
+// added (a failure is reported as `procedure`).
+qint64 addPickedParts(DataGrid *lines,
+                      const DataGrid *parts,
+                      bool usedWhenCompleted,
+                      const QString &procedure);
 
 } // namespace WorkOrderScreen

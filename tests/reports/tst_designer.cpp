@@ -9,9 +9,9 @@
 #include <QDirIterator>
 #include <optional>
 
-using Answer = Prompter::Answer;
 using Kind = ReportDesign::Kind;
 using Mode = ReportDesign::Mode;
+using SaveStep = ReportDesign::SaveStep;
 
 namespace {
 
@@ -68,76 +68,49 @@ TEST_F(DesignerTest, SavesAndClosingWriteTheFilesOfTheStateTable)
         const char *folder; // nullptr: a new report
         const char *file;
         int saves; // each save stores the layout named "v1", "v2", ...
-        QList<Answer> closing;
-        QList<std::optional<QString>> names;
+        bool saveOnClosing;
+        QString name; // typed for a new report's first save
         QStringList userDefined, custom;
-        int warnings = 0;
     };
-    const QString ud = QStringLiteral("User Defined Reports");
     const Case cases[] = {
-        {"new, no save, No", nullptr, nullptr, 0, {Answer::No}, {}, {}, {}},
+        {"new, no save, No", nullptr, nullptr, 0, false, {}, {}, {}},
         {"new, saved once, No",
          nullptr,
          nullptr,
          1,
-         {Answer::No},
-         {QStringLiteral("Fleet")},
+         false,
+         QStringLiteral("Fleet"),
          {QStringLiteral("Fleet.rpt=v1")},
          {}},
         {"new, saved twice, No: the second save wins",
          nullptr,
          nullptr,
          2,
-         {Answer::No},
-         {QStringLiteral("Fleet")},
+         false,
+         QStringLiteral("Fleet"),
          {QStringLiteral("Fleet.rpt=v2")},
          {}},
         {"new, closed with Yes",
          nullptr,
          nullptr,
          0,
-         {Answer::Yes},
-         {QStringLiteral("Fleet")},
+         true,
+         QStringLiteral("Fleet"),
          {QStringLiteral("Fleet.rpt=at close")},
          {}},
         {"a name typed with .rpt",
          nullptr,
          nullptr,
          1,
-         {Answer::No},
-         {QStringLiteral("Fleet.rpt")},
+         false,
+         QStringLiteral("Fleet.rpt"),
          {QStringLiteral("Fleet.rpt.rpt=v1")},
-         {}},
-        {"blank, cancelled and unsafe names are asked again",
-         nullptr,
-         nullptr,
-         1,
-         {Answer::No},
-         {QString(),
-          QStringLiteral("   "),
-          std::nullopt,
-          QStringLiteral("../Reports/rptEquipmentList"),
-          QStringLiteral("a/b"),
-          QStringLiteral("a\\b"),
-          QStringLiteral("tab\there"),
-          QString(300, QLatin1Char('x')),
-          QStringLiteral("Überprüfung Flotte")},
-         {QStringLiteral("Überprüfung Flotte.rpt=v1")},
-         {},
-         5},
-        {"Cancel keeps the window, then No",
-         nullptr,
-         nullptr,
-         1,
-         {Answer::Cancel, Answer::No},
-         {QStringLiteral("Fleet")},
-         {QStringLiteral("Fleet.rpt=v1")},
          {}},
         {"shipped, saved, No: a custom copy",
          "Reports",
          "rptEquipmentList.rpt",
          1,
-         {Answer::No},
+         false,
          {},
          {},
          {QStringLiteral("rptEquipmentList.rpt=v1")}},
@@ -145,11 +118,11 @@ TEST_F(DesignerTest, SavesAndClosingWriteTheFilesOfTheStateTable)
          "Reports",
          "rptEquipmentList.rpt",
          2,
-         {Answer::Yes},
+         true,
          {},
          {},
          {QStringLiteral("rptEquipmentList.rpt=at close")}},
-        {"shipped, not saved, No", "Reports", "rptEquipmentList.rpt", 0, {Answer::No}, {}, {}, {}},
+        {"shipped, not saved, No", "Reports", "rptEquipmentList.rpt", 0, false, {}, {}, {}},
     };
     const QByteArray shipped =
         bytesOf(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptEquipmentList.rpt")));
@@ -157,32 +130,85 @@ TEST_F(DesignerTest, SavesAndClosingWriteTheFilesOfTheStateTable)
         SCOPED_TRACE(c.what);
         QDir(folderOf(DataRoot::kUserDefinedReportsFolder)).removeRecursively();
         QDir(folderOf(DataRoot::kCustomReportsFolder)).removeRecursively();
-        prompts().clear();
-        for (const auto &name : c.names)
-            prompts().queueText(name);
         auto design = enter(c.folder, c.file);
         ASSERT_TRUE(design);
+        // Only a new report's first save asks its name.
+        const auto save = [&] {
+            const auto step = design->checkSave();
+            EXPECT_EQ(step,
+                      !c.folder && design->mode() == Mode::New ? SaveStep::AskName
+                                                               : SaveStep::Write);
+            if (step != SaveStep::AskName)
+                return design->write();
+            const ReportNameCheck name = design->checkName(c.name);
+            EXPECT_TRUE(name.refusal.isEmpty());
+            EXPECT_TRUE(name.replaceQuestion.isEmpty());
+            return design->write(name.fileName);
+        };
         for (int s = 1; s <= c.saves; ++s) {
             design->report().layout().name = QStringLiteral("v%1").arg(s);
-            EXPECT_TRUE(design->save());
+            EXPECT_TRUE(save());
             EXPECT_EQ(design->mode(), Mode::Modify);
         }
         design->report().layout().name = QStringLiteral("at close");
-        for (Answer a : c.closing)
-            prompts().queueAnswer(a);
-        for (int a = 0; a + 1 < c.closing.size(); ++a)
-            EXPECT_FALSE(design->close());
-        EXPECT_TRUE(design->close());
+        if (c.saveOnClosing) {
+            EXPECT_TRUE(save());
+        }
+        design->close();
+        EXPECT_EQ(design->mode(), Mode::None);
         EXPECT_EQ(contents(DataRoot::kUserDefinedReportsFolder), c.userDefined);
         EXPECT_EQ(contents(DataRoot::kCustomReportsFolder), c.custom);
-        int warnings = 0;
-        for (const auto &m : prompts().messages())
-            warnings += m.icon == Prompter::Icon::Warning && m.buttons == Prompter::Buttons::Ok;
-        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_TRUE(prompts().messages().isEmpty());
         EXPECT_TRUE(errors().isEmpty());
     }
     EXPECT_EQ(bytesOf(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptEquipmentList.rpt"))),
               shipped);
+}
+
+// What each name typed for a new report leads to: asked again without a word, refused with the
+// reason, taken after the question whether to replace the report of that name, or taken.
+TEST_F(DesignerTest, ANewReportsNameIsTakenOnlyWhenItCanBeAFileName)
+{
+    ASSERT_TRUE(QDir().mkpath(folderOf(DataRoot::kUserDefinedReportsFolder)));
+    ASSERT_TRUE(
+        saveReportLayout(shippedLayout(QStringLiteral("rptServiceList.rpt")),
+                         fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Fleet.rpt")))
+            .ok());
+    const QString separators = QStringLiteral(
+        "A report name cannot hold \"/\", \"\\\" or \"..\". Please give another name.");
+    const QString control =
+        QStringLiteral("A report name cannot hold control characters. Please give another name.");
+    const QString tooLong =
+        QStringLiteral("The report name is too long. Please give a shorter name.");
+    const struct
+    {
+        QString typed;
+        ReportNameCheck check;
+    } cases[] = {
+        {QString(), {}},
+        {QStringLiteral("   "), {}},
+        {QStringLiteral("../Reports/rptEquipmentList"), {{}, separators, {}}},
+        {QStringLiteral("a/b"), {{}, separators, {}}},
+        {QStringLiteral("a\\b"), {{}, separators, {}}},
+        {QStringLiteral("tab\there"), {{}, control, {}}},
+        {QString(300, QLatin1Char('x')), {{}, tooLong, {}}},
+        {QString(251, QLatin1Char('x')), {QString(251, QLatin1Char('x')) + ".rpt", {}, {}}},
+        {QStringLiteral("Überprüfung Flotte"), {QStringLiteral("Überprüfung Flotte.rpt"), {}, {}}},
+        {QStringLiteral("Fleet.rpt"), {QStringLiteral("Fleet.rpt.rpt"), {}, {}}},
+        {QStringLiteral("Fleet"),
+         {QStringLiteral("Fleet.rpt"),
+          {},
+          QStringLiteral("A report named \"Fleet\" exists already. Do you want to replace it?")}},
+    };
+    const ReportDesign design = ReportDesign::createNew();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const ReportNameCheck check = design.checkName(c.typed);
+        EXPECT_EQ(check.fileName, c.check.fileName);
+        EXPECT_EQ(check.refusal, c.check.refusal);
+        EXPECT_EQ(check.replaceQuestion, c.check.replaceQuestion);
+    }
+    EXPECT_TRUE(prompts().messages().isEmpty());
 }
 
 TEST_F(DesignerTest, TheKindFollowsTheFolder)
@@ -230,12 +256,13 @@ TEST_F(DesignerTest, TheKindFollowsTheFolder)
     }
     // A file from elsewhere cannot be saved: an error report, nothing written; closing goes on.
     auto foreign = ReportDesign::open(elsewhere.path(), QStringLiteral("Mine.rpt"));
-    EXPECT_FALSE(foreign.value().save());
+    EXPECT_EQ(foreign.value().checkSave(), SaveStep::Refused);
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors()[0].module, QStringLiteral("frmReportModify"));
     EXPECT_EQ(errors()[0].procedure, QStringLiteral("cmdUpdate_Click"));
-    prompts().queueAnswer(Answer::No);
-    EXPECT_TRUE(foreign.value().close());
+    EXPECT_FALSE(foreign.value().write());
+    EXPECT_EQ(errors().size(), 2);
+    foreign.value().close();
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("Mine.rpt")});
     // A file that is not a layout does not open.
@@ -249,8 +276,7 @@ TEST_F(DesignerTest, TheKindFollowsTheFolder)
     EXPECT_EQ(refused.error().number, kReportFileError);
 }
 
-// A save that fails is reported and keeps everything: the window stays open after Yes, the
-// mode stays, the earlier file is whole.
+// A save that fails is reported and keeps everything: the mode stays, the earlier file is whole.
 TEST_F(DesignerTest, AFailedSaveKeepsTheDesign)
 {
     // A folder where the "@" file should go cannot be written over.
@@ -259,8 +285,8 @@ TEST_F(DesignerTest, AFailedSaveKeepsTheDesign)
     auto design = enter("Reports", "rptServiceList.rpt");
     ASSERT_TRUE(design);
     design->report().layout().name = QStringLiteral("edited");
-    prompts().queueAnswer(Answer::Yes);
-    EXPECT_FALSE(design->close());
+    EXPECT_EQ(design->checkSave(), SaveStep::Write);
+    EXPECT_FALSE(design->write());
     EXPECT_EQ(errors().size(), 1);
     EXPECT_EQ(design->mode(), Mode::Modify);
     EXPECT_EQ(design->fileName(), QStringLiteral("rptServiceList.rpt"));
@@ -274,26 +300,29 @@ TEST_F(DesignerTest, AFailedSaveKeepsTheDesign)
     blank.type = ReportObject::Type::Field;
     blank.width = blank.height = 10;
     LayoutEditing::addObject(unnamed->report().layout(), 0, blank);
-    EXPECT_FALSE(unnamed->save());
+    EXPECT_EQ(unnamed->checkSave(), SaveStep::Refused);
     EXPECT_EQ(errors().size(), 2);
     EXPECT_TRUE(QDir(folderOf(DataRoot::kCustomReportsFolder)).entryList(QDir::Files).isEmpty());
 
-    // A new report whose name is taken: asked first; No asks the name again.
-    ASSERT_TRUE(QDir().mkpath(folderOf(DataRoot::kUserDefinedReportsFolder)));
+    // A new report whose first save fails keeps its mode and has no name yet.
+    auto fresh = ReportDesign::createNew();
+    ASSERT_EQ(fresh.checkSave(), SaveStep::AskName);
+    ASSERT_TRUE(
+        QDir().mkpath(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Dir.rpt"))));
+    EXPECT_FALSE(fresh.write(QStringLiteral("Dir.rpt")));
+    EXPECT_EQ(errors().size(), 3);
+    EXPECT_EQ(fresh.mode(), Mode::New);
+    EXPECT_TRUE(fresh.fileName().isEmpty());
+
+    // A new report whose name is taken replaces that report (after Yes to the question).
     const QString taken = fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Fleet.rpt"));
     ASSERT_TRUE(saveReportLayout(shippedLayout(QStringLiteral("rptServiceList.rpt")), taken).ok());
     const QByteArray before = bytesOf(taken);
-    auto fresh = ReportDesign::createNew();
-    prompts().queueText(QStringLiteral("Fleet"));
-    prompts().queueAnswer(Answer::No);
-    prompts().queueText(QStringLiteral("Other"));
-    EXPECT_TRUE(fresh.save());
+    const ReportNameCheck name = fresh.checkName(QStringLiteral("Fleet"));
+    EXPECT_FALSE(name.replaceQuestion.isEmpty());
     EXPECT_EQ(bytesOf(taken), before);
-    EXPECT_EQ(fresh.fileName(), QStringLiteral("Other.rpt"));
-    auto again = ReportDesign::createNew();
-    prompts().queueText(QStringLiteral("Fleet"));
-    prompts().queueAnswer(Answer::Yes);
-    EXPECT_TRUE(again.save());
+    EXPECT_TRUE(fresh.write(name.fileName));
+    EXPECT_EQ(fresh.fileName(), QStringLiteral("Fleet.rpt"));
     EXPECT_NE(bytesOf(taken), before);
 }
 
@@ -407,10 +436,11 @@ TEST_F(DesignerTest, AnEditedLayoutComesBackAsSaved)
         });
     EXPECT_EQ(LayoutEditing::addBand(layout, ReportBand::Kind::ReportFooter) < 0, hadFooter);
     EXPECT_LT(LayoutEditing::addBand(layout, ReportBand::Kind::ReportFooter), 0);
-    prompts().queueAnswer(Answer::Yes);
-    ASSERT_TRUE(design->save());
+    ASSERT_TRUE(design->write());
     const ReportLayout saved = layout;
-    ASSERT_TRUE(design->close());
+    // Closing with Yes: saved again, then put in place.
+    ASSERT_TRUE(design->write());
+    design->close();
     auto reopened = ReportDesign::open(folderOf(DataRoot::kCustomReportsFolder),
                                        QStringLiteral("rptEquipmentList.rpt"));
     ASSERT_TRUE(reopened.ok());

@@ -66,14 +66,80 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
     EXPECT_TRUE(errors().isEmpty());
 }
 
-// Cancel on the closing question keeps the window with the report.
-TEST_F(ReportTest, CancelOnClosingKeepsTheDesigner)
+// A new report's Save asks its name until one can be saved: blank and cancelled answers are
+// asked again, a name that cannot be a file name is refused with a warning, a taken name only
+// after Yes. Closing: Cancel keeps the window and writes nothing, Yes saves and puts the file
+// in place.
+TEST_F(ReportTest, TheDesignerAsksANewReportsNameAndWhetherToSaveOnClosing)
 {
+    const QString folder = DataRoot::path(DataRoot::kUserDefinedReportsFolder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString taken = QDir(folder).filePath(QStringLiteral("Fleet.rpt"));
+    ASSERT_TRUE(saveReportLayout(shippedLayout(QStringLiteral("rptServiceList.rpt")), taken).ok());
+    const QString other = QDir(folder).filePath(QStringLiteral("Other.rpt"));
+    const auto nameIn = [](const QString &path) {
+        return loadReportLayout(path).valueOr({}).name;
+    };
+    const QString takenName = nameIn(taken);
+
     frmReportModify window(ReportDesign::createNew());
     window.show();
+    window.design().report().layout().name = QStringLiteral("v1");
+    // The refusal's message comes after the question, which takes the queued answer.
+    for (const std::optional<QString> &typed : {std::optional<QString>(QString()),
+                                                std::optional<QString>(),
+                                                std::optional<QString>(QStringLiteral("Fleet")),
+                                                std::optional<QString>(QStringLiteral("a/b")),
+                                                std::optional<QString>(QStringLiteral("Other"))})
+        prompts().queueText(typed);
+    prompts().queueAnswer(Answer::No); // to replacing "Fleet"
+    window.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
+    ASSERT_EQ(prompts().messages().size(), 7);
+    const auto &replace = prompts().messages()[3];
+    EXPECT_EQ(
+        replace.text,
+        QStringLiteral("A report named \"Fleet\" exists already. Do you want to replace it?"));
+    EXPECT_EQ(replace.buttons, Prompter::Buttons::YesNoDefaultNo);
+    EXPECT_EQ(replace.defaultAnswer, Answer::No);
+    const auto &refusal = prompts().messages()[5];
+    EXPECT_EQ(refusal.text,
+              QStringLiteral("A report name cannot hold \"/\", \"\\\" or \"..\". Please "
+                             "give another name."));
+    EXPECT_EQ(refusal.icon, Prompter::Icon::Warning);
+    EXPECT_EQ(refusal.buttons, Prompter::Buttons::Ok);
+    EXPECT_EQ(nameIn(taken), takenName);
+    EXPECT_EQ(nameIn(other), QStringLiteral("v1"));
+
+    window.design().report().layout().name = QStringLiteral("at close");
+    prompts().clear();
     prompts().queueAnswer(Answer::Cancel);
     window.cmdExit_Click();
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Do you want to save the changes?")});
+    EXPECT_EQ(nameIn(other), QStringLiteral("v1"));
+    prompts().queueAnswer(Answer::Yes);
+    window.cmdExit_Click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(nameIn(other), QStringLiteral("at close"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("Fleet.rpt"), QStringLiteral("Other.rpt")}));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// A save on closing that fails keeps the window with the report.
+TEST_F(ReportTest, AFailedSaveOnClosingKeepsTheDesigner)
+{
+    ASSERT_TRUE(QDir().mkpath(QDir(DataRoot::path(DataRoot::kCustomReportsFolder))
+                                  .filePath(QStringLiteral("@rptServiceList.rpt"))));
+    auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
+                                     QStringLiteral("rptServiceList.rpt"));
+    ASSERT_TRUE(design.ok());
+    frmReportModify window(std::move(design.value()));
+    window.show();
+    prompts().queueAnswer(Answer::Yes);
+    window.cmdExit_Click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(errors().size(), 1);
     prompts().queueAnswer(Answer::No);
     window.cmdExit_Click();
     EXPECT_FALSE(window.isVisible());

@@ -7,6 +7,7 @@
 #include "reports/reportprocedures.h"
 #include "support/reportcolumns.h"
 #include "workorderfixture.h"
+#include "workorders/postbutton.h"
 #include "workorders/posting.h"
 #include "workorders/worklines.h"
 
@@ -567,6 +568,35 @@ TEST_F(PostingTest, NewLinesAfterAPostingGetGreaterNumbers)
     EXPECT_GT(added[0], posted);
 }
 
+// The print questions of a posting: each answer's question or reports, for every way through.
+TEST(PostedPrintoutsTest, EachAnswerGivesTheNextQuestionOrTheReports)
+{
+    using Report = PostedPrintouts::Report;
+    const QString list = QStringLiteral("Do you want to print a list of Work Orders posted?");
+    const QString each = QStringLiteral("Do you want to print out each individual Work Order");
+    const PostedPrintouts::Outcome over;
+    const PostedPrintouts::Outcome askEach{each, {}};
+    const PostedPrintouts::Outcome summary{{}, {Report::Summary}};
+    const PostedPrintouts::Outcome both{{}, {Report::Detail, Report::Summary}};
+    const struct
+    {
+        QList<bool> answers;
+        QList<PostedPrintouts::Outcome> outcomes; // after each answer
+    } cases[] = {
+        {{false}, {over}},
+        {{true, false}, {askEach, summary}},
+        {{true, true}, {askEach, both}},
+    };
+    for (const auto &c : cases) {
+        PostedPrintouts printouts;
+        EXPECT_EQ(printouts.Start(), (PostedPrintouts::Outcome{list, {}}));
+        for (int i = 0; i < c.answers.size(); ++i)
+            EXPECT_EQ(printouts.Answer(c.answers[i]), c.outcomes[i]) << "answer " << i;
+        // Once the questions are over, a stray answer previews nothing more.
+        EXPECT_EQ(printouts.Answer(true), over);
+    }
+}
+
 // The printouts: which previews the answers give, and the summary's totals.
 class PostingPrintTest : public PostingTest
 {
@@ -603,7 +633,7 @@ TEST_F(PostingPrintTest, AnswersChooseThePreviews)
         shown.clear();
         for (A a : c.answers)
             prompts().queueAnswer(a);
-        PrintPostedWorkOrders(list);
+        PostButton::PrintPostedWorkOrders(list);
         QList<int> rows;
         for (const Report &r : shown)
             rows << int(r.data().rows().size());
@@ -629,7 +659,7 @@ TEST_F(PostingPrintTest, PostedReportsSumAndRenderToPdf)
 
     prompts().queueAnswer(Prompter::Answer::Yes);
     prompts().queueAnswer(Prompter::Answer::Yes);
-    PrintPostedWorkOrders(list);
+    PostButton::PrintPostedWorkOrders(list);
     ASSERT_EQ(shown.size(), 2);
     const RowSet &summary = shown[1].data();
     ASSERT_EQ(summary.rows().size(), 2);
@@ -676,7 +706,7 @@ TEST_F(PostingPrintTest, ASkippedLineCostsNothingInTheSums)
 
     prompts().queueAnswer(Prompter::Answer::Yes);
     prompts().queueAnswer(Prompter::Answer::No);
-    PrintPostedWorkOrders(list);
+    PostButton::PrintPostedWorkOrders(list);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_DOUBLE_EQ(columnSum(shown[0], "SumOfCostEstimate"), 40);
     EXPECT_DOUBLE_EQ(columnSum(shown[0], "SumOfPrice"), 25);

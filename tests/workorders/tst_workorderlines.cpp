@@ -2,6 +2,7 @@
 
 #include "core/options.h"
 #include "core/transaction.h"
+#include "workorders/generation.h"
 #include "workorders/lateness.h"
 #include "workorders/worklines.h"
 
@@ -195,4 +196,52 @@ TEST_F(WorkOrderLinesTest, PrintedMarkOnTheListedWorkOrders)
     EXPECT_EQ(numbers("SELECT WorkorderNo FROM tblWorkorder WHERE Printed <> 0 ORDER BY 1"),
               (QList<qint64>{40, 42}));
     EXPECT_TRUE(WorkOrderLines::UpdatePrintColInWorkOrder({}).ok());
+}
+
+// The screen's writes that span several statements keep nothing when one of them fails part-way:
+// the unscheduled work orders of two units with the second unit's refused, and a unit's
+// generation with its part lines refused after its work order and line were written.
+TEST_F(WorkOrderLinesTest, AWriteThatFailsPartWayKeepsNothing)
+{
+    unit(2, "U2");
+    servicePart(7, QStringLiteral("P7"), 2, 5, 1);
+    const struct
+    {
+        const char *name;
+        const char *table;
+        const char *condition;
+        std::function<Status()> write;
+    } cases[] = {
+        {"unscheduled work orders",
+         "tblWorkorder",
+         "NEW.EquipmentID = 2",
+         [] {
+             return WorkOrderLines::AddWorkorderRecords({1, 2});
+         }},
+        {"generation of one unit",
+         "tblWoPartUsed",
+         "1 = 1",
+         [] {
+             const auto made = WorkOrderGeneration::GenerateWorkorders({1}, filter());
+             return made ? success() : Status(made.error());
+         }},
+    };
+    const auto rows = [] {
+        return QList<qint64>{count(gcnMain, "tblWorkorder"),
+                             count(gcnMain, "tblWoServiceUsed"),
+                             count(gcnMain, "tblWoPartUsed")};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<qint64> before = rows();
+        refuseInsertWhen(c.table, c.condition);
+        const Status s = c.write();
+        EXPECT_FALSE(s.ok());
+        EXPECT_FALSE(gblnTransaction);
+        EXPECT_EQ(rows(), before);
+        TestSql::allow(gcnMain, QStringLiteral("stop_write"), QLatin1String(c.table));
+        // Without the refusal the same write goes through, so the refusal was what stopped it.
+        EXPECT_TRUE(c.write().ok());
+        EXPECT_NE(rows(), before);
+    }
 }

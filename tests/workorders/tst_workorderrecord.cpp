@@ -2,6 +2,7 @@
 #include "workorderfixture.h"
 
 #include "core/options.h"
+#include "core/transaction.h"
 #include "kit/datagrid.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/recording.h"
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+using RecordTest::count;
 using RecordTest::exec;
 using RecordTest::value;
 
@@ -620,6 +622,26 @@ TEST_F(RecordTab, UnscheduledWorkOrders)
                    "SELECT EquipmentID, Printed, Complete FROM tblWorkorder WHERE EquipmentID = 3"),
         QStringList({"3|0|0"}));
     EXPECT_EQ(grid(w.get(), "grdRecordWo")->rowCount(), 3);
+}
+
+// UnScheduled for two units whose second work order the database refuses: the failure is
+// reported, the first unit's work order is not kept either, and the list stays as it was.
+TEST_F(RecordTab, UnscheduledWorkOrdersAreAllOrNone)
+{
+    unit(3, "U3");
+    unit(4, "U4");
+    frmWorkorder::setUnitFinder([](const QVariantList &) { return QStringLiteral("3,4"); });
+    refuseInsertWhen("tblWorkorder", "NEW.EquipmentID = 4");
+    auto w = open();
+    w->findChild<QPushButton *>("cmdUnschedule")->click();
+    frmWorkorder::setUnitFinder({});
+    TestSql::allow(gcnMain, QStringLiteral("stop_write"), QStringLiteral("tblWorkorder"));
+    EXPECT_FALSE(prompts().texts().contains(QStringLiteral("Workorder Generated")));
+    ASSERT_EQ(errors().size(), 1) << "the failure is reported";
+    EXPECT_EQ(errors().last().procedure, QStringLiteral("AddWorkorderRecord"));
+    EXPECT_FALSE(gblnTransaction);
+    EXPECT_EQ(count(gcnMain, "tblWorkorder", "EquipmentID IN (3, 4)"), 0);
+    EXPECT_EQ(grid(w.get(), "grdRecordWo")->rowCount(), 2);
 }
 
 } // namespace

@@ -104,6 +104,31 @@ protected:
         return BuildFilterExpression({crews, assign, from, to}, field, withAssign);
     }
 
+    // Makes every insert into `table` whose new row meets `condition` fail, on either engine;
+    // TestSql::allow(gcnMain, "stop_write", table) takes it away.
+    static void refuseInsertWhen(const char *table, const char *condition)
+    {
+        if (testsOnServer()) {
+            RecordTest::exec(
+                gcnMain,
+                QStringLiteral(
+                    "CREATE FUNCTION stop_write_fn() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$BEGIN IF %1 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; "
+                    "END$$")
+                    .arg(QLatin1String(condition)));
+            RecordTest::exec(
+                gcnMain,
+                QStringLiteral("CREATE TRIGGER stop_write BEFORE INSERT ON %1 FOR EACH ROW "
+                               "EXECUTE FUNCTION stop_write_fn()")
+                    .arg(QLatin1String(table)));
+            return;
+        }
+        RecordTest::exec(gcnMain,
+                         QStringLiteral("CREATE TRIGGER stop_write BEFORE INSERT ON %1 WHEN %2 "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(QLatin1String(table), QLatin1String(condition)));
+    }
+
     // Each row's values joined by "|".
     static QStringList screenRows(const Connection &c, const QString &sql)
     {

@@ -1,63 +1,43 @@
-// The work-order screen's record tab: the open work orders, their lines and part lines, and
+// The work-order screen's record page: the open work orders, their lines and part lines, and
 // every recording of work on them.
-#include "workorders/frmworkorder.h"
+#include "workorders/workorderrecordtab.h"
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
-#include "core/transaction.h"
-#include "finders/frmquickfind.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
+#include "kit/namedcontrols.h"
 #include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 #include "servicetime/frmservicetime.h"
 #include "workorders/postbutton.h"
-#include "workorders/recording.h"
 #include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
-#include "workorders/workorderscreen.h"
 
-#include <QApplication>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QTabWidget>
 #include <QTextDocument>
 #include <QTime>
+#include <QVBoxLayout>
 
 using namespace WorkOrderScreen;
 
 namespace {
 
-const QString kWorkOrder = QStringLiteral("WorkOrder");
-const QString kWorkorder = QStringLiteral("Workorder");
-const QString kGenrate = QStringLiteral("Genrate WorkOrder");
-constexpr int kUnscheduleHelp = 84;
 constexpr int kPostHelp = 78;
 
 const QColor kLateRed(255, 0, 0);
 const QColor kLateRedText(255, 255, 255);
 const QColor kMeterCount(127, 184, 127);
-
-frmWorkorder::UnitFinder &unitFinder()
-{
-    static frmWorkorder::UnitFinder finder = [](const QVariantList &excluded) {
-        QuickFindRequest request;
-        request.table = QStringLiteral("tblEquipment");
-        request.defaultFieldDesc = QStringLiteral("Unit No");
-        request.defaultFieldName = QStringLiteral("UnitNo");
-        request.excludedKeys = excluded;
-        request.fromWorkOrder = true;
-        return frmQuickFind::ShowQuickFind(request);
-    };
-    return finder;
-}
 
 frmWorkorder::TimeEditor &timeEditor()
 {
@@ -113,23 +93,51 @@ QList<DataGrid::DropDownItem> itemsOf(const RowSet &rows)
 
 } // namespace
 
-void frmWorkorder::OpenCompleteWorkorder(qint64 workOrderNo)
+WorkOrderRecordTab::WorkOrderRecordTab(Shared &shared)
+    : m_shared(shared)
 {
-    frmWorkorder window(QApplication::activeWindow());
-    window.ShowCompleteWorkorder(false, workOrderNo);
+    m_grdRecordWo = namedGrid("grdRecordWo", this);
+    m_grdRecordService = namedGrid("grdRecordService", this);
+    m_grdRecordPart = namedGrid("grdRecordPart", this);
+    auto *label = namedLabel("lblRecordNote", QStringLiteral("Service Note"), this);
+    m_txtRecordNote = noteBox("txtRecordNote", this);
+    m_cmdSkipAll = commandButton("cmdSkipAll", QStringLiteral("Skip All"), this);
+    m_cmdRecordAddService = commandButton("cmdRecordAddService", QStringLiteral("ADD"), this);
+    m_cmdRecordAddPart = commandButton("cmdRecordAddPart", QStringLiteral("ADD"), this);
+    m_cmdRecordRemovePart = commandButton("cmdRecordRemovePart", QStringLiteral("Remove"), this);
+    // The lines take the whole width (they have many columns); their parts and note share the
+    // row below.
+    auto *notes = new QVBoxLayout;
+    notes->addWidget(label);
+    notes->addWidget(m_txtRecordNote, 1);
+    m_txtRecordNote->setMaximumHeight(QWIDGETSIZE_MAX);
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(m_grdRecordWo, 0, 0, 1, 2);
+    layout->addLayout(rightAlignedRow({m_cmdSkipAll}), 1, 0, 1, 2);
+    layout->addWidget(m_grdRecordService, 2, 0, 1, 2);
+    layout->addLayout(rightAlignedRow({m_cmdRecordAddService}), 3, 0, 1, 2);
+    layout->addWidget(m_grdRecordPart, 4, 0);
+    layout->addLayout(notes, 4, 1);
+    layout->addLayout(rightAlignedRow({m_cmdRecordAddPart, m_cmdRecordRemovePart}), 5, 0);
+    layout->setColumnStretch(0, 3);
+    layout->setColumnStretch(1, 2);
+    layout->setRowStretch(0, 1);
+    layout->setRowStretch(2, 1);
+    layout->setRowStretch(4, 1);
 }
 
-void frmWorkorder::setUnitFinder(UnitFinder finder)
+QPushButton *WorkOrderRecordTab::makePostButton(QWidget *window)
 {
-    unitFinder() = std::move(finder);
+    m_cmdPost = commandButton("cmdPost", QStringLiteral("&Post"), window);
+    return m_cmdPost;
 }
 
-void frmWorkorder::setTimeEditor(TimeEditor editor)
+void WorkOrderRecordTab::setTimeEditor(frmWorkorder::TimeEditor editor)
 {
     timeEditor() = std::move(editor);
 }
 
-void frmWorkorder::connectRecordHandlers()
+void WorkOrderRecordTab::connectHandlers()
 {
     connect(m_grdRecordWo, &DataGrid::focusedRowChanged, this, [this](int row) {
         recordRowFocused(row);
@@ -178,32 +186,49 @@ void frmWorkorder::connectRecordHandlers()
             text = QStringLiteral("$") + QString::number(price.toDouble(), 'f', 2);
     });
 
-    for (QPlainTextEdit *note : {m_txtGenServiceNote, m_txtPrintNote, m_txtRecordNote})
-        InstallTimeStampKey(note);
+    InstallTimeStampKey(m_txtRecordNote);
     InstallLeaveCheck(m_txtRecordNote, [this] { return recordNoteLeft(); });
-    InstallLeaveCheck(m_txtPrintNote, [this] { return printNoteLeft(); });
-    InstallLeaveCheck(m_txtGenServiceNote, [this] { return genNoteLeft(); });
 
     connect(m_cmdSkipAll, &QPushButton::clicked, this, [this] { skipAllClicked(); });
     connect(
         m_cmdRecordRemovePart, &QPushButton::clicked, this, [this] { recordRemovePartClicked(); });
-    connect(m_cmdRecordAddPart, &QPushButton::clicked, this, [this] { addPartClicked(true); });
+    connect(m_cmdRecordAddPart, &QPushButton::clicked, this, [this] { addPartClicked(); });
     connect(
         m_cmdRecordAddService, &QPushButton::clicked, this, [this] { recordAddServiceClicked(); });
-    connect(m_cmdUnschedule, &QPushButton::clicked, this, [this] { unscheduledClicked(); });
     connect(m_cmdPost, &QPushButton::clicked, this, [this] { postClicked(); });
 }
 
-// Post: the ticked work orders go into history; the lists are read again after a posting.
-void frmWorkorder::postClicked()
+// The T key on the work-order list, unless the window is in help mode.
+bool WorkOrderRecordTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (answerHelp(kPostHelp))
+    if (watched == m_grdRecordWo && event->type() == QEvent::KeyPress && !m_shared.helpMode &&
+        recordKeyPressed(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+// Parts picked (those listed left out) as part lines of the focused line, used when the line is
+// completed.
+void WorkOrderRecordTab::addPartClicked()
+{
+    const qint64 line = addPickedParts(
+        m_grdRecordService, m_grdRecordPart, true, QStringLiteral("cmdRecordAddPart_Click"));
+    if (line == 0)
+        return;
+    RefreshRecordPartGrid(line);
+    RefreshRecordServiceNoteGrid(line);
+}
+
+// Post: the ticked work orders go into history; the lists are read again after a posting.
+void WorkOrderRecordTab::postClicked()
+{
+    if (m_shared.answerHelp(kPostHelp))
         return;
     if (PostButton::cmdPost_Click(m_grdRecordWo))
         RefreshRecordWorkorder();
 }
 
-void frmWorkorder::RefreshRecordWorkorder()
+void WorkOrderRecordTab::RefreshRecordWorkorder()
 {
     const Result<RowSet> rows = WorkOrderRecording::workOrders();
     if (!rows) {
@@ -211,7 +236,7 @@ void frmWorkorder::RefreshRecordWorkorder()
         return;
     }
     {
-        QScopedValueRollback loading(m_blnLoadingGrid, true);
+        QScopedValueRollback loading(m_shared.loadingGrid, true);
         m_grdRecordWo->setUpdatesEnabled(false);
         bindList(m_grdRecordWo, rows.value());
         colourLateWorkOrders();
@@ -241,11 +266,11 @@ void frmWorkorder::RefreshRecordWorkorder()
 
 // Late work orders red with white text: the smaller threshold read once for the fill, one that
 // cannot be read told once a window.
-void frmWorkorder::colourLateWorkOrders()
+void WorkOrderRecordTab::colourLateWorkOrders()
 {
     const Lateness::Thresholds thresholds = Lateness::readThresholds();
-    if (!thresholds.refusal.isEmpty() && !m_thresholdsTold) {
-        m_thresholdsTold = true;
+    if (!thresholds.refusal.isEmpty() && !m_shared.thresholdsTold) {
+        m_shared.thresholdsTold = true;
         prompter().inform(thresholds.refusal, Prompter::Icon::Warning);
     }
     const auto late = WorkOrderRecording::lateWorkOrders(
@@ -263,7 +288,7 @@ void frmWorkorder::colourLateWorkOrders()
     m_grdRecordWo->setRowColors(lateRows, kLateRed, kLateRedText);
 }
 
-void frmWorkorder::recordRowFocused(int row)
+void WorkOrderRecordTab::recordRowFocused(int row)
 {
     if (row < 0)
         return;
@@ -271,7 +296,7 @@ void frmWorkorder::recordRowFocused(int row)
     RefreshRecordServiceGrid(focusedNumber(m_grdRecordWo, "WorkOrderNo"));
 }
 
-void frmWorkorder::FindNSelectRecordWorkorder(qint64 workOrderNo)
+void WorkOrderRecordTab::FindNSelectRecordWorkorder(qint64 workOrderNo)
 {
     const int number = column(m_grdRecordWo, "WorkOrderNo");
     for (int r = 0; number >= 0 && r < m_grdRecordWo->rowCount(); ++r) {
@@ -282,7 +307,7 @@ void frmWorkorder::FindNSelectRecordWorkorder(qint64 workOrderNo)
     }
 }
 
-void frmWorkorder::RefreshRecordServiceGrid(qint64 workOrderNo)
+void WorkOrderRecordTab::RefreshRecordServiceGrid(qint64 workOrderNo)
 {
     const Result<RowSet> rows = WorkOrderRecording::serviceLines(workOrderNo);
     const Result<RowSet> suppliers = WorkOrderRecording::suppliers();
@@ -294,7 +319,7 @@ void frmWorkorder::RefreshRecordServiceGrid(qint64 workOrderNo)
     }
     const RowSet crews = GetCrewInfo();
     {
-        QScopedValueRollback loading(m_blnLoadingGrid, true);
+        QScopedValueRollback loading(m_shared.loadingGrid, true);
         m_grdRecordService->setUpdatesEnabled(false);
         bindList(m_grdRecordService, rows.value());
         // Sixteen columns share the window's width: none wider than its caption or 8 characters
@@ -341,9 +366,9 @@ void frmWorkorder::RefreshRecordServiceGrid(qint64 workOrderNo)
 }
 
 // Lines by their lateness; the Count cell of a meter line green.
-void frmWorkorder::colourRecordLines()
+void WorkOrderRecordTab::colourRecordLines()
 {
-    colourLateLines(m_grdRecordService);
+    colourLateLines(m_shared, m_grdRecordService);
     const int period = column(m_grdRecordService, "Period");
     const int count = column(m_grdRecordService, "Count");
     for (int r = 0; period >= 0 && count >= 0 && r < m_grdRecordService->rowCount(); ++r) {
@@ -353,33 +378,36 @@ void frmWorkorder::colourRecordLines()
     }
 }
 
-void frmWorkorder::RefreshRecordPartGrid(qint64 lineId)
+void WorkOrderRecordTab::RefreshRecordPartGrid(qint64 lineId)
 {
     const Result<RowSet> suppliers = WorkOrderRecording::suppliers();
     if (!suppliers) {
         HandleError(kGenrate, QStringLiteral("RefreshRecordPartGrid"), suppliers.error());
         return;
     }
-    fillPartList(
-        m_grdRecordPart, WorkOrderRecording::partLines(lineId), "RefreshRecordPartGrid", [&] {
-            const int supplier = column(m_grdRecordPart, "Supplier");
-            m_grdRecordPart->setColumnEditor(supplier, DataGrid::Editor::DropDown);
-            m_grdRecordPart->setDropDownItems(supplier, itemsOf(suppliers.value()));
-            for (const char *amount : {"Qty Used", "Price"}) {
-                const int c = column(m_grdRecordPart, amount);
-                m_grdRecordPart->setColumnEditor(c, DataGrid::Editor::Number);
-                m_grdRecordPart->setNumberMask(c, 5, 2);
-            }
-            setColumn(m_grdRecordPart, "Qty Used", DataGrid::SortKind::Number);
-            tickColumn(m_grdRecordPart, "Used", DataGrid::Editor::CheckBox);
-            hideColumn(m_grdRecordPart, "RowVersion");
-            m_grdRecordPart->setColumnFormatted(column(m_grdRecordPart, "Price"), true);
-        });
+    fillPartList(m_shared,
+                 m_grdRecordPart,
+                 WorkOrderRecording::partLines(lineId),
+                 "RefreshRecordPartGrid",
+                 [&] {
+                     const int supplier = column(m_grdRecordPart, "Supplier");
+                     m_grdRecordPart->setColumnEditor(supplier, DataGrid::Editor::DropDown);
+                     m_grdRecordPart->setDropDownItems(supplier, itemsOf(suppliers.value()));
+                     for (const char *amount : {"Qty Used", "Price"}) {
+                         const int c = column(m_grdRecordPart, amount);
+                         m_grdRecordPart->setColumnEditor(c, DataGrid::Editor::Number);
+                         m_grdRecordPart->setNumberMask(c, 5, 2);
+                     }
+                     setColumn(m_grdRecordPart, "Qty Used", DataGrid::SortKind::Number);
+                     tickColumn(m_grdRecordPart, "Used", DataGrid::Editor::CheckBox);
+                     hideColumn(m_grdRecordPart, "RowVersion");
+                     m_grdRecordPart->setColumnFormatted(column(m_grdRecordPart, "Price"), true);
+                 });
 }
 
 // The box is locked and empty when the line does not exist; a note typed goes to the line
 // shown, whichever line is focused when the box is left.
-void frmWorkorder::RefreshRecordServiceNoteGrid(qint64 lineId)
+void WorkOrderRecordTab::RefreshRecordServiceNoteGrid(qint64 lineId)
 {
     const auto note = WorkOrderLists::lineNote(lineId);
     if (!note) {
@@ -391,7 +419,7 @@ void frmWorkorder::RefreshRecordServiceNoteGrid(qint64 lineId)
     m_txtRecordNote->setReadOnly(!note.value());
 }
 
-int frmWorkorder::recordLineRow(qint64 lineId) const
+int WorkOrderRecordTab::recordLineRow(qint64 lineId) const
 {
     const int line = column(m_grdRecordService, "NServiceUsedID");
     for (int r = 0; line >= 0 && r < m_grdRecordService->rowCount(); ++r) {
@@ -401,7 +429,7 @@ int frmWorkorder::recordLineRow(qint64 lineId) const
     return -1;
 }
 
-bool frmWorkorder::recordNoteLeft()
+bool WorkOrderRecordTab::recordNoteLeft()
 {
     if (m_recordNoteLine == 0)
         return true;
@@ -428,41 +456,8 @@ bool frmWorkorder::recordNoteLeft()
     return true;
 }
 
-bool frmWorkorder::printNoteLeft()
-{
-    if (m_printNoteLine == 0)
-        return true;
-    if (m_txtPrintNote->toPlainText().trimmed().isEmpty()) {
-        const Result<bool> skipped = WorkOrderRecording::isServiceSkipped(m_printNoteLine);
-        if (!skipped) {
-            HandleError(kWorkorder, QStringLiteral("IsServiceSkiped"), skipped.error());
-            return true;
-        }
-        if (skipped.value()) {
-            prompter().inform(kBlankSkipNote, Prompter::Icon::Critical);
-            return false;
-        }
-    }
-    if (Status s =
-            WorkOrderRecording::storeLineNote(m_printNoteLine, m_txtPrintNote->toPlainText());
-        !s)
-        HandleError(kWorkorder, QStringLiteral("txtPrintNote_Validate"), s.error());
-    return true;
-}
-
-bool frmWorkorder::genNoteLeft()
-{
-    if (m_genNoteService == 0)
-        return true;
-    if (Status s = WorkOrderRecording::storeServiceNote(m_genNoteService,
-                                                        m_txtGenServiceNote->toPlainText());
-        !s)
-        HandleError(kWorkorder, QStringLiteral("txtGenServiceNote_Validate"), s.error());
-    return true;
-}
-
 // The T key puts today into the focused work order's completed date.
-bool frmWorkorder::recordKeyPressed(QKeyEvent *event)
+bool WorkOrderRecordTab::recordKeyPressed(QKeyEvent *event)
 {
     if (event->text().compare(QLatin1String("t"), Qt::CaseInsensitive) != 0 ||
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
@@ -473,9 +468,9 @@ bool frmWorkorder::recordKeyPressed(QKeyEvent *event)
     return true;
 }
 
-void frmWorkorder::workOrderEdited(int row, int c, QVariant &value)
+void WorkOrderRecordTab::workOrderEdited(int row, int c, QVariant &value)
 {
-    if (m_blnWorkorderChanging || m_blnLoadingGrid)
+    if (m_blnWorkorderChanging || m_shared.loadingGrid)
         return;
     QScopedValueRollback changing(m_blnWorkorderChanging, true);
     if (isColumn(m_grdRecordWo, c, "CompletedDate"))
@@ -484,7 +479,7 @@ void frmWorkorder::workOrderEdited(int row, int c, QVariant &value)
         completeEdited(row, value);
 }
 
-void frmWorkorder::completedDateEdited(int row, QVariant &value)
+void WorkOrderRecordTab::completedDateEdited(int row, QVariant &value)
 {
     const int c = column(m_grdRecordWo, "CompletedDate");
     const QVariant old = m_grdRecordWo->cellValue(row, c);
@@ -512,7 +507,7 @@ void frmWorkorder::completedDateEdited(int row, QVariant &value)
     m_grdRecordWo->setCellChecked(row, column(m_grdRecordWo, "Complete"), date.isValid());
 }
 
-void frmWorkorder::completeEdited(int row, QVariant &value)
+void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
 {
     const int c = column(m_grdRecordWo, "Complete");
     const bool done = ticked(value);
@@ -534,9 +529,9 @@ void frmWorkorder::completeEdited(int row, QVariant &value)
 }
 
 // The shown tick of a work order changed: its lines are read again (through selecting it).
-void frmWorkorder::workOrderTickShown(int row, int)
+void WorkOrderRecordTab::workOrderTickShown(int row, int)
 {
-    if (m_blnSelectingAll)
+    if (m_shared.selectingAll)
         return;
     if (row != m_grdRecordWo->focusedRow())
         m_grdRecordWo->selectRow(row);
@@ -545,9 +540,9 @@ void frmWorkorder::workOrderTickShown(int row, int)
             m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong());
 }
 
-void frmWorkorder::lineEdited(int row, int c, QVariant &value)
+void WorkOrderRecordTab::lineEdited(int row, int c, QVariant &value)
 {
-    if (m_blnLoadingGrid)
+    if (m_shared.loadingGrid)
         return;
     const qint64 line =
         m_grdRecordService->cellValue(row, column(m_grdRecordService, "NServiceUsedID"))
@@ -584,7 +579,7 @@ void frmWorkorder::lineEdited(int row, int c, QVariant &value)
 
 // A count below the unit's last reading of the line's meter is written only when the user says
 // so; an emptied count is stored as no count.
-void frmWorkorder::countEdited(int row, qint64 line, QVariant &value)
+void WorkOrderRecordTab::countEdited(int row, qint64 line, QVariant &value)
 {
     const QVariant old = m_grdRecordService->cellValue(row, column(m_grdRecordService, "Count"));
     const QString meter =
@@ -616,7 +611,7 @@ void frmWorkorder::countEdited(int row, qint64 line, QVariant &value)
 
 // The focused work order's header is ticked with a line's skip or completion unless it is
 // ticked already.
-std::optional<WorkOrderRecording::HeaderTick> frmWorkorder::headerTickNeeded() const
+std::optional<WorkOrderRecording::HeaderTick> WorkOrderRecordTab::headerTickNeeded() const
 {
     const int row = m_grdRecordWo->focusedRow();
     if (row < 0 || m_grdRecordWo->isChecked(row, column(m_grdRecordWo, "Complete")))
@@ -626,7 +621,7 @@ std::optional<WorkOrderRecording::HeaderTick> frmWorkorder::headerTickNeeded() c
 }
 
 // The header ticked by a line's change shows so; its lines are left as they are.
-void frmWorkorder::showHeaderTicked()
+void WorkOrderRecordTab::showHeaderTicked()
 {
     const int row = m_grdRecordWo->focusedRow();
     if (row < 0)
@@ -640,7 +635,7 @@ void frmWorkorder::showHeaderTicked()
 
 // Ticking Skip asks the reason (the note proposed); without one the tick is undone. The reason,
 // the skip, the completion and parts undone and the header tick are written all or nothing.
-void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
+void WorkOrderRecordTab::skipTicked(int row, qint64 line, QVariant &value)
 {
     const int skip = column(m_grdRecordService, "Skip");
     const QVariant old = m_grdRecordService->cellValue(row, skip);
@@ -679,7 +674,7 @@ void frmWorkorder::skipTicked(int row, qint64 line, QVariant &value)
 
 // Ticking Completed completes the line with all its parts and clears its skip; clearing it
 // leaves no part used. Either ticks the header, all or nothing.
-void frmWorkorder::completedTicked(int row, qint64 line, QVariant &value)
+void WorkOrderRecordTab::completedTicked(int row, qint64 line, QVariant &value)
 {
     const QVariant old =
         m_grdRecordService->cellValue(row, column(m_grdRecordService, "Completed"));
@@ -699,9 +694,9 @@ void frmWorkorder::completedTicked(int row, qint64 line, QVariant &value)
     RefreshRecordPartGrid(line);
 }
 
-void frmWorkorder::partEdited(int row, int c, QVariant &value)
+void WorkOrderRecordTab::partEdited(int row, int c, QVariant &value)
 {
-    if (m_blnLoadingGrid)
+    if (m_shared.loadingGrid)
         return;
     using WorkOrderRecording::PartColumn;
     const QString part =
@@ -743,7 +738,7 @@ void frmWorkorder::partEdited(int row, int c, QVariant &value)
 
 // A click on a time cell opens the service-time dialog ("00:00" for an empty time); the lines
 // are read again however it closes.
-void frmWorkorder::recordLineClicked(int c)
+void WorkOrderRecordTab::recordLineClicked(int c)
 {
     const int row = m_grdRecordService->focusedRow();
     if (row < 0 ||
@@ -763,7 +758,7 @@ void frmWorkorder::recordLineClicked(int c)
 }
 
 // Skips every line of the focused work order for one reason, the focused line's note proposed.
-void frmWorkorder::skipAllClicked()
+void WorkOrderRecordTab::skipAllClicked()
 {
     const qint64 workOrder = focusedNumber(m_grdRecordWo, "WorkOrderNo");
     if (workOrder == 0)
@@ -783,7 +778,7 @@ void frmWorkorder::skipAllClicked()
     RefreshRecordServiceGrid(workOrder);
 }
 
-void frmWorkorder::recordRemovePartClicked()
+void WorkOrderRecordTab::recordRemovePartClicked()
 {
     const qint64 line = focusedNumber(m_grdRecordService, "NServiceUsedID");
     const int row = m_grdRecordPart->focusedRow();
@@ -804,7 +799,7 @@ void frmWorkorder::recordRemovePartClicked()
 }
 
 // Services as lines of the focused work order, completed when it is complete.
-void frmWorkorder::recordAddServiceClicked()
+void WorkOrderRecordTab::recordAddServiceClicked()
 {
     const qint64 unit = focusedNumber(m_grdRecordWo, "EquipmentId");
     const qint64 workOrder = focusedNumber(m_grdRecordWo, "WorkOrderNo");
@@ -819,53 +814,4 @@ void frmWorkorder::recordAddServiceClicked()
         row >= 0 && m_grdRecordWo->isChecked(row, column(m_grdRecordWo, "Complete")) ? 1 : 0;
     if (addServices(ids, origin, workOrder, unit, complete, "cmdAddNewService_Click"))
         RefreshRecordServiceGrid(workOrder);
-}
-
-// A new empty work order for each unit chosen in the quick find (units with a work order in the
-// list shown left out), all or none.
-void frmWorkorder::unscheduledClicked()
-{
-    if (answerHelp(kUnscheduleHelp))
-        return;
-    DataGrid *list = m_sstabWorkorder->currentIndex() == 0 ? m_grdPrintWO : m_grdRecordWo;
-    const int unitColumn = column(list, "EquipmentId");
-    const int numberColumn = column(list, "WorkOrderNo");
-    QVariantList excluded;
-    for (int r = 0; unitColumn >= 0 && r < list->rowCount(); ++r) {
-        if (!list->cellValue(r, numberColumn).isNull())
-            excluded << list->cellValue(r, unitColumn);
-    }
-    const QString chosen = unitFinder()(excluded);
-    const auto units = WorkOrderLines::parseIds(chosen);
-    if (!units) {
-        HandleError(
-            kWorkorder,
-            QStringLiteral("cmdUnschedule_Click"),
-            SqlError{
-                13,
-                QStringLiteral("The quick find handed back \"%1\", which is no unit.").arg(chosen),
-                {}});
-        return;
-    }
-    if (units->isEmpty())
-        return;
-    {
-        TransactionScope scope;
-        Status s = scope.started();
-        for (const qint64 unit : *units) {
-            if (s)
-                s = WorkOrderLines::AddWorkorderRecord(unit);
-        }
-        if (s)
-            s = scope.commit();
-        if (!s) {
-            HandleError(kWorkorder, QStringLiteral("AddWorkorderRecord"), s.error());
-            return;
-        }
-    }
-    prompter().inform(QStringLiteral("Workorder Generated"), Prompter::Icon::Information);
-    if (m_sstabWorkorder->currentIndex() == 0)
-        RefreshPrintWo();
-    else
-        RefreshRecordWorkorder();
 }
