@@ -102,7 +102,7 @@ void frmQuickFind::createControls()
     m_chkInactive->setObjectName(QStringLiteral("chkInactive"));
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("grdDisplay"));
-    m_cmdSelect = commandButton("cmdSelect", QStringLiteral("Select"), this);
+    m_cmdSelect = defaultButton("cmdSelect", QStringLiteral("Select"), this);
     m_cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
