@@ -174,7 +174,7 @@ TEST_F(KeyboardTest, TabGoesToTheNextFieldInReadingOrder)
         ASSERT_TRUE(from);
         from->setFocus();
         QTest::keyClick(from, Qt::Key_Tab);
-        EXPECT_EQ(focusedField(), QLatin1String(c.to)) << c.window << ": Tab from " << c.from;
+        EXPECT_EQ(focusedField().toStdString(), c.to) << c.window << ": Tab from " << c.from;
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(KeyboardTest, WhatIsTypedFirstGoesToTheFirstField)
     };
     for (const auto &c : cases) {
         std::unique_ptr<QWidget> window = openWindow(QLatin1String(c.window));
-        EXPECT_EQ(focusedField(), QLatin1String(c.field)) << c.window;
+        EXPECT_EQ(focusedField().toStdString(), c.field) << c.window;
     }
 }
 
