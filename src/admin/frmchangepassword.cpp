@@ -48,6 +48,7 @@ void frmChangePassword::buildControls()
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    m_cmdSave->setDefault(true);
     buttons->insertStretch(0, 1);
     layout->addLayout(buttons);
 

@@ -4,6 +4,7 @@
 #include "admin/savecancelbuttons.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
@@ -46,6 +47,7 @@ frmUserRoles::frmUserRoles(const QString &userName, QWidget *parent)
     PrepareForm(this);
     m_mode = QLatin1Char('B');
     RefreshRecordSet();
+    FocusFirstField(this);
 }
 
 void frmUserRoles::buildControls()

@@ -32,7 +32,7 @@ SaveCancelButtons makeSaveCancelButtons(QWidget *parent)
     b.fraInitialButton->layout()->addWidget(b.cmdExit);
 
     b.fraSaveCancel = buttonFrame("fraSaveCancel", parent);
-    b.cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), b.fraSaveCancel);
+    b.cmdUpdate = defaultButton("cmdUpdate", QStringLiteral("&Save"), b.fraSaveCancel);
     b.cmdCancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), b.fraSaveCancel);
     b.fraSaveCancel->layout()->addWidget(b.cmdUpdate);
     b.fraSaveCancel->layout()->addWidget(b.cmdCancel);

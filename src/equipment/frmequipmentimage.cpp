@@ -68,7 +68,7 @@ frmEquipmentImage::frmEquipmentImage(qint32 equipmentId, QWidget *parent)
 
     QPushButton *browse = commandButton("cmdBrowse", QStringLiteral(". . ."), this);
     browse->setToolTip(QStringLiteral("Choose the picture file"));
-    QPushButton *save = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
+    QPushButton *save = defaultButton("cmdUpdate", QStringLiteral("&Save"), this);
     QPushButton *exit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     connect(browse, &QPushButton::clicked, this, &frmEquipmentImage::cmdBrowse_Click);
     connect(save, &QPushButton::clicked, this, [this] {

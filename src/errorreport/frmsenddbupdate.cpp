@@ -104,7 +104,7 @@ void frmSendDBUpdate::buildControls()
         w->hide();
     layout->addStretch(1);
 
-    m_cmdSend = commandButton("cmdSend", QStringLiteral("&Send"), this);
+    m_cmdSend = defaultButton("cmdSend", QStringLiteral("&Send"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     layout->addLayout(rightAlignedRow({m_cmdSend, m_cmdExit}));
 

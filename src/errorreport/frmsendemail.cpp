@@ -160,7 +160,7 @@ void frmSendEmail::buildControls()
     layout->addWidget(m_lblProgress);
     layout->addWidget(m_progressBar);
 
-    m_cmdSend = commandButton("cmdSend", QStringLiteral("&Send"), this);
+    m_cmdSend = defaultButton("cmdSend", QStringLiteral("&Send"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     layout->addLayout(rightAlignedRow({m_cmdSend, m_cmdExit}));
 

@@ -3,6 +3,7 @@
 #include "core/errorhandler.h"
 #include "finders/crewassignment.h"
 #include "kit/comboloaders.h"
+#include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 
@@ -25,7 +26,7 @@ frmAssignCrew::frmAssignCrew(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAssignCrew"));
     setWindowTitle(QStringLiteral("Assign Crew"));
-    QPushButton *cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
+    QPushButton *cmdUpdate = defaultButton("cmdUpdate", QStringLiteral("&Save"), this);
     QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     m_lblUnitNoData = namedLabel("lblUnitNoData", {}, this);
     m_lblEquipmentNameData = namedLabel("lblEquipmentNameData", {}, this);
@@ -64,6 +65,7 @@ frmAssignCrew::frmAssignCrew(QWidget *parent)
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { save(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
     PrepareForm(this);
+    FocusFirstField(this);
 }
 
 bool frmAssignCrew::Load(qint32 equipmentId)

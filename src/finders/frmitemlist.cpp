@@ -56,6 +56,7 @@ frmItemList::frmItemList(const PickListRequest &request, bool singleChoice, QWid
 
     cmdSelect->setVisible(!singleChoice);
     cmdSelectForEqpUti->setVisible(singleChoice);
+    (singleChoice ? cmdSelectForEqpUti : cmdSelect)->setDefault(true);
     connect(cmdSelect, &QPushButton::clicked, this, [this] { process(); });
     connect(cmdSelectForEqpUti, &QPushButton::clicked, this, [this] { processSingle(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });

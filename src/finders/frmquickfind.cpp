@@ -110,7 +110,7 @@ void frmQuickFind::createControls()
     connect(model, &QAbstractItemModel::modelReset, this, dropSearchColumns);
     connect(model, &QAbstractItemModel::layoutChanged, this, dropSearchColumns);
     connect(model, &QAbstractItemModel::dataChanged, this, dropSearchColumns);
-    m_cmdSelect = commandButton("cmdSelect", QStringLiteral("Select"), this);
+    m_cmdSelect = defaultButton("cmdSelect", QStringLiteral("Select"), this);
     m_cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 

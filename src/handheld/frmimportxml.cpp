@@ -68,7 +68,7 @@ void frmImportXML::buildControls()
     };
     m_cmdImportData = button("cmdImportData", QStringLiteral("&Import Data"));
     m_cmdViewLog = button("cmdViewLog", QStringLiteral("View Log"));
-    m_cmdImport = button("cmdImport", QStringLiteral("&Import"));
+    m_cmdImport = button("cmdImport", QStringLiteral("I&mport"));
     m_cmdExit = button("cmdExit", QStringLiteral("&Return"));
     buttons->addStretch();
     m_cmdViewLog->hide();

@@ -6,7 +6,7 @@
 class DataGrid;
 class QPushButton;
 
-// The second import screen: the files of the import folder, "&Import" applies the chosen one
+// The second import screen: the files of the import folder, "I&mport" applies the chosen one
 // (tables form, handheld.md), "View Log" shows the log of the last run, "&Import Data" runs the
 // fixed-folder routine. No command of the program opens it.
 class frmImportXML : public QDialog

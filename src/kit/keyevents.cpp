@@ -3,13 +3,17 @@
 #include "core/clock.h"
 #include "core/keyfilter.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QWidget>
@@ -282,4 +286,75 @@ QString timeStampText(const QDateTime &moment)
     const QLocale locale;
     return locale.toString(moment.time(), QStringLiteral("h:m AP")) + QLatin1Char(' ') +
            locale.toString(moment.date(), QLocale::ShortFormat);
+}
+
+namespace {
+
+bool takesTyping(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *notes = qobject_cast<const QPlainTextEdit *>(w))
+        return !notes->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) ||
+           qobject_cast<const QRadioButton *>(w);
+}
+
+// The field a widget of the focus chain stands for: the inner line edit of a spin box or an
+// editable drop-down list is its field's.
+const QWidget *fieldOf(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (parent &&
+        (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent)))
+        return parent;
+    return w;
+}
+
+bool isFieldOf(const QWidget *w, const QWidget *area)
+{
+    const QWidget *window = area->window();
+    return w && (w == area || area->isAncestorOf(w)) && takesTyping(fieldOf(w)) &&
+           w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+class EnterStaysInField : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // The field has had the key first; what it passed on stops here.
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+};
+
+} // namespace
+
+void FocusFirstField(QWidget *area)
+{
+    const QWidget *window = area->window();
+    if (isFieldOf(window->focusWidget(), area))
+        return;
+    for (QWidget *w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+        if (isFieldOf(w, area)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void KeepEnterInFields(QWidget *panel)
+{
+    // A key a field does not use goes on to the panel, then to the window's default button.
+    panel->installEventFilter(new EnterStaysInField(panel));
 }

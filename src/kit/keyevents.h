@@ -48,3 +48,13 @@ QString timeStampText(const QDateTime &moment);
 // shortcut key: the standard editing keys (copy, cut, paste, undo, redo, select all) and, where
 // InstallTimeStampKey put it, Ctrl+D. A window's own shortcuts leave such a key to the field.
 bool TextFieldUsesKey(const QWidget *field, const QKeyEvent *event);
+
+// Unless a field of `area` (a window or one of its pages) has the focus already, gives the focus
+// to the first field Tab reaches in it: a text box, date, number, drop-down list, check box or
+// option button that is shown, enabled and takes typing. A window that opens on its tab bar or a
+// button loses the first characters typed into it.
+void FocusFirstField(QWidget *area);
+// Enter in a field or list of `panel` ends there: the field takes its value as Enter gives it,
+// and the window's default button is not pressed. For panels whose fields apply as they change
+// (the report designer's properties) and lists whose rows Enter must not act on.
+void KeepEnterInFields(QWidget *panel);

@@ -19,6 +19,13 @@ QPushButton *commandButton(const char *name, const QString &caption, QWidget *pa
     return button;
 }
 
+QPushButton *defaultButton(const char *name, const QString &caption, QWidget *parent)
+{
+    QPushButton *button = commandButton(name, caption, parent);
+    button->setDefault(true);
+    return button;
+}
+
 QHBoxLayout *rightAlignedRow(std::initializer_list<QWidget *> buttons)
 {
     auto *row = new QHBoxLayout;

@@ -192,6 +192,10 @@ frmEmployee::frmEmployee(QWidget *parent)
                                             QStringLiteral("cboCountry"),
                                             IndicatorLists::kCountry,
                                             countries)));
+    // The birth date and gender were made first: Tab reaches them in their rows, after the names
+    // (the full name takes no focus).
+    setTabOrder(findChild<QLineEdit *>(QStringLiteral("txtLastName")), birthDate);
+    setTabOrder(birthDate, gender);
 
     auto *right = new QFormLayout;
     right->addRow(label(this, "txtPhone", "Phone"), phone("txtPhone", "Invalid phone No"));

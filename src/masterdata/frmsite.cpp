@@ -87,6 +87,9 @@ frmLocation::frmLocation(QWidget *parent)
 
     auto *grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("grdLocation"));
+    // Made in reading order, which is the order Tab takes: name, description, site.
+    QLineEdit *name = textField("txtLocationName", 35);
+    QLineEdit *description = textField("txtDescription", 35);
     QComboBox *site = namedCombo("cboSite", this);
     bindField(QStringLiteral("cboSite"), site);
     QPushButton *siteButton = lookupButton("cmdSite");
@@ -96,10 +99,8 @@ frmLocation::frmLocation(QWidget *parent)
     siteRow->addWidget(site, 1);
     siteRow->addWidget(siteButton);
     auto *fields = new QFormLayout;
-    fields->addRow(labelFor("txtLocationName", "Location Name", this),
-                   textField("txtLocationName", 35));
-    fields->addRow(labelFor("txtDescription", "Description", this),
-                   textField("txtDescription", 35));
+    fields->addRow(labelFor("txtLocationName", "Location Name", this), name);
+    fields->addRow(labelFor("txtDescription", "Description", this), description);
     fields->addRow(labelFor("cboSite", "Site", this), siteRow);
     layOutGridScreen(grid, fields);
     bindGrid(grid, {QStringLiteral("LocationName")});

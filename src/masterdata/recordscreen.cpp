@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
+#include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
@@ -219,6 +220,8 @@ void RecordScreen::createButtons()
         edit->addStretch();
         QPushButton *save = button(m_editGroup, "cmdUpdate", QStringLiteral("&Save"));
         QPushButton *revert = button(m_editGroup, "cmdCancel", QStringLiteral("Re&vert"));
+        // Enter in a field saves the record; while browsing Save is hidden and Enter does nothing.
+        save->setDefault(true);
         edit->addWidget(save);
         edit->addWidget(revert);
         connect(save, &QPushButton::clicked, this, [this] { run(m_machine.Save()); });
@@ -289,6 +292,7 @@ void RecordScreen::Load(const QString &strMode, const QVariant &key)
     run(m_machine.RefreshRecordSet(add ? QVariant() : key));
     if (add)
         run(m_machine.Add());
+    FocusFirstField(this);
 }
 
 void RecordScreen::bindField(const QString &name, QWidget *control)

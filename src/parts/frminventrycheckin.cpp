@@ -30,7 +30,7 @@ frmInventryCheckIn::frmInventryCheckIn(QWidget *parent)
     const PartSearchControls search = MakePartSearchControls(this);
     m_txtSearchText = search.txtSearchText;
     m_grid = search.grid;
-    m_cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
+    m_cmdUpdate = defaultButton("cmdUpdate", QStringLiteral("&Save"), this);
     m_cmdCancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 

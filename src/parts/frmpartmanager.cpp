@@ -35,7 +35,7 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
     m_grid = search.grid;
     QPushButton *cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), this);
-    m_cmdSelect = commandButton("cmdSelect", QStringLiteral("&Process"), this);
+    m_cmdSelect = defaultButton("cmdSelect", QStringLiteral("&Process"), this);
     QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
     auto *layout = new QGridLayout(this);

@@ -87,7 +87,7 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
         QLatin1String(date == RollDate::Inspection ? "datINPDateTo" : "datLICDateTo"), this);
     m_cmdRefresh = commandButton("cmdRefresh", QStringLiteral("Refresh"), this);
     m_cmdPrint = commandButton("cmdPrint", QStringLiteral("&Print"), this);
-    m_cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
+    m_cmdUpdate = defaultButton("cmdUpdate", QStringLiteral("&Save"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     m_cmdCancel = commandButton("cmdCancel", QStringLiteral("Re&vert"), this);
     connect(m_cmdRefresh, &QPushButton::clicked, this, &frmDateRollForward::refresh);

@@ -57,7 +57,7 @@ FilterDialog::FilterDialog(const char *name,
 void FilterDialog::finish()
 {
     auto *exit = commandButton("cmdExit", QStringLiteral("&Return"), this);
-    auto *viewButton = commandButton("cmdViewReport", QStringLiteral("&View List"), this);
+    auto *viewButton = defaultButton("cmdViewReport", QStringLiteral("&View List"), this);
     auto *resetButton = commandButton("cmdReset", QStringLiteral("R&eset"), this);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(viewButton, &QPushButton::clicked, this, [this] {

@@ -59,7 +59,7 @@ frmFilterScreen::frmFilterScreen(FilterReport report, QWidget *parent)
             m_pages->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     auto *exit = commandButton("cmdExit", QStringLiteral("&Return"), this);
-    auto *view = commandButton("cmdViewReport", QStringLiteral("&View List"), this);
+    auto *view = defaultButton("cmdViewReport", QStringLiteral("&View List"), this);
     auto *resetButton = commandButton("cmdReset", QStringLiteral("R&eset"), this);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(view, &QPushButton::clicked, this, &frmFilterScreen::viewReport);

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "kit/keyevents.h"
 #include "kit/prepareform.h"
 #include "reports/bandview.h"
 #include "reports/layoutediting.h"
@@ -88,6 +89,7 @@ frmReportModify::frmReportModify(ReportDesign design, QWidget *parent)
 
     cmdUpdate = new QPushButton(QStringLiteral("&Save"), this);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+    cmdUpdate->setDefault(true);
     cmdExit = new QPushButton(QStringLiteral("&Return"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     connect(cmdUpdate, &QPushButton::clicked, this, &frmReportModify::cmdUpdate_Click);
@@ -120,6 +122,7 @@ frmReportModify::frmReportModify(ReportDesign design, QWidget *parent)
     loadProperties();
     resize(1100, 720);
     PrepareForm(this);
+    FocusFirstField(this);
 }
 
 QWidget *frmReportModify::makeDesignTab()
@@ -280,6 +283,7 @@ QWidget *frmReportModify::makePropertyPanel()
 {
     auto *panel = new QGroupBox(QStringLiteral("Properties"));
     panel->setObjectName(QStringLiteral("fraProperties"));
+    KeepEnterInFields(panel);
     auto *form = new QFormLayout(panel);
     lblSelection = new QLabel;
     lblSelection->setObjectName(QStringLiteral("lblSelection"));

@@ -43,7 +43,7 @@ frmEquipmentReading::frmEquipmentReading(QWidget *parent)
     , m_txtGrid(new QLineEdit(m_grid->viewport()))
     , m_cmdPrint(commandButton("cmdPrint", QStringLiteral("&Print"), this))
     , m_cmdExit(commandButton("cmdExit", QStringLiteral("&Return"), this))
-    , m_cmdUpdate(commandButton("cmdUpdate", QStringLiteral("&Save"), this))
+    , m_cmdUpdate(defaultButton("cmdUpdate", QStringLiteral("&Save"), this))
     , m_cmdCancel(commandButton("cmdCancel", QStringLiteral("Re&vert"), this))
 {
     setObjectName(QStringLiteral("frmEquipmentReading"));

@@ -50,7 +50,7 @@ frmServiceDateConfirmation::frmServiceDateConfirmation(QWidget *parent)
     auto *choices = new QFormLayout(fraSchBasedOn);
     choices->addRow(m_optServiceBased);
     choices->addRow(m_optNextScheduled, m_datNextScheduled);
-    QPushButton *cmdOk = commandButton("cmdOk", QStringLiteral("OK"), this);
+    QPushButton *cmdOk = defaultButton("cmdOk", QStringLiteral("OK"), this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(labels);
     layout->addWidget(fraSchBasedOn);

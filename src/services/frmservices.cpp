@@ -645,7 +645,7 @@ bool frmServices::nameLeft(QLineEdit *name)
                                               Prompter::Icon::Information,
                                               Prompter::Buttons::YesNo,
                                               {},
-                                              Prompter::Answer::Yes) == Prompter::Answer::No)
+                                              Prompter::Answer::No) != Prompter::Answer::Yes)
         name->setText(stored);
     return true;
 }

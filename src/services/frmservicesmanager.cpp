@@ -61,7 +61,7 @@ frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
     m_cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), this);
     m_cmdSelect =
-        commandButton("cmdSelect",
+        defaultButton("cmdSelect",
                       request.selectCaption ? QStringLiteral("Select") : QStringLiteral("&Process"),
                       this);
     QPushButton *cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);

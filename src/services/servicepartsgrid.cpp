@@ -41,7 +41,7 @@ ServicePartsGrid::ServicePartsGrid(std::shared_ptr<Services::Target> target,
     // The grid takes the height the service's fields leave.
     m_grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     m_grid->setMinimumHeight(80);
-    m_add = commandButton("cmdAddPart", QStringLiteral("Add &Part"), this);
+    m_add = commandButton("cmdAddPart", QStringLiteral("Add Par&t"), this);
     m_remove = commandButton("cmdRemove", QStringLiteral("Remove"), this);
     m_partCost = namedLabel("txtPartCost", currency(0), this);
     m_totalCost = namedLabel("txtTotalCost", currency(0), this);

@@ -93,7 +93,7 @@ frmServiceTime::frmServiceTime(QWidget *parent)
     m_timeEnd->setObjectName(QStringLiteral("timeEnd"));
     m_datWorkhrs = new HoursBox(this);
     m_datWorkhrs->setObjectName(QStringLiteral("datWorkhrs"));
-    m_cmdUpdate = commandButton("cmdUpdate", QStringLiteral("&Save"), this);
+    m_cmdUpdate = defaultButton("cmdUpdate", QStringLiteral("&Save"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
 
     auto *fields = new QGridLayout;

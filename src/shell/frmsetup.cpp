@@ -108,6 +108,7 @@ void frmSetup::ShowSystemSettings(short TabNo)
 void frmSetup::showTab(int tab)
 {
     m_tabSystemOption->setCurrentIndex(tab);
+    FocusFirstField(m_tabSystemOption->currentWidget());
 }
 
 void frmSetup::buildControls()
@@ -121,7 +122,7 @@ void frmSetup::buildControls()
     m_tabSystemOption->addTab(settingsTab(), QStringLiteral("Settings"));
     layout->addWidget(m_tabSystemOption);
 
-    m_cmdApply = commandButton("cmdApply", QStringLiteral("&Save"), this);
+    m_cmdApply = defaultButton("cmdApply", QStringLiteral("&Save"), this);
     m_cmdCancel = commandButton("cmdCancel", QStringLiteral("&Cancel"), this);
     m_cmdExit = commandButton("cmdExit", QStringLiteral("&Return"), this);
     layout->addLayout(rightAlignedRow({m_cmdApply, m_cmdCancel, m_cmdExit}));

@@ -9,6 +9,7 @@
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
 #include "kit/helptopics.h"
+#include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 #include "workorders/worklines.h"
@@ -90,6 +91,8 @@ void frmWorkorder::buildControls()
     m_sstabWorkorder->setObjectName(QStringLiteral("sstabWorkorder"));
     m_sstabWorkorder->addTab(m_printTab, QStringLiteral("Print Work Order"));
     m_sstabWorkorder->addTab(m_recordTab, QStringLiteral("Record Work Order"));
+    // Enter in the filter fields refreshes the list; in a list or a note it presses nothing.
+    KeepEnterInFields(m_printTab);
 
     m_cmdHelp = new QToolButton(this);
     m_cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
@@ -213,6 +216,7 @@ void frmWorkorder::ShowPrintWorkorder(bool shown, const QString &unitNo)
     RefreshPrintWo();
     if (!unitNo.isEmpty())
         FindNSelectPrintWorkorder(unitNo);
+    FocusFirstField(this);
     if (!shown)
         exec();
 }

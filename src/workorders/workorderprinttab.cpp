@@ -55,7 +55,7 @@ WorkOrderPrintTab::WorkOrderPrintTab(Shared &shared, QWidget *window)
     m_grdPrintWO = namedGrid("grdPrintWO", this);
     m_cmdPrintSelect = commandButton("cmdPrintSelect", kSelectAll, this);
     m_cmdPrintUnSelect =
-        commandButton("cmdPrintUnSelect", QStringLiteral("Select &UnPrinted"), this);
+        commandButton("cmdPrintUnSelect", QStringLiteral("Select U&nPrinted"), this);
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), this);
     m_cmdGenrateWo = commandButton("cmdGenrateWo", QStringLiteral("Genrate &WO"), this);
     m_fraGen = buildGenerationFrame();
@@ -102,7 +102,7 @@ void WorkOrderPrintTab::buildFilters(QWidget *window)
     }
     m_chkGroupWo = new QCheckBox(QStringLiteral("&Group Wo"), window);
     m_chkGroupWo->setObjectName(QStringLiteral("chkGroupWo"));
-    m_cmdRefreshWo = commandButton("cmdRefreshWo", QStringLiteral("Re&fresh"), window);
+    m_cmdRefreshWo = defaultButton("cmdRefreshWo", QStringLiteral("Re&fresh"), window);
 
     m_filters = new QHBoxLayout;
     m_filters->addWidget(m_lblDateRange);
@@ -225,8 +225,8 @@ QFrame *WorkOrderPrintTab::buildGenerationFrame()
     auto *addService = commandButton("cmdGenAddService", QStringLiteral("Add Ser&vice"), frame);
     auto *removeService =
         commandButton("cmdGenRemoveService", QStringLiteral("Re&move Service"), frame);
-    auto *addPart = commandButton("cmdGenAddPart", QStringLiteral("Add &Part"), frame);
-    auto *removePart = commandButton("cmdGenRemovePart", QStringLiteral("Remove P&art"), frame);
+    auto *addPart = commandButton("cmdGenAddPart", QStringLiteral("Add Par&t"), frame);
+    auto *removePart = commandButton("cmdGenRemovePart", QStringLiteral("R&emove Part"), frame);
     auto *label = namedLabel("Label1", QStringLiteral("Service Note"), frame);
     m_txtGenServiceNote = noteBox("txtGenServiceNote", frame);
     for (QPushButton *b : {addService, removeService, addPart, removePart})
@@ -255,9 +255,9 @@ QFrame *WorkOrderPrintTab::buildPrintFrame()
         commandButton("cmdPrintAddService", QStringLiteral("Add Ser&vice"), frame);
     m_cmdPrintRemoveService =
         commandButton("cmdPrintRemoveService", QStringLiteral("Re&move Service"), frame);
-    m_cmdPrintAddPart = commandButton("cmdPrintAddPart", QStringLiteral("Add &Part"), frame);
+    m_cmdPrintAddPart = commandButton("cmdPrintAddPart", QStringLiteral("Add Par&t"), frame);
     m_cmdPrintRemovePart =
-        commandButton("cmdPrintRemovePart", QStringLiteral("Remove P&art"), frame);
+        commandButton("cmdPrintRemovePart", QStringLiteral("R&emove Part"), frame);
     auto *label = namedLabel("lblPrintNote", QStringLiteral("Service Note"), frame);
     m_txtPrintNote = noteBox("txtPrintNote", frame);
     auto *layout = new QGridLayout(frame);

@@ -594,7 +594,8 @@ void WorkOrderRecordTab::countEdited(int row, qint64 line, QVariant &value)
                 .arg(last),
             Prompter::Icon::None,
             Prompter::Buttons::YesNo,
-            {}) != Prompter::Answer::Yes) {
+            {},
+            Prompter::Answer::No) != Prompter::Answer::Yes) {
         value = old;
         return;
     }

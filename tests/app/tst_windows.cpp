@@ -3,10 +3,17 @@
 #include "support/testdataroot.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -31,6 +38,28 @@ class WindowCheckTest : public DatabaseTest
 {
 };
 
+// The faults of every page of a window: each tab of each tab widget shown in turn, named by the
+// tab's text.
+QStringList faultsOnEveryPage(QWidget *window)
+{
+    QStringList faults = windowFaults(window);
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        const int shownTab = tabs->currentIndex();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (tab == shownTab || !tabs->isTabEnabled(tab) || !tabs->isVisibleTo(window))
+                continue;
+            tabs->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            for (const QString &fault : windowFaults(window)) {
+                if (!faults.contains(fault))
+                    faults << QStringLiteral("[%1] %2").arg(tabs->tabText(tab), fault);
+            }
+        }
+        tabs->setCurrentIndex(shownTab);
+    }
+    return faults;
+}
+
 } // namespace
 
 TEST_F(WindowCheckTest, EveryWindowShowsItsTextsWithoutOverlapsOnA1366x768Screen)
@@ -42,8 +71,10 @@ TEST_F(WindowCheckTest, EveryWindowShowsItsTextsWithoutOverlapsOnA1366x768Screen
     for (const ProgramWindow &entry : programWindows()) {
         std::unique_ptr<QWidget> window = entry.make();
         window->show();
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window.get());
         QCoreApplication::processEvents();
-        const QStringList faults = windowFaults(window.get());
+        const QStringList faults = openingFaults(window.get()) + faultsOnEveryPage(window.get());
         EXPECT_TRUE(faults.isEmpty()) << entry.name.toStdString() << ":\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
         if (!pictures.isEmpty()) {
@@ -99,4 +130,65 @@ TEST_F(WindowCheckTest, TheCheckFindsCutTextsOverlapsBackwardTabsAndOversizedWin
     fine.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(windowFaults(&fine), QStringList());
+}
+
+// The keyboard and format rules, on a dialog that breaks each once and on one that keeps them.
+TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesAndOtherFormats)
+{
+    const auto makeDialog = [](QDialog &dialog, bool faulty) {
+        dialog.setObjectName("frmFaulty");
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *name = new QLineEdit(&dialog);
+        name->setObjectName("txtName");
+        auto *model = new QStandardItemModel(1, 2, &dialog);
+        model->setHorizontalHeaderLabels({faulty ? "CrewNumber" : "Crew Number", "Unit Cost"});
+        model->setItem(0, 0, new QStandardItem(faulty ? "2026-12-13" : "12/13/2026"));
+        model->setItem(0, 1, new QStandardItem(faulty ? "14.50" : "$1,014.50"));
+        auto *grid = new QTableView(&dialog);
+        grid->setObjectName("grdList");
+        grid->setModel(model);
+        grid->horizontalHeader()->setMinimumSectionSize(120);
+        grid->horizontalHeader()->setDefaultSectionSize(120);
+        auto *part = new QPushButton(faulty ? "Add &Part" : "Add P&art", &dialog);
+        part->setObjectName("cmdAddPart");
+        auto *print = new QPushButton("&Print", &dialog);
+        print->setObjectName("cmdPrint");
+        for (QPushButton *button : {part, print})
+            button->setAutoDefault(false);
+        if (faulty)
+            name->setFocusPolicy(Qt::NoFocus);
+        else
+            print->setDefault(true);
+        layout->addWidget(name);
+        layout->addWidget(grid);
+        layout->addWidget(part);
+        layout->addWidget(print);
+        dialog.resize(400, 300);
+        dialog.show();
+        dialog.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dialog);
+        (faulty ? static_cast<QWidget *>(print) : name)->setFocus();
+        QCoreApplication::processEvents();
+    };
+
+    QDialog faulty;
+    makeDialog(faulty, true);
+    const QString faults = (windowFaults(&faulty) + openingFaults(&faulty)).join('\n');
+    for (const char *expected : {
+             "Alt+P is the access key of \"Add &Part\" of cmdAddPart (QPushButton) and of "
+             "\"&Print\" of cmdPrint (QPushButton)",
+             "the dialog has no default button: Enter presses nothing",
+             "Tab never reaches txtName (QLineEdit)",
+             "grdList (QTableView): the heading \"CrewNumber\" is a column name, not a caption",
+             "grdList (QTableView): column \"CrewNumber\" shows \"2026-12-13\"",
+             "grdList (QTableView): column \"Unit Cost\" shows \"14.50\"",
+             "the window opens with the focus on cmdPrint (QPushButton), not in a field such as "
+             "txtName (QLineEdit)",
+         })
+        EXPECT_TRUE(faults.contains(QLatin1String(expected))) << expected << "\n"
+                                                              << faults.toStdString();
+
+    QDialog fine;
+    makeDialog(fine, false);
+    EXPECT_EQ(windowFaults(&fine) + openingFaults(&fine), QStringList());
 }

@@ -5,20 +5,26 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextEdit>
 
 namespace {
 
@@ -95,6 +101,13 @@ void checkTabs(const QTabBar *bar, QStringList &faults)
                       .arg(bar->width());
 }
 
+// A grid's heading is a caption a user reads ("Crew Number"), never a column name (`CrewNumber`).
+bool looksLikeColumnName(const QString &caption)
+{
+    static const QRegularExpression joined(QStringLiteral("^\\S*[a-z][A-Z]\\S*$"));
+    return joined.match(caption).hasMatch();
+}
+
 void checkHeader(const QTableView *grid, QStringList &faults)
 {
     const QHeaderView *header = grid->horizontalHeader();
@@ -106,6 +119,9 @@ void checkHeader(const QTableView *grid, QStringList &faults)
         if (header->isSectionHidden(section))
             continue;
         const QString caption = grid->model()->headerData(section, Qt::Horizontal).toString();
+        if (looksLikeColumnName(caption))
+            faults << QStringLiteral("%1: the heading \"%2\" is a column name, not a caption")
+                          .arg(nameOf(grid), caption);
         const int needed = header->fontMetrics().horizontalAdvance(caption) + margin;
         const int width = header->sectionSize(section);
         if (needed > width)
@@ -120,6 +136,165 @@ void checkHeader(const QTableView *grid, QStringList &faults)
                           .arg(end)
                           .arg(room);
     }
+}
+
+// The texts that give a window's controls their access keys (Alt+letter), with who shows them.
+QList<QPair<QString, QString>> accessKeyTexts(QWidget *window)
+{
+    QList<QPair<QString, QString>> texts;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !shown(w, window) || IsInnerPart(w, window))
+            continue;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+            texts.append({button->text(), nameOf(w)});
+        else if (const auto *box = qobject_cast<const QGroupBox *>(w))
+            texts.append({box->title(), nameOf(w)});
+        else if (const auto *label = qobject_cast<const QLabel *>(w); label && label->buddy())
+            texts.append({label->text(), nameOf(w)});
+        else if (const auto *bar = qobject_cast<const QTabBar *>(w)) {
+            for (int tab = 0; tab < bar->count(); ++tab)
+                texts.append({bar->tabText(tab), nameOf(w)});
+        } else if (const auto *menus = qobject_cast<const QMenuBar *>(w)) {
+            for (const QAction *menu : menus->actions())
+                texts.append({menu->text(), nameOf(w)});
+        }
+    }
+    return texts;
+}
+
+// Alt+letter presses one control only: two shown controls of a window never share a letter.
+void checkAccessKeys(QWidget *window, QStringList &faults)
+{
+    QHash<QKeySequence, QString> owners;
+    for (const auto &[text, owner] : accessKeyTexts(window)) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (key.isEmpty())
+            continue;
+        const QString shownText = QStringLiteral("\"%1\" of %2").arg(text, owner);
+        if (owners.contains(key))
+            faults << QStringLiteral("%1 is the access key of %2 and of %3")
+                          .arg(
+                              key.toString(QKeySequence::NativeText), owners.value(key), shownText);
+        else
+            owners.insert(key, shownText);
+    }
+}
+
+bool isField(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QCheckBox *>(w) ||
+           qobject_cast<const QRadioButton *>(w) || qobject_cast<const QAbstractItemView *>(w);
+}
+
+// The control a child of a compound field (the line edit of a combo box, a spin box) belongs to.
+const QWidget *fieldOf(const QWidget *w, const QWidget *window)
+{
+    const QWidget *field = w;
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p) ||
+            qobject_cast<const QAbstractItemView *>(p))
+            field = p;
+    }
+    return field;
+}
+
+// A dialog names the button that Enter presses (its main action; while that button is disabled,
+// as Save is while nothing changed, Enter presses nothing).
+void checkDefaultButton(QWidget *window, QStringList &faults)
+{
+    if (!qobject_cast<QDialog *>(window))
+        return;
+    bool anyButton = false;
+    for (const QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->window() != window)
+            continue;
+        if (button->isDefault())
+            return;
+        anyButton = anyButton || shown(button, window);
+    }
+    if (anyButton)
+        faults << QStringLiteral("the dialog has no default button: Enter presses nothing");
+}
+
+} // namespace
+
+QStringList openingFaults(QWidget *window)
+{
+    QStringList faults;
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == window && isField(fieldOf(focus, window)))
+        return faults;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (isField(w) && w->window() == window && shown(w, window) && w->isEnabled() &&
+            !IsInnerPart(w, window) && !qobject_cast<const QAbstractItemView *>(w)) {
+            faults << QStringLiteral(
+                          "the window opens with the focus on %1, not in a field such as %2")
+                          .arg(focus ? nameOf(focus) : QStringLiteral("nothing"), nameOf(w));
+            break;
+        }
+    }
+    return faults;
+}
+
+namespace {
+
+// Dates are shown as MM/dd/yyyy everywhere.
+bool showsOtherDateFormat(const QString &text)
+{
+    static const QRegularExpression other(QStringLiteral(
+        "\\b\\d{4}-\\d{2}-\\d{2}\\b|\\b\\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|"
+        "Oct|Nov|Dec)[a-z]* \\d{4}\\b"));
+    return other.match(text).hasMatch();
+}
+
+// Money is shown as $#,##0.00: a column whose heading names an amount holds nothing else.
+bool isMoneyHeading(const QString &caption)
+{
+    static const QRegularExpression money(
+        QStringLiteral("\\b(Cost|Price|Amount|Expense|Expenses)\\b|\\$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return money.match(caption).hasMatch();
+}
+
+bool isMoney(const QString &text)
+{
+    static const QRegularExpression money(QStringLiteral("^-?\\$\\d{1,3}(,\\d{3})*\\.\\d{2}$"));
+    return text.isEmpty() || money.match(text).hasMatch();
+}
+
+void checkCells(const QAbstractItemView *grid, QStringList &faults)
+{
+    const QAbstractItemModel *model = grid->model();
+    constexpr int kRowsLooked = 50;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        const bool money = isMoneyHeading(caption);
+        for (int row = 0; row < qMin(model->rowCount(), kRowsLooked); ++row) {
+            const QString text = model->index(row, column).data().toString();
+            if (showsOtherDateFormat(text) || (money && !isMoney(text))) {
+                faults << QStringLiteral("%1: column \"%2\" shows \"%3\"")
+                              .arg(nameOf(grid), caption, text);
+                break;
+            }
+        }
+    }
+}
+
+void checkShownText(const QWidget *w, QStringList &faults)
+{
+    QString text;
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        text = label->text();
+    else if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        text = line->text();
+    if (showsOtherDateFormat(text))
+        faults << QStringLiteral("%1 shows \"%2\"").arg(nameOf(w), text);
 }
 
 void checkOverlaps(const QWidget *container, const QWidget *window, QStringList &faults)
@@ -146,6 +321,20 @@ void checkOverlaps(const QWidget *container, const QWidget *window, QStringList 
     }
 }
 
+// Tab stops at one option button of a group; the arrow keys reach the others.
+bool reachedByArrows(const QWidget *w, const QList<QWidget *> &chain)
+{
+    const auto *option = qobject_cast<const QRadioButton *>(w);
+    if (!option || !option->autoExclusive())
+        return false;
+    for (const QWidget *other : chain) {
+        if (qobject_cast<const QRadioButton *>(other) &&
+            other->parentWidget() == option->parentWidget())
+            return true;
+    }
+    return false;
+}
+
 bool takesTabFocus(const QWidget *w, const QWidget *window)
 {
     return w->window() == window && shown(w, window) && w->isEnabled() && !w->focusProxy() &&
@@ -162,6 +351,12 @@ void checkTabOrder(QWidget *window, QStringList &faults)
             break;
         if (takesTabFocus(w, window))
             chain << w;
+    }
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (isField(w) && w->window() == window && shown(w, window) && w->isEnabled() &&
+            !IsInnerPart(w, window) && !chain.contains(w) && !reachedByArrows(w, chain) &&
+            !(w->focusProxy() && chain.contains(w->focusProxy())))
+            faults << QStringLiteral("Tab never reaches %1").arg(nameOf(w));
     }
     const auto rectOf = [window](const QWidget *w) {
         return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
@@ -209,12 +404,19 @@ QStringList windowFaults(QWidget *window, const QSize &screen)
             continue;
         if (const auto *bar = qobject_cast<const QTabBar *>(w))
             checkTabs(bar, faults);
-        if (const auto *grid = qobject_cast<const QTableView *>(w))
+        if (const auto *grid = qobject_cast<const QTableView *>(w)) {
             checkHeader(grid, faults);
-        if (!IsInnerPart(w, window))
+            if (grid->model())
+                checkCells(grid, faults);
+        }
+        if (!IsInnerPart(w, window)) {
             checkText(w, faults);
+            checkShownText(w, faults);
+        }
     }
     checkOverlaps(window, window, faults);
     checkTabOrder(window, faults);
+    checkAccessKeys(window, faults);
+    checkDefaultButton(window, faults);
     return faults;
 }

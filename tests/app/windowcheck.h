@@ -11,7 +11,16 @@ class QWidget;
 // - a grid column that runs past the grid's visible width;
 // - two visible controls that overlap;
 // - a tab order that jumps back up to an earlier column (it must run from the top left to the
-//   bottom right);
+//   bottom right), or a field that Tab never reaches;
+// - two controls with one access key (Alt+letter), and a dialog without a default button;
+// - a grid heading that is a column name (`CrewNumber`) instead of a caption;
+// - a date shown other than as MM/dd/yyyy, and an amount in a cost or price column shown other
+//   than as $#,##0.00;
 // - a caption wider than the window's title bar leaves room for;
 // - a window larger than `screen`.
 QStringList windowFaults(QWidget *window, const QSize &screen = QSize(1366, 768));
+
+// What is wrong with where a window puts the focus when it opens: a window with fields to type in
+// opens with the focus in one of them (not on a tab bar or a button, where the first typed
+// characters are lost).
+QStringList openingFaults(QWidget *window);

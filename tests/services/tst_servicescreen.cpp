@@ -699,7 +699,7 @@ TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
     }
 }
 
-// Renaming a unit's copy is asked about; No puts the stored name back.
+// Renaming a unit's copy is asked about; No, the default, puts the stored name back.
 TEST_F(ServiceScreen, RenamingAUnitsCopyIsAskedAbout)
 {
     const qint32 id = copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), {}, 0);
@@ -729,6 +729,10 @@ TEST_F(ServiceScreen, RenamingAUnitsCopyIsAskedAbout)
         retype(s, "txtName", c.typed);
         QTest::keyClick(field(s, "txtName"), Qt::Key_Tab);
         EXPECT_EQ(prompts().texts(), c.answer ? QStringList{question} : QStringList{}) << c.typed;
+        if (c.answer) {
+            EXPECT_EQ(prompts().messages().value(0).defaultAnswer, Prompter::Answer::No)
+                << "Enter keeps the stored name";
+        }
         EXPECT_EQ(field(s, "txtName")->text(), c.after) << c.typed;
     }
 }

@@ -353,7 +353,8 @@ TEST_F(RecordTab, CompletedDates)
               QStringList({"7|0|", "8|0|", "71|0|0|Note 71", "72|0|0|Note 72", "73|0|0|Note 73"}));
 }
 
-// A count below the unit's last reading asks first; an emptied count is stored as none.
+// A count below the unit's last reading asks first (No is the default); an emptied count is
+// stored as none.
 TEST_F(RecordTab, CountsAndCrews)
 {
     exec(gcnMain,
@@ -378,6 +379,8 @@ TEST_F(RecordTab, CountsAndCrews)
     EXPECT_EQ(prompts().texts().value(0),
               QStringLiteral(
                   "Enter count is smaller than previous count(500). Do you want to continue ?"));
+    EXPECT_EQ(prompts().messages().value(0).defaultAnswer, Prompter::Answer::No)
+        << "Enter never stores a count below the last one";
     EXPECT_EQ(stored().toInt(), 500);
     EXPECT_EQ(lines->cellValue(row, count).toInt(), 500);
     lines->setCellValue(row, count, QVariant());
