@@ -1,5 +1,7 @@
 #include "reports/frmreportmodify.h"
 
+#include "core/shownformats.h"
+
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
@@ -249,10 +251,14 @@ QWidget *frmReportModify::makeToolPanel()
     treDataSource = new QTreeWidget;
     treDataSource->setObjectName(QStringLiteral("treDataSource"));
     treDataSource->setHeaderLabel(QStringLiteral("Tables and columns"));
+    // Tables and columns are shown in words; each item keeps its name for the query.
     for (const QString &table : LayoutEditing::dataSourceTables()) {
-        auto *item = new QTreeWidgetItem(treDataSource, {table});
+        auto *item =
+            new QTreeWidgetItem(treDataSource, {LayoutEditing::dataSourceTableCaption(table)});
+        item->setData(0, Qt::UserRole, table);
         for (const QString &column : LayoutEditing::dataSourceColumns(gcnMain.db(), table)) {
-            auto *child = new QTreeWidgetItem(item, {column});
+            auto *child = new QTreeWidgetItem(item, {ColumnCaption(column)});
+            child->setData(0, Qt::UserRole, column);
             child->setCheckState(0, Qt::Unchecked);
         }
     }
@@ -538,7 +544,9 @@ void frmReportModify::applyDataSource()
         const QTreeWidgetItem *table = treDataSource->topLevelItem(t);
         for (int c = 0; c < table->childCount(); ++c)
             if (table->child(c)->checkState(0) == Qt::Checked)
-                picked << LayoutEditing::DataSourceColumn{table->text(0), table->child(c)->text(0)};
+                picked << LayoutEditing::DataSourceColumn{
+                    table->data(0, Qt::UserRole).toString(),
+                    table->child(c)->data(0, Qt::UserRole).toString()};
     }
     auto query = LayoutEditing::dataSourceQuery(gcnMain.db(), picked);
     if (!query) {

@@ -1,4 +1,5 @@
 #include "reports/pagemodel.h"
+#include "core/shownformats.h"
 
 #include "reports/reportengine.h"
 
@@ -7,7 +8,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLocale>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -436,12 +436,8 @@ QString formatReportValue(const QVariant &value, const QString &format)
     }
     bool isNumber = false;
     const double d = value.toDouble(&isNumber);
-    if (format == QLatin1String("money") && isNumber) {
-        const QLocale us(QLocale::English, QLocale::UnitedStates);
-        const bool negative = qRound64(d * 100) < 0;
-        return (negative ? QStringLiteral("-$") : QStringLiteral("$")) +
-               us.toString(std::abs(d), 'f', 2);
-    }
+    if (format == QLatin1String("money") && isNumber)
+        return MoneyText(d);
     if (format.startsWith(QLatin1String("number:")) && isNumber)
         return QString::number(d, 'f', format.mid(7).toInt());
     if (value.typeId() == QMetaType::Double)

@@ -1,6 +1,7 @@
 // The work-order screen's print page: the filter, the list of units and work orders, generation,
 // printing, and the lines and part lines of a work order before it is printed.
 #include "workorders/workorderprinttab.h"
+#include "core/shownformats.h"
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
@@ -173,7 +174,7 @@ void WorkOrderPrintTab::connectHandlers()
     m_grdPrintPart->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant price = m_grdPrintPart->cellValue(row, column);
         if (!price.isNull())
-            text = QStringLiteral("$") + QString::number(price.toDouble(), 'f', 2);
+            text = MoneyText(price.toDouble());
     });
     for (QPlainTextEdit *note : {m_txtGenServiceNote, m_txtPrintNote})
         InstallTimeStampKey(note);

@@ -1,6 +1,7 @@
 // The work-order screen's record page: the open work orders, their lines and part lines, and
 // every recording of work on them.
 #include "workorders/workorderrecordtab.h"
+#include "core/shownformats.h"
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
@@ -183,7 +184,7 @@ void WorkOrderRecordTab::connectHandlers()
     m_grdRecordPart->setFormatHandler([this](int row, int c, QString &text) {
         const QVariant price = m_grdRecordPart->cellValue(row, c);
         if (!price.isNull())
-            text = QStringLiteral("$") + QString::number(price.toDouble(), 'f', 2);
+            text = MoneyText(price.toDouble());
     });
 
     InstallTimeStampKey(m_txtRecordNote);
@@ -329,7 +330,7 @@ void WorkOrderRecordTab::RefreshRecordServiceGrid(qint64 workOrderNo)
         for (int c = 0; c < m_grdRecordService->columnCount(); ++c) {
             const QFontMetrics header = m_grdRecordService->horizontalHeader()->fontMetrics();
             const int room =
-                qMax(widest, header.horizontalAdvance(m_grdRecordService->columnCaption(c)) + 24);
+                qMax(widest, header.horizontalAdvance(m_grdRecordService->columnHeading(c)) + 24);
             m_grdRecordService->setColumnWidth(c, qMin(m_grdRecordService->columnWidth(c), room));
         }
         colourRecordLines();

@@ -1,4 +1,5 @@
 #include "app/windowcheck.h"
+#include "app/windowfleet.h"
 #include "app/windowtable.h"
 #include "support/testdataroot.h"
 
@@ -38,6 +39,18 @@ class WindowCheckTest : public DatabaseTest
 {
 };
 
+// The windows are looked at over a small fleet, so that their lists show rows.
+class WindowsOverAFleetTest : public WindowCheckTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowCheckTest::SetUp();
+        const QString fault = seedWindowFleet();
+        ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+    }
+};
+
 // The faults of every page of a window: each tab of each tab widget shown in turn, named by the
 // tab's text.
 QStringList faultsOnEveryPage(QWidget *window)
@@ -62,7 +75,7 @@ QStringList faultsOnEveryPage(QWidget *window)
 
 } // namespace
 
-TEST_F(WindowCheckTest, EveryWindowShowsItsTextsWithoutOverlapsOnA1366x768Screen)
+TEST_F(WindowsOverAFleetTest, EveryWindowShowsItsTextsWithoutOverlapsOnA1366x768Screen)
 {
     const QString pictures = pictureFolder();
     if (!pictures.isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -175,6 +176,41 @@ TEST(ReportLayoutFile, ShippedAndBuiltLayoutsSurviveASaveAndLoad)
         ASSERT_TRUE(again.ok()) << again.error().description.toStdString();
         EXPECT_TRUE(again.value() == layout) << layout.name.toStdString();
     }
+}
+
+// Column heads never run together: in every shipped layout each fixed text that does not wrap
+// fits its box, and no two fixed texts of a band overlap.
+TEST(ReportLayoutFile, ShippedTextsFitTheirBoxesWithoutRunningTogether)
+{
+    QStringList faults;
+    for (const QString &path : shippedLayouts()) {
+        auto loaded = loadReportLayout(path);
+        ASSERT_TRUE(loaded.ok()) << path.toStdString();
+        const QString name = QFileInfo(path).fileName();
+        for (const ReportBand &band : loaded.value().bands) {
+            QList<const ReportObject *> texts;
+            for (const ReportObject &o : band.objects) {
+                if (o.type != ReportObject::Type::Text || o.text.trimmed().isEmpty())
+                    continue;
+                texts << &o;
+                const double needed = reportFontMetrics(o.font).horizontalAdvance(o.text);
+                if (!o.grow && needed > o.width + 0.5)
+                    faults << QStringLiteral("%1: \"%2\" needs %3 pt, has %4")
+                                  .arg(name, o.text)
+                                  .arg(needed, 0, 'f', 1)
+                                  .arg(o.width);
+            }
+            for (int i = 0; i < texts.size(); ++i)
+                for (int j = i + 1; j < texts.size(); ++j) {
+                    const QRectF a(texts[i]->x, texts[i]->y, texts[i]->width, texts[i]->height);
+                    const QRectF b(texts[j]->x, texts[j]->y, texts[j]->width, texts[j]->height);
+                    if (a.intersected(b).width() > 0.5 && a.intersected(b).height() > 0.5)
+                        faults << QStringLiteral("%1: \"%2\" and \"%3\" overlap")
+                                      .arg(name, texts[i]->text, texts[j]->text);
+                }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ReportLayoutFile, FilesThatAreNoLayoutAreRefusedWithTheReportFileError)
