@@ -32,6 +32,8 @@ public:
     QVariant value(const QTreeWidgetItem *row, int column) const;
     bool isLink(const QTreeWidgetItem *row) const;
     Picture picture(const QTreeWidgetItem *row) const;
+    // The width the column needs to show every row's text uncut (collapsed groups' rows too).
+    int widestRowPixels(int column) const;
 
 signals:
     void linkClicked(QTreeWidgetItem *row);

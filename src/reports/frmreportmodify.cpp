@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -268,8 +269,10 @@ QWidget *frmReportModify::makeToolPanel()
     lblQuery = new QLabel;
     lblQuery->setWordWrap(true);
     lblQuery->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    sourceLayout->addWidget(new QLabel(
-        QStringLiteral("Tick the columns the report reads; the tables are joined on their keys.")));
+    auto *sourceHelp = new QLabel(
+        QStringLiteral("Tick the columns the report reads; the tables are joined on their keys."));
+    sourceHelp->setWordWrap(true);
+    sourceLayout->addWidget(sourceHelp);
     sourceLayout->addWidget(treDataSource, 1);
     sourceLayout->addWidget(apply);
     sourceLayout->addWidget(lblQuery);
@@ -279,6 +282,12 @@ QWidget *frmReportModify::makeToolPanel()
     // A new report starts with what it reads.
     if (m_design.mode() == ReportDesign::Mode::New)
         tools->setCurrentIndex(sourcePage);
+    // The panel is as wide as its widest page needs: a page's texts and buttons are never cut.
+    int widest = 0;
+    for (int page = 0; page < tools->count(); ++page)
+        widest = qMax(widest, tools->widget(page)->sizeHint().width());
+    tools->setMinimumWidth(widest + 2 * tools->frameWidth() +
+                           tools->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     return tools;
 }
 

@@ -1,4 +1,5 @@
 #include "reports/pagemodel.h"
+#include "core/datevalue.h"
 #include "core/shownformats.h"
 
 #include "reports/reportengine.h"
@@ -428,11 +429,16 @@ QString formatReportValue(const QVariant &value, const QString &format)
     if (value.isNull() || !value.isValid())
         return {};
     if (format.startsWith(QLatin1String("date:"))) {
-        const QString text = value.toString();
-        QDate date = value.typeId() == QMetaType::QDate
-                         ? value.toDate()
-                         : QDate::fromString(text.left(10), Qt::ISODate);
-        return date.isValid() ? date.toString(format.mid(5)) : text;
+        std::optional<DateValue> when;
+        if (value.typeId() == QMetaType::QDate)
+            when = DateValue{value.toDate(), std::nullopt};
+        else if (value.typeId() == QMetaType::QDateTime)
+            when = DateValue{value.toDateTime().date(), value.toDateTime().time()};
+        else
+            when = parseDateValue(value.toString());
+        if (!when)
+            return value.toString();
+        return QDateTime(when->date, when->time.value_or(QTime(0, 0))).toString(format.mid(5));
     }
     bool isNumber = false;
     const double d = value.toDouble(&isNumber);

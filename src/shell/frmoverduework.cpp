@@ -9,6 +9,7 @@
 #include "kit/colorscheme.h"
 #include "kit/linktree.h"
 
+#include <QScrollBar>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -205,6 +206,9 @@ void frmOverDueWork::ShowReports()
         m_grdReport->addRow(int(groups.indexOf(group)), {QLatin1String(report.caption)}, installed);
     }
     m_grdReport->setUpdatesEnabled(true);
+    // The navigator is wide enough to show every report's name uncut.
+    m_grdReport->setMinimumWidth(m_grdReport->widestRowPixels(0) + 2 * m_grdReport->frameWidth() +
+                                 m_grdReport->verticalScrollBar()->sizeHint().width());
 }
 
 void frmOverDueWork::LoadUnloadReportsNavigator(bool blnShowHide)

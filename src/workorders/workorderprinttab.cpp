@@ -426,6 +426,8 @@ void WorkOrderPrintTab::RefreshPrintPartGrid(qint64 lineId)
                      m_grdPrintPart->setColumnEditor(price, DataGrid::Editor::Number);
                      m_grdPrintPart->setNumberMask(price, 5, 2);
                      m_grdPrintPart->setColumnFormatted(price, true);
+                     // Wide enough for the price with its dollar sign and thousands.
+                     m_grdPrintPart->resizeColumnToContents(price);
                      hideColumn(m_grdPrintPart, "RowVersion");
                  });
 }

@@ -197,8 +197,8 @@ TEST_F(ReportTest, TheReportListAnswersWithTheChosenFile)
     EXPECT_FALSE(empty.findChild<QPushButton *>(QStringLiteral("cmdViewReport"))->isEnabled());
 }
 
-// A new report's data source lists its tables and columns in words; a column ticked with the
-// keyboard is read by its name.
+// A new report's data source lists its tables and columns in words, uncut; a column ticked with
+// the keyboard is read by its name.
 TEST_F(ReportTest, TheDataSourceShowsTablesAndColumnsInWords)
 {
     frmReportModify window(ReportDesign::createNew());
@@ -226,6 +226,11 @@ TEST_F(ReportTest, TheDataSourceShowsTablesAndColumnsInWords)
                            "Parts of Services",
                            "Parts of Unit Services"}));
     ASSERT_NE(workOrders, nullptr);
+    // The page is not cut off by the narrow tool panel: its button shows whole.
+    auto *apply = window.findChild<QPushButton *>(QStringLiteral("cmdApplyDataSource"));
+    QCoreApplication::processEvents();
+    EXPECT_GE(apply->width(), apply->sizeHint().width());
+    EXPECT_EQ(apply->visibleRegion().boundingRect().width(), apply->width());
     QTreeWidgetItem *date = nullptr;
     for (int c = 0; c < workOrders->childCount(); ++c)
         if (workOrders->child(c)->text(0) == QLatin1String("WO Date"))
@@ -235,8 +240,7 @@ TEST_F(ReportTest, TheDataSourceShowsTablesAndColumnsInWords)
     tree->setCurrentItem(date);
     QTest::keyClick(tree, Qt::Key_Space);
     EXPECT_EQ(date->checkState(0), Qt::Checked);
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdApplyDataSource")),
-                      Qt::LeftButton);
+    QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_TRUE(
         window.design().report().layout().query.contains(QLatin1String("tblWorkorder.WoDate")))
         << window.design().report().layout().query.toStdString();
