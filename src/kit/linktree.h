@@ -34,6 +34,9 @@ public:
     Picture picture(const QTreeWidgetItem *row) const;
     // The width the column needs to show every row's text uncut (collapsed groups' rows too).
     int widestRowPixels(int column) const;
+    // With `whole`, the tree is never made narrower than its widest row needs.
+    void setWholeRowsShown(bool whole);
+    QSize minimumSizeHint() const override;
 
 signals:
     void linkClicked(QTreeWidgetItem *row);
@@ -42,4 +45,6 @@ private:
     QTreeWidgetItem *makeRow(const QVariantList &values, bool link) const;
     void showPicture(QTreeWidgetItem *group);
     void rowClicked(QTreeWidgetItem *row);
+
+    bool m_wholeRows = false;
 };

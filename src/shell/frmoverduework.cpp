@@ -9,7 +9,6 @@
 #include "kit/colorscheme.h"
 #include "kit/linktree.h"
 
-#include <QScrollBar>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -207,8 +206,7 @@ void frmOverDueWork::ShowReports()
     }
     m_grdReport->setUpdatesEnabled(true);
     // The navigator is wide enough to show every report's name uncut.
-    m_grdReport->setMinimumWidth(m_grdReport->widestRowPixels(0) + 2 * m_grdReport->frameWidth() +
-                                 m_grdReport->verticalScrollBar()->sizeHint().width());
+    m_grdReport->setWholeRowsShown(true);
 }
 
 void frmOverDueWork::LoadUnloadReportsNavigator(bool blnShowHide)
