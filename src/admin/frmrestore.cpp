@@ -73,8 +73,7 @@ QList<QWidget *> frmRestore::commands() const
 
 bool frmRestore::confirmRestore(const QString &path)
 {
-    const QString made =
-        DateTimeText(QFileInfo(path).lastModified());
+    const QString made = DateTimeText(QFileInfo(path).lastModified());
     return prompter().ask(
                QStringLiteral("Restoring replaces all data entered since this backup was "
                               "made (the file is dated %1).\nContinue?")

@@ -13,30 +13,28 @@ QString DateText(const QDate &date)
     return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
 }
 
+std::optional<DateValue> StoredDate(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::QDate)
+        return DateValue{stored.toDate(), std::nullopt};
+    if (stored.typeId() == QMetaType::QDateTime)
+        return DateValue{stored.toDateTime().date(), stored.toDateTime().time()};
+    return parseDateValue(stored.toString());
+}
+
 QString DateText(const QVariant &stored)
 {
     if (stored.isNull() || !stored.isValid())
         return {};
-    if (stored.typeId() == QMetaType::QDate)
-        return DateText(stored.toDate());
-    if (stored.typeId() == QMetaType::QDateTime)
-        return DateText(stored.toDateTime().date());
-    const QString text = stored.toString();
-    const auto value = parseDateValue(text);
-    return value ? DateText(value->date) : text;
+    const std::optional<DateValue> value = StoredDate(stored);
+    return value ? DateText(value->date) : stored.toString();
 }
 
 QString DateTimeText(const QVariant &stored)
 {
     if (stored.isNull() || !stored.isValid())
         return {};
-    std::optional<DateValue> value;
-    if (stored.typeId() == QMetaType::QDate)
-        value = DateValue{stored.toDate(), std::nullopt};
-    else if (stored.typeId() == QMetaType::QDateTime)
-        value = DateValue{stored.toDateTime().date(), stored.toDateTime().time()};
-    else
-        value = parseDateValue(stored.toString());
+    const std::optional<DateValue> value = StoredDate(stored);
     if (!value)
         return stored.toString();
     const QString day = DateText(value->date);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/datevalue.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -11,6 +13,9 @@ QString DateText(const QDate &date);
 // A stored date (a QDate, a date and time, or the stored text "yyyy-MM-dd[ HH:mm:ss]") as
 // DateText shows it; a value that holds no date is shown as it is.
 QString DateText(const QVariant &stored);
+// The day and time of day a stored value holds: a QDate, a QDateTime, or text in one of the
+// forms parseDateValue reads; none for anything else.
+std::optional<DateValue> StoredDate(const QVariant &stored);
 // A stored date or date and time: DateText, followed by the time of day ("12/01/2026 09:15 AM")
 // when the value holds one other than midnight. Text that holds no date is shown as it is.
 QString DateTimeText(const QVariant &stored);

@@ -1,5 +1,4 @@
 #include "reports/pagemodel.h"
-#include "core/datevalue.h"
 #include "core/shownformats.h"
 
 #include "reports/reportengine.h"
@@ -429,13 +428,7 @@ QString formatReportValue(const QVariant &value, const QString &format)
     if (value.isNull() || !value.isValid())
         return {};
     if (format.startsWith(QLatin1String("date:"))) {
-        std::optional<DateValue> when;
-        if (value.typeId() == QMetaType::QDate)
-            when = DateValue{value.toDate(), std::nullopt};
-        else if (value.typeId() == QMetaType::QDateTime)
-            when = DateValue{value.toDateTime().date(), value.toDateTime().time()};
-        else
-            when = parseDateValue(value.toString());
+        const std::optional<DateValue> when = StoredDate(value);
         if (!when)
             return value.toString();
         return QDateTime(when->date, when->time.value_or(QTime(0, 0))).toString(format.mid(5));
