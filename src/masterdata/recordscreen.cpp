@@ -479,8 +479,8 @@ void RecordScreen::EnableControls()
     enable(m_quickFind, c.quickFind && quickFinds().contains(objectName()));
     enable(m_print, c.browseGroup && !m_machine.isEmpty() && reports().contains(objectName()));
     enable(m_delete, c.remove);
-    // The group going away is hidden before the other is shown: showing a widget lays its window
-    // out at once, and with both groups shown the window would grow to hold them and stay so.
+    // Either group may come or go: those going are hidden before the others are shown, as
+    // swapShownGroup does for one pair.
     if (!c.browseGroup)
         m_browseGroup->hide();
     if (m_editGroup && !c.editGroup)
