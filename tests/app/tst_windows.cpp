@@ -161,6 +161,11 @@ TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesA
         model->setItem(0, 0, new QStandardItem(faulty ? "2026-12-13" : "12/13/2026"));
         model->setItem(0, 1, new QStandardItem(faulty ? "14.50" : "$1,014.50"));
         model->setItem(0, 2, new QStandardItem("Roads")); // a cost centre is no amount
+        auto *grid = new QTableView(&dialog);
+        grid->setObjectName("grdList");
+        grid->setModel(model);
+        grid->horizontalHeader()->setMinimumSectionSize(120);
+        grid->horizontalHeader()->setDefaultSectionSize(120);
         auto *tree = new QTreeWidget(&dialog);
         tree->setObjectName("treReports");
         tree->setHeaderHidden(true);
@@ -168,11 +173,6 @@ TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesA
         new QTreeWidgetItem(group, {faulty ? "Inventory Order For Upcoming Services" : "Parts"});
         tree->setColumnWidth(0, 120);
         tree->header()->setStretchLastSection(false);
-        auto *grid = new QTableView(&dialog);
-        grid->setObjectName("grdList");
-        grid->setModel(model);
-        grid->horizontalHeader()->setMinimumSectionSize(120);
-        grid->horizontalHeader()->setDefaultSectionSize(120);
         auto *part = new QPushButton(faulty ? "Add &Part" : "Add P&art", &dialog);
         part->setObjectName("cmdAddPart");
         auto *print = new QPushButton("&Print", &dialog);
