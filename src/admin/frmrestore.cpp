@@ -1,4 +1,5 @@
 #include "admin/frmrestore.h"
+#include "core/shownformats.h"
 
 #include "admin/desktop.h"
 #include "admin/login.h"
@@ -72,8 +73,7 @@ QList<QWidget *> frmRestore::commands() const
 
 bool frmRestore::confirmRestore(const QString &path)
 {
-    const QString made =
-        QFileInfo(path).lastModified().toString(QStringLiteral("d MMMM yyyy HH:mm"));
+    const QString made = DateTimeText(QFileInfo(path).lastModified());
     return prompter().ask(
                QStringLiteral("Restoring replaces all data entered since this backup was "
                               "made (the file is dated %1).\nContinue?")

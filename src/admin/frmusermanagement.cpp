@@ -10,6 +10,7 @@
 #include "core/usernames.h"
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
+#include "kit/groupswap.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
 #include "records/clsusermanager.h"
@@ -216,8 +217,10 @@ void frmUserManageMent::EnableControls()
     m_cmdAdd->setEnabled(c.add);
     m_cmdDelete->setEnabled(c.remove);
     m_cmdRole->setEnabled(c.roles);
-    m_fraSaveCancel->setVisible(c.saveCancelShown);
-    m_fraInitialButton->setVisible(!c.saveCancelShown);
+    if (c.saveCancelShown)
+        swapShownGroup(m_fraSaveCancel, m_fraInitialButton);
+    else
+        swapShownGroup(m_fraInitialButton, m_fraSaveCancel);
     EnableCloseButton(c.mayClose);
     const QColor back = c.whiteFields ? QColor(Qt::white) : palette().color(QPalette::Button);
     for (QWidget *field : {static_cast<QWidget *>(m_txtUserName),

@@ -4,6 +4,7 @@
 #include "admin/savecancelbuttons.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "kit/groupswap.h"
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
@@ -135,8 +136,10 @@ void frmUserRoles::box_Click()
 void frmUserRoles::EnableControls()
 {
     const bool browsing = m_mode == QLatin1Char('B');
-    m_fraSaveCancel->setVisible(!browsing);
-    m_fraInitialButton->setVisible(browsing);
+    if (browsing)
+        swapShownGroup(m_fraInitialButton, m_fraSaveCancel);
+    else
+        swapShownGroup(m_fraSaveCancel, m_fraInitialButton);
     EnableCloseButton(browsing);
 }
 

@@ -1,4 +1,5 @@
 #include "equipment/equipmentdepreciationpage.h"
+#include "core/shownformats.h"
 
 #include "core/prompter.h"
 #include "equipment/depreciation.h"
@@ -26,8 +27,7 @@ EquipmentDepreciationPage::EquipmentDepreciationPage(EquipmentScreenHost &host, 
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Money columns show two decimals; the stored values stay unrounded.
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
-        text = QStringLiteral("$") +
-               QString::number(m_grid->cellValue(row, column).toDouble(), 'f', 2);
+        text = MoneyText(m_grid->cellValue(row, column).toDouble());
     });
     QObject::connect(
         m_recalculate, &QPushButton::clicked, m_page, [this] { cmdRecalculate_Click(); });

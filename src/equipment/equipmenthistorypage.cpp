@@ -1,4 +1,5 @@
 #include "equipment/equipmenthistorypage.h"
+#include "core/shownformats.h"
 
 #include "core/errorhandler.h"
 #include "core/prompter.h"
@@ -53,7 +54,7 @@ HistoryTimeDialog &timeDialog()
 
 QString money(const QVariant &value)
 {
-    return QLocale().toCurrencyString(value.toDouble(), QLocale().currencySymbol(), 2);
+    return MoneyText(value.toDouble());
 }
 
 // "hh:mm AP" for a stored "HH:mm"; other texts as stored.

@@ -1,4 +1,5 @@
 #include "equipment/equipmentlistpages.h"
+#include "core/shownformats.h"
 
 #include "admin/userrights.h"
 #include "core/clock.h"
@@ -165,8 +166,8 @@ protected:
             const QVariant v = m_grid->cellValue(row, col);
             if (v.isNull())
                 return;
-            const QString number = QString::number(v.toDouble(), 'f', 2);
-            text = col == column(moneyColumn) ? QLatin1Char('$') + number : number;
+            text = col == column(moneyColumn) ? MoneyText(v.toDouble())
+                                              : QString::number(v.toDouble(), 'f', 2);
         });
     }
     // Delete: the focused row, once the user said Yes; `remove` deletes it.

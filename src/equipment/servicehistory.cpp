@@ -1,4 +1,5 @@
 #include "equipment/servicehistory.h"
+#include "core/shownformats.h"
 
 #include "core/database.h"
 #include "core/errorhandler.h"
@@ -117,7 +118,7 @@ double SetPastCost(qint32 serviceUsedId)
 
 QString costText(double cost)
 {
-    return QStringLiteral("$") + QString::number(cost, 'f', 2);
+    return MoneyText(cost);
 }
 
 bool DeleteServiceHistoryRecord(const Entry &entry)

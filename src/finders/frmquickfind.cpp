@@ -1,4 +1,5 @@
 #include "finders/frmquickfind.h"
+#include "core/shownformats.h"
 
 #include "admin/userrights.h"
 #include "core/database.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -153,7 +153,7 @@ void frmQuickFind::createControls()
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant v = m_grid->cellValue(row, column);
         if (!v.isNull())
-            text = QLocale().toCurrencyString(v.toDouble(), QLocale().currencySymbol(), 2);
+            text = MoneyText(v.toDouble());
     });
 
     connect(m_txtSearchText, &QLineEdit::textChanged, this, [this] { search(); });

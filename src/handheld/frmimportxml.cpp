@@ -1,4 +1,5 @@
 #include "handheld/frmimportxml.h"
+#include "core/shownformats.h"
 
 #include "core/dbfiles.h"
 #include "core/errorhandler.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -93,11 +93,9 @@ void frmImportXML::ShowGrid()
     QList<QVariantList> rows;
     const QDir folder(importFolder());
     if (folder.exists()) {
-        const QLocale locale;
         for (const QFileInfo &file :
              folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name))
-            rows.append({file.fileName(),
-                         locale.toString(file.lastModified().date(), QLocale::ShortFormat)});
+            rows.append({file.fileName(), DateText(file.lastModified().date())});
     } else {
         prompter().inform(
             QStringLiteral(

@@ -1,4 +1,5 @@
 #include "kit/datagrid.h"
+#include "core/shownformats.h"
 #include "kit/optionaldateedit.h"
 
 #include <QAbstractTableModel>
@@ -179,7 +180,7 @@ public:
         if (c.editor == DataGrid::Editor::DropDown)
             shown = shownCaption(column, v);
         else if (!showsTick(c.editor))
-            shown = v.toString();
+            shown = ShownValue(v);
         if (c.formatted && onFormat)
             onFormat(row, column, shown);
         return shown;
@@ -247,7 +248,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columns.size())
-            return columns.at(section).caption;
+            return ColumnCaption(columns.at(section).caption);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
@@ -612,12 +613,21 @@ int DataGrid::columnIndex(const QString &caption) const
         if (m_model->columns.at(i).caption.compare(caption, Qt::CaseInsensitive) == 0)
             return i;
     }
+    for (int i = 0; i < m_model->columns.size(); ++i) {
+        if (columnHeading(i).compare(caption, Qt::CaseInsensitive) == 0)
+            return i;
+    }
     return -1;
 }
 
 QString DataGrid::columnCaption(int column) const
 {
     return m_model->columns.value(column).caption;
+}
+
+QString DataGrid::columnHeading(int column) const
+{
+    return ColumnCaption(columnCaption(column));
 }
 
 void DataGrid::setColumnVisible(int column, bool visible)

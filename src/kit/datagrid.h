@@ -10,10 +10,11 @@ class GridModel;
 class GridDelegate;
 
 // The list grid of every screen: rows bound from a row set (one column per field, captioned with
-// the field's name) plus columns the screen adds, each column with its own editor (read-only,
-// text, check box, drop-down list of value and caption items), sort kind (text, number, date),
-// visibility and width; rows can carry their own colours. The user sorts by clicking a column
-// header and moves and resizes columns; SaveGridSetting and SetGridSetting keep that layout.
+// the field's name and headed by that name's words, ColumnCaption) plus columns the screen adds,
+// each column with its own editor (read-only, text, check box, drop-down list of value and caption
+// items), sort kind (text, number, date), visibility and width; rows can carry their own colours.
+// The user sorts by clicking a column header and moves and resizes columns; SaveGridSetting and
+// SetGridSetting keep that layout.
 //
 // Columns are addressed by index (the order in which they were bound or added, which never
 // changes) or found by caption; a column's position is where it is shown. Rows are addressed as
@@ -53,9 +54,12 @@ public:
 
     int columnCount() const;
     int rowCount() const;
-    // -1 when no column has this caption (compared without regard to case).
+    // -1 when no column has this caption or heading (compared without regard to case).
     int columnIndex(const QString &caption) const;
+    // The caption a column was bound or added with: the name code finds it by.
     QString columnCaption(int column) const;
+    // What the column's header shows: the words of its caption.
+    QString columnHeading(int column) const;
 
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const;

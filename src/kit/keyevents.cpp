@@ -1,4 +1,5 @@
 #include "kit/keyevents.h"
+#include "core/shownformats.h"
 
 #include "core/clock.h"
 #include "core/keyfilter.h"
@@ -285,7 +286,7 @@ QString timeStampText(const QDateTime &moment)
 {
     const QLocale locale;
     return locale.toString(moment.time(), QStringLiteral("h:m AP")) + QLatin1Char(' ') +
-           locale.toString(moment.date(), QLocale::ShortFormat);
+           DateText(moment.date());
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <functional>
 
 namespace {
 
@@ -49,6 +51,43 @@ void LinkTree::setColumns(const QStringList &captions)
     clear();
     setColumnCount(int(captions.size()));
     setHeaderLabels(captions);
+}
+
+int LinkTree::widestRowPixels(int column) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = 0;
+    const std::function<void(const QTreeWidgetItem *, int)> measure =
+        [&](const QTreeWidgetItem *row, int depth) {
+            const QModelIndex index = indexFromItem(row, column);
+            const int indent =
+                column == 0 ? indentation() * (depth + (rootIsDecorated() ? 1 : 0)) : 0;
+            widest =
+                qMax(widest, itemDelegateForIndex(index)->sizeHint(option, index).width() + indent);
+            for (int i = 0; i < row->childCount(); ++i)
+                measure(row->child(i), depth + 1);
+        };
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        measure(topLevelItem(i), 0);
+    return widest;
+}
+
+void LinkTree::setWholeRowsShown(bool whole)
+{
+    m_wholeRows = whole;
+    updateGeometry();
+}
+
+// Worked out when the layout asks, with the fonts the tree is shown in.
+QSize LinkTree::minimumSizeHint() const
+{
+    QSize hint = QTreeWidget::minimumSizeHint();
+    if (m_wholeRows)
+        hint.setWidth(qMax(hint.width(),
+                           widestRowPixels(0) + 2 * frameWidth() +
+                               style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)));
+    return hint;
 }
 
 void LinkTree::setColumnWidthPixels(int column, int pixels)

@@ -32,6 +32,11 @@ public:
     QVariant value(const QTreeWidgetItem *row, int column) const;
     bool isLink(const QTreeWidgetItem *row) const;
     Picture picture(const QTreeWidgetItem *row) const;
+    // The width the column needs to show every row's text uncut (collapsed groups' rows too).
+    int widestRowPixels(int column) const;
+    // With `whole`, the tree is never made narrower than its widest row needs.
+    void setWholeRowsShown(bool whole);
+    QSize minimumSizeHint() const override;
 
 signals:
     void linkClicked(QTreeWidgetItem *row);
@@ -40,4 +45,6 @@ private:
     QTreeWidgetItem *makeRow(const QVariantList &values, bool link) const;
     void showPicture(QTreeWidgetItem *group);
     void rowClicked(QTreeWidgetItem *row);
+
+    bool m_wholeRows = false;
 };

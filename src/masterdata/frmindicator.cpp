@@ -48,7 +48,7 @@ frmIndicator::frmIndicator(const IndicatorArguments &arguments,
                    parent)
 {
     setObjectName(QStringLiteral("frmIndicator"));
-    setWindowTitle(QStringLiteral("Indicator"));
+    setWindowTitle(list.header);
     resize(560, 360);
 
     // The list being edited, its filter (cascaded lists) and its items, made in tab order.

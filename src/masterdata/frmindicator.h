@@ -6,10 +6,10 @@
 class QComboBox;
 class QLineEdit;
 
-// "Indicator": the editor of one lookup list. On the left the list being edited, for the
-// cascaded lists (makes, models, states) the filter of the parent whose items are shown, and the
-// items by name; on the right the parent (cascaded lists), the name and the item's id. A grid
-// screen over the record machine: choosing another filter parent while a change is typed asks
+// The editor of one lookup list, captioned by the list it edits. On the left the list being edited,
+// for the cascaded lists (makes, models, states) the filter of the parent whose items are shown,
+// and the items by name; on the right the parent (cascaded lists), the name and the item's id. A
+// grid screen over the record machine: choosing another filter parent while a change is typed asks
 // before dropping it, as choosing another item does.
 class frmIndicator : public RecordScreen
 {

@@ -483,6 +483,12 @@ void RecordScreen::EnableControls()
     enable(m_quickFind, c.quickFind && quickFinds().contains(objectName()));
     enable(m_print, c.browseGroup && !m_machine.isEmpty() && reports().contains(objectName()));
     enable(m_delete, c.remove);
+    // Either group may come or go: those going are hidden before the others are shown, as
+    // swapShownGroup does for one pair.
+    if (!c.browseGroup)
+        m_browseGroup->hide();
+    if (m_editGroup && !c.editGroup)
+        m_editGroup->hide();
     m_browseGroup->setVisible(c.browseGroup);
     if (m_editGroup)
         m_editGroup->setVisible(c.editGroup);

@@ -1,4 +1,5 @@
 #include "parts/frmpartmanager.h"
+#include "core/shownformats.h"
 
 #include "admin/userrights.h"
 #include "core/errorhandler.h"
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -56,7 +56,7 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant v = m_grid->cellValue(row, column);
         if (!v.isNull())
-            text = QLocale().toCurrencyString(v.toDouble(), QLocale().currencySymbol(), 2);
+            text = MoneyText(v.toDouble());
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_empty)

@@ -1,5 +1,7 @@
 #include "reports/frmreportmodify.h"
 
+#include "core/shownformats.h"
+
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -252,10 +255,14 @@ QWidget *frmReportModify::makeToolPanel()
     treDataSource = new QTreeWidget;
     treDataSource->setObjectName(QStringLiteral("treDataSource"));
     treDataSource->setHeaderLabel(QStringLiteral("Tables and columns"));
+    // Tables and columns are shown in words; each item keeps its name for the query.
     for (const QString &table : LayoutEditing::dataSourceTables()) {
-        auto *item = new QTreeWidgetItem(treDataSource, {table});
+        auto *item =
+            new QTreeWidgetItem(treDataSource, {LayoutEditing::dataSourceTableCaption(table)});
+        item->setData(0, Qt::UserRole, table);
         for (const QString &column : LayoutEditing::dataSourceColumns(gcnMain.db(), table)) {
-            auto *child = new QTreeWidgetItem(item, {column});
+            auto *child = new QTreeWidgetItem(item, {ColumnCaption(column)});
+            child->setData(0, Qt::UserRole, column);
             child->setCheckState(0, Qt::Unchecked);
         }
     }
@@ -265,8 +272,10 @@ QWidget *frmReportModify::makeToolPanel()
     lblQuery = new QLabel;
     lblQuery->setWordWrap(true);
     lblQuery->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    sourceLayout->addWidget(new QLabel(
-        QStringLiteral("Tick the columns the report reads; the tables are joined on their keys.")));
+    auto *sourceHelp = new QLabel(
+        QStringLiteral("Tick the columns the report reads; the tables are joined on their keys."));
+    sourceHelp->setWordWrap(true);
+    sourceLayout->addWidget(sourceHelp);
     sourceLayout->addWidget(treDataSource, 1);
     sourceLayout->addWidget(apply);
     sourceLayout->addWidget(lblQuery);
@@ -276,6 +285,12 @@ QWidget *frmReportModify::makeToolPanel()
     // A new report starts with what it reads.
     if (m_design.mode() == ReportDesign::Mode::New)
         tools->setCurrentIndex(sourcePage);
+    // The panel is as wide as its widest page needs: a page's texts and buttons are never cut.
+    int widest = 0;
+    for (int page = 0; page < tools->count(); ++page)
+        widest = qMax(widest, tools->widget(page)->sizeHint().width());
+    tools->setMinimumWidth(widest + 2 * tools->frameWidth() +
+                           tools->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     return tools;
 }
 
@@ -542,7 +557,9 @@ void frmReportModify::applyDataSource()
         const QTreeWidgetItem *table = treDataSource->topLevelItem(t);
         for (int c = 0; c < table->childCount(); ++c)
             if (table->child(c)->checkState(0) == Qt::Checked)
-                picked << LayoutEditing::DataSourceColumn{table->text(0), table->child(c)->text(0)};
+                picked << LayoutEditing::DataSourceColumn{
+                    table->data(0, Qt::UserRole).toString(),
+                    table->child(c)->data(0, Qt::UserRole).toString()};
     }
     auto query = LayoutEditing::dataSourceQuery(gcnMain.db(), picked);
     if (!query) {

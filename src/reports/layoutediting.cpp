@@ -212,6 +212,21 @@ const QStringList &dataSourceTables()
     return tables;
 }
 
+QString dataSourceTableCaption(const QString &table)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("tblEquipment"), QStringLiteral("Equipment")},
+        {QStringLiteral("tblServices"), QStringLiteral("Services")},
+        {QStringLiteral("tblServiceUsed"), QStringLiteral("Services of Units")},
+        {QStringLiteral("tblWorkorder"), QStringLiteral("Work Orders")},
+        {QStringLiteral("tblWoServiceUsed"), QStringLiteral("Work Order Services")},
+        {QStringLiteral("tblPart"), QStringLiteral("Parts")},
+        {QStringLiteral("tblServicesPart"), QStringLiteral("Parts of Services")},
+        {QStringLiteral("tblServiceUsedPart"), QStringLiteral("Parts of Unit Services")},
+    };
+    return captions.value(table, table);
+}
+
 QStringList dataSourceColumns(const QSqlDatabase &db, const QString &table)
 {
     if (!dataSourceTables().contains(table))

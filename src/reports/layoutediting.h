@@ -37,6 +37,8 @@ void removeGroup(ReportLayout &layout, int level);
 
 // The tables a new report reads, the keys that join them.
 const QStringList &dataSourceTables();
+// The name a user reads for one of those tables ("Work Order Services" for tblWoServiceUsed).
+QString dataSourceTableCaption(const QString &table);
 // The columns of one of those tables, as the schema spells them; empty for another table.
 QStringList dataSourceColumns(const QSqlDatabase &db, const QString &table);
 struct DataSourceColumn

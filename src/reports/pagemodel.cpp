@@ -1,4 +1,5 @@
 #include "reports/pagemodel.h"
+#include "core/shownformats.h"
 
 #include "reports/reportengine.h"
 
@@ -8,7 +9,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QLocale>
 #include <QTextLayout>
 #include <algorithm>
 #include <limits>
@@ -653,20 +653,15 @@ QString formatReportValue(const QVariant &value, const QString &format)
     if (value.isNull() || !value.isValid())
         return {};
     if (format.startsWith(QLatin1String("date:"))) {
-        const QString text = value.toString();
-        QDate date = value.typeId() == QMetaType::QDate
-                         ? value.toDate()
-                         : QDate::fromString(text.left(10), Qt::ISODate);
-        return date.isValid() ? date.toString(format.mid(5)) : text;
+        const std::optional<DateValue> when = StoredDate(value);
+        if (!when)
+            return value.toString();
+        return QDateTime(when->date, when->time.value_or(QTime(0, 0))).toString(format.mid(5));
     }
     bool isNumber = false;
     const double d = value.toDouble(&isNumber);
-    if (format == QLatin1String("money") && isNumber) {
-        const QLocale us(QLocale::English, QLocale::UnitedStates);
-        const bool negative = qRound64(d * 100) < 0;
-        return (negative ? QStringLiteral("-$") : QStringLiteral("$")) +
-               us.toString(std::abs(d), 'f', 2);
-    }
+    if (format == QLatin1String("money") && isNumber)
+        return MoneyText(d);
     if (format.startsWith(QLatin1String("number:")) && isNumber)
         return QString::number(d, 'f', format.mid(7).toInt());
     if (value.typeId() == QMetaType::Double)

@@ -84,7 +84,7 @@ const char *const kDetailColumns[][2] = {
     {"tblSite.SiteName", "SiteName"},
     {"tblLocation.LocationName", "LocationName"},
     {"tblCrew.CrewNumber", "CrewNumber"},
-    {"tblEquipment.Inactive", "Inactive"},
+    {"CASE WHEN tblEquipment.Inactive = '1' THEN 'Yes' ELSE 'No' END", "Inactive"},
     {"tblSupplier.Name", "Name"},
     {"Manufacture.ItemName", "Manufacture"},
     {"tblEquipment.AcquisitionCost", "AcquisitionCost"},
@@ -93,7 +93,9 @@ const char *const kDetailColumns[][2] = {
     {"tblEquipment.SupplierPartNo", "SupplierPartNo"},
     {"tblEquipment.ManufacturePartNo", "ManufacturePartNo"},
     {"tblEquipment.LeasePayment", "LeasePayment"},
-    {"tblEquipment.LeaseOwnedLeased", "LeaseOwnedLeased"},
+    {"CASE tblEquipment.LeaseOwnedLeased WHEN 1 THEN 'Owned' WHEN 2 THEN 'Leased' "
+     "WHEN 3 THEN 'Loan' ELSE '' END",
+     "LeaseOwnedLeased"},
     {"LeaseCompany.ItemName", "LeaseCompany"},
     {"tblEquipment.LeaseStartDate", "LeaseStartDate"},
     {"tblEquipment.LeaseEndDate", "LeaseEndDate"},
@@ -107,11 +109,14 @@ const char *const kDetailColumns[][2] = {
     {"tblEquipment.BeginingHub", "BeginingHub"},
     {"tblEquipment.LicenseNo", "LicenseNo"},
     {"tblEquipment.LicenseRenewalDate", "LicenseRenewalDate"},
-    {"tblEquipment.PermanentLicense", "PermanentLicense"},
+    {"CASE tblEquipment.PermanentLicense WHEN 1 THEN 'Yes' WHEN 2 THEN 'No' ELSE '' END",
+     "PermanentLicense"},
     {"tblEquipment.Tyre", "Tyre"},
     {"tblEquipment.Rear_Tires", "Rear_Tires"},
     {"tblEquipment.InspectionDate", "InspectionDate"},
-    {"tblEquipment.StateLicensed", "StateLicensed"},
+    {"(SELECT StateLicensed.ItemName FROM tblIndicator AS StateLicensed "
+     "WHERE CAST(StateLicensed.ItemID AS TEXT) = tblEquipment.StateLicensed)",
+     "StateLicensed"},
     {"tblEquipment.Weight", "Weight"},
     {"tblEquipment.Vin", "Vin"},
     {"tblEquipment.VehicleEngineNo", "VehicleEngineNo"},
@@ -288,7 +293,8 @@ QString employeeSelect()
     return QStringLiteral(
                "SELECT tblEmployee.EmployeeID AS EmployeeID, tblEmployee.FirstName AS FirstName, "
                "tblEmployee.InitialName AS InitialName, tblEmployee.Lastname AS Lastname, "
-               "tblEmployee.BirthDate AS BirthDate, tblEmployee.Gender AS Gender, "
+               "tblEmployee.BirthDate AS BirthDate, CASE tblEmployee.Gender WHEN '1' THEN 'Male' "
+               "WHEN '2' THEN 'Female' ELSE '' END AS Gender, "
                "tblEmployee.Address AS Address, "
                "tblEmployee.City AS City, tblIndicator.ItemName AS StateName, tblEmployee.Zip AS "
                "Zip, "
@@ -301,8 +307,10 @@ QString employeeSelect()
                QStringLiteral("tblCrew.CrewID"), QStringLiteral("tblCrew"), QStringLiteral("   ")) +
            QStringLiteral(" AS Crew, tblIndicator_2.ItemName AS PositionName, "
                           "tblEmployee.LaborCost AS LaborCost, "
-                          "tblEmployee.LaborRate AS LaborRate, tblEmployee.Inactive AS Inactive, "
-                          "tblEmployee.IncludeWoList AS IncludeWoList "
+                          "tblEmployee.LaborRate AS LaborRate, CASE WHEN tblEmployee.Inactive "
+                          "= '1' THEN 'Yes' ELSE 'No' END AS Inactive, CASE WHEN "
+                          "tblEmployee.IncludeWoList = '1' THEN 'Yes' ELSE 'No' END AS "
+                          "IncludeWoList "
                           "FROM ((((tblEmployee LEFT JOIN tblIndicator ON tblEmployee.State = "
                           "tblIndicator.ItemID) "
                           "LEFT JOIN tblIndicator AS tblIndicator_1 ON tblEmployee.Country = "

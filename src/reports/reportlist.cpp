@@ -1,6 +1,7 @@
 #include "reports/reportlist.h"
 
 #include "core/paths.h"
+#include "core/shownformats.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,7 +50,8 @@ QList<ReportListRow> listReportFiles(ReportListFolder folder)
                 continue;
             const QFileInfo copy(custom.filePath(file.fileName()));
             const QString path = copy.isFile() ? copy.absoluteFilePath() : file.absoluteFilePath();
-            rows << ReportListRow{withoutExtension(file).remove(QStringLiteral("rpt")), path};
+            rows << ReportListRow{
+                ColumnCaption(withoutExtension(file).remove(QStringLiteral("rpt"))), path};
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const ReportListRow &a, const ReportListRow &b) {

@@ -18,8 +18,9 @@ enum class ReportListFolder {
 
 // The rows of one folder, sorted by the name shown. A folder that is not there gives no rows.
 // Every file is listed, shown by its name without its extension wherever that stands; in the
-// shipped list every "rpt" is taken out of the name shown as well and the three layouts the
-// program uses for itself (the error list and the two date layouts) are left out.
+// shipped list every "rpt" is taken out of the name shown as well, the rest shown in words
+// ("Equipment List"), and the three layouts the program uses for itself (the error list and the
+// two date layouts) are left out.
 QList<ReportListRow> listReportFiles(ReportListFolder folder);
 
 // The list's answers: the chosen file, "A" for a new report, "" for none.

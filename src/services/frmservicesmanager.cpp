@@ -1,4 +1,5 @@
 #include "services/frmservicesmanager.h"
+#include "core/shownformats.h"
 
 #include "admin/userrights.h"
 #include "core/errorhandler.h"
@@ -81,10 +82,9 @@ frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
         const QVariant v = m_grid->cellValue(row, column);
         if (v.isNull())
             return;
-        const QString number = QString::number(v.toDouble(), 'f', 2);
         text = column == m_grid->columnIndex(QStringLiteral("Labor Cost"))
-                   ? QLatin1Char('$') + number
-                   : number;
+                   ? MoneyText(v.toDouble())
+                   : QString::number(v.toDouble(), 'f', 2);
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
         const int row = currentRow();

@@ -1,4 +1,5 @@
 #include "services/servicepartsgrid.h"
+#include "core/shownformats.h"
 
 #include "core/errorhandler.h"
 #include "core/prompter.h"
@@ -9,7 +10,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -21,7 +21,7 @@ const QString kPrice = QStringLiteral("Price");
 
 QString currency(double value)
 {
-    return QLocale().toCurrencyString(value, QLocale().currencySymbol(), 2);
+    return MoneyText(value);
 }
 
 } // namespace

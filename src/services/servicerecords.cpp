@@ -1,4 +1,5 @@
 #include "services/servicerecords.h"
+#include "core/shownformats.h"
 
 #include "core/errorhandler.h"
 #include "core/options.h"
@@ -330,7 +331,7 @@ QString laborCost(const QString &hours, double rate)
 
 QString laborRateText(double rate)
 {
-    return QStringLiteral("$") + QString::number(rate, 'f', 2);
+    return MoneyText(rate);
 }
 
 QString jobNoRefusal(const QString &typed, const QString &shown)

@@ -205,6 +205,9 @@ void frmOverDueWork::ShowReports()
         m_grdReport->addRow(int(groups.indexOf(group)), {QLatin1String(report.caption)}, installed);
     }
     m_grdReport->setUpdatesEnabled(true);
+    // The navigator is wide enough to show every report's name uncut.
+    m_grdReport->setColumnWidthPixels(0, qMax(250, m_grdReport->widestRowPixels(0)));
+    m_grdReport->setWholeRowsShown(true);
 }
 
 void frmOverDueWork::LoadUnloadReportsNavigator(bool blnShowHide)

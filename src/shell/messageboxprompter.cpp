@@ -1,6 +1,7 @@
 #include "shell/messageboxprompter.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +21,22 @@ QMessageBox::StandardButton buttonOf(Prompter::Answer answer)
         return QMessageBox::No;
     }
     return QMessageBox::NoButton;
+}
+
+// A message box is as wide as its text needs, which for a short message cuts the caption off in
+// the title bar; the title bar shows the caption in bold beside the icon and the window buttons.
+void makeRoomForTitle(QMessageBox &box)
+{
+    constexpr int kIconAndButtons = 140;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kIconAndButtons;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(),
+                      0,
+                      1,
+                      grid->columnCount());
 }
 
 } // namespace
@@ -67,6 +84,7 @@ Prompter::Answer MessageBoxPrompter::ask(
     }
     if (QAbstractButton *preferred = box.button(buttonOf(defaultAnswer)))
         box.setDefaultButton(qobject_cast<QPushButton *>(preferred));
+    makeRoomForTitle(box);
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;

@@ -1,6 +1,7 @@
 // The work-order screen's print page: the filter, the list of units and work orders, generation,
 // printing, and the lines and part lines of a work order before it is printed.
 #include "workorders/workorderprinttab.h"
+#include "core/shownformats.h"
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
@@ -174,7 +175,7 @@ void WorkOrderPrintTab::connectHandlers()
     m_grdPrintPart->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant price = m_grdPrintPart->cellValue(row, column);
         if (!price.isNull())
-            text = QStringLiteral("$") + QString::number(price.toDouble(), 'f', 2);
+            text = MoneyText(price.toDouble());
     });
     for (QPlainTextEdit *note : {m_txtGenServiceNote, m_txtPrintNote})
         InstallTimeStampKey(note);
@@ -426,6 +427,8 @@ void WorkOrderPrintTab::RefreshPrintPartGrid(qint64 lineId)
                      m_grdPrintPart->setColumnEditor(price, DataGrid::Editor::Number);
                      m_grdPrintPart->setNumberMask(price, 5, 2);
                      m_grdPrintPart->setColumnFormatted(price, true);
+                     // Wide enough for the price with its dollar sign and thousands.
+                     m_grdPrintPart->resizeColumnToContents(price);
                      hideColumn(m_grdPrintPart, "RowVersion");
                  });
 }

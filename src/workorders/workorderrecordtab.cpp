@@ -1,6 +1,7 @@
 // The work-order screen's record page: the open work orders, their lines and part lines, and
 // every recording of work on them.
 #include "workorders/workorderrecordtab.h"
+#include "core/shownformats.h"
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
@@ -169,7 +170,12 @@ void WorkOrderRecordTab::connectHandlers()
     });
     m_grdRecordService->setChangeHandler(
         [this](int row, int c, QVariant &value) { lineEdited(row, c, value); });
-    m_grdRecordService->setFormatHandler([](int, int, QString &text) { showTime(text); });
+    m_grdRecordService->setFormatHandler([this](int row, int c, QString &text) {
+        if (isColumn(m_grdRecordService, c, "Lbr Cost"))
+            text = MoneyText(m_grdRecordService->cellValue(row, c));
+        else
+            showTime(text);
+    });
     connect(m_grdRecordService,
             &QAbstractItemView::clicked,
             this,
@@ -184,7 +190,7 @@ void WorkOrderRecordTab::connectHandlers()
     m_grdRecordPart->setFormatHandler([this](int row, int c, QString &text) {
         const QVariant price = m_grdRecordPart->cellValue(row, c);
         if (!price.isNull())
-            text = QStringLiteral("$") + QString::number(price.toDouble(), 'f', 2);
+            text = MoneyText(price.toDouble());
     });
 
     InstallTimeStampKey(m_txtRecordNote);
@@ -330,7 +336,7 @@ void WorkOrderRecordTab::RefreshRecordServiceGrid(qint64 workOrderNo)
         for (int c = 0; c < m_grdRecordService->columnCount(); ++c) {
             const QFontMetrics header = m_grdRecordService->horizontalHeader()->fontMetrics();
             const int room =
-                qMax(widest, header.horizontalAdvance(m_grdRecordService->columnCaption(c)) + 24);
+                qMax(widest, header.horizontalAdvance(m_grdRecordService->columnHeading(c)) + 24);
             m_grdRecordService->setColumnWidth(c, qMin(m_grdRecordService->columnWidth(c), room));
         }
         colourRecordLines();
@@ -352,6 +358,7 @@ void WorkOrderRecordTab::RefreshRecordServiceGrid(qint64 workOrderNo)
         tickColumn(m_grdRecordService, "Skip", DataGrid::Editor::CheckBox);
         m_grdRecordService->setColumnFormatted(column(m_grdRecordService, "StartTime"), true);
         m_grdRecordService->setColumnFormatted(column(m_grdRecordService, "EndTime"), true);
+        m_grdRecordService->setColumnFormatted(column(m_grdRecordService, "Lbr Cost"), true);
         const int count = column(m_grdRecordService, "Count");
         m_grdRecordService->setColumnEditor(count, DataGrid::Editor::Number);
         m_grdRecordService->setNumberMask(count, 9, 0, false, true);
@@ -402,7 +409,10 @@ void WorkOrderRecordTab::RefreshRecordPartGrid(qint64 lineId)
                      setColumn(m_grdRecordPart, "Qty Used", DataGrid::SortKind::Number);
                      tickColumn(m_grdRecordPart, "Used", DataGrid::Editor::CheckBox);
                      hideColumn(m_grdRecordPart, "RowVersion");
-                     m_grdRecordPart->setColumnFormatted(column(m_grdRecordPart, "Price"), true);
+                     // Wide enough for the price with its dollar sign and thousands.
+                     const int price = column(m_grdRecordPart, "Price");
+                     m_grdRecordPart->setColumnFormatted(price, true);
+                     m_grdRecordPart->resizeColumnToContents(price);
                  });
 }
 

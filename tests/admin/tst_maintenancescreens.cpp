@@ -342,7 +342,7 @@ TEST_F(MaintenanceScreenTest, RestoreAsksFirstWithNoAsTheDefaultAndSaysWhereTheR
     ASSERT_EQ(prompts().messages().size(), 1);
     EXPECT_EQ(prompts().messages()[0].text,
               "Restoring replaces all data entered since this backup was made "
-              "(the file is dated 1 March 2012 17:30).\nContinue?");
+              "(the file is dated 03/01/2012 05:30 PM).\nContinue?");
     EXPECT_EQ(prompts().messages()[0].buttons, Prompter::Buttons::YesNoDefaultNo);
     EXPECT_EQ(suppliers(), 1);
     EXPECT_EQ(text(w, "txtFolderPath"), folder + "/good");

@@ -1,4 +1,5 @@
 #include "app/windowcheck.h"
+#include "app/windowfleet.h"
 #include "app/windowtable.h"
 #include "support/testdataroot.h"
 
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -36,6 +38,18 @@ QString pictureFolder()
 
 class WindowCheckTest : public DatabaseTest
 {
+};
+
+// The windows are looked at over a small fleet, so that their lists show rows.
+class WindowsOverAFleetTest : public WindowCheckTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowCheckTest::SetUp();
+        const QString fault = seedWindowFleet();
+        ASSERT_TRUE(fault.isEmpty()) << fault.toStdString();
+    }
 };
 
 // The faults of every page of a window: each tab of each tab widget shown in turn, named by the
@@ -62,7 +76,7 @@ QStringList faultsOnEveryPage(QWidget *window)
 
 } // namespace
 
-TEST_F(WindowCheckTest, EveryWindowShowsItsTextsWithoutOverlapsOnA1366x768Screen)
+TEST_F(WindowsOverAFleetTest, EveryWindowShowsItsTextsWithoutOverlapsOnA1366x768Screen)
 {
     const QString pictures = pictureFolder();
     if (!pictures.isEmpty()) {
@@ -132,7 +146,8 @@ TEST_F(WindowCheckTest, TheCheckFindsCutTextsOverlapsBackwardTabsAndOversizedWin
     EXPECT_EQ(windowFaults(&fine), QStringList());
 }
 
-// The keyboard and format rules, on a dialog that breaks each once and on one that keeps them.
+// The keyboard and format rules, on a dialog that breaks each once and on one that keeps them
+// (a cost centre heading is no amount).
 TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesAndOtherFormats)
 {
     const auto makeDialog = [](QDialog &dialog, bool faulty) {
@@ -140,15 +155,24 @@ TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesA
         auto *layout = new QVBoxLayout(&dialog);
         auto *name = new QLineEdit(&dialog);
         name->setObjectName("txtName");
-        auto *model = new QStandardItemModel(1, 2, &dialog);
-        model->setHorizontalHeaderLabels({faulty ? "CrewNumber" : "Crew Number", "Unit Cost"});
+        auto *model = new QStandardItemModel(1, 3, &dialog);
+        model->setHorizontalHeaderLabels(
+            {faulty ? "CrewNumber" : "Crew Number", "Unit Cost", "Cost Center"});
         model->setItem(0, 0, new QStandardItem(faulty ? "2026-12-13" : "12/13/2026"));
         model->setItem(0, 1, new QStandardItem(faulty ? "14.50" : "$1,014.50"));
+        model->setItem(0, 2, new QStandardItem("Roads")); // a cost centre is no amount
         auto *grid = new QTableView(&dialog);
         grid->setObjectName("grdList");
         grid->setModel(model);
         grid->horizontalHeader()->setMinimumSectionSize(120);
         grid->horizontalHeader()->setDefaultSectionSize(120);
+        auto *tree = new QTreeWidget(&dialog);
+        tree->setObjectName("treReports");
+        tree->setHeaderHidden(true);
+        auto *group = new QTreeWidgetItem(tree, {"Reports"});
+        new QTreeWidgetItem(group, {faulty ? "Inventory Order For Upcoming Services" : "Parts"});
+        tree->setColumnWidth(0, 120);
+        tree->header()->setStretchLastSection(false);
         auto *part = new QPushButton(faulty ? "Add &Part" : "Add P&art", &dialog);
         part->setObjectName("cmdAddPart");
         auto *print = new QPushButton("&Print", &dialog);
@@ -161,9 +185,10 @@ TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesA
             print->setDefault(true);
         layout->addWidget(name);
         layout->addWidget(grid);
+        layout->addWidget(tree);
         layout->addWidget(part);
         layout->addWidget(print);
-        dialog.resize(400, 300);
+        dialog.resize(520, 400);
         dialog.show();
         dialog.activateWindow();
         (void)QTest::qWaitForWindowActive(&dialog);
@@ -182,6 +207,7 @@ TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesA
              "grdList (QTableView): the heading \"CrewNumber\" is a column name, not a caption",
              "grdList (QTableView): column \"CrewNumber\" shows \"2026-12-13\"",
              "grdList (QTableView): column \"Unit Cost\" shows \"14.50\"",
+             "treReports (QTreeWidget): column 0 needs",
              "the window opens with the focus on cmdPrint (QPushButton), not in a field such as "
              "txtName (QLineEdit)",
          })

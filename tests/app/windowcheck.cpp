@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTreeView>
 
 namespace {
 
@@ -99,6 +100,27 @@ void checkTabs(const QTabBar *bar, QStringList &faults)
                       .arg(nameOf(bar->parentWidget() ? bar->parentWidget() : bar))
                       .arg(bar->sizeHint().width())
                       .arg(bar->width());
+}
+
+// A tree shows every row's text uncut, with every group opened.
+void checkTree(QTreeView *tree, QStringList &faults)
+{
+    if (!tree->model())
+        return;
+    tree->expandAll();
+    for (int column = 0; column < tree->model()->columnCount(); ++column) {
+        if (tree->isColumnHidden(column))
+            continue;
+        // Through the public base: the tree counts each row's indentation.
+        const int needed = static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(column);
+        const int width = qMin(tree->columnWidth(column), tree->viewport()->width());
+        if (needed > width)
+            faults << QStringLiteral("%1: column %2 needs %3 px to show its rows, has %4")
+                          .arg(nameOf(tree))
+                          .arg(column)
+                          .arg(needed)
+                          .arg(width);
+    }
 }
 
 // A grid's heading is a caption a user reads ("Crew Number"), never a column name (`CrewNumber`).
@@ -253,11 +275,12 @@ bool showsOtherDateFormat(const QString &text)
     return other.match(text).hasMatch();
 }
 
-// Money is shown as $#,##0.00: a column whose heading names an amount holds nothing else.
+// Money is shown as $#,##0.00: a column whose heading names an amount holds nothing else (a cost
+// centre is no amount).
 bool isMoneyHeading(const QString &caption)
 {
     static const QRegularExpression money(
-        QStringLiteral("\\b(Cost|Price|Amount|Expense|Expenses)\\b|\\$"),
+        QStringLiteral("\\b(Cost|Price|Amount|Expense|Expenses)\\b(?! Cent(er|re))|\\$"),
         QRegularExpression::CaseInsensitiveOption);
     return money.match(caption).hasMatch();
 }
@@ -404,6 +427,8 @@ QStringList windowFaults(QWidget *window, const QSize &screen)
             continue;
         if (const auto *bar = qobject_cast<const QTabBar *>(w))
             checkTabs(bar, faults);
+        if (auto *tree = qobject_cast<QTreeView *>(w))
+            checkTree(tree, faults);
         if (const auto *grid = qobject_cast<const QTableView *>(w)) {
             checkHeader(grid, faults);
             if (grid->model())

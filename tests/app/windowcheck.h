@@ -9,6 +9,7 @@ class QWidget;
 // - a label, button, check box, option button, tab or grid column header whose text is wider
 //   (or taller) than the room it has;
 // - a grid column that runs past the grid's visible width;
+// - a tree row whose text is cut off;
 // - two visible controls that overlap;
 // - a tab order that jumps back up to an earlier column (it must run from the top left to the
 //   bottom right), or a field that Tab never reaches;

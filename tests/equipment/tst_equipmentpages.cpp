@@ -206,8 +206,8 @@ TEST_F(EquipmentPages, RecalculateReplacesTheTableWholeAndShowsMoney)
     EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDepreciation", "EquipmentID = 2"), 1);
     auto *grid = child<DataGrid>(form.get(), "grdDepreciation");
     ASSERT_EQ(grid->rowCount(), 3);
-    EXPECT_EQ(grid->cellText(0, 1), "$3000.00");
-    EXPECT_EQ(grid->cellText(2, 3), "$1000.00");
+    EXPECT_EQ(grid->cellText(0, 1), "$3,000.00");
+    EXPECT_EQ(grid->cellText(2, 3), "$1,000.00");
     EXPECT_TRUE(prompts().texts().isEmpty());
     showTab(form.get(), "fraDepreciation");
     screenshot(form.get(), "equipment-depreciation");

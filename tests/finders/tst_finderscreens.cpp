@@ -182,8 +182,7 @@ TEST_F(FinderScreens, PartFinderFiltersByCategoryAndShowInactive)
     form.show();
     EXPECT_EQ(listed(&form, "grdDisplay", "Part Number"), QStringList({"P1", "P3"}));
     auto *grid = child<DataGrid>(&form, "grdDisplay");
-    EXPECT_EQ(grid->cellText(0, grid->columnIndex("Price")),
-              QLocale().toCurrencyString(1234.5, QLocale().currencySymbol(), 2));
+    EXPECT_EQ(grid->cellText(0, grid->columnIndex("Price")), QStringLiteral("$1,234.50"));
     auto *categories = child<QComboBox>(&form, "cboCategory");
     categories->setCurrentIndex(categories->findText("Filters"));
     emit categories->activated(categories->currentIndex());

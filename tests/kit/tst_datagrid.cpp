@@ -107,7 +107,7 @@ TEST(DataGrid, SortsEachColumnByItsKindAndRowsKeepTheirColours)
     } cases[] = {
         {"Hours", 1, {"", "9", "10", "100"}},
         {"Hours", 2, {"100", "10", "9", ""}},
-        {"Due", 1, {"", "2023-12-31", "01/15/2024", "2024-02-01"}},
+        {"Due", 1, {"", "12/31/2023", "01/15/2024", "02/01/2024"}},
         {"UnitNo", 1, {"A-10", "a-11", "b-20", "c-30"}},
         {"UnitNo", 2, {"c-30", "b-20", "a-11", "A-10"}},
     };
@@ -327,6 +327,27 @@ TEST(DataGrid, DateCellsTakeADateOrNone)
     date->setOptionalDate(QDate(2027, 1, 31));
     grid.endEdit();
     EXPECT_EQ(grid.cellValue(1, 0), QVariant(QDate(2027, 1, 31)));
+}
+
+// A column is headed by the words of its name and found by either; stored dates and times show
+// as MM/dd/yyyy whatever form the engine gave them, other texts as they are.
+TEST(DataGrid, HeadsColumnsInWordsAndShowsDatesInTheOneForm)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"CrewNumber", "Unit No", "WoDate", "ScanTime", "Note"},
+                     {{7, "101", "2026-12-13", "2026-12-01 09:15:00", "2026-12 plan"},
+                      {8, "102", QDate(2026, 3, 5), QVariant(), "Oil"}}));
+    QStringList headings;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        headings << grid.model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headings, (QStringList{"Crew Number", "Unit No", "WO Date", "Scan Time", "Note"}));
+    EXPECT_EQ(grid.columnIndex("CrewNumber"), 0);
+    EXPECT_EQ(grid.columnIndex("Crew Number"), 0);
+    EXPECT_EQ(grid.columnCaption(0), QStringLiteral("CrewNumber")) << "the name code finds";
+    EXPECT_EQ(column(grid, "WoDate"), (QStringList{"12/13/2026", "03/05/2026"}));
+    EXPECT_EQ(column(grid, "ScanTime"), (QStringList{"12/01/2026 09:15 AM", ""}));
+    EXPECT_EQ(column(grid, "Note"), (QStringList{"2026-12 plan", "Oil"}));
+    EXPECT_EQ(grid.cellValue(0, 2), QVariant("2026-12-13")) << "the value stays as stored";
 }
 
 // The program may show a tick the value does not hold (and the reverse); the user's click

@@ -275,6 +275,24 @@ TEST_F(EmployeeScreen, TheBoxesTakeOnlyWhatTheirFieldHolds)
     EXPECT_EQ(form->machine().mode(), RecordMode::Add);
 }
 
+// Saving keeps the window's size: the Save and Revert buttons make way for the browse buttons
+// without the window first growing to hold both.
+TEST_F(EmployeeScreen, KeepsItsSizeThroughAChangeAndItsSave)
+{
+    employee("E1", "Al");
+    auto form = open("B", "E1");
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QSize opened = form->size();
+    retype(form.get(), "txtFirstName", "Alan");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), opened) << "while changed";
+    press(form.get(), "cmdUpdate");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(form->size(), opened) << "after the save";
+}
+
 // The birth date is typed as people type it, slashes included. A text that is no date (here a
 // year before 1900) is refused with the program's date message when Save is clicked, and nothing
 // is saved without it; the date typed again is saved as typed.

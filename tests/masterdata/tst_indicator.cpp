@@ -83,8 +83,8 @@ protected:
            ford = 0, cat = 0, cummins = 0, f150 = 0, qsx = 0;
 };
 
-// Each caller's arguments open the list they mean: the parents offered, the parent whose items
-// are listed, the item shown, the parent's label and the longest name.
+// Each caller's arguments open the list they mean, captioned by its name: the parents offered, the
+// parent whose items are listed, the item shown, the parent's label and the longest name.
 TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
 {
     const auto id = [](qint64 v) {
@@ -94,6 +94,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
     {
         const char *caller;
         IndicatorArguments arguments;
+        QString caption;
         QStringList filter; // empty: no filter shown
         QString filterShown;
         QString parentLabel;
@@ -103,6 +104,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
     } cases[] = {
         {"plain list, an item not shown is listed",
          {3, qint32(clerk), {}, 0, false},
+         "Employee Position",
          {},
          {},
          {},
@@ -111,6 +113,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
          35},
         {"options: plain list on its first item",
          {3, 0, {}, 0, false},
+         "Employee Position",
          {},
          {},
          {},
@@ -119,6 +122,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
          35},
         {"employee: state of the chosen country",
          {11, qint32(ny), "Canada", 0, false},
+         "State",
          {"Canada", "United States"},
          "Canada",
          "Country",
@@ -127,6 +131,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
          2},
         {"supplier: state, parent from the item",
          {11, qint32(ny), "", 0, false},
+         "State",
          {"Canada", "United States"},
          "United States",
          "Country",
@@ -135,6 +140,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
          2},
         {"equipment: make by type name",
          {7, qint32(ford), "Truck", 0, false},
+         "Make Type",
          {"Loader", "Truck"},
          "Truck",
          "Type",
@@ -143,6 +149,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
          35},
         {"equipment: make by type id",
          {7, 0, id(loader), 0, false},
+         "Make Type",
          {"Loader", "Truck"},
          "Loader",
          "Type",
@@ -151,6 +158,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
          35},
         {"equipment: model of a make of the type",
          {9, qint32(f150), id(ford), qint32(truck), false},
+         "Model Type",
          {"Ford"},
          "Ford",
          "Make Type",
@@ -159,6 +167,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
          35},
         {"equipment: engine model",
          {9, qint32(qsx), id(cummins), 0, true},
+         "Model Type",
          {"Cummins"},
          "Cummins",
          "Make Type",
@@ -169,6 +178,7 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caller);
         auto form = open(c.arguments);
+        EXPECT_EQ(form->windowTitle(), c.caption);
         EXPECT_EQ(child<QListWidget>(form.get(), "lstIndicatorP")->count(), 1);
         EXPECT_EQ(shown(form.get(), "cboIndicator"), !c.filter.isEmpty());
         EXPECT_EQ(shown(form.get(), "cboParentType"), !c.filter.isEmpty());

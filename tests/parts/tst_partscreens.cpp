@@ -56,8 +56,7 @@ TEST_F(PickerScreen, TicksAndQuantitiesMakeTheSelectionInGridOrder)
     EXPECT_EQ(grid->columnPosition(select), 0);
     EXPECT_EQ(grid->columnPosition(qty), 1);
     EXPECT_FALSE(grid->isColumnVisible(col(grid, "SupplierID")));
-    EXPECT_EQ(grid->cellText(0, col(grid, "Price")),
-              QLocale().toCurrencyString(4.1, QLocale().currencySymbol(), 2));
+    EXPECT_EQ(grid->cellText(0, col(grid, "Price")), QStringLiteral("$4.10"));
 
     grid->setCellValue(2, select, true);
     grid->setCellValue(0, select, true);

@@ -457,6 +457,71 @@ TEST_F(CatalogueTest, EveryProcedureAsGoldenRowsAndPages)
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join(QLatin1Char('\n')).toStdString();
 }
 
+// Flags and coded values print as the words a reader knows: Yes/No, Owned/Leased, Male/Female and
+// the state's name, never the stored 0/1, 2 or the state's item number.
+TEST_F(CatalogueTest, ReportsPrintWordsForFlagsAndCodedValues)
+{
+    const QVariant ohio = Sql::selectValue(gcnIndicator.db(),
+                                           QStringLiteral("SELECT ItemID FROM tblIndicator WHERE "
+                                                          "ParentID = 11 AND ItemName = 'Ohio'"))
+                              .valueOr({});
+    exec("UPDATE tblEquipment SET LeaseOwnedLeased = 2, PermanentLicense = 1, StateLicensed = ? "
+         "WHERE EquipmentID = 1",
+         {ohio.toString()});
+    exec("UPDATE tblEquipment SET LeaseOwnedLeased = 1 WHERE EquipmentID = 5", {});
+    exec("UPDATE tblEmployee SET Gender = '2', Inactive = '0', IncludeWoList = '1' WHERE "
+         "EmployeeID = 'E1'",
+         {});
+    exec("UPDATE tblEmployee SET Gender = '1', Inactive = '1' WHERE EmployeeID = 'E2'", {});
+    const auto unit = [](const char *unitNo) {
+        return [unitNo] {
+            return ShowEquipmentDetailReport(ReportFilter().equals(
+                QStringLiteral("tblEquipment.UnitNo"), QLatin1String(unitNo)));
+        };
+    };
+    const auto employee = [](const char *id) {
+        return [id] {
+            ShowEmployeeReport(
+                ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), QLatin1String(id)));
+            return true;
+        };
+    };
+    const struct
+    {
+        const char *what;
+        std::function<bool()> run;
+        const char *field;
+        const char *printed;
+    } cases[] = {
+        {"active unit", unit("101"), "Inactive", "No"},
+        {"leased unit", unit("101"), "LeaseOwnedLeased", "Leased"},
+        {"licensed for good", unit("101"), "PermanentLicense", "Yes"},
+        {"licensed in a state", unit("101"), "StateLicensed", "Ohio"},
+        {"inactive unit", unit("105"), "Inactive", "Yes"},
+        {"owned unit", unit("105"), "LeaseOwnedLeased", "Owned"},
+        {"woman", employee("E1"), "Gender", "Female"},
+        {"active employee", employee("E1"), "Inactive", "No"},
+        {"on work orders", employee("E1"), "IncludeWoList", "Yes"},
+        {"man", employee("E2"), "Gender", "Male"},
+        {"inactive employee", employee("E2"), "Inactive", "Yes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        ASSERT_TRUE(c.run());
+        const Report &report = only();
+        ASSERT_EQ(report.data().count(), 1);
+        EXPECT_EQ(report.data().valueAt(0, QLatin1String(c.field)).toString().toStdString(),
+                  c.printed);
+        QStringList printed;
+        for (const QList<PageItem> &page : layOutReport(report).pages)
+            for (const PageItem &item : page)
+                printed << item.text;
+        EXPECT_TRUE(printed.contains(QLatin1String(c.printed)))
+            << printed.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // The sums someone acts on, against the fixture's known totals.
 TEST_F(CatalogueTest, SumsCountLabourOncePerLineAndEveryPartRow)
 {

@@ -504,10 +504,15 @@ TEST_F(DesignerTest, TheReportListKeepsEachRowsFile)
     QStringList names;
     for (const ReportListRow &row : shipped)
         names << row.display;
-    EXPECT_FALSE(names.contains(QStringLiteral("ErrorReport")));
-    EXPECT_FALSE(names.contains(QStringLiteral("ServiceHistoryTimesCDate")));
-    EXPECT_FALSE(names.contains(QStringLiteral("InventoryPartHistoryCDate")));
-    EXPECT_TRUE(names.contains(QStringLiteral("EquipmentList")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Error Report")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Service History Times C Date")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Inventory Part History C Date")));
+    // The shipped names are shown in words.
+    for (const char *name : {"Equipment List",
+                             "Service History Crew Wise",
+                             "Work Order By Crew",
+                             "Equipment Utilization Single"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
     QStringList sorted = names;
     std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
@@ -535,10 +540,10 @@ TEST_F(DesignerTest, TheReportListKeepsEachRowsFile)
     const auto withCopy = listReportFiles(ReportListFolder::Shipped);
     EXPECT_EQ(withCopy.size(), 37 - 3 + 1);
     EXPECT_EQ(
-        pathOf(withCopy, QStringLiteral("EquipmentList")),
+        pathOf(withCopy, QStringLiteral("Equipment List")),
         QFileInfo(fileIn(DataRoot::kCustomReportsFolder, QStringLiteral("rptEquipmentList.rpt")))
             .absoluteFilePath());
-    EXPECT_EQ(pathOf(withCopy, QStringLiteral("ExceList")),
+    EXPECT_EQ(pathOf(withCopy, QStringLiteral("Exce List")),
               QFileInfo(fileIn(DataRoot::kReportsFolder, QStringLiteral("rptExcerptList.rpt")))
                   .absoluteFilePath());
     const auto own = listReportFiles(ReportListFolder::UserDefined);

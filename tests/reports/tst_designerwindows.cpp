@@ -7,8 +7,10 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using Answer = Prompter::Answer;
 
@@ -193,4 +195,54 @@ TEST_F(ReportTest, TheReportListAnswersWithTheChosenFile)
     frmUserDefinedReports empty(frmUserDefinedReports::Entry::View);
     EXPECT_EQ(empty.grid()->rowCount(), 0);
     EXPECT_FALSE(empty.findChild<QPushButton *>(QStringLiteral("cmdViewReport"))->isEnabled());
+}
+
+// A new report's data source lists its tables and columns in words, uncut; a column ticked with
+// the keyboard is read by its name.
+TEST_F(ReportTest, TheDataSourceShowsTablesAndColumnsInWords)
+{
+    frmReportModify window(ReportDesign::createNew());
+    window.show();
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("treDataSource"));
+    ASSERT_NE(tree, nullptr);
+    QStringList tables;
+    QTreeWidgetItem *workOrders = nullptr;
+    for (int t = 0; t < tree->topLevelItemCount(); ++t) {
+        QTreeWidgetItem *table = tree->topLevelItem(t);
+        tables << table->text(0);
+        if (table->text(0) == QLatin1String("Work Orders"))
+            workOrders = table;
+        for (int c = 0; c < table->childCount(); ++c)
+            EXPECT_FALSE(table->child(c)->text(0).contains(QRegularExpression("[a-z][A-Z]")))
+                << table->child(c)->text(0).toStdString();
+    }
+    EXPECT_EQ(tables,
+              (QStringList{"Equipment",
+                           "Services",
+                           "Services of Units",
+                           "Work Orders",
+                           "Work Order Services",
+                           "Parts",
+                           "Parts of Services",
+                           "Parts of Unit Services"}));
+    ASSERT_NE(workOrders, nullptr);
+    // The page is not cut off by the narrow tool panel: its button shows whole.
+    auto *apply = window.findChild<QPushButton *>(QStringLiteral("cmdApplyDataSource"));
+    QCoreApplication::processEvents();
+    EXPECT_GE(apply->width(), apply->sizeHint().width());
+    EXPECT_EQ(apply->visibleRegion().boundingRect().width(), apply->width());
+    QTreeWidgetItem *date = nullptr;
+    for (int c = 0; c < workOrders->childCount(); ++c)
+        if (workOrders->child(c)->text(0) == QLatin1String("WO Date"))
+            date = workOrders->child(c);
+    ASSERT_NE(date, nullptr);
+    tree->expandItem(workOrders);
+    tree->setCurrentItem(date);
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_EQ(date->checkState(0), Qt::Checked);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_TRUE(
+        window.design().report().layout().query.contains(QLatin1String("tblWorkorder.WoDate")))
+        << window.design().report().layout().query.toStdString();
+    EXPECT_TRUE(errors().isEmpty());
 }

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -177,6 +178,49 @@ TEST(ReportLayoutFile, ShippedAndBuiltLayoutsSurviveASaveAndLoad)
     }
 }
 
+// Column heads never run together: in every shipped layout each fixed text that does not wrap
+// fits its box, and two fixed texts side by side leave a gap of ink between them that reads as
+// two heads ("Max Qty" right-aligned against "Category" reads "Max Qty Category").
+TEST(ReportLayoutFile, ShippedTextsFitTheirBoxesWithoutRunningTogether)
+{
+    constexpr double kGap = 6; // points of blank between two heads
+    QStringList faults;
+    for (const QString &path : shippedLayouts()) {
+        auto loaded = loadReportLayout(path);
+        ASSERT_TRUE(loaded.ok()) << path.toStdString();
+        const QString name = QFileInfo(path).fileName();
+        for (const ReportBand &band : loaded.value().bands) {
+            QList<QPair<const ReportObject *, QRectF>> inked;
+            for (const ReportObject &o : band.objects) {
+                if (o.type != ReportObject::Type::Text || o.text.trimmed().isEmpty())
+                    continue;
+                const double needed = reportFontMetrics(o.font).horizontalAdvance(o.text);
+                if (!o.grow && needed > o.width + 0.5)
+                    faults << QStringLiteral("%1: \"%2\" needs %3 pt, has %4")
+                                  .arg(name, o.text)
+                                  .arg(needed, 0, 'f', 1)
+                                  .arg(o.width);
+                double left = o.x;
+                if (o.align & Qt::AlignRight)
+                    left = o.x + o.width - needed;
+                else if (o.align & Qt::AlignHCenter)
+                    left = o.x + (o.width - needed) / 2;
+                inked.append({&o, QRectF(left, o.y, qMin(needed, o.width), o.height)});
+            }
+            for (int i = 0; i < inked.size(); ++i)
+                for (int j = 0; j < inked.size(); ++j) {
+                    const QRectF &a = inked[i].second;
+                    const QRectF &b = inked[j].second;
+                    const bool sameLine = a.top() < b.bottom() && b.top() < a.bottom();
+                    if (i != j && sameLine && a.left() <= b.left() && b.left() - a.right() < kGap)
+                        faults << QStringLiteral("%1: \"%2\" and \"%3\" run together")
+                                      .arg(name, inked[i].first->text, inked[j].first->text);
+                }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(ReportLayoutFile, FilesThatAreNoLayoutAreRefusedWithTheReportFileError)
 {
     QTemporaryDir dir;
@@ -258,6 +302,10 @@ TEST(ReportFormats, DatesNumbersMoneyAndNull)
         {"2026-12-01T13:45:00", "date:MM/dd/yyyy", "12/01/2026"},
         {QDate(2024, 2, 29), "date:MM/dd/yyyy", "02/29/2024"},
         {"not a date", "date:MM/dd/yyyy", "not a date"},
+        {"2026-12-09 07:15:00", "date:MM/dd/yyyy hh:mm AP", "12/09/2026 07:15 AM"},
+        {QDateTime(QDate(2026, 12, 9), QTime(19, 5)),
+         "date:MM/dd/yyyy hh:mm AP",
+         "12/09/2026 07:05 PM"},
         {1234567.5, "money", "$1,234,567.50"},
         {-0.004, "money", "$0.00"},
         {-12.5, "money", "-$12.50"},

@@ -8,17 +8,11 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QTimer>
 
 using namespace ScreenTest;
 
 namespace {
-
-QString currency(double value)
-{
-    return QLocale().toCurrencyString(value, QLocale().currencySymbol(), 2);
-}
 
 // Library service 101 (labour cost 50.00) needs 2 x P1 at 4.10 and 1 x O'X at 0.333; P3 is in
 // stock but not on it. Unit's copy 7 needs nothing yet.
@@ -103,9 +97,9 @@ TEST_F(ServicePartsTest, AddEditRemoveAreWrittenAtOnceAndRevertRestoresThem)
     QWidget *s = screen.get();
     auto *grid = child<DataGrid>(s, "grdPartUsed");
     ASSERT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(label(s, "txtPartCost"), currency(8.53));
-    EXPECT_EQ(label(s, "txtTotalCost"), currency(58.53));
-    EXPECT_EQ(grid->cellText(0, grid->columnIndex("Price")), currency(0.333));
+    EXPECT_EQ(label(s, "txtPartCost"), QStringLiteral("$8.53"));
+    EXPECT_EQ(label(s, "txtTotalCost"), QStringLiteral("$58.53"));
+    EXPECT_EQ(grid->cellText(0, grid->columnIndex("Price")), QStringLiteral("$0.33"));
 
     // The picker leaves out what the service holds, whatever quotes a number has, and its Add
     // New joins the screen's transaction.
@@ -133,7 +127,7 @@ TEST_F(ServicePartsTest, AddEditRemoveAreWrittenAtOnceAndRevertRestoresThem)
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
     EXPECT_TRUE(serviceParts().contains("101|P3|2.5|12|7"));
     ASSERT_EQ(grid->rowCount(), 3);
-    EXPECT_EQ(label(s, "txtPartCost"), currency(38.53));
+    EXPECT_EQ(label(s, "txtPartCost"), QStringLiteral("$38.53"));
 
     const int p1 = 1; // by part number: O'X, P1, P3
     ASSERT_EQ(grid->cellValue(p1, 0).toString(), "P1");
@@ -141,8 +135,8 @@ TEST_F(ServicePartsTest, AddEditRemoveAreWrittenAtOnceAndRevertRestoresThem)
     EXPECT_TRUE(serviceParts().contains("101|P1|2|4.1|7")) << "the same quantity again";
     grid->setCellValue(p1, grid->columnIndex("Price"), 5.0);
     EXPECT_TRUE(serviceParts().contains("101|P1|2|5|7"));
-    EXPECT_EQ(label(s, "txtPartCost"), currency(40.33));
-    EXPECT_EQ(label(s, "txtTotalCost"), currency(90.33));
+    EXPECT_EQ(label(s, "txtPartCost"), QStringLiteral("$40.33"));
+    EXPECT_EQ(label(s, "txtTotalCost"), QStringLiteral("$90.33"));
     grid->selectRow(0);
     prompts().queueAnswer(Prompter::Answer::Yes);
     press(s, "cmdRemove");
@@ -153,7 +147,7 @@ TEST_F(ServicePartsTest, AddEditRemoveAreWrittenAtOnceAndRevertRestoresThem)
     EXPECT_EQ(serviceParts(), before);
     EXPECT_EQ(rows(gcnMain, "SELECT COUNT(*) FROM tblPart WHERE PartID = 'N1'"), QStringList{"0"});
     EXPECT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(label(s, "txtPartCost"), currency(8.53));
+    EXPECT_EQ(label(s, "txtPartCost"), QStringLiteral("$8.53"));
 }
 
 TEST_F(ServicePartsTest, ReadOnlyWithoutTheRightAndANewServiceIsSavedFirst)

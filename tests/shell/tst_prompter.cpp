@@ -1,7 +1,9 @@
+#include "app/windowcheck.h"
 #include "shell/messageboxprompter.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -35,5 +37,42 @@ TEST(MessageBoxPrompter, TheTextQuestionGivesTheTypedTextOrNothing)
             << c.typed.toStdString();
         EXPECT_TRUE(found);
         EXPECT_EQ(offered, QStringLiteral("the note"));
+    }
+}
+
+// A message box shows its whole caption however short its text: the program's name and a long
+// caption of its own alike.
+TEST(MessageBoxPrompter, TheMessageBoxShowsItsWholeCaption)
+{
+    MessageBoxPrompter prompter;
+    const struct
+    {
+        const char *text;
+        const char *title;
+        Prompter::Buttons buttons;
+    } cases[] = {{"Done.", "", Prompter::Buttons::Ok},
+                 {"Saved.", "Harvenlode", Prompter::Buttons::Ok},
+                 {"Go on?", "Inventory Order For Upcoming Services", Prompter::Buttons::YesNo}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList faults;
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            found = box != nullptr;
+            if (!box)
+                return;
+            for (const QString &fault : windowFaults(box))
+                if (fault.startsWith(QLatin1String("the caption")))
+                    faults << fault;
+            box->reject();
+        });
+        prompter.ask(QLatin1String(c.text),
+                     Prompter::Icon::Information,
+                     c.buttons,
+                     QLatin1String(c.title),
+                     Prompter::Answer::Ok);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(faults, QStringList()) << faults.join('\n').toStdString();
     }
 }
