@@ -48,7 +48,7 @@ QString companionImportTool(const QString &folder);
 inline constexpr const char *kCompanionFolderValue = "Path";
 inline constexpr const char *kCompanionNotInstalledMessage =
     "Tasklane Sync Application is not Installed";
-inline constexpr const char *kImportDoneMessage = "Import process Succesfully completed";
+inline constexpr const char *kImportDoneMessage = "Import process successfully completed";
 
 // File > Export: the export screen, then the companion's synchronisation program.
 void ExportToHandheld(const HandheldEntries &entries, const ProgramRunner &run);
