@@ -190,7 +190,7 @@ void frmUserManageMent::DisplayData()
     const QVariant employee = m_grdUser->cellValue(row, employeeColumn);
     if (!showEmployee(employee.isNull() ? kNoEmployee : employee.toString()))
         prompter().inform(
-            QStringLiteral("One of lookup item has been deleted\nmanually from database"),
+            QStringLiteral("One of the lookup items has been deleted\nmanually from the database"),
             Prompter::Icon::None);
     m_mode = Mode::Browse;
     m_dirty = false;
@@ -334,7 +334,8 @@ void frmUserManageMent::cmdDelete_Click()
 void frmUserManageMent::cmdRole_Click()
 {
     if (m_mode != Mode::Browse) {
-        prompter().inform(QStringLiteral("Please save this record first then goto next screen"));
+        prompter().inform(
+            QStringLiteral("Please save this record first, then go to the next screen"));
         return;
     }
     frmUserRoles::ShowUserRolesDetail(m_txtUserName->text());

@@ -49,7 +49,7 @@ private:
 
 inline constexpr const char *kOldPasswordWrongMessage = "Existing password did not match.";
 inline constexpr const char *kConfirmationDiffersMessage =
-    "New password and Confirm Password are not same.";
+    "New password and Confirm Password are not the same.";
 inline constexpr const char *kPasswordChangedMessage =
     "Your password has been changed successfully.";
 

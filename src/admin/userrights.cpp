@@ -9,9 +9,9 @@ UserRights gUserRights;
 const std::array<UserRight, kUserRightCount> &userRightCatalogue()
 {
     static const std::array<UserRight, kUserRightCount> catalogue = {{
-        {"EqAdd", "chkAddEq", "Add New Equipments", "Equipments"},
-        {"EqMod", "chkModEq", "Modify Equipments", "Equipments"},
-        {"EqDel", "chkDelEq", "Delete Equipments", "Equipments"},
+        {"EqAdd", "chkAddEq", "Add New Equipment", "Equipment"},
+        {"EqMod", "chkModEq", "Modify Equipment", "Equipment"},
+        {"EqDel", "chkDelEq", "Delete Equipment", "Equipment"},
         {"SerAdd", "chkAddService", "Add New Services", "Services"},
         {"SerMod", "chkModService", "Modify Services", "Services"},
         {"SerDel", "chkDelService", "Delete Services", "Services"},

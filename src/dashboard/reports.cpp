@@ -88,7 +88,7 @@ const std::array<Report, kReportCount> &reportTable()
          {"mnuInventoryReorder"},
          "ShowInventoryReorder"},
         {"Inventory Reports",
-         "Inventory Order For UpComming Services",
+         "Inventory Order For Upcoming Services",
          &UserRights::InvOrUpSer,
          {"mnuInventoryOrderUpcommingServices"},
          "ShowInventoryOrderUpCommingServices"},

@@ -36,7 +36,7 @@ Refusal refusal(const char *message, const char *focus = "")
 std::optional<Refusal> ValidationDepreciation(const Inputs &in)
 {
     if (in.purchaseYear.trimmed().isEmpty())
-        return refusal("Equipment purchase year is empty.First Enter Equipment purchase year.");
+        return refusal("Equipment purchase year is empty. First Enter Equipment purchase year.");
     if (in.totalCost.trimmed().isEmpty())
         return refusal("Total cost should not be blank.", "txtTotalCost");
     if (in.salvageValue.trimmed().isEmpty())
@@ -49,13 +49,13 @@ std::optional<Refusal> ValidationDepreciation(const Inputs &in)
     if (!salvage)
         return refusal("Salvage Value should be numeric.", "txtSalvageValue");
     if (!(*salvage < *total))
-        return refusal("Salvage Value should be less then the Total Cost.", "txtSalvageValue");
+        return refusal("Salvage Value should be less than the Total Cost.", "txtSalvageValue");
     if (in.assetYears.trimmed().isEmpty())
         return refusal("Life of Asset should not be blank.", "txtAssetYears");
     if (!wholeOf(in.assetYears))
         return refusal("Life of Asset should be numeric.", "txtAssetYears");
     if (!wholeOf(in.purchaseYear))
-        return refusal("Equipment purchase year is empty.First Enter Equipment purchase year.");
+        return refusal("Equipment purchase year is empty. First Enter Equipment purchase year.");
     return std::nullopt;
 }
 

@@ -287,7 +287,7 @@ void EquipmentHistoryPage::cmdRefresh_Click()
 {
     if (m_host.mode() != QLatin1String("B")) {
         const Prompter::Answer answer = prompter().ask(
-            QStringLiteral("You must be save record for refreshing the service history records."),
+            QStringLiteral("You must save the record to refresh the service history records."),
             Prompter::Icon::None,
             Prompter::Buttons::YesNo,
             {},
@@ -335,7 +335,7 @@ void EquipmentHistoryPage::grdServiceHistory_Change(int row, int changed, QVaria
     std::optional<C> target;
     const QString caption = m_grid->columnCaption(changed);
     if (caption == Caption::Count) {
-        tell("Changing the count will not effect the schedule");
+        tell("Changing the count will not affect the schedule");
         target = C::Count;
     } else if (caption == Caption::Date) {
         tell("Changing the date will not adjust the schedule");

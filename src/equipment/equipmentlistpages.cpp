@@ -303,19 +303,19 @@ protected:
     }
 };
 
-const QString kWorkOrderTail = QStringLiteral("the service on the work order will be rescheduled\" "
-                                              "Are you sure you want to do this \"Yes\" \"No\"");
+const QString kWorkOrderTail = QStringLiteral("the service on the work order will be rescheduled. "
+                                              "Are you sure you want to do this?");
 const QString kDateOnWorkOrder =
     QStringLiteral(
         "This service is already assigned to a work order. Changing this date will not remove it "
-        "from the work order.If you are using the \"Reschedule Based on Service Original "
+        "from the work order. If you are using the \"Reschedule Based on Service Original "
         "Scheduled\" changing the date will change when ") +
     kWorkOrderTail;
 const QString kCountOnWorkOrder =
     QStringLiteral(
         "This service is already assigned to a work order. Changing this Count will not remove it "
-        "from the work order.If you are using the \"Reschedule Based on Service Original Scheduled "
-        "or Work Order Completion\" changing the count will change when ") +
+        "from the work order. If you are using the \"Reschedule Based on Service Original "
+        "Scheduled or Work Order Completion\" changing the count will change when ") +
     kWorkOrderTail;
 
 // Sets a flag for the life of the scope and clears it on every way out.
@@ -660,7 +660,7 @@ private:
         bool number = false;
         const qint64 count = value.toString().trimmed().toDouble(&number);
         if (!number || count <= 0) {
-            prompter().ask(QStringLiteral("Count value shouldn't be less then or equal to 0"),
+            prompter().ask(QStringLiteral("Count value shouldn't be less than or equal to 0"),
                            Prompter::Icon::None,
                            Prompter::Buttons::Ok,
                            {});

@@ -72,7 +72,7 @@ const QList<Field> kFields = {
     {"CboCycle", "Cycle", P::Engine, "Cycle", C::List, 0, Copy::EntryText, &E::setCycle, " ", List::Fixed},
     {"cboEfuelType", "EngineFuelType", P::Engine, "Fuel Type", C::List, 0, Copy::Id, &E::setEngineFuelType, nullptr, List::Indicator, 5, nullptr, "FUELTYPE"},
     // Vehicle page
-    {"txtBeginingHub", "BeginingHub", P::Vehicle, "Begining Mileage", C::TextBox, 9, Copy::Whole, &E::setBeginingHub, "0", List::None, 0, nullptr, nullptr, Keys::Digits, Leave::BlankToZero},
+    {"txtBeginingHub", "BeginingHub", P::Vehicle, "Beginning Mileage", C::TextBox, 9, Copy::Whole, &E::setBeginingHub, "0", List::None, 0, nullptr, nullptr, Keys::Digits, Leave::BlankToZero},
     {"cboStateLicensed", "StateLicensed", P::Vehicle, "State Licensed", C::List, 0, Copy::IdText, &E::setStateLicensed, nullptr, List::States, 0, nullptr, "STATE"},
     {"txtLicenseNo", "LicenseNo", P::Vehicle, "License Number", C::TextBox, 19, Copy::Text, &E::setLicenseNo},
     {"txtStickerNo", "StickerNumber", P::Vehicle, "Sticker Number", C::TextBox, 30, Copy::Text, &E::setStickerNo},

@@ -624,7 +624,7 @@ void frmEquipment::loadHistoryRange()
     // A range that ends before it begins ends on its first day.
     const auto checkRange = [this] {
         if (m_dateFrom->optionalDate() > m_dateTo->optionalDate()) {
-            prompter().inform(QStringLiteral("Date To should not be less than to Date From"),
+            prompter().inform(QStringLiteral("Date To should not be less than Date From"),
                               Prompter::Icon::None,
                               QApplication::applicationName());
             m_dateTo->setOptionalDate(m_dateFrom->optionalDate());

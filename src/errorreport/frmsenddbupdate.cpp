@@ -81,7 +81,7 @@ void frmSendDBUpdate::buildControls()
     // The steps shown while sending, in the order they appear, and the mark of a sent request.
     auto *steps = new QGridLayout;
     QLabel *lblCheckData =
-        namedLabel("lblCheckData", QStringLiteral("Genrating DBUpdate Report"), this);
+        namedLabel("lblCheckData", QStringLiteral("Generating DBUpdate Report"), this);
     QLabel *image1 = picture("Image1", tick, this);
     QLabel *lblGenerating =
         namedLabel("lblGenerating_XML", QStringLiteral("Attaching Script Database"), this);

@@ -26,7 +26,7 @@ frmItemList::frmItemList(const PickListRequest &request, bool singleChoice, QWid
     , m_singleChoice(singleChoice)
 {
     setObjectName(QStringLiteral("frmItemList"));
-    setWindowTitle(QStringLiteral("Item`s List"));
+    setWindowTitle(QStringLiteral("Item's List"));
     auto *lblSearch = new QLabel(QStringLiteral("Search On"), this);
     lblSearch->setObjectName(QStringLiteral("lblSearch"));
     auto *lblFilter = new QLabel(request.labelCaption, this);

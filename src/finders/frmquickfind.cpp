@@ -275,7 +275,7 @@ void frmQuickFind::build()
     }
     if (m_defaultDesc.isEmpty())
         prompter().inform(
-            QStringLiteral("One of lookup item has been deleted\nmanually from database"));
+            QStringLiteral("One of the lookup items has been deleted\nmanually from the database"));
     m_cboFieldNames->setCurrentIndex(m_cboFieldNames->findText(m_defaultDesc));
     buildList();
 }

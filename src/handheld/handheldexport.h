@@ -14,7 +14,7 @@
 namespace HandheldExport {
 
 inline constexpr const char *kFileName = "Data.xml";
-inline constexpr const char *kNothingToExportMessage = "There is not data for exporting";
+inline constexpr const char *kNothingToExportMessage = "There is no data for exporting";
 // "Harvenlode records have been exported successfully." and the cradle hint, as one message.
 QString successMessage();
 

@@ -12,17 +12,17 @@ namespace HandheldImport {
 
 inline constexpr const char *kReadyMarker = "done.txt";
 inline constexpr const char *kNoFilesMessage = "No files found for importing data";
-inline constexpr const char *kWorkOrderProblem = "Problem In adding workorder";
+inline constexpr const char *kWorkOrderProblem = "Problem In adding work order";
 inline constexpr const char *kDuplicateServiceProblem =
-    "Problem In adding workorder service(duplicate service find.)";
+    "Problem In adding work order service(duplicate service found.)";
 inline constexpr const char *kWorkOrderNotFoundProblem =
-    "Problem In adding workorder service(Workorderno not found)";
-inline constexpr const char *kServiceProblem = "Problem In adding workorder service";
+    "Problem In adding work order service(Workorderno not found)";
+inline constexpr const char *kServiceProblem = "Problem In adding work order service";
 // What the second import screen tells after its fixed-folder routine ran through.
-inline constexpr const char *kDoneMessage = "Import process Succesfully completed";
+inline constexpr const char *kDoneMessage = "Import process successfully completed";
 // Shown once after the commit, followed by one line per reading it concerns.
 inline constexpr const char *kInProcessNotice =
-    "Service is in-proccess for this equipment service can't be rescheduled.";
+    "Service is in process for this equipment: the service can't be rescheduled.";
 // A return file larger than this, or return files larger than this together, are refused
 // unread: every file is read and checked before anything is written, and what is kept of them
 // in the meantime stays within this bound.

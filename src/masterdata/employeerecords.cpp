@@ -12,9 +12,9 @@ const QString kNumber = QStringLiteral("txtEmployeeId");
 const QString kCrew = QStringLiteral("cboCrew");
 const QString kLaborCost = QStringLiteral("txtLaborCost");
 
-const QString kLabourQuestion = QStringLiteral(
-    "Do you to update all the labor costs in every service that this employee is assiged to.?");
-const QString kLabourFailed = QStringLiteral("Problem in changing Service Total Lobour cost.");
+const QString kLabourQuestion = QStringLiteral("Do you want to update all the labor costs in every "
+                                               "service that this employee is assigned to?");
+const QString kLabourFailed = QStringLiteral("Problem in changing Service Total Labor cost.");
 const QString kTaken = QStringLiteral("Employee Number you specified already exists. Please "
                                       "enter a different Employee Number.");
 

@@ -15,7 +15,7 @@ const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete 
 const QString kDiscardQuestion =
     QStringLiteral("The changes to this record have not been saved. Do you want to discard them?");
 const QString kLookupDeleted =
-    QStringLiteral("One of lookup item has been deleted\nmanually from database");
+    QStringLiteral("One of the lookup items has been deleted\nmanually from the database");
 const QString kNoRights = QStringLiteral(
     "You do not have sufficient rights to this action. Please see your system administrator");
 

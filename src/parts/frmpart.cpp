@@ -134,7 +134,7 @@ frmPart::frmPart(QWidget *parent)
     m_fields->addRow(label(kBarCode, "Bar Code"), textField(kBarCode.toLatin1().constData(), 30));
 
     m_committed = namedLabel("lblPartCommitedData", QStringLiteral("0"), this);
-    m_fields->addRow(namedLabel("lblPartCommited", QStringLiteral("Part Commited"), this),
+    m_fields->addRow(namedLabel("lblPartCommited", QStringLiteral("Part Committed"), this),
                      m_committed);
     auto *reorder = new QHBoxLayout;
     for (const QString &name : {kMax, kMin}) {

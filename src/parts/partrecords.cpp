@@ -86,7 +86,7 @@ PartWriter::validate(RecordMode, const RecordValues &typed, const QStringList &)
         const QString place = m_manager.CanDeletePart(typed.value(kPartID));
         if (!place.isEmpty()) {
             RecordCheck check = refusal(QStringLiteral("This part is already assigned to ") +
-                                            place + QStringLiteral(" and can not be decativated."),
+                                            place + QStringLiteral(" and cannot be deactivated."),
                                         kInactive);
             check.restoreOnRefusal.insert(kInactive, QStringLiteral("0"));
             return check;
@@ -116,7 +116,7 @@ PartWriter::duplicate(const RecordValues &typed, const RecordValues &shown, cons
         const QString place = m_manager.CanDeletePart(oldNumber);
         if (!place.isEmpty()) {
             outcome.messages << RecordMessage{
-                QStringLiteral("You can't modified this Part Number. It's being used in ") + place +
+                QStringLiteral("You can't modify this Part Number. It's being used in ") + place +
                 QStringLiteral(".")};
             return outcome;
         }

@@ -237,8 +237,8 @@ void clsEquipment_Manager::RemoveDocumentFolder(qint32 lngEquipmentID)
     }
     if (emptied && dir.rmdir(folder))
         return;
-    prompter().inform(QStringLiteral("Unable to delete the folder. Some files is in use.\n"
-                                     "You can delete folder manually\n\"%1\"")
+    prompter().inform(QStringLiteral("Unable to delete the folder. Some files are in use.\n"
+                                     "You can delete the folder manually\n\"%1\"")
                           .arg(QDir::toNativeSeparators(folder)),
                       Prompter::Icon::None);
 }

@@ -100,7 +100,7 @@ frmReportModify::frmReportModify(ReportDesign design, QWidget *parent)
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->addTab(makeDesignTab(), QStringLiteral("Desgin"));
+    SSTab1->addTab(makeDesignTab(), QStringLiteral("Design"));
     CRViewerReport = new ReportViewer(this);
     CRViewerReport->setObjectName(QStringLiteral("CRViewerReport"));
     SSTab1->addTab(CRViewerReport, QStringLiteral("Preview"));

@@ -16,7 +16,7 @@ class QTabWidget;
 class QTreeWidget;
 class ReportViewer;
 
-// "Modify Report": the designer of one report. The "Desgin" tab shows the layout's bands with
+// "Modify Report": the designer of one report. The "Design" tab shows the layout's bands with
 // their objects (select, add, move, size), the selected object's or band's properties, the
 // bands and groups, the page set-up and, for a user's own report, its data source over the
 // report tables; "Preview" lays the report out on its sample rows. "&Save" and closing follow

@@ -687,7 +687,7 @@ const char *const kDetailTables =
 // A posted line, its parts and its unit.
 const char *const kPostedTables = "tblWOServiceUsedHistory tblWoPartHistory tblEquipment";
 const char *const kPartTables = "tblPart tblSupplier tblIndicator";
-const char *const kReorderQuestion = "Inventry Reorder with Posted Services";
+const char *const kReorderQuestion = "Inventory Reorder with Posted Services";
 
 // Per row: id, procedure, layout, company name section, question ("Incorrect filter. Show all
 // ...?"), without rows, filter form, filter tables; statement (none: handed a whole one), show-all
@@ -736,7 +736,7 @@ const ReportDefinition kReports[] = {
      "rptInventoryReorderReport.rpt", 2, kReorderQuestion, NR::MetFalse, And, kPartTables,
      reorderLessWorkOrdersParts, reorderOnHand},
     {Id::InventoryReport, "ShowInventoryReport", "rptInventoryReport.rpt", 2,
-     "Inventry Details", NR::MetFalse, And, kPartTables, inventoryReport},
+     "Inventory Details", NR::MetFalse, And, kPartTables, inventoryReport},
     {Id::ServiceHistory, "ShowServiceHistory", "rptServiceHistory.rpt", 2,
      "Service History", NR::MetFalse, Where, kPostedTables, serviceHistoryPlain},
     {Id::ServiceHistoryCrewWise, "ShowServiceHistoryCrewWise", "rptServiceHistoryCrewWise.rpt", 2,

@@ -242,7 +242,7 @@ QString emptySetText(EmptyPatternSet set, const RowSet &details)
     }
     return QStringLiteral("Service \"") + jobNo + QStringLiteral("\" doesn't have any ") + what +
            QStringLiteral(" selected in service schedule, ") +
-           QStringLiteral("system can not\ncalculate the next schedule date.\n") +
+           QStringLiteral("the system cannot\ncalculate the next schedule date.\n") +
            QStringLiteral("Service detail is given below.\n") + QStringLiteral("Unit No : - ") +
            details.value(QStringLiteral("UnitNo")).toString() + QLatin1Char('\n') +
            QStringLiteral("Equipment Name : - ") +

@@ -46,7 +46,7 @@ using Services::Group;
 namespace {
 
 const QString kInWorkOrder =
-    QStringLiteral("This service is already assigned to a work order. You cann't setted inactive.");
+    QStringLiteral("This service is already assigned to a work order. You can't set it inactive.");
 const QString kSelectAll = QStringLiteral("Select All");
 const QString kUnselectAll = QStringLiteral("UnSelect All");
 

@@ -157,7 +157,7 @@ void ServicePartsGrid::cmdAddPart_Click()
 {
     if (!m_target->unitsCopy)
         prompter().inform(QStringLiteral(
-            "Note: You should not add equipment specfic parts to the master service list."));
+            "Note: You should not add equipment specific parts to the master service list."));
     if (m_host.adding() && !m_host.saveNewRecord())
         return;
     if (!startEdit())

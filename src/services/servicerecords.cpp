@@ -165,9 +165,9 @@ const Check kChecks[] = {
 
 const QString kOnWorkOrder = QStringLiteral(
     "This service is already assigned to a work order. Changing this %1 will not remove "
-    "it from the work order.If you are using the \"Reschedule Based on Service Original "
+    "it from the work order. If you are using the \"Reschedule Based on Service Original "
     "Scheduled\" changing the %1 will change when the service on the work order will be "
-    "rescheduled\" Are you sure you want to do this \"Yes\" \"No\"");
+    "rescheduled. Are you sure you want to do this?");
 
 QString jobNoQuestion(const RecordValues &typed)
 {
@@ -304,7 +304,7 @@ CountLeave leftNextCount(const QString &text, qint64 latestReading)
                 Prompter::Icon::Information,
                 text};
     if (*count <= 0)
-        return {QStringLiteral("Count value shouldn't be less then or equal to 0"),
+        return {QStringLiteral("Count value shouldn't be less than or equal to 0"),
                 Prompter::Icon::None,
                 QString::number(latestReading + 1)};
     return {{}, Prompter::Icon::None, text};
@@ -340,7 +340,7 @@ QString jobNoRefusal(const QString &typed, const QString &shown)
         return QStringLiteral("Service Job No should not be blank.");
     if (IsDuplicate(QStringLiteral("tblServices"), QStringLiteral("JobNO"), shown, typed, true))
         return QStringLiteral(
-            "Job Number you specified already exists. Please enter a different Part Number.");
+            "Job Number you specified already exists. Please enter a different Job Number.");
     return {};
 }
 
@@ -559,7 +559,7 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
     const QString typedJobNo = typed.value(QStringLiteral("txtJobNo")).trimmed();
     if (mode == RecordMode::Add && typedJobNo != QString::number(record.JobNo())) {
         prompter().inform(
-            QStringLiteral("Service no %1 is already being used the new service number is %2.")
+            QStringLiteral("Service no %1 is already being used; the new service number is %2.")
                 .arg(typedJobNo)
                 .arg(record.JobNo()));
     }

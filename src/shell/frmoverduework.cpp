@@ -20,7 +20,7 @@
 namespace {
 
 const QString kOpenWorkOrder = QStringLiteral("Open Work Order");
-const QString kOverDueService = QStringLiteral("Over Due Service");
+const QString kOverDueService = QStringLiteral("Overdue Service");
 
 // The task bar's buttons: tooltip, picture, and what they run.
 struct Task

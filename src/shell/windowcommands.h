@@ -51,7 +51,7 @@ inline constexpr const char *kCompanionNotInstalledMessage =
 // What export and import tell when the companion's folder is not set: the message above and how
 // to set the folder.
 QString companionNotInstalledMessage();
-inline constexpr const char *kImportDoneMessage = "Import process Succesfully completed";
+inline constexpr const char *kImportDoneMessage = "Import process successfully completed";
 
 // File > Export: the export screen, then the companion's synchronisation program.
 void ExportToHandheld(const HandheldEntries &entries, const ProgramRunner &run);

@@ -173,8 +173,8 @@ Status askNextDates(NextDateAnswers &answers)
     for (const NextDateAnswers::Question &q : std::exchange(answers.unanswered, {})) {
         prompter().inform(
             QStringLiteral(
-                "You have chosen to reschedule this services based on the scheduled date \n"
-                "rather then on the completed date and the new date is already older then\n"
+                "You have chosen to reschedule this service based on the scheduled date \n"
+                "rather than on the completed date and the new date is already older than\n"
                 "the completed date."),
             Prompter::Icon::None);
         const NextDateConfirmation &confirm = nextDateConfirmation();

@@ -35,7 +35,7 @@ using namespace WorkOrderScreen;
 
 namespace {
 
-const QString kGenerateFirst = QStringLiteral("You must genearte a Work Order before you can make "
+const QString kGenerateFirst = QStringLiteral("You must generate a Work Order before you can make "
                                               "changes. Do you wish to generate the Work Order?");
 
 constexpr int kGenerateHelp = HelpTopic::GenerateWorkOrder;
@@ -58,7 +58,7 @@ WorkOrderPrintTab::WorkOrderPrintTab(Shared &shared, QWidget *window)
     m_cmdPrintUnSelect =
         commandButton("cmdPrintUnSelect", QStringLiteral("Select U&nPrinted"), this);
     m_cmdDelete = commandButton("cmdDelete", QStringLiteral("&Delete"), this);
-    m_cmdGenrateWo = commandButton("cmdGenrateWo", QStringLiteral("Genrate &WO"), this);
+    m_cmdGenrateWo = commandButton("cmdGenrateWo", QStringLiteral("Generate &WO"), this);
     m_fraGen = buildGenerationFrame();
     m_fraPrint = buildPrintFrame();
     m_fraGen->setParent(this);
@@ -578,7 +578,7 @@ void WorkOrderPrintTab::generationFrameClicked()
     FilterExpression filter;
     if (!filterExpression(false, filter))
         return;
-    // The focused unit's work orders, all or none, as Genrate WO makes them.
+    // The focused unit's work orders, all or none, as Generate WO makes them.
     const Result<QList<qint64>> made = WorkOrderGeneration::GenerateWorkorders({unit}, filter);
     if (made) {
         for (const qint64 n : made.value())
@@ -637,7 +637,7 @@ void WorkOrderPrintTab::printClicked()
     for (const QString &n : m_strGeneratedWo.split(QLatin1Char(','), Qt::SkipEmptyParts))
         workOrders << n.toLongLong();
     if (workOrders.isEmpty()) {
-        prompter().inform(QStringLiteral("Please select workorder to print."),
+        prompter().inform(QStringLiteral("Please select a work order to print."),
                           Prompter::Icon::None);
         return;
     }

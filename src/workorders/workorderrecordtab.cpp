@@ -498,7 +498,7 @@ void WorkOrderRecordTab::completedDateEdited(int row, QVariant &value)
     if (!WorkOrderRecording::completedDateAllowed(date, Clock::today())) {
         value = old;
         prompter().inform(
-            QStringLiteral("Complete date cann't less than to 50 year of Current Date."),
+            QStringLiteral("Complete date can't be more than 50 years before the Current Date."),
             Prompter::Icon::None);
         return;
     }
@@ -600,7 +600,7 @@ void WorkOrderRecordTab::countEdited(int row, qint64 line, QVariant &value)
     if (!value.isNull() && value.toLongLong() < last &&
         prompter().ask(
             QStringLiteral(
-                "Enter count is smaller than previous count(%1). Do you want to continue ?")
+                "Entered count is smaller than the previous count (%1). Do you want to continue?")
                 .arg(last),
             Prompter::Icon::None,
             Prompter::Buttons::YesNo,
@@ -664,7 +664,7 @@ void WorkOrderRecordTab::skipTicked(int row, qint64 line, QVariant &value)
         return;
     }
     const std::optional<QString> reason =
-        prompter().askText(QStringLiteral("Please mention the reason for Skiping the Service"),
+        prompter().askText(QStringLiteral("Please mention the reason for Skipping the Service"),
                            m_txtRecordNote->toPlainText());
     if (!reason || reason->isEmpty()) {
         value = 0;
@@ -777,9 +777,9 @@ void WorkOrderRecordTab::skipAllClicked()
         return;
     {
         QScopedValueRollback changing(m_blnUpdatingService, true);
-        const std::optional<QString> reason =
-            prompter().askText(QStringLiteral("Please mention the reason for Skiping the Services"),
-                               m_txtRecordNote->toPlainText());
+        const std::optional<QString> reason = prompter().askText(
+            QStringLiteral("Please mention the reason for Skipping the Services"),
+            m_txtRecordNote->toPlainText());
         if (!reason || reason->isEmpty())
             return;
         if (Status s = WorkOrderRecording::SkipAll(workOrder, *reason); !s) {

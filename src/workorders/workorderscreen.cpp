@@ -17,11 +17,11 @@ namespace WorkOrderScreen {
 const QString kForm = QStringLiteral("frmWorkorder");
 const QString kDeleteQuestion = QStringLiteral("Are you sure you want to Delete this record?");
 const QString kBlankSkipNote =
-    QStringLiteral("Note Field Cann't left blank. When Service has Skiped.");
+    QStringLiteral("Note Field can't be left blank when the Service is Skipped.");
 const QString kWorkOrder = QStringLiteral("WorkOrder");
 const QString kWorkorder = QStringLiteral("Workorder");
 const QString kGenrate = QStringLiteral("Genrate WorkOrder");
-const QString kGenerated = QStringLiteral("Workorder Generated");
+const QString kGenerated = QStringLiteral("Work Order Generated");
 
 namespace {
 

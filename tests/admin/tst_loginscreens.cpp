@@ -120,7 +120,7 @@ TEST_F(ChangePasswordScreenTest, WrongOldPasswordOrConfirmationKeepTheDialogOpen
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(prompts().texts(),
               (QStringList{"Existing password did not match.",
-                           "New password and Confirm Password are not same."}));
+                           "New password and Confirm Password are not the same."}));
     EXPECT_TRUE(credentialsMatch("admin", "Secret").value());
     click(window, "cmdExit");
     EXPECT_FALSE(window.isVisible());

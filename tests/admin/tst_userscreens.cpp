@@ -113,7 +113,7 @@ TEST_F(UserScreenTest, AddingAUserStoresTheNameTrimmedAndThePasswordAsTypedAndHa
     click(w, "cmdRole");
     EXPECT_EQ(prompts().texts(),
               (QStringList{"Save or revert the changes first.",
-                           "Please save this record first then goto next screen"}));
+                           "Please save this record first, then go to the next screen"}));
 
     type(w, "txtUserName", " O'Brien ");
     type(w, "txtPassword", " pass word ");
@@ -319,7 +319,7 @@ TEST_F(UserScreenTest, TheEmployeeListFollowsTheEmployeeScreen)
 
     selectRow(w, 1);
     EXPECT_EQ(prompts().texts(),
-              QStringList{"One of lookup item has been deleted\nmanually from database"});
+              QStringList{"One of the lookup items has been deleted\nmanually from the database"});
     EXPECT_EQ(combo->currentText(), "  ");
 }
 
@@ -357,7 +357,7 @@ TEST_F(RolesScreenTest, TheBoxesComeFromTheCatalogueOnTheirTabs)
     auto *tabs = child<QTabWidget>(w, "tabRoles");
     ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ((QStringList{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)}),
-              (QStringList{"Equipments", "Services", "Parts", "Reports"}));
+              (QStringList{"Equipment", "Services", "Parts", "Reports"}));
     for (int i = 0; i < kUserRightCount; ++i) {
         const UserRight &r = userRightCatalogue()[i];
         QCheckBox *b = box(w, i);

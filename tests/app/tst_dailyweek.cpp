@@ -270,8 +270,8 @@ void DailyWeek::masterData()
     prompts().queueAnswer(Prompter::Answer::Yes);
     press(employee.get(), "cmdUpdate");
     EXPECT_EQ(prompts().texts(),
-              QStringList{"Do you to update all the labor costs in every service that "
-                          "this employee is assiged to.?"});
+              QStringList{"Do you want to update all the labor costs in every service that "
+                          "this employee is assigned to?"});
     prompts().clear();
     noMessages("employee");
     EXPECT_EQ(rows(gcnMain,
@@ -487,7 +487,7 @@ void DailyWeek::generateWorkOrders()
     for (int r = 0; r < list->rowCount(); ++r)
         clickTick(list, r, list->columnIndex(QStringLiteral("Select")));
     press(&screen, "cmdGenrateWo");
-    EXPECT_EQ(prompts().texts(), QStringList{"Workorder Generated"});
+    EXPECT_EQ(prompts().texts(), QStringList{"Work Order Generated"});
     prompts().clear();
     EXPECT_EQ(
         rows(gcnMain,
@@ -534,7 +534,7 @@ void DailyWeek::recordAndPost()
     tickOf(lines, "Service Name", "Weekly check", "Skip");
     clickCellOf(orders, "Unit No", "L7", "Unit No");
     tickOf(lines, "Service Name", "Weekly check", "Completed");
-    EXPECT_EQ(prompts().texts(), QStringList{"Please mention the reason for Skiping the Service"});
+    EXPECT_EQ(prompts().texts(), QStringList{"Please mention the reason for Skipping the Service"});
     prompts().clear();
     EXPECT_EQ(
         rows(gcnMain,

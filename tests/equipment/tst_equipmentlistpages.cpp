@@ -395,18 +395,17 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
     reading(1, "2026-03-08", "Counts", 200);
     const QString dateQuestion = "This service is already assigned to a work order. Changing this "
                                  "date will not remove it from the work "
-                                 "order.If you are using the \"Reschedule Based on Service "
+                                 "order. If you are using the \"Reschedule Based on Service "
                                  "Original Scheduled\" changing the date will "
-                                 "change when the service on the work order will be rescheduled\" "
-                                 "Are you sure you want to do this \"Yes\" "
-                                 "\"No\"";
+                                 "change when the service on the work order will be rescheduled. "
+                                 "Are you sure you want to do this?";
     const QString countQuestion = "This service is already assigned to a work order. Changing this "
                                   "Count will not remove it from the work "
-                                  "order.If you are using the \"Reschedule Based on Service "
+                                  "order. If you are using the \"Reschedule Based on Service "
                                   "Original Scheduled or Work Order Completion\" "
                                   "changing the count will change when the service on the work "
-                                  "order will be rescheduled\" Are you sure "
-                                  "you want to do this \"Yes\" \"No\"";
+                                  "order will be rescheduled. Are you sure "
+                                  "you want to do this?";
     const QString kOld = "2026-01-01";
     const struct
     {
@@ -431,7 +430,7 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
          0,
          {},
          kOld + "|100|1|2|10|50",
-         "Count value shouldn't be less then or equal to 0"},
+         "Count value shouldn't be less than or equal to 0"},
         {"count emptied",
          kOld,
          1,
@@ -441,7 +440,7 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
          "",
          {},
          kOld + "|100|1|2|10|50",
-         "Count value shouldn't be less then or equal to 0"},
+         "Count value shouldn't be less than or equal to 0"},
         {"count, date kept", kOld, 1, 2, false, "Next Count", 150, {}, kOld + "|150|1|2|10|50", ""},
         {"count reached, date of the reading",
          "",

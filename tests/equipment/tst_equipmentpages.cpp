@@ -135,7 +135,7 @@ TEST(DepreciationChecks, AreToldInOrderWithTheFieldToFix)
         QString focus;
     } cases[] = {
         {{"", "10", "1", "3"},
-         "Equipment purchase year is empty.First Enter Equipment purchase year.",
+         "Equipment purchase year is empty. First Enter Equipment purchase year.",
          ""},
         {{"2010", " ", "1", "3"}, "Total cost should not be blank.", "txtTotalCost"},
         {{"2010", "10", "", "3"}, "Salvage Value should not be blank.", "txtSalvageValue"},
@@ -143,10 +143,10 @@ TEST(DepreciationChecks, AreToldInOrderWithTheFieldToFix)
         {{"2010", "1.2.3", "1", "3"}, "Total cost should be numeric.", "txtTotalCost"},
         {{"2010", "10", ".", "3"}, "Salvage Value should be numeric.", "txtSalvageValue"},
         {{"2010", "10", "10", "3"},
-         "Salvage Value should be less then the Total Cost.",
+         "Salvage Value should be less than the Total Cost.",
          "txtSalvageValue"},
         {{"2010", "10", "11", ""},
-         "Salvage Value should be less then the Total Cost.",
+         "Salvage Value should be less than the Total Cost.",
          "txtSalvageValue"},
         {{"2010", "10", "1", ""}, "Life of Asset should not be blank.", "txtAssetYears"},
         {{"2010", "100.4", "100.2", "1"}, "", ""},
@@ -224,7 +224,7 @@ TEST_F(EquipmentPages, RecalculateReplacesTheTableWholeAndShowsMoney)
     // A refusal names its field and writes nothing.
     retype(form.get(), "txtSalvageValue", "10000");
     depreciation->cmdRecalculate_Click();
-    EXPECT_EQ(prompts().texts(), QStringList{"Salvage Value should be less then the Total Cost."});
+    EXPECT_EQ(prompts().texts(), QStringList{"Salvage Value should be less than the Total Cost."});
     EXPECT_EQ(form->focusWidget(), field(form.get(), "txtSalvageValue"));
     EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentDepreciation", "EquipmentID = 1"), 3);
 }
@@ -998,7 +998,7 @@ TEST_F(HistoryTab, ListsTheRangeWithPartCostsPartsAndNote)
 
     // A range that ends before it begins ends on its first day.
     child<OptionalDateEdit>(form.get(), "datDateFrom")->setOptionalDate(QDate(2026, 3, 11));
-    EXPECT_EQ(prompts().texts(), QStringList{"Date To should not be less than to Date From"});
+    EXPECT_EQ(prompts().texts(), QStringList{"Date To should not be less than Date From"});
     EXPECT_EQ(child<OptionalDateEdit>(form.get(), "datDateTo")->optionalDate(), QDate(2026, 3, 11));
     EXPECT_EQ(grid->rowCount(), 2) << "the list follows the range at Refresh only";
     press(form.get(), "cmdRefresh");
@@ -1020,12 +1020,12 @@ TEST_F(HistoryTab, CorrectionsAreStoredInTheUnitsEdit)
     } cases[] = {
         {"Count",
          1250,
-         "Changing the count will not effect the schedule",
+         "Changing the count will not affect the schedule",
          "1250|2026-03-10|0|0|10",
          "1250"},
         {"Count",
          QVariant(),
-         "Changing the count will not effect the schedule",
+         "Changing the count will not affect the schedule",
          "|2026-03-10|0|0|10",
          ""},
         {"Date",

@@ -206,7 +206,7 @@ TEST_F(EquipmentRecords, NumbersAreReadWithoutTheLocaleAndABadOneStopsTheSave)
     EXPECT_EQ(m->mode(), RecordMode::Add);
     EXPECT_TRUE(gblnTransaction);
     EXPECT_EQ(count(gcnMain, "tblEquipment"), 0);
-    EXPECT_TRUE(errorDescriptions().join("|").contains("Begining Mileage"))
+    EXPECT_TRUE(errorDescriptions().join("|").contains("Beginning Mileage"))
         << errorDescriptions().join("|").toStdString();
     m->Revert();
     EXPECT_FALSE(gblnTransaction);

@@ -486,7 +486,7 @@ TEST_F(EquipmentScreen, NullsShowBlankAndADeletedItemIsToldOnce)
     EXPECT_EQ(child<Kalendo>(form.get(), "datInspectionDate")->text(), Kalendo::mask());
     press(form.get(), "cmdNext");
     EXPECT_EQ(prompts().texts(),
-              QStringList{"One of lookup item has been deleted\nmanually from database"});
+              QStringList{"One of the lookup items has been deleted\nmanually from the database"});
     EXPECT_EQ(combo(form.get(), "cboBody")->currentIndex(), -1);
     retype(form.get(), "txtCapacity", "big");
     press(form.get(), "cmdUpdate");

@@ -159,8 +159,9 @@ TEST_F(FinderScreens, MissingFieldRowsAndAnEmptyListFindNothingQuietly)
     frmQuickFind form;
     form.ShowQuickFindMain({"tblSupplier", "Supplier Name", "Name", {}, false, "7"});
     form.show();
-    EXPECT_EQ(prompts().texts(),
-              QStringList({"One of lookup item has been deleted\nmanually from database"}));
+    EXPECT_EQ(
+        prompts().texts(),
+        QStringList({"One of the lookup items has been deleted\nmanually from the database"}));
     EXPECT_FALSE(enabled(&form, "cmdSelect")) << "no suppliers";
     for (const char *typed : {"O'Brien", "12", "x%_*"}) {
         retype(&form, "txtSearchText", typed);

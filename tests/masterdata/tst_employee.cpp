@@ -19,7 +19,7 @@ namespace {
 
 const QDate kToday(2026, 3, 10);
 const QString kLabourQuestion =
-    "Do you to update all the labor costs in every service that this employee is assiged to.?";
+    "Do you want to update all the labor costs in every service that this employee is assigned to?";
 
 class EmployeeScreen : public DatabaseTest
 {
@@ -165,7 +165,7 @@ TEST_F(EmployeeScreen, AnItemDeletedOutsideTheProgramIsToldAndTheRestIsShown)
     employee("E2", "Bo", {"Bay", QVariant(), "1", QVariant(), 0, 0, 0, 0, 999, 0, "0", "1"});
     auto form = open("B", "E2");
     EXPECT_EQ(prompts().texts(),
-              QStringList{"One of lookup item has been deleted\nmanually from database"});
+              QStringList{"One of the lookup items has been deleted\nmanually from the database"});
     EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::None);
     EXPECT_EQ(field(form.get(), "txtLastName")->text(), "Bay");
     EXPECT_EQ(combo(form.get(), "cboPosition"), "") << "no item, not the one shown before";
@@ -455,7 +455,7 @@ TEST_F(EmployeeScreen, AFailedSaveKeepsNothingOfIt)
     prompts().queueAnswer(Prompter::Answer::Yes);
     press(form.get(), "cmdUpdate");
     EXPECT_EQ(prompts().texts().first(), kLabourQuestion);
-    EXPECT_TRUE(prompts().texts().contains("Problem in changing Service Total Lobour cost."));
+    EXPECT_TRUE(prompts().texts().contains("Problem in changing Service Total Labor cost."));
     EXPECT_EQ(rows(gcnMain, "SELECT LaborCost FROM tblEmployee"), QStringList{"10"});
     EXPECT_EQ(rows(gcnMain, "SELECT CostEstimate FROM tblServiceUsed"), QStringList{"-1"});
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
@@ -469,7 +469,7 @@ TEST_F(EmployeeScreen, AFailedSaveKeepsNothingOfIt)
     prompts().queueAnswer(Prompter::Answer::Yes);
     press(form.get(), "cmdUpdate");
     EXPECT_EQ(prompts().texts().first(), kLabourQuestion);
-    EXPECT_FALSE(prompts().texts().contains("Problem in changing Service Total Lobour cost."));
+    EXPECT_FALSE(prompts().texts().contains("Problem in changing Service Total Labor cost."));
     EXPECT_EQ(rows(gcnMain, "SELECT LaborCost FROM tblEmployee"), QStringList{"10"});
     EXPECT_EQ(rows(gcnMain, "SELECT CostEstimate FROM tblServiceUsed"), QStringList{"-1"});
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);

@@ -304,7 +304,7 @@ TEST_F(LookupMachine, AnItemDeletedBehindTheScreensBackIsToldOncePerDisplay)
     const RecordOutcome first = machine->RefreshRecordSet(2);
     ASSERT_EQ(first.messages.size(), 1) << "told once, though two lists lack Bob's items";
     EXPECT_EQ(first.messages.first(),
-              (RecordMessage{"One of lookup item has been deleted\nmanually from database",
+              (RecordMessage{"One of the lookup items has been deleted\nmanually from the database",
                              Prompter::Icon::None}));
     // The fields keep Bob's own ids, never the items of the row shown before.
     EXPECT_EQ(machine->value("cboCountry"), "30");

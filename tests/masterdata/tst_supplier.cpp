@@ -279,7 +279,7 @@ TEST_F(SupplierScreen, StatesOfEveryCountryAndADeletedStateKept)
 
     press(form.get(), "cmdNext");
     EXPECT_EQ(prompts().texts(),
-              QStringList{"One of lookup item has been deleted\nmanually from database"});
+              QStringList{"One of the lookup items has been deleted\nmanually from the database"});
     retype(form.get(), "txtCity", "Oslo");
     press(form.get(), "cmdUpdate");
     EXPECT_EQ(stored("SupplierID, City, State"),

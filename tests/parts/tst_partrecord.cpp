@@ -108,9 +108,9 @@ TEST_F(PartRecordTest, UseRenameAndSaveRefusalsNameTheFirstPlace)
         QString number;
         QString refusal;
     } renames[] = {
-        {"P1", "P9", "You can't modified this Part Number. It's being used in Equipment."},
-        {"P2", "P9", "You can't modified this Part Number. It's being used in WorkOrder."},
-        {"abc", "ABC", "You can't modified this Part Number. It's being used in ServiceUsed Part."},
+        {"P1", "P9", "You can't modify this Part Number. It's being used in Equipment."},
+        {"P2", "P9", "You can't modify this Part Number. It's being used in WorkOrder."},
+        {"abc", "ABC", "You can't modify this Part Number. It's being used in ServiceUsed Part."},
         {"P3", "P9", ""},
         {"P3", "p1", taken},
         {"P3", " P3 ", ""},
@@ -136,7 +136,7 @@ TEST_F(PartRecordTest, UseRenameAndSaveRefusalsNameTheFirstPlace)
         {{{kMin, "."}}, "Reorder level should be numeric.", kMin},
         {{{kQuantity, ""}, {kMax, ""}, {kMin, "7"}}, "", ""},
         {{{kInactive, "1"}, {kPartID, "P4"}},
-         "This part is already assigned to Services and can not be decativated.",
+         "This part is already assigned to Services and cannot be deactivated.",
          kInactive},
         {{{kInactive, "1"}, {kPartID, "P3"}}, "", ""},
     };
@@ -237,8 +237,8 @@ TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
     press(&screen, "cmdNext");
     press(&screen, "cmdNext");
     ASSERT_EQ(field(&screen, "txtPartID")->text(), "P3");
-    EXPECT_TRUE(
-        prompts().texts().contains("One of lookup item has been deleted\nmanually from database"));
+    EXPECT_TRUE(prompts().texts().contains(
+        "One of the lookup items has been deleted\nmanually from the database"));
     EXPECT_EQ(child<QComboBox>(&screen, "cboCategory")->currentIndex(), -1);
 
     retype(&screen, "txtBin", "B7");
@@ -265,7 +265,7 @@ TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
     child<QCheckBox>(&screen, "chkInactive")->click();
     press(&screen, "cmdUpdate");
     EXPECT_EQ(prompts().texts().last(),
-              "This part is already assigned to Services and can not be decativated.");
+              "This part is already assigned to Services and cannot be deactivated.");
     EXPECT_FALSE(child<QCheckBox>(&screen, "chkInactive")->isChecked());
     EXPECT_EQ(screen.machine().mode(), RecordMode::Modify);
     press(&screen, "cmdCancel");

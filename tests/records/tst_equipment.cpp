@@ -471,10 +471,10 @@ TEST_F(EquipmentTest, AFolderThatCannotBeRemovedIsNamedAndTheRowsStayDeleted)
     ASSERT_TRUE(m_manager.DeleteRecord(1));
     EXPECT_EQ(rowsHeldFor(1, 10, 100), QStringList());
     ASSERT_EQ(prompts().messages().size(), 1);
-    EXPECT_EQ(
-        prompts().messages()[0].text,
-        "Unable to delete the folder. Some files is in use.\nYou can delete folder manually\n\"" +
-            folder + "\"");
+    EXPECT_EQ(prompts().messages()[0].text,
+              "Unable to delete the folder. Some files are in use.\nYou can delete the folder "
+              "manually\n\"" +
+                  folder + "\"");
     EXPECT_EQ(prompts().messages()[0].buttons, Prompter::Buttons::Ok);
     EXPECT_TRUE(QDir(folder).exists());
 }

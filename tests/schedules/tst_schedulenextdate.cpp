@@ -207,7 +207,7 @@ TEST_F(NextScheduledDateTest, AnEmptyPatternSetIsToldAndFallsDueTomorrow)
         ASSERT_EQ(prompts().messages().size(), 1);
         EXPECT_EQ(prompts().messages()[0].text,
                   QStringLiteral("Service \"17\" doesn't have any %1 selected in service schedule, "
-                                 "system can not\ncalculate the next schedule date.\n"
+                                 "the system cannot\ncalculate the next schedule date.\n"
                                  "Service detail is given below.\nUnit No : - T-7\n"
                                  "Equipment Name : - Mower\nService Job No : - 17\n"
                                  "Service Description : - Blades")

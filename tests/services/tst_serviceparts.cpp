@@ -123,7 +123,7 @@ TEST_F(ServicePartsTest, AddEditRemoveAreWrittenAtOnceAndRevertRestoresThem)
     });
     press(s, "cmdAddPart");
     EXPECT_EQ(prompts().texts().value(0),
-              "Note: You should not add equipment specfic parts to the master service list.");
+              "Note: You should not add equipment specific parts to the master service list.");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
     EXPECT_TRUE(serviceParts().contains("101|P3|2.5|12|7"));
     ASSERT_EQ(grid->rowCount(), 3);

@@ -241,7 +241,7 @@ TEST(ServiceRule, IntervalStepsStayInRange)
 TEST(ServiceRule, LeavingTheNextCount)
 {
     const QString blank = "Please enter the next schedule count";
-    const QString notPositive = "Count value shouldn't be less then or equal to 0";
+    const QString notPositive = "Count value shouldn't be less than or equal to 0";
     const struct
     {
         const char *text;

@@ -353,7 +353,7 @@ TEST_F(ServiceScreen, AUnitsCopyFollowsItsPeriodAndStaysActiveOnAWorkOrder)
     check(s, "chkInactive")->click();
     EXPECT_EQ(prompts().texts(),
               QStringList{
-                  "This service is already assigned to a work order. You cann't setted inactive."});
+                  "This service is already assigned to a work order. You can't set it inactive."});
     EXPECT_FALSE(check(s, "chkInactive")->isChecked());
     EXPECT_EQ(screen->machine().value("chkInactive"), "0");
 }
@@ -445,7 +445,7 @@ TEST_F(ServiceScreen, ATakenJobNumberIsRenewedAndTold)
     choose(combo(s, "cboRenewalPeriod"), "Hours");
     press(s, "cmdUpdate");
     EXPECT_EQ(prompts().texts(),
-              QStringList{"Service no 1 is already being used the new service number is 2."});
+              QStringList{"Service no 1 is already being used; the new service number is 2."});
     EXPECT_EQ(rows(gcnMain,
                    "SELECT Name, JobNo FROM tblServices WHERE ServiceID = " +
                        QString::number(screen->shownKey())),
@@ -566,7 +566,7 @@ TEST_F(ServiceScreen, LeavingTheNextCountChecksIt)
     prompts().clear();
     retype(s, "txtCount", "0");
     QTest::keyClick(field(s, "txtCount"), Qt::Key_Tab);
-    EXPECT_EQ(prompts().texts(), QStringList{"Count value shouldn't be less then or equal to 0"});
+    EXPECT_EQ(prompts().texts(), QStringList{"Count value shouldn't be less than or equal to 0"});
     EXPECT_EQ(field(s, "txtCount")->text(), "251");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
 }
@@ -611,11 +611,10 @@ TEST_F(ServiceScreen, ANextDateOrCountOnAWorkOrderChangesOnlyWhenTheUserAgrees)
 {
     const QString dateQuestion = "This service is already assigned to a work order. Changing this "
                                  "date will not remove it from "
-                                 "the work order.If you are using the \"Reschedule Based on "
+                                 "the work order. If you are using the \"Reschedule Based on "
                                  "Service Original Scheduled\" changing "
                                  "the date will change when the service on the work order will be "
-                                 "rescheduled\" Are you sure you "
-                                 "want to do this \"Yes\" \"No\"";
+                                 "rescheduled. Are you sure you want to do this?";
     const qint32 dated =
         copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
     const qint32 meter = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 400);
@@ -680,7 +679,7 @@ TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
         QString message;
     } cases[] = {
         {"", "Service Job No should not be blank."},
-        {"14", "Job Number you specified already exists. Please enter a different Part Number."},
+        {"14", "Job Number you specified already exists. Please enter a different Job Number."},
         {"12", {}},
         {"15", {}},
     };
@@ -910,7 +909,7 @@ TEST_F(ServiceScreen, DeletedLookupItemsAreToldOnceEach)
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
     exec(gcnMain, "UPDATE tblServices SET CrewID = 99, CostCenterID = 98");
     auto screen = open(false, "B", 101);
-    const QString deleted = "One of lookup item has been deleted\nmanually from database";
+    const QString deleted = "One of the lookup items has been deleted\nmanually from the database";
     EXPECT_EQ(prompts().texts(), QStringList{deleted});
     EXPECT_EQ(field(screen.get(), "txtName")->text(), "Oil change");
     touch(screen.get());

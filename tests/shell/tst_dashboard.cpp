@@ -74,7 +74,7 @@ TEST_F(Dashboard, WorkTreeLinksOpenTheWorkOrderScreen)
     auto *tree = dashboard.findChild<LinkTree *>("grdEquipWithSer");
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->group(0)->text(0), "Open Work Order");
-    EXPECT_EQ(tree->group(1)->text(0), "Over Due Service");
+    EXPECT_EQ(tree->group(1)->text(0), "Overdue Service");
     for (int g : {0, 1}) {
         ASSERT_EQ(tree->group(g)->childCount(), 1);
         click(tree, tree->group(g));

@@ -264,8 +264,8 @@ TEST_F(PostingTest, LineKindsMoveTheirServicesOn)
     EXPECT_EQ(confirmations, QStringList{"2026-03-14 7"});
     EXPECT_EQ(
         prompts().texts(),
-        QStringList{"You have chosen to reschedule this services based on the scheduled date \n"
-                    "rather then on the completed date and the new date is already older then\n"
+        QStringList{"You have chosen to reschedule this service based on the scheduled date \n"
+                    "rather than on the completed date and the new date is already older than\n"
                     "the completed date."});
     // Readings: every attached meter line's count, an untied one's unless the unit holds it.
     EXPECT_EQ(screenRows(gcnMain,

@@ -204,7 +204,7 @@ TEST_F(RecordTab, SkippingALine)
         click(lines, row, "Skip");
         ASSERT_FALSE(prompts().messages().isEmpty());
         EXPECT_EQ(prompts().messages().at(0).text,
-                  QStringLiteral("Please mention the reason for Skiping the Service"));
+                  QStringLiteral("Please mention the reason for Skipping the Service"));
         EXPECT_EQ(prompts().messages().at(0).proposed, QStringLiteral("Note 71"));
         EXPECT_EQ(lines->isChecked(rowOf(lines, "NServiceUsedID", 71), col(lines, "Skip")),
                   c.skipped);
@@ -331,7 +331,8 @@ TEST_F(RecordTab, CompletedDates)
         EXPECT_EQ(prompts().texts(),
                   c.taken
                       ? QStringList()
-                      : QStringList{"Complete date cann't less than to 50 year of Current Date."});
+                      : QStringList{
+                            "Complete date can't be more than 50 years before the Current Date."});
         EXPECT_TRUE(orders->cellValue(row, col(orders, "CompletedDate")).isNull() != c.taken);
     }
     Clock::set([] { return QDateTime(kToday, QTime(9, 0)); });
@@ -376,9 +377,10 @@ TEST_F(RecordTab, CountsAndCrews)
     EXPECT_TRUE(prompts().texts().isEmpty()) << "an equal count is not questioned";
     prompts().queueAnswer(Prompter::Answer::No);
     lines->setCellValue(row, count, 499LL);
-    EXPECT_EQ(prompts().texts().value(0),
-              QStringLiteral(
-                  "Enter count is smaller than previous count(500). Do you want to continue ?"));
+    EXPECT_EQ(
+        prompts().texts().value(0),
+        QStringLiteral(
+            "Entered count is smaller than the previous count (500). Do you want to continue?"));
     EXPECT_EQ(prompts().messages().value(0).defaultAnswer, Prompter::Answer::No)
         << "Enter never stores a count below the last one";
     EXPECT_EQ(stored().toInt(), 500);
@@ -458,7 +460,7 @@ TEST_F(RecordTab, NotesReachTheirLine)
     QCoreApplication::processEvents();
     EXPECT_TRUE(note->hasFocus());
     EXPECT_EQ(prompts().texts().value(0),
-              QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
+              QStringLiteral("Note Field can't be left blank when the Service is Skipped."));
     EXPECT_EQ(
         value(gcnMain, "SELECT Note FROM tblWoServiceUsed WHERE NServiceUsedID = 73").toString(),
         QStringLiteral("Note 73"));
@@ -530,7 +532,7 @@ TEST_F(RecordTab, AnEmptiedSkippedNoteKeepsItsLineWhereverTheClickLands)
         c.click(w.get());
         QCoreApplication::processEvents();
         EXPECT_EQ(prompts().texts().value(0),
-                  QStringLiteral("Note Field Cann't left blank. When Service has Skiped."));
+                  QStringLiteral("Note Field can't be left blank when the Service is Skipped."));
         EXPECT_EQ(state(), before);
         EXPECT_TRUE(note->hasFocus());
         QTest::keyClicks(note, "no parts");
@@ -619,7 +621,7 @@ TEST_F(RecordTab, UnscheduledWorkOrders)
     w->findChild<QPushButton *>("cmdUnschedule")->click();
     frmWorkorder::setUnitFinder({});
     EXPECT_EQ(offered, QVariantList({2, 1}));
-    EXPECT_EQ(prompts().texts(), QStringList{"Workorder Generated"});
+    EXPECT_EQ(prompts().texts(), QStringList{"Work Order Generated"});
     EXPECT_EQ(
         screenRows(gcnMain,
                    "SELECT EquipmentID, Printed, Complete FROM tblWorkorder WHERE EquipmentID = 3"),
@@ -639,7 +641,7 @@ TEST_F(RecordTab, UnscheduledWorkOrdersAreAllOrNone)
     w->findChild<QPushButton *>("cmdUnschedule")->click();
     frmWorkorder::setUnitFinder({});
     TestSql::allow(gcnMain, QStringLiteral("stop_write"), QStringLiteral("tblWorkorder"));
-    EXPECT_FALSE(prompts().texts().contains(QStringLiteral("Workorder Generated")));
+    EXPECT_FALSE(prompts().texts().contains(QStringLiteral("Work Order Generated")));
     ASSERT_EQ(errors().size(), 1) << "the failure is reported";
     EXPECT_EQ(errors().last().procedure, QStringLiteral("AddWorkorderRecord"));
     EXPECT_FALSE(gblnTransaction);

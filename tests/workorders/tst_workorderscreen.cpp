@@ -32,7 +32,7 @@ using RecordTest::exec;
 
 namespace {
 
-const QString kGenerated = QStringLiteral("Workorder Generated");
+const QString kGenerated = QStringLiteral("Work Order Generated");
 
 class WorkOrderScreen : public WorkOrderTest
 {
@@ -364,7 +364,7 @@ TEST_F(WorkOrderPrinting, PrintGeneratesPrintsAndMarks)
     EXPECT_FALSE(list->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>().isValid());
 
     button(&w, "cmdPrint")->click();
-    EXPECT_EQ(prompts().texts(), QStringList{"Please select workorder to print."});
+    EXPECT_EQ(prompts().texts(), QStringList{"Please select a work order to print."});
     EXPECT_TRUE(printed.isEmpty());
     prompts().clear();
 
