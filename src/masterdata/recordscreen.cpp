@@ -264,8 +264,11 @@ void RecordScreen::placeButtonsLastInTabOrder()
     QList<QPushButton *> buttons;
     if (m_navigationPanel)
         buttons << m_navigationPanel->findChildren<QPushButton *>();
-    else
-        buttons << m_add << m_delete;
+    // Delete sits beside Add, in the panel or where the screen puts it.
+    for (QPushButton *addOrDelete : {m_add, m_delete}) {
+        if (addOrDelete && !buttons.contains(addOrDelete))
+            buttons << addOrDelete;
+    }
     buttons << m_buttonGroups->findChildren<QPushButton *>();
     QWidget *first = nextInFocusChain();
     while (first != this && (buttons.contains(first) || first->focusProxy() ||
