@@ -299,6 +299,14 @@ void frmSetup::userEdited(const QString &key, const QString &value)
     EnableControls();
 }
 
+// A window closed while shown hides in QDialog's destructor, after this class's members are
+// gone: the box that loses the focus then must not reach userFieldLeft().
+frmSetup::~frmSetup()
+{
+    for (QLineEdit *box : std::as_const(m_boxes))
+        box->disconnect(this);
+}
+
 void frmSetup::userFieldLeft(int number)
 {
     QLineEdit *box = m_boxes.value(OptionKey::userDefinedField(number));

@@ -22,6 +22,7 @@ class frmSetup : public GuardedDialog
     Q_OBJECT
 public:
     explicit frmSetup(QWidget *parent = nullptr);
+    ~frmSetup() override;
 
     // Shows the dialog modally on tab `TabNo` (0 General, 1 User Defined Fields, 2 Maintain
     // Lookups, 3 Settings) and returns when it has closed.
