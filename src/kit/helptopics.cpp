@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -91,6 +92,11 @@ HelpWindow::HelpWindow()
         followLink(m_browser, link);
     });
     connect(m_find, &QLineEdit::returnPressed, this, [this] { find(m_find->text()); });
+    // Esc closes the window, as its close box does (and as Esc closes the program's dialogs).
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this),
+            &QShortcut::activated,
+            this,
+            &QWidget::close);
     auto *findRow = new QHBoxLayout;
     findRow->addWidget(findLabel);
     findRow->addWidget(m_find, 1);

@@ -136,3 +136,20 @@ TEST_F(HelpWindowTest, TheFindBoxListsSectionsThatAClickOpens)
     EXPECT_EQ(browser()->toPlainText(),
               "Find: <b>nowhere</b>\nNo section of the help holds these words.\nContents");
 }
+
+// Esc closes the help window as its close box does, from the page and from the find box.
+TEST_F(HelpWindowTest, EscapeClosesTheWindow)
+{
+    for (const bool inFindBox : {false, true}) {
+        ASSERT_TRUE(ShowHelpTopic(0).isEmpty());
+        HelpWindow *window = helpWindow();
+        ASSERT_TRUE(window);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget *target = inFindBox ? static_cast<QWidget *>(window->findBox()) : window->browser();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(helpWindow(), nullptr) << (inFindBox ? "find box" : "page");
+    }
+}
