@@ -361,11 +361,11 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
     const QString key = statementKey(db, handle, sql);
     if (auto it = statementCache().constFind(key); it != statementCache().constEnd())
         return *it;
+    auto statement = Sql::Statement::prepare(handle, sql);
+    if (!statement)
+        return statement.error();
     CachedStatement s;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &s.stmt, nullptr) !=
-        SQLITE_OK)
-        return nativeError(handle, sql);
+    s.stmt = statement.value().release();
     if (statementCache().size() >= kStatementCacheLimit)
         forgetStatements(db.connectionName());
     statementCache().insert(key, s);
