@@ -32,7 +32,9 @@ namespace Caption {
 const QString WorkOrderNo = QStringLiteral("WorkOrderNo");
 const QString ServiceUsedID = QStringLiteral("ServiceUsedID");
 const QString Date = QStringLiteral("Date");
+const QString ServiceName = QStringLiteral("Service Name");
 const QString Crew = QStringLiteral("Service Crew");
+const QString CostCenter = QStringLiteral("Cost Center");
 const QString BudgetedHrs = QStringLiteral("Budgeted Hrs");
 const QString LaborCost = QStringLiteral("Labor Cost");
 const QString PartCost = QStringLiteral("Part Cost");
@@ -41,6 +43,7 @@ const QString EndTime = QStringLiteral("EndTime");
 const QString WorkHrs = QStringLiteral("WorkHrs");
 const QString Skip = QStringLiteral("Skip");
 const QString Count = QStringLiteral("Count");
+const QString SupplierName = QStringLiteral("SupplierName");
 const QString PartNumber = QStringLiteral("Part Number");
 const QString QtyUsed = QStringLiteral("Qty Used");
 const QString Price = QStringLiteral("Price");
@@ -191,6 +194,7 @@ void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
                                            m_grid->columnPosition(column(Caption::LaborCost)) + 1);
     m_grid->setColumnVisible(column(Caption::WorkOrderNo), false);
     m_grid->setColumnVisible(column(Caption::ServiceUsedID), false);
+    showAllColumns();
     const bool any = m_grid->rowCount() > 0;
     m_delete->setEnabled(any && m_host.mayChange());
     if (any) {
@@ -227,6 +231,27 @@ void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
     }
     m_loading = false;
     showSelectedEntry();
+}
+
+// Widths that show every heading whole and every column within the page; a stored layout
+// applied afterwards keeps the user's own.
+void EquipmentHistoryPage::showAllColumns()
+{
+    const std::pair<const QString &, int> widths[] = {{Caption::Date, 1200},
+                                                      {Caption::ServiceName, 1950},
+                                                      {Caption::Crew, 1450},
+                                                      {Caption::CostCenter, 1300},
+                                                      {Caption::BudgetedHrs, 1350},
+                                                      {Caption::LaborCost, 1100},
+                                                      {Caption::PartCost, 1050},
+                                                      {Caption::StartTime, 1100},
+                                                      {Caption::EndTime, 1050},
+                                                      {Caption::WorkHrs, 1200},
+                                                      {Caption::Skip, 600},
+                                                      {Caption::Count, 750},
+                                                      {Caption::SupplierName, 1500}};
+    for (const auto &[caption, twips] : widths)
+        m_grid->setColumnWidthTwips(column(caption), twips);
 }
 
 void EquipmentHistoryPage::showSelectedEntry()

@@ -41,6 +41,7 @@ private:
     int column(const QString &caption) const;
     ServiceHistory::Entry entryAt(int row) const;
     // The parts and note of the selected entry (none without one).
+    void showAllColumns();
     void showSelectedEntry();
     void RefreshPartHistoryGrid(qint32 serviceUsedId);
     void RefreshServiceNoteGrid(std::optional<ServiceHistory::Entry> entry);

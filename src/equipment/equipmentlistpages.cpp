@@ -381,16 +381,17 @@ protected:
             m_grid->setColumnSortKind(column(number), DataGrid::SortKind::Number);
         m_grid->setColumnSortKind(column("Next Schedule"), DataGrid::SortKind::DateTime);
         m_grid->setColumnEditor(column("SeparateWo"), DataGrid::Editor::CheckDisplay);
-        const std::pair<const char *, int> widths[] = {{"Service No", 850},
+        // Every heading shown whole.
+        const std::pair<const char *, int> widths[] = {{"Service No", 1050},
                                                        {"Name", 1800},
-                                                       {"Next Schedule", 1300},
-                                                       {"Next Count", 1050},
+                                                       {"Next Schedule", 1400},
+                                                       {"Next Count", 1100},
                                                        {"Service Crew", 1500},
-                                                       {"Budgeted Hrs", 1100},
-                                                       {"Labor Cost", 1000},
+                                                       {"Budgeted Hrs", 1300},
+                                                       {"Labor Cost", 1050},
                                                        {"Interval", 750},
-                                                       {"Schedule Type", 1200},
-                                                       {"SeparateWo", 1000}};
+                                                       {"Schedule Type", 1400},
+                                                       {"SeparateWo", 1300}};
         for (const auto &[caption, twips] : widths)
             m_grid->setColumnWidthTwips(column(caption), twips);
         for (const char *formatted : {"Budgeted Hrs", "Labor Cost"})

@@ -226,7 +226,7 @@ frmEquipment::frmEquipment(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmEquipment"));
     setWindowTitle(QStringLiteral("Equipment"));
-    resize(1000, 640);
+    resize(1100, 640);
     machine().setRights({gUserRights.EqAdd, gUserRights.EqMod, gUserRights.EqDel});
     machine().setDeleteQuestion(kDeleteQuestion);
     machine().setHoldsEditTransaction(true);
@@ -445,17 +445,7 @@ void frmEquipment::createPages()
             layout->addLayout(form);
         }
         if (tab.list) {
-            std::unique_ptr<EquipmentListPage> list;
-            if (listPageFactory())
-                list = listPageFactory()(*tab.list, *this, page);
-            if (!list)
-                list = createEquipmentFilePage(*tab.list, *this, page);
-            if (!list) {
-                for (const EquipmentLists::ListInfo &li : EquipmentLists::lists()) {
-                    if (li.kind == *tab.list)
-                        list = std::make_unique<ReadOnlyListPage>(li, *this, page);
-                }
-            }
+            // The history's range boxes are made before its list, so that Tab reaches them first.
             if (*tab.list == EquipmentLists::Kind::ServiceHistory) {
                 m_dateFrom = NewRequiredDate(QStringLiteral("datDateFrom"), page);
                 m_dateTo = NewRequiredDate(QStringLiteral("datDateTo"), page);
@@ -466,6 +456,17 @@ void frmEquipment::createPages()
                 range->addWidget(m_dateTo);
                 range->addStretch();
                 layout->addLayout(range);
+            }
+            std::unique_ptr<EquipmentListPage> list;
+            if (listPageFactory())
+                list = listPageFactory()(*tab.list, *this, page);
+            if (!list)
+                list = createEquipmentFilePage(*tab.list, *this, page);
+            if (!list) {
+                for (const EquipmentLists::ListInfo &li : EquipmentLists::lists()) {
+                    if (li.kind == *tab.list)
+                        list = std::make_unique<ReadOnlyListPage>(li, *this, page);
+                }
             }
             layout->addWidget(list->widget(), 1);
             m_lists.emplace_back(*tab.list, std::move(list));

@@ -549,6 +549,8 @@ DataGrid::DataGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
     horizontalHeader()->setSectionsMovable(true);
+    // A selected row would set every heading in bold, wider than the column sized for it.
+    horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSortIndicatorClearable(true);
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(true);

@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -28,7 +30,8 @@
 
 namespace {
 
-// `--png-dir DIR` on the command line: every window is also written to DIR/<name>.png.
+// `--png-dir DIR` on the command line: every window is also written to DIR/<name>.png, and each
+// of its other tab pages to DIR/<name>-<tab>.png.
 QString pictureFolder()
 {
     const QStringList args = QCoreApplication::arguments();
@@ -52,24 +55,78 @@ protected:
     }
 };
 
-// The faults of every page of a window: each tab of each tab widget shown in turn, named by the
-// tab's text.
-QStringList faultsOnEveryPage(QWidget *window)
+void savePicture(QWidget *window, const QString &name)
+{
+    const QString pictures = pictureFolder();
+    if (!pictures.isEmpty()) {
+        QString file = name;
+        file.remove(QLatin1Char('&')).replace(QRegularExpression(QStringLiteral("[^\\w-]+")), "_");
+        EXPECT_TRUE(window->grab().save(QDir(pictures).filePath(file + QStringLiteral(".png"))));
+    }
+}
+
+// Adds the faults of the page now shown, named `page`, to `faults`.
+void addPageFaults(QWidget *window, const QString &name, const QString &page, QStringList &faults)
+{
+    QCoreApplication::processEvents();
+    savePicture(window, name + QLatin1Char('-') + page);
+    for (const QString &fault : windowFaults(window)) {
+        if (!faults.contains(fault))
+            faults << QStringLiteral("[%1] %2").arg(page, fault);
+    }
+}
+
+void walkTabs(QWidget *window, const QString &name, QTabWidget *tabs, QStringList &faults)
+{
+    const int shownTab = tabs->currentIndex();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (tab == shownTab || !tabs->isTabEnabled(tab) || !tabs->isVisibleTo(window))
+            continue;
+        tabs->setCurrentIndex(tab);
+        addPageFaults(window, name, tabs->tabText(tab), faults);
+    }
+    tabs->setCurrentIndex(shownTab);
+}
+
+// A page stack behind tab buttons (the equipment screen's pages) is walked as a user does: each
+// checkable tool button clicked in turn, and a page it brings up checked under the button's text.
+void walkButtonPages(QWidget *window,
+                     const QString &name,
+                     QStackedWidget *stack,
+                     QStringList &faults)
+{
+    QList<QToolButton *> buttons;
+    for (QToolButton *b : window->findChildren<QToolButton *>()) {
+        if (b->isCheckable() && b->isEnabled() && b->isVisibleTo(window))
+            buttons << b;
+    }
+    const int shownPage = stack->currentIndex();
+    QToolButton *backButton = nullptr;
+    QSet<int> seen{shownPage};
+    for (QToolButton *b : std::as_const(buttons)) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        const int page = stack->currentIndex();
+        if (page == shownPage)
+            backButton = b;
+        if (seen.contains(page))
+            continue;
+        seen.insert(page);
+        addPageFaults(window, name, b->text().remove(QLatin1Char('&')), faults);
+    }
+    if (backButton)
+        QTest::mouseClick(backButton, Qt::LeftButton);
+}
+
+// The faults of every page of a window: each tab of each tab widget and each page behind tab
+// buttons shown in turn, named by the tab's text.
+QStringList faultsOnEveryPage(QWidget *window, const QString &name)
 {
     QStringList faults = windowFaults(window);
-    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
-        const int shownTab = tabs->currentIndex();
-        for (int tab = 0; tab < tabs->count(); ++tab) {
-            if (tab == shownTab || !tabs->isTabEnabled(tab) || !tabs->isVisibleTo(window))
-                continue;
-            tabs->setCurrentIndex(tab);
-            QCoreApplication::processEvents();
-            for (const QString &fault : windowFaults(window)) {
-                if (!faults.contains(fault))
-                    faults << QStringLiteral("[%1] %2").arg(tabs->tabText(tab), fault);
-            }
-        }
-        tabs->setCurrentIndex(shownTab);
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
+        walkTabs(window, name, tabs, faults);
+    for (QStackedWidget *stack : window->findChildren<QStackedWidget *>()) {
+        if (!qobject_cast<QTabWidget *>(stack->parentWidget())) // not a tab widget's own stack
+            walkButtonPages(window, name, stack, faults);
     }
     return faults;
 }
@@ -88,13 +145,12 @@ TEST_F(WindowsOverAFleetTest, EveryWindowShowsItsTextsWithoutOverlapsOnA1366x768
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window.get());
         QCoreApplication::processEvents();
-        const QStringList faults = openingFaults(window.get()) + faultsOnEveryPage(window.get());
+        // The opening faults first: walking the pages moves the focus.
+        QStringList faults = openingFaults(window.get());
+        faults += faultsOnEveryPage(window.get(), entry.name);
         EXPECT_TRUE(faults.isEmpty()) << entry.name.toStdString() << ":\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
-        if (!pictures.isEmpty()) {
-            EXPECT_TRUE(
-                window->grab().save(QDir(pictures).filePath(entry.name + QStringLiteral(".png"))));
-        }
+        savePicture(window.get(), entry.name);
         window->hide();
     }
 }

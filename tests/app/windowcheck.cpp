@@ -137,6 +137,10 @@ void checkHeader(const QTableView *grid, QStringList &faults)
         return;
     const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const int room = grid->viewport()->width();
+    // A header that highlights the selected row's sections shows their headings in bold.
+    QFont font = header->font();
+    font.setBold(font.bold() || header->highlightSections());
+    const QFontMetrics headingFont(font);
     for (int section = 0; section < header->count(); ++section) {
         if (header->isSectionHidden(section))
             continue;
@@ -144,7 +148,7 @@ void checkHeader(const QTableView *grid, QStringList &faults)
         if (looksLikeColumnName(caption))
             faults << QStringLiteral("%1: the heading \"%2\" is a column name, not a caption")
                           .arg(nameOf(grid), caption);
-        const int needed = header->fontMetrics().horizontalAdvance(caption) + margin;
+        const int needed = headingFont.horizontalAdvance(caption) + margin;
         const int width = header->sectionSize(section);
         if (needed > width)
             faults << QStringLiteral("%1: column \"%2\" needs %3 px, has %4")

@@ -7,6 +7,7 @@
 #include "admin/frmusermanagement.h"
 #include "admin/frmuserroles.h"
 #include "admin/setup.h"
+#include "app/programwiring.h"
 #include "core/paths.h"
 #include "equipment/frmequipment.h"
 #include "equipment/frmequipmentimage.h"
@@ -306,8 +307,18 @@ ProgramWindow logViewer()
 
 QList<ProgramWindow> programWindows()
 {
+    // The windows are built over the program's own wiring (the equipment screen's list pages,
+    // the finders, ...), as the program shows them.
+    static const bool wired = [] {
+        InstallProgramScreens();
+        return true;
+    }();
+    (void)wired;
     return {
-        window<frmMainScreen>("frmMainScreen"),
+        {QStringLiteral("frmMainScreen"),
+         [] {
+             return std::unique_ptr<QWidget>(new frmMainScreen(ProgramCommands()));
+         }},
         window<frmAbout>("frmAbout"),
         window<frmLogin>("frmLogin"),
         window<frmChangePassword>("frmChangePassword"),
