@@ -1,5 +1,6 @@
 #include "kit/flexgrid.h"
 
+#include "core/shownformats.h"
 #include "core/tableaccess.h"
 
 #include <QHeaderView>
@@ -76,7 +77,7 @@ void AssignData(QTableWidget *grid,
     const QStringList fields = rows.columns();
     QStringList titles;
     for (const QString &field : fields)
-        titles << title(field, longTextFields.contains(field));
+        titles << title(ColumnCaption(field), longTextFields.contains(field));
     if (withSelectColumn && !titles.isEmpty())
         titles.insert(1, kSelectTitle);
 

@@ -127,7 +127,7 @@ void checkTree(QTreeView *tree, QStringList &faults)
 bool looksLikeColumnName(const QString &caption)
 {
     static const QRegularExpression joined(QStringLiteral("^\\S*[a-z][A-Z]\\S*$"));
-    return joined.match(caption).hasMatch();
+    return joined.match(caption.trimmed()).hasMatch();
 }
 
 void checkHeader(const QTableView *grid, QStringList &faults)

@@ -439,7 +439,8 @@ TEST(FlexGrid, FillsHeadersRowsAndTheSelectColumn)
     AssignData(&grid, readings, true, extra, {QStringLiteral("Description")});
     EXPECT_EQ(grid.columnCount(), 4);
     EXPECT_EQ(grid.rowCount(), 4);
-    EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QStringLiteral("UnitNo") + QString(9, ' '));
+    // Headed in words, padded as the column names were.
+    EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), QStringLiteral("Unit No") + QString(8, ' '));
     EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("Select   "));
     EXPECT_EQ(grid.horizontalHeaderItem(2)->text(),
               QStringLiteral("Description").leftJustified(25));
