@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/helpbook.h"
 #include "core/prompter.h"
+#include "core/shownformats.h"
 #include "core/tableaccess.h"
 #include "kit/colorscheme.h"
 #include "kit/keyevents.h"
@@ -827,11 +828,7 @@ void frmServices::fieldsShown()
         m_jobNoData->setText(machine().value(QStringLiteral("txtJobNo")));
         const bool stored = !machine().isEmpty() && machine().mode() != RecordMode::Add;
         const auto date = [&](const char *column) {
-            const QDate d = QDate::fromString(
-                stored ? machine().rows().value(QLatin1String(column)).toString().left(10)
-                       : QString(),
-                Qt::ISODate);
-            return d.isValid() ? d.toString(QStringLiteral("M/d/yyyy")) : QString();
+            return stored ? DateText(machine().rows().value(QLatin1String(column))) : QString();
         };
         m_lastScheduled->setText(date("LastDateScheduled"));
         m_lastPerformed->setText(date("LastDatePerformed"));

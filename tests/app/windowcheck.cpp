@@ -275,7 +275,7 @@ bool showsOtherDateFormat(const QString &text)
 {
     static const QRegularExpression other(QStringLiteral(
         "\\b\\d{4}-\\d{2}-\\d{2}\\b|\\b\\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|"
-        "Oct|Nov|Dec)[a-z]* \\d{4}\\b"));
+        "Oct|Nov|Dec)[a-z]* \\d{4}\\b|\\b(\\d/\\d{1,2}|\\d{1,2}/\\d)/\\d{4}\\b"));
     return other.match(text).hasMatch();
 }
 

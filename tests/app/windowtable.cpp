@@ -155,11 +155,11 @@ ProgramWindow completedDate()
 }
 
 // The service screen on a library service and on a unit's copy, as its entries open them.
-ProgramWindow serviceScreen(const char *name, bool unitsCopy, const char *mode)
+ProgramWindow serviceScreen(const char *name, bool unitsCopy, const char *mode, qint32 id)
 {
-    return {QLatin1String(name), [unitsCopy, mode] {
+    return {QLatin1String(name), [unitsCopy, mode, id] {
                 auto screen = std::make_unique<frmServices>(unitsCopy);
-                screen->LoadService(QLatin1String(mode), 0);
+                screen->LoadService(QLatin1String(mode), id);
                 return std::unique_ptr<QWidget>(std::move(screen));
             }};
 }
@@ -376,8 +376,8 @@ QList<ProgramWindow> programWindows()
         window<frmServicesManager>(
             "frmServicesManager-picker",
             frmServicesManager::Request{{}, false, 0, ServiceListKind::Library, true, true}),
-        serviceScreen("frmServices", false, "A"),
-        serviceScreen("frmServices-unit", true, "B"),
+        serviceScreen("frmServices", false, "A", 0),
+        serviceScreen("frmServices-unit", true, "B", 1), // the fleet's unit 101's oil change
         reportPreview(),
         window<frmFilterScreen>("frmFilterScreen", FilterReport::EquipmentServices),
         window<frmFilterScreen>("frmFilterScreen-reorder", FilterReport::InventoryReorder),

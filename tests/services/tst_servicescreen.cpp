@@ -341,7 +341,7 @@ TEST_F(ServiceScreen, AUnitsCopyFollowsItsPeriodAndStaysActiveOnAWorkOrder)
     QWidget *s = screen.get();
     EXPECT_FALSE(shown(s, "txtJobNo"));
     EXPECT_EQ(child<QLabel>(s, "lblJobNoData")->text(), "12");
-    EXPECT_EQ(child<QLabel>(s, "lblLastdatePerformedvalue")->text(), "1/4/2026");
+    EXPECT_EQ(child<QLabel>(s, "lblLastdatePerformedvalue")->text(), "01/04/2026");
     choose(combo(s, "cboRenewalPeriod"), "Hours");
     EXPECT_TRUE(shown(s, "fraNextScheduledCount"));
     EXPECT_EQ(field(s, "txtCount")->text(), "402");
