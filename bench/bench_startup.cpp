@@ -99,6 +99,7 @@ struct MenuRun
     double viewMs = -1;      // "View List" pressed
     double firstPageMs = -1; // the first page painted in the preview
     double firstPageCpuMs = 0;
+    double residentDialog = 0; // the filter dialog filled in
     double residentOpen = 0;
     int pagesKnown = 0;
     std::optional<ServiceHistoryValues> values;
@@ -167,6 +168,7 @@ void viewEveryPostedLine(MenuRun &run)
     typeDate(dialog, "datComDateFrom", QStringLiteral("01/01/2020"));
     typeDate(dialog, "datComDateTo", QStringLiteral("12/01/2026"));
     run.values = dialog->values();
+    run.residentDialog = residentMegabytes();
     run.viewMs = run.clock.wallMs();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
@@ -186,7 +188,8 @@ MainCommandTable reportCommands()
 // Reports > Service Reports > Service History $ from the started main window, the dialog filled
 // for every posted line and accepted, to the first page painted in the preview; the preview then
 // closed with Esc. The report's statement with the dialog's values, bare, in the same run; the
-// resident memory before, while the preview is open and after it closed.
+// resident memory before, with the dialog filled in, while the preview is open and after it
+// closed.
 void BM_ServiceHistoryFromMenu(benchmark::State &state)
 {
     gcnMain.close();
@@ -243,6 +246,7 @@ void BM_ServiceHistoryFromMenu(benchmark::State &state)
     state.counters["viewToFirstPageMs"] = run.firstPageMs - run.viewMs;
     state.counters["pagesKnown"] = run.pagesKnown;
     state.counters["residentBeforeMB"] = before;
+    state.counters["residentDialogMB"] = run.residentDialog;
     state.counters["residentOpenMB"] = run.residentOpen;
     state.counters["residentAfterMB"] = after;
 }
