@@ -171,6 +171,9 @@ void viewEveryPostedLine(MenuRun &run)
     run.residentDialog = residentMegabytes();
     run.viewMs = run.clock.wallMs();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // No report shown: the dialog is still open and would keep the run waiting.
+    if (run.firstPageMs < 0)
+        dialog->reject();
 }
 
 // The main window's commands as the program gives them: the report commands open the
