@@ -17,14 +17,12 @@
 #include "reports/reportviewer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,14 +46,6 @@ ReportStatement workOrders()
         list << numbers.value().valueAt(r, QStringLiteral("WorkorderNo")).toLongLong();
     gWorkOrders = int(list.size());
     return WorkorderPrintStatement(list);
-}
-
-QList<QByteArray> bindsOf(const ReportStatement &statement)
-{
-    QList<QByteArray> binds;
-    for (const QVariant &v : statement.binds)
-        binds << v.toString().toUtf8();
-    return binds;
 }
 
 std::shared_ptr<Report> filled(const char *layout, const ReportStatement &statement)
@@ -115,7 +105,7 @@ benchmark::Counter faultsPerRun(long start)
 void runBare(benchmark::State &state, const ReportStatement &statement)
 {
     BareStatement s(statement.sql.toUtf8().constData());
-    const QList<QByteArray> binds = bindsOf(statement);
+    const QList<QByteArray> binds = bareBinds(statement.binds);
     int rows = 0;
     const long faults = minorFaults();
     for (auto _ : state)
@@ -508,16 +498,6 @@ void runTracedBare(benchmark::State &state, const Procedure &p)
 }
 
 // --- The preview window ------------------------------------------------------------------------
-
-// What the program holds in memory now (resident set), in MB.
-double residentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Counts the paints of the shown page.
 class PaintCounter : public QObject

@@ -1,6 +1,8 @@
 // Start-up to the main window on the fleet: Main() as the program runs it, to the main window
 // shown with its dashboard. A start after no change keeps the start-up copies; a start after a
-// change copies and checks the whole database as every start did before.
+// change copies and checks the whole database as every start did before. Then the main window's
+// Reports > Service Reports > Service History $ as a user runs it, to the report's first page on
+// the screen, against the report's statement bare.
 
 #include "benchmain.h"
 #include "startupwindow.h"
@@ -8,10 +10,23 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/paths.h"
+#include "dashboard/entries.h"
+#include "reportfilters/frmfilterdialogs.h"
+#include "reports/frmreportpreview.h"
+#include "reports/reportprocedure.h"
+#include "reports/reportviewer.h"
+#include "shell/frmmainscreen.h"
+#include "shell/windowcommands.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <optional>
+#include <time.h>
 
 namespace {
 
@@ -51,6 +66,195 @@ void BM_StartToMainWindow_Changed(benchmark::State &state)
 }
 BENCHMARK(BM_StartToMainWindow_Changed)->Unit(benchmark::kMillisecond);
 
+// --- Reports > Service Reports > Service History $ ---------------------------------------------
+
+// Wall and CPU time (of the whole program) since start(), in ms.
+class Stopwatch
+{
+public:
+    void start()
+    {
+        m_wall.start();
+        m_cpu = cpuNs();
+    }
+    double wallMs() const { return double(m_wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return double(cpuNs() - m_cpu) / 1e6; }
+
+private:
+    static qint64 cpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu = 0;
+};
+
+// One run of the menu command, as the user meets it: the times from the command, and what the
+// dialog asked for.
+struct MenuRun
+{
+    Stopwatch clock;
+    double viewMs = -1;      // "View List" pressed
+    double firstPageMs = -1; // the first page painted in the preview
+    double firstPageCpuMs = 0;
+    double residentDialog = 0; // the filter dialog filled in
+    double residentOpen = 0;
+    int pagesKnown = 0;
+    std::optional<ServiceHistoryValues> values;
+};
+
+// Clicks at the start of a date field's text and types the keys, as the user does.
+void typeDate(QWidget *dialog, const char *name, const QString &keys)
+{
+    auto *date = dialog->findChild<QWidget *>(QLatin1String(name));
+    QWidget *box = date ? date->focusProxy() : nullptr;
+    if (!box)
+        return;
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+    QTest::keyClicks(box, keys);
+}
+
+// The report window's first page painted: the time and the memory then, and Esc pressed in the
+// window once the paint has reached the screen.
+class PreviewWatch : public QObject
+{
+public:
+    explicit PreviewWatch(MenuRun &run)
+        : m_run(run)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<frmReportPreview *>(watched);
+        if (window && event->type() == QEvent::Show)
+            connect(
+                window->viewer()->preview(),
+                &ReportPageView::pagePainted,
+                this,
+                [this, window] { firstPage(window); },
+                Qt::SingleShotConnection);
+        return false;
+    }
+
+private:
+    void firstPage(frmReportPreview *window)
+    {
+        m_run.firstPageMs = m_run.clock.wallMs();
+        m_run.firstPageCpuMs = m_run.clock.cpuMs();
+        m_run.residentOpen = residentMegabytes();
+        m_run.pagesKnown = window->viewer()->document()->knownPages();
+        QTimer::singleShot(0, window, [window] {
+            QWidget *focus = window->focusWidget();
+            QTest::keyClick(focus ? focus : window, Qt::Key_Escape);
+        });
+    }
+
+    MenuRun &m_run;
+};
+
+// The filter dialog as the user fills it: every posted line (from before the first to the
+// fleet's day), no unit, then Enter for "View List".
+void viewEveryPostedLine(MenuRun &run)
+{
+    auto *dialog = qobject_cast<frmServiceHistory *>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    QApplication::setActiveWindow(dialog);
+    QTest::qWaitForWindowActive(dialog);
+    typeDate(dialog, "datComDateFrom", QStringLiteral("01/01/2020"));
+    typeDate(dialog, "datComDateTo", QStringLiteral("12/01/2026"));
+    run.values = dialog->values();
+    run.residentDialog = residentMegabytes();
+    run.viewMs = run.clock.wallMs();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // No report shown: the dialog is still open and would keep the run waiting.
+    if (run.firstPageMs < 0)
+        dialog->reject();
+}
+
+// The main window's commands as the program gives them: the report commands open the
+// navigator's entries, the service history's through its filter dialog; reports show in the
+// preview window.
+MainCommandTable reportCommands()
+{
+    frmReportPreview::installWindows();
+    SetDashboardEntry(QStringLiteral("ShowServiceHistory"), &frmServiceHistory::ShowServiceHistory);
+    MainCommandTable commands;
+    InstallWindowCommands(commands, {});
+    return commands;
+}
+
+// Reports > Service Reports > Service History $ from the started main window, the dialog filled
+// for every posted line and accepted, to the first page painted in the preview; the preview then
+// closed with Esc. The report's statement with the dialog's values, bare, in the same run; the
+// resident memory before, with the dialog filled in, while the preview is open and after it
+// closed.
+void BM_ServiceHistoryFromMenu(benchmark::State &state)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    liveFilesWrittenAnHourAgo();
+    if (!StartupWindow::start(reportCommands())) {
+        state.SkipWithError("start-up ended before the main window");
+        return;
+    }
+    auto *command =
+        StartupWindow::window()->findChild<QAction *>(QStringLiteral("mnuServiceHistory"));
+    const double before = residentMegabytes();
+    double after = 0, bareMs = 0, bareCpuMs = 0;
+    int rows = 0;
+    MenuRun run;
+    std::unique_ptr<BareStatement> bare;
+    QList<QByteArray> binds;
+    for (auto _ : state) {
+        run = {};
+        PreviewWatch watch(run);
+        qApp->installEventFilter(&watch);
+        QTimer::singleShot(0, [&run] { viewEveryPostedLine(run); });
+        run.clock.start();
+        command->trigger();
+        qApp->removeEventFilter(&watch);
+        after = residentMegabytes();
+        if (run.firstPageMs < 0 || !run.values) {
+            state.SkipWithError("the menu command showed no report");
+            break;
+        }
+        state.SetIterationTime(run.firstPageMs / 1e3);
+
+        // The statement the dialog's values make, prepared once, every row stepped.
+        if (!bare) {
+            const ReportRequest request =
+                CaptureReportRequest([&run] { ViewServiceHistory(*run.values); });
+            bare =
+                std::make_unique<BareStatement>(request.statement.value().sql.toUtf8().constData());
+            binds = bareBinds(request.statement.value().binds);
+        }
+        Stopwatch bareClock;
+        bareClock.start();
+        rows = bare->run(binds);
+        bareMs = bareClock.wallMs();
+        bareCpuMs = bareClock.cpuMs();
+    }
+    StartupWindow::end();
+    state.counters["rows"] = rows;
+    state.counters["bareQueryMs"] = bareMs;
+    state.counters["bareQueryCpuMs"] = bareCpuMs;
+    state.counters["firstPageCpuMs"] = run.firstPageCpuMs;
+    state.counters["firstPageToBare"] = run.firstPageMs / bareMs;
+    state.counters["firstPageToBareCpu"] = run.firstPageCpuMs / bareCpuMs;
+    state.counters["viewToFirstPageMs"] = run.firstPageMs - run.viewMs;
+    state.counters["pagesKnown"] = run.pagesKnown;
+    state.counters["residentBeforeMB"] = before;
+    state.counters["residentDialogMB"] = run.residentDialog;
+    state.counters["residentOpenMB"] = run.residentOpen;
+    state.counters["residentAfterMB"] = after;
+}
+BENCHMARK(BM_ServiceHistoryFromMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,5 +264,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The dashboard as on the fleet's day.
     Clock::set([] { return QDateTime(QDate(2026, 12, 1), QTime(12, 0)); });
-    return runBenchmarks(argc, argv, [](const FleetSize &) {});
+    return runBenchmarks(argc, argv, [](const FleetSize &) {
+        // The report layouts in the data root, as set-up puts them there.
+        if (const QString failed = InstallReports(); !failed.isEmpty())
+            qFatal("%s", qPrintable(failed));
+    });
 }

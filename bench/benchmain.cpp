@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +149,23 @@ sqlite3_stmt *barePrepare(sqlite3 *db, const QString &sql)
         std::exit(2);
     }
     return statement.value().release();
+}
+
+QList<QByteArray> bareBinds(const QVariantList &values)
+{
+    QList<QByteArray> binds;
+    for (const QVariant &v : values)
+        binds << v.toString().toUtf8();
+    return binds;
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 BareStatement::BareStatement(const char *sql)

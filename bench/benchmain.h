@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 namespace benchmark {
@@ -48,6 +49,13 @@ template <typename T> T mustRun(Result<T> result)
 // `sql` prepared on a SQLite handle through the database layer for a bare side, which binds,
 // steps and finalizes it through SQLite itself; a statement SQLite refuses ends the program.
 sqlite3_stmt *barePrepare(sqlite3 *db, const QString &sql);
+
+// A statement's values as the texts a bare statement binds (dates in ISO form, as the program
+// stores them).
+QList<QByteArray> bareBinds(const QVariantList &values);
+
+// What the program holds in memory now (resident set, /proc/self/statm), in MB.
+double residentMegabytes();
 
 class BareStatement
 {

@@ -21,7 +21,7 @@ std::unique_ptr<frmMainScreen> &mainWindow()
 
 } // namespace
 
-bool start()
+bool start(MainCommandTable commands)
 {
     StartupHooks hooks;
     hooks.checkForUpdate = [] {
@@ -31,14 +31,19 @@ bool start()
     hooks.showLoginForm = [] {
         return true;
     };
-    hooks.showMainWindow = [] {
-        mainWindow() = std::make_unique<frmMainScreen>();
+    hooks.showMainWindow = [&commands] {
+        mainWindow() = std::make_unique<frmMainScreen>(std::move(commands));
         mainWindow()->show();
     };
     if (Main(hooks) != StartupOutcome::Running || !mainWindow())
         return false;
     QApplication::processEvents();
     return true;
+}
+
+frmMainScreen *window()
+{
+    return mainWindow().get();
 }
 
 void end()

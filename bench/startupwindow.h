@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/maincommands.h"
+
 #include <QString>
 #include <ctime>
 #include <functional>
@@ -7,15 +9,18 @@
 namespace benchmark {
 class State;
 }
+class frmMainScreen;
 
 // The program's start-up to its main window, for the benchmarks that time it on the fleet's
 // data root.
 namespace StartupWindow {
 
 // Runs Main() as the program does (no update waiting, log-in off on the fleet) until the main
-// window is shown with its dashboard and the events of showing it are handled. False when
-// start-up ended instead.
-bool start();
+// window is shown with its dashboard and the events of showing it are handled, its menus given
+// `commands`. False when start-up ended instead.
+bool start(MainCommandTable commands = {});
+// The main window while started.
+frmMainScreen *window();
 // Closes the main window and ends as the program does: both connections closed, the data root
 // given up.
 void end();

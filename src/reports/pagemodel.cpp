@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -107,6 +108,85 @@ int compareCells(const PackedRows &rows, int a, int b, int column)
                                                     Qt::CaseInsensitive);
 }
 
+// One sort key's cells made ready for comparing once, rather than at each of the sort's
+// n log n comparisons: a 200,000-row report compared its texts byte by byte, folding the case of
+// every byte again, for most of a second before its first page. Orders exactly as compareCells.
+class SortKey
+{
+public:
+    SortKey(const PackedRows &rows, int column, bool descending)
+        : m_rows(&rows)
+        , m_column(column)
+        , m_descending(descending)
+        , m_cells(size_t(rows.count()))
+    {
+        for (int row = 0; row < rows.count(); ++row)
+            m_cells[size_t(row)] = prepared(row);
+    }
+
+    bool descending() const { return m_descending; }
+
+    // Below, at or above zero as row a comes before, with or after row b.
+    int compare(int a, int b) const
+    {
+        const Cell &x = m_cells[size_t(a)], &y = m_cells[size_t(b)];
+        if (x.kind == Kind::Null || y.kind == Kind::Null)
+            return int(y.kind == Kind::Null) - int(x.kind == Kind::Null);
+        if (x.kind == Kind::Number && y.kind == Kind::Number)
+            return x.value.number < y.value.number ? -1 : x.value.number > y.value.number ? 1 : 0;
+        if (x.kind == Kind::Ascii && y.kind == Kind::Ascii) {
+            const quint32 n = std::min(x.value.text.size, y.value.text.size);
+            if (const int c = std::memcmp(m_folded.constData() + x.value.text.offset,
+                                          m_folded.constData() + y.value.text.offset,
+                                          n))
+                return c;
+            return int(x.value.text.size > y.value.text.size) -
+                   int(x.value.text.size < y.value.text.size);
+        }
+        return compareCells(*m_rows, a, b, m_column);
+    }
+
+private:
+    enum class Kind : quint8 { Null, Number, Ascii, Other };
+    struct Text
+    {
+        quint32 offset;
+        quint32 size;
+    };
+    struct Cell
+    {
+        union {
+            double number;
+            Text text;
+        } value{0};
+        Kind kind = Kind::Other;
+    };
+
+    Cell prepared(int row)
+    {
+        Cell cell;
+        if (m_rows->isNull(row, m_column)) {
+            cell.kind = Kind::Null;
+        } else if (m_rows->isNumber(row, m_column)) {
+            cell.kind = Kind::Number;
+            cell.value.number = m_rows->number(row, m_column);
+        } else if (const QByteArrayView bytes = m_rows->utf8(row, m_column);
+                   m_rows->isText(row, m_column) && isAsciiText(bytes)) {
+            cell.kind = Kind::Ascii;
+            cell.value.text = {quint32(m_folded.size()), quint32(bytes.size())};
+            for (char c : bytes)
+                m_folded.append(char(QChar::toLower(uchar(c))));
+        }
+        return cell;
+    }
+
+    const PackedRows *m_rows;
+    int m_column;
+    bool m_descending;
+    std::vector<Cell> m_cells;
+    QByteArray m_folded; // the ASCII texts in lower case, one after the other
+};
+
 // The stored rows in the layout's own order (stable, so rows equal on every key keep the
 // statement's); empty when the layout leaves the order to the statement.
 std::vector<int> sortedOrder(const PackedRows &rows, const QList<ReportSort> &keys)
@@ -114,18 +194,18 @@ std::vector<int> sortedOrder(const PackedRows &rows, const QList<ReportSort> &ke
     std::vector<int> order;
     if (keys.isEmpty())
         return order;
-    QList<int> columns;
-    for (const ReportSort &k : keys)
-        columns << rows.columnIndex(k.field);
+    std::vector<SortKey> sortKeys;
+    for (const ReportSort &k : keys) {
+        if (const int column = rows.columnIndex(k.field); column >= 0)
+            sortKeys.emplace_back(rows, column, k.descending);
+    }
     order.resize(size_t(rows.count()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (int i = 0; i < keys.size(); ++i) {
-            if (columns[i] < 0)
-                continue;
-            const int c = compareCells(rows, a, b, columns[i]);
+        for (const SortKey &key : sortKeys) {
+            const int c = key.compare(a, b);
             if (c != 0)
-                return keys[i].descending ? c > 0 : c < 0;
+                return key.descending() ? c > 0 : c < 0;
         }
         return false;
     });

@@ -386,6 +386,23 @@ TEST(ReportLayoutPass, ALayoutSortsTheRowsItself)
     EXPECT_EQ(units, (QStringList{"E-1", "E-9", "W-1", "W-3", "W-2"}));
 }
 
+// One sort key holding every kind of value: NULL first, numbers by value and before the texts,
+// texts without regard to case, those with letters beyond ASCII among them by their characters.
+TEST(ReportLayoutPass, ALayoutSortsMixedValuesOfOneKey)
+{
+    ReportLayout layout = crewLayout(false);
+    layout.sort = {{QStringLiteral("Note"), false}};
+    const QVariantList notes{"Zoë", "alpha", QVariant(), "Ábaco", 40, "Beta", 5, "zeta"};
+    QList<QVariantList> rows;
+    for (int i = 0; i < notes.size(); ++i)
+        rows << QVariantList{"10 East", QStringLiteral("A-%1").arg(i + 1), QVariant(), 1, notes[i]};
+    QStringList units;
+    for (const QString &t : pageTexts(layOut(layout, RowSet(crewRows().columns(), rows)), 0))
+        if (t.size() == 3 && t[1] == QLatin1Char('-'))
+            units << t;
+    EXPECT_EQ(units, (QStringList{"A-3", "A-7", "A-5", "A-2", "A-6", "A-8", "A-1", "A-4"}));
+}
+
 // A 2,000-character note makes its band taller than a page: it goes on over the next pages, line
 // by line, and the layout ends.
 TEST(ReportLayoutPass, ANoteLongerThanAPageIsSplitBetweenPages)
