@@ -7,16 +7,15 @@
 #include "benchmain.h"
 #include "startupwindow.h"
 
+#include "app/programwiring.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/paths.h"
-#include "dashboard/entries.h"
 #include "reportfilters/frmfilterdialogs.h"
 #include "reports/frmreportpreview.h"
 #include "reports/reportprocedure.h"
 #include "reports/reportviewer.h"
 #include "shell/frmmainscreen.h"
-#include "shell/windowcommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,7 +163,7 @@ void viewEveryPostedLine(MenuRun &run)
     if (!dialog)
         return;
     QApplication::setActiveWindow(dialog);
-    QTest::qWaitForWindowActive(dialog);
+    (void)QTest::qWaitForWindowActive(dialog);
     typeDate(dialog, "datComDateFrom", QStringLiteral("01/01/2020"));
     typeDate(dialog, "datComDateTo", QStringLiteral("12/01/2026"));
     run.values = dialog->values();
@@ -176,16 +175,17 @@ void viewEveryPostedLine(MenuRun &run)
         dialog->reject();
 }
 
-// The main window's commands as the program gives them: the report commands open the
-// navigator's entries, the service history's through its filter dialog; reports show in the
-// preview window.
+// The main window's commands as the program gives them, over the program's own wiring: the
+// report commands open the navigator's entries, the service history's through its filter dialog;
+// reports show in the preview window.
 MainCommandTable reportCommands()
 {
-    frmReportPreview::installWindows();
-    SetDashboardEntry(QStringLiteral("ShowServiceHistory"), &frmServiceHistory::ShowServiceHistory);
-    MainCommandTable commands;
-    InstallWindowCommands(commands, {});
-    return commands;
+    static const bool wired = [] {
+        InstallProgramScreens();
+        return true;
+    }();
+    (void)wired;
+    return ProgramCommands();
 }
 
 // Reports > Service Reports > Service History $ from the started main window, the dialog filled
