@@ -1,8 +1,18 @@
 #include "masterdata/moneytext.h"
 
+#include <QLocale>
+
 QString moneyPattern()
 {
     return QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?");
+}
+
+QString storedAmountText(double amount)
+{
+    const QString cents = QString::number(amount, 'f', 2);
+    if (cents.toDouble() == amount)
+        return cents;
+    return QString::number(amount, 'f', QLocale::FloatingPointShortest);
 }
 
 double moneyValue(const QString &text)
