@@ -197,7 +197,9 @@ RecordField recordField(const Field &f)
         r.kind = RecordField::Kind::OptionalDate;
         break;
     case Control::MoneyBox:
-        r.kind = RecordField::Kind::Money;
+        // The depreciation's amounts are held as stored ("0" for none), which the tab colour
+        // and the recalculation read.
+        r.kind = f.copy == Copy::Amount ? RecordField::Kind::Money : RecordField::Kind::Text;
         break;
     }
     if (f.newValue)

@@ -87,12 +87,38 @@ void MoneyBox::textWritten(const QString &text)
         emit amountEdited(m_amount);
 }
 
+// Keys and clicks reach the box only when the user works in it, which its focus usually tells
+// first; a window that is not active yet gives its focus without telling.
+bool MoneyBox::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+        startTyping();
+        break;
+    default:
+        break;
+    }
+    return QLineEdit::event(event);
+}
+
+// A whole text selected stays selected in the plain form, so that typing replaces it.
+void MoneyBox::startTyping()
+{
+    if (m_typing)
+        return;
+    const bool whole = !text().isEmpty() && selectedText() == text();
+    showForm(true);
+    if (whole)
+        selectAll();
+}
+
 // The focus leaving for a menu of the box or another window comes back to the box: it keeps
 // the plain number meanwhile.
 void MoneyBox::focusInEvent(QFocusEvent *event)
 {
-    if (!m_typing)
-        showForm(true);
+    startTyping();
     QLineEdit::focusInEvent(event);
 }
 

@@ -34,12 +34,14 @@ signals:
     void amountEdited(const QString &plain);
 
 protected:
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void textWritten(const QString &text);
     void showForm(bool typing);
+    void startTyping();
 
     QString m_amount;
     bool m_typing = false;

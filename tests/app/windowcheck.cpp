@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -313,6 +315,55 @@ void checkCells(const QAbstractItemView *grid, QStringList &faults)
     }
 }
 
+// The caption a box is read by: the label naming it as its buddy, else the label of its row in
+// a form or the cell left of it in a grid layout.
+QString captionOf(const QLineEdit *box, const QWidget *window)
+{
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->buddy() == box)
+            return plainText(label->text());
+    }
+    const QWidget *parent = box->parentWidget();
+    if (!parent)
+        return {};
+    for (const QFormLayout *form : parent->findChildren<QFormLayout *>()) {
+        if (const auto *label =
+                qobject_cast<const QLabel *>(form->labelForField(const_cast<QLineEdit *>(box))))
+            return plainText(label->text());
+    }
+    for (const QGridLayout *grid : parent->findChildren<QGridLayout *>()) {
+        const int index = grid->indexOf(box);
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        const QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+        if (const auto *label = left ? qobject_cast<const QLabel *>(left->widget()) : nullptr)
+            return plainText(label->text());
+    }
+    return {};
+}
+
+// Boxes add the amounts that lists show beside other figures (a budget, a rate per hour).
+bool isMoneyCaption(const QString &caption)
+{
+    static const QRegularExpression money(
+        QStringLiteral("\\b(Budget|Rate|Payment|Credit Limit|Salvage Value)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return isMoneyHeading(caption) || money.match(caption).hasMatch();
+}
+
+// An amount box shows $#,##0.00 whenever nobody types in it.
+void checkAmountBox(const QLineEdit *box, const QWidget *window, QStringList &faults)
+{
+    if (box == QApplication::focusWidget() || box == window->focusWidget())
+        return;
+    const QString caption = captionOf(box, window);
+    if (isMoneyCaption(caption) && !isMoney(box->text()))
+        faults << QStringLiteral("%1 under \"%2\" shows \"%3\"")
+                      .arg(nameOf(box), caption, box->text());
+}
+
 void checkShownText(const QWidget *w, QStringList &faults)
 {
     QString text;
@@ -441,6 +492,8 @@ QStringList windowFaults(QWidget *window, const QSize &screen)
         if (!IsInnerPart(w, window)) {
             checkText(w, faults);
             checkShownText(w, faults);
+            if (const auto *box = qobject_cast<const QLineEdit *>(w))
+                checkAmountBox(box, window, faults);
         }
     }
     checkOverlaps(window, window, faults);
