@@ -315,8 +315,22 @@ void checkCells(const QAbstractItemView *grid, QStringList &faults)
     }
 }
 
+bool holds(QLayoutItem *item, const QWidget *w)
+{
+    if (!item)
+        return false;
+    if (item->widget() == w)
+        return true;
+    QLayout *layout = item->layout();
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        if (holds(layout->itemAt(i), w))
+            return true;
+    }
+    return false;
+}
+
 // The caption a box is read by: the label naming it as its buddy, else the label of its row in
-// a form or the cell left of it in a grid layout.
+// a form (the box alone or in a row of controls) or the cell left of it in a grid layout.
 QString captionOf(const QLineEdit *box, const QWidget *window)
 {
     for (const QLabel *label : window->findChildren<QLabel *>()) {
@@ -327,9 +341,13 @@ QString captionOf(const QLineEdit *box, const QWidget *window)
     if (!parent)
         return {};
     for (const QFormLayout *form : parent->findChildren<QFormLayout *>()) {
-        if (const auto *label =
-                qobject_cast<const QLabel *>(form->labelForField(const_cast<QLineEdit *>(box))))
-            return plainText(label->text());
+        for (int row = 0; row < form->rowCount(); ++row) {
+            if (!holds(form->itemAt(row, QFormLayout::FieldRole), box))
+                continue;
+            const QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
+            if (const auto *text = label ? qobject_cast<const QLabel *>(label->widget()) : nullptr)
+                return plainText(text->text());
+        }
     }
     for (const QGridLayout *grid : parent->findChildren<QGridLayout *>()) {
         const int index = grid->indexOf(box);
@@ -353,15 +371,19 @@ bool isMoneyCaption(const QString &caption)
     return isMoneyHeading(caption) || money.match(caption).hasMatch();
 }
 
-// An amount box shows $#,##0.00 whenever nobody types in it.
-void checkAmountBox(const QLineEdit *box, const QWidget *window, QStringList &faults)
+// An amount box shows $#,##0.00 whenever nobody types in it, also on a page not shown now (the
+// pages of a stack, which the tabs of a tab widget are not).
+void checkAmountBoxes(const QWidget *window, QStringList &faults)
 {
-    if (box == QApplication::focusWidget() || box == window->focusWidget())
-        return;
-    const QString caption = captionOf(box, window);
-    if (isMoneyCaption(caption) && !isMoney(box->text()))
-        faults << QStringLiteral("%1 under \"%2\" shows \"%3\"")
-                      .arg(nameOf(box), caption, box->text());
+    for (const QLineEdit *box : window->findChildren<QLineEdit *>()) {
+        if (box->window() != window || IsInnerPart(box, window) ||
+            box == QApplication::focusWidget() || box == window->focusWidget())
+            continue;
+        const QString caption = captionOf(box, window);
+        if (isMoneyCaption(caption) && !isMoney(box->text()))
+            faults << QStringLiteral("%1 under \"%2\" shows \"%3\"")
+                          .arg(nameOf(box), caption, box->text());
+    }
 }
 
 void checkShownText(const QWidget *w, QStringList &faults)
@@ -492,10 +514,9 @@ QStringList windowFaults(QWidget *window, const QSize &screen)
         if (!IsInnerPart(w, window)) {
             checkText(w, faults);
             checkShownText(w, faults);
-            if (const auto *box = qobject_cast<const QLineEdit *>(w))
-                checkAmountBox(box, window, faults);
         }
     }
+    checkAmountBoxes(window, faults);
     checkOverlaps(window, window, faults);
     checkTabOrder(window, faults);
     checkAccessKeys(window, faults);
