@@ -1,7 +1,5 @@
 #include "masterdata/moneytext.h"
 
-#include <QLocale>
-
 QString moneyPattern()
 {
     return QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?");
@@ -9,10 +7,12 @@ QString moneyPattern()
 
 QString storedAmountText(double amount)
 {
-    const QString cents = QString::number(amount, 'f', 2);
-    if (cents.toDouble() == amount)
-        return cents;
-    return QString::number(amount, 'f', QLocale::FloatingPointShortest);
+    // Ten decimals hold every amount a person types; beyond them lies the noise of binary
+    // fractions (12.149999999999999 is 12.15).
+    QString text = QString::number(amount, 'f', 10);
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
+        text.chop(1);
+    return text;
 }
 
 double moneyValue(const QString &text)

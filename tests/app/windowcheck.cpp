@@ -371,8 +371,8 @@ bool isMoneyCaption(const QString &caption)
     return isMoneyHeading(caption) || money.match(caption).hasMatch();
 }
 
-// An amount box shows $#,##0.00 whenever nobody types in it, also on a page not shown now (the
-// pages of a stack, which the tabs of a tab widget are not).
+// An amount box shows $#,##0.00 whenever nobody types in it: every box of the window is read,
+// on the page shown or not.
 void checkAmountBoxes(const QWidget *window, QStringList &faults)
 {
     for (const QLineEdit *box : window->findChildren<QLineEdit *>()) {
