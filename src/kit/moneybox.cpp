@@ -114,14 +114,14 @@ void MoneyBox::startTyping()
         selectAll();
 }
 
-// The focus leaving for a menu of the box or another window comes back to the box: it keeps
-// the plain number meanwhile.
 void MoneyBox::focusInEvent(QFocusEvent *event)
 {
     startTyping();
     QLineEdit::focusInEvent(event);
 }
 
+// The focus leaving for a menu of the box or another window comes back to the box: it keeps
+// the plain number meanwhile.
 void MoneyBox::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
