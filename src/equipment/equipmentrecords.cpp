@@ -101,8 +101,8 @@ const QList<Field> kFields = {
     {"txtAdditionalCost", "AdditionalCost", P::Purchase, "Additional Cost", C::MoneyBox, 14, Copy::Amount, &E::setAdditionalCost},
     {"txtPurchaseNotes", "PurchaseNotes", P::Purchase, "Notes", C::NotesLine, 0, Copy::Text, &E::setPurchaseNotes},
     // Depreciation page
-    {"txtTotalCost", "Totalcost", P::Depreciation, "Total Cost:", C::TextBox, 12, Copy::Decimal, &E::setTotalCost, "0", List::None, 0, nullptr, nullptr, Keys::Decimal, Leave::BlankToZero},
-    {"txtSalvageValue", "SalvageValue", P::Depreciation, "Salvage Value:", C::TextBox, 12, Copy::Decimal, &E::setSalvageValue, "0", List::None, 0, nullptr, nullptr, Keys::Decimal, Leave::BlankToZero},
+    {"txtTotalCost", "Totalcost", P::Depreciation, "Total Cost:", C::MoneyBox, 12, Copy::Decimal, &E::setTotalCost, "0", List::None, 0, nullptr, nullptr, Keys::Decimal, Leave::BlankToZero},
+    {"txtSalvageValue", "SalvageValue", P::Depreciation, "Salvage Value:", C::MoneyBox, 12, Copy::Decimal, &E::setSalvageValue, "0", List::None, 0, nullptr, nullptr, Keys::Decimal, Leave::BlankToZero},
     {"txtAssetYears", "LifeYears", P::Depreciation, "Life of asset ( in years):", C::TextBox, 2, Copy::SmallNumber, &E::setLifeYear, "0", List::None, 0, nullptr, nullptr, Keys::DigitsSilent, Leave::BlankToZero},
 };
 // clang-format on
@@ -197,7 +197,9 @@ RecordField recordField(const Field &f)
         r.kind = RecordField::Kind::OptionalDate;
         break;
     case Control::MoneyBox:
-        r.kind = RecordField::Kind::Money;
+        // The depreciation's amounts are held as stored ("0" for none), which the tab colour
+        // and the recalculation read.
+        r.kind = f.copy == Copy::Amount ? RecordField::Kind::Money : RecordField::Kind::Text;
         break;
     }
     if (f.newValue)

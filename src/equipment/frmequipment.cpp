@@ -8,7 +8,6 @@
 #include "equipment/equipmentfilepages.h"
 #include "equipment/equipmentrecords.h"
 #include "equipment/equipmentscreendata.h"
-#include "kit/colorscheme.h"
 #include "kit/datagrid.h"
 #include "kit/dateentry.h"
 #include "kit/frmcalender.h"
@@ -36,7 +35,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
@@ -289,13 +287,13 @@ QWidget *frmEquipment::createControl(const Field &f)
         break;
     }
     case Equipment::Control::MoneyBox: {
-        auto *money = new QLineEdit(this);
-        money->setProperty(kMoneyFieldProperty, true);
-        money->setAlignment(Qt::AlignRight);
-        money->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(moneyPattern()), money));
-        control = money;
-        break;
+        // The depreciation's amounts take digits and one point, no sign; the others money's form.
+        const QString typedForm =
+            f.keys == Equipment::Keys::Decimal ? QStringLiteral("\\d*\\.?\\d*") : moneyPattern();
+        MoneyBox *money = moneyField(f.control, typedForm, f.maxLength);
+        if (f.leave != Equipment::Leave::None)
+            InstallLeaveCheck(money, [this, &f, money] { return leaveCheck(f, money); });
+        return money;
     }
     }
     control->setObjectName(name);
@@ -345,11 +343,13 @@ bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
 {
     if (edit->isReadOnly())
         return true;
+    const auto *money = qobject_cast<MoneyBox *>(edit);
+    const QString typed = money ? money->amount() : edit->text();
     const Equipment::LeaveResult result =
-        Equipment::leaveField(f, edit->text(), shownText(QLatin1String(f.column)));
+        Equipment::leaveField(f, typed, shownText(QLatin1String(f.column)));
     if (!result.refusal.isEmpty())
         prompter().inform(result.refusal);
-    if (result.text != edit->text())
+    if (result.text != typed)
         edit->setText(result.text);
     return result.refusal.isEmpty();
 }
@@ -926,6 +926,8 @@ void frmEquipment::SetToolBoxColor()
 QString frmEquipment::shownTextOf(const QString &control) const
 {
     QWidget *w = findChild<QWidget *>(control);
+    if (auto *money = qobject_cast<MoneyBox *>(w))
+        return money->amount();
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         return edit->text();
     if (auto *notes = qobject_cast<QPlainTextEdit *>(w))

@@ -147,10 +147,8 @@ void applyToControl(QWidget *w)
         SetWidgetColors(area->viewport(), BackgroundColor());
     } else if (w->metaObject() == &QFrame::staticMetaObject) {
         SetWidgetColors(w, BackgroundColor());
-    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+    } else if (qobject_cast<QLineEdit *>(w)) {
         setFont(w, false);
-        if (edit->property(kMoneyFieldProperty).toBool())
-            edit->setMaxLength(14);
     } else if (qobject_cast<QPlainTextEdit *>(w)) {
         setFont(w, false);
     } else if (qobject_cast<QTabWidget *>(w)) {

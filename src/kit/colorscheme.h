@@ -31,10 +31,8 @@ QColor captionBar();    // the dashboard's list captions
 // Fonts and colours for every control of the window, by kind: labels, command buttons, list
 // boxes, group boxes, plain frames, scroll areas, check boxes, option buttons, text boxes, grids
 // and tab widgets; every one of them that shows text gets ProgramFont(). Other kinds (combo boxes,
-// date and time fields, progress bars, ...) keep their look. A money field (a QLineEdit carrying
-// the property kMoneyFieldProperty) takes at most 14 characters.
+// date and time fields, progress bars, ...) keep their look.
 void ApplyColorScheme(QWidget *window);
-inline constexpr const char *kMoneyFieldProperty = "moneyField";
 
 // Parts that Qt builds inside a control of `window` (the line edit of a spin box, the view of a
 // combo box, the cells of a calendar, a grid's scroll bars) belong to that control's look, not to

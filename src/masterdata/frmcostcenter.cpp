@@ -1,15 +1,12 @@
 #include "masterdata/frmcostcenter.h"
 
-#include "kit/colorscheme.h"
 #include "kit/datagrid.h"
 #include "kit/prepareform.h"
 #include "masterdata/costcenterrecords.h"
-#include "masterdata/moneytext.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 frmCostCenter::frmCostCenter(QWidget *parent)
     : RecordScreen(RecordMachine::Variant::Grid,
@@ -18,7 +15,6 @@ frmCostCenter::frmCostCenter(QWidget *parent)
                    parent)
     , m_grdCostCenter(new DataGrid(this))
     , m_txtDescription(new QLineEdit(this))
-    , m_txtBudget(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("frmCostCenter"));
     setWindowTitle(QStringLiteral("Cost Center"));
@@ -27,11 +23,6 @@ frmCostCenter::frmCostCenter(QWidget *parent)
     m_grdCostCenter->setObjectName(QStringLiteral("grdCostCenter"));
     m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
     m_txtDescription->setMaxLength(35);
-    m_txtBudget->setObjectName(QStringLiteral("txtBudget"));
-    m_txtBudget->setProperty(kMoneyFieldProperty, true);
-    m_txtBudget->setAlignment(Qt::AlignRight);
-    m_txtBudget->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(moneyPattern()), m_txtBudget));
 
     auto *description = new QLabel(QStringLiteral("Description"), this);
     description->setObjectName(QStringLiteral("lblDescription"));
@@ -40,11 +31,10 @@ frmCostCenter::frmCostCenter(QWidget *parent)
 
     auto *fields = new QFormLayout;
     fields->addRow(description, m_txtDescription);
-    fields->addRow(budget, m_txtBudget);
+    fields->addRow(budget, moneyField("txtBudget"));
     layOutGridScreen(m_grdCostCenter, fields);
 
     bindGrid(m_grdCostCenter, {QStringLiteral("Description")});
     bindField(QStringLiteral("txtDescription"), m_txtDescription);
-    bindField(QStringLiteral("txtBudget"), m_txtBudget);
     PrepareForm(this);
 }

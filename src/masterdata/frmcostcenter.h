@@ -17,5 +17,4 @@ public:
 private:
     DataGrid *m_grdCostCenter;
     QLineEdit *m_txtDescription;
-    QLineEdit *m_txtBudget;
 };

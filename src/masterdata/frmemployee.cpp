@@ -1,7 +1,6 @@
 #include "masterdata/frmemployee.h"
 
 #include "core/tableaccess.h"
-#include "kit/colorscheme.h"
 #include "kit/keyevents.h"
 #include "kit/optionaldateedit.h"
 #include "kit/phonebox.h"
@@ -101,16 +100,6 @@ frmEmployee::frmEmployee(QWidget *parent)
         box->setObjectName(QLatin1String(name));
         bindField(QLatin1String(name), box);
         return box;
-    };
-    const auto money = [this](const char *name) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setProperty(kMoneyFieldProperty, true);
-        edit->setAlignment(Qt::AlignRight);
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(moneyPattern()), edit));
-        bindField(QLatin1String(name), edit);
-        return edit;
     };
     const auto phone = [this](const char *name, const char *invalid) {
         auto *edit = new QLineEdit(this);
@@ -223,8 +212,8 @@ frmEmployee::frmEmployee(QWidget *parent)
         withButton(position,
                    indicatorButton(
                        "cmdPosition", QStringLiteral("cboPosition"), kPositionList, positions)));
-    right->addRow(label(this, "txtLaborCost", "Labor Cost"), money("txtLaborCost"));
-    right->addRow(label(this, "txtLaborRate", "Labor Rate"), money("txtLaborRate"));
+    right->addRow(label(this, "txtLaborCost", "Labor Cost"), moneyField("txtLaborCost"));
+    right->addRow(label(this, "txtLaborRate", "Labor Rate"), moneyField("txtLaborRate"));
     right->addRow(check("chkInactive", "Inactive"));
     right->addRow(check("chkIncludeWoList", "Include in WO List"));
 

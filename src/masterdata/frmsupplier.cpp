@@ -1,6 +1,5 @@
 #include "masterdata/frmsupplier.h"
 
-#include "kit/colorscheme.h"
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/phonebox.h"
@@ -54,14 +53,7 @@ frmSupplier::frmSupplier(QWidget *parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), tax));
     left->addRow(labelFor("txtTax", "Tax ID #"), tax);
     left->addRow(labelFor("txtTerms", "Terms"), text("txtTerms", 20));
-    auto *creditLimit = new QLineEdit(this);
-    creditLimit->setObjectName(QStringLiteral("txtCreditLimit"));
-    creditLimit->setProperty(kMoneyFieldProperty, true);
-    creditLimit->setAlignment(Qt::AlignRight);
-    creditLimit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(moneyPattern()), creditLimit));
-    bindField(QStringLiteral("txtCreditLimit"), creditLimit);
-    left->addRow(labelFor("txtCreditLimit", "Credit Limit"), creditLimit);
+    left->addRow(labelFor("txtCreditLimit", "Credit Limit"), moneyField("txtCreditLimit"));
     left->addRow(labelFor("txtLicenseNo", "License No"), text("txtLicenseNo", 15));
     left->addRow(labelFor("txtContactName", "Contact Name"), text("txtContactName", 50));
     left->addRow(labelFor("txtWebSite", "WebSite"), text("txtWebSite", 50));

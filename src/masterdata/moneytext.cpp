@@ -5,6 +5,16 @@ QString moneyPattern()
     return QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?");
 }
 
+QString storedAmountText(double amount)
+{
+    // Ten decimals hold every amount a person types; beyond them lies the noise of binary
+    // fractions (12.149999999999999 is 12.15).
+    QString text = QString::number(amount, 'f', 10);
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
+        text.chop(1);
+    return text;
+}
+
 double moneyValue(const QString &text)
 {
     bool ok = false;

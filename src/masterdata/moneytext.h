@@ -7,7 +7,11 @@
 
 // Money fields hold at most 14 characters: an optional minus sign, digits and up to two
 // decimals. The pattern of what such a field accepts while typing.
+inline constexpr int kMoneyLength = 14;
 QString moneyPattern();
+// A stored amount as a money field holds it: two decimals ("14.50"), or up to ten when it has
+// more ("14.505"), so that saving a record never rounds an amount the user did not type.
+QString storedAmountText(double amount);
 // The amount a money field's text stands for; a field without digits ("", "-", ".") is 0.
 double moneyValue(const QString &text);
 

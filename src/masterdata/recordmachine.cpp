@@ -5,6 +5,7 @@
 #include "core/errorhandler.h"
 #include "core/phonenumber.h"
 #include "core/tableaccess.h"
+#include "masterdata/moneytext.h"
 #include "records/managersupport.h"
 
 #include <utility>
@@ -678,7 +679,7 @@ QString RecordMachine::shownValue(const RecordField &f, RecordOutcome &outcome) 
     case RecordField::Kind::Money:
         if (value.isNull() && f.newValue)
             return *f.newValue;
-        return QString::number(value.toDouble(), 'f', 2);
+        return storedAmountText(value.toDouble());
     case RecordField::Kind::Flag:
         return value.isNull() ? QStringLiteral("0") : value.toString().trimmed();
     case RecordField::Kind::Date:

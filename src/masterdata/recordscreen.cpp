@@ -301,7 +301,12 @@ void RecordScreen::Load(const QString &strMode, const QVariant &key)
 void RecordScreen::bindField(const QString &name, QWidget *control)
 {
     m_fields.insert(name, control);
-    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+    if (auto *money = qobject_cast<MoneyBox *>(control)) {
+        // The plain number, never the shown form; the change of form is no edit.
+        connect(money, &MoneyBox::amountEdited, this, [this, name, money](const QString &plain) {
+            userEdited(name, money, plain);
+        });
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
         connect(edit, &QLineEdit::textChanged, this, [this, name, edit] {
             userEdited(name, edit, lineText(edit));
         });
@@ -337,6 +342,14 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
             userEdited(name, date, value.toString(Qt::ISODate));
         });
     }
+}
+
+MoneyBox *RecordScreen::moneyField(const char *name, const QString &typedForm, int typedLength)
+{
+    auto *box = new MoneyBox(typedForm, typedLength, this);
+    box->setObjectName(QLatin1String(name));
+    bindField(QLatin1String(name), box);
+    return box;
 }
 
 QLineEdit *RecordScreen::textField(const char *name, int maxLength)
@@ -441,7 +454,10 @@ void RecordScreen::showFields(QWidget *except)
             continue;
         const QSignalBlocker block(control);
         const QString value = m_machine.value(it.key());
-        if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        if (auto *money = qobject_cast<MoneyBox *>(control)) {
+            if (money->amount() != value)
+                money->setAmount(value);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
             if (lineText(edit) != value)
                 edit->setText(value);
         } else if (auto *notes = qobject_cast<QPlainTextEdit *>(control)) {

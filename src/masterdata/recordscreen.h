@@ -2,6 +2,8 @@
 
 #include "core/rowset.h"
 #include "kit/guardeddialog.h"
+#include "kit/moneybox.h"
+#include "masterdata/moneytext.h"
 #include "masterdata/recordmachine.h"
 
 #include <QMap>
@@ -77,6 +79,13 @@ protected:
     // QLineEdit (a phone box) gives its whole displayText(), blanks and literals included. A combo
     // box shows the item whose data is the field's id, and no item for an id its list lacks.
     void bindField(const QString &name, QWidget *control);
+    // An amount box (the kit's MoneyBox), named and bound to the field `name`: the machine holds
+    // the plain number typed, the box shows it as $#,##0.00 while nobody types in it.
+    // `typedForm` and `typedLength` limit the plain numbers it takes (by default an optional
+    // minus sign, ten digits and two decimals).
+    MoneyBox *moneyField(const char *name,
+                         const QString &typedForm = moneyPattern(),
+                         int typedLength = kMoneyLength);
     // A text box of at most `maxLength` characters, named and bound to the field `name`.
     QLineEdit *textField(const char *name, int maxLength);
     // The list of every row; only the named columns are shown.

@@ -3,7 +3,6 @@
 #include "admin/userrights.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
-#include "kit/colorscheme.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
@@ -115,13 +114,7 @@ frmPart::frmPart(QWidget *parent)
                    indicatorButton("cmdPartCategory", kCategory, kCategoryList, categories)));
     m_fields->addRow(label(kQuantity, "Qty on Hand"), number(kQuantity, 9));
 
-    auto *price = new QLineEdit(this);
-    price->setObjectName(kPrice);
-    price->setProperty(kMoneyFieldProperty, true);
-    price->setAlignment(Qt::AlignRight);
-    price->setValidator(new QRegularExpressionValidator(QRegularExpression(moneyPattern()), price));
-    bindField(kPrice, price);
-    m_fields->addRow(label(kPrice, "Price"), price);
+    m_fields->addRow(label(kPrice, "Price"), moneyField(kPrice.toLatin1().constData()));
 
     QComboBox *supplier = combo(kSupplier);
     QPushButton *supplierButton = lookupButton("cmdSupplier");

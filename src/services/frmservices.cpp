@@ -6,7 +6,6 @@
 #include "core/prompter.h"
 #include "core/shownformats.h"
 #include "core/tableaccess.h"
-#include "kit/colorscheme.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
@@ -35,7 +34,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
@@ -255,16 +253,6 @@ QString key(const char *control)
     return QLatin1String(control);
 }
 
-QLineEdit *moneyBox(const char *name, QWidget *parent)
-{
-    auto *money = new QLineEdit(parent);
-    money->setObjectName(QLatin1String(name));
-    money->setProperty(kMoneyFieldProperty, true);
-    money->setAlignment(Qt::AlignRight);
-    money->setValidator(new QRegularExpressionValidator(QRegularExpression(moneyPattern()), money));
-    return money;
-}
-
 } // namespace
 
 frmServices::frmServices(bool unitsCopy, QWidget *parent)
@@ -372,9 +360,8 @@ void frmServices::createControls()
     connect(hours, &QLineEdit::textChanged, this, &frmServices::priceLabor);
     fields->addRow(namedLabel("lblBudgetedlabor", QStringLiteral("Budgeted Labor (Hours)"), this),
                    hours);
-    QLineEdit *cost = moneyBox("txtLaborCost", this);
-    bindField(cost->objectName(), cost);
-    fields->addRow(namedLabel("lblLaborCost", QStringLiteral("Labor Cost"), this), cost);
+    fields->addRow(namedLabel("lblLaborCost", QStringLiteral("Labor Cost"), this),
+                   moneyField("txtLaborCost"));
     m_laborRate = namedLabel("txtLaborRate", {}, this);
     fields->addRow(namedLabel("lblLaborRate", QStringLiteral("Avg. Labor Rate"), this),
                    m_laborRate);

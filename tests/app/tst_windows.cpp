@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,7 +205,7 @@ TEST_F(WindowCheckTest, TheCheckFindsCutTextsOverlapsBackwardTabsAndOversizedWin
 }
 
 // The keyboard and format rules, on a dialog that breaks each once and on one that keeps them
-// (a cost centre heading is no amount).
+// (a cost centre heading is no amount; an amount box shows money or nothing).
 TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesAndOtherFormats)
 {
     const auto makeDialog = [](QDialog &dialog, bool faulty) {
@@ -239,7 +241,18 @@ TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesA
             name->setFocusPolicy(Qt::NoFocus);
         else
             print->setDefault(true);
+        // Amount boxes: one alone in its form row, one in a row of controls.
+        auto *amounts = new QFormLayout;
+        auto *price = new QLineEdit(faulty ? "14.50" : "$1,014.50", &dialog);
+        price->setObjectName("txtPrice");
+        amounts->addRow(new QLabel("Price", &dialog), price);
+        auto *salvage = new QLineEdit(faulty ? "1000" : "", &dialog);
+        salvage->setObjectName("txtSalvageValue");
+        auto *row = new QHBoxLayout;
+        row->addWidget(salvage);
+        amounts->addRow(new QLabel("Salvage Value:", &dialog), row);
         layout->addWidget(name);
+        layout->addLayout(amounts);
         layout->addWidget(grid);
         layout->addWidget(tree);
         layout->addWidget(part);
@@ -263,6 +276,8 @@ TEST_F(WindowCheckTest, TheCheckFindsSharedAccessKeysMissingDefaultsColumnNamesA
              "grdList (QTableView): the heading \"CrewNumber\" is a column name, not a caption",
              "grdList (QTableView): column \"CrewNumber\" shows \"2026-12-13\"",
              "grdList (QTableView): column \"Unit Cost\" shows \"14.50\"",
+             "txtPrice (QLineEdit) under \"Price\" shows \"14.50\"",
+             "txtSalvageValue (QLineEdit) under \"Salvage Value:\" shows \"1000\"",
              "treReports (QTreeWidget): column 0 needs",
              "the window opens with the focus on cmdPrint (QPushButton), not in a field such as "
              "txtName (QLineEdit)",

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -313,6 +315,77 @@ void checkCells(const QAbstractItemView *grid, QStringList &faults)
     }
 }
 
+bool holds(QLayoutItem *item, const QWidget *w)
+{
+    if (!item)
+        return false;
+    if (item->widget() == w)
+        return true;
+    QLayout *layout = item->layout();
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        if (holds(layout->itemAt(i), w))
+            return true;
+    }
+    return false;
+}
+
+// The caption a box is read by: the label naming it as its buddy, else the label of its row in
+// a form (the box alone or in a row of controls) or the cell left of it in a grid layout.
+QString captionOf(const QLineEdit *box, const QWidget *window)
+{
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->buddy() == box)
+            return plainText(label->text());
+    }
+    const QWidget *parent = box->parentWidget();
+    if (!parent)
+        return {};
+    for (const QFormLayout *form : parent->findChildren<QFormLayout *>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            if (!holds(form->itemAt(row, QFormLayout::FieldRole), box))
+                continue;
+            const QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
+            if (const auto *text = label ? qobject_cast<const QLabel *>(label->widget()) : nullptr)
+                return plainText(text->text());
+        }
+    }
+    for (const QGridLayout *grid : parent->findChildren<QGridLayout *>()) {
+        const int index = grid->indexOf(box);
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        const QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+        if (const auto *label = left ? qobject_cast<const QLabel *>(left->widget()) : nullptr)
+            return plainText(label->text());
+    }
+    return {};
+}
+
+// Boxes add the amounts that lists show beside other figures (a budget, a rate per hour).
+bool isMoneyCaption(const QString &caption)
+{
+    static const QRegularExpression money(
+        QStringLiteral("\\b(Budget|Rate|Payment|Credit Limit|Salvage Value)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return isMoneyHeading(caption) || money.match(caption).hasMatch();
+}
+
+// An amount box shows $#,##0.00 whenever nobody types in it: every box of the window is read,
+// on the page shown or not.
+void checkAmountBoxes(const QWidget *window, QStringList &faults)
+{
+    for (const QLineEdit *box : window->findChildren<QLineEdit *>()) {
+        if (box->window() != window || IsInnerPart(box, window) ||
+            box == QApplication::focusWidget() || box == window->focusWidget())
+            continue;
+        const QString caption = captionOf(box, window);
+        if (isMoneyCaption(caption) && !isMoney(box->text()))
+            faults << QStringLiteral("%1 under \"%2\" shows \"%3\"")
+                          .arg(nameOf(box), caption, box->text());
+    }
+}
+
 void checkShownText(const QWidget *w, QStringList &faults)
 {
     QString text;
@@ -443,6 +516,7 @@ QStringList windowFaults(QWidget *window, const QSize &screen)
             checkShownText(w, faults);
         }
     }
+    checkAmountBoxes(window, faults);
     checkOverlaps(window, window, faults);
     checkTabOrder(window, faults);
     checkAccessKeys(window, faults);

@@ -15,8 +15,9 @@ class QWidget;
 //   bottom right), or a field that Tab never reaches;
 // - two controls with one access key (Alt+letter), and a dialog without a default button;
 // - a grid heading that is a column name (`CrewNumber`) instead of a caption;
-// - a date shown other than as MM/dd/yyyy, and an amount in a cost or price column shown other
-//   than as $#,##0.00;
+// - a date shown other than as MM/dd/yyyy, and an amount in a cost or price column, or in a box
+//   under a caption that names an amount (a cost, price, budget, rate, payment, credit limit or
+//   salvage value) while it has no focus, shown other than as $#,##0.00;
 // - a caption wider than the window's title bar leaves room for;
 // - a window larger than `screen`.
 QStringList windowFaults(QWidget *window, const QSize &screen = QSize(1366, 768));

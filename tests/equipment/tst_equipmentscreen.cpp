@@ -653,7 +653,7 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
         {"txtSerialNo", "", {}, ""},
         {"txtLeaseInterval", "  ", {}, "0"},
         {"txtAssetYears", "", {}, "0"},
-        {"txtTotalCost", "", {}, "0"},
+        {"txtTotalCost", "", {}, "$0.00"}, // left, an amount box shows money
         {"txtBeginingHub", "5", {}, "5"},
     };
     for (const auto &c : cases) {

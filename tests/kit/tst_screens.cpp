@@ -9,6 +9,7 @@
 #include "kit/guardeddialog.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
+#include "kit/moneybox.h"
 #include "kit/optionaldateedit.h"
 #include "kit/phonebox.h"
 #include "kit/prepareform.h"
@@ -56,9 +57,7 @@ struct TestWindow : QWidget
         auto *layout = new QVBoxLayout(this);
         label = new QLabel(QStringLiteral("Supplier:"), this);
         button = new QPushButton(QStringLiteral("&Save"), this);
-        money = new QLineEdit(this);
-        money->setProperty(kMoneyFieldProperty, true);
-        money->setMaxLength(30);
+        money = new MoneyBox(QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?"), 14, this);
         combo = new QComboBox(this);
         spin = new QSpinBox(this);
         check = new QCheckBox(QStringLiteral("Inactive"), this);
@@ -74,7 +73,7 @@ struct TestWindow : QWidget
     }
     QLabel *label;
     QPushButton *button;
-    QLineEdit *money;
+    MoneyBox *money;
     QComboBox *combo;
     QSpinBox *spin;
     QCheckBox *check;
@@ -209,7 +208,8 @@ TEST_F(PrepareFormTest, GivesEveryKindOfControlItsLook)
     EXPECT_FALSE(window.grid->font().bold());
     EXPECT_EQ(window.label->palette().color(QPalette::WindowText), TextColor());
     EXPECT_EQ(window.button->palette().color(QPalette::Button), ButtonColor());
-    EXPECT_EQ(window.money->maxLength(), 14);
+    window.money->setAmount(QStringLiteral("-1234567890.12"));
+    EXPECT_EQ(window.money->text(), "-$1,234,567,890.12") << "the shown form is never cut";
     EXPECT_EQ(window.check->palette().color(QPalette::WindowText), TextColor());
     EXPECT_EQ(window.combo->font(), comboFont) << "combo boxes keep their look";
     EXPECT_EQ(window.spin->findChild<QLineEdit *>()->font(), spinEditFont)
@@ -509,6 +509,109 @@ TEST(KeyEvents, TheTimeStampKeyWorksInALineBox)
 
 // A refused leave keeps the focus in the field and swallows the click that took it away; Tab
 // and a click after a passed check move on.
+// An amount box beside another field, in an active window, as a screen has it.
+struct MoneyWindow
+{
+    explicit MoneyWindow(const QString &typedForm, int typedLength = 14)
+    {
+        money = new MoneyBox(typedForm, typedLength, &window);
+        next = new QLineEdit(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(money);
+        layout->addWidget(next);
+        QObject::connect(
+            money, &MoneyBox::amountEdited, [this](const QString &plain) { edits << plain; });
+        next->setFocus();
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    QWidget window;
+    MoneyBox *money;
+    QLineEdit *next;
+    QStringList edits;
+};
+
+const QString kSignedMoney = QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?");
+
+struct MoneyTyping
+{
+    const char *form;
+    int length;
+    QString typed;
+    QString amount; // what the box holds
+    QString shown;  // what it shows once the focus left
+};
+
+class MoneyBoxTyping : public ::testing::TestWithParam<MoneyTyping>
+{
+};
+
+TEST_P(MoneyBoxTyping, TakesThePlainOrShownFormAndShowsMoneyWhenLeft)
+{
+    const MoneyTyping &c = GetParam();
+    MoneyWindow w(QLatin1String(c.form), c.length);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    w.money->setAmount(QStringLiteral("5"));
+    EXPECT_EQ(w.money->text(), "$5.00");
+    w.money->setFocus();
+    EXPECT_EQ(w.money->text(), "5") << "typed in, the box shows the plain number";
+    w.money->selectAll();
+    QTest::keyClick(w.money, Qt::Key_Backspace);
+    QTest::keyClicks(w.money, c.typed);
+    QTest::keyClick(w.money, Qt::Key_Tab);
+    EXPECT_TRUE(w.next->hasFocus());
+    EXPECT_EQ(w.money->amount(), c.amount);
+    EXPECT_EQ(w.money->text(), c.shown);
+    EXPECT_EQ(w.edits.value(w.edits.size() - 1), c.amount) << "the last edit told is the amount";
+    w.money->setFocus();
+    EXPECT_EQ(w.money->text(), c.amount) << "back in the box, the plain number again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MoneyBox,
+    MoneyBoxTyping,
+    ::testing::Values(
+        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "1450.00", "1450.00", "$1,450.00"},
+        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "$1,450.00", "1450.00", "$1,450.00"},
+        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "1,450", "1450", "$1,450.00"},
+        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "-$3.5", "-3.5", "-$3.50"},
+        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "1.234", "1.23", "$1.23"},
+        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "a7x", "7", "$7.00"},
+        MoneyTyping{
+            "-?\\d{0,10}(\\.\\d{0,2})?", 14, "12345678901", "1234567890", "$1,234,567,890.00"},
+        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "", "", ""},
+        // No sign where the box takes none; the length counts the plain number.
+        MoneyTyping{"\\d*\\.?\\d*", 5, "-12", "12", "$12.00"},
+        MoneyTyping{"\\d*\\.?\\d*", 5, "$1,234,567", "12345", "$12,345.00"},
+        MoneyTyping{"\\d*\\.?\\d*", 5, "1.2.3", "1.23", "$1.23"}));
+
+TEST(MoneyBox, AValueNobodyTypedStaysAsSetAndIsNoEdit)
+{
+    MoneyWindow w(kSignedMoney);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    w.money->setAmount(QStringLiteral("14.505"));
+    EXPECT_EQ(w.money->text(), "$14.51");
+    w.money->setFocus();
+    EXPECT_EQ(w.money->text(), "14.505");
+    QTest::keyClick(w.money, Qt::Key_Tab);
+    QTest::mouseClick(w.money, Qt::LeftButton);
+    EXPECT_TRUE(w.money->hasFocus());
+    w.next->setFocus();
+    EXPECT_EQ(w.money->amount(), "14.505");
+    EXPECT_EQ(w.money->text(), "$14.51");
+    EXPECT_TRUE(w.edits.isEmpty()) << "coming and going changes no amount";
+
+    // A "$" typed alone changes the text, not the amount; the program's own text is an amount.
+    w.money->setFocus();
+    QTest::keyClick(w.money, Qt::Key_Home);
+    QTest::keyClick(w.money, '$');
+    EXPECT_TRUE(w.edits.isEmpty());
+    w.next->setFocus();
+    w.money->setText(QStringLiteral("0"));
+    EXPECT_EQ(w.money->text(), "$0.00");
+    EXPECT_EQ(w.edits, QStringList{"0"});
+}
+
 TEST(LeaveCheck, ARefusalKeepsTheFocusAndSwallowsTheClick)
 {
     QWidget window;

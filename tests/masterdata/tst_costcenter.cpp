@@ -55,7 +55,7 @@ TEST_F(CostCenterScreen, AnEmptyTableOpensLockedWithAddAsTheWayIn)
     auto form = open("", 0);
     EXPECT_EQ(form->windowTitle(), "Cost Center");
     EXPECT_TRUE(field(form.get(), "txtDescription")->isReadOnly());
-    EXPECT_EQ(field(form.get(), "txtBudget")->text(), "0.00");
+    EXPECT_EQ(field(form.get(), "txtBudget")->text(), "$0.00");
     EXPECT_FALSE(enabled(form.get(), "cmdDelete"));
     EXPECT_TRUE(enabled(form.get(), "cmdAdd"));
     EXPECT_TRUE(shown(form.get(), "cmdExit"));

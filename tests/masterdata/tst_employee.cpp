@@ -138,8 +138,8 @@ TEST_F(EmployeeScreen, ShowsTheStoredValuesThroughTheLookupLists)
     EXPECT_EQ(combo(form.get(), "cboSite"), "North yard");
     EXPECT_EQ(combo(form.get(), "cboCrew"), "4   Day shift");
     EXPECT_EQ(combo(form.get(), "cboPosition"), "Mechanic");
-    EXPECT_EQ(field(form.get(), "txtLaborCost")->text(), "12.50");
-    EXPECT_EQ(field(form.get(), "txtLaborRate")->text(), "0.00");
+    EXPECT_EQ(field(form.get(), "txtLaborCost")->text(), "$12.50");
+    EXPECT_EQ(field(form.get(), "txtLaborRate")->text(), "$0.00");
     EXPECT_TRUE(child<QCheckBox>(form.get(), "chkInactive")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(form.get(), "chkIncludeWoList")->isChecked());
     screenshot(form.get(), "frmEmployee-browse");

@@ -498,6 +498,31 @@ TEST(RecordMachineKeys, RowOfKeyComparesAsText)
         EXPECT_EQ(m.rowOfKey(key), row) << key.toString().toStdString();
 }
 
+// A stored amount is held with two decimals, or with every decimal it has up to ten, so that a
+// save of other fields never rounds it; the noise of binary fractions beyond them is dropped.
+TEST(RecordMachineMoney, AStoredAmountKeepsItsDecimals)
+{
+    const std::pair<double, const char *> cases[] = {{14.5, "14.50"},
+                                                     {1450, "1450.00"},
+                                                     {-3.5, "-3.50"},
+                                                     {14.505, "14.505"},
+                                                     {0.1 + 0.2, "0.30"},
+                                                     {12.149999999999999, "12.15"}};
+    for (const auto &[stored, shown] : cases) {
+        auto table = std::make_shared<FakeTable>();
+        table->add("A", stored);
+        RecordMachine m(RecordMachine::Variant::Form,
+                        std::make_unique<FakeSource>(table),
+                        std::make_unique<FakeWriter>(table));
+        m.RefreshRecordSet(1);
+        EXPECT_EQ(m.value("txtAmount"), shown) << stored;
+        m.FieldEdited("txtName", "B");
+        m.Save();
+        ASSERT_FALSE(table->saved.isEmpty());
+        EXPECT_EQ(table->saved.last().value("txtAmount"), shown) << "saved as held";
+    }
+}
+
 TEST(RecordMachineEmptyValues, KindsAndOverrides)
 {
     auto table = std::make_shared<FakeTable>();

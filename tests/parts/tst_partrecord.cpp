@@ -179,7 +179,7 @@ TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
     press(&screen, "cmdAdd");
     EXPECT_EQ(field(&screen, "txtQuantity")->text(), "0.00");
     EXPECT_EQ(field(&screen, "txtMax")->text(), "1.00");
-    EXPECT_EQ(field(&screen, "txtPrice")->text(), "0.00");
+    EXPECT_EQ(field(&screen, "txtPrice")->text(), "$0.00");
     EXPECT_EQ(child<QLabel>(&screen, "lblPartCommitedData")->text(), "0");
     QTest::keyClicks(field(&screen, "txtPartID"), "abc-1");
     EXPECT_EQ(field(&screen, "txtPartID")->text(), "ABC-1");
@@ -277,6 +277,55 @@ TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
     press(&screen, "cmdDelete");
     EXPECT_EQ(field(&screen, "txtPartID")->text(), "0");
     EXPECT_FALSE(partIds().contains("P5"));
+}
+
+// The price is typed as a plain number or as money, shown as money once the box is left and
+// stored as typed; a price nobody typed keeps every decimal it has and changes nothing.
+TEST_F(PartRecordTest, ThePriceIsTypedPlainOrAsMoneyAndShownAsMoney)
+{
+    exec(gcnMain, "UPDATE tblPart SET Price = 14.505 WHERE PartID = 'P3'");
+    frmPart screen;
+    screen.Load("B", "P3");
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    QLineEdit *price = field(&screen, "txtPrice");
+    EXPECT_EQ(price->text(), "$14.51");
+    QTest::mouseClick(price, Qt::LeftButton);
+    EXPECT_EQ(price->text(), "14.505") << "typed in, the price is the plain number";
+    QTest::keyClick(price, Qt::Key_Tab);
+    EXPECT_EQ(price->text(), "$14.51");
+    EXPECT_EQ(screen.machine().mode(), RecordMode::Browse) << "visiting the box changes nothing";
+    retype(&screen, "txtBin", "B7");
+    press(&screen, "cmdUpdate");
+    EXPECT_EQ(column("P3", "Bin"), "B7");
+    EXPECT_EQ(column("P3", "Price"), "14.505") << "a price nobody typed is not rounded";
+
+    const struct
+    {
+        QString typed;
+        QString shown;
+        QString stored;
+    } cases[] = {
+        {"1450.00", "$1,450.00", "1450"},
+        {"$1,450.00", "$1,450.00", "1450"},
+        {"1,450", "$1,450.00", "1450"},
+        {"$2.5", "$2.50", "2.5"},
+        {"1234567890.99", "$1,234,567,890.99", "1234567890.99"},
+    };
+    for (const auto &c : cases) {
+        QTest::mouseClick(price, Qt::LeftButton);
+        QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(price, c.typed);
+        QTest::keyClick(price, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), child(&screen, "cboSupplier")) << "Tab moves on";
+        EXPECT_EQ(price->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(screen.machine().mode(), RecordMode::Modify);
+        press(&screen, "cmdUpdate");
+        EXPECT_EQ(screen.machine().mode(), RecordMode::Browse);
+        EXPECT_EQ(column("P3", "Price"), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(price->text(), c.shown) << "shown as stored";
+    }
 }
 
 // The screen reads each part when it shows it: Next passes over a part deleted since the part

@@ -807,10 +807,10 @@ TEST_F(ServiceScreen, ACrewChosenPricesTheBudgetedHours)
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0})); // 1.5 hours, 30.25, crew 3
     auto screen = open(false, "B", 101);
     QWidget *s = screen.get();
-    EXPECT_EQ(field(s, "txtLaborCost")->text(), "30.25");
+    EXPECT_EQ(field(s, "txtLaborCost")->text(), "$30.25");
     EXPECT_EQ(child<QLabel>(s, "txtLaborRate")->text(), "$8.00");
     choose(combo(s, "cboCrew"), "50   Shop");
-    EXPECT_EQ(field(s, "txtLaborCost")->text(), "37.50");
+    EXPECT_EQ(field(s, "txtLaborCost")->text(), "$37.50");
     EXPECT_EQ(child<QLabel>(s, "txtLaborRate")->text(), "$25.00");
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
 }
@@ -833,14 +833,62 @@ TEST_F(ServiceScreen, TypedHoursArePricedAtOnce)
          {std::tuple{false, 101, "tblServices"}, std::tuple{true, id, "tblServiceUsed"}}) {
         auto screen = open(unitsCopy, "B", key);
         QWidget *s = screen.get();
-        EXPECT_EQ(field(s, "txtLaborCost")->text(), "30.25");
+        EXPECT_EQ(field(s, "txtLaborCost")->text(), "$30.25");
         QTest::mouseClick(field(s, "txtBudgetedlabor"), Qt::LeftButton);
         field(s, "txtBudgetedlabor")->selectAll();
         QTest::keyClicks(field(s, "txtBudgetedlabor"), "2.5");
-        EXPECT_EQ(field(s, "txtLaborCost")->text(), "50.00") << table;
+        EXPECT_EQ(field(s, "txtLaborCost")->text(), "$50.00") << table;
         EXPECT_EQ(child<QLabel>(s, "txtLaborRate")->text(), "$20.00");
         press(s, "cmdUpdate");
         EXPECT_EQ(stored(table, "LaborEstimate, CostEstimate"), QStringList{"2.5|50"}) << table;
+    }
+}
+
+// The budgeted labour cost is typed as a plain number or as money, shown as money once the box
+// is left (Tab) and stored as typed, by Save or by Enter in the box, on a library service and
+// on a unit's copy.
+TEST_F(ServiceScreen, TheLaborCostIsTypedPlainOrAsMoneyAndShownAsMoney)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0})); // 30.25
+    const qint32 id =
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    const struct
+    {
+        QString typed;
+        bool enter; // saved by Enter in the box, else Tab away and Save
+        QString shown;
+        QString stored;
+    } cases[] = {
+        {"80.00", false, "$80.00", "80"},
+        {"$1,450.5", false, "$1,450.50", "1450.5"},
+        {"1,450", true, "$1,450.00", "1450"},
+    };
+    for (const auto &[unitsCopy, key, table] :
+         {std::tuple{false, 101, "tblServices"}, std::tuple{true, id, "tblServiceUsed"}}) {
+        auto screen = open(unitsCopy, "B", key);
+        QWidget *s = screen.get();
+        QApplication::setActiveWindow(s);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+        QLineEdit *cost = field(s, "txtLaborCost");
+        EXPECT_EQ(cost->text(), "$30.25") << table;
+        for (const auto &c : cases) {
+            QTest::mouseClick(cost, Qt::LeftButton);
+            QTest::keyClick(cost, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(cost, c.typed);
+            EXPECT_EQ(cost->text(), c.typed) << "typed as it is";
+            if (c.enter) {
+                QTest::keyClick(cost, Qt::Key_Return);
+            } else {
+                QTest::keyClick(cost, Qt::Key_Tab);
+                EXPECT_NE(QApplication::focusWidget(), cost) << "Tab moves on";
+                EXPECT_EQ(cost->text(), c.shown) << table << " " << c.typed.toStdString();
+                press(s, "cmdUpdate");
+            }
+            EXPECT_EQ(screen->machine().mode(), RecordMode::Browse) << c.typed.toStdString();
+            EXPECT_EQ(stored(table, "CostEstimate"), QStringList{c.stored}) << table;
+            if (QApplication::focusWidget() != cost)
+                EXPECT_EQ(cost->text(), c.shown) << "shown as stored";
+        }
     }
 }
 
