@@ -886,8 +886,9 @@ TEST_F(ServiceScreen, TheLaborCostIsTypedPlainOrAsMoneyAndShownAsMoney)
             }
             EXPECT_EQ(screen->machine().mode(), RecordMode::Browse) << c.typed.toStdString();
             EXPECT_EQ(stored(table, "CostEstimate"), QStringList{c.stored}) << table;
-            if (QApplication::focusWidget() != cost)
+            if (QApplication::focusWidget() != cost) {
                 EXPECT_EQ(cost->text(), c.shown) << "shown as stored";
+            }
         }
     }
 }
