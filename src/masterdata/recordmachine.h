@@ -377,7 +377,7 @@ private:
     QVariant keyAt(int row) const;
 
     RowSet m_rows;
-    PackedRows m_keys;  // the key of every row (a source that reads by key)
+    PackedRows m_keys; // the key of every row (a source that reads by key)
     RowSet m_shownRow; // the current row, read by its key (a source that reads by key)
     int m_position = 0;
     int m_rowsVersion = 0;
