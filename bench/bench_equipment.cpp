@@ -55,7 +55,7 @@ void BM_EquipmentRefreshRecordSet(benchmark::State &state)
     auto m = equipmentMachine();
     for (auto _ : state)
         m->RefreshRecordSet(kUnit);
-    state.counters["units"] = double(m->rows().count());
+    state.counters["units"] = double(m->rowCount());
 }
 BENCHMARK(BM_EquipmentRefreshRecordSet)->Unit(benchmark::kMillisecond);
 

@@ -46,11 +46,11 @@ void BM_PartDisplay(benchmark::State &state)
     const QString part = QString::fromUtf8(committedPart());
     PartSource source;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(source.readRows());
+        benchmark::DoNotOptimize(source.readKeys());
         benchmark::DoNotOptimize(source.readRow(part));
         benchmark::DoNotOptimize(PartCommited(part));
     }
-    state.counters["parts"] = double(source.readRows().count());
+    state.counters["parts"] = double(source.readKeys().count());
 }
 BENCHMARK(BM_PartDisplay)->Unit(benchmark::kMillisecond);
 

@@ -79,12 +79,15 @@ BENCHMARK(BM_RollForwardWindow)->Unit(benchmark::kMillisecond);
 QList<NewDate> everyUnitsDate()
 {
     QList<NewDate> dates;
-    auto rows = LoadRollForwardRows(kind(), fromDate(), kNow.date());
-    for (int r = 0; rows && r < rows.value().count(); ++r)
-        dates << NewDate{
-            rows.value().valueAt(r, QStringLiteral("EquipmentID")).toLongLong(),
-            QDate::fromString(rows.value().valueAt(r, QLatin1String(kind().oldCaption)).toString(),
-                              Qt::ISODate)};
+    auto loaded = LoadRollForwardRows(kind(), fromDate(), kNow.date());
+    if (!loaded)
+        return dates;
+    const PackedRows &rows = loaded.value();
+    const int key = rows.columnIndex(QStringLiteral("EquipmentID"));
+    const int date = rows.columnIndex(QLatin1String(kind().oldCaption));
+    for (int r = 0; r < rows.count(); ++r)
+        dates << NewDate{rows.value(r, key).toLongLong(),
+                         QDate::fromString(rows.value(r, date).toString(), Qt::ISODate)};
     return dates;
 }
 

@@ -64,8 +64,10 @@ namespace {
 
 // A text's place in its column's bytes: offset in the low 40 bits, size in the high 24.
 constexpr int kTextSizeShift = 40;
-// The texts' blocks (256 KB); a longer text is kept as a QVariant.
-constexpr int kTextBlockShift = 18;
+// The texts' blocks (64 KB); a text longer than a quarter of one is kept as a QVariant. Every
+// block stays under the size for which the allocator maps memory of its own (128 KB): such a
+// block was mapped and handed back at every read, and its pages faulted in anew each time.
+constexpr int kTextBlockShift = 16;
 constexpr qsizetype kTextBlock = qsizetype(1) << kTextBlockShift;
 constexpr qsizetype kLongestPackedText = kTextBlock / 4;
 

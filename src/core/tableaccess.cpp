@@ -86,14 +86,14 @@ qint32 largestPlusOne(const QSqlDatabase &db,
     return qint32(largest + 1);
 }
 
-// Every column of the rows, or the one column `only` names.
-RowSet tableInfo(const QSqlDatabase &db,
-                 const QString &table,
-                 const QString &orderBy,
-                 const QString &where,
-                 const QVariantList &binds,
-                 const QString &procedure,
-                 const QString &only = {})
+// The statement reading every column of the rows, or the one column `only` names; nothing after
+// a reported refusal of a name.
+std::optional<QString> tableInfoSql(const QSqlDatabase &db,
+                                    const QString &table,
+                                    const QString &orderBy,
+                                    const QString &where,
+                                    const QString &procedure,
+                                    const QString &only = {})
 {
     std::optional<SqlError> bad;
     if (!Sql::isTable(db, table))
@@ -104,7 +104,7 @@ RowSet tableInfo(const QSqlDatabase &db,
         bad = checkOrderBy(db, table, orderBy);
     if (bad) {
         HandleError(kGeneralFunction, procedure, *bad);
-        return {};
+        return std::nullopt;
     }
     QString sql =
         QStringLiteral("SELECT %1 FROM ").arg(only.isEmpty() ? QStringLiteral("*") : only) + table;
@@ -112,7 +112,20 @@ RowSet tableInfo(const QSqlDatabase &db,
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    auto r = Sql::select(db, sql, binds);
+    return sql;
+}
+
+RowSet tableInfo(const QSqlDatabase &db,
+                 const QString &table,
+                 const QString &orderBy,
+                 const QString &where,
+                 const QVariantList &binds,
+                 const QString &procedure)
+{
+    const std::optional<QString> sql = tableInfoSql(db, table, orderBy, where, procedure);
+    if (!sql)
+        return {};
+    auto r = Sql::select(db, *sql, binds);
     if (!r) {
         HandleError(kGeneralFunction, procedure, lookupError(r.error()));
         return {};
@@ -159,10 +172,21 @@ RowSet GetTableInfo(const QString &table,
     return tableInfo(gcnMain.db(), table, orderBy, where, binds, QStringLiteral("GetTableInfo"));
 }
 
-RowSet GetTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy)
+PackedRows GetTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy)
 {
-    return tableInfo(
-        gcnMain.db(), table, orderBy, {}, {}, QStringLiteral("GetTableKeys"), keyColumn);
+    const QString procedure = QStringLiteral("GetTableKeys");
+    const QSqlDatabase db = gcnMain.db();
+    const std::optional<QString> sql = tableInfoSql(db, table, orderBy, {}, procedure, keyColumn);
+    if (!sql)
+        return {};
+    // Packed: a fleet's keys read as one column of numbers or texts, without a row of QVariants
+    // for each key.
+    auto r = Sql::selectPacked(db, *sql);
+    if (!r) {
+        HandleError(kGeneralFunction, procedure, lookupError(r.error()));
+        return {};
+    }
+    return r.value();
 }
 
 RowSet GetTableInfoWithIndicator(const QString &table,

@@ -21,8 +21,9 @@ RowSet GetTableInfo(const QString &table,
                     const QString &orderBy = {},
                     const QString &where = {},
                     const QVariantList &binds = {});
-// The key column alone of every row of a gcnMain table, in the order given.
-RowSet GetTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy);
+// The key column alone of every row of a gcnMain table, in the order given; no rows after a
+// reported failure.
+PackedRows GetTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy);
 RowSet GetTableInfoWithIndicator(const QString &table,
                                  const QString &orderBy = {},
                                  const QString &where = {},

@@ -390,7 +390,7 @@ QList<RecordField> EquipmentSource::fields() const
     return out;
 }
 
-RowSet EquipmentSource::readRows()
+PackedRows EquipmentSource::readKeys()
 {
     return GetTableKeys(QStringLiteral("tblEquipment"), kKey, QStringLiteral("UnitNo"));
 }

@@ -133,8 +133,8 @@ public:
     // Unit number first (the focus, then the required fields in the order they are tested),
     // then the field table's order, in which a list comes after the list it depends on.
     QList<RecordField> fields() const override;
-    RowSet readRows() override;
     bool readsByKey() const override { return true; }
+    PackedRows readKeys() override;
     RowSet readRow(const QVariant &key) override;
 };
 

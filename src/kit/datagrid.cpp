@@ -46,6 +46,9 @@ struct GridRow
     // Ticks shown apart from the value, by column.
     QHash<int, bool> shownTicks = {};
     QHash<int, CellColors> cellColors = {};
+    // A row bound from packed rows reads its values there (its row) until a cell is stored;
+    // -1 once its values are its own.
+    int packedRow = -1;
 };
 
 bool isText(const QVariant &v)
@@ -153,6 +156,8 @@ public:
 
     QList<GridColumn> columns;
     QList<GridRow> rows;
+    // The rows of a fill from packed rows, which its rows read until they are changed.
+    PackedRows packed;
     DataGrid::ChangeHandler onChange;
     DataGrid::EditHandler onEdit;
     DataGrid::FormatHandler onFormat;
@@ -170,7 +175,23 @@ public:
         return parent.isValid() ? 0 : int(columns.size());
     }
 
-    QVariant value(int row, int column) const { return rows.at(row).values.value(column); }
+    QVariant value(int row, int column) const { return cell(rows.at(row), column); }
+
+    QVariant cell(const GridRow &row, int column) const
+    {
+        return row.packedRow < 0 ? row.values.value(column) : packed.value(row.packedRow, column);
+    }
+
+    // The row's values made its own, before one of them changes.
+    void ownValues(GridRow &row) const
+    {
+        if (row.packedRow < 0)
+            return;
+        row.values.reserve(columns.size());
+        for (int column = 0; column < packed.columns().size(); ++column)
+            row.values.append(packed.value(row.packedRow, column));
+        row.packedRow = -1;
+    }
 
     QString text(int row, int column) const
     {
@@ -305,6 +326,7 @@ public:
             onChange(row, column, newValue);
         if (fill != fills || row >= rows.size())
             return false;
+        ownValues(rows[row]);
         QVariantList &values = rows[row].values;
         while (values.size() <= column)
             values.append(QVariant());
@@ -341,7 +363,7 @@ public:
 
     SortKey sortKey(int column, const GridRow &row) const
     {
-        const QVariant v = row.values.value(column);
+        const QVariant v = cell(row, column);
         switch (columns.at(column).sortKind) {
         case DataGrid::SortKind::Number:
             return {numberOf(v), {}, {}};
@@ -400,14 +422,31 @@ public:
     void reset(const RowSet &set)
     {
         beginResetModel();
-        ++fills;
-        columns.clear();
-        rows.clear();
-        for (const QString &name : set.columns())
-            columns.append({name});
+        clear(set.columns());
         for (const QVariantList &values : set.rows())
             rows.append({values, {}, {}});
         endResetModel();
+    }
+
+    void reset(const PackedRows &set)
+    {
+        beginResetModel();
+        clear(set.columns());
+        packed = set;
+        rows.resize(set.count());
+        for (int row = 0; row < set.count(); ++row)
+            rows[row].packedRow = row;
+        endResetModel();
+    }
+
+    void clear(const QStringList &names)
+    {
+        ++fills;
+        columns.clear();
+        rows.clear();
+        packed = PackedRows();
+        for (const QString &name : names)
+            columns.append({name});
     }
 
     void appendColumn(const QString &caption)
@@ -415,8 +454,10 @@ public:
         const int at = int(columns.size());
         beginInsertColumns({}, at, at);
         columns.append({caption});
-        for (GridRow &r : rows)
-            r.values.append(QVariant());
+        for (GridRow &r : rows) {
+            if (r.packedRow < 0)
+                r.values.append(QVariant());
+        }
         endInsertColumns();
     }
 
@@ -575,6 +616,19 @@ DataGrid::DataGrid(QWidget *parent)
 void DataGrid::bind(const RowSet &rows)
 {
     const QSignalBlocker blocker(this);
+    resetHeader();
+    m_model->reset(rows);
+}
+
+void DataGrid::bind(const PackedRows &rows)
+{
+    const QSignalBlocker blocker(this);
+    resetHeader();
+    m_model->reset(rows);
+}
+
+void DataGrid::resetHeader()
+{
     QHeaderView *header = horizontalHeader();
     header->setSortIndicator(-1, Qt::AscendingOrder);
     // The header keeps moved and hidden sections across a reset of the model, by position: the
@@ -587,7 +641,6 @@ void DataGrid::bind(const RowSet &rows)
             header->setSectionHidden(column, false);
         }
     }
-    m_model->reset(rows);
 }
 
 int DataGrid::addColumn(const QString &caption, int position)

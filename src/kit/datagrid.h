@@ -48,6 +48,9 @@ public:
 
     // Replaces every row and column by the row set's; the sort is cleared, added columns go.
     void bind(const RowSet &rows);
+    // The same from packed rows, which the grid keeps and reads as cells are shown: a large
+    // result costs no QVariant per value until a row changes.
+    void bind(const PackedRows &rows);
     // Adds an unbound column (empty cells) shown at `position`, or at the right end; returns its
     // index.
     int addColumn(const QString &caption, int position = -1);
@@ -129,6 +132,8 @@ signals:
     void sorted();
 
 private:
+    // Every column shown again in its own place, the sort cleared, before a new fill.
+    void resetHeader();
     int twipsFromPixels(int pixels) const;
     int pixelsFromTwips(int twips) const;
 

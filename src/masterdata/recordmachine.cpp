@@ -8,6 +8,7 @@
 #include "masterdata/moneytext.h"
 #include "records/managersupport.h"
 
+#include <QUtf8StringView>
 #include <utility>
 
 namespace {
@@ -105,14 +106,20 @@ RecordOutcome RecordMachine::RefreshRecordSet(const QVariant &key)
 
 void RecordMachine::readRows()
 {
-    m_rows = m_source->readRows(); // a failed read is reported and shows as no rows
+    // A failed read is reported and shows as no rows.
+    if (m_source->readsByKey())
+        m_keys = m_source->readKeys();
+    else
+        m_rows = m_source->readRows();
     m_shownRow = RowSet();
+    m_position = 0;
     ++m_rowsVersion;
-    m_empty = m_rows.isEmpty();
+    m_empty = rowCount() == 0;
 }
 
 bool RecordMachine::moveTo(int row)
 {
+    m_position = row;
     m_rows.moveTo(row);
     if (!m_source->readsByKey())
         return true;
@@ -395,8 +402,8 @@ RecordOutcome RecordMachine::Navigate(Move move)
 {
     if (m_mode != RecordMode::Browse || m_empty || m_pending)
         return {};
-    const int target = moveTarget(move, currentRow(), m_rows.count());
-    if (target < 0 || target >= m_rows.count())
+    const int target = moveTarget(move, currentRow(), rowCount());
+    if (target < 0 || target >= rowCount())
         return {};
     const QVariant from = currentKey();
     if (moveTo(target))
@@ -412,8 +419,8 @@ RecordOutcome RecordMachine::showMissingRow(Move move, const QVariant &from)
     readRows();
     const int row = rowOfKey(from);
     if (row >= 0) {
-        const int target = moveTarget(move, row, m_rows.count());
-        if (target >= 0 && target < m_rows.count() && target != row && moveTo(target))
+        const int target = moveTarget(move, row, rowCount());
+        if (target >= 0 && target < rowCount() && target != row && moveTo(target))
             return DisplayData();
     }
     return RefreshRecordSet(from);
@@ -422,12 +429,12 @@ RecordOutcome RecordMachine::showMissingRow(Move move, const QVariant &from)
 RecordOutcome RecordMachine::GridSelect(int row)
 {
     if (m_variant != Variant::Grid || m_mode == RecordMode::Closed || m_empty || m_pending ||
-        row < 0 || row >= m_rows.count())
+        row < 0 || row >= rowCount())
         return {};
     auto show = [this, row] {
         if (moveTo(row))
             return DisplayData();
-        return RefreshRecordSet(m_rows.valueAt(row, keyColumn()));
+        return RefreshRecordSet(keyAt(row));
     };
     if (isEditing() && m_dirty)
         return ask(
@@ -503,7 +510,7 @@ RecordControls RecordMachine::controls() const
     if (browsingRows) {
         const int row = currentRow();
         c.first = c.previous = row > 0;
-        c.next = c.last = row < m_rows.count() - 1;
+        c.next = c.last = row < rowCount() - 1;
     }
     c.add = m_mode == RecordMode::Browse && m_writer;
     c.quickFind = m_mode == RecordMode::Browse;
@@ -518,11 +525,16 @@ RecordControls RecordMachine::controls() const
     return c;
 }
 
+int RecordMachine::rowCount() const
+{
+    return m_source->readsByKey() ? m_keys.count() : m_rows.count();
+}
+
 int RecordMachine::currentRow() const
 {
-    if (m_empty || m_rows.bof() || m_rows.eof())
+    if (m_empty || m_position < 0 || m_position >= rowCount())
         return -1;
-    return m_rows.position();
+    return m_position;
 }
 
 QVariant RecordMachine::storedValue(const QString &column) const
@@ -532,34 +544,79 @@ QVariant RecordMachine::storedValue(const QString &column) const
     return m_source->readsByKey() ? m_shownRow.value(column) : m_rows.value(column);
 }
 
+QVariant RecordMachine::keyAt(int row) const
+{
+    return m_source->readsByKey() ? m_keys.value(row, 0) : m_rows.valueAt(row, keyColumn());
+}
+
 QVariant RecordMachine::currentKey() const
 {
-    return currentRow() < 0 ? QVariant() : m_rows.value(keyColumn());
+    const int row = currentRow();
+    return row < 0 ? QVariant() : keyAt(row);
 }
+
+// Keys compare as texts without regard to case; a whole-number key equals the text of its number
+// written plainly, so numbers compare as numbers without writing each one out.
+struct RecordMachine::KeyMatch
+{
+    explicit KeyMatch(const QVariant &key)
+        : wanted(key.toString())
+    {
+        bool isNumber = false;
+        number = wanted.toLongLong(&isNumber);
+        plainNumber = isNumber && QString::number(number) == wanted;
+    }
+
+    bool matches(const QVariant &rowKey) const
+    {
+        if (rowKey.isNull())
+            return false;
+        const int type = rowKey.typeId();
+        if (type == QMetaType::LongLong || type == QMetaType::Int)
+            return plainNumber && rowKey.toLongLong() == number;
+        return rowKey.toString().compare(wanted, Qt::CaseInsensitive) == 0;
+    }
+
+    // A text key as its UTF-8 bytes, compared as QString::compare would compare its text.
+    bool matches(QByteArrayView utf8) const
+    {
+        return QtPrivate::compareStrings(
+                   QUtf8StringView(utf8.data(), utf8.size()), wanted, Qt::CaseInsensitive) == 0;
+    }
+
+    QString wanted;
+    qint64 number = 0;
+    bool plainNumber = false;
+};
 
 int RecordMachine::rowOfKey(const QVariant &key) const
 {
-    const int column = m_rows.columnIndex(keyColumn());
-    if (key.isNull() || column < 0)
+    if (key.isNull())
         return -1;
-    // Keys compare as texts without regard to case; a whole-number key equals the text of its
-    // number written plainly, so numbers compare as numbers without writing each one out.
-    const QString wanted = key.toString();
-    bool isNumber = false;
-    const qint64 number = wanted.toLongLong(&isNumber);
-    const bool plainNumber = isNumber && QString::number(number) == wanted;
+    const KeyMatch match(key);
+    return m_source->readsByKey() ? rowOfKeyInKeys(match) : rowOfKeyInRows(match);
+}
+
+int RecordMachine::rowOfKeyInKeys(const KeyMatch &match) const
+{
+    for (int row = 0; row < m_keys.count(); ++row) {
+        // Texts compare in their packed bytes, without a QString made for each key.
+        const QByteArrayView text = m_keys.utf8(row, 0);
+        if (text.isEmpty() ? match.matches(m_keys.value(row, 0)) : match.matches(text))
+            return row;
+    }
+    return -1;
+}
+
+int RecordMachine::rowOfKeyInRows(const KeyMatch &match) const
+{
+    const int column = m_rows.columnIndex(keyColumn());
+    if (column < 0)
+        return -1;
     const QList<QVariantList> &rows = m_rows.rows();
     for (int row = 0; row < rows.size(); ++row) {
-        const QVariant &rowKey = rows.at(row).at(column);
-        if (rowKey.isNull())
-            continue;
-        const int type = rowKey.typeId();
-        if (type == QMetaType::LongLong || type == QMetaType::Int) {
-            if (plainNumber && rowKey.toLongLong() == number)
-                return row;
-        } else if (rowKey.toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (match.matches(rows.at(row).at(column)))
             return row;
-        }
     }
     return -1;
 }

@@ -137,11 +137,15 @@ public:
     // in this order.
     virtual QList<RecordField> fields() const = 0;
     // The rows in the screen's order; an unopened row set after a reported failure. A source
-    // that reads by key gives only the key column of every row here.
-    virtual RowSet readRows() = 0;
+    // that reads by key gives its keys through readKeys() instead.
+    virtual RowSet readRows() { return {}; }
     // A large table's screen reads the keys of every row to move through them and the shown row
     // whole by its key, so that showing one row never reads them all.
     virtual bool readsByKey() const { return false; }
+    // The key of every row in the screen's order, one column (a source that reads by key),
+    // packed so that a fleet's keys cost no row of their own each; no rows after a reported
+    // failure.
+    virtual PackedRows readKeys() { return {}; }
     // The row of the key (a source that reads by key); no row when none has it any more.
     virtual RowSet readRow(const QVariant &key)
     {
@@ -309,8 +313,10 @@ public:
     QList<RecordField> fields() const { return m_source->fields(); }
     RecordSource &source() { return *m_source; }
     QString keyColumn() const { return m_source->keyColumn(); }
-    // Every row in the screen's order; of a source that reads by key, their keys alone.
+    // Every row in the screen's order (a source that reads whole rows).
     const RowSet &rows() const { return m_rows; }
+    // The number of rows (of keys, for a source that reads by key).
+    int rowCount() const;
     // A column of the current row as it was read; null without a row.
     QVariant storedValue(const QString &column) const;
     // Counts the readings of the rows, so that a bound list knows when to bind again.
@@ -364,8 +370,16 @@ private:
     Variant m_variant;
     std::unique_ptr<RecordSource> m_source;
     std::unique_ptr<RecordWriter> m_writer;
+    // Whether a key read from the rows is the one looked for.
+    struct KeyMatch;
+    int rowOfKeyInKeys(const KeyMatch &match) const;
+    int rowOfKeyInRows(const KeyMatch &match) const;
+    QVariant keyAt(int row) const;
+
     RowSet m_rows;
+    PackedRows m_keys; // the key of every row (a source that reads by key)
     RowSet m_shownRow; // the current row, read by its key (a source that reads by key)
+    int m_position = 0;
     int m_rowsVersion = 0;
     RecordMode m_mode = RecordMode::Browse;
     bool m_empty = true;

@@ -58,7 +58,7 @@ QList<RecordField> PartSource::fields() const
     return fields;
 }
 
-RowSet PartSource::readRows()
+PackedRows PartSource::readKeys()
 {
     return GetTableKeys(QStringLiteral("tblPart"), keyColumn(), keyColumn());
 }

@@ -31,8 +31,8 @@ class PartSource : public RecordSource
 public:
     QString keyColumn() const override;
     QList<RecordField> fields() const override;
-    RowSet readRows() override;
     bool readsByKey() const override { return true; }
+    PackedRows readKeys() override;
     RowSet readRow(const QVariant &key) override;
 };
 

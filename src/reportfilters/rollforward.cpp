@@ -36,7 +36,8 @@ const RollForwardKind &rollForwardKind(RollDate date)
     return date == RollDate::Inspection ? inspection : license;
 }
 
-Result<RowSet> LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to)
+Result<PackedRows>
+LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to)
 {
     // The column name comes from the table above, never from input.
     const QString column = QLatin1String(kind.column);
@@ -46,7 +47,7 @@ Result<RowSet> LoadRollForwardRows(const RollForwardKind &kind, const QDate &fro
             "Name\", "
             "%1 AS \"%2\", '%3' AS \"Select\" FROM tblEquipment WHERE %1 >= ? AND %1 <= ?")
             .arg(column, QLatin1String(kind.oldCaption), QLatin1String(kAddOneYear));
-    return Sql::select(gcnMain.db(), sql, {Sql::toSqlValue(from), Sql::toSqlValue(to)});
+    return Sql::selectPacked(gcnMain.db(), sql, {Sql::toSqlValue(from), Sql::toSqlValue(to)});
 }
 
 QDate AddOneYear(const QDate &oldDate)

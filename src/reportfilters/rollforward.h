@@ -32,8 +32,9 @@ const RollForwardKind &rollForwardKind(RollDate date);
 
 // The grid's rows, columns by their captions: EquipmentID, "Unit #", "Equipment Name", the old
 // date and the button text ("Select"); the units whose date lies from `from` to `to`, both ends
-// included.
-Result<RowSet> LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to);
+// included. Packed: the grid reads them as it shows them.
+Result<PackedRows>
+LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to);
 inline constexpr const char *kAddOneYear = "Add one year";
 
 // The old date plus one calendar year (29 February gives 28 February).

@@ -67,6 +67,38 @@ TEST(DataGrid, BindsTheRowsAndAddsColumnsWherePlaced)
     EXPECT_TRUE(grid.isColumnVisible(0));
 }
 
+// Rows bound packed (a large result) read as the same rows bound one value at a time, and keep
+// what is stored into them, in their own columns and in an added one, through a sort.
+TEST(DataGrid, PackedRowsReadAsTheirRowsAndKeepWhatIsStored)
+{
+    DataGrid plain;
+    plain.bind(units());
+    DataGrid grid;
+    grid.bind(PackedRows(units()));
+    ASSERT_EQ(grid.rowCount(), plain.rowCount());
+    ASSERT_EQ(grid.columnCount(), plain.columnCount());
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            EXPECT_EQ(grid.cellValue(r, c), plain.cellValue(r, c)) << r << "," << c;
+            EXPECT_EQ(grid.cellText(r, c), plain.cellText(r, c)) << r << "," << c;
+        }
+    }
+
+    const int select = grid.addColumn(QStringLiteral("Select"));
+    EXPECT_TRUE(grid.cellValue(0, select).isNull());
+    grid.setCellValue(1, select, QStringLiteral("chosen"));
+    grid.setCellValue(3, grid.columnIndex("Hours"), QStringLiteral("7"));
+    grid.setSortType(grid.columnIndex("UnitNo"), 1);
+    EXPECT_EQ(column(grid, "UnitNo"), (QStringList{"A-10", "a-11", "b-20", "c-30"}));
+    EXPECT_EQ(column(grid, "Select"), (QStringList{"chosen", "", "", ""}));
+    EXPECT_EQ(column(grid, "Hours"), (QStringList{"9", "7", "10", "100"}));
+    EXPECT_EQ(column(grid, "Owner's Name"), (QStringList{"bob", "dee", "Ann", "Cy"}));
+
+    grid.bind(RowSet({"Only"}, {{1}}));
+    EXPECT_EQ(grid.columnCount(), 1) << "a new fill drops the packed rows";
+    EXPECT_EQ(grid.cellValue(0, 0).toInt(), 1);
+}
+
 // A list filled again the same way (a key column hidden, a tick column moved to the front) shows
 // the same columns each time: a new fill starts from the row set's columns, all shown in order.
 TEST(DataGrid, EachFillStartsFromTheRowSetsColumns)

@@ -59,6 +59,36 @@ private:
     QStringList m_columns;
 };
 
+// The same table read as a large table's screen reads it: the keys of every row, packed as a
+// query gives them (NULL as no value), and the shown row by its key.
+class FakeKeySource : public FakeSource
+{
+public:
+    using FakeSource::FakeSource;
+    bool readsByKey() const override { return true; }
+    PackedRows readKeys() override
+    {
+        PackedRows keys;
+        keys.setColumns({keyColumn()});
+        for (const QVariantList &row : readRows().rows()) {
+            if (row.at(0).isNull())
+                keys.appendNull();
+            else
+                keys.appendValue(row.at(0));
+        }
+        return keys;
+    }
+    RowSet readRow(const QVariant &key) override
+    {
+        const RowSet all = readRows();
+        for (const QVariantList &row : all.rows()) {
+            if (row.at(0) == key)
+                return RowSet(all.columns(), {row});
+        }
+        return {};
+    }
+};
+
 class FakeWriter : public RecordWriter
 {
 public:

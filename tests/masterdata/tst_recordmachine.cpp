@@ -469,17 +469,28 @@ TEST(RecordMachineChecks, AQuestionWhoseNoGoesOnRestoresItsValues)
 }
 
 // A key is found as its text without regard to case; number keys read as numbers compare as
-// the plain text of their number.
-TEST(RecordMachineKeys, RowOfKeyComparesAsText)
+// the plain text of their number. The same among whole rows and among packed keys (a source that
+// reads by key).
+class RecordMachineKeys : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(RecordMachineKeys, RowOfKeyComparesAsText)
 {
     auto table = std::make_shared<FakeTable>();
     table->rows = {{qint64(7), "a", 0, 0},
                    {int(12), "b", 0, 0},
                    {"Ab", "c", 0, 0},
                    {QVariant(QMetaType(QMetaType::Int)), "d", 0, 0},
-                   {QVariant(), "e", 0, 0}};
-    RecordMachine m(RecordMachine::Variant::Form, std::make_unique<FakeSource>(table));
+                   {QVariant(), "e", 0, 0},
+                   {QString::fromUtf8("Ölfilter"), "f", 0, 0}};
+    const bool byKey = GetParam();
+    RecordMachine m(RecordMachine::Variant::Form,
+                    byKey ? std::make_unique<FakeKeySource>(table)
+                          : std::make_unique<FakeSource>(table));
     m.RefreshRecordSet(QVariant());
+    EXPECT_EQ(m.rowCount(), 6);
+    EXPECT_EQ(m.currentKey(), QVariant(qint64(7)));
     const QPair<QVariant, int> cases[] = {{7, 0},
                                           {"7", 0},
                                           {"07", -1},
@@ -493,10 +504,14 @@ TEST(RecordMachineKeys, RowOfKeyComparesAsText)
                                           {"", -1},
                                           {QVariant(), -1},
                                           {12.0, 1},
-                                          {"Ab ", -1}};
+                                          {"Ab ", -1},
+                                          {QString::fromUtf8("öLFILTER"), 5},
+                                          {"Olfilter", -1}};
     for (const auto &[key, row] : cases)
         EXPECT_EQ(m.rowOfKey(key), row) << key.toString().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(WholeRowsAndKeys, RecordMachineKeys, ::testing::Bool());
 
 // A stored amount is held with two decimals, or with every decimal it has up to ten, so that a
 // save of other fields never rounds it; the noise of binary fractions beyond them is dropped.
