@@ -95,7 +95,7 @@ const QList<Field> kFields = {
     {"cboSupplier", "SupplierID", P::Purchase, "Supplier", C::List, 0, Copy::Id, &E::setSupplierID, nullptr, List::Suppliers, 0, nullptr, "SUPPLIER"},
     {"txtSupplierpartNo", "SupplierPartNo", P::Purchase, "Supplier Part No", C::TextBox, 20, Copy::Text, &E::setSupplierPartNo},
     {"cboManufacture", "ManufactureID", P::Purchase, "Manufacture", C::List, 0, Copy::Id, &E::setManufactureID, nullptr, List::Indicator, 8, nullptr, "MANUFACTURE"},
-    {"txtManufacturePartNo", "ManufacturePartNo", P::Purchase, "Manufacture Part  No", C::TextBox, 20, Copy::Text, &E::setManufacturePartNo},
+    {"txtManufacturePartNo", "ManufacturePartNo", P::Purchase, "Manufacture Part No", C::TextBox, 20, Copy::Text, &E::setManufacturePartNo},
     {"datAcquisitionDate", "Acquisitiondate", P::Purchase, "Acquisition Date", C::DateField, 0, Copy::Date, &E::setAcquisitionDate},
     {"txtAcquisitionCost", "AcquisitionCost", P::Purchase, "Acquisition Cost", C::MoneyBox, 14, Copy::Amount, &E::setAcquisitionCost},
     {"txtAdditionalCost", "AdditionalCost", P::Purchase, "Additional Cost", C::MoneyBox, 14, Copy::Amount, &E::setAdditionalCost},

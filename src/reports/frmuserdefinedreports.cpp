@@ -37,7 +37,7 @@ frmUserDefinedReports::frmUserDefinedReports(Entry entry, QWidget *parent)
     grdDisplay->horizontalHeader()->setStretchLastSection(true);
     fraReports = new QGroupBox(QStringLiteral("View Report"), this);
     fraReports->setObjectName(QStringLiteral("fraReports"));
-    optDefaultReport = new QRadioButton(QStringLiteral("Default  Reports"), fraReports);
+    optDefaultReport = new QRadioButton(QStringLiteral("Default Reports"), fraReports);
     optDefaultReport->setObjectName(QStringLiteral("optDefaultReport"));
     optUserReport = new QRadioButton(QStringLiteral("User Defined Report"), fraReports);
     optUserReport->setObjectName(QStringLiteral("optUserReport"));
