@@ -6,6 +6,7 @@
 
 #include "benchmain.h"
 
+#include "core/allocator.h"
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/paths.h"
@@ -20,7 +21,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
-#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -584,7 +584,7 @@ void BM_Preview_EmptyWindow(benchmark::State &state)
             window.close();
         }
         if (state.range(0) == 1)
-            malloc_trim(0);
+            Allocator::handBackFreedMemory();
     }
     state.counters["pageFaults"] = faultsPerRun(faults);
 }

@@ -1,5 +1,6 @@
 #include "benchmain.h"
 
+#include "core/allocator.h"
 #include "core/database.h"
 #include "core/paths.h"
 
@@ -79,6 +80,7 @@ void prepareBenchFleet(const FleetSize &size, double scale)
 
 int runBenchmarks(int argc, char **argv, const std::function<void(const FleetSize &)> &setUp)
 {
+    Allocator::applyPolicy();
     std::unique_ptr<QCoreApplication> app;
     if (!QCoreApplication::instance())
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -1,6 +1,7 @@
 #include "admin/frmlogin.h"
 #include "admin/updatecheck.h"
 #include "app/programwiring.h"
+#include "core/allocator.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "errorreport/frmsendemail.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    Allocator::applyPolicy();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvantis"));
     QApplication::setApplicationName(QStringLiteral("Harvenlode"));

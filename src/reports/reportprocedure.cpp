@@ -1,5 +1,6 @@
 #include "reports/reportprocedure.h"
 
+#include "core/allocator.h"
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/errorhandler.h"
@@ -13,10 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -46,15 +43,6 @@ Result<PackedRows> rowsOf(const Result<ReportStatement> &statement)
     if (!statement)
         return statement.error();
     return Sql::selectPacked(gcnMain.db(), statement.value().sql, statement.value().binds);
-}
-
-// A long report leaves much freed memory behind (its rows, the pages painted); the allocator
-// keeps it unless told to give it back.
-void handBackFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 // A filtered statement that fails for another reason than a busy database is taken as a filter
@@ -135,8 +123,8 @@ bool RunReport(const ReportRequest &request)
     if (!request.formula.isEmpty())
         rpt.setFormula(request.formula);
     const Status shown = ShowInReportWindow(rpt);
-    rpt.setRows({});
-    handBackFreedMemory();
+    rpt.setRows({}); // a long report's rows and pages go back to the system with the window
+    Allocator::handBackFreedMemory();
     if (!shown)
         return report(request, shown.error());
     return true;

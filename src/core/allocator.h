@@ -1,0 +1,15 @@
+#pragma once
+
+// How the program's heap keeps and gives back freed memory. Only glibc's allocator is set; on
+// another C library both calls do nothing.
+namespace Allocator {
+
+// Keeps freed blocks of up to 32 MB in the heap and lets up to 64 MB of free heap top stand,
+// instead of mapping such blocks anew each time and trimming the top after every large free.
+// Called once at the start of main(), before the program allocates much.
+void applyPolicy();
+// Gives every page of freed memory back to the system, such as a closed report's rows and
+// pages, so that the program shrinks back after a large report.
+void handBackFreedMemory();
+
+} // namespace Allocator
