@@ -81,7 +81,7 @@ void runReport(benchmark::State &state,
             return;
         }
         pages = model.pageCount();
-        rows = report->data().count();
+        rows = report->rows().count();
     }
     state.counters["rows"] = rows;
     state.counters["pages"] = pages;
