@@ -10,13 +10,12 @@ namespace Allocator {
 
 namespace {
 
-// glibc maps a block of its own for anything over 128 KB at first, unmaps it when it is freed and
-// trims its heap's top as soon as 128 KB of it is free; with a threshold that follows the
-// largest freed block. A PDF's page compressor takes and frees such blocks for every page, and
-// each report's rows and window grow the heap anew, so every page and every report faulted its
-// memory in again. The largest threshold glibc takes for a separate mapping, and twice that for
-// the heap top, keep that memory between pages and reports; the reports hand it all back when
-// they close (handBackFreedMemory).
+// By default glibc maps a block of its own for anything over 128 KB, unmaps it when it is freed
+// and trims the heap's top as soon as a little of it is free (both thresholds follow the largest
+// block freed so far). The PDF writer takes and frees its compression buffers for every page, so
+// each page faulted that memory in anew. The largest mapping threshold glibc accepts, and twice
+// that for the top, keep such memory in the heap between pages; the program gives it back itself
+// after a report (handBackFreedMemory).
 constexpr int kMapThreshold = 32 * 1024 * 1024;
 constexpr int kTrimThreshold = 64 * 1024 * 1024;
 
