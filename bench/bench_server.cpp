@@ -427,7 +427,9 @@ BENCHMARK(BM_FourProgramsSaving)
 void BM_ServerStartupCopy(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (const auto failure = Maintenance::writeServerStartupCopy())
+        if (const auto failure =
+                Maintenance::writeServerStartupCopy(DbFiles::startupCopyPath(DbFile::Main),
+                                                    DbFiles::startupCopyPath(DbFile::Indicator)))
             state.SkipWithError(qPrintable(failure->description));
     }
 }
