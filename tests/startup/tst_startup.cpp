@@ -542,12 +542,12 @@ QString markPath()
 
 // The live files as a later day's start finds them (a file written in the last seconds gives no
 // mark); nothing to do on a server.
-void liveFilesWrittenAgo(int seconds)
+void liveFilesWrittenAgo()
 {
     if (testsOnServer())
         return;
     for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()})
-        writtenAgo(path, seconds);
+        writtenAgo(path, 1800);
 }
 
 // Holds the start-up copy running in the background at its `step`-th step (with the main file
@@ -626,17 +626,29 @@ int schemaVersionNow()
 // Writes a change script as a release ships it, with one row.
 void changeScriptWith(const QString &statement)
 {
-    sqlite3 *h = nullptr;
-    ASSERT_EQ(sqlite3_open(DataRoot::changeScriptPath().toUtf8().constData(), &h), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(h, Schema::changesTableSql().toUtf8().constData(), nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    Sql::File script;
+    ASSERT_TRUE(
+        script.open(DataRoot::changeScriptPath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+    ASSERT_TRUE(Sql::runScript(script.handle(), Schema::changesTableSql()).ok());
     auto insert = Sql::Statement::prepare(
-        h, "INSERT INTO tblChanges (Id, DBversion, squence, DbQuery) VALUES (1, 1, 1, ?)");
-    ASSERT_TRUE(insert.ok());
-    ASSERT_TRUE(insert.value().run({statement}).ok());
-    insert = Sql::Statement::prepare(h, "");
-    sqlite3_close(h);
+        script.handle(),
+        "INSERT INTO tblChanges (Id, DBversion, squence, DbQuery) VALUES (1, 1, 1, ?)");
+    ASSERT_TRUE(insert.ok() && insert.value().run({statement}).ok());
+}
+
+// Starts as the program does, after a change; the copies' inodes as the main window shows.
+QList<ino_t> startNotingTheCopiesAtMainWindow(HookLog &log, ScriptedPrompter &prompts)
+{
+    liveFilesWrittenAgo();
+    QList<ino_t> atMainWindow;
+    log.onMainWindow = [&] {
+        atMainWindow = copyInodes();
+    };
+    log.notes.clear();
+    prompts.clear();
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    log.onMainWindow = {};
+    return atMainWindow;
 }
 
 } // namespace
@@ -651,16 +663,9 @@ TEST_F(StartupTest, AfterAChangeTheMainWindowShowsBeforeTheStartupCopyIsMade)
     ASSERT_FALSE(before.contains(0)) << "the first copies of a version come before the window";
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
     CloseDatabase();
-    liveFilesWrittenAgo(1800);
 
-    QList<ino_t> atMainWindow;
-    log.onMainWindow = [&] {
-        atMainWindow = copyInodes();
-    };
-    log.notes.clear();
-    prompts().clear();
-    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
-    EXPECT_EQ(atMainWindow, before) << "nothing is copied before the main window shows";
+    EXPECT_EQ(startNotingTheCopiesAtMainWindow(log, prompts()), before)
+        << "nothing is copied before the main window shows";
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.notes.size() == 2; }, 60000))
         << log.notes.join("|").toStdString();
     EXPECT_EQ(log.notes[0],
@@ -735,16 +740,8 @@ TEST_F(StartupTest, AStartThatUpdatesTheDatabaseCopiesItBeforeTheUpdate)
         const QList<ino_t> before = copyInodes();
         CloseDatabase();
         c.pend();
-        liveFilesWrittenAgo(1800);
 
-        QList<ino_t> atMainWindow;
-        log.onMainWindow = [&] {
-            atMainWindow = copyInodes();
-        };
-        log.notes.clear();
-        prompts().clear();
-        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running) << c.what;
-        log.onMainWindow = {};
+        const QList<ino_t> atMainWindow = startNotingTheCopiesAtMainWindow(log, prompts());
         EXPECT_NE(atMainWindow[0], before[0]) << c.what << ": copied before the main window";
         EXPECT_NE(atMainWindow[1], before[1]) << c.what;
         EXPECT_TRUE(log.notes.isEmpty()) << c.what << ": nothing left for the background";
@@ -771,7 +768,7 @@ TEST_F(StartupTest, ClosingWhileTheStartupCopyRunsBreaksItOffAndKeepsTheEarlierC
                                   bytesOf(backupPath(kIndicatorCopy))};
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
     CloseDatabase();
-    liveFilesWrittenAgo(1800);
+    liveFilesWrittenAgo();
     holdBackgroundCopyAt(2);
     log.notes.clear();
     prompts().clear();
@@ -803,7 +800,7 @@ TEST_F(StartupTest, CompactionWhileTheStartupCopyRunsStopsItFirst)
     const QByteArray earlier = bytesOf(backupPath(kMainCopy));
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
     CloseDatabase();
-    liveFilesWrittenAgo(1800);
+    liveFilesWrittenAgo();
     holdBackgroundCopyAt(2);
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
 
@@ -821,7 +818,7 @@ TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldAsAtStart)
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
     CloseDatabase();
-    liveFilesWrittenAgo(1800);
+    liveFilesWrittenAgo();
     // The folder goes while the copy runs.
     auto gone = std::make_shared<std::atomic_bool>(false);
     DbFiles::setFileStepHook([gone] {
