@@ -427,7 +427,9 @@ BENCHMARK(BM_FourProgramsSaving)
 void BM_ServerStartupCopy(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (const auto failure = Maintenance::writeServerStartupCopy())
+        if (const auto failure =
+                Maintenance::writeServerStartupCopy(DbFiles::startupCopyPath(DbFile::Main),
+                                                    DbFiles::startupCopyPath(DbFile::Indicator)))
             state.SkipWithError(qPrintable(failure->description));
     }
 }
@@ -436,19 +438,22 @@ BENCHMARK(BM_ServerStartupCopy)->Unit(benchmark::kMillisecond);
 // Start-up of a server installation to the main window (as bench_startup's on SQLite): a start
 // after no transaction since the last start-up copy keeps it; after one (here in another
 // database of the server, which the server's change mark counts too) the copy reads every row.
-void serverStartToMainWindow(benchmark::State &state, bool changed)
+// A change as the server's change mark sees it: a transaction (in another database).
+void transactionElsewhere()
+{
+    if (const QString e = onMaintenanceDatabase(QStringLiteral("SELECT pg_current_xact_id()"), {});
+        !e.isEmpty())
+        stop(e);
+}
+
+void serverStartToMainWindow(benchmark::State &state, bool changed, bool untilCopied = false)
 {
     gcnMain.close();
     gcnIndicator.close();
     if (!WriteDatabaseSettings(benchServer()))
         stop(QStringLiteral("the server's settings could not be written"));
-    const auto transaction = [] {
-        if (const QString e =
-                onMaintenanceDatabase(QStringLiteral("SELECT pg_current_xact_id()"), {});
-            !e.isEmpty())
-            stop(e);
-    };
-    StartupWindow::measureStarts(state, changed ? transaction : std::function<void()>());
+    StartupWindow::measureStarts(
+        state, changed ? transactionElsewhere : std::function<void()>(), untilCopied);
     if (const Status opened = OpenConnections(benchServer()); !opened.ok())
         stop(opened.error().description);
 }
@@ -464,6 +469,26 @@ void BM_ServerStartToMainWindow_Changed(benchmark::State &state)
     serverStartToMainWindow(state, true);
 }
 BENCHMARK(BM_ServerStartToMainWindow_Changed)->Unit(benchmark::kMillisecond);
+
+// The same start, timed on until the copy it makes in the background has ended.
+void BM_ServerStartToMainWindow_ChangedUntilCopied(benchmark::State &state)
+{
+    serverStartToMainWindow(state, true, true);
+}
+BENCHMARK(BM_ServerStartToMainWindow_ChangedUntilCopied)->Unit(benchmark::kMillisecond);
+
+// Closing the program right after such a start, while its copy runs (and is broken off).
+void BM_ServerCloseWhileCopying(benchmark::State &state)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    if (!WriteDatabaseSettings(benchServer()))
+        stop(QStringLiteral("the server's settings could not be written"));
+    StartupWindow::measureClosesWhileCopying(state, transactionElsewhere);
+    if (const Status opened = OpenConnections(benchServer()); !opened.ok())
+        stop(opened.error().description);
+}
+BENCHMARK(BM_ServerCloseWhileCopying)->Unit(benchmark::kMillisecond);
 
 // One of the four saving programs: connects, says "ready", waits for "go", saves, reports.
 int saveAsProgram(int argc, char **argv)

@@ -1,8 +1,9 @@
 // Start-up to the main window on the fleet: Main() as the program runs it, to the main window
 // shown with its dashboard. A start after no change keeps the start-up copies; a start after a
-// change copies and checks the whole database as every start did before. Then the main window's
-// Reports > Service Reports > Service History $ as a user runs it, to the report's first page on
-// the screen, against the report's statement bare.
+// change copies and checks the whole database once the main window shows, in the background
+// (measured up to its end too). Then the main window's Reports > Service Reports > Service
+// History $ as a user runs it, to the report's first page on the screen, against the report's
+// statement bare.
 
 #include "benchmain.h"
 #include "startupwindow.h"
@@ -45,12 +46,13 @@ void touchMainFile()
     StartupWindow::setWriteTime(DataRoot::mainDbPath(), ++when);
 }
 
-void startToMainWindow(benchmark::State &state, bool changed)
+void startToMainWindow(benchmark::State &state, bool changed, bool untilCopied = false)
 {
     gcnMain.close();
     gcnIndicator.close();
     liveFilesWrittenAnHourAgo();
-    StartupWindow::measureStarts(state, changed ? touchMainFile : std::function<void()>());
+    StartupWindow::measureStarts(
+        state, changed ? touchMainFile : std::function<void()>(), untilCopied);
 }
 
 void BM_StartToMainWindow_Unchanged(benchmark::State &state)
@@ -64,6 +66,23 @@ void BM_StartToMainWindow_Changed(benchmark::State &state)
     startToMainWindow(state, true);
 }
 BENCHMARK(BM_StartToMainWindow_Changed)->Unit(benchmark::kMillisecond);
+
+// The same start, timed on until the copy it makes in the background has ended.
+void BM_StartToMainWindow_ChangedUntilCopied(benchmark::State &state)
+{
+    startToMainWindow(state, true, true);
+}
+BENCHMARK(BM_StartToMainWindow_ChangedUntilCopied)->Unit(benchmark::kMillisecond);
+
+// Closing the program right after such a start, while its copy runs (and is broken off).
+void BM_CloseWhileCopying(benchmark::State &state)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    liveFilesWrittenAnHourAgo();
+    StartupWindow::measureClosesWhileCopying(state, touchMainFile);
+}
+BENCHMARK(BM_CloseWhileCopying)->Unit(benchmark::kMillisecond);
 
 // --- Reports > Service Reports > Service History $ ---------------------------------------------
 

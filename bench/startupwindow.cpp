@@ -2,6 +2,7 @@
 
 #include "shell/frmmainscreen.h"
 #include "startup/startup.h"
+#include "startup/startupcopy.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,10 +53,11 @@ void end()
     CloseDatabase();
 }
 
-void measureStarts(benchmark::State &state, const std::function<void()> &change)
+void measureStarts(benchmark::State &state, const std::function<void()> &change, bool untilCopied)
 {
     if (!start())
         state.SkipWithError("start-up ended before the main window");
+    StartupCopy::finish();
     end();
     for (auto _ : state) {
         if (change) {
@@ -65,9 +67,27 @@ void measureStarts(benchmark::State &state, const std::function<void()> &change)
         }
         if (!start())
             state.SkipWithError("start-up ended before the main window");
+        if (untilCopied)
+            StartupCopy::finish();
         state.PauseTiming();
         end();
         state.ResumeTiming();
+    }
+}
+
+void measureClosesWhileCopying(benchmark::State &state, const std::function<void()> &change)
+{
+    if (!start())
+        state.SkipWithError("start-up ended before the main window");
+    StartupCopy::finish();
+    end();
+    for (auto _ : state) {
+        state.PauseTiming();
+        change();
+        if (!start())
+            state.SkipWithError("start-up ended before the main window");
+        state.ResumeTiming();
+        end();
     }
 }
 

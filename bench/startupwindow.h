@@ -27,8 +27,15 @@ void end();
 
 // Times starts to the main window (the end of each untimed): first one untimed start, so that
 // the start-up copies and their mark are there as an earlier start left them; before each timed
-// start `change` (when given, untimed) changes the database.
-void measureStarts(benchmark::State &state, const std::function<void()> &change);
+// start `change` (when given, untimed) changes the database. With `untilCopied` the time runs on
+// until the start-up copy made in the background has ended.
+void measureStarts(benchmark::State &state,
+                   const std::function<void()> &change,
+                   bool untilCopied = false);
+
+// Times closing the program (end()) right after a start after a change (untimed), while its
+// start-up copy still runs in the background and is broken off.
+void measureClosesWhileCopying(benchmark::State &state, const std::function<void()> &change);
 
 // Sets a file's time of last write, as a write at that time would leave it.
 void setWriteTime(const QString &path, std::time_t when);

@@ -31,6 +31,20 @@ Report failed(int number, const QString &description)
     return {Outcome::Failed, {number, description}};
 }
 
+std::function<void()> &backgroundReadStop()
+{
+    static std::function<void()> stop;
+    return stop;
+}
+
+// Nothing of this program may read a live file while it is replaced, nor hold a server session
+// that counts as another workstation.
+void stopBackgroundReads()
+{
+    if (backgroundReadStop())
+        backgroundReadStop()();
+}
+
 void closeConnections()
 {
     gcnMain.close();
@@ -326,6 +340,7 @@ bool isLiveDatabaseFile(const QString &path)
 
 Report compactDatabase()
 {
+    stopBackgroundReads();
     if (ServerBackup::onServer())
         return compactOnServer();
     closeConnections();
@@ -393,10 +408,9 @@ bool IsValidFile(const QString &path)
     return BackupImport::check(path, indicator) == BackupImport::Verdict::Imported;
 }
 
-std::optional<DbFiles::Failure> writeServerStartupCopy()
+std::optional<DbFiles::Failure> writeServerStartupCopy(const QString &main,
+                                                       const QString &indicator)
 {
-    const QString main = DbFiles::startupCopyPath(DbFile::Main);
-    const QString indicator = DbFiles::startupCopyPath(DbFile::Indicator);
     QDir().mkpath(QFileInfo(main).absolutePath());
     DbFiles::removeStaleTemporaries(main);
     DbFiles::removeStaleTemporaries(indicator);
@@ -404,6 +418,8 @@ std::optional<DbFiles::Failure> writeServerStartupCopy()
     const QString indicatorPart = DbFiles::temporaryBeside(indicator, "copy");
     const TemporaryFiles parts({mainPart, indicatorPart});
     auto failure = ServerBackup::writeFiles(mainPart, indicatorPart);
+    if (!failure && WorkTick::stopRequested())
+        failure = DbFiles::Failure{75, QStringLiteral("The copy was stopped.")};
     if (!failure)
         failure = DbFiles::replaceFile(mainPart, main);
     if (!failure)
@@ -438,6 +454,7 @@ Report restoreDatabase(const QString &backupPath)
         return failed(imported.failure);
     if (imported.verdict != BackupImport::Verdict::Imported)
         return refusal(imported.verdict);
+    stopBackgroundReads();
     if (server)
         return restoreOnServer(newMain, newIndicator);
 
@@ -451,6 +468,11 @@ Report restoreDatabase(const QString &backupPath)
 } // namespace Maintenance
 
 namespace Maintenance {
+
+void setBackgroundReadStop(std::function<void()> stop)
+{
+    backgroundReadStop() = std::move(stop);
+}
 
 Report moveIntoServer(const QString &mainFile, const QString &indicatorFile)
 {

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 // Compaction, backup and restore of the database. On SQLite each closes both connections, works
 // on the files and opens the connections again, also after a failure; on PostgreSQL the
@@ -62,8 +63,14 @@ Report moveIntoServer(const QString &mainFile, const QString &indicatorFile);
 
 // The start-up copy of a server installation: the server's rows written into the two files a
 // SQLite installation's start-up copy holds (DbFiles::startupCopyPath), each replacing the
-// earlier copy only once complete.
-std::optional<DbFiles::Failure> writeServerStartupCopy();
+// earlier copy only once complete. Runs on any thread (through a connection of its own); asked to
+// stop (WorkTick::stopRequested), it ends with a failure and leaves the earlier copies.
+std::optional<DbFiles::Failure> writeServerStartupCopy(const QString &mainCopy,
+                                                       const QString &indicatorCopy);
+
+// Compaction and restore first stop what this program itself reads of the live database beside
+// its connections (the start-up copy made in the background): start-up installs how.
+void setBackgroundReadStop(std::function<void()> stop);
 
 } // namespace Maintenance
 

@@ -4,39 +4,51 @@
 #include "core/schema.h"
 #include "core/worktick.h"
 
+#include <QAtomicInt>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace ServerBackup {
 namespace {
 
-const QString kCopyConnection = QStringLiteral("serverCopy");
-
-// A connection of its own to the server database of gcnMain, removed when it goes.
+// A connection of its own to the server database of gcnMain, removed when it goes. Each has a
+// name of its own: the start-up copy runs on a thread of its own while the screens may back up.
 class CopyConnection
 {
 public:
-    CopyConnection() { m_status = Sql::openServer(kCopyConnection, gcnMain.server()); }
+    CopyConnection()
+        : m_name(QStringLiteral("serverCopy-%1").arg(serial().fetchAndAddRelaxed(1)))
+    {
+        m_status = Sql::openServer(m_name, gcnMain.server());
+    }
     ~CopyConnection()
     {
         {
-            QSqlDatabase db = QSqlDatabase::database(kCopyConnection, false);
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
             if (db.isOpen()) {
                 Sql::release(db);
                 db.close();
             }
         }
-        QSqlDatabase::removeDatabase(kCopyConnection);
+        QSqlDatabase::removeDatabase(m_name);
     }
     CopyConnection(const CopyConnection &) = delete;
     CopyConnection &operator=(const CopyConnection &) = delete;
 
     const Status &status() const { return m_status; }
-    QSqlDatabase db() const { return QSqlDatabase::database(kCopyConnection, false); }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
 private:
+    static QAtomicInt &serial()
+    {
+        static QAtomicInt next;
+        return next;
+    }
+
+    QString m_name;
     Status m_status = success();
 };
 
@@ -58,6 +70,19 @@ DbFiles::Failure fileFailure(const SqlError &e)
 
 const DbFiles::Failure kInUse{
     70, QStringLiteral("Database is in use. System cannot perform this task now."), true};
+
+// Work asked to stop (WorkTick::stopRequested) ends with this failure. The server is asked to
+// break off the statement that still sends rows, which the connection would otherwise read to
+// their end before it can go.
+DbFiles::Failure stopped(const QSqlDatabase &db)
+{
+    if (PGcancel *cancel = PQgetCancel(Sql::serverHandle(db))) {
+        char why[256];
+        PQcancel(cancel, why, int(sizeof why));
+        PQfreeCancel(cancel);
+    }
+    return {75, QStringLiteral("The copy was stopped.")};
+}
 
 // Runs a statement without values; its failure, if any.
 std::optional<DbFiles::Failure> command(const QSqlDatabase &db, const QString &sql)
@@ -159,8 +184,11 @@ copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
             values << read.value(c);
         if (const Status s = stmt.value().run(values); !s)
             return fileFailure(s.error());
-        if (++rows % 1000 == 0)
+        if (++rows % 1000 == 0) {
             WorkTick::tick();
+            if (WorkTick::stopRequested())
+                return stopped(db);
+        }
     }
     if (read.lastError().isValid())
         return failureOf(read);
@@ -219,6 +247,8 @@ std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
     if (!tables)
         return fileFailure(tables.error());
     for (const QString &table : tables.value()) {
+        if (WorkTick::stopRequested())
+            return stopped(db);
         if (auto failure = copyTableOut(db, file, table))
             return failure;
     }

@@ -40,6 +40,10 @@ int main(int argc, char **argv)
         });
         mainWindow->show();
     };
+    hooks.showStatus = [&](const QString &note) {
+        if (mainWindow)
+            mainWindow->showStatus(note);
+    };
     if (Main(hooks) == StartupOutcome::Ended)
         return 1;
     const int code = app.exec();

@@ -228,9 +228,10 @@ struct ServerStatement
     bool described = false;
 };
 
+// Each thread keeps its own (as its connections are its own, see knownNames()).
 QHash<QString, ServerStatement> &serverStatements()
 {
-    static QHash<QString, ServerStatement> cache;
+    thread_local QHash<QString, ServerStatement> cache;
     return cache;
 }
 
@@ -254,7 +255,7 @@ struct CachedStatement
 
 QHash<QString, CachedStatement> &statementCache()
 {
-    static QHash<QString, CachedStatement> cache;
+    thread_local QHash<QString, CachedStatement> cache;
     return cache;
 }
 
@@ -484,10 +485,12 @@ Status read(const QSqlDatabase &db,
 }
 
 // Names found in the schema, per connection; a name once found stays valid until the
-// connection closes.
+// connection closes. A connection is used only on the thread that opened it, so each thread
+// keeps the names (and the prepared statements) of its own connections: work on a thread of its
+// own (the start-up copy) never touches those of the screens' thread.
 QSet<QString> &knownNames()
 {
-    static QSet<QString> names;
+    thread_local QSet<QString> names;
     return names;
 }
 

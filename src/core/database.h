@@ -103,9 +103,10 @@ Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariant
 bool isTable(const QSqlDatabase &db, const QString &table);
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column);
 
-// Forgets the names found in the schema, on every connection. Sql::execute calls it after a
-// CREATE, ALTER or DROP statement, the schema steps after they ran; any other change of the
-// schema must call it too. (Prepared reads follow a changed schema by themselves.)
+// Forgets the names found in the schema, on every connection of the calling thread (each thread
+// keeps those of its own connections). Sql::execute calls it after a CREATE, ALTER or DROP
+// statement, the schema steps after they ran; any other change of the schema must call it too.
+// (Prepared reads follow a changed schema by themselves.)
 void schemaChanged();
 
 // PostgreSQL folds unquoted names to lower case; a result column gets back the spelling the

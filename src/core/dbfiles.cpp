@@ -267,6 +267,11 @@ copyDatabase(const QString &source, const QString &target, std::optional<DbFile>
             return state ? failureOf(state.value(), temp) : failureOfRead(state.error());
         }
     }
+    // Work asked to stop leaves the earlier copy in place, also when its statements ended first.
+    if (WorkTick::stopRequested()) {
+        removeWithCompanions(temp);
+        return Failure{75, QStringLiteral("The copy was stopped.")};
+    }
     return replaceFile(temp, target);
 }
 

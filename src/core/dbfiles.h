@@ -39,7 +39,8 @@ QString damagedMessage(const QString &path);
 // A consistent copy of a database file (its WAL included), written beside the target and put
 // in place only once complete. With `checkAs`, the source must be a sound database of that kind
 // before it is copied and the copy must be one too before it replaces the target: a bad file
-// never takes the place of a good copy.
+// never takes the place of a good copy. Work asked to stop (WorkTick::stopRequested) ends with a
+// failure and leaves the target as it was.
 std::optional<Failure> copyDatabase(const QString &source,
                                     const QString &target,
                                     std::optional<DbFile> checkAs = std::nullopt);

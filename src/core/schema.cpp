@@ -259,6 +259,21 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion)
     return success();
 }
 
+bool stepsPending(const QString &path, DbFile file)
+{
+    Sql::File found;
+    if (!found.open(Sql::fileUri(path, "ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
+        return true;
+    const auto version = userVersion(found.handle());
+    return !version || version.value() < latestVersion(file);
+}
+
+bool serverStepsPending(const QSqlDatabase &db)
+{
+    const auto marks = serverMarks(db);
+    return !marks || marks->second < latestServerVersion();
+}
+
 Status migrate(const Connection &connection)
 {
     if (connection.engine() == Engine::PostgreSQL) {

@@ -47,6 +47,11 @@ Status createDatabase(const QString &path, DbFile file);
 // own transaction.
 Status migrate(sqlite3 *handle, DbFile file, int upToVersion = std::numeric_limits<int>::max());
 Status migrate(const Connection &connection);
+// Whether migrate() has a step to apply: to the file at `path`, read through a read-only
+// connection of its own (so before the connections open), or to the server database of `db`. A
+// version that cannot be read counts as a step to apply.
+bool stepsPending(const QString &path, DbFile file);
+bool serverStepsPending(const QSqlDatabase &db);
 
 // Creates the handheld import's scratch table in the main file when it is missing.
 Status ensureWotempTable(const QSqlDatabase &db);

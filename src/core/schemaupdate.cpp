@@ -313,3 +313,13 @@ bool UpdateDatabase(bool showMessages)
     }
     return applyChangeScript(showMessages);
 }
+
+bool DatabaseUpdatePending(Engine engine)
+{
+    if (QFileInfo::exists(DataRoot::changeScriptPath()))
+        return true;
+    if (engine == Engine::PostgreSQL)
+        return Schema::serverStepsPending(gcnMain.db());
+    return Schema::stepsPending(DataRoot::mainDbPath(), DbFile::Main) ||
+           Schema::stepsPending(DataRoot::indicatorDbPath(), DbFile::Indicator);
+}

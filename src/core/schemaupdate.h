@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dbsettings.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -13,6 +15,12 @@
 // number up to the installed version (VERSION without its dots: 1609 for 1.6.0.9) is refused
 // (it stays pending and the run fails).
 bool UpdateDatabase(bool showMessages);
+
+// Whether UpdateDatabase would change the database: a schema step newer than a database's
+// version (a version that cannot be read counts as one), or a change script waiting. SQLite's
+// files are read through connections of their own, so this can be asked before gcnMain opens; a
+// server database is read through gcnMain.
+bool DatabaseUpdatePending(Engine engine);
 
 // Whether a row with this value in the field already exists (read through gcnMain); for
 // tblTableFields the parent names the field's table, for tblSysOption a non-blank parent must

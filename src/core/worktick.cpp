@@ -6,24 +6,28 @@
 namespace WorkTick {
 namespace {
 
-std::function<void()> &current()
-{
-    static std::function<void()> onTick;
-    return onTick;
-}
+// What the Scopes of this thread set.
+thread_local std::function<void()> t_onTick;
+thread_local const std::atomic_bool *t_stop = nullptr;
 
 int sqliteProgress(void *)
 {
     tick();
-    return 0; // never interrupts the statement
+    // Non-zero breaks the running statement off.
+    return stopRequested() ? 1 : 0;
 }
 
 } // namespace
 
 void tick()
 {
-    if (current())
-        current()();
+    if (t_onTick)
+        t_onTick();
+}
+
+bool stopRequested()
+{
+    return t_stop && t_stop->load();
 }
 
 void watch(sqlite3 *handle)
@@ -33,13 +37,21 @@ void watch(sqlite3 *handle)
 }
 
 Scope::Scope(std::function<void()> onTick)
-    : m_previous(std::exchange(current(), std::move(onTick)))
+    : m_previousTick(std::exchange(t_onTick, std::move(onTick)))
+    , m_previousStop(t_stop)
+{
+}
+
+Scope::Scope(const std::atomic_bool &stop)
+    : m_previousTick(t_onTick)
+    , m_previousStop(std::exchange(t_stop, &stop))
 {
 }
 
 Scope::~Scope()
 {
-    current() = std::move(m_previous);
+    t_onTick = std::move(m_previousTick);
+    t_stop = m_previousStop;
 }
 
 } // namespace WorkTick

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 
 namespace {
@@ -80,7 +81,14 @@ frmMainScreen::frmMainScreen(MainCommandTable commands, QWidget *parent)
     m_dashboard = new frmOverDueWork(central);
     row->addWidget(m_dashboard, 1);
     setCentralWidget(central);
+    // There from the start, so that the dashboard keeps its size when a note shows.
+    statusBar()->setSizeGripEnabled(false);
     MDIForm_Load();
+}
+
+void frmMainScreen::showStatus(const QString &note)
+{
+    statusBar()->showMessage(note);
 }
 
 void frmMainScreen::addOwnCommands()

@@ -36,6 +36,9 @@ public:
 
     // Disables the report commands the logged-in user has no right to.
     void CheckRole();
+    // The status line at the window's foot: what the program still does in the background (the
+    // start-up copy); an empty text clears it.
+    void showStatus(const QString &note);
 
 signals:
     // Closing the window (after storing its size) or File > Exit: the program ends at once,

@@ -1,7 +1,5 @@
 #include "startup/startup.h"
 
-#include "admin/maintenance.h"
-#include "admin/serverbackup.h"
 #include "admin/userrights.h"
 #include "core/database.h"
 #include "core/datarootlock.h"
@@ -15,17 +13,15 @@
 #include "core/registry.h"
 #include "core/schemaupdate.h"
 #include "errorreport/systemversion.h"
+#include "startup/startupcopy.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QThread>
-#include <ctime>
 #include <optional>
-#include <sys/stat.h>
 
 QString gstrDBPath;
 bool gblnDBUpdateFailed = false;
@@ -136,6 +132,21 @@ bool loginSwitchedOn()
     return value.value() != QLatin1String("0");
 }
 
+// The start-up copy made before the main window: the database as it was before the start brings
+// its schema up to date (the way back should the update go wrong), and the first copy of this
+// version. Any other copy is made once the main window shows (the plan returned). The database's
+// mark is taken here, before either.
+StartupCopy::Plan copyBeforeMainWindow(Engine engine)
+{
+    StartupCopy::Plan copy = StartupCopy::plan(engine);
+    if (copy.needed && (copy.missing || DatabaseUpdatePending(engine))) {
+        if (!StartupCopy::makeNow(copy))
+            prompter().inform(StartupCopy::failedMessage());
+        copy.needed = false;
+    }
+    return copy;
+}
+
 } // namespace
 
 QString MissingDatabaseMessage(const QString &path)
@@ -157,172 +168,9 @@ QString MissingDatabaseMessage(const QString &path)
            whatToDo;
 }
 
-namespace {
-
-// A start-up copy is made only when the database changed since the last good copy. Beside the
-// copies lies a mark of the database as it was when they were made, with the stamps of the two
-// copies themselves; a start that finds the same mark and the same copies keeps them.
-QString copyMarkPath()
-{
-    return DbFiles::startupCopyPath(DbFile::Main) + QStringLiteral(".mark");
-}
-
-struct stat statOf(const QString &path, bool *exists)
-{
-    struct stat st
-    {
-    };
-    *exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    return st;
-}
-
-// A file as the file system records it: device, inode, size, modification and status-change
-// time; "-" for no file. A write changes the size or the modification time, and a file put in
-// place by a rename (a restore, a compaction, a copy) has another inode.
-QString fileStamp(const QString &path)
-{
-    bool exists = false;
-    const struct stat st = statOf(path, &exists);
-    if (!exists)
-        return QStringLiteral("-");
-    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
-        .arg(st.st_dev)
-        .arg(st.st_ino)
-        .arg(st.st_size)
-        .arg(st.st_mtim.tv_sec)
-        .arg(st.st_mtim.tv_nsec)
-        .arg(st.st_ctim.tv_sec)
-        .arg(st.st_ctim.tv_nsec);
-}
-
-// The file system's clock moves in steps: a write within the step after a stamp was read may
-// leave the same stamp, so a file written in the last two seconds gives no mark. The file
-// system's time is compared with the real time, never the program's clock.
-bool writtenJustNow(const QString &path)
-{
-    bool exists = false;
-    const struct stat st = statOf(path, &exists);
-    return exists && st.st_mtim.tv_sec >= std::time(nullptr) - 2;
-}
-
-// The database as it is now: the stamps of both files and their WALs (SQLite), or the server's
-// change mark. Nothing when no mark can be trusted (a file written just now, a server mark that
-// cannot be read): then the copy is made.
-std::optional<QString> databaseMark()
-{
-    if (CurrentEngine() == Engine::PostgreSQL) {
-        const QString mark = ServerBackup::changeMark();
-        return mark.isEmpty() ? std::nullopt : std::optional(mark);
-    }
-    QStringList stamps;
-    for (const QString &db : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
-        const QString wal = db + QStringLiteral("-wal");
-        // An empty WAL holds nothing of the database; SQLite makes one anew as a file is opened.
-        for (const QString &path :
-             QFileInfo(wal).size() > 0 ? QStringList{db, wal} : QStringList{db}) {
-            if (writtenJustNow(path))
-                return std::nullopt;
-            stamps << fileStamp(path);
-        }
-    }
-    return stamps.join(QLatin1Char(' '));
-}
-
-QByteArray markText(const QString &databaseMark)
-{
-    return (databaseMark + QLatin1Char('\n') + fileStamp(DbFiles::startupCopyPath(DbFile::Main)) +
-            QLatin1Char(' ') + fileStamp(DbFiles::startupCopyPath(DbFile::Indicator)) +
-            QLatin1Char('\n'))
-        .toUtf8();
-}
-
-bool copiesAreCurrent(const std::optional<QString> &mark)
-{
-    QFile file(copyMarkPath());
-    return mark && file.open(QIODevice::ReadOnly) && file.readAll() == markText(*mark);
-}
-
-// Written once both copies are in place; a crash before leaves no mark, and the next start
-// copies again.
-void keepMark(const std::optional<QString> &mark)
-{
-    if (!mark)
-        return;
-    QSaveFile file(copyMarkPath());
-    if (file.open(QIODevice::WriteOnly) && file.write(markText(*mark)) >= 0)
-        file.commit();
-}
-
-enum class CopyOutcome { Made, Busy, Failed };
-
-CopyOutcome copyServerDB()
-{
-    const auto failure = Maintenance::writeServerStartupCopy();
-    if (!failure)
-        return CopyOutcome::Made;
-    // Busy: the earlier copy stays and start-up goes on.
-    if (failure->busy)
-        return CopyOutcome::Busy;
-    prompter().ask(
-        QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying the server database to \"%3\"")
-            .arg(failure->number)
-            .arg(failure->description,
-                 QDir::toNativeSeparators(DbFiles::startupCopyPath(DbFile::Main))),
-        Prompter::Icon::None,
-        Prompter::Buttons::Ok,
-        {});
-    return CopyOutcome::Failed;
-}
-
-CopyOutcome copyDatabaseFiles()
-{
-    const struct
-    {
-        QString source;
-        DbFile kind;
-    } files[] = {{DataRoot::mainDbPath(), DbFile::Main},
-                 {DataRoot::indicatorDbPath(), DbFile::Indicator}};
-    CopyOutcome outcome = CopyOutcome::Made;
-    for (const auto &f : files) {
-        // Only a sound file of ours is copied, and the copy replaces the earlier one only once
-        // it is complete and checked.
-        if (auto failure =
-                DbFiles::copyDatabase(f.source, DbFiles::startupCopyPath(f.kind), f.kind)) {
-            // Busy on another workstation: the earlier copy stays and start-up goes on.
-            if (failure->busy) {
-                outcome = CopyOutcome::Busy;
-                continue;
-            }
-            prompter().ask(
-                QStringLiteral("Main Functions (BackupDB) %1 %2\nCopying \"%3\" to \"%4\"")
-                    .arg(failure->number)
-                    .arg(failure->description,
-                         QDir::toNativeSeparators(f.source),
-                         QDir::toNativeSeparators(DbFiles::startupCopyPath(f.kind))),
-                Prompter::Icon::None,
-                Prompter::Buttons::Ok,
-                {});
-            return CopyOutcome::Failed;
-        }
-    }
-    return outcome;
-}
-
-} // namespace
-
 bool BackupDB()
 {
-    // Taken before the copy: a change made while it runs gives the next start another mark.
-    const std::optional<QString> mark = databaseMark();
-    if (copiesAreCurrent(mark))
-        return true;
-    QFile::remove(copyMarkPath());
-    // A server database is copied once connected: its rows into files of the same form.
-    const CopyOutcome outcome =
-        CurrentEngine() == Engine::PostgreSQL ? copyServerDB() : copyDatabaseFiles();
-    if (outcome == CopyOutcome::Made)
-        keepMark(mark);
-    return outcome != CopyOutcome::Failed;
+    return StartupCopy::makeNow(StartupCopy::plan(CurrentEngine()));
 }
 
 bool acquireSingleInstanceLock()
@@ -362,6 +210,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         return StartupOutcome::Ended;
     }
     const bool server = settings.value().isServer();
+    StartupCopy::Plan copy;
     if (!server) {
         // Without its database the program cannot start; one message says which file and what
         // to do.
@@ -373,8 +222,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
             prompter().inform(DbFiles::damagedMessage(*damaged), Prompter::Icon::Critical);
             return StartupOutcome::Ended;
         }
-        if (!BackupDB())
-            prompter().inform(QStringLiteral("Problem in taking backup of Database."));
+        copy = copyBeforeMainWindow(Engine::SQLite);
     }
 
     gstrDBPath = DataRoot::mainDbPath();
@@ -388,8 +236,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
                            Prompter::Buttons::Ok);
         return StartupOutcome::Ended;
     }
-    if (server && !BackupDB())
-        prompter().inform(QStringLiteral("Problem in taking backup of Database."));
+    if (server)
+        copy = copyBeforeMainWindow(Engine::PostgreSQL);
 
     if (UpdateDatabase(true))
         gblnDBUpdateFailed = true;
@@ -398,11 +246,15 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         return StartupOutcome::Ended;
     SetUserRole();
     hooks.showMainWindow();
+    StartupCopy::startInBackground(copy, hooks.showStatus);
     return StartupOutcome::Running;
 }
 
 void CloseDatabase()
 {
+    // Breaking the start-up copy off leaves the earlier copies and no mark: the next start
+    // copies again. Waiting for it could keep the program up for as long as the copy takes.
+    StartupCopy::stop();
     // Every change into the database files themselves, so that they alone hold the data.
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         if (c->isOpen() && !c->server().isServer())

@@ -6,10 +6,10 @@
 extern QString gstrDBPath;
 extern bool gblnDBUpdateFailed;
 
-// The start-up copy of both database files into Data/Backup, named by the installed version,
-// made only when the database changed since the last good copy (or a copy is missing).
-// True when the copies are current (made now or before) or the database was busy on another
-// workstation.
+// The start-up copy of both database files (or the server's rows) into Data/Backup, named by the
+// installed version, made now when the database changed since the last good copy (or a copy is
+// missing), once a copy still running in the background has ended (startupcopy.h). True when the
+// copies are current (made now or before) or the database was busy on another workstation.
 bool BackupDB();
 
 // What start-up says when a database file is not there: its name and what to do.
@@ -22,15 +22,19 @@ struct StartupHooks
     std::function<bool()> acquireSingleInstance; // false: another instance runs
     std::function<bool()> showLoginForm;         // false: cancelled or failed
     std::function<void()> showMainWindow;
+    // Optional: the main window's status line, where start-up says what it still does in the
+    // background (the start-up copy); an empty text once that has ended.
+    std::function<void(const QString &note)> showStatus;
 };
 
 enum class StartupOutcome { Running, Ended };
 
-// Single-instance test, start-up copy, installation GUID, connections, schema update, log-in,
-// rights, main window.
+// Single-instance test, installation GUID, connections, schema update, log-in, rights, main
+// window. The start-up copy is made before the schema update when one is pending (and when no copy
+// of this version exists), else after the main window shows, in the background.
 StartupOutcome ConnectToDB(const StartupHooks &hooks);
-// At the normal end of the program: writes each file's WAL into it, closes both connections and
-// gives up the data root's lock.
+// At the normal end of the program: stops a start-up copy still running, writes each file's WAL
+// into it, closes both connections and gives up the data root's lock.
 void CloseDatabase();
 // The whole start-up: update check, ConnectToDB, system version, per-user folder.
 StartupOutcome Main(const StartupHooks &hooks);

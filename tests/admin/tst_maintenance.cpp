@@ -473,12 +473,12 @@ TEST_F(MaintenanceTest, TheStartUpCopyOfAServerDatabaseIsAPairOfSoundFilesWithIt
     if (!testsOnServer())
         GTEST_SKIP() << "a SQLite installation copies its files (tst_startup)";
     addSupplier(1, "First");
-    for (const char *name : {"First copy", "Second copy"}) { // the second replaces the first
-        SetOption(OptionKey::CompanyName, name, false);
-        ASSERT_FALSE(writeServerStartupCopy().has_value());
-    }
     const QString main = DbFiles::startupCopyPath(DbFile::Main);
     const QString indicator = DbFiles::startupCopyPath(DbFile::Indicator);
+    for (const char *name : {"First copy", "Second copy"}) { // the second replaces the first
+        SetOption(OptionKey::CompanyName, name, false);
+        ASSERT_FALSE(writeServerStartupCopy(main, indicator).has_value());
+    }
     EXPECT_EQ(DbFiles::inspect(main, DbFile::Main).value(), DbFiles::FileState::Sound);
     EXPECT_EQ(DbFiles::inspect(indicator, DbFile::Indicator).value(), DbFiles::FileState::Sound);
     auto value = [](const QString &path, const char *sql) {

@@ -7,6 +7,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "startup/startup.h"
+#include "startup/startupcopy.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
@@ -181,8 +182,8 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    // What the next start does: it must open both files, intact; the messages it gave are in
-    // prompts().
+    // What the next start does, its start-up copy included: it must open both files, intact; the
+    // messages it gave are in prompts().
     void startAgain()
     {
         gcnMain.close();
@@ -191,6 +192,7 @@ protected:
         prompts().clear();
         ASSERT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Running)
             << prompts().texts().join("|").toStdString();
+        StartupCopy::finish();
         ASSERT_TRUE(intact(gcnMain.db(), "main") && intact(gcnMain.db(), "indicator"));
     }
 
@@ -251,7 +253,12 @@ TEST_F(DataSafetyTest, ACrashAtAnyStepOfCompactionRestoreBackupOrStartLeavesTheO
         {"compaction", [] { compactDatabase(); }, false},
         {"restore", [&] { restoreDatabase(backup); }, true},
         {"backup", [&] { backupDatabase(backup + "2"); }, false},
-        {"start", [] { ConnectToDB(quietHooks()); }, false},
+        {"start",
+         [] {
+             ConnectToDB(quietHooks());
+             StartupCopy::finish(); // a crash at each step of a copy made in the background too
+         },
+         false},
     };
     for (const Operation &op : operations) {
         for (int step = 1;; ++step) {

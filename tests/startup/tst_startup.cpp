@@ -1,3 +1,4 @@
+#include "admin/maintenance.h"
 #include "admin/setup.h"
 #include "admin/userrights.h"
 #include "core/database.h"
@@ -8,8 +9,10 @@
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"
+#include "core/worktick.h"
 #include "errorreport/systemversion.h"
 #include "startup/startup.h"
+#include "startup/startupcopy.h"
 #include "support/filereads.h"
 #include "support/testdataroot.h"
 
@@ -17,9 +20,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QTest>
+#include <QThread>
+#include <atomic>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <libpq-fe.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -28,6 +37,8 @@ namespace {
 struct HookLog
 {
     QStringList calls;
+    QStringList notes; // the status line, in turn
+    std::function<void()> onMainWindow;
     bool singleInstance = true;
     bool loginSucceeds = true;
 
@@ -48,6 +59,11 @@ struct HookLog
         };
         h.showMainWindow = [this] {
             calls << "main";
+            if (onMainWindow)
+                onMainWindow();
+        };
+        h.showStatus = [this](const QString &note) {
+            notes << note;
         };
         return h;
     }
@@ -373,6 +389,7 @@ TEST_F(StartupTest, TheStartupCopyIsMadeAgainOnlyAfterTheDatabaseChanged)
     const auto start = [&] {
         prompts().clear();
         EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+        StartupCopy::finish(); // a copy made in the background
         EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
         return QList<ino_t>{inodeOf(copies[0]), inodeOf(copies[1])};
     };
@@ -506,6 +523,325 @@ TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened
         ASSERT_TRUE(QFile::rename(intact, c.path));
     }
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+}
+
+namespace {
+
+const QString kMainCopy = QStringLiteral("Harvenlode1609.db");
+const QString kIndicatorCopy = QStringLiteral("Harvenlode-indicator1609.db");
+
+QList<ino_t> copyInodes()
+{
+    return {inodeOf(backupPath(kMainCopy)), inodeOf(backupPath(kIndicatorCopy))};
+}
+
+QString markPath()
+{
+    return backupPath(kMainCopy + ".mark");
+}
+
+// The live files as a later day's start finds them (a file written in the last seconds gives no
+// mark); nothing to do on a server.
+void liveFilesWrittenAgo()
+{
+    if (testsOnServer())
+        return;
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()})
+        writtenAgo(path, 1800);
+}
+
+// Holds the start-up copy running in the background at its `step`-th step (with the main file
+// open from the second on) until it is asked to stop, as a copy of a large database would still
+// be running; the screens' thread goes by.
+void holdBackgroundCopyAt(int step)
+{
+    auto steps = std::make_shared<std::atomic_int>(0);
+    DbFiles::setFileStepHook([steps, step] {
+        if (QThread::currentThread() == qApp->thread() || ++*steps != step)
+            return;
+        while (!WorkTick::stopRequested())
+            QThread::msleep(1);
+    });
+}
+
+QStringList temporariesInBackup()
+{
+    return QDir(DataRoot::path(DataRoot::kBackupFolder))
+        .entryList({"*.part", "*.copy", "*.new"}, QDir::Files);
+}
+
+// The main file made anew one schema step behind this program, as an earlier release left it.
+void mainFileOneStepBehind()
+{
+    const QString made = DataRoot::mainDbPath() + ".behind";
+    {
+        Sql::File file;
+        ASSERT_TRUE(file.open(made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+        ASSERT_TRUE(
+            Sql::runScript(
+                file.handle(),
+                QString("PRAGMA application_id = %1").arg(Schema::applicationId(DbFile::Main)))
+                .ok());
+        ASSERT_TRUE(
+            Schema::migrate(file.handle(), DbFile::Main, Schema::latestVersion(DbFile::Main) - 1)
+                .ok());
+        ASSERT_TRUE(Sql::runScript(file.handle(), "PRAGMA journal_mode = WAL").ok());
+    }
+    DbFiles::removeWithCompanions(DataRoot::mainDbPath());
+    ASSERT_TRUE(QFile::rename(made, DataRoot::mainDbPath()));
+}
+
+// A server database of this program one schema step behind, named in the settings file.
+void serverDatabaseOneStepBehind(const DatabaseSettings &behind)
+{
+    const QString name = QStringLiteral("oneStepBehind");
+    ASSERT_TRUE(Sql::openServer(name, behind).ok());
+    {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        for (const Schema::Step &step : Schema::serverSteps()) {
+            if (step.version >= Schema::latestServerVersion())
+                break;
+            const QString script = QString("%1\nUPDATE tblSchemaInfo SET SchemaVersion = %2;")
+                                       .arg(step.sql)
+                                       .arg(step.version);
+            PGresult *r = PQexec(Sql::serverHandle(db), script.toUtf8().constData());
+            const ExecStatusType status = PQresultStatus(r);
+            PQclear(r);
+            ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+                << step.name.toStdString();
+        }
+        Sql::release(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+    ASSERT_TRUE(WriteDatabaseSettings(behind));
+}
+
+int schemaVersionNow()
+{
+    const QString sql =
+        testsOnServer() ? "SELECT SchemaVersion FROM tblSchemaInfo" : "PRAGMA main.user_version";
+    return Sql::selectValue(gcnMain.db(), sql).value().toInt();
+}
+
+// Writes a change script as a release ships it, with one row.
+void changeScriptWith(const QString &statement)
+{
+    Sql::File script;
+    ASSERT_TRUE(
+        script.open(DataRoot::changeScriptPath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+    ASSERT_TRUE(Sql::runScript(script.handle(), Schema::changesTableSql()).ok());
+    auto insert = Sql::Statement::prepare(
+        script.handle(),
+        "INSERT INTO tblChanges (Id, DBversion, squence, DbQuery) VALUES (1, 1, 1, ?)");
+    ASSERT_TRUE(insert.ok() && insert.value().run({statement}).ok());
+}
+
+// Starts as the program does, after a change; the copies' inodes as the main window shows.
+QList<ino_t> startNotingTheCopiesAtMainWindow(HookLog &log, ScriptedPrompter &prompts)
+{
+    liveFilesWrittenAgo();
+    QList<ino_t> atMainWindow;
+    log.onMainWindow = [&] {
+        atMainWindow = copyInodes();
+    };
+    log.notes.clear();
+    prompts.clear();
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    log.onMainWindow = {};
+    return atMainWindow;
+}
+
+} // namespace
+
+// After a change the main window comes first: the copy is made on a thread of its own while
+// the program goes on, the status line says so, and the copy and its mark are there once it
+// ended, told through the event loop.
+TEST_F(StartupTest, AfterAChangeTheMainWindowShowsBeforeTheStartupCopyIsMade)
+{
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    const QList<ino_t> before = copyInodes();
+    ASSERT_FALSE(before.contains(0)) << "the first copies of a version come before the window";
+    SetOption(OptionKey::CompanyName, "Changed since the copy", false);
+    CloseDatabase();
+
+    EXPECT_EQ(startNotingTheCopiesAtMainWindow(log, prompts()), before)
+        << "nothing is copied before the main window shows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.notes.size() == 2; }, 60000))
+        << log.notes.join("|").toStdString();
+    EXPECT_EQ(log.notes[0],
+              QString("Copying the database into \"%1\"...")
+                  .arg(QDir::toNativeSeparators(DataRoot::path(DataRoot::kBackupFolder))));
+    EXPECT_EQ(log.notes[1], "") << "the status line is cleared once the copy ended";
+    const QList<ino_t> after = copyInodes();
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_NE(after[1], before[1]);
+    EXPECT_EQ(companyNameIn(backupPath(kIndicatorCopy)), "Changed since the copy");
+    EXPECT_EQ(DbFiles::inspect(backupPath(kMainCopy), DbFile::Main).valueOr({}),
+              DbFiles::FileState::Sound);
+    EXPECT_TRUE(QFileInfo::exists(markPath()));
+    EXPECT_TRUE(temporariesInBackup().isEmpty());
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    CloseDatabase();
+
+    // The mark was kept with the copies: a start after no change keeps them. (On a server the
+    // mark counts every database's transactions, which other test programs write meanwhile.)
+    QList<ino_t> found = after;
+    bool kept = false;
+    for (int attempt = 0; !kept && attempt < (testsOnServer() ? 5 : 1); ++attempt) {
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+        StartupCopy::finish();
+        kept = copyInodes() == found;
+        found = copyInodes();
+        CloseDatabase();
+    }
+    EXPECT_TRUE(kept);
+}
+
+// A start that brings the database up to date copies it first, before the update and the main
+// window, as the way back should the update go wrong.
+TEST_F(StartupTest, AStartThatUpdatesTheDatabaseCopiesItBeforeTheUpdate)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> pend;
+        std::function<void()> check; // after the start
+    };
+    const QString copy = backupPath(kMainCopy);
+    const Case cases[] = {
+        {"a change script waiting",
+         [] { changeScriptWith("INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"); },
+         [&] {
+             EXPECT_EQ(Sql::selectValue(gcnMain.db(), "SELECT Name FROM tblSupplier").value(),
+                       "New");
+             EXPECT_EQ(fileValue(copy, "SELECT count(*) FROM tblSupplier").toInt(), 0)
+                 << "the copy holds the database as it was before the update";
+             EXPECT_EQ(companyNameIn(backupPath(kIndicatorCopy)), "a change script waiting")
+                 << "and as it was changed before";
+         }},
+        {"a schema step behind",
+         [this] {
+             if (testsOnServer())
+                 serverDatabaseOneStepBehind(newServerDatabase());
+             else
+                 mainFileOneStepBehind();
+         },
+         [&] {
+             if (!testsOnServer()) {
+                 EXPECT_LT(fileValue(copy, "PRAGMA user_version").toInt(),
+                           Schema::latestVersion(DbFile::Main))
+                     << "the copy holds the database as it was before the update";
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running) << c.what;
+        StartupCopy::finish();
+        SetOption(OptionKey::CompanyName, c.what, false);
+        const QList<ino_t> before = copyInodes();
+        CloseDatabase();
+        c.pend();
+
+        const QList<ino_t> atMainWindow = startNotingTheCopiesAtMainWindow(log, prompts());
+        EXPECT_NE(atMainWindow[0], before[0]) << c.what << ": copied before the main window";
+        EXPECT_NE(atMainWindow[1], before[1]) << c.what;
+        EXPECT_TRUE(log.notes.isEmpty()) << c.what << ": nothing left for the background";
+        EXPECT_FALSE(gblnDBUpdateFailed) << c.what;
+        EXPECT_EQ(schemaVersionNow(),
+                  testsOnServer() ? Schema::latestServerVersion()
+                                  : Schema::latestVersion(DbFile::Main))
+            << c.what;
+        EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+        c.check();
+        CloseDatabase();
+    }
+}
+
+// Closing the program while the copy still runs breaks it off at once: the earlier copies stay
+// as they were, no mark claims the unfinished copy, nothing is told, and the next start copies
+// again.
+TEST_F(StartupTest, ClosingWhileTheStartupCopyRunsBreaksItOffAndKeepsTheEarlierCopies)
+{
+    SKIP_ON_SERVER("a server copy is held by no step of its own before it replaces the copies; "
+                   "it breaks off between rows (bench_server)");
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    const QByteArray earlier[] = {bytesOf(backupPath(kMainCopy)),
+                                  bytesOf(backupPath(kIndicatorCopy))};
+    SetOption(OptionKey::CompanyName, "Changed since the copy", false);
+    CloseDatabase();
+    liveFilesWrittenAgo();
+    holdBackgroundCopyAt(2);
+    log.notes.clear();
+    prompts().clear();
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    ASSERT_EQ(log.notes.size(), 1) << "the copy runs";
+
+    CloseDatabase();
+    EXPECT_EQ(log.notes.size(), 2);
+    EXPECT_EQ(bytesOf(backupPath(kMainCopy)), earlier[0]);
+    EXPECT_EQ(bytesOf(backupPath(kIndicatorCopy)), earlier[1]);
+    EXPECT_FALSE(QFileInfo::exists(markPath()));
+    EXPECT_TRUE(temporariesInBackup().isEmpty()) << temporariesInBackup().join(",").toStdString();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+
+    DbFiles::setFileStepHook({});
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    EXPECT_EQ(companyNameIn(backupPath(kIndicatorCopy)), "Changed since the copy");
+    EXPECT_TRUE(QFileInfo::exists(markPath()));
+    CloseDatabase();
+}
+
+// Compaction replaces the files the copy reads: it stops the copy first instead of finding the
+// database in use.
+TEST_F(StartupTest, CompactionWhileTheStartupCopyRunsStopsItFirst)
+{
+    SKIP_ON_SERVER("the files of SQLite; a server copy holds its session only while it reads");
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    const QByteArray earlier = bytesOf(backupPath(kMainCopy));
+    SetOption(OptionKey::CompanyName, "Changed since the copy", false);
+    CloseDatabase();
+    liveFilesWrittenAgo();
+    holdBackgroundCopyAt(2);
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+
+    EXPECT_EQ(Maintenance::compactDatabase().outcome, Maintenance::Outcome::Done);
+    EXPECT_EQ(bytesOf(backupPath(kMainCopy)), earlier);
+    EXPECT_FALSE(QFileInfo::exists(markPath()));
+    DbFiles::setFileStepHook({});
+    CloseDatabase();
+}
+
+// A copy that fails in the background is told as a start told it, on the screens' thread once
+// the main window shows; no mark is kept.
+TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldAsAtStart)
+{
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    SetOption(OptionKey::CompanyName, "Changed since the copy", false);
+    CloseDatabase();
+    liveFilesWrittenAgo();
+    // The folder goes while the copy runs.
+    auto gone = std::make_shared<std::atomic_bool>(false);
+    DbFiles::setFileStepHook([gone] {
+        if (QThread::currentThread() != qApp->thread() && !gone->exchange(true))
+            QDir(DataRoot::path(DataRoot::kBackupFolder)).removeRecursively();
+    });
+    log.notes.clear();
+    prompts().clear();
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.notes.size() == 2; }, 60000));
+    DbFiles::setFileStepHook({});
+    const QStringList texts = prompts().texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Main Functions (BackupDB) 75 Path/File access error"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(
+        texts[0].contains(testsOnServer() ? "\nCopying the server database to \"" : "\nCopying \""))
+        << texts[0].toStdString();
+    EXPECT_EQ(texts[1], StartupCopy::failedMessage());
+    EXPECT_FALSE(QFileInfo::exists(markPath()));
+    EXPECT_TRUE(gcnMain.isOpen()) << "the program goes on";
+    CloseDatabase();
 }
 
 TEST_F(StartupTest, TheInstallationIdIsMadeOnlyWhenMissing)

@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/transaction.h"
 #include "startup/startup.h"
+#include "startup/startupcopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -227,6 +228,8 @@ void DataRootTest::SetUp()
 
 void DataRootTest::TearDown()
 {
+    // A start-up copy that a test's start left running ends before its data root goes.
+    StartupCopy::stop();
     setErrorReportWindow({});
     installPrompter(nullptr);
     Clock::set({});
