@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // How the program's heap keeps and gives back freed memory. Only glibc's allocator is set; on
-// another C library both calls do nothing.
+// another C library the policy and the hand-back do nothing.
 namespace Allocator {
 
 // Keeps freed blocks of up to 32 MB in the heap and lets up to 64 MB of free heap top stand,
