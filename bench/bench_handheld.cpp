@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sqlite3.h>
@@ -244,9 +245,20 @@ TablesFile tablesFile()
              QByteArray::number(100001 + i % g_size.parts) + "\" Used=\"True\" QtyUsed=\"1\" />\n";
     }
     x += "</tblServiceUsedParts>\n<tblParts>\n";
+    // Every other receipt takes one back, where the part has one in stock: the import refuses to
+    // take stock below nothing, and the fleet has parts with none.
+    QHash<QByteArray, double> stock;
+    const PackedRows parts =
+        Sql::selectPacked(gcnMain.db(), QStringLiteral("SELECT PartID, Quantity FROM tblPart"))
+            .value();
+    for (int r = 0; r < parts.count(); ++r)
+        stock.insert(parts.value(r, 0).toByteArray(), parts.value(r, 1).toDouble());
     for (int i = 0; i < 3000; ++i) {
         const QByteArray part = QByteArray::number(100001 + i % g_size.parts);
-        x += "<record PartID=\"P" + part + "\" QtyReceived=\"" + QByteArray(i % 2 ? "-1" : "1") +
+        double &onHand = stock["P" + part];
+        const bool takeBack = i % 2 && onHand >= 1;
+        onHand += takeBack ? -1 : 1;
+        x += "<record PartID=\"P" + part + "\" QtyReceived=\"" + QByteArray(takeBack ? "-1" : "1") +
              "\" Part_BarCode=\"PB" + part + "\" />\n";
     }
     out.bytes = x + "</tblParts>\n</tables>\n";

@@ -418,7 +418,7 @@ int gRows = 0;
 int gPages = 0;
 void layOutFirstPage(Report &report)
 {
-    gRows = report.data().count();
+    gRows = report.rows().count();
     gPages = layOutReport(report, 1).pageCount();
 }
 

@@ -1,6 +1,8 @@
 #include "core/allocator.h"
 
+#include <cstdio>
 #include <cstdlib> // defines __GLIBC__ on glibc
+#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -18,6 +20,8 @@ namespace {
 // after a report (handBackFreedMemory).
 constexpr int kMapThreshold = 32 * 1024 * 1024;
 constexpr int kTrimThreshold = 64 * 1024 * 1024;
+// What a report may leave in the heap for the next one to reuse.
+constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -34,6 +38,24 @@ void handBackFreedMemory()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+std::size_t residentBytes()
+{
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%lu %lu", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+void handBackFreedMemoryAbove(std::size_t before)
+{
+    const std::size_t now = residentBytes();
+    if (before == 0 || now == 0 || now > before + kKeptBytes)
+        handBackFreedMemory();
 }
 
 } // namespace Allocator

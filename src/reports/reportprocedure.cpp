@@ -82,6 +82,7 @@ bool RunReport(const ReportRequest &request)
         request.shippedOnly
             ? QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(request.fileName)
             : reportFilePath(request.fileName);
+    const std::size_t residentBefore = Allocator::residentBytes();
     auto opened = gcrxApp().openReport(path);
     if (!opened)
         return report(request, opened.error());
@@ -124,7 +125,7 @@ bool RunReport(const ReportRequest &request)
         rpt.setFormula(request.formula);
     const Status shown = ShowInReportWindow(rpt);
     rpt.setRows({}); // a long report's rows and pages go back to the system with the window
-    Allocator::handBackFreedMemory();
+    Allocator::handBackFreedMemoryAbove(residentBefore);
     if (!shown)
         return report(request, shown.error());
     return true;
