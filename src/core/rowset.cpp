@@ -70,6 +70,9 @@ constexpr int kTextSizeShift = 40;
 constexpr int kTextBlockShift = 16;
 constexpr qsizetype kTextBlock = qsizetype(1) << kTextBlockShift;
 constexpr qsizetype kLongestPackedText = kTextBlock / 4;
+// A column's first block of texts starts at 4 KB and doubles up to the block size as it fills:
+// a report of many text columns and few rows took (and faulted in) a whole block per column.
+constexpr qsizetype kFirstTextBlock = qsizetype(4) << 10;
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -157,14 +160,33 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
     qsizetype offset = c.textEnd;
     if ((offset >> kTextBlockShift) != ((offset + size) >> kTextBlockShift))
         offset = ((offset >> kTextBlockShift) + 1) << kTextBlockShift;
-    while (qsizetype(c.text.size()) <= (offset + size) >> kTextBlockShift)
-        c.text.push_back(std::make_unique_for_overwrite<char[]>(size_t(kTextBlock)));
+    c.reserveText(offset + size);
     if (size > 0)
         std::memcpy(c.text[size_t(offset >> kTextBlockShift)].get() + (offset & (kTextBlock - 1)),
                     utf8,
                     size_t(size));
     c.textEnd = offset + size;
     append(Kind::Text, quint64(offset) | quint64(size) << kTextSizeShift);
+}
+
+void PackedRows::Column::reserveText(qsizetype end)
+{
+    const qsizetype firstEnd = qMin(end, kTextBlock);
+    if (firstEnd > firstTextBlock) {
+        qsizetype grown = qMax(firstTextBlock, kFirstTextBlock);
+        while (grown < firstEnd)
+            grown *= 2;
+        auto block = std::make_unique_for_overwrite<char[]>(size_t(grown));
+        if (text.empty()) {
+            text.push_back(std::move(block));
+        } else {
+            std::memcpy(block.get(), text.front().get(), size_t(qMin(textEnd, firstTextBlock)));
+            text.front() = std::move(block);
+        }
+        firstTextBlock = grown;
+    }
+    while (qsizetype(text.size()) <= end >> kTextBlockShift)
+        text.push_back(std::make_unique_for_overwrite<char[]>(size_t(kTextBlock)));
 }
 
 void PackedRows::appendValue(const QVariant &value)

@@ -120,10 +120,15 @@ private:
         // Int, LongLong: the value; Double: its bits; Text: offset in `text` (low 40 bits) and
         // size (high 24 bits); Other: index into `others`.
         Blocks<quint64> cells;
-        // The texts one after another, in blocks that a text never crosses.
+        // The texts one after another, in blocks that a text never crosses. The first block
+        // starts small and grows to the full size as it fills.
         std::vector<std::unique_ptr<char[]>> text;
         qsizetype textEnd = 0;
+        qsizetype firstTextBlock = 0; // what the first block holds
         QVariantList others;
+
+        // Makes room for texts up to offset `end`.
+        void reserveText(qsizetype end);
     };
     struct Data
     {
