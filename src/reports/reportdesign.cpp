@@ -168,6 +168,7 @@ bool ReportDesign::write(const QString &fileName)
         reportError("cmdUpdate_Click", saved.error());
         return false;
     }
+    gcrxApp().forget(target);
     if (first)
         m_fileName = fileName;
     m_mode = Mode::Modify;
@@ -183,10 +184,13 @@ bool ReportDesign::placeSavedFile() const
     // A report never saved to an "@" file has nothing to put in place.
     if (!QFileInfo::exists(saved))
         return true;
-    if (const auto failure = DbFiles::replaceFile(saved, QDir(folder).filePath(m_fileName))) {
+    const QString target = QDir(folder).filePath(m_fileName);
+    if (const auto failure = DbFiles::replaceFile(saved, target)) {
         reportError("Form_Unload", SqlError{failure->number, failure->description, {}});
         return false;
     }
+    // The next report reads the layout put in place, even one of the same size and time.
+    gcrxApp().forget(target);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/reportengine.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 Report::Report(ReportLayout layout)
@@ -52,12 +53,41 @@ bool Report::setFormula(const QString &formula)
     return false;
 }
 
+namespace {
+
+// How long ago a layout file must have been changed for its layout to be kept.
+constexpr qint64 kSettledMSecs = 1000;
+
+} // namespace
+
 Result<std::shared_ptr<Report>> ReportEngine::openReport(const QString &path) const
 {
+    const QFileInfo file(path);
+    const QString key = file.absoluteFilePath();
+    if (file.isFile()) {
+        const auto kept = m_kept.constFind(key);
+        if (kept != m_kept.cend() && kept->size == file.size() &&
+            kept->modified == file.lastModified())
+            return std::make_shared<Report>(kept->layout);
+    }
     auto layout = loadReportLayout(path);
-    if (!layout)
+    if (!layout) {
+        m_kept.remove(key);
         return layout.error();
+    }
+    // A file changed within the last second may change again within the same tick of the file
+    // system's clock with its size unchanged: such a layout is read again until it is older.
+    const QDateTime modified = file.lastModified();
+    if (modified.toMSecsSinceEpoch() < QDateTime::currentMSecsSinceEpoch() - kSettledMSecs)
+        m_kept.insert(key, KeptLayout{file.size(), modified, layout.value()});
+    else
+        m_kept.remove(key);
     return std::make_shared<Report>(std::move(layout.value()));
+}
+
+void ReportEngine::forget(const QString &path)
+{
+    m_kept.remove(QFileInfo(path).absoluteFilePath());
 }
 
 std::shared_ptr<Report> ReportEngine::newReport() const

@@ -4,6 +4,9 @@
 #include "core/rowset.h"
 #include "reports/reportlayout.h"
 
+#include <QDateTime>
+#include <QHash>
+
 #include <memory>
 
 // A report: its layout, the rows it prints and the texts set into it.
@@ -45,8 +48,21 @@ class ReportEngine
 {
 public:
     // Fails with kReportFileError for a file that is missing, empty, truncated or not a layout.
+    // A layout read is kept and read again only when its file's size or modification time
+    // changed: reading it was most of the time of a report of a few hundred rows.
     Result<std::shared_ptr<Report>> openReport(const QString &path) const;
     std::shared_ptr<Report> newReport() const;
+    // Drops the layout kept for `path`, after the file was written or replaced.
+    void forget(const QString &path);
+
+private:
+    struct KeptLayout
+    {
+        qint64 size = 0;
+        QDateTime modified;
+        ReportLayout layout;
+    };
+    mutable QHash<QString, KeptLayout> m_kept; // by absolute path
 };
 
 ReportEngine &gcrxApp();

@@ -3,6 +3,7 @@
 #include "reports/layoutediting.h"
 #include "reports/reportdesign.h"
 #include "reports/reportlist.h"
+#include "reports/reportprocedures.h"
 
 #include "core/readonlyquery.h"
 
@@ -558,4 +559,41 @@ TEST_F(DesignerTest, TheReportListKeepsEachRowsFile)
         pathOf(own, QStringLiteral("Fleet")),
         QFileInfo(fileIn(DataRoot::kUserDefinedReportsFolder, QStringLiteral("Fleet.rpt.rpt")))
             .absoluteFilePath());
+}
+
+// A report run after the designer saved and closed its layout shows the saved layout, even when
+// the file put in place has the size and modification time of the one the report read before.
+TEST_F(DesignerTest, AReportShowsTheLayoutTheDesignerSaved)
+{
+    const QString name = QStringLiteral("rptEquipmentList.rpt");
+    customLayout(name, shippedLayout(name));
+    const QString path = fileIn(DataRoot::kCustomReportsFolder, name);
+    const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const auto setModified = [&path](const QDateTime &when) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    setModified(anHourAgo);
+    ASSERT_TRUE(ReportPreview::ShowEquipmentListDetail(ReportFilter()));
+    ASSERT_EQ(shown.size(), 1);
+
+    auto design = enter(DataRoot::kCustomReportsFolder, "rptEquipmentList.rpt");
+    ASSERT_TRUE(design);
+    QString changed;
+    for (ReportBand &band : design->report().layout().bands)
+        for (ReportObject &o : band.objects)
+            if (changed.isEmpty() && o.type == ReportObject::Type::Text && !o.text.isEmpty())
+                o.text = changed = QString(o.text.size(), QLatin1Char('Q'));
+    ASSERT_FALSE(changed.isEmpty());
+    ASSERT_FALSE(texts(shown[0]).contains(changed));
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_TRUE(design->write());
+    design->close();
+    ASSERT_EQ(QFileInfo(path).size(), size);
+    setModified(anHourAgo);
+
+    ASSERT_TRUE(ReportPreview::ShowEquipmentListDetail(ReportFilter()));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(texts(shown[1]).contains(changed));
 }
