@@ -199,11 +199,7 @@ void viewEveryPostedLine(MenuRun &run)
 // reports show in the preview window.
 MainCommandTable reportCommands()
 {
-    static const bool wired = [] {
-        InstallProgramScreens();
-        return true;
-    }();
-    (void)wired;
+    InstallProgramScreens();
     return ProgramCommands();
 }
 

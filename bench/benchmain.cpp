@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <memory>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -163,11 +162,7 @@ QList<QByteArray> bareBinds(const QVariantList &values)
 
 double residentMegabytes()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return double(Allocator::residentBytes()) / (1024.0 * 1024.0);
 }
 
 BareStatement::BareStatement(const char *sql)

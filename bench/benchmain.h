@@ -54,7 +54,7 @@ sqlite3_stmt *barePrepare(sqlite3 *db, const QString &sql);
 // stores them).
 QList<QByteArray> bareBinds(const QVariantList &values);
 
-// What the program holds in memory now (resident set, /proc/self/statm), in MB.
+// What the program holds in memory now (Allocator::residentBytes), in MB.
 double residentMegabytes();
 
 class BareStatement

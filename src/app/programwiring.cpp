@@ -115,8 +115,67 @@ void showServiceLibrary()
     frmServicesManager::ShowServiceManager(id, unit, kind);
 }
 
+// The reports reached without a filter dialog: the navigator's and menus' entries, the record
+// screens' Print buttons.
+void installReports()
+{
+    using namespace ReportPreview;
+    SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"),
+                      [] { ShowEquipmentCountReport(); });
+    SetDashboardEntry(QStringLiteral("ShowServiceList"), [] { ShowServiceList(); });
+    SetDashboardEntry(QStringLiteral("ShowErrorList"), ShowErrorList);
+    installRecordReport(QStringLiteral("frmSupplier"), [](const QVariant &key) {
+        ShowSupplierReport(ReportFilter().equals(
+            QStringLiteral("tblSupplier.SupplierID"), key, ReportFilter::Kind::Integer));
+    });
+    installRecordReport(QStringLiteral("frmEmployee"), [](const QVariant &key) {
+        ShowEmployeeReport(ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), key));
+    });
+    installRecordReport(QStringLiteral("frmEquipment"), [](const QVariant &key) {
+        ShowEquipmentDetailReport(ReportFilter().equals(
+            QStringLiteral("tblEquipment.EquipmentID"), key, ReportFilter::Kind::Integer));
+    });
+}
+
+// The reports asked for in the report filter dialog: the navigator's and menus' entries, and the
+// part screen's Reorder.
+void installFilterDialogs()
+{
+    for (const FilterEntry &e : filterEntries()) {
+        const FilterReport report = e.report;
+        SetDashboardEntry(QLatin1String(e.entry),
+                          [report] { frmFilterScreen::ShowFilterScreen(report); });
+    }
+    installRecordReport(QStringLiteral("frmPart"), [](const QVariant &) {
+        frmFilterScreen::ShowFilterScreen(FilterReport::InventoryReorder);
+    });
+    SetDashboardEntry(QStringLiteral("ShowEquipmentList"),
+                      [] { frmEquipmentListReport::ShowEquipmentList(); });
+    SetDashboardEntry(QStringLiteral("ShowEqUtilization"),
+                      &frmEquipmentUtilization::ShowEqUtilization);
+    SetDashboardEntry(QStringLiteral("ShowServiceHistory"), &frmServiceHistory::ShowServiceHistory);
+    SetDashboardEntry(QStringLiteral("ShowScanHistory"), &frmScanHistory::ShowScanHistory);
+    SetDashboardEntry(QStringLiteral("ShowWorkOrderHistory"),
+                      &frmWorkorderhistoryReport::ShowWorkOrderHistory);
+}
+
+// The dashboard's crew re-assignment: a unit from the quick find, then the dialog for it.
+void reassignCrew()
+{
+    const QString unit = frmQuickFind::ShowQuickFind({QStringLiteral("tblEquipment"),
+                                                      QStringLiteral("Unit No"),
+                                                      QStringLiteral("UnitNo"),
+                                                      {},
+                                                      false,
+                                                      {}});
+    if (!unit.trimmed().isEmpty())
+        frmAssignCrew::ShowAssignCrewForm(unit.trimmed().toInt());
+}
+
+} // namespace
+
 // The main window's commands that open the screens of other modules.
-MainCommandTable commandTable()
+MainCommandTable ProgramCommands()
 {
     MainCommandTable commands;
     commands.setHandler(QStringLiteral("mnuChangePassword"),
@@ -195,70 +254,6 @@ MainCommandTable commandTable()
     commands.setHandler(QStringLiteral("mnuEquipmentDetailList"),
                         [] { frmEquipmentListReport::ShowEquipmentList(true); });
     return commands;
-}
-
-// The reports reached without a filter dialog: the navigator's and menus' entries, the record
-// screens' Print buttons.
-void installReports()
-{
-    using namespace ReportPreview;
-    SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"),
-                      [] { ShowEquipmentCountReport(); });
-    SetDashboardEntry(QStringLiteral("ShowServiceList"), [] { ShowServiceList(); });
-    SetDashboardEntry(QStringLiteral("ShowErrorList"), ShowErrorList);
-    installRecordReport(QStringLiteral("frmSupplier"), [](const QVariant &key) {
-        ShowSupplierReport(ReportFilter().equals(
-            QStringLiteral("tblSupplier.SupplierID"), key, ReportFilter::Kind::Integer));
-    });
-    installRecordReport(QStringLiteral("frmEmployee"), [](const QVariant &key) {
-        ShowEmployeeReport(ReportFilter().equals(QStringLiteral("tblEmployee.EmployeeID"), key));
-    });
-    installRecordReport(QStringLiteral("frmEquipment"), [](const QVariant &key) {
-        ShowEquipmentDetailReport(ReportFilter().equals(
-            QStringLiteral("tblEquipment.EquipmentID"), key, ReportFilter::Kind::Integer));
-    });
-}
-
-// The reports asked for in the report filter dialog: the navigator's and menus' entries, and the
-// part screen's Reorder.
-void installFilterDialogs()
-{
-    for (const FilterEntry &e : filterEntries()) {
-        const FilterReport report = e.report;
-        SetDashboardEntry(QLatin1String(e.entry),
-                          [report] { frmFilterScreen::ShowFilterScreen(report); });
-    }
-    installRecordReport(QStringLiteral("frmPart"), [](const QVariant &) {
-        frmFilterScreen::ShowFilterScreen(FilterReport::InventoryReorder);
-    });
-    SetDashboardEntry(QStringLiteral("ShowEquipmentList"),
-                      [] { frmEquipmentListReport::ShowEquipmentList(); });
-    SetDashboardEntry(QStringLiteral("ShowEqUtilization"),
-                      &frmEquipmentUtilization::ShowEqUtilization);
-    SetDashboardEntry(QStringLiteral("ShowServiceHistory"), &frmServiceHistory::ShowServiceHistory);
-    SetDashboardEntry(QStringLiteral("ShowScanHistory"), &frmScanHistory::ShowScanHistory);
-    SetDashboardEntry(QStringLiteral("ShowWorkOrderHistory"),
-                      &frmWorkorderhistoryReport::ShowWorkOrderHistory);
-}
-
-// The dashboard's crew re-assignment: a unit from the quick find, then the dialog for it.
-void reassignCrew()
-{
-    const QString unit = frmQuickFind::ShowQuickFind({QStringLiteral("tblEquipment"),
-                                                      QStringLiteral("Unit No"),
-                                                      QStringLiteral("UnitNo"),
-                                                      {},
-                                                      false,
-                                                      {}});
-    if (!unit.trimmed().isEmpty())
-        frmAssignCrew::ShowAssignCrewForm(unit.trimmed().toInt());
-}
-
-} // namespace
-
-MainCommandTable ProgramCommands()
-{
-    return commandTable();
 }
 
 void InstallProgramScreens()

@@ -9,5 +9,5 @@
 
 MainCommandTable ProgramCommands();
 
-// Installs every seam once, before the first window opens.
+// Installs every seam, before the first window opens; a second call installs the same again.
 void InstallProgramScreens();

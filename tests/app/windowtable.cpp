@@ -309,11 +309,7 @@ QList<ProgramWindow> programWindows()
 {
     // The windows are built over the program's own wiring (the equipment screen's list pages,
     // the finders, ...), as the program shows them.
-    static const bool wired = [] {
-        InstallProgramScreens();
-        return true;
-    }();
-    (void)wired;
+    InstallProgramScreens();
     return {
         {QStringLiteral("frmMainScreen"),
          [] {
