@@ -28,15 +28,13 @@ constexpr int kNoCurrentRecord = 3021;
 // date, then the higher value on that date), in one statement; the enum below names their
 // places. The meter word is mapped without regard to case here, as the table compares it; the
 // rule's letter is checked exactly afterwards.
-const QString kRowSql = QStringLiteral(
-    "SELECT EquipmentID, Period, RenewalOn, EInterval, "
-    "Sun, Mon, Tue, Wed, Thu, Fri, Sat, "
-    "FirstW, SecondW, ThirdW, ForthW, LastW, "
-    "Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, "
-    "DOM, DOM1, DOM2, DOM3, DOM4, DOM5, "
-    "NextScheduledCount, LastDatePerformed, LastDateScheduled, "
-    "(SELECT c.CountValue %1) AS LatestCount, (SELECT c.ChangeDate %1) AS LatestDate "
-    "FROM tblServiceUsed WHERE ServiceUsedID = ?");
+const QString kRuleColumns =
+    QStringLiteral("SELECT EquipmentID, Period, RenewalOn, EInterval, "
+                   "Sun, Mon, Tue, Wed, Thu, Fri, Sat, "
+                   "FirstW, SecondW, ThirdW, ForthW, LastW, "
+                   "Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, "
+                   "DOM, DOM1, DOM2, DOM3, DOM4, DOM5, "
+                   "NextScheduledCount, LastDatePerformed, LastDateScheduled, ");
 const QString kLatestReading =
     QStringLiteral("FROM tblEquipmentCount c WHERE c.EquipmentID = tblServiceUsed.EquipmentID AND "
                    "c.CountType = %1 "
@@ -45,13 +43,22 @@ const QString kMeterWord =
     QStringLiteral("CASE tblServiceUsed.Period WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' "
                    "WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END");
 
-// PostgreSQL types the CASE as text, whose comparison with the caseless column would tell
-// letter case apart and miss the column's index.
+// SQLite runs the latest reading's look-up once for each of its two columns. PostgreSQL reads
+// both columns from one look-up joined beside the row, and types the CASE as text, whose
+// comparison with the caseless column would tell letter case apart and miss the column's index.
 const QString &rowSql(const QSqlDatabase &db)
 {
-    static const QString sqlite = kRowSql.arg(kLatestReading.arg(kMeterWord));
+    static const QString sqlite =
+        kRuleColumns +
+        QStringLiteral("(SELECT c.CountValue %1) AS LatestCount, (SELECT c.ChangeDate %1) AS "
+                       "LatestDate FROM tblServiceUsed WHERE ServiceUsedID = ?")
+            .arg(kLatestReading.arg(kMeterWord));
     static const QString server =
-        kRowSql.arg(kLatestReading.arg(QStringLiteral("CAST(%1 AS citext)").arg(kMeterWord)));
+        kRuleColumns +
+        QStringLiteral("latest.CountValue AS LatestCount, latest.ChangeDate AS LatestDate "
+                       "FROM tblServiceUsed LEFT JOIN LATERAL (SELECT c.CountValue, c.ChangeDate "
+                       "%1) latest ON true WHERE ServiceUsedID = ?")
+            .arg(kLatestReading.arg(QStringLiteral("CAST(%1 AS citext)").arg(kMeterWord)));
     return Sql::isServer(db) ? server : sqlite;
 }
 
