@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Maintenance {
 namespace {
@@ -67,15 +68,18 @@ Report reopenConnections(Report result)
     return result;
 }
 
-// Writes `image` into a new table of the database at `path`.
+// Writes `image` into a new table of the database at `path`. The backup is a file of its own
+// that needs nothing beside it: a main file that was live is taken out of WAL mode first.
 std::optional<DbFiles::Failure> embedIndicator(const QString &path, const QByteArray &image)
 {
+    DbFiles::fileStep();
     Sql::File file;
     Status s = file.open(path, SQLITE_OPEN_READWRITE);
     if (s)
-        s = Sql::runScript(
-            file.handle(),
-            QStringLiteral("CREATE TABLE %1 (image BLOB NOT NULL)").arg(kIndicatorImageTable));
+        s = Sql::runScript(file.handle(),
+                           QStringLiteral("PRAGMA journal_mode=DELETE; "
+                                          "CREATE TABLE %1 (image BLOB NOT NULL)")
+                               .arg(kIndicatorImageTable));
     if (s) {
         auto insert = Sql::Statement::prepare(
             file.handle(),
@@ -121,23 +125,72 @@ std::optional<DbFiles::Failure> writeParts(const QString &mainPart, const QStrin
 using PartsWriter =
     std::function<std::optional<DbFiles::Failure>(const QString &, const QString &)>;
 
-// One backup file at `target` from the two parts `writer` makes: the main part carrying the
-// indicator part inside it.
+// The two parts of a backup file, written beside its target and then assembled into it: the
+// main part carrying the indicator part inside it. Parts not assembled are removed.
+class BackupParts
+{
+public:
+    explicit BackupParts(QString target)
+        : m_target(std::move(target))
+        , m_main(DbFiles::temporaryBeside(m_target, "main"))
+        , m_indicator(DbFiles::temporaryBeside(m_target, "indicator"))
+    {
+        DbFiles::removeStaleTemporaries(m_target);
+        removeParts();
+    }
+    ~BackupParts() { removeParts(); }
+    BackupParts(const BackupParts &) = delete;
+    BackupParts &operator=(const BackupParts &) = delete;
+
+    std::optional<DbFiles::Failure> write(const PartsWriter &writer)
+    {
+        return writer(m_main, m_indicator);
+    }
+    // Writes into the main part: never while it is a link to a live file.
+    std::optional<DbFiles::Failure> assemble()
+    {
+        auto failure = embedIndicator(m_main, readFile(m_indicator));
+        if (!failure)
+            failure = DbFiles::replaceFile(m_main, m_target);
+        return failure;
+    }
+
+private:
+    void removeParts()
+    {
+        DbFiles::removeWithCompanions(m_main);
+        DbFiles::removeWithCompanions(m_indicator);
+    }
+
+    QString m_target;
+    QString m_main;
+    QString m_indicator;
+};
+
+// One backup file at `target` from the two parts `writer` makes.
 std::optional<DbFiles::Failure> assembleBackup(const QString &target, const PartsWriter &writer)
 {
-    DbFiles::removeStaleTemporaries(target);
-    const QString mainPart = DbFiles::temporaryBeside(target, "main");
-    const QString indicatorPart = DbFiles::temporaryBeside(target, "indicator");
-    DbFiles::removeWithCompanions(mainPart);
-    DbFiles::removeWithCompanions(indicatorPart);
-    auto failure = writer(mainPart, indicatorPart);
+    BackupParts parts(target);
+    auto failure = parts.write(writer);
     if (!failure)
-        failure = embedIndicator(mainPart, readFile(indicatorPart));
-    DbFiles::removeWithCompanions(indicatorPart);
-    if (!failure)
-        failure = DbFiles::replaceFile(mainPart, target);
-    DbFiles::removeWithCompanions(mainPart);
+        failure = parts.assemble();
     return failure;
+}
+
+// The parts of the dated copy a compaction keeps: the live main file itself, linked under the
+// part's name, so that its data is not copied once more (the compaction copies it anyway); it is
+// the file as it is until the compacted file takes its place, and only then becomes the copy.
+// The small indicator file is copied. Where the backup folder cannot hold a link to the live file
+// (another file system, one without links), the main file is copied as for any backup.
+std::optional<DbFiles::Failure> linkOrCopyParts(const QString &mainPart,
+                                                const QString &indicatorPart)
+{
+    DbFiles::fileStep();
+    if (::link(QFile::encodeName(DataRoot::mainDbPath()).constData(),
+               QFile::encodeName(mainPart).constData()) != 0)
+        return copyParts(
+            DataRoot::mainDbPath(), DataRoot::indicatorDbPath(), mainPart, indicatorPart);
+    return DbFiles::copyDatabase(DataRoot::indicatorDbPath(), indicatorPart, DbFile::Indicator);
 }
 
 // One backup file of both databases at `target` (on SQLite made while the connections are
@@ -235,6 +288,19 @@ Report damaged(const QString &path)
     Report r{Outcome::Damaged, {SQLITE_CORRUPT, DbFiles::damagedMessage(path)}};
     r.damagedFile = path;
     return r;
+}
+
+// Both live files checked once, before anything is written (the dated copy of a compaction is
+// the main file as it is): a damaged one is told as such; one that is not ours, or that cannot
+// be read, is a failure.
+std::optional<Report> unfitLiveFile()
+{
+    for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
+                                     std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
+        if (const auto failure = DbFiles::unsound(path, kind))
+            return failure->number == SQLITE_CORRUPT ? damaged(path) : failed(*failure);
+    }
+    return std::nullopt;
 }
 
 Report refusal(BackupImport::Verdict verdict)
@@ -348,16 +414,16 @@ Report compactDatabase()
     DataRootLock::ExclusiveUse lock;
     if (!lock.acquired() || !bothFree()) {
         result = kInUse;
-    } else if (const auto bad = DbFiles::damagedLiveFile()) {
-        result = damaged(*bad);
+    } else if (const auto unfit = unfitLiveFile()) {
+        result = *unfit;
     } else {
         DbFiles::removeLeftovers();
-        // The dated copy is the way back should a later step fail.
-        const QString copy = DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') +
-                             compactionCopyName(Clock::today());
+        // The dated copy keeps the database as it was before the compaction.
+        BackupParts copy(DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') +
+                         compactionCopyName(Clock::today()));
         const QString main = DataRoot::mainDbPath() + QStringLiteral(".compact");
         const QString indicator = DataRoot::indicatorDbPath() + QStringLiteral(".compact");
-        auto failure = writeBackup(copy);
+        auto failure = copy.write(linkOrCopyParts);
         if (!failure)
             failure = compactInto(DataRoot::mainDbPath(), main);
         if (!failure)
@@ -365,6 +431,9 @@ Report compactDatabase()
         if (!failure)
             failure = DbFiles::replaceTogether(
                 {{main, DataRoot::mainDbPath()}, {indicator, DataRoot::indicatorDbPath()}});
+        // The old main file is no longer live: it becomes the copy.
+        if (!failure)
+            failure = copy.assemble();
         if (failure)
             result = failed(*failure);
         DbFiles::removeWithCompanions(main);

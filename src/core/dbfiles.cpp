@@ -203,6 +203,16 @@ Failure failureOf(FileState state, const QString &path)
     return Failure{0, {}};
 }
 
+std::optional<Failure> unsound(const QString &path, DbFile kind)
+{
+    const auto state = inspect(path, kind);
+    if (!state)
+        return failureOfRead(state.error());
+    if (state.value() != FileState::Sound)
+        return failureOf(state.value(), path);
+    return std::nullopt;
+}
+
 QString startupCopyPath(DbFile kind)
 {
     const QString version = GetVersionNo().remove(QLatin1Char('.'));
@@ -237,11 +247,8 @@ copyDatabase(const QString &source, const QString &target, std::optional<DbFile>
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         return Failure{76, QStringLiteral("Path not found")};
     if (checkAs) {
-        const auto state = inspect(source, *checkAs);
-        if (!state)
-            return failureOfRead(state.error());
-        if (state.value() != FileState::Sound)
-            return failureOf(state.value(), source);
+        if (auto failure = unsound(source, *checkAs))
+            return failure;
     }
     const QString temp = temporaryBeside(target, "part");
     fileStep();

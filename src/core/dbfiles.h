@@ -27,6 +27,9 @@ Result<FileState> inspect(const QString &path, DbFile kind);
 std::optional<QString> damagedLiveFile();
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);
+// Why a file is not a sound database of that kind: failureOf its state (a damaged file gives
+// SQLITE_CORRUPT), or the failed read (busy when in use). None when it is sound.
+std::optional<Failure> unsound(const QString &path, DbFile kind);
 
 // The copy of a live file that start-up makes in Data/Backup, named by the installed version
 // ("Harvenlode1609.db" for 1.6.0.9).

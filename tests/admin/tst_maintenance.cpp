@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Maintenance;
@@ -225,6 +227,47 @@ TEST_F(MaintenanceTest, CompactionKeepsTheDataAndItsCountersAndMakesTheDatedCopy
     EXPECT_EQ(suppliers(), 1);
     EXPECT_GT(key("B"), first) << "a compacted database never hands out a used number again";
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(MaintenanceTest, TheDatedCopyIsTheDatabaseAsItWasWhereverTheBackupFolderLies)
+{
+    const QString backups = DataRoot::path(DataRoot::kBackupFolder);
+    const QString dated = backups + "/Backup_3_7_2012.db";
+    const auto identity = [](const QString &path) {
+        struct stat st = {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return std::pair{st.st_dev, st.st_ino};
+    };
+    // A backup folder on another file system cannot hold a link to the live main file.
+    QTemporaryDir elsewhere("/dev/shm/harvenlode-backups-XXXXXX");
+    QList<bool> places{false};
+    if (elsewhere.isValid() && identity(elsewhere.path()).first != identity(backups).first)
+        places << true;
+    for (const bool onAnother : places) {
+        SCOPED_TRACE(onAnother ? "another file system" : "the data root's file system");
+        if (onAnother) {
+            ASSERT_TRUE(QDir(backups).removeRecursively());
+            ASSERT_TRUE(QFile::link(elsewhere.path(), backups));
+        }
+        addSupplier(onAnother ? 2 : 1, "Before");
+        SetOption(OptionKey::CompanyName, "Before", false);
+        const auto live = identity(DataRoot::mainDbPath());
+        CompactDatabase();
+        ASSERT_EQ(prompts().texts(), QStringList{"System has finished compacting the database."});
+        prompts().clear();
+        if (!testsOnServer() && !onAnother) {
+            EXPECT_EQ(identity(dated), live)
+                << "the live main file becomes the copy; its data is not copied again";
+        }
+        EXPECT_TRUE(QDir(backups).entryList({"*.main", "*.indicator", "*.part"}).isEmpty());
+
+        addSupplier(10, "After");
+        SetOption(OptionKey::CompanyName, "After", false);
+        ASSERT_EQ(restoreDatabase(dated).outcome, Outcome::Done);
+        EXPECT_EQ(suppliers(), onAnother ? 2 : 1);
+        EXPECT_EQ(GetOption(OptionKey::CompanyName, false), "Before");
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+    }
 }
 
 TEST_F(MaintenanceTest, ADatabaseInUseIsNotCompactedOrRestored)

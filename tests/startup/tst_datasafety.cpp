@@ -1,6 +1,7 @@
 // Several programs on one data root, and a crash at every step that changes its files.
 #include "admin/maintenance.h"
 #include "admin/setup.h"
+#include "core/clock.h"
 #include "core/database.h"
 #include "core/datarootlock.h"
 #include "core/dbfiles.h"
@@ -139,7 +140,8 @@ QStringList leftovers()
             .entryList(
                 {"*.old", "*.restore", "*.part", "*.compact", "*.new", "*.replace", "setup.tmp"},
                 QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    found += QDir(DataRoot::path(DataRoot::kBackupFolder)).entryList({"*.part"}, QDir::Files);
+    found += QDir(DataRoot::path(DataRoot::kBackupFolder))
+                 .entryList({"*.part", "*.main", "*.indicator"}, QDir::Files);
     found +=
         QDir(DataRoot::perUserFolder()).entryList({"temp.db", "*.indicator-check"}, QDir::Files);
     return found;
@@ -287,6 +289,11 @@ TEST_F(DataSafetyTest, ACrashAtAnyStepOfCompactionRestoreBackupOrStartLeavesTheO
                 EXPECT_EQ(company, "two suppliers");
             EXPECT_TRUE(suppliers == 2 || (op.changesData && suppliers == 1)) << suppliers;
             EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+            // The compaction's dated copy is whole or not there, never the live file itself.
+            const QString dated =
+                DataRoot::path(DataRoot::kBackupFolder) + "/" + compactionCopyName(Clock::today());
+            EXPECT_TRUE(!QFileInfo::exists(dated) || IsValidFile(dated));
+            EXPECT_FALSE(isLiveDatabaseFile(dated));
             if (code == 0) {
                 EXPECT_EQ(suppliers, op.changesData ? 1 : 2) << "the completed run is kept";
                 break;
