@@ -285,7 +285,12 @@ void BM_TablesImport(benchmark::State &state)
             state.SkipWithError(outcome.error->description.toUtf8().constData());
     }
 }
-BENCHMARK(BM_TablesImport)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
+// One iteration a run: the first import dates the fleet's undated meter services, so a second
+// one in the same run would find them dated and measure less work.
+BENCHMARK(BM_TablesImport)
+    ->Iterations(1)
+    ->Teardown(restoreBenchFleet)
+    ->Unit(benchmark::kMillisecond);
 
 // The updaters' statements bound and run bare in one transaction (without the parse, the
 // applied-record bookkeeping and the dating of meter services). With `dated`, for the fair
