@@ -60,10 +60,9 @@ const QString &rowSql(const QSqlDatabase &db, Rows rows)
         return rows == Rows::Service
                    ? meterColumns + kCalendarColumns +
                          QStringLiteral(" FROM tblServiceUsed WHERE ServiceUsedID = ?")
-                   : meterColumns +
-                         QStringLiteral(" FROM tblServiceUsed WHERE EquipmentID = ? "
-                                        "AND Period IN ('C', 'H', 'K', 'I') "
-                                        "AND NextScheduledDate IS NULL");
+                   : meterColumns + QStringLiteral(" FROM tblServiceUsed WHERE EquipmentID = ? "
+                                                   "AND Period IN ('C', 'H', 'K', 'I') "
+                                                   "AND NextScheduledDate IS NULL");
     };
     const QString serverWord = QStringLiteral("CAST(%1 AS citext)").arg(kMeterWord);
     static const QString texts[2][2] = {
@@ -300,10 +299,8 @@ Result<QDate> meterDueDate(const std::optional<MeterReading> &latest,
 }
 
 // The next date of the row at the row set's position.
-Result<QDate> nextDateOfRow(const RowSet &row,
-                            qint32 serviceUsedId,
-                            bool useGivenDate,
-                            const QDate &givenDate)
+Result<QDate>
+nextDateOfRow(const RowSet &row, qint32 serviceUsedId, bool useGivenDate, const QDate &givenDate)
 {
     // Today is read once, and only for a history date that is missing.
     std::optional<QDate> today;
