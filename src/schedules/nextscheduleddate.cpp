@@ -358,7 +358,7 @@ Result<QList<ServiceDate>> NextDatesOfUndatedMeterServices(qint32 equipmentId)
     auto rows = Sql::select(
         gcnMain.db(), rowSql(gcnMain.db(), Rows::UndatedMeterServicesOfUnit), {equipmentId});
     if (!rows)
-        return report(kGeneralFunction, kProcedure, rows.error());
+        return rows.error();
     RowSet &services = rows.value();
     QList<ServiceDate> out;
     for (int i = 0; i < services.count(); ++i) {

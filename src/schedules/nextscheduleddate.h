@@ -23,7 +23,7 @@ GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate = false, const QDat
 // The next due dates of the unit's meter services that have no next date, each as
 // GetNextScheduledDate gives it, read in one statement: only the services that fall due. A
 // service whose date cannot be computed has been reported as GetNextScheduledDate reports it,
-// and is left out with those not due yet.
+// and is left out with those not due yet. A failed read is the error, not yet reported.
 struct ServiceDate
 {
     qint32 serviceUsedId = 0;
