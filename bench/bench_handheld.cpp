@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 
@@ -191,6 +192,7 @@ struct TablesFile
 {
     QByteArray bytes;
     QList<QVariantList> lines; // NServiceUsedID, WorkOrderNo, ServiceID
+    qint64 readingBase = 0;    // the file's first reading; the others follow it
 };
 
 TablesFile tablesFile()
@@ -198,7 +200,7 @@ TablesFile tablesFile()
     openBenchConnections();
     TablesFile out;
     // Readings above every reading stored so far, so that each one is stored.
-    const qint64 readingBase =
+    const qint64 readingBase = out.readingBase =
         Sql::selectValue(gcnMain.db(),
                          QStringLiteral("SELECT max(CountValue) FROM tblEquipmentCount"))
             .valueOr(0)
@@ -283,11 +285,20 @@ void BM_TablesImport(benchmark::State &state)
             state.SkipWithError(outcome.error->description.toUtf8().constData());
     }
 }
-BENCHMARK(BM_TablesImport)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
+// One iteration a run: the first import dates the fleet's undated meter services, so a second
+// one in the same run would find them dated and measure less work.
+BENCHMARK(BM_TablesImport)
+    ->Iterations(1)
+    ->Teardown(restoreBenchFleet)
+    ->Unit(benchmark::kMillisecond);
 
 // The updaters' statements bound and run bare in one transaction (without the parse, the
-// applied-record bookkeeping and the dating of meter services).
-void BM_TablesImport_Bare(benchmark::State &state)
+// applied-record bookkeeping and the dating of meter services). With `dated`, for the fair
+// comparison, each reading also dates the unit's undated meter services bare: the file's own
+// reading values are stored, the services are read with their meter's latest reading and each
+// that falls due is updated (every iteration then starts from the generated fleet, as the
+// import's single one does).
+void tablesImportBare(benchmark::State &state, bool dated)
 {
     const TablesFile file = tablesFile();
     sqlite3 *db = nullptr;
@@ -335,6 +346,46 @@ void BM_TablesImport_Bare(benchmark::State &state)
     sqlite3_stmt *undated =
         prepare("SELECT ServiceUsedID FROM tblServiceUsed WHERE EquipmentID = ? AND Period IN "
                 "('C', 'H', 'K', 'I') AND NextScheduledDate IS NULL");
+    sqlite3_stmt *undatedWithReading = prepare(
+        "SELECT ServiceUsedID, Period, NextScheduledCount, "
+        "(SELECT c.CountValue FROM tblEquipmentCount c WHERE c.EquipmentID = "
+        "tblServiceUsed.EquipmentID AND c.CountType = CASE tblServiceUsed.Period WHEN 'C' THEN "
+        "'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END "
+        "ORDER BY c.ChangeDate DESC, c.CountValue DESC LIMIT 1), "
+        "(SELECT c.ChangeDate FROM tblEquipmentCount c WHERE c.EquipmentID = "
+        "tblServiceUsed.EquipmentID AND c.CountType = CASE tblServiceUsed.Period WHEN 'C' THEN "
+        "'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END "
+        "ORDER BY c.ChangeDate DESC, c.CountValue DESC LIMIT 1) "
+        "FROM tblServiceUsed WHERE EquipmentID = ? AND Period IN ('C', 'H', 'K', 'I') "
+        "AND NextScheduledDate IS NULL");
+    sqlite3_stmt *dateService =
+        prepare("UPDATE tblServiceUsed SET NextScheduledDate = ? WHERE ServiceUsedID = ?");
+    // A meter service (its exact letter) falls due on its latest reading's day once that reading
+    // reaches its count.
+    const auto dateUndated = [&](qint64 unit) {
+        sqlite3_bind_int64(undatedWithReading, 1, unit);
+        QList<std::pair<qint64, QByteArray>> due;
+        while (sqlite3_step(undatedWithReading) == SQLITE_ROW) {
+            const auto period =
+                reinterpret_cast<const char *>(sqlite3_column_text(undatedWithReading, 1));
+            if (sqlite3_column_type(undatedWithReading, 3) == SQLITE_NULL ||
+                std::strlen(period) != 1 || !std::strchr("CHKI", period[0]) ||
+                sqlite3_column_int64(undatedWithReading, 2) >
+                    sqlite3_column_int64(undatedWithReading, 3))
+                continue;
+            due.append({sqlite3_column_int64(undatedWithReading, 0),
+                        QByteArray(reinterpret_cast<const char *>(
+                                       sqlite3_column_text(undatedWithReading, 4)))
+                            .left(10)});
+        }
+        sqlite3_reset(undatedWithReading);
+        for (const auto &[service, day] : due) {
+            sqlite3_bind_text(dateService, 1, day.constData(), int(day.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(dateService, 2, service);
+            sqlite3_step(dateService);
+            sqlite3_reset(dateService);
+        }
+    };
     sqlite3_stmt *order = prepare("SELECT Complete FROM tblWorkorder WHERE WorkorderNo = ?");
     sqlite3_stmt *complete =
         prepare("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ? WHERE WorkorderNo = ?");
@@ -368,8 +419,13 @@ void BM_TablesImport_Bare(benchmark::State &state)
             const qint64 u = 1 + i % g_size.units;
             run(unitExists, {u});
             run(highest, {u, QString("Hours")});
-            run(reading, {u, QString("2026-11-30"), QString("Hours"), qint64(1)});
-            run(undated, {u});
+            if (dated) {
+                run(reading, {u, QString("2026-11-30"), QString("Hours"), file.readingBase + i});
+                dateUndated(u);
+            } else {
+                run(reading, {u, QString("2026-11-30"), QString("Hours"), qint64(1)});
+                run(undated, {u});
+            }
         }
         for (int i = 0; i < 3000; ++i) {
             const QVariantList &l = file.lines.at(i % file.lines.size());
@@ -404,6 +460,8 @@ void BM_TablesImport_Bare(benchmark::State &state)
                             highest,
                             reading,
                             undated,
+                            undatedWithReading,
+                            dateService,
                             order,
                             complete,
                             line,
@@ -414,7 +472,21 @@ void BM_TablesImport_Bare(benchmark::State &state)
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
+
+void BM_TablesImport_Bare(benchmark::State &state)
+{
+    tablesImportBare(state, false);
+}
 BENCHMARK(BM_TablesImport_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
+
+void BM_TablesImport_BareDated(benchmark::State &state)
+{
+    tablesImportBare(state, true);
+}
+BENCHMARK(BM_TablesImport_BareDated)
+    ->Iterations(1)
+    ->Teardown(restoreBenchFleet)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

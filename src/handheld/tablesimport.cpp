@@ -15,7 +15,9 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 
 namespace TablesImport {
@@ -164,7 +166,10 @@ public:
 private:
     using Updater = Status (Run::*)(const Record &);
     Status applyRecords(const char *section, const Section &s, Updater updater);
-    Status applyOnce(const char *section, const Record &record, int occurrence, Updater updater);
+    Status applyOnce(const Record &record, const QString &key, Updater updater);
+    const QString &appliedOn();
+    Status rememberApplied();
+    const std::optional<QString> &clockOf(const QString &text);
     bool hasWorkOrderSection() const;
     Status serviceLines();
 
@@ -183,19 +188,46 @@ private:
     bool m_logged = false; // the record being applied was logged as failed
     QHash<qint64, QList<const Record *>> m_partLines;
     QSet<QString> m_applied; // keys of the file's records applied by earlier imports
+    QList<std::pair<QString, QString>> m_appliedNow; // key and time of each record applied
+    QString m_appliedOn;
+    std::pair<QDate, int> m_appliedOnSecond;
+    QHash<QString, std::optional<QString>> m_clocks; // the file's times, each read once
 };
 
-QString recordKey(const char *section, const Record &record, int occurrence)
+// A record's attributes as its key reads them: names without regard to case, in the record's
+// order.
+QByteArray attributeText(const Record &record)
 {
-    QByteArray text = QByteArray(section) + '\n' + QByteArray::number(occurrence);
+    qsizetype size = 0;
     for (const auto &[name, value] : record.attributes)
-        text += '\n' + name.toLower().toUtf8() + '=' + value.toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+        size += 2 + 3 * (name.size() + value.size()); // UTF-8 takes at most 3 bytes a QChar
+    QByteArray text(size, Qt::Uninitialized);
+    char *out = text.data();
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    for (const auto &[name, value] : record.attributes) {
+        *out++ = '\n';
+        out = utf8.appendToBuffer(out, name.toLower());
+        *out++ = '=';
+        out = utf8.appendToBuffer(out, value);
+    }
+    text.truncate(out - text.constData());
+    return text;
 }
 
-Status Run::applyOnce(const char *section, const Record &record, int occurrence, Updater updater)
+// What the applied-record table remembers of the section's record: its attributes and how many
+// identical ones came before it in the section.
+QString recordKey(const char *section, const QByteArray &attributes, int occurrence)
 {
-    const QString key = recordKey(section, record, occurrence);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(section));
+    hash.addData("\n");
+    hash.addData(QByteArray::number(occurrence));
+    hash.addData(attributes);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+Status Run::applyOnce(const Record &record, const QString &key, Updater updater)
+{
     if (m_applied.contains(key)) {
         ++m_outcome.alreadyApplied;
         return success();
@@ -206,19 +238,58 @@ Status Run::applyOnce(const char *section, const Record &record, int occurrence,
     if (m_logged)
         return success(); // tried again by the next import of the kept file
     ++m_outcome.applied;
-    return execute(QStringLiteral("INSERT INTO tblHandheldAppliedRecord (FileName, RecordKey, "
-                                  "AppliedOn) VALUES (?, ?, ?)"),
-                   {m_fileName, key, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    m_appliedNow.append({key, appliedOn()});
+    return success();
+}
+
+// The keys are hashes: written in the order the records were applied, every one would land on
+// another page of the table's key index. Written in key order at the end of the walk, in the
+// same transaction, they fill its pages one after another.
+Status Run::rememberApplied()
+{
+    std::sort(m_appliedNow.begin(), m_appliedNow.end());
+    for (const auto &[key, appliedOn] : std::as_const(m_appliedNow)) {
+        if (Status s =
+                execute(QStringLiteral("INSERT INTO tblHandheldAppliedRecord (FileName, RecordKey, "
+                                       "AppliedOn) VALUES (?, ?, ?)"),
+                        {m_fileName, key, appliedOn});
+            !s)
+            return s;
+    }
+    return success();
+}
+
+// The clock's time as the applied-record table holds it, written out once a second (the day
+// and the time of day as the text shows them).
+const QString &Run::appliedOn()
+{
+    const QDateTime now = Clock::now();
+    const std::pair<QDate, int> second{now.date(), now.time().msecsSinceStartOfDay() / 1000};
+    if (m_appliedOn.isNull() || second != m_appliedOnSecond) {
+        m_appliedOn = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        m_appliedOnSecond = second;
+    }
+    return m_appliedOn;
+}
+
+// A file repeats its times; reading one is slow.
+const std::optional<QString> &Run::clockOf(const QString &text)
+{
+    auto it = m_clocks.constFind(text);
+    if (it == m_clocks.constEnd())
+        it = m_clocks.insert(text, clockText(text));
+    return *it;
 }
 
 Status Run::applyRecords(const char *section, const Section &s, Updater updater)
 {
     // Identical records of one section are told apart by their count, so a retry applies each
     // as often as the file holds it.
-    QHash<QString, int> seen;
+    QHash<QByteArray, int> seen;
     for (const Record &record : s.records) {
-        const QString plain = recordKey(section, record, 0);
-        if (Status st = applyOnce(section, record, seen[plain]++, updater); !st)
+        const QByteArray attributes = attributeText(record);
+        const QString key = recordKey(section, attributes, seen[attributes]++);
+        if (Status st = applyOnce(record, key, updater); !st)
             return st;
     }
     return success();
@@ -272,7 +343,7 @@ Status Run::walk()
         if (!st)
             return st;
     }
-    return success();
+    return rememberApplied();
 }
 
 // Whether the record's unit exists; a missing one is logged.
@@ -371,7 +442,8 @@ Status Run::Update_EquipmentCount(const Record &r)
                            r,
                            QStringLiteral("ChangeDate \"%1\" is not a date")
                                .arg(r.value(QStringLiteral("ChangeDate")).left(40)));
-    return StoreCountReading({qint32(unit.value()), day->date, countType, current.value()}, 0);
+    // A failure rolls the whole file back, so the reading needs no savepoint of its own.
+    return writeCountReading({qint32(unit.value()), day->date, countType, current.value()}, 0);
 }
 
 Status Run::Update_Workorder(const Record &r)
@@ -487,7 +559,7 @@ Status Run::Update_ServiceUsed(const Record &r)
         [&](const char *column, const QString &text, const char *attribute) -> Status {
         if (text.trimmed().isEmpty())
             return success();
-        const auto clock = clockText(text);
+        const auto &clock = clockOf(text);
         if (!clock)
             return recordError(section,
                                r,
@@ -609,6 +681,18 @@ QString lineOf(const QByteArray &bytes, qint64 line)
     return QString::fromUtf8(lines.at(int(line - 1))).trimmed().left(200);
 }
 
+// The records of a section name their attributes alike: a name the record before spelled the
+// same at that place is shared with it rather than copied.
+QString attributeName(QStringView name, const QList<Record> &records, qsizetype place)
+{
+    if (!records.isEmpty() && place < records.last().attributes.size()) {
+        const QString &before = records.last().attributes.at(place).first;
+        if (before == name)
+            return before;
+    }
+    return name.toString();
+}
+
 } // namespace
 
 QString Record::value(const QString &name) const
@@ -648,10 +732,15 @@ std::variant<Document, ParseError> parse(const QByteArray &bytes)
                 document.sections.append({name, {}});
             } else if (open.size() >= 2 && named(open.at(open.size() - 2), "tables") &&
                        !document.sections.isEmpty()) {
+                QList<Record> &records = document.sections.last().records;
+                const QXmlStreamAttributes attributes = xml.attributes();
                 Record record{xml.lineNumber(), {}};
-                for (const QXmlStreamAttribute &a : xml.attributes())
-                    record.attributes.append({a.name().toString(), a.value().toString()});
-                document.sections.last().records.append(std::move(record));
+                record.attributes.reserve(attributes.size());
+                for (const QXmlStreamAttribute &a : attributes)
+                    record.attributes.append(
+                        {attributeName(a.name(), records, record.attributes.size()),
+                         a.value().toString()});
+                records.append(std::move(record));
             }
             open.append(name);
             break;

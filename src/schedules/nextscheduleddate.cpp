@@ -26,15 +26,18 @@ constexpr int kNoCurrentRecord = 3021;
 
 // The columns of the rule and, for a meter rule, the unit's latest reading of its meter (latest
 // date, then the higher value on that date), in one statement; the enum below names their
-// places. The meter word is mapped without regard to case here, as the table compares it; the
-// rule's letter is checked exactly afterwards.
-const QString kRuleColumns =
-    QStringLiteral("SELECT EquipmentID, Period, RenewalOn, EInterval, "
+// places. A meter rule reads only the leading columns, a calendar rule the others as well. The
+// meter word is mapped without regard to case here, as the table compares it; the rule's letter
+// is checked exactly afterwards.
+const QString kMeterColumns =
+    QStringLiteral("SELECT ServiceUsedID, EquipmentID, Period, NextScheduledCount, ");
+const QString kCalendarColumns =
+    QStringLiteral(", RenewalOn, EInterval, "
                    "Sun, Mon, Tue, Wed, Thu, Fri, Sat, "
                    "FirstW, SecondW, ThirdW, ForthW, LastW, "
                    "Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, "
                    "DOM, DOM1, DOM2, DOM3, DOM4, DOM5, "
-                   "NextScheduledCount, LastDatePerformed, LastDateScheduled, ");
+                   "LastDatePerformed, LastDateScheduled");
 const QString kLatestReading =
     QStringLiteral("FROM tblEquipmentCount c WHERE c.EquipmentID = tblServiceUsed.EquipmentID AND "
                    "c.CountType = %1 "
@@ -43,28 +46,58 @@ const QString kMeterWord =
     QStringLiteral("CASE tblServiceUsed.Period WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' "
                    "WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END");
 
-// SQLite runs the latest reading's look-up once for each of its two columns. PostgreSQL reads
-// both columns from one look-up joined beside the row, and types the CASE as text, whose
-// comparison with the caseless column would tell letter case apart and miss the column's index.
-const QString &rowSql(const QSqlDatabase &db)
+// The rows: one service by its key, or a unit's meter services that have no next date (which
+// need no calendar columns).
+enum class Rows { Service, UndatedMeterServicesOfUnit };
+
+// The latest reading's two columns and the tables they come from. SQLite runs the look-up once
+// for each column. PostgreSQL reads both from one look-up joined beside the row, and types the
+// CASE as text, whose comparison with the caseless column would tell letter case apart and miss
+// the column's index.
+struct LatestReadingSql
 {
-    static const QString sqlite =
-        kRuleColumns +
-        QStringLiteral("(SELECT c.CountValue %1) AS LatestCount, (SELECT c.ChangeDate %1) AS "
-                       "LatestDate FROM tblServiceUsed WHERE ServiceUsedID = ?")
-            .arg(kLatestReading.arg(kMeterWord));
-    static const QString server =
-        kRuleColumns +
-        QStringLiteral("latest.CountValue AS LatestCount, latest.ChangeDate AS LatestDate "
-                       "FROM tblServiceUsed LEFT JOIN LATERAL (SELECT c.CountValue, c.ChangeDate "
-                       "%1) latest ON true WHERE ServiceUsedID = ?")
-            .arg(kLatestReading.arg(QStringLiteral("CAST(%1 AS citext)").arg(kMeterWord)));
-    return Sql::isServer(db) ? server : sqlite;
+    QString columns;
+    QString from;
+};
+
+LatestReadingSql latestReadingSql(bool server)
+{
+    if (!server)
+        return {QStringLiteral("(SELECT c.CountValue %1) AS LatestCount, "
+                               "(SELECT c.ChangeDate %1) AS LatestDate")
+                    .arg(kLatestReading.arg(kMeterWord)),
+                QStringLiteral(" FROM tblServiceUsed")};
+    return {QStringLiteral("latest.CountValue AS LatestCount, latest.ChangeDate AS LatestDate"),
+            QStringLiteral(" FROM tblServiceUsed LEFT JOIN LATERAL (SELECT c.CountValue, "
+                           "c.ChangeDate %1) latest ON true")
+                .arg(kLatestReading.arg(QStringLiteral("CAST(%1 AS citext)").arg(kMeterWord)))};
+}
+
+const QString &rowSql(const QSqlDatabase &db, Rows rows)
+{
+    const auto sql = [](bool server, Rows rows) {
+        const LatestReadingSql latest = latestReadingSql(server);
+        const QString meterColumns = kMeterColumns + latest.columns;
+        return rows == Rows::Service ? meterColumns + kCalendarColumns + latest.from +
+                                           QStringLiteral(" WHERE ServiceUsedID = ?")
+                                     : meterColumns + latest.from +
+                                           QStringLiteral(" WHERE EquipmentID = ? "
+                                                          "AND Period IN ('C', 'H', 'K', 'I') "
+                                                          "AND NextScheduledDate IS NULL");
+    };
+    static const QString texts[2][2] = {
+        {sql(false, Rows::Service), sql(false, Rows::UndatedMeterServicesOfUnit)},
+        {sql(true, Rows::Service), sql(true, Rows::UndatedMeterServicesOfUnit)}};
+    return texts[Sql::isServer(db)][int(rows)];
 }
 
 enum RowColumn {
+    kServiceUsedID,
     kEquipmentID,
     kPeriod,
+    kNextScheduledCount,
+    kLatestCount,
+    kLatestDate,
     kRenewalOn,
     kEInterval,
     kFirstWeekday,
@@ -72,11 +105,8 @@ enum RowColumn {
     kFirstMonth = kFirstWeek + 5,
     kDOM = kFirstMonth + 12,
     kFirstDay,
-    kNextScheduledCount = kFirstDay + 5,
-    kLastDatePerformed,
-    kLastDateScheduled,
-    kLatestCount,
-    kLatestDate
+    kLastDatePerformed = kFirstDay + 5,
+    kLastDateScheduled
 };
 
 // Only asked for when an empty pattern set is told to the user. Every attached service has a
@@ -288,21 +318,13 @@ Result<QDate> meterDueDate(const std::optional<MeterReading> &latest,
     return latest->date;
 }
 
-} // namespace
-
-Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, const QDate &givenDate)
+// The next date of the row at the row set's position.
+Result<QDate>
+nextDateOfRow(const RowSet &row, qint32 serviceUsedId, bool useGivenDate, const QDate &givenDate)
 {
-    auto rows = Sql::select(gcnMain.db(), rowSql(gcnMain.db()), {serviceUsedId});
-    if (!rows)
-        return report(kGeneralFunction, kProcedure, rows.error());
-    if (rows.value().isEmpty())
-        return SqlError{kNoCurrentRecord,
-                        QStringLiteral("There is no attached service %1.").arg(serviceUsedId),
-                        {}};
-
     // Today is read once, and only for a history date that is missing.
     std::optional<QDate> today;
-    auto read = readServiceRow(rows.value(), [&today] {
+    auto read = readServiceRow(row, [&today] {
         if (!today)
             today = Clock::today();
         return *today;
@@ -335,4 +357,36 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
     if (const auto *empty = std::get_if<EmptyPatternSet>(&outcome))
         return tellEmptySet(serviceUsedId, *empty);
     return report(std::get<ErrorReport>(outcome));
+}
+
+} // namespace
+
+Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, const QDate &givenDate)
+{
+    auto rows = Sql::select(gcnMain.db(), rowSql(gcnMain.db(), Rows::Service), {serviceUsedId});
+    if (!rows)
+        return report(kGeneralFunction, kProcedure, rows.error());
+    if (rows.value().isEmpty())
+        return SqlError{kNoCurrentRecord,
+                        QStringLiteral("There is no attached service %1.").arg(serviceUsedId),
+                        {}};
+    return nextDateOfRow(rows.value(), serviceUsedId, useGivenDate, givenDate);
+}
+
+Result<QList<ServiceDate>> NextDatesOfUndatedMeterServices(qint32 equipmentId)
+{
+    auto rows = Sql::select(
+        gcnMain.db(), rowSql(gcnMain.db(), Rows::UndatedMeterServicesOfUnit), {equipmentId});
+    if (!rows)
+        return rows.error();
+    RowSet &services = rows.value();
+    QList<ServiceDate> out;
+    for (int i = 0; i < services.count(); ++i) {
+        services.moveTo(i);
+        const auto id = qint32(services.value(kServiceUsedID).toLongLong());
+        auto due = nextDateOfRow(services, id, false, {});
+        if (due && due.value().isValid())
+            out.append({id, due.value()});
+    }
+    return out;
 }

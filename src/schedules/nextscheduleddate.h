@@ -3,6 +3,7 @@
 #include "core/result.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 // The next due date of one attached service (a tblServiceUsed row), read afresh through gcnMain
@@ -18,3 +19,14 @@
 // otherwise the row's dates count, a missing one as today.
 Result<QDate>
 GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate = false, const QDate &givenDate = {});
+
+// The next due dates of the unit's meter services that have no next date, each as
+// GetNextScheduledDate gives it, read in one statement: only the services that fall due. A
+// service whose date cannot be computed has been reported as GetNextScheduledDate reports it,
+// and is left out with those not due yet. A failed read is the error, not yet reported.
+struct ServiceDate
+{
+    qint32 serviceUsedId = 0;
+    QDate date;
+};
+Result<QList<ServiceDate>> NextDatesOfUndatedMeterServices(qint32 equipmentId);

@@ -21,22 +21,13 @@ Status execute(const QString &sql, const QVariantList &binds)
 // date; the others are still dated.
 Status dateUndatedMeterServices(qint32 equipmentId)
 {
-    auto services = Sql::select(gcnMain.db(),
-                                QStringLiteral("SELECT ServiceUsedID FROM tblServiceUsed "
-                                               "WHERE EquipmentID = ? "
-                                               "AND Period IN ('C', 'H', 'K', 'I') "
-                                               "AND NextScheduledDate IS NULL"),
-                                {equipmentId});
+    auto services = NextDatesOfUndatedMeterServices(equipmentId);
     if (!services)
         return services.error();
-    for (const QVariantList &row : services.value().rows()) {
-        const qint32 id = row.at(0).toInt();
-        auto due = GetNextScheduledDate(id);
-        if (!due || !due.value().isValid())
-            continue;
+    for (const ServiceDate &service : services.value()) {
         Status s = execute(QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
                                           "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
-                           {due.value(), id});
+                           {service.date, service.serviceUsedId});
         if (!s)
             return s;
     }
@@ -80,11 +71,8 @@ Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period)
     return !r.value().isNull();
 }
 
-Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices)
+Status writeCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices)
 {
-    TransactionScope scope;
-    if (!scope.started())
-        return scope.started();
     Status s = execute(QStringLiteral("INSERT INTO tblEquipmentCount "
                                       "(EquipmentID, ChangeDate, CountType, CountValue) "
                                       "VALUES (?, ?, ?, ?)"),
@@ -96,7 +84,15 @@ Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool
             {periodOfMeterWord(reading.countType), serviceUsedId});
     if (s && dateMeterServices)
         s = dateUndatedMeterServices(reading.equipmentId);
-    if (!s)
+    return s;
+}
+
+Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices)
+{
+    TransactionScope scope;
+    if (!scope.started())
+        return scope.started();
+    if (Status s = writeCountReading(reading, serviceUsedId, dateMeterServices); !s)
         return s;
     return scope.commit();
 }

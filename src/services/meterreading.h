@@ -46,3 +46,7 @@ Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period);
 // one is open, and stands or falls together.
 Status
 StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices = true);
+// The same writes in the caller's transaction, without a savepoint of their own: for a caller
+// that rolls its whole transaction back when they fail, since a failure leaves them half done.
+Status
+writeCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices = true);
