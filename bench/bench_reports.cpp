@@ -18,7 +18,9 @@
 #include "reports/reportviewer.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <sqlite3.h>
@@ -29,6 +31,18 @@ namespace {
 using namespace ReportPreview;
 
 int gWorkOrders = 0;
+
+// When the layouts were put into the data root. The report engine reads a layout file changed
+// within the last second again at every report (ReportEngine::openReport); the program's layouts
+// are installed long before a report is opened, so the report procedures are measured once
+// theirs are older than that.
+qint64 gLayoutsInstalled = 0;
+void waitForSettledLayouts()
+{
+    const qint64 left = gLayoutsInstalled + 1100 - QDateTime::currentMSecsSinceEpoch();
+    if (left > 0)
+        QThread::msleep(left);
+}
 
 ReportStatement equipmentList()
 {
@@ -471,6 +485,7 @@ int readingScans(const QByteArray &sql)
 void runProcedure(benchmark::State &state, const Procedure &p)
 {
     openBenchConnections();
+    waitForSettledLayouts();
     setReportWindow(layOutFirstPage);
     gRows = gPages = 0;
     for (auto _ : state)
@@ -548,6 +563,7 @@ void showUntilFirstPaint(Report &report)
 void runPreview(benchmark::State &state, const std::function<bool()> &procedure)
 {
     openBenchConnections();
+    waitForSettledLayouts();
     setReportWindow(showUntilFirstPaint);
     const double before = residentMegabytes();
     double after = 0;
@@ -659,6 +675,7 @@ int main(int argc, char **argv)
         // The procedures open their layouts from the data root, as the program does.
         if (const QString failed = InstallReports(); !failed.isEmpty())
             qFatal("%s", qPrintable(failed));
+        gLayoutsInstalled = QDateTime::currentMSecsSinceEpoch();
         // The fleet's today, so that the count sheet finds the readings it is made for.
         Clock::set([] { return QDateTime(QDate(2026, 12, 1), QTime(12, 0)); });
         registerCatalogue();
