@@ -738,14 +738,17 @@ QString formatReportValue(const QVariant &value, const QString &format)
             return value.toString();
         return QDateTime(when->date, when->time.value_or(QTime(0, 0))).toString(format.mid(5));
     }
-    bool isNumber = false;
-    const double d = value.toDouble(&isNumber);
-    if (format == QLatin1String("money") && isNumber)
-        return MoneyText(d);
-    if (format.startsWith(QLatin1String("number:")) && isNumber)
-        return QString::number(d, 'f', format.mid(7).toInt());
+    // Only a number format reads a text as a number: parsing every text of a page as one took a
+    // sixth of a small report's first page.
+    const bool money = format == QLatin1String("money");
+    if (money || format.startsWith(QLatin1String("number:"))) {
+        bool isNumber = false;
+        const double d = value.toDouble(&isNumber);
+        if (isNumber)
+            return money ? MoneyText(d) : QString::number(d, 'f', format.mid(7).toInt());
+    }
     if (value.typeId() == QMetaType::Double)
-        return QString::number(d, 'g', 15);
+        return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
 
