@@ -748,7 +748,8 @@ QString formatReportValue(const QVariant &value, const QString &format)
         bool isNumber = false;
         const double d = value.toDouble(&isNumber);
         if (isNumber)
-            return money ? MoneyText(d) : QString::number(d, 'f', format.mid(7).toInt());
+            return money ? MoneyText(d)
+                         : QString::number(d, 'f', QStringView(format).sliced(7).toInt());
     }
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'g', 15);
