@@ -18,7 +18,13 @@
 #include "reports/reportviewer.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QPainter>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <sqlite3.h>
@@ -29,6 +35,18 @@ namespace {
 using namespace ReportPreview;
 
 int gWorkOrders = 0;
+
+// When the layouts were put into the data root. The report engine reads a layout file changed
+// within the last second again at every report (ReportEngine::openReport); the program's layouts
+// are installed long before a report is opened, so the report procedures are measured once
+// theirs are older than that.
+qint64 gLayoutsInstalled = 0;
+void waitForSettledLayouts()
+{
+    const qint64 left = gLayoutsInstalled + 1100 - QDateTime::currentMSecsSinceEpoch();
+    if (left > 0)
+        QThread::msleep(left);
+}
 
 ReportStatement equipmentList()
 {
@@ -471,6 +489,7 @@ int readingScans(const QByteArray &sql)
 void runProcedure(benchmark::State &state, const Procedure &p)
 {
     openBenchConnections();
+    waitForSettledLayouts();
     setReportWindow(layOutFirstPage);
     gRows = gPages = 0;
     for (auto _ : state)
@@ -548,6 +567,7 @@ void showUntilFirstPaint(Report &report)
 void runPreview(benchmark::State &state, const std::function<bool()> &procedure)
 {
     openBenchConnections();
+    waitForSettledLayouts();
     setReportWindow(showUntilFirstPaint);
     const double before = residentMegabytes();
     double after = 0;
@@ -595,6 +615,109 @@ void BM_Preview_EquipmentList(benchmark::State &state)
     runPreview(state, [] { return ShowEquipmentListDetail(ReportFilter()); });
 }
 BENCHMARK(BM_Preview_EquipmentList)->Unit(benchmark::kMillisecond);
+
+// The equipment list's first page as the preview shows it, read and laid out once: what the
+// window, with the page laid out and painted in it, adds to the rows.
+PageModel gFirstPage;
+void keepFirstPage(Report &report)
+{
+    gFirstPage = layOutReport(report, 1);
+}
+
+std::shared_ptr<Report> equipmentListReport()
+{
+    openBenchConnections();
+    std::shared_ptr<Report> kept;
+    setReportWindow([&kept](Report &report) {
+        kept = std::make_shared<Report>(report);
+        keepFirstPage(report);
+    });
+    ShowEquipmentListDetail(ReportFilter());
+    setReportWindow({});
+    return kept;
+}
+
+void BM_Preview_EquipmentListWindow(benchmark::State &state)
+{
+    const std::shared_ptr<Report> report = equipmentListReport();
+    for (auto _ : state)
+        showUntilFirstPaint(*report);
+}
+BENCHMARK(BM_Preview_EquipmentListWindow)->Unit(benchmark::kMillisecond);
+
+// The same page painted with Qt alone: a window of the preview's size with a scroll area and a
+// page of the paper's size, whose texts, lines and boxes are drawn with QPainter and nothing
+// else (no fit check, the fonts made once). The floor under the preview's window that no
+// statement has.
+class BarePage : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(logicalDpiX() / 72.0, logicalDpiY() / 72.0);
+        for (const PageItem &item : gFirstPage.pages.value(0)) {
+            if (item.kind == PageItem::Kind::Text) {
+                painter.setFont(m_fonts.value(item.font));
+                painter.drawText(
+                    QPointF(item.rect.left(), item.rect.top() + m_ascent.value(item.font)),
+                    item.text);
+            } else {
+                painter.setPen(QPen(Qt::black, item.lineWidth));
+                if (item.kind == PageItem::Kind::Line)
+                    painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+                else
+                    painter.drawRect(item.rect);
+            }
+        }
+        ++paints;
+    }
+
+public:
+    void setFonts()
+    {
+        for (const ReportFont &f : gFirstPage.fonts) {
+            m_fonts << reportQFont(f, logicalDpiY());
+            m_ascent << reportFontMetrics(f).ascent();
+        }
+    }
+
+private:
+    QList<QFont> m_fonts;
+    QList<double> m_ascent;
+};
+
+void BM_Preview_BarePage(benchmark::State &state)
+{
+    equipmentListReport();
+    const QSizeF paper = gFirstPage.pageLayout.fullRect(QPageLayout::Point).size();
+    for (auto _ : state) {
+        QDialog window;
+        auto *scroll = new QScrollArea(&window);
+        scroll->setBackgroundRole(QPalette::Dark);
+        scroll->setAlignment(Qt::AlignCenter);
+        auto *page = new BarePage;
+        page->setFonts();
+        page->resize((paper * page->logicalDpiX() / 72.0).toSize());
+        scroll->setWidget(page);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        window.resize(900, 760);
+        window.show();
+        while (page->paints == 0)
+            QCoreApplication::processEvents();
+        window.close();
+    }
+    state.counters["items"] = double(gFirstPage.pages.value(0).size());
+}
+BENCHMARK(BM_Preview_BarePage)->Unit(benchmark::kMillisecond);
 
 void BM_Preview_ServiceHistory(benchmark::State &state)
 {
@@ -659,6 +782,7 @@ int main(int argc, char **argv)
         // The procedures open their layouts from the data root, as the program does.
         if (const QString failed = InstallReports(); !failed.isEmpty())
             qFatal("%s", qPrintable(failed));
+        gLayoutsInstalled = QDateTime::currentMSecsSinceEpoch();
         // The fleet's today, so that the count sheet finds the readings it is made for.
         Clock::set([] { return QDateTime(QDate(2026, 12, 1), QTime(12, 0)); });
         registerCatalogue();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib> // defines __GLIBC__ on glibc
+#include <fcntl.h>
 #include <unistd.h>
 
 #ifdef __GLIBC__
@@ -42,13 +43,20 @@ void handBackFreedMemory()
 
 std::size_t residentBytes()
 {
-    std::FILE *statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
+    // Read before and after every report: the file is opened once and read again from its
+    // start, which the system answers anew each time; opening it cost several times the read.
+    static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0)
         return 0;
+    char text[128];
+    const ssize_t length = ::pread(statm, text, sizeof text - 1, 0);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
     unsigned long size = 0, resident = 0;
-    const bool read = std::fscanf(statm, "%lu %lu", &size, &resident) == 2;
-    std::fclose(statm);
-    return read ? std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
+    if (std::sscanf(text, "%lu %lu", &size, &resident) != 2)
+        return 0;
+    return std::size_t(resident) * std::size_t(sysconf(_SC_PAGESIZE));
 }
 
 void handBackFreedMemoryAbove(std::size_t before)

@@ -83,8 +83,9 @@ void SetOption(const QString &key, const QVariant &value, bool perMachine)
 
 Result<QString> ReadOption(const QString &key, bool perMachine)
 {
-    // Machine-specific values need the installation id; global ones do not depend on it.
-    const QString guid = GetRegistryValue(QStringLiteral("GUID"));
+    // Machine-specific values need the installation id; global ones do not depend on it, so
+    // they are read without the settings file (every report reads the company name).
+    const QString guid = perMachine ? GetRegistryValue(QStringLiteral("GUID")) : QString();
     if (perMachine && guid.isEmpty())
         return QString();
     auto r =

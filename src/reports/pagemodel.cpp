@@ -551,13 +551,14 @@ private:
                                     o.lineWidth};
                 continue;
             }
-            const QString text = objectText(p, row, level);
+            QString text = objectText(p, row, level);
             if (text.isEmpty())
                 continue;
             if (!o.grow) {
                 if (o.type == ReportObject::Type::PageNumber)
                     b.pageNumberItems << int(b.items.size());
-                b.items << PageItem{PageItem::Kind::Text, rect, text, p.font, o.align, 0};
+                b.items << PageItem{
+                    PageItem::Kind::Text, rect, std::move(text), p.font, o.align, 0};
                 continue;
             }
             const QStringList lines = wrapText(text, p.qfont, o.width);
@@ -650,24 +651,26 @@ private:
         m_state.placedBody = true;
     }
 
-    void put(const BandInstance &b, double y)
+    // Moves the band's items onto the page (the band keeps its height).
+    void put(BandInstance &b, double y)
     {
         if (!collecting())
             return;
         QList<PageItem> &page = currentPage();
         for (int i : b.pageNumberItems)
             m_pageNumberItems << qMakePair(m_state.page, int(page.size()) + i);
-        for (PageItem item : b.items) {
+        for (PageItem &item : b.items) {
             item.rect.translate(m_plan.content.left(), y);
-            page << item;
+            page << std::move(item);
         }
+        b.items.clear();
     }
 
     QList<PageItem> &currentPage() { return m_pages.last(); }
 
     void putBand(const PreparedBand &band, int row)
     {
-        const BandInstance b = render(band, row, 0, collecting());
+        BandInstance b = render(band, row, 0, collecting());
         put(b, m_state.y);
         m_state.y += b.height;
     }
@@ -695,7 +698,7 @@ private:
     {
         if (!m_plan.pageFooter.band || !collecting())
             return;
-        const BandInstance b = render(m_plan.pageFooter, -1, 0, true);
+        BandInstance b = render(m_plan.pageFooter, -1, 0, true);
         put(b, bodyBottom());
     }
 
@@ -738,14 +741,18 @@ QString formatReportValue(const QVariant &value, const QString &format)
             return value.toString();
         return QDateTime(when->date, when->time.value_or(QTime(0, 0))).toString(format.mid(5));
     }
-    bool isNumber = false;
-    const double d = value.toDouble(&isNumber);
-    if (format == QLatin1String("money") && isNumber)
-        return MoneyText(d);
-    if (format.startsWith(QLatin1String("number:")) && isNumber)
-        return QString::number(d, 'f', format.mid(7).toInt());
+    // Only a number format reads a text as a number: parsing every text of a page as one took a
+    // sixth of a small report's first page.
+    const bool money = format == QLatin1String("money");
+    if (money || format.startsWith(QLatin1String("number:"))) {
+        bool isNumber = false;
+        const double d = value.toDouble(&isNumber);
+        if (isNumber)
+            return money ? MoneyText(d)
+                         : QString::number(d, 'f', QStringView(format).sliced(7).toInt());
+    }
     if (value.typeId() == QMetaType::Double)
-        return QString::number(d, 'g', 15);
+        return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
 
