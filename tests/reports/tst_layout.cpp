@@ -641,6 +641,16 @@ QImage imageOf(const PageModel &model, double dpi, bool qtTextDrawing)
     return image;
 }
 
+// The largest difference in grey between two images of one size.
+int greyDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max(largest, std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+    return largest;
+}
+
 } // namespace
 
 // The painter shapes a text once and draws its glyphs; the PDF and the page image are the ones
@@ -701,4 +711,9 @@ TEST(ReportPainter, DrawsEveryTextAsQtsOwnTextDrawingDoes)
     ASSERT_EQ(drawn.size(), 1);
     EXPECT_EQ(drawn, pdfPageDrawings(byQt));
     EXPECT_TRUE(imageOf(model, 72, false) == imageOf(model, 72, true));
+    // On a screen the painter scales the page, and where a text starts between pixels Qt's raster
+    // engine can take a glyph's image of the neighbouring quarter of a pixel: its edges differ by
+    // at most a quarter of the grey scale, nothing moves further.
+    for (const double dpi : {96.0, 150.0})
+        EXPECT_LE(greyDifference(imageOf(model, dpi, false), imageOf(model, dpi, true)), 64) << dpi;
 }
