@@ -86,9 +86,12 @@ public:
         , m_dpiY(dpiY)
         , m_shapes(kShapedTextsKept)
     {
+        // What Qt lays out itself is drawn in a font sized for the device's own resolution, so
+        // that under the painter's scale it has the report's size at any zoom.
+        const double deviceDpi = painter.device()->logicalDpiY();
         for (const ReportFont &f : fonts) {
             m_fonts << reportQFont(f);
-            m_deviceFonts << reportQFont(f, dpiY);
+            m_deviceFonts << reportQFont(f, deviceDpi);
             m_metrics << QFontMetricsF(m_fonts.back(), reportMeasureDevice());
         }
         m_option.setTextDirection(painter.layoutDirection());

@@ -717,3 +717,25 @@ TEST(ReportPainter, DrawsEveryTextAsQtsOwnTextDrawingDoes)
     for (const double dpi : {96.0, 150.0})
         EXPECT_LE(greyDifference(imageOf(model, dpi, false), imageOf(model, dpi, true)), 64) << dpi;
 }
+
+// A page zoomed on a screen is the page at the zoomed resolution: every text at the zoomed size,
+// whether it fits its box or is clipped to it.
+TEST(ReportPainter, AZoomedPageIsThePageAtTheZoomedResolution)
+{
+    PageModel model;
+    model.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF());
+    model.fonts = {ReportFont{}};
+    model.pages = {{PageItem{PageItem::Kind::Text, QRectF(20, 20, 200, 12), "Fits its box"},
+                    PageItem{PageItem::Kind::Text, QRectF(20, 40, 40, 12), "Clipped to its box"}}};
+    const auto imageAt = [&model](double deviceDpi, double zoom) {
+        const QSizeF points = model.pageLayout.fullRect(QPageLayout::Point).size();
+        QImage image((points * deviceDpi * zoom / 72.0).toSize(), QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(deviceDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(deviceDpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintReportPage(painter, model.fonts, model.pages[0], deviceDpi * zoom, deviceDpi * zoom);
+        return image;
+    };
+    EXPECT_TRUE(imageAt(96, 2) == imageAt(192, 1));
+}
