@@ -625,15 +625,22 @@ QList<QByteArray> pdfPageDrawings(const QString &path)
     return pages;
 }
 
+// White paper of the model's size on a device of `deviceDpi`, the page seen at `zoom`.
+QImage blankPage(const PageModel &model, double deviceDpi, double zoom = 1)
+{
+    const QSizeF points = model.pageLayout.fullRect(QPageLayout::Point).size();
+    QImage image((points * deviceDpi * zoom / 72.0).toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(deviceDpi / 0.0254));
+    image.setDotsPerMeterY(qRound(deviceDpi / 0.0254));
+    image.fill(Qt::white);
+    return image;
+}
+
 QImage imageOf(const PageModel &model, double dpi, bool qtTextDrawing)
 {
     if (!qtTextDrawing)
         return renderReportPage(model, 0, dpi);
-    const QSizeF points = model.pageLayout.fullRect(QPageLayout::Point).size();
-    QImage image((points * dpi / 72.0).toSize(), QImage::Format_RGB32);
-    image.setDotsPerMeterX(qRound(dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    image.fill(Qt::white);
+    QImage image = blankPage(model, dpi);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -728,11 +735,7 @@ TEST(ReportPainter, AZoomedPageIsThePageAtTheZoomedResolution)
     model.pages = {{PageItem{PageItem::Kind::Text, QRectF(20, 20, 200, 12), "Fits its box"},
                     PageItem{PageItem::Kind::Text, QRectF(20, 40, 40, 12), "Clipped to its box"}}};
     const auto imageAt = [&model](double deviceDpi, double zoom) {
-        const QSizeF points = model.pageLayout.fullRect(QPageLayout::Point).size();
-        QImage image((points * deviceDpi * zoom / 72.0).toSize(), QImage::Format_RGB32);
-        image.setDotsPerMeterX(qRound(deviceDpi / 0.0254));
-        image.setDotsPerMeterY(qRound(deviceDpi / 0.0254));
-        image.fill(Qt::white);
+        QImage image = blankPage(model, deviceDpi, zoom);
         QPainter painter(&image);
         paintReportPage(painter, model.fonts, model.pages[0], deviceDpi * zoom, deviceDpi * zoom);
         return image;
