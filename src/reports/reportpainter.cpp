@@ -22,7 +22,7 @@ SqlError printError(const QString &what)
 }
 
 // The texts shaped and kept while a report is painted, the most recently drawn ones: enough for
-// every distinct text of 500 work orders (about 44,000), at about 250 bytes each.
+// every distinct text of 500 work orders (about 44,000), at about 330 bytes each.
 constexpr int kShapedTextsKept = 65536;
 
 // One glyph of a shaped text, placed from the start of its baseline in points. The places are
