@@ -20,9 +20,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QThread>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
@@ -239,6 +242,80 @@ void BM_WorkOrders_Pdf(benchmark::State &state)
     runReport(state, "rptWorkorder.rpt", workOrders(), Stage::Pdf);
 }
 BENCHMARK(BM_WorkOrders_Pdf)->Unit(benchmark::kMillisecond);
+
+// Each text of a laid-out page shaped once, as glyphs placed from the top of its line.
+QHash<QPair<int, QString>, QList<QGlyphRun>> shapedTexts(const PageModel &model,
+                                                         const QList<QFont> &fonts)
+{
+    QHash<QPair<int, QString>, QList<QGlyphRun>> shaped;
+    for (const QList<PageItem> &page : model.pages)
+        for (const PageItem &item : page) {
+            const QPair<int, QString> key(item.font, item.text);
+            if (item.kind != PageItem::Kind::Text || shaped.contains(key))
+                continue;
+            QTextLayout layout(
+                item.text, fonts[item.font], const_cast<QPaintDevice *>(reportMeasureDevice()));
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            shaped.insert(key, line.glyphRuns());
+        }
+    return shaped;
+}
+
+// Qt's PDF writer alone, on the work orders' pages laid out before the timing: each text drawn
+// with one QPainter::drawText at its place (/0), or from its glyphs shaped before the timing
+// with QPainter::drawGlyphRun (/1: no shaping at all), each line and box drawn as the report's
+// painter draws them. What any painting of these pages pays to Qt itself: its work per glyph
+// and the compression of every page.
+void BM_WorkOrders_PdfBare(benchmark::State &state)
+{
+    openBenchConnections();
+    const auto report = filled("rptWorkorder.rpt", workOrders());
+    if (!report) {
+        state.SkipWithError("the report could not be filled");
+        return;
+    }
+    const PageModel model = layOutReport(*report);
+    QList<QFont> fonts;
+    for (const ReportFont &font : model.fonts)
+        fonts << reportQFont(font);
+    const bool preShaped = state.range(0) == 1;
+    const auto shaped =
+        preShaped ? shapedTexts(model, fonts) : decltype(shapedTexts(model, fonts))();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
+        writer.setResolution(72);
+        writer.setPageLayout(
+            QPageLayout(model.pageLayout.pageSize(), model.pageLayout.orientation(), QMarginsF()));
+        QPainter painter(&writer);
+        for (int page = 0; page < model.pageCount(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            for (const PageItem &item : model.pages[page]) {
+                if (item.kind != PageItem::Kind::Text) {
+                    painter.setPen(QPen(Qt::black, item.lineWidth));
+                    if (item.kind == PageItem::Kind::Line)
+                        painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+                    else
+                        painter.drawRect(item.rect);
+                    continue;
+                }
+                painter.setPen(Qt::black);
+                if (preShaped) {
+                    for (const QGlyphRun &run : shaped.value({item.font, item.text}))
+                        painter.drawGlyphRun(item.rect.topLeft(), run);
+                } else {
+                    painter.setFont(fonts[item.font]);
+                    painter.drawText(item.rect.bottomLeft(), item.text);
+                }
+            }
+        }
+    }
+    state.counters["pages"] = model.pageCount();
+}
+BENCHMARK(BM_WorkOrders_PdfBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // --- The designer ----------------------------------------------------------------------------
 

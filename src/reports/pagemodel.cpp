@@ -15,10 +15,8 @@
 #include <limits>
 #include <numeric>
 
-namespace {
-
 // Text is measured at 72 dots per inch, so that a font's point size is its size in page units.
-const QPaintDevice *measureDevice()
+const QPaintDevice *reportMeasureDevice()
 {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_ARGB32);
@@ -29,11 +27,13 @@ const QPaintDevice *measureDevice()
     return &device;
 }
 
+namespace {
+
 QStringList wrapText(QString text, const QFont &font, double width)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font, const_cast<QPaintDevice *>(measureDevice()));
+    QTextLayout layout(text, font, const_cast<QPaintDevice *>(reportMeasureDevice()));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -269,7 +269,7 @@ struct LayoutPlan
                 }
                 if (o.grow) {
                     po.qfont = reportQFont(o.font);
-                    po.lineSpacing = QFontMetricsF(po.qfont, measureDevice()).lineSpacing();
+                    po.lineSpacing = QFontMetricsF(po.qfont, reportMeasureDevice()).lineSpacing();
                 }
                 p.objects << po;
             }
@@ -768,7 +768,7 @@ QFont reportQFont(const ReportFont &font, double dpi)
 
 QFontMetricsF reportFontMetrics(const ReportFont &font)
 {
-    return QFontMetricsF(reportQFont(font), measureDevice());
+    return QFontMetricsF(reportQFont(font), reportMeasureDevice());
 }
 
 PageModel layOutReport(const Report &report, int pageLimit)

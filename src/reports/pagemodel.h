@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <memory>
 
+class QPaintDevice;
 class Report;
 
 // One placed thing of a page, in points from the top-left corner of the paper.
@@ -84,6 +85,9 @@ QString formatReportValue(const QVariant &value, const QString &format);
 // The QFont of a report font, sized for a device of `dpi` dots per inch on which the painter
 // draws in points (72 per inch).
 QFont reportQFont(const ReportFont &font, double dpi = 72);
+
+// The device of 72 dots per inch on which the layout pass measures texts in page units (points).
+const QPaintDevice *reportMeasureDevice();
 
 // The metrics of a report font in page units (points), as the layout pass measures.
 QFontMetricsF reportFontMetrics(const ReportFont &font);

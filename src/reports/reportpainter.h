@@ -12,7 +12,8 @@ class QPainter;
 // margins of its own, and the painter works in points from the paper's corner, so that paper,
 // preview and PDF place everything alike (a printer must be set to full-page mode).
 
-// Paints the items of one page with `painter` on a device of the given resolution.
+// Paints the items of one page with `painter`, the page at `dpiX` by `dpiY` dots per inch of
+// paper: the device's resolution, times the zoom on a screen.
 void paintReportPage(QPainter &painter,
                      const QList<ReportFont> &fonts,
                      const QList<PageItem> &items,

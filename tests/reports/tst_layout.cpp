@@ -6,11 +6,14 @@
 
 #include <QDate>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 namespace {
@@ -569,4 +572,173 @@ TEST(ReportPainter, PaintsTheTextsOfAPageOnAnImage)
             dark = qGray(image.pixel(x, y)) < 128;
     EXPECT_TRUE(dark);
     EXPECT_EQ(image.pixel(20, 20), qRgb(255, 255, 255));
+}
+
+namespace {
+
+// QPainter's own text drawing by the painter's rules, each text shaped by Qt as it is drawn: a
+// text that fits its box at its baseline, a wider one laid out in its box and clipped to it.
+void paintWithQtTextDrawing(QPainter &painter, const PageModel &model, double dpi)
+{
+    painter.save();
+    painter.scale(dpi / 72.0, dpi / 72.0);
+    painter.setBrush(Qt::NoBrush);
+    for (const PageItem &item : model.pages[0]) {
+        const QFontMetricsF metrics = reportFontMetrics(model.fonts[item.font]);
+        painter.setFont(reportQFont(model.fonts[item.font], dpi));
+        painter.setPen(Qt::black);
+        const double width = metrics.horizontalAdvance(item.text);
+        if (width > item.rect.width() + 0.01) {
+            painter.drawText(
+                item.rect, int(item.align | Qt::AlignVCenter | Qt::TextSingleLine), item.text);
+            continue;
+        }
+        double x = item.rect.left();
+        if (item.align & Qt::AlignRight)
+            x = item.rect.right() - width;
+        else if (item.align & Qt::AlignHCenter)
+            x += (item.rect.width() - width) / 2;
+        painter.drawText(QPointF(x,
+                                 item.rect.top() + (item.rect.height() - metrics.height()) / 2 +
+                                     metrics.ascent()),
+                         item.text);
+    }
+    painter.restore();
+}
+
+// What a PDF draws on its pages: each page's content, uncompressed.
+QList<QByteArray> pdfPageDrawings(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    QList<QByteArray> pages;
+    const QByteArray start("/FlateDecode\n>>\nstream\n");
+    for (qsizetype at = pdf.indexOf(start); at >= 0; at = pdf.indexOf(start, at)) {
+        at += start.size();
+        const QByteArray deflated = pdf.mid(at, pdf.indexOf("endstream", at) - at);
+        // qUncompress wants the size first; it grows a hint that is too small.
+        const QByteArray content = qUncompress(QByteArray("\0\0\1\0", 4) + deflated);
+        if (content.contains("BT\n"))
+            pages << content;
+    }
+    return pages;
+}
+
+// White paper of the model's size on a device of `deviceDpi`, the page seen at `zoom`.
+QImage blankPage(const PageModel &model, double deviceDpi, double zoom = 1)
+{
+    const QSizeF points = model.pageLayout.fullRect(QPageLayout::Point).size();
+    QImage image((points * deviceDpi * zoom / 72.0).toSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(deviceDpi / 0.0254));
+    image.setDotsPerMeterY(qRound(deviceDpi / 0.0254));
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage imageOf(const PageModel &model, double dpi, bool qtTextDrawing)
+{
+    if (!qtTextDrawing)
+        return renderReportPage(model, 0, dpi);
+    QImage image = blankPage(model, dpi);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintWithQtTextDrawing(painter, model, image.logicalDpiY());
+    return image;
+}
+
+// The largest difference in grey between two images of one size.
+int greyDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max(largest, std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+    return largest;
+}
+
+} // namespace
+
+// The painter shapes a text once and draws its glyphs; the PDF and the page image are the ones
+// Qt's own text drawing makes, whether a text fits, is clipped, repeats or needs Qt's layout.
+TEST(ReportPainter, DrawsEveryTextAsQtsOwnTextDrawingDoes)
+{
+    const struct
+    {
+        const char *text;
+        double width;
+        Qt::Alignment align;
+        int font;
+    } cases[] = {
+        {"Work Order No:", 90, Qt::AlignLeft, 0},
+        {"$1,234.56", 80, Qt::AlignRight, 0},
+        {"Equipment List", 200.3, Qt::AlignHCenter, 1},
+        {"A note far too long for its narrow box, clipped", 60, Qt::AlignLeft, 0},
+        {"Clipped on the right side as well", 40, Qt::AlignRight, 1},
+        {"Clipped around its middle", 30.5, Qt::AlignHCenter, 0},
+        {"Work Order No:", 90.4, Qt::AlignRight, 0}, // the same text again, elsewhere
+        {"Work Order No:", 90, Qt::AlignLeft, 1},    // and in the other font
+        {"two\nlines", 120, Qt::AlignLeft, 0},
+        {"qty\t3", 120, Qt::AlignRight, 0},
+        {"office fire flow", 120, Qt::AlignLeft, 1},
+        {"\xc3\x84rger \xc3\xbc\x62\x65r \xc3\x96l", 120, Qt::AlignHCenter, 0},
+        {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 abc 12", 120, Qt::AlignLeft, 0},
+        {"  spaces around  ", 120, Qt::AlignRight, 0},
+        {"", 50, Qt::AlignLeft, 0},
+    };
+    PageModel model;
+    model.pageLayout =
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    model.fonts = {ReportFont{}, ReportFont{QStringLiteral("DejaVu Sans"), 10.5, true, false}};
+    model.pages = {{}};
+    double y = 20.25;
+    for (const auto &c : cases) {
+        PageItem item;
+        item.rect = QRectF(30.3, y, c.width, 12.6);
+        item.text = QString::fromUtf8(c.text);
+        item.align = c.align;
+        item.font = c.font;
+        model.pages[0] << item;
+        y += 15.1;
+    }
+
+    QTemporaryDir dir;
+    const QString painted = dir.filePath(QStringLiteral("painted.pdf"));
+    const QString byQt = dir.filePath(QStringLiteral("qt.pdf"));
+    ASSERT_TRUE(writeReportPdf(model, painted).ok());
+    {
+        QPdfWriter writer(byQt);
+        writer.setResolution(72);
+        writer.setPageLayout(model.pageLayout);
+        QPainter painter(&writer);
+        paintWithQtTextDrawing(painter, model, 72);
+    }
+    const QList<QByteArray> drawn = pdfPageDrawings(painted);
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_EQ(drawn, pdfPageDrawings(byQt));
+    EXPECT_TRUE(imageOf(model, 72, false) == imageOf(model, 72, true));
+    // On a screen the painter scales the page, and where a text starts between pixels Qt's raster
+    // engine can take a glyph's image of the neighbouring quarter of a pixel: its edges differ by
+    // at most a quarter of the grey scale, nothing moves further.
+    for (const double dpi : {96.0, 150.0})
+        EXPECT_LE(greyDifference(imageOf(model, dpi, false), imageOf(model, dpi, true)), 64) << dpi;
+}
+
+// A page zoomed on a screen is the page at the zoomed resolution: every text at the zoomed size,
+// whether it fits its box or is clipped to it.
+TEST(ReportPainter, AZoomedPageIsThePageAtTheZoomedResolution)
+{
+    PageModel model;
+    model.pageLayout = QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF());
+    model.fonts = {ReportFont{}};
+    model.pages = {{PageItem{PageItem::Kind::Text, QRectF(20, 20, 200, 12), "Fits its box"},
+                    PageItem{PageItem::Kind::Text, QRectF(20, 40, 40, 12), "Clipped to its box"}}};
+    const auto imageAt = [&model](double deviceDpi, double zoom) {
+        QImage image = blankPage(model, deviceDpi, zoom);
+        QPainter painter(&image);
+        paintReportPage(painter, model.fonts, model.pages[0], deviceDpi * zoom, deviceDpi * zoom);
+        return image;
+    };
+    EXPECT_TRUE(imageAt(96, 2) == imageAt(192, 1));
 }

@@ -125,6 +125,39 @@ TEST_F(PreviewTest, TheWindowShowsTheFirstPageAtFullSizeAndPages)
     EXPECT_EQ(viewer->currentPage(), 3);
 }
 
+// The dark pixels of the page as the window shows it now.
+int darkPixelsShown(ReportViewer *viewer)
+{
+    const QImage page = viewer->preview()->widget()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    return dark;
+}
+
+// Zooming in enlarges the page's texts with its lines and boxes: everything dark on the page
+// grows with the square of the zoom.
+TEST_F(PreviewTest, ZoomingInEnlargesTheTextsWithThePage)
+{
+    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil}), 0));
+    frmReportPreview window;
+    window.show();
+    window.ViewReport(shown[0]);
+    ReportViewer *viewer = window.viewer();
+    const int atFullSize = darkPixelsShown(viewer);
+    ASSERT_GT(atFullSize, 0);
+    auto *zoomIn = viewer->findChild<QToolButton *>(QStringLiteral("cmdZoomIn"));
+    ASSERT_NE(zoomIn, nullptr);
+    for (int click = 0; click < 7; ++click)
+        QTest::mouseClick(zoomIn, Qt::LeftButton);
+    const double zoom = viewer->preview()->zoomFactor();
+    ASSERT_NEAR(zoom, 1.95, 0.01);
+    const double growth = double(darkPixelsShown(viewer)) / atFullSize;
+    EXPECT_GT(growth, 0.8 * zoom * zoom);
+    EXPECT_LT(growth, 1.2 * zoom * zoom);
+}
+
 // A long report shows its first page with only that page laid out; the page count follows in
 // steps while the window waits for input, and the next pages are laid out as the user turns to
 // them. Printing lays out every page, and the printout is the one pass's, page for page.
