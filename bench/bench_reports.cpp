@@ -56,15 +56,18 @@ ReportStatement equipmentList()
     return EquipmentListRequest(ReportFilter()).statement.value();
 }
 
-// The first 500 work orders of the fleet (fewer on a small fleet).
+// The first 500 work orders of the fleet (fewer on a small fleet). They are read before the
+// benchmark's own opening of the connections, so a benchmark run alone opens them here.
 ReportStatement workOrders()
 {
-    const auto numbers = Sql::select(gcnMain.db(),
-                                     QStringLiteral("SELECT WorkorderNo FROM tblWorkorder "
-                                                    "ORDER BY WorkorderNo LIMIT 500"));
+    openBenchConnections();
+    const RowSet numbers =
+        mustRun(Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT WorkorderNo FROM tblWorkorder "
+                                           "ORDER BY WorkorderNo LIMIT 500")));
     QList<qint64> list;
-    for (int r = 0; numbers && r < numbers.value().count(); ++r)
-        list << numbers.value().valueAt(r, QStringLiteral("WorkorderNo")).toLongLong();
+    for (int r = 0; r < numbers.count(); ++r)
+        list << numbers.valueAt(r, QStringLiteral("WorkorderNo")).toLongLong();
     gWorkOrders = int(list.size());
     return WorkorderPrintStatement(list);
 }
