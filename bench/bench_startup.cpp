@@ -17,6 +17,7 @@
 #include "reports/reportprocedure.h"
 #include "reports/reportviewer.h"
 #include "shell/frmmainscreen.h"
+#include "startup/startupcopy.h"
 
 #include <QAction>
 #include <QApplication>
@@ -217,6 +218,9 @@ void BM_ServiceHistoryFromMenu(benchmark::State &state)
         state.SkipWithError("start-up ended before the main window");
         return;
     }
+    // A start after the last repetition's changes copies the database on a thread of its own
+    // once the window shows; the report is measured after that copy, not beside it.
+    StartupCopy::finish();
     auto *command =
         StartupWindow::window()->findChild<QAction *>(QStringLiteral("mnuServiceHistory"));
     const double before = residentMegabytes();
