@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <iterator>
 
 QString DateText(const QDate &date)
 {
@@ -54,10 +55,59 @@ QString ShownValue(const QVariant &value)
     return text.size() >= 10 && stored.match(text).hasMatch() ? DateTimeText(text) : text;
 }
 
+namespace {
+
+// Below this an amount's cents are found exactly in doubles (the half-cent boundaries near 100
+// times it are far below 2^52, so each is a double); larger amounts, infinity and NaN are left
+// to the locale.
+constexpr double kExactAmount = 1e12;
+
+// The whole cents of an amount (0 <= amount < kExactAmount) as the locale rounds it: to the
+// nearest, a half cent up. The estimate is mended by comparing 100 * amount with the half-cent
+// boundaries through fma, which rounds only once, so the comparison is exact.
+qint64 roundedCents(double amount)
+{
+    auto cents = qint64(amount * 100 + 0.5);
+    while (cents > 0 && std::fma(100, amount, 0.5 - double(cents)) < 0)
+        --cents;
+    while (std::fma(100, amount, -0.5 - double(cents)) >= 0)
+        ++cents;
+    return cents;
+}
+
+// "$14,500.00" from its cents and sign, written back to front.
+QString centsText(qint64 cents, bool negative)
+{
+    char text[32];
+    char *start = std::end(text);
+    const auto digit = [&](qint64 value) {
+        *--start = char('0' + value % 10);
+    };
+    digit(cents);
+    digit(cents / 10);
+    *--start = '.';
+    qint64 whole = cents / 100;
+    for (int written = 0; written == 0 || whole > 0; ++written, whole /= 10) {
+        if (written > 0 && written % 3 == 0)
+            *--start = ',';
+        digit(whole);
+    }
+    *--start = '$';
+    if (negative)
+        *--start = '-';
+    return QString::fromLatin1(start, std::end(text) - start);
+}
+
+} // namespace
+
+// Money is on every row of several reports, where the locale's general formatting took a tenth
+// of a page's layout; amounts below a trillion are written here with the same digits.
 QString MoneyText(double amount)
 {
-    static const QLocale us(QLocale::English, QLocale::UnitedStates);
     const bool negative = std::llround(amount * 100) < 0;
+    if (const double size = std::abs(amount); size < kExactAmount)
+        return centsText(roundedCents(size), negative);
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
     return (negative ? QStringLiteral("-$") : QStringLiteral("$")) +
            us.toString(std::abs(amount), 'f', 2);
 }

@@ -1,7 +1,12 @@
 #include "core/shownformats.h"
 
 #include <QDateTime>
+#include <QLocale>
+#include <bit>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -88,3 +93,70 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{caption, QStringLiteral("IDNumber"), "ID Number"},
                       ShownCase{caption, QStringLiteral("Description"), "Description"},
                       ShownCase{caption, QStringLiteral("Crew Number"), "Crew Number"}));
+
+namespace {
+
+// Money as the locale writes it, the form MoneyText keeps.
+QString localeMoney(double amount)
+{
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const bool negative = std::llround(amount * 100) < 0;
+    return (negative ? QStringLiteral("-$") : QStringLiteral("$")) +
+           us.toString(std::abs(amount), 'f', 2);
+}
+
+// Amounts where rounding to cents is hardest: exact half cents, the doubles on either side of
+// a half cent, whole amounts at each grouping, the edges of every magnitude, any bit pattern.
+QList<double> hardAmounts()
+{
+    QList<double> amounts{0.0,
+                          -0.0,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(),
+                          -std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::lowest(),
+                          0.005,
+                          0.015,
+                          1.005,
+                          2.675,
+                          1e12,
+                          std::nextafter(1e12, 0.0),
+                          9.2233720368547758e16,
+                          9.2233720368547758e18};
+    for (qint64 eighths = 0; eighths < 50000; ++eighths)
+        amounts << eighths / 8.0 << 999999999.0 + eighths / 8.0;
+    for (qint64 halfCents = 1; halfCents < 600000; halfCents += 2) {
+        const double half = halfCents / 200.0;
+        amounts << half << std::nextafter(half, 0.0) << std::nextafter(half, 1e300);
+    }
+    for (double power = 1; power < 1e20; power *= 10) {
+        for (double near : {power, power * 1.5, std::nextafter(power, 0.0), power - 0.005})
+            amounts << near << std::nextafter(near, 1e300) << -near;
+    }
+    std::mt19937_64 random(45);
+    std::uniform_real_distribution<double> upToTrillion(0, 1.1e12);
+    std::uniform_int_distribution<int> exponent(-30, 40);
+    for (int i = 0; i < 100000; ++i) {
+        amounts << std::bit_cast<double>(random()) << upToTrillion(random)
+                << std::ldexp(upToTrillion(random) / 1.1e12, exponent(random))
+                << -double(random() % 100000000) / 100;
+    }
+    return amounts;
+}
+
+} // namespace
+
+TEST(MoneyText, WritesEveryAmountAsTheLocaleDoes)
+{
+    int differing = 0;
+    for (double amount : hardAmounts()) {
+        const QString expected = localeMoney(amount);
+        if (MoneyText(amount) != expected && ++differing <= 10)
+            ADD_FAILURE() << std::hexfloat << amount << ": " << MoneyText(amount).toStdString()
+                          << " is not " << expected.toStdString();
+    }
+    EXPECT_EQ(differing, 0);
+}
