@@ -29,6 +29,26 @@ const QPaintDevice *reportMeasureDevice()
 
 namespace {
 
+// What a field's format asks for: "date:<pattern>", "money", "number:<decimals>", else the
+// value's own text.
+enum class FormatKind : quint8 { Text, Date, Money, Number };
+
+FormatKind formatKind(const QString &format)
+{
+    if (format.startsWith(QLatin1String("date:")))
+        return FormatKind::Date;
+    if (format == QLatin1String("money"))
+        return FormatKind::Money;
+    if (format.startsWith(QLatin1String("number:")))
+        return FormatKind::Number;
+    return FormatKind::Text;
+}
+
+int numberDecimals(const QString &format)
+{
+    return QStringView(format).sliced(7).toInt();
+}
+
 QStringList wrapText(QString text, const QFont &font, double width)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
@@ -57,6 +77,8 @@ struct PreparedObject
     int font;
     int column = -1;  // Field, Sum: the column of the rows
     int sumSlot = -1; // Sum: its slot in the accumulators
+    FormatKind formatKind = FormatKind::Text;
+    int decimals = 0; // FormatKind::Number
     double lineSpacing = 0;
     QFont qfont; // growing text only
 };
@@ -261,6 +283,9 @@ struct LayoutPlan
             PreparedBand p{&band, {}};
             for (const ReportObject &o : band.objects) {
                 PreparedObject po{&o, fontIndex(o.font)};
+                po.formatKind = formatKind(o.format);
+                if (po.formatKind == FormatKind::Number)
+                    po.decimals = numberDecimals(o.format);
                 if (o.type == ReportObject::Type::Field || o.type == ReportObject::Type::Sum)
                     po.column = rows.columnIndex(o.field);
                 if (o.type == ReportObject::Type::Sum) {
@@ -299,6 +324,17 @@ struct LayoutPlan
         }
         for (const ReportGroup &g : layout.groups)
             groupColumns << rows.columnIndex(g.field);
+        pageItems = estimatedPageItems();
+    }
+
+    // About how many items a page of detail rows holds, so that a page's list is made once.
+    qsizetype estimatedPageItems() const
+    {
+        qsizetype items =
+            reportHeader.objects.size() + pageHeader.objects.size() + pageFooter.objects.size();
+        if (detail.band && detail.band->height > 0)
+            items += qsizetype(content.height() / detail.band->height + 1) * detail.objects.size();
+        return std::min<qsizetype>(items, 4096);
     }
 
     int fontIndex(const ReportFont &font)
@@ -320,6 +356,7 @@ struct LayoutPlan
     QHash<int, PreparedBand> groupHeaders, groupFooters;
     QList<int> groupColumns;
     QList<int> sumColumns;
+    qsizetype pageItems = 0;
 };
 
 namespace {
@@ -521,7 +558,7 @@ private:
         const ReportObject &o = *p.object;
         switch (o.type) {
         case ReportObject::Type::Field:
-            return formatReportValue(m_plan.cell(row, p.column), o.format);
+            return fieldText(p, row);
         case ReportObject::Type::Sum:
             return formatReportValue(sum(level, p.sumSlot), o.format);
         case ReportObject::Type::Count:
@@ -531,10 +568,42 @@ private:
         }
     }
 
+    // A field's text as formatReportValue gives it, read from the packed cell without a QVariant
+    // where the cell holds text or a number (a page's fields are most of its layout).
+    QString fieldText(const PreparedObject &p, int row) const
+    {
+        if (row >= 0 && row < m_plan.rowCount() && p.column >= 0) {
+            const PackedRows &rows = m_plan.rows;
+            const int stored = m_plan.stored(row);
+            if (rows.isNull(stored, p.column))
+                return {};
+            switch (p.formatKind) {
+            case FormatKind::Text:
+                // Only text cells have bytes; an empty text takes the general way.
+                if (const QByteArrayView bytes = rows.utf8(stored, p.column); !bytes.isEmpty())
+                    return QString::fromUtf8(bytes);
+                break;
+            case FormatKind::Money:
+                if (rows.isNumber(stored, p.column))
+                    return MoneyText(rows.number(stored, p.column));
+                break;
+            case FormatKind::Number:
+                if (rows.isNumber(stored, p.column))
+                    return QString::number(rows.number(stored, p.column), 'f', p.decimals);
+                break;
+            case FormatKind::Date:
+                break;
+            }
+        }
+        return formatReportValue(m_plan.cell(row, p.column), p.object->format);
+    }
+
     // A band's items and height; without items only what its height needs (growing text).
     BandInstance render(const PreparedBand &band, int row, int level, bool withItems) const
     {
         BandInstance b;
+        if (withItems)
+            b.items.reserve(band.objects.size());
         double extra = 0;
         for (const PreparedObject &p : band.objects) {
             const ReportObject &o = *p.object;
@@ -682,8 +751,10 @@ private:
             if (m_checkpoints)
                 m_checkpoints->push_back(m_before);
         }
-        if (collecting())
+        if (collecting()) {
             m_pages.append(QList<PageItem>());
+            m_pages.last().reserve(m_plan.pageItems);
+        }
         m_state.y = m_plan.content.top();
         m_state.placedBody = false;
         m_state.pageHasRows = false;
@@ -735,7 +806,8 @@ QString formatReportValue(const QVariant &value, const QString &format)
 {
     if (value.isNull() || !value.isValid())
         return {};
-    if (format.startsWith(QLatin1String("date:"))) {
+    const FormatKind kind = formatKind(format);
+    if (kind == FormatKind::Date) {
         const std::optional<DateValue> when = StoredDate(value);
         if (!when)
             return value.toString();
@@ -743,13 +815,12 @@ QString formatReportValue(const QVariant &value, const QString &format)
     }
     // Only a number format reads a text as a number: parsing every text of a page as one took a
     // sixth of a small report's first page.
-    const bool money = format == QLatin1String("money");
-    if (money || format.startsWith(QLatin1String("number:"))) {
+    if (kind == FormatKind::Money || kind == FormatKind::Number) {
         bool isNumber = false;
         const double d = value.toDouble(&isNumber);
         if (isNumber)
-            return money ? MoneyText(d)
-                         : QString::number(d, 'f', QStringView(format).sliced(7).toInt());
+            return kind == FormatKind::Money ? MoneyText(d)
+                                             : QString::number(d, 'f', numberDecimals(format));
     }
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'g', 15);
