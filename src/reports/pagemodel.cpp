@@ -752,8 +752,11 @@ private:
                 m_checkpoints->push_back(m_before);
         }
         if (collecting()) {
+            // Room for what a page of detail rows holds on the first page, for what the page
+            // before held on each later one (nearer where groups start pages early).
+            const qsizetype expected = m_pages.isEmpty() ? m_plan.pageItems : m_pages.last().size();
             m_pages.append(QList<PageItem>());
-            m_pages.last().reserve(m_plan.pageItems);
+            m_pages.last().reserve(expected);
         }
         m_state.y = m_plan.content.top();
         m_state.placedBody = false;
