@@ -49,6 +49,12 @@ int numberDecimals(const QString &format)
     return QStringView(format).sliced(7).toInt();
 }
 
+// A number in a money or a number format.
+QString numberText(double value, FormatKind kind, int decimals)
+{
+    return kind == FormatKind::Money ? MoneyText(value) : QString::number(value, 'f', decimals);
+}
+
 QStringList wrapText(QString text, const QFont &font, double width)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
@@ -584,12 +590,9 @@ private:
                     return QString::fromUtf8(bytes);
                 break;
             case FormatKind::Money:
-                if (rows.isNumber(stored, p.column))
-                    return MoneyText(rows.number(stored, p.column));
-                break;
             case FormatKind::Number:
                 if (rows.isNumber(stored, p.column))
-                    return QString::number(rows.number(stored, p.column), 'f', p.decimals);
+                    return numberText(rows.number(stored, p.column), p.formatKind, p.decimals);
                 break;
             case FormatKind::Date:
                 break;
@@ -822,8 +825,7 @@ QString formatReportValue(const QVariant &value, const QString &format)
         bool isNumber = false;
         const double d = value.toDouble(&isNumber);
         if (isNumber)
-            return kind == FormatKind::Money ? MoneyText(d)
-                                             : QString::number(d, 'f', numberDecimals(format));
+            return numberText(d, kind, kind == FormatKind::Number ? numberDecimals(format) : 0);
     }
     if (value.typeId() == QMetaType::Double)
         return QString::number(value.toDouble(), 'g', 15);

@@ -92,7 +92,7 @@ public:
         for (const ReportFont &f : fonts) {
             m_fonts << reportQFont(f);
             m_deviceFonts << reportQFont(f, deviceDpi);
-            m_metrics << QFontMetricsF(m_fonts.back(), reportMeasureDevice());
+            m_metrics << reportFontMetrics(f);
         }
         m_option.setTextDirection(painter.layoutDirection());
         m_option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
