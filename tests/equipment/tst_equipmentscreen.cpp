@@ -37,6 +37,7 @@ using namespace ScreenTest;
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 5, 6));
+const QString kDateRefusal = "Please enter valid date.";
 
 class EquipmentScreen : public DatabaseTest
 {
@@ -795,6 +796,53 @@ TEST_F(EquipmentScreen, ARefusedDateSwallowsTheClickOnSave)
     EXPECT_EQ(qobject_cast<QLineEdit *>(box)->selectedText(), "03/05/0314");
     EXPECT_EQ(rows(gcnMain, "SELECT InstalledDate FROM tblEquipment WHERE EquipmentID = 1"),
               QStringList{"2012-03-05"});
+}
+
+// Enter, which presses Save, and Save's mnemonic pass the date field's leave check as Tab and a
+// click do: a text that is no date (a year nobody typed, a blanked section) is refused with the
+// message, the focus stays and the unit keeps its stored date.
+TEST_F(EquipmentScreen, EnterOrAltSOnARefusedDateSavesNothing)
+{
+    unit(1, "A1", "InstalledDate", {"2012-03-05"});
+    const struct
+    {
+        const char *typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *shown;
+    } cases[] = {
+        {"02100309", Qt::Key_Return, {}, "02/10/0309"},
+        {"<Del>", Qt::Key_Return, {}, "  /05/2012"},
+        {"<Del>", Qt::Key_Enter, Qt::KeypadModifier, "  /05/2012"},
+        {"02100309", Qt::Key_S, Qt::AltModifier, "02/10/0309"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then key " + std::to_string(c.key));
+        exec(gcnMain, "UPDATE tblEquipment SET InstalledDate = '2012-03-05'");
+        auto form = open("B", 1);
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        prompts().clear();
+        Kalendo *installed = child<Kalendo>(form.get(), "datInstalledDate");
+        QWidget *box = installed->focusProxy();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        if (QLatin1String(c.typed) == QLatin1String("<Del>"))
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, QLatin1String(c.typed));
+        ASSERT_EQ(installed->text().toStdString(), c.shown);
+
+        QTest::keyClick(box, c.key, c.modifiers);
+        QTest::qWait(150); // a mnemonic clicks its button after a short show of the press
+        EXPECT_EQ(prompts().texts(), QStringList{kDateRefusal});
+        EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(installed->text().toStdString(), c.shown);
+        EXPECT_EQ(rows(gcnMain, "SELECT InstalledDate FROM tblEquipment WHERE EquipmentID = 1"),
+                  QStringList{"2012-03-05"});
+        if (form->machine().mode() == RecordMode::Modify)
+            press(form.get(), "cmdCancel");
+    }
 }
 
 // Each date field is as wide as its date and button, not as its page: a click at the right end
