@@ -37,7 +37,7 @@ using namespace ScreenTest;
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 5, 6));
-const QString kDateRefusal = "Please enter valid date.";
+const QString kDateMessage = "Please enter a date as MM/dd/yyyy, years 1900 to 2099.";
 
 class EquipmentScreen : public DatabaseTest
 {
@@ -769,8 +769,7 @@ TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
         QTest::keyClick(box, Qt::Key_Tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(box->hasFocus(), !c.accepted) << c.text.toStdString();
-        EXPECT_EQ(prompts().texts(),
-                  c.accepted ? QStringList{} : QStringList{"Please enter valid date."});
+        EXPECT_EQ(prompts().texts(), c.accepted ? QStringList{} : QStringList{kDateMessage});
         EXPECT_EQ(installed->text(), c.text);
     }
 }
@@ -790,7 +789,7 @@ TEST_F(EquipmentScreen, ARefusedDateSwallowsTheClickOnSave)
     ASSERT_EQ(installed->text(), "03/05/0314");
     press(form.get(), "cmdUpdate");
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+    EXPECT_EQ(prompts().texts(), QStringList{kDateMessage});
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify) << "the click on Save is swallowed";
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(qobject_cast<QLineEdit *>(box)->selectedText(), "03/05/0314");
@@ -834,7 +833,7 @@ TEST_F(EquipmentScreen, EnterOrAltSOnARefusedDateSavesNothing)
 
         QTest::keyClick(box, c.key, c.modifiers);
         QTest::qWait(150); // a mnemonic clicks its button after a short show of the press
-        EXPECT_EQ(prompts().texts(), QStringList{kDateRefusal});
+        EXPECT_EQ(prompts().texts(), QStringList{kDateMessage});
         EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
         EXPECT_TRUE(box->hasFocus());
         EXPECT_EQ(installed->text().toStdString(), c.shown);
@@ -1062,7 +1061,7 @@ TEST_F(EquipmentScreen, AShortcutMakesTheFocusedFieldsLeaveCheckFirst)
              QTest::keyClicks(day, "03/14/0314");
              return day;
          },
-         "Please enter valid date.",
+         kDateMessage,
          "03/14/0314"},
     };
     for (const auto &c : cases) {

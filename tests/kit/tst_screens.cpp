@@ -42,6 +42,8 @@
 
 namespace {
 
+const QString kDateMessage = "Please enter a date as MM/dd/yyyy, years 1900 to 2099.";
+
 int twips(int pixels, int dpi)
 {
     return int(std::lround(pixels * 1440.0 / dpi));
@@ -343,7 +345,7 @@ TEST_P(DateEntry, KeepsATypedDateOrRefusesItOnLeaving)
 
     const bool refused = !c.told.isValid();
     EXPECT_EQ(edit->text(), QLatin1String(c.shown));
-    EXPECT_EQ(prompts().texts(), refused ? QStringList{"Please enter valid date."} : QStringList{});
+    EXPECT_EQ(prompts().texts(), refused ? QStringList{kDateMessage} : QStringList{});
     EXPECT_EQ(told, refused ? QList<QDate>{} : QList<QDate>{c.told});
     EXPECT_EQ(clicks, refused ? 0 : 1) << "a refused leave swallows the click";
     EXPECT_EQ(next->hasFocus(), !refused);
@@ -359,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateEntryCase{"03/14/1850", "03/14/1850", QDate()},
                       DateEntryCase{"01/01/2100", "01/01/2100", QDate()},
                       DateEntryCase{"03/14/22", "03/14/0022", QDate()},
-                      DateEntryCase{"02/30/2022", "02/03/    ", QDate()},
+                      DateEntryCase{"02/30/2022", "02/30/2022", QDate()},
                       DateEntryCase{"03/14", "03/14/    ", QDate()}));
 
 TEST(Calendar, StartsAtTheFieldsDateAndReturnsTheClickedDay)
@@ -926,7 +928,7 @@ TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
         QTest::keyClicks(box, "03141850");
 
         c.click(w);
-        EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+        EXPECT_EQ(prompts().texts(), QStringList{kDateMessage});
         EXPECT_TRUE(box->hasFocus());
         EXPECT_EQ(w.clicks, 0);
         EXPECT_EQ(w.list->currentRow(), 0);

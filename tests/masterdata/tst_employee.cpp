@@ -309,7 +309,8 @@ TEST_F(EmployeeScreen, TakesATypedBirthDateAndRefusesOneThatIsNoDate)
     QTest::keyClicks(QApplication::focusWidget(), "03/15/1850");
     press(form.get(), "cmdUpdate");
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."});
     EXPECT_TRUE(rows(gcnMain, "SELECT EmployeeID FROM tblEmployee").isEmpty());
     EXPECT_EQ(form->machine().mode(), RecordMode::Add);
 
