@@ -798,9 +798,10 @@ TEST_F(EquipmentScreen, ARefusedDateSwallowsTheClickOnSave)
 }
 
 // Enter, which presses Save, and Save's mnemonic pass the date field's leave check as Tab and a
-// click do: a text that is no date (a year nobody typed, a blanked section) is refused with the
-// message, the focus stays and the unit keeps its stored date.
-TEST_F(EquipmentScreen, EnterOrAltSOnARefusedDateSavesNothing)
+// click do: a date typed over the stored one as people type it is saved as typed; a text that is
+// no date (a year nobody typed, a blanked section) is refused with the message, the focus stays
+// and the unit keeps its stored date.
+TEST_F(EquipmentScreen, EnterOrAltSSavesTheDateTypedOrNothing)
 {
     unit(1, "A1", "InstalledDate", {"2012-03-05"});
     const struct
@@ -809,11 +810,14 @@ TEST_F(EquipmentScreen, EnterOrAltSOnARefusedDateSavesNothing)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         const char *shown;
+        const char *stored; // nullptr: refused
     } cases[] = {
-        {"02100309", Qt::Key_Return, {}, "02/10/0309"},
-        {"<Del>", Qt::Key_Return, {}, "  /05/2012"},
-        {"<Del>", Qt::Key_Enter, Qt::KeypadModifier, "  /05/2012"},
-        {"02100309", Qt::Key_S, Qt::AltModifier, "02/10/0309"},
+        {"1/15/2025", Qt::Key_Return, {}, "01/15/2025", "2025-01-15"},
+        {"7/14/2024", Qt::Key_S, Qt::AltModifier, "07/14/2024", "2024-07-14"},
+        {"02100309", Qt::Key_Return, {}, "02/10/0309", nullptr},
+        {"<Del>", Qt::Key_Return, {}, "  /05/2012", nullptr},
+        {"<Del>", Qt::Key_Enter, Qt::KeypadModifier, "  /05/2012", nullptr},
+        {"02100309", Qt::Key_S, Qt::AltModifier, "02/10/0309", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " then key " + std::to_string(c.key));
@@ -833,14 +837,16 @@ TEST_F(EquipmentScreen, EnterOrAltSOnARefusedDateSavesNothing)
 
         QTest::keyClick(box, c.key, c.modifiers);
         QTest::qWait(150); // a mnemonic clicks its button after a short show of the press
-        EXPECT_EQ(prompts().texts(), QStringList{kDateMessage});
-        EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
-        EXPECT_TRUE(box->hasFocus());
-        EXPECT_EQ(installed->text().toStdString(), c.shown);
+        const bool refused = !c.stored;
+        EXPECT_EQ(prompts().texts(), refused ? QStringList{kDateMessage} : QStringList{});
+        EXPECT_EQ(form->machine().mode(), refused ? RecordMode::Modify : RecordMode::Browse);
         EXPECT_EQ(rows(gcnMain, "SELECT InstalledDate FROM tblEquipment WHERE EquipmentID = 1"),
-                  QStringList{"2012-03-05"});
-        if (form->machine().mode() == RecordMode::Modify)
+                  QStringList{refused ? "2012-03-05" : c.stored});
+        if (refused) {
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(installed->text().toStdString(), c.shown);
             press(form.get(), "cmdCancel");
+        }
     }
 }
 
