@@ -19,9 +19,9 @@ constexpr int kLastYear = 2099;
 }();
 } // namespace
 
-const QString kDateRefusal = QStringLiteral("Please enter a date as MM/dd/yyyy, years %1 to %2.")
-                                 .arg(kFirstYear)
-                                 .arg(kLastYear);
+// The years named are kFirstYear and kLastYear.
+const QString kDateRefusal =
+    QStringLiteral("Please enter a date as MM/dd/yyyy, years 1900 to 2099.");
 
 bool IsEnterableDate(const QDate &date)
 {

@@ -278,12 +278,6 @@ public:
     }
 
 protected:
-    explicit ButtonPressCheck(QObject *parent)
-        : QObject(parent)
-    {
-        qApp->installEventFilter(this);
-    }
-
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!watched->isWidgetType())
@@ -299,6 +293,13 @@ protected:
             !static_cast<QShortcutEvent *>(event)->isAmbiguous())
             return !FocusedFieldMayLeave(w->window());
         return false;
+    }
+
+private:
+    explicit ButtonPressCheck(QObject *parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
     }
 };
 
