@@ -49,6 +49,7 @@ int DateTextBox::caretPosition() const
 void DateTextBox::keyPressEvent(QKeyEvent *event)
 {
     if (isDialogKey(event->key())) {
+        m_owner.endTyping();
         event->ignore();
         return;
     }

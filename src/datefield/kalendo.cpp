@@ -114,6 +114,7 @@ QString Kalendo::text() const
 
 void Kalendo::setText(const QString &text)
 {
+    m_d->endTyping();
     const std::optional<QDate> date = datetext::parseDate(text);
     m_d->writeText(date ? datetext::formatDate(*date) : text);
 }
@@ -140,12 +141,12 @@ void Kalendo::setCalendarPopup(bool on)
 
 int Kalendo::pendingDigitInterval() const
 {
-    return m_d->m_pendingDigitTimer.interval();
+    return m_d->m_pendingDigitInterval;
 }
 
 void Kalendo::setPendingDigitInterval(int milliseconds)
 {
-    m_d->m_pendingDigitTimer.setInterval(milliseconds);
+    m_d->m_pendingDigitInterval = milliseconds;
 }
 
 QVariantMap Kalendo::saveProperties() const
@@ -165,6 +166,7 @@ void Kalendo::Refresh()
 
 void Kalendo::txtselectionForward(quint8 selectionColumn)
 {
+    m_d->endTyping();
     switch (selectionColumn) {
     case datetext::MonthColumn:
         m_d->selectSection(datetext::DayColumn);
@@ -180,6 +182,7 @@ void Kalendo::txtselectionForward(quint8 selectionColumn)
 
 void Kalendo::txtselectionBackward(quint8 selectionColumn)
 {
+    m_d->endTyping();
     switch (selectionColumn) {
     case datetext::MonthColumn:
         m_d->selectSection(datetext::YearColumn);

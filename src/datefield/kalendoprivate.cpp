@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -21,7 +22,6 @@ constexpr int TwipsPerInch = 1440;
 constexpr int DefaultHeightTwips = 375;
 constexpr int ButtonGapTwips = 120;
 constexpr int DefaultPendingDigitMs = 2000;
-constexpr int MonthsInYear = 12;
 
 const QString BackColorKey = QStringLiteral("BackColor");
 const QString ForeColorKey = QStringLiteral("ForeColor");
@@ -57,6 +57,14 @@ QIcon calendarIcon()
     return QIcon(pixmap);
 }
 
+// "/", "-" and "." end a section as people write dates; the keypad's minus steps instead.
+bool isSeparator(QChar character, Qt::KeyboardModifiers modifiers)
+{
+    if (character == u'-' && modifiers.testFlag(Qt::KeypadModifier))
+        return false;
+    return character == u'/' || character == u'-' || character == u'.';
+}
+
 template <typename T>
 void putUnlessDefault(QVariantMap &properties,
                       const QString &key,
@@ -80,6 +88,7 @@ KalendoPrivate::KalendoPrivate(Kalendo &owner)
     : m_owner(owner)
     , m_txtDate(new DateTextBox(*this, &owner))
     , m_cmdCal(new QToolButton(&owner))
+    , m_pendingDigitInterval(DefaultPendingDigitMs)
 {
     m_txtDate->setObjectName(QStringLiteral("txtDate"));
     m_txtDate->setText(mask());
@@ -92,12 +101,6 @@ KalendoPrivate::KalendoPrivate(Kalendo &owner)
                        "rgb(120, 150, 200); }"
                        "QToolButton:hover { background-color: rgb(255, 244, 204); }"));
     QObject::connect(m_cmdCal, &QToolButton::clicked, &owner, [this] { calendarButtonClicked(); });
-
-    m_pendingDigitTimer.setObjectName(QStringLiteral("Timer1"));
-    m_pendingDigitTimer.setSingleShot(true);
-    m_pendingDigitTimer.setInterval(DefaultPendingDigitMs);
-    QObject::connect(
-        &m_pendingDigitTimer, &QTimer::timeout, &owner, [this] { m_pendingDigit = false; });
 
     QObject::connect(m_txtDate, &QLineEdit::textChanged, &owner, &Kalendo::Change);
 
@@ -118,8 +121,10 @@ void KalendoPrivate::keyPressed(const QKeyEvent &event)
     selectSection(m_selectionColumn);
 }
 
+// Choosing a section by the mouse ends the entry of the one being typed, as an arrow does.
 void KalendoPrivate::selectByCaret(int position)
 {
+    endTyping();
     if (position <= 2)
         selectSection(MonthColumn);
     else if (position <= 5)
@@ -135,6 +140,7 @@ void KalendoPrivate::textClicked()
 
 void KalendoPrivate::focusLeft(Qt::FocusReason reason)
 {
+    endTyping();
     // Only a move to another control of the same window validates: not a popup, a menu or a
     // switch to another window.
     const QWidget *next = QApplication::focusWidget();
@@ -191,11 +197,9 @@ void KalendoPrivate::handleKeyCode(const QKeyEvent &event)
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     switch (event.key()) {
     case Qt::Key_Left:
-        endPendingDigit();
         m_owner.txtselectionBackward(m_selectionColumn);
         break;
     case Qt::Key_Right:
-        endPendingDigit();
         m_owner.txtselectionForward(m_selectionColumn);
         break;
     case Qt::Key_Up:
@@ -234,12 +238,15 @@ void KalendoPrivate::handleCharacter(const QKeyEvent &event)
     const QChar character = typed.front();
     if (character >= u'0' && character <= u'9')
         typeDigit(character);
+    else if (isSeparator(character, event.modifiers()))
+        typeSeparator();
     else
         typeShortcut(character);
 }
 
 void KalendoPrivate::blankCurrentSection()
 {
+    endTyping();
     const QString text = m_txtDate->text();
     if (!hasShape(text)) {
         writeText(mask());
@@ -262,10 +269,10 @@ void KalendoPrivate::typeDigit(QChar digit)
     const QString text = editable(m_txtDate->text());
     switch (m_selectionColumn) {
     case MonthColumn:
-        typeTwoDigitSection(text, digit, MonthsInYear, DayColumn);
+        typeTwoDigitSection(text, digit, DayColumn);
         break;
     case DayColumn:
-        typeTwoDigitSection(text, digit, daysInMonth(text), YearColumn);
+        typeTwoDigitSection(text, digit, YearColumn);
         break;
     default:
         typeYearDigit(text, digit);
@@ -273,23 +280,20 @@ void KalendoPrivate::typeDigit(QChar digit)
     }
 }
 
-// A first digit shows behind a zero and waits; the next digit completes the section with the
-// first one in front of it, unless the two exceed the section's limit, and moves on.
-void KalendoPrivate::typeTwoDigitSection(const QString &text,
-                                         QChar digit,
-                                         int limit,
-                                         quint8 nextColumn)
+// A first digit shows behind a zero and waits, however long, for the digit that completes the
+// section with the first one in front of it; then the entry moves on. The two digits stand as
+// typed, also when they are no month or no day of the month (13, 30 in February): the text is
+// then no date, which the container refuses, rather than another date nobody typed.
+void KalendoPrivate::typeTwoDigitSection(const QString &text, QChar digit, quint8 nextColumn)
 {
     const quint8 column = m_selectionColumn;
     if (!m_pendingDigit) {
-        startPendingDigit();
+        m_pendingDigit = true;
         writeText(replaceSection(text, column, QStringLiteral("0") + digit));
         return;
     }
     const QString pair = QString(text.at(sectionOf(column).start + 1)) + digit;
-    if (!isNumeric(pair) || numericValue(pair) > limit)
-        return;
-    endPendingDigit();
+    endTyping();
     m_selectionColumn = nextColumn;
     writeText(replaceSection(text, column, pair));
 }
@@ -299,17 +303,15 @@ void KalendoPrivate::typeTwoDigitSection(const QString &text,
 void KalendoPrivate::typeYearDigit(const QString &text, QChar digit)
 {
     if (!m_pendingDigit) {
-        startPendingDigit();
+        m_pendingDigit = true;
         m_yearDigitCount = 1;
         writeText(replaceSection(text, YearColumn, QStringLiteral("000") + digit));
         return;
     }
     const int kept = m_yearDigitCount;
-    if (kept < 1 || kept > 3)
-        return;
     const QString year = QString(3 - kept, u'0') + text.right(kept) + digit;
     if (kept == 3) {
-        endPendingDigit();
+        endTyping();
         m_selectionColumn = MonthColumn;
     } else {
         ++m_yearDigitCount;
@@ -317,16 +319,19 @@ void KalendoPrivate::typeYearDigit(const QString &text, QChar digit)
     writeText(replaceSection(text, YearColumn, year));
 }
 
-void KalendoPrivate::startPendingDigit()
+// A separator ends the section being typed as Right does ("3/" is March). With no digit
+// waiting it does nothing: the section typed before it was completed by its last digit and the
+// entry has moved on already ("03/"), so the separator ends that section, not the next one.
+void KalendoPrivate::typeSeparator()
 {
-    m_pendingDigit = true;
-    m_pendingDigitTimer.start();
+    if (m_pendingDigit)
+        m_owner.txtselectionForward(m_selectionColumn);
 }
 
-void KalendoPrivate::endPendingDigit()
+void KalendoPrivate::endTyping()
 {
     m_pendingDigit = false;
-    m_pendingDigitTimer.stop();
+    m_yearDigitCount = 0;
 }
 
 void KalendoPrivate::calendarButtonClicked()
@@ -424,6 +429,7 @@ void KalendoPrivate::load(const QVariantMap &properties)
     m_owner.setFont(valueOr(properties, FontKey, QFont()));
     m_backStyle = valueOr(properties, BackStyleKey, qint16(0));
     m_borderStyle = valueOr(properties, BorderStyleKey, qint16(0));
+    endTyping();
     writeText(valueOr(properties, TextKey, mask()));
     m_txtDate->setReadOnly(valueOr(properties, LockedKey, false));
 }

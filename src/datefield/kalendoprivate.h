@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QTimer>
 #include <QVariantMap>
 
 class CalendarPopup;
@@ -12,8 +11,8 @@ class QKeyEvent;
 class QToolButton;
 
 // The date field's state and rules behind the public class: the current section, the
-// two-keystroke digit entry with its timer, the stored look properties, and the text box and
-// calendar button it lays out.
+// two-keystroke digit entry, the stored look properties, and the text box and calendar button it
+// lays out.
 class KalendoPrivate
 {
 public:
@@ -24,6 +23,8 @@ public:
     void selectByCaret(int position);
     void textClicked();
     void focusLeft(Qt::FocusReason reason);
+    // Ends the entry of the section being typed: a lone first digit stays as it shows.
+    void endTyping();
     // Asks the container (Validate) whether the focus may leave.
     bool validates();
 
@@ -47,7 +48,8 @@ public:
     DateTextBox *m_txtDate;
     QToolButton *m_cmdCal;
     CalendarPopup *m_calendarPopup = nullptr;
-    QTimer m_pendingDigitTimer;
+    // Kept for containers that set it; a lone first digit no longer gives up waiting.
+    int m_pendingDigitInterval;
 
     quint8 m_selectionColumn = 0;
     bool m_pendingDigit = false;
@@ -67,10 +69,9 @@ private:
     void blankCurrentSection();
     void typeShortcut(QChar letter);
     void typeDigit(QChar digit);
-    void typeTwoDigitSection(const QString &text, QChar digit, int limit, quint8 nextColumn);
+    void typeTwoDigitSection(const QString &text, QChar digit, quint8 nextColumn);
     void typeYearDigit(const QString &text, QChar digit);
-    void startPendingDigit();
-    void endPendingDigit();
+    void typeSeparator();
 
     void calendarButtonClicked();
     void openCalendar();

@@ -277,9 +277,10 @@ QWidget *frmEquipment::createControl(const Field &f)
     case Equipment::Control::DateField: {
         auto *day = new Kalendo(this);
         connect(day, &Kalendo::ButtonClick, this, [this, day] { pickDate(day); });
-        // Left empty or with an enterable date, else "Please enter valid date." keeps the focus
-        // and swallows the click that would have left (Save acts on no refused date): the date
-        // field asks its Validate through the kit's one leave check (kit/dateentry).
+        // Left empty or with an enterable date, else the date refusal (kit/dateentry) keeps the
+        // focus and swallows the click that would have left (Save acts on no refused date): the
+        // date field asks its Validate through the kit's one leave check, which Enter and
+        // Save's mnemonic pass as well.
         connect(day, &Kalendo::Validate, this, [day](bool &cancel) {
             cancel = !AcceptDateText(day->text());
         });

@@ -19,6 +19,10 @@ constexpr int kLastYear = 2099;
 }();
 } // namespace
 
+// The years named are kFirstYear and kLastYear.
+const QString kDateRefusal =
+    QStringLiteral("Please enter a date as MM/dd/yyyy, years 1900 to 2099.");
+
 bool IsEnterableDate(const QDate &date)
 {
     return date.isValid() && date.year() >= kFirstYear && date.year() <= kLastYear;
@@ -33,7 +37,7 @@ bool AcceptDateText(const QString &text, bool emptyAllowed)
 {
     if (DateTextAccepted(text, emptyAllowed))
         return true;
-    prompter().inform(QStringLiteral("Please enter valid date."), Prompter::Icon::None);
+    prompter().inform(kDateRefusal, Prompter::Icon::None);
     return false;
 }
 

@@ -16,7 +16,11 @@ bool IsEnterableDate(const QDate &date);
 // may be empty.
 bool DateTextAccepted(const QString &text, bool emptyAllowed = true);
 
-// Says "Please enter valid date." unless the text may be kept; answers whether it may.
+// The date refusal, which says the form a date is typed in and the years taken: "Please enter a
+// date as MM/dd/yyyy, years 1900 to 2099."
+extern const QString kDateRefusal;
+
+// Says the date refusal unless the text may be kept; answers whether it may.
 bool AcceptDateText(const QString &text, bool emptyAllowed = true);
 
 // Lets every date field take "today" (the t key, the calendar's first page) from the program's

@@ -2,9 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcutEvent>
 #include <QTabBar>
 #include <QTimer>
 #include <QWidget>
@@ -243,10 +247,67 @@ private:
     bool m_pressEaten = false;
 };
 
+// Whether the key, having reached the dialog unused by the focused control, presses the
+// dialog's default button (as QDialog::keyPressEvent does: Return, or Enter of either keyboard,
+// with no other modifier; the first default button shown, when it is enabled).
+bool pressesDefaultButton(const QDialog *dialog, const QKeyEvent *key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    if (!enter || (modifiers && !(modifiers == Qt::KeypadModifier && key->key() == Qt::Key_Enter)))
+        return false;
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isVisible())
+            return button->isEnabled();
+    }
+    return false;
+}
+
+// Buttons pressed without the focus leaving the field: Enter pressing a dialog's default
+// button, and a button's mnemonic (Alt with its underlined letter), which clicks it where it
+// stands. Each makes the focused field's leave check first, as a click on the button would; a
+// refusal eats the key. One filter watches the whole program from the first leave check on.
+class ButtonPressCheck : public QObject
+{
+public:
+    static void install()
+    {
+        static QPointer<ButtonPressCheck> check;
+        if (!check)
+            check = new ButtonPressCheck(qApp);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::KeyPress) {
+            const auto *dialog = qobject_cast<const QDialog *>(w);
+            return dialog && pressesDefaultButton(dialog, static_cast<QKeyEvent *>(event)) &&
+                   !FocusedFieldMayLeave(w);
+        }
+        // An ambiguous mnemonic only moves the focus, which the leave check itself answers.
+        if (event->type() == QEvent::Shortcut && qobject_cast<QAbstractButton *>(w) &&
+            !static_cast<QShortcutEvent *>(event)->isAmbiguous())
+            return !FocusedFieldMayLeave(w->window());
+        return false;
+    }
+
+private:
+    explicit ButtonPressCheck(QObject *parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+};
+
 } // namespace
 
 void InstallLeaveCheck(QWidget *field, std::function<bool()> passes)
 {
+    ButtonPressCheck::install();
     new LeaveCheck(field, std::move(passes));
 }
 

@@ -11,8 +11,10 @@ class QWidget;
 // is swallowed whole (press, drag, release) wherever it landed in the clicked control, a list's
 // viewport included, so a button does not act on the refused value and a list keeps its
 // selection and current row. A click that takes no focus but acts (a tab button, another tab of
-// a page) makes the same check before it acts. After a refusal the field's whole text is
-// selected (see SelectRefusedText).
+// a page) makes the same check before it acts, and so do the presses that leave the focus in the
+// field: Enter that a dialog answers with its default button, and a button's access key (Alt
+// with its letter) or shortcut; a refusal eats the key. After a refusal the field's whole text
+// is selected (see SelectRefusedText).
 void InstallLeaveCheck(QWidget *field, std::function<bool()> passes);
 
 // For a control that acts on the window without taking the focus (a shortcut key): makes the

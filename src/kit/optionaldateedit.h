@@ -7,9 +7,9 @@
 // The program's one date entry, for dates that may be empty (NULL) and, set required, for dates
 // that must always be there: the date field with its keys, its "MM/dd/yyyy" text and its empty
 // mask, and the program's refusal: leaving it or pressing Enter with a text that is no
-// enterable date (dateentry.h), or with the empty mask when required, says "Please enter valid
-// date." and keeps the focus there, the click that left it swallowed. Up or Down on an empty
-// control starts from today; the calendar button opens a month calendar.
+// enterable date (dateentry.h), or with the empty mask when required, says the date refusal
+// (kDateRefusal) and keeps the focus there, the click that left it swallowed. Up or Down on an
+// empty control starts from today; the calendar button opens a month calendar.
 class OptionalDateEdit : public Kalendo
 {
     Q_OBJECT

@@ -71,8 +71,8 @@ TEST(Change, isRaisedForEveryChangeOfTheTextAndOnlyThen)
     EXPECT_EQ(changes.count(), 1) << "same text";
     typeKeys(box, QStringLiteral("1"));
     EXPECT_EQ(changes.count(), 2);
-    typeKeys(box, QStringLiteral("3<Right><Left>"));
-    EXPECT_EQ(changes.count(), 2) << "ignored digit and moves";
+    typeKeys(box, QStringLiteral("<Right><Left>/"));
+    EXPECT_EQ(changes.count(), 2) << "moves and a separator with no digit waiting";
     field.DateIncrement(2);
     EXPECT_EQ(changes.count(), 3);
 }

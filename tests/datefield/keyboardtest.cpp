@@ -46,13 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"firstDigitWaitsBehindAZero", "  /  /    ", "1", "01/  /    ", Section::Month},
         KeyCase{"secondDigitCompletesAndMovesOn", "  /  /    ", "12", "12/  /    ", Section::Day},
-        KeyCase{"monthOverTwelveIsIgnored", "  /  /    ", "132", "12/  /    ", Section::Day},
+        KeyCase{"monthOverTwelveStandsAsTyped", "  /  /    ", "13", "13/  /    ", Section::Day},
         KeyCase{"zeroZeroPassesTheMonthTest", "  /  /    ", "00", "00/  /    ", Section::Day},
         KeyCase{"wholeDate", "  /  /    ", "03152012", "03/15/2012", Section::Month},
         KeyCase{
-            "dayLimitIsFebruaryOfALeapYear", "02/  /2012", "<Right>30", "02/03/2012", Section::Day},
+            "dayPastTheMonthStandsAsTyped", "02/  /2012", "<Right>30", "02/30/2012", Section::Year},
         KeyCase{"leapDayIsAccepted", "02/  /2012", "<Right>29", "02/29/2012", Section::Year},
-        KeyCase{"blankYearGivesFebruary28", "02/  /    ", "<Right>29", "02/02/    ", Section::Day},
+        KeyCase{"blankYearTakesFebruary29", "02/  /    ", "<Right>29", "02/29/    ", Section::Year},
         KeyCase{"yearDigitsShiftInFromTheRight",
                 "  /  /    ",
                 "<Left>201",
@@ -73,7 +73,49 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"rightEndsThePendingEntry", "  /  /    ", "1<Right>5", "01/05/    ", Section::Day},
         KeyCase{"leftAndRightEndIt", "  /  /    ", "1<Right><Left>2", "02/  /    ", Section::Month},
         KeyCase{"upKeepsItPending", "  /  /    ", "0<Up>2", "12/  /    ", Section::Day},
-        KeyCase{"shortcutKeepsItPending", "  /  /    ", "1t2", "12/04/2013", Section::Day}));
+        KeyCase{"shortcutKeepsItPending", "  /  /    ", "1t2", "12/04/2013", Section::Day},
+        KeyCase{"slashEndsItAsRightDoes", "  /  /    ", "1/", "01/  /    ", Section::Day},
+        KeyCase{"slashAfterACompletedSectionEndsThatOne",
+                "  /  /    ",
+                "12/",
+                "12/  /    ",
+                Section::Day},
+        KeyCase{"dashAndPointAreSeparatorsToo", "  /  /    ", "1-2.", "01/02/    ", Section::Year},
+        KeyCase{"slashEndsAShortYear", "  /  /    ", "<Left>26/", "  /  /0026", Section::Month},
+        KeyCase{"deleteEndsIt", "  /  /    ", "1<Del>2", "02/  /    ", Section::Month}));
+
+// Dates as people type them, into an empty field and over a date: one or two digits a section,
+// with or without separators, slips included. Each gives the date typed or a text that is no
+// date (a day past the month's end, month 13), never another date; a two-digit year stays the
+// two digits it is (year 26), which the container refuses.
+INSTANTIATE_TEST_SUITE_P(
+    AsPeopleTypeThem,
+    Keys,
+    ::testing::Values(
+        KeyCase{"oneDigitSectionsIntoAnEmptyField",
+                "  /  /    ",
+                "1/15/2025",
+                "01/15/2025",
+                Section::Month},
+        KeyCase{
+            "oneDigitSectionsOverADate", "03/05/2012", "1/15/2025", "01/15/2025", Section::Month},
+        KeyCase{"oneDigitMonthOverADate", "03/05/2012", "7/14/2024", "07/14/2024", Section::Month},
+        KeyCase{"oneDigitDayOverADate", "03/05/2012", "12/5/2024", "12/05/2024", Section::Month},
+        KeyCase{"leadingZeros", "03/05/2012", "01/05/2024", "01/05/2024", Section::Month},
+        KeyCase{"noSeparators", "03/05/2012", "11302024", "11/30/2024", Section::Month},
+        KeyCase{"dashes", "  /  /    ", "7-4-2024", "07/04/2024", Section::Month},
+        KeyCase{"points", "03/05/2012", "12.1.2024", "12/01/2024", Section::Month},
+        KeyCase{"aDoubledSlash", "  /  /    ", "1//15/2025", "01/15/2025", Section::Month},
+        KeyCase{"monthAndDayKeepTheYear", "03/05/2012", "4/1/", "04/01/2012", Section::Year},
+        KeyCase{"theMonthAloneKeepsTheRest", "03/05/2012", "11", "11/05/2012", Section::Day},
+        KeyCase{"leapDay", "03/05/2012", "2/29/2024", "02/29/2024", Section::Month},
+        KeyCase{"leapDayOfAYearWithout", "03/05/2012", "2/29/2025", "02/29/2025", Section::Month},
+        KeyCase{"dayPastTheMonth", "03/05/2012", "02/30/2025", "02/30/2025", Section::Month},
+        KeyCase{"monthThirteen", "03/05/2012", "13/1/2025", "13/01/2025", Section::Month},
+        KeyCase{"monthZero", "  /  /    ", "00/15/2025", "00/15/2025", Section::Month},
+        KeyCase{"twoDigitYearOverADate", "03/05/2012", "3/9/26", "03/09/0026", Section::Year},
+        KeyCase{
+            "twoDigitYearIntoAnEmptyField", "  /  /    ", "3/9/26", "03/09/0026", Section::Year}));
 
 INSTANTIATE_TEST_SUITE_P(
     Moving,
@@ -158,23 +200,25 @@ TEST(LockedAndDisabledFields, refuseEveryKeyEdit)
     EXPECT_EQ(disabled.text(), QStringLiteral("04/01/2012"));
 }
 
-TEST(PendingDigitTimer, endsALoneFirstDigitSoTheNextStartsAfresh)
+// A pause between the digits of a section, longer than the interval a lone digit once waited,
+// changes nothing: each digit waits for its partner.
+TEST(PendingDigitTimer, aPauseBetweenDigitsChangesNothing)
 {
     Kalendo field;
-    field.setPendingDigitInterval(20);
+    field.setPendingDigitInterval(1);
     QLineEdit *box = textBox(field);
+    const auto pause = [] {
+        QTest::qWait(20);
+    };
 
-    typeKeys(box, QStringLiteral("1"));
-    QTest::qWait(100);
-    typeKeys(box, QStringLiteral("2"));
-    EXPECT_EQ(field.text(), QStringLiteral("02/  /    "));
+    for (const char *digits : {"1", "2", "3", "1", "2", "0", "2", "5"}) {
+        typeKeys(box, QString::fromLatin1(digits));
+        pause();
+    }
+
+    EXPECT_EQ(field.text(), QStringLiteral("12/31/2025"));
     EXPECT_EQ(selectedSection(field), Section::Month);
-
-    typeKeys(box, QStringLiteral("<Left>20"));
-    QTest::qWait(100);
-    typeKeys(box, QStringLiteral("1"));
-    EXPECT_EQ(field.text(), QStringLiteral("02/  /0001"));
-    EXPECT_EQ(selectedSection(field), Section::Year);
+    EXPECT_EQ(field.pendingDigitInterval(), 1) << "kept for containers that set it";
 }
 
 TEST(PendingDigitTimer, waitsLongEnoughForTheSecondDigitByDefault)
@@ -242,7 +286,9 @@ INSTANTIATE_TEST_SUITE_P(Points,
                          ::testing::Values(std::pair{"on the month", 0.005},
                                            std::pair{"in the blank after the text", 0.97}));
 
-TEST(ClickDuringPendingDigit, takesTheNextDigitAsTheSecondOfTheNewSection)
+// A click on another section ends the digit waiting as an arrow does: the next digit starts the
+// clicked section.
+TEST(ClickDuringPendingDigit, startsTheClickedSectionAfresh)
 {
     Kalendo field;
     field.setText(QStringLiteral("03/12/2012"));
@@ -251,11 +297,10 @@ TEST(ClickDuringPendingDigit, takesTheNextDigitAsTheSecondOfTheNewSection)
     typeKeys(box, QStringLiteral("1"));
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, caretPoint(box, 4));
 
-    // The digit completes the day behind the day's second character.
     typeKeys(box, QStringLiteral("2"));
 
-    EXPECT_EQ(field.text(), QStringLiteral("01/22/2012"));
-    EXPECT_EQ(selectedSection(field), Section::Year);
+    EXPECT_EQ(field.text(), QStringLiteral("01/02/2012"));
+    EXPECT_EQ(selectedSection(field), Section::Day);
 }
 
 } // namespace

@@ -37,6 +37,7 @@ using namespace ScreenTest;
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 5, 6));
+const QString kDateMessage = "Please enter a date as MM/dd/yyyy, years 1900 to 2099.";
 
 class EquipmentScreen : public DatabaseTest
 {
@@ -768,8 +769,7 @@ TEST_F(EquipmentScreen, DateFieldsPickAndRefuseWhatIsNoDate)
         QTest::keyClick(box, Qt::Key_Tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(box->hasFocus(), !c.accepted) << c.text.toStdString();
-        EXPECT_EQ(prompts().texts(),
-                  c.accepted ? QStringList{} : QStringList{"Please enter valid date."});
+        EXPECT_EQ(prompts().texts(), c.accepted ? QStringList{} : QStringList{kDateMessage});
         EXPECT_EQ(installed->text(), c.text);
     }
 }
@@ -789,12 +789,65 @@ TEST_F(EquipmentScreen, ARefusedDateSwallowsTheClickOnSave)
     ASSERT_EQ(installed->text(), "03/05/0314");
     press(form.get(), "cmdUpdate");
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+    EXPECT_EQ(prompts().texts(), QStringList{kDateMessage});
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify) << "the click on Save is swallowed";
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(qobject_cast<QLineEdit *>(box)->selectedText(), "03/05/0314");
     EXPECT_EQ(rows(gcnMain, "SELECT InstalledDate FROM tblEquipment WHERE EquipmentID = 1"),
               QStringList{"2012-03-05"});
+}
+
+// Enter, which presses Save, and Save's mnemonic pass the date field's leave check as Tab and a
+// click do: a date typed over the stored one as people type it is saved as typed; a text that is
+// no date (a year nobody typed, a blanked section) is refused with the message, the focus stays
+// and the unit keeps its stored date.
+TEST_F(EquipmentScreen, EnterOrAltSSavesTheDateTypedOrNothing)
+{
+    unit(1, "A1", "InstalledDate", {"2012-03-05"});
+    const struct
+    {
+        const char *typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *shown;
+        const char *stored; // nullptr: refused
+    } cases[] = {
+        {"1/15/2025", Qt::Key_Return, {}, "01/15/2025", "2025-01-15"},
+        {"7/14/2024", Qt::Key_S, Qt::AltModifier, "07/14/2024", "2024-07-14"},
+        {"02100309", Qt::Key_Return, {}, "02/10/0309", nullptr},
+        {"<Del>", Qt::Key_Return, {}, "  /05/2012", nullptr},
+        {"<Del>", Qt::Key_Enter, Qt::KeypadModifier, "  /05/2012", nullptr},
+        {"02100309", Qt::Key_S, Qt::AltModifier, "02/10/0309", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then key " + std::to_string(c.key));
+        exec(gcnMain, "UPDATE tblEquipment SET InstalledDate = '2012-03-05'");
+        auto form = open("B", 1);
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        prompts().clear();
+        Kalendo *installed = child<Kalendo>(form.get(), "datInstalledDate");
+        QWidget *box = installed->focusProxy();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        if (QLatin1String(c.typed) == QLatin1String("<Del>"))
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, QLatin1String(c.typed));
+        ASSERT_EQ(installed->text().toStdString(), c.shown);
+
+        QTest::keyClick(box, c.key, c.modifiers);
+        QTest::qWait(150); // a mnemonic clicks its button after a short show of the press
+        const bool refused = !c.stored;
+        EXPECT_EQ(prompts().texts(), refused ? QStringList{kDateMessage} : QStringList{});
+        EXPECT_EQ(form->machine().mode(), refused ? RecordMode::Modify : RecordMode::Browse);
+        EXPECT_EQ(rows(gcnMain, "SELECT InstalledDate FROM tblEquipment WHERE EquipmentID = 1"),
+                  QStringList{refused ? "2012-03-05" : c.stored});
+        if (refused) {
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(installed->text().toStdString(), c.shown);
+            press(form.get(), "cmdCancel");
+        }
+    }
 }
 
 // Each date field is as wide as its date and button, not as its page: a click at the right end
@@ -1014,7 +1067,7 @@ TEST_F(EquipmentScreen, AShortcutMakesTheFocusedFieldsLeaveCheckFirst)
              QTest::keyClicks(day, "03/14/0314");
              return day;
          },
-         "Please enter valid date.",
+         kDateMessage,
          "03/14/0314"},
     };
     for (const auto &c : cases) {

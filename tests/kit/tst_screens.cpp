@@ -42,6 +42,8 @@
 
 namespace {
 
+const QString kDateMessage = "Please enter a date as MM/dd/yyyy, years 1900 to 2099.";
+
 int twips(int pixels, int dpi)
 {
     return int(std::lround(pixels * 1440.0 / dpi));
@@ -343,7 +345,7 @@ TEST_P(DateEntry, KeepsATypedDateOrRefusesItOnLeaving)
 
     const bool refused = !c.told.isValid();
     EXPECT_EQ(edit->text(), QLatin1String(c.shown));
-    EXPECT_EQ(prompts().texts(), refused ? QStringList{"Please enter valid date."} : QStringList{});
+    EXPECT_EQ(prompts().texts(), refused ? QStringList{kDateMessage} : QStringList{});
     EXPECT_EQ(told, refused ? QList<QDate>{} : QList<QDate>{c.told});
     EXPECT_EQ(clicks, refused ? 0 : 1) << "a refused leave swallows the click";
     EXPECT_EQ(next->hasFocus(), !refused);
@@ -359,8 +361,191 @@ INSTANTIATE_TEST_SUITE_P(
                       DateEntryCase{"03/14/1850", "03/14/1850", QDate()},
                       DateEntryCase{"01/01/2100", "01/01/2100", QDate()},
                       DateEntryCase{"03/14/22", "03/14/0022", QDate()},
-                      DateEntryCase{"02/30/2022", "02/03/    ", QDate()},
+                      DateEntryCase{"02/30/2022", "02/30/2022", QDate()},
                       DateEntryCase{"03/14", "03/14/    ", QDate()}));
+
+// Every kind of date entry of the program (the kit's OptionalDateEdit, the date field as the
+// equipment screen binds it, a grid's date cell), typed as people type, pauses included, into an
+// empty entry and over a date, and left by Tab, by Enter or by a click on Save: Save stores the
+// date typed, or the entry refuses with the date message, keeps the focus and nothing is stored.
+enum class DateEntryKind { OptionalDate, DateField, GridCell };
+enum class DateLeave { Tab, Enter, ClickOnSave };
+
+struct DateTyping
+{
+    const char *start; // "" for no date
+    const char *typed; // "|" a pause longer than a digit once waited, "<Del>" Delete
+    QDate meant;       // invalid: refused
+};
+
+const DateTyping kDateTypings[] = {
+    {"", "1/15/2025", QDate(2025, 1, 15)},
+    {"2012-03-05", "1/15/2025", QDate(2025, 1, 15)},
+    {"2012-03-05", "7/14/2024", QDate(2024, 7, 14)},
+    {"2012-03-05", "12-5-2024", QDate(2024, 12, 5)},
+    {"2012-03-05", "1|2/2|5/20|2|5", QDate(2025, 12, 25)},
+    {"", "12312099", QDate(2099, 12, 31)},
+    {"2012-03-05", "4/1/", QDate(2012, 4, 1)},
+    {"2012-03-05", "02/30/2025", QDate()},
+    {"2012-03-05", "13/1/2025", QDate()},
+    {"2012-03-05", "3/9/26", QDate()},
+    {"", "3/9/26", QDate()},
+    {"2012-03-05", "02100309", QDate()},
+    {"2012-03-05", "<Del>", QDate()},
+};
+
+// A dialog with one date entry and its default button Save, which stores the entry's date (a
+// grid's editor ends first, as the screens' saves do).
+class DateTypingWindow
+{
+public:
+    DateTypingWindow(DateEntryKind kind, const QString &start)
+        : m_kind(kind)
+    {
+        auto *layout = new QVBoxLayout(&m_dialog);
+        const QDate date = QDate::fromString(start, Qt::ISODate);
+        switch (kind) {
+        case DateEntryKind::OptionalDate: {
+            auto *edit = new OptionalDateEdit(&m_dialog);
+            edit->setOptionalDate(date);
+            m_entry = edit;
+            break;
+        }
+        case DateEntryKind::DateField: {
+            auto *day = new Kalendo(&m_dialog);
+            QObject::connect(day, &Kalendo::Validate, &m_dialog, [day](bool &cancel) {
+                cancel = !AcceptDateText(day->text());
+            });
+            day->setText(Kalendo::formatDate(date));
+            m_entry = day;
+            break;
+        }
+        case DateEntryKind::GridCell:
+            m_grid = new DataGrid(&m_dialog);
+            m_grid->bind(RowSet({"CompletedDate"}, {{start.isEmpty() ? QVariant() : start}}));
+            m_grid->setColumnEditor(0, DataGrid::Editor::Date);
+            m_entry = m_grid;
+            break;
+        }
+        layout->addWidget(m_entry);
+        layout->addWidget(new QLineEdit(&m_dialog));
+        m_save = new QPushButton("&Save", &m_dialog);
+        m_save->setAutoDefault(false);
+        m_save->setDefault(true);
+        layout->addWidget(m_save);
+        QObject::connect(m_save, &QPushButton::clicked, [this] { m_saved << stored(); });
+        m_dialog.show();
+        QApplication::setActiveWindow(&m_dialog);
+    }
+
+    // Into the entry at its month: a click on a date field; a click on the cell and F2 in a grid.
+    QWidget *begin()
+    {
+        if (m_grid) {
+            QTest::mouseClick(m_grid->viewport(),
+                              Qt::LeftButton,
+                              {},
+                              m_grid->visualRect(m_grid->model()->index(0, 0)).center());
+            QTest::keyClick(m_grid->viewport(), Qt::Key_F2);
+        } else {
+            QWidget *box = m_entry->focusProxy();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+        }
+        auto *field = m_grid ? m_grid->findChild<Kalendo *>() : static_cast<Kalendo *>(m_entry);
+        field->setPendingDigitInterval(1);
+        return QApplication::focusWidget();
+    }
+
+    void type(QWidget *box, const QString &typed)
+    {
+        if (typed == QLatin1String("<Del>")) {
+            QTest::keyClick(box, Qt::Key_Delete);
+            return;
+        }
+        for (const QChar c : typed) {
+            if (c == u'|')
+                QTest::qWait(10);
+            else
+                QTest::keyClick(box, c.toLatin1());
+        }
+    }
+
+    void leave(QWidget *box, DateLeave how)
+    {
+        switch (how) {
+        case DateLeave::Tab:
+            QTest::keyClick(box, Qt::Key_Tab);
+            break;
+        case DateLeave::Enter:
+            QTest::keyClick(box, Qt::Key_Return);
+            break;
+        case DateLeave::ClickOnSave:
+            QTest::mouseClick(m_save, Qt::LeftButton);
+            break;
+        }
+        QCoreApplication::processEvents();
+        // Left without Save (Tab, or Enter that ends a grid's cell): Save now.
+        if (m_saved.isEmpty() && !box->hasFocus())
+            QTest::mouseClick(m_save, Qt::LeftButton);
+    }
+
+    const QList<QDate> &saved() const { return m_saved; }
+
+private:
+    QDate stored()
+    {
+        switch (m_kind) {
+        case DateEntryKind::OptionalDate:
+            return static_cast<OptionalDateEdit *>(m_entry)->optionalDate();
+        case DateEntryKind::DateField:
+            return Kalendo::parseDate(static_cast<Kalendo *>(m_entry)->text());
+        case DateEntryKind::GridCell:
+            m_grid->endEdit();
+            return m_grid->cellValue(0, 0).toDate();
+        }
+        return {};
+    }
+
+    DateEntryKind m_kind;
+    QDialog m_dialog;
+    QWidget *m_entry = nullptr;
+    DataGrid *m_grid = nullptr;
+    QPushButton *m_save = nullptr;
+    QList<QDate> m_saved;
+};
+
+class DateTypingEverywhere
+    : public DataRootTest,
+      public ::testing::WithParamInterface<std::tuple<DateEntryKind, DateLeave>>
+{
+};
+
+TEST_P(DateTypingEverywhere, SavesTheDateTypedOrRefusesIt)
+{
+    const auto [kind, how] = GetParam();
+    for (const DateTyping &c : kDateTypings) {
+        SCOPED_TRACE(std::string(c.start) + " typed over with " + c.typed);
+        prompts().clear();
+        DateTypingWindow window(kind, QLatin1String(c.start));
+        QWidget *box = window.begin();
+        window.type(box, QLatin1String(c.typed));
+        window.leave(box, how);
+
+        const bool refused = !c.meant.isValid();
+        EXPECT_EQ(window.saved(), refused ? QList<QDate>{} : QList<QDate>{c.meant});
+        EXPECT_EQ(prompts().texts(), refused ? QStringList{kDateMessage} : QStringList{});
+        EXPECT_TRUE(!refused || box->hasFocus()) << "the focus stays in the refused entry";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EntriesAndLeaves,
+                         DateTypingEverywhere,
+                         ::testing::Combine(::testing::Values(DateEntryKind::OptionalDate,
+                                                              DateEntryKind::DateField,
+                                                              DateEntryKind::GridCell),
+                                            ::testing::Values(DateLeave::Tab,
+                                                              DateLeave::Enter,
+                                                              DateLeave::ClickOnSave)));
 
 TEST(Calendar, StartsAtTheFieldsDateAndReturnsTheClickedDay)
 {
@@ -926,7 +1111,7 @@ TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
         QTest::keyClicks(box, "03141850");
 
         c.click(w);
-        EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+        EXPECT_EQ(prompts().texts(), QStringList{kDateMessage});
         EXPECT_TRUE(box->hasFocus());
         EXPECT_EQ(w.clicks, 0);
         EXPECT_EQ(w.list->currentRow(), 0);

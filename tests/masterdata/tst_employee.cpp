@@ -309,7 +309,8 @@ TEST_F(EmployeeScreen, TakesATypedBirthDateAndRefusesOneThatIsNoDate)
     QTest::keyClicks(QApplication::focusWidget(), "03/15/1850");
     press(form.get(), "cmdUpdate");
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."});
     EXPECT_TRUE(rows(gcnMain, "SELECT EmployeeID FROM tblEmployee").isEmpty());
     EXPECT_EQ(form->machine().mode(), RecordMode::Add);
 
@@ -320,6 +321,63 @@ TEST_F(EmployeeScreen, TakesATypedBirthDateAndRefusesOneThatIsNoDate)
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_EQ(rows(gcnMain, "SELECT EmployeeID, BirthDate FROM tblEmployee"),
               QStringList{"E7|1985-03-15"});
+}
+
+// A birth date typed over the stored one as people type it is saved as typed, whether Enter,
+// Tab or a click on Save ends it; a text that is no date is refused with the date message (once,
+// whichever way it is left) and the stored date stays.
+TEST_F(EmployeeScreen, ABirthDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
+{
+    employee("E1", "Ann");
+    enum class Leave { Enter, Tab, ClickOnSave };
+    const struct
+    {
+        const char *typed;
+        Leave leave;
+        const char *stored; // nullptr: refused
+    } cases[] = {
+        {"7/14/1984", Leave::Enter, "1984-07-14"},
+        {"1/15/1990", Leave::Tab, "1990-01-15"},
+        {"12-5-1979", Leave::ClickOnSave, "1979-12-05"},
+        {"<Del>", Leave::Enter, nullptr},
+        {"02/30/1990", Leave::ClickOnSave, nullptr},
+        {"3/9/26", Leave::Tab, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec(gcnMain, "UPDATE tblEmployee SET BirthDate = '1985-03-05'");
+        auto form = open("B", "E1");
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        prompts().clear();
+        retype(form.get(), "txtFirstName", "Anna"); // Save shows
+        QWidget *box = child<OptionalDateEdit>(form.get(), "datBirthDate")->focusProxy();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+        if (QLatin1String(c.typed) == QLatin1String("<Del>"))
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, QLatin1String(c.typed));
+
+        if (c.leave == Leave::Enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        if (c.leave == Leave::Tab)
+            QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        const bool left = c.leave == Leave::Tab && !box->hasFocus();
+        if (left || c.leave == Leave::ClickOnSave)
+            press(form.get(), "cmdUpdate");
+        QCoreApplication::processEvents();
+
+        const bool refused = !c.stored;
+        EXPECT_EQ(prompts().texts(),
+                  refused ? QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
+                          : QStringList{});
+        EXPECT_EQ(rows(gcnMain, "SELECT BirthDate FROM tblEmployee"),
+                  QStringList{refused ? "1985-03-05" : c.stored});
+        EXPECT_EQ(form->machine().mode(), refused ? RecordMode::Modify : RecordMode::Browse);
+        if (refused)
+            press(form.get(), "cmdCancel");
+    }
 }
 
 // A new employee is saved as typed under its number, without a birth date when none is given;

@@ -223,6 +223,32 @@ TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
     }
 }
 
+// Enter, which presses Save, makes the leave check of the field it is typed in first, as Tab
+// and a click on Save do: another part's number is refused with the field's own message, the
+// shown number comes back and nothing is saved.
+TEST_F(PartRecordTest, EnterOnAnotherPartsNumberIsRefusedByTheFieldsLeaveCheck)
+{
+    frmPart screen;
+    screen.Load("B", "P3");
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    retype(&screen, "txtBin", "B7");
+    retype(&screen, "txtPartID", "p1");
+
+    QTest::keyClick(field(&screen, "txtPartID"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"This part number is already in use on \"Belt\". Please assign a "
+                          "different number."});
+    EXPECT_EQ(field(&screen, "txtPartID")->text(), "P3");
+    EXPECT_TRUE(field(&screen, "txtPartID")->hasFocus());
+    EXPECT_EQ(screen.machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(column("P3", "Bin"), "") << "nothing stored";
+    press(&screen, "cmdCancel");
+}
+
 TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
 {
     const qint64 hidden = category("Hidden", 0);

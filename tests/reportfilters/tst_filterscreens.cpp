@@ -174,7 +174,8 @@ TEST_F(FilterScreen, DatesAreTypedAsEverywhereAndNeverLeftEmpty)
         }
         QTest::keyClick(box, Qt::Key_Tab);
         QCoreApplication::processEvents();
-        EXPECT_EQ(prompts().texts(), QStringList{"Please enter valid date."});
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."});
         EXPECT_TRUE(box->hasFocus());
         EXPECT_FALSE(date->optionalDate().isValid());
         dialog->close();

@@ -338,6 +338,48 @@ TEST_F(CountReadingTest, ATypedPastDateIsKeptAndStored)
     EXPECT_EQ(readings(), (QStringList{"5 2026-01-05 Hours 100", "5 2026-03-02 Hours 120"}));
 }
 
+// A date typed over today's as people type it and ended by Enter, which presses Save, is stored
+// with the reading; a text that is no date (a two-digit year, a blanked section) is refused with
+// the date message and nothing is stored.
+TEST_F(CountReadingTest, EnterStoresTheDateTypedOrRefusesIt)
+{
+    const struct
+    {
+        const char *typed;
+        const char *stored; // nullptr: refused
+    } cases[] = {
+        {"3/2/2026", "5 2026-03-02 Hours 120"},
+        {"3/9/26", nullptr},
+        {"<Del>", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts().clear();
+        frmCountReading dialog;
+        dialog.prepareForReading(kUnit, "Hours");
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClicks(dialog.findChild<QLineEdit *>("txtCountValue"), "120");
+        QWidget *box = dialog.findChild<OptionalDateEdit *>("datCountdate")->focusProxy();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+        if (QLatin1String(c.typed) == QLatin1String("<Del>"))
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, QLatin1String(c.typed));
+
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(prompts().texts(),
+                  c.stored ? QStringList{}
+                           : QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."});
+        EXPECT_EQ(dialog.saved(), c.stored != nullptr);
+        EXPECT_EQ(readings(), c.stored ? QStringList{c.stored} : QStringList{});
+        RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount");
+    }
+}
+
 TEST_F(CountReadingTest, ALatestReadingAfterTodaySettlesOnTodayWithOneMessage)
 {
     RecordTest::exec(

@@ -605,6 +605,66 @@ TEST_F(ServiceScreen, ANewJobNumberIsCarriedOnlyWhenTheUserAgrees)
     }
 }
 
+// A unit's next date typed over the stored one as people type it is saved as typed, whether
+// Enter, Tab or a click on Save ends it; a text that is no date is refused with the date message
+// (once) and the stored date stays.
+TEST_F(ServiceScreen, ANextDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
+{
+    const qint32 id =
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    enum class Leave { Enter, Tab, ClickOnSave };
+    const struct
+    {
+        const char *typed;
+        Leave leave;
+        const char *stored; // nullptr: refused
+    } cases[] = {
+        {"7/14/2026", Leave::Enter, "2026-07-14"},
+        {"1/5/2027", Leave::Tab, "2027-01-05"},
+        {"12-1-2026", Leave::ClickOnSave, "2026-12-01"},
+        {"<Del>", Leave::Enter, nullptr},
+        {"02/30/2027", Leave::ClickOnSave, nullptr},
+        {"3/9/26", Leave::Tab, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledDate = '2026-06-01'");
+        auto screen = open(true, "B", id);
+        QApplication::setActiveWindow(screen.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        prompts().clear();
+        auto *notes = child<QPlainTextEdit>(screen.get(), "txtNotes");
+        notes->setFocus();
+        QTest::keyClicks(notes, "x"); // Save shows
+        QWidget *box = child<OptionalDateEdit>(screen.get(), "datNextScheduledDate")->focusProxy();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+        if (QLatin1String(c.typed) == QLatin1String("<Del>"))
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, QLatin1String(c.typed));
+
+        if (c.leave == Leave::Enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        if (c.leave == Leave::Tab)
+            QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        const bool left = c.leave == Leave::Tab && !box->hasFocus();
+        if (left || c.leave == Leave::ClickOnSave)
+            press(screen.get(), "cmdUpdate");
+        QCoreApplication::processEvents();
+
+        const bool refused = !c.stored;
+        EXPECT_EQ(prompts().texts(),
+                  refused ? QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
+                          : QStringList{});
+        EXPECT_EQ(rows(gcnMain, "SELECT substr(NextScheduledDate, 1, 10) FROM tblServiceUsed"),
+                  QStringList{refused ? "2026-06-01" : c.stored});
+        EXPECT_EQ(screen->machine().mode(), refused ? RecordMode::Modify : RecordMode::Browse);
+        if (refused)
+            press(screen.get(), "cmdCancel");
+    }
+}
+
 // A unit's copy on a work order: a changed next date or count is asked about; No puts the stored
 // one back and saves the rest, Yes keeps it.
 TEST_F(ServiceScreen, ANextDateOrCountOnAWorkOrderChangesOnlyWhenTheUserAgrees)

@@ -100,7 +100,8 @@ TEST_F(CompletedDateTest, TakesATypedDateAndRefusesOneThatIsNoDate)
             EXPECT_EQ(dialog.completedDate(), c.kept);
             const bool told = byEnter && !c.kept.isValid();
             EXPECT_EQ(prompts().texts(),
-                      told ? QStringList{"Please enter valid date."} : QStringList{});
+                      told ? QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
+                           : QStringList{});
             EXPECT_EQ(dialog.isVisible(), !c.kept.isValid());
         }
     }

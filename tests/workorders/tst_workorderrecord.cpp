@@ -300,6 +300,59 @@ TEST_F(RecordTab, CompletingALineAndItsParts)
     EXPECT_FALSE(w->findChild<QPushButton *>("cmdSkipAll")->isEnabled());
 }
 
+// A completed date typed into its cell over the stored one as people type it is stored as typed,
+// whether Enter or Tab ends the cell; a text that is no date is refused with the date message,
+// the cell keeps the focus and the stored date stays.
+TEST_F(RecordTab, ACompletedDateTypedIntoItsCellIsStoredAsTypedOrRefused)
+{
+    const struct
+    {
+        const char *typed;
+        Qt::Key leave;
+        const char *stored; // nullptr: refused
+    } cases[] = {
+        {"3/12/2026", Qt::Key_Return, "2026-03-12"},
+        {"1/5/2026", Qt::Key_Tab, "2026-01-05"},
+        {"02/30/2026", Qt::Key_Return, nullptr},
+        {"<Del>", Qt::Key_Return, nullptr},
+        {"3/9/26", Qt::Key_Tab, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec(gcnMain, "UPDATE tblWorkorder SET Complete = 1, CompletedDate = '2026-03-05'");
+        auto w = open();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        prompts().clear();
+        DataGrid *orders = grid(w.get(), "grdRecordWo");
+        const QModelIndex cell =
+            orders->model()->index(rowOf(orders, "WorkOrderNo", 7), col(orders, "CompletedDate"));
+        QTest::mouseClick(
+            orders->viewport(), Qt::LeftButton, {}, orders->visualRect(cell).center());
+        QTest::keyClick(orders->viewport(), Qt::Key_F2);
+        QWidget *box = QApplication::focusWidget();
+        ASSERT_TRUE(box->parentWidget()->inherits("Kalendo"));
+        if (QLatin1String(c.typed) == QLatin1String("<Del>"))
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, QLatin1String(c.typed));
+
+        QTest::keyClick(box, c.leave);
+        QCoreApplication::processEvents();
+
+        const bool refused = !c.stored;
+        EXPECT_EQ(prompts().texts(),
+                  refused ? QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
+                          : QStringList{});
+        EXPECT_EQ(screenRows(gcnMain,
+                             "SELECT substr(CompletedDate, 1, 10) FROM tblWorkorder "
+                             "WHERE WorkorderNo = 7"),
+                  QStringList{refused ? "2026-03-05" : c.stored});
+        EXPECT_EQ(box->hasFocus(), refused);
+    }
+}
+
 // The completed date: 50 years back taken (also from 29 February), a day more refused; the T
 // key gives today; a date shows the tick, an emptied date clears it and reopens the lines.
 TEST_F(RecordTab, CompletedDates)

@@ -86,7 +86,10 @@ public:
     bool calendarPopup() const;
     void setCalendarPopup(bool on);
 
-    // How long a lone first digit of a section waits for the digit that completes it.
+    // Kept for containers that set it; it no longer changes what typing gives. A lone first digit
+    // of a section waits for the digit that completes it, a separator, an arrow, a click on
+    // another section or the focus leaving, however long that takes: a pause never turns "1",
+    // "2" into 02.
     int pendingDigitInterval() const;
     void setPendingDigitInterval(int milliseconds);
 
