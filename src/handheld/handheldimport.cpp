@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "core/transaction.h"
 #include "handheld/returnfile.h"
+#include "records/clspart.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
@@ -67,14 +68,14 @@ constexpr int kNotMeant = 3002;
 // Ids and whole numbers of the program's tables are 32-bit; a larger number must never be cut
 // down to another row's id.
 constexpr qint64 kMaxWholeNumber = std::numeric_limits<qint32>::max();
-using ReturnFile::kMaxStock;
+constexpr double kMaxStock = clsPart::kMaxStock;
 constexpr qint64 kMaxReading = 999999999;
 // In-process notices listed by name in the summary after the import; the rest are counted.
 constexpr int kListedNotices = 20;
 
-// How a value of a return file is converted before it is bound. Stock is a part's quantity on
-// hand or an amount added to it.
-enum class ColumnType { Integer, Real, Text, YesNo, Date, Stock };
+// How a value of a return file is converted before it is bound. Quantity: a part's stock, an
+// amount added to it or a quantity used from it, bounded by kMaxStock either way.
+enum class ColumnType { Integer, Real, Text, YesNo, Date, Quantity };
 
 // What a generic record may do with a column.
 enum Use { Set = 1, Add = 2, SetByTwoKeys = 4, MoveCrew = 8 };
@@ -110,7 +111,7 @@ const QList<Settable> &settableColumns()
     static const QList<Settable> columns{
         {"tblEquipment", unit, none, "CrewID", T::Integer, Set | MoveCrew},
         {"tblEquipment", unit, none, "Bar_Code", T::Text, Set},
-        {"tblPart", part, none, "Quantity", T::Stock, Set | Add},
+        {"tblPart", part, none, "Quantity", T::Quantity, Set | Add},
         {"tblPart", part, none, "Bar_Code", T::Text, Set},
         {"tblWorkorder", workOrder, none, "Complete", T::YesNo, Set},
         {"tblWorkorder", workOrder, none, "CompletedDate", T::Date, Set},
@@ -123,7 +124,7 @@ const QList<Settable> &settableColumns()
         {"tblWoServiceUsed", line, none, "CountValue", T::Integer, Set},
         {"tblWoServiceUsed", line, none, "CrewID", T::Integer, Set},
         {"tblWoServiceUsed", line, none, "LaborEstimate", T::Real, Set},
-        {"tblWoPartUsed", partLine, part, "QuantityUsed", T::Real, SetByTwoKeys},
+        {"tblWoPartUsed", partLine, part, "QuantityUsed", T::Quantity, SetByTwoKeys},
         {"tblWoPartUsed", partLine, part, "QuantityRequired", T::Real, SetByTwoKeys},
         {"tblWoPartUsed", partLine, part, "Price", T::Real, SetByTwoKeys},
         {"tblWoPartUsed", partLine, part, "Used", T::YesNo, SetByTwoKeys},
@@ -256,7 +257,7 @@ Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
                             {}};
         break;
     }
-    case ColumnType::Stock: {
+    case ColumnType::Quantity: {
         const double v = QLocale::c().toDouble(text, &ok);
         if (ok && std::abs(v) <= kMaxStock)
             return QVariant(v);
@@ -581,7 +582,7 @@ Step newServicePart(const RecordContext &r)
     using T = ColumnType;
     QVariantList binds;
     if (auto s = values(r,
-                        {{1, T::Text}, {2, T::Real}, {3, T::Real}, {4, T::YesNo}, {5, T::Real}},
+                        {{1, T::Text}, {2, T::Real}, {3, T::Real}, {4, T::YesNo}, {5, T::Quantity}},
                         binds,
                         false))
         return s;
@@ -674,7 +675,7 @@ Step record(const RecordContext &r)
     auto value = r.value(6, column->type, column->type != ColumnType::YesNo);
     if (!value)
         return error(value.error());
-    if (column->type == ColumnType::Stock && value.value().toDouble() < 0)
+    if (column->type == ColumnType::Quantity && value.value().toDouble() < 0)
         return r.notMeant(6, QStringLiteral("a part's stock cannot be set below 0"));
     auto key = r.value(2, column->key.type);
     if (!key)

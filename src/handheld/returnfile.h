@@ -57,9 +57,6 @@ private:
 namespace ReturnFile {
 
 inline constexpr int kMaxDepth = 64;
-// The most stock a part may hold after a file changed it, and the most one record may add or
-// take away: beyond it a value is a typing or transfer fault, never a real amount.
-inline constexpr double kMaxStock = 999999999;
 // The error number of a file that grew past the size it may have while it was read.
 inline constexpr int kTooLarge = 31001;
 // Kinds of work files, in the order they are applied, and of count files.

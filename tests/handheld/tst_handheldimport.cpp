@@ -411,6 +411,23 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
         {"Sy1.xml",
          {rec("Record", {"tblPart", "PartID", "P1", "C", "Quantity", "N", "-1"})},
          {"Record record 1", "field 6", "below 0"}},
+        // A quantity used that posting would take from stock: bounded as received ones are.
+        {"Sy1.xml",
+         {rec("NewServicePart", {"1", "P1", "2", "2.5", "True", "1e308"})},
+         {"NewServicePart record 1", "field 5", "\"1e308\" is not a quantity"}},
+        {"Sy1.xml",
+         {rec("RecordTwoID",
+              {"tblWoPartUsed",
+               "ServiceUsedID",
+               "1",
+               "N",
+               "PartID",
+               "P1",
+               "C",
+               "QuantityUsed",
+               "N",
+               "-1000000000"})},
+         {"RecordTwoID record 1", "field 9", "from -999999999 to 999999999"}},
         {"Sy1.xml", {tooBig}, {"File Sy1.xml", "larger than 64 MB"}},
     };
     for (const Case &c : cases) {

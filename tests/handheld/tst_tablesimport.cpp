@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -327,6 +329,15 @@ protected:
     {
         return QFile::exists(QDir(DataRoot::path(DataRoot::kXmlInFolder)).filePath(name));
     }
+    // Clicks a button of the screen as the user does, answering the screen's question with Yes.
+    void click(frmImportXML &screen, const char *button, bool answerYes = false)
+    {
+        if (answerYes)
+            prompts().queueAnswer(Prompter::Answer::Yes);
+        auto *b = screen.findChild<QPushButton *>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
 };
 
 TEST_F(ImportScreenTest, ImportsTheChosenFileAndShowsTheLog)
@@ -360,6 +371,36 @@ TEST_F(ImportScreenTest, ImportsTheChosenFileAndShowsTheLog)
     EXPECT_EQ(prompts().messages().at(1).icon, Prompter::Icon::Critical);
     EXPECT_TRUE(prompts().texts().at(1).endsWith("Data Import process Failed "));
     EXPECT_TRUE(inFolder("b.xml"));
+}
+
+// A quantity used that no part could give is refused with the record named, like a received one:
+// posting the line would otherwise take the part's stock to -1e308. Nothing of the file is kept.
+TEST_F(ImportScreenTest, QuantitiesUsedBeyondAnyStockAreRefusedWithTheRecordNamed)
+{
+    for (const char *amount : {"1e308", "-1e308", "1000000000"}) {
+        put("used.xml",
+            tables({section("tblServiceUsed", {lineRecord("Y")}),
+                    section("tblServiceUsedParts", {partLine("P1", "True", amount)})}));
+        frmImportXML screen;
+        screen.setLogViewer([] {});
+        screen.show();
+        const qsizetype reported = errors().size();
+        click(screen, "cmdImport", true);
+        ASSERT_EQ(errors().size(), reported + 1) << amount;
+        const QString told = errors().last().description;
+        EXPECT_TRUE(told.contains("tblServiceUsedParts record at line 4") &&
+                    told.contains(QStringLiteral("QtyUsed \"%1\" is not a quantity from "
+                                                 "-999999999 to 999999999")
+                                      .arg(amount)))
+            << told.toStdString();
+        EXPECT_EQ(
+            text("SELECT count(*) FROM tblWoPartUsed WHERE PartID = 'P1' AND QuantityUsed = 0 "
+                 "AND Used = 0"),
+            "1")
+            << amount;
+        EXPECT_EQ(text("SELECT Completed FROM tblWoServiceUsed"), "0") << amount;
+        EXPECT_TRUE(inFolder("used.xml")) << amount;
+    }
 }
 
 TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
