@@ -160,6 +160,33 @@ struct InProcessNotice
     qint64 value = 0;
 };
 
+// The office's units, read once for all records of a phase (the check, the applying) instead of
+// once for each record: an import adds and removes no unit.
+class KnownUnits
+{
+public:
+    Result<bool> contains(qint64 unit)
+    {
+        if (!m_units) {
+            QSet<qint64> units;
+            auto read = Sql::selectEach(gcnMain.db(),
+                                        QStringLiteral("SELECT EquipmentID FROM tblEquipment"),
+                                        {},
+                                        [&units](QVariantList &&row) {
+                                            units.insert(row.at(0).toLongLong());
+                                            return true;
+                                        });
+            if (!read)
+                return read.error();
+            m_units = std::move(units);
+        }
+        return m_units->contains(unit);
+    }
+
+private:
+    std::optional<QSet<qint64>> m_units;
+};
+
 // One record being checked (before the write transaction: every conversion and what can be
 // checked against the stored rows, nothing written) or applied, for its fields and the messages
 // that name it.
@@ -169,10 +196,12 @@ public:
     RecordContext(const Routine &routine,
                   const QString &file,
                   const ReturnRecord &record,
+                  KnownUnits &units,
                   QList<InProcessNotice> *notices)
         : m_routine(routine)
         , m_file(file)
         , m_record(record)
+        , m_units(units)
         , m_notices(notices)
     {
     }
@@ -180,6 +209,7 @@ public:
     bool fixedFolder() const { return m_routine.fixedFolder; }
     // Null while the record is only checked.
     QList<InProcessNotice> *applying() const { return m_notices; }
+    KnownUnits &units() const { return m_units; }
 
     QString where() const
     {
@@ -226,6 +256,7 @@ private:
     const Routine &m_routine;
     const QString &m_file;
     const ReturnRecord &m_record;
+    KnownUnits &m_units;
     QList<InProcessNotice> *m_notices;
 };
 
@@ -374,11 +405,10 @@ Step refuseLetter(const RecordContext &r, int position)
 // Work and readings are kept only for units the office has.
 Step requireUnit(const RecordContext &r, int position, const QVariant &unit)
 {
-    auto found = Sql::selectValue(
-        gcnMain.db(), QStringLiteral("SELECT 1 FROM tblEquipment WHERE EquipmentID = ?"), {unit});
+    auto found = r.units().contains(unit.toLongLong());
     if (!found)
         return r.failed(found.error());
-    if (found.value().isNull())
+    if (!found.value())
         return r.notMeant(position,
                           QStringLiteral("the unit %1 does not exist").arg(unit.toLongLong()));
     return std::nullopt;
@@ -421,17 +451,16 @@ Step requireReadingInOrder(const RecordContext &r, const CountReading &reading)
             .arg(shownDate(row.at(0)), reading.countType));
 }
 
-// After an amount was added to a part's stock: taking stock away may not leave less than
-// nothing, and no part holds more than kMaxStock.
-Step requireStockInBounds(const RecordContext &r, const QVariant &part, double amount)
+// Why a part's stock refused an amount (below); nothing when there is no such part.
+Step refusedStock(const RecordContext &r, const QVariant &part, double amount)
 {
     auto stock = Sql::selectValue(
         gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {part});
     if (!stock)
         return r.failed(stock.error());
     if (stock.value().isNull())
-        return std::nullopt; // no such part, or one without a stock to change
-    const double left = stock.value().toDouble();
+        return std::nullopt;
+    const double left = stock.value().toDouble() + amount;
     const QString number = QString::number(amount, 'g', 12);
     if (amount < 0 && left < 0)
         return r.notMeant(
@@ -443,7 +472,30 @@ Step requireStockInBounds(const RecordContext &r, const QVariant &part, double a
                           QStringLiteral("adding %1 gives the part %2 a stock of more than %3")
                               .arg(number, part.toString().left(40))
                               .arg(qint64(kMaxStock)));
-    return std::nullopt;
+    return r.failed(SqlError{kRefused, QStringLiteral("the stock could not be changed"), {}});
+}
+
+// Adds an amount to a part's stock, or takes it away, within the stock's bounds: taking stock
+// away may not leave less than nothing (stock already below nothing after a posting may still be
+// added to), and no part holds more than kMaxStock; a part without a stock keeps none. The
+// statements hold the bounds, so the stock is read only when one refused the amount.
+const QString kAddToStock =
+    QStringLiteral("UPDATE tblPart SET Quantity = Quantity + ?, RowVersion = RowVersion + 1 "
+                   "WHERE PartID = ? AND (Quantity IS NULL OR Quantity + ? <= ?)");
+const QString kTakeFromStock =
+    QStringLiteral("UPDATE tblPart SET Quantity = Quantity + ?, RowVersion = RowVersion + 1 "
+                   "WHERE PartID = ? AND (Quantity IS NULL OR Quantity + ? >= 0)");
+
+Step addToStock(const RecordContext &r, const QVariant &part, double amount)
+{
+    auto changed = amount < 0
+                       ? Sql::execute(gcnMain.db(), kTakeFromStock, {amount, part, amount})
+                       : Sql::execute(gcnMain.db(), kAddToStock, {amount, part, amount, kMaxStock});
+    if (!changed)
+        return r.failed(changed.error());
+    if (changed.value() > 0)
+        return std::nullopt;
+    return refusedStock(r, part, amount);
 }
 
 QString unitNumberOf(qint32 equipmentId)
@@ -645,15 +697,13 @@ Step recordScanEquipment(const RecordContext &r)
                binds);
 }
 
-QString updateSql(const Settable &s, const QString &assignment, bool twoKeys)
+QString updateSql(const Settable &s, bool twoKeys)
 {
     // Every row a file may change carries a row version: counting it up makes a screen's copy
     // read before the import refuse its save instead of writing over the import.
-    QString sql = QStringLiteral("UPDATE %1 SET %2 = %3, RowVersion = RowVersion + 1 WHERE %4 = ?")
-                      .arg(QLatin1String(s.table),
-                           QLatin1String(s.column),
-                           assignment,
-                           QLatin1String(s.key.name));
+    QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = ?, RowVersion = RowVersion + 1 WHERE %3 = ?")
+            .arg(QLatin1String(s.table), QLatin1String(s.column), QLatin1String(s.key.name));
     if (twoKeys)
         sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(s.secondKey.name));
     return sql;
@@ -682,7 +732,7 @@ Step record(const RecordContext &r)
         return error(key.error());
     if (!r.applying())
         return std::nullopt;
-    return run(r, updateSql(*column, QStringLiteral("?"), false), {value.value(), key.value()});
+    return run(r, updateSql(*column, false), {value.value(), key.value()});
 }
 
 Step recordPart(const RecordContext &r)
@@ -700,12 +750,7 @@ Step recordPart(const RecordContext &r)
         return error(key.error());
     if (!r.applying())
         return std::nullopt;
-    if (auto s = run(
-            r,
-            updateSql(*column, QStringLiteral("%1 + ?").arg(QLatin1String(column->column)), false),
-            {amount.value(), key.value()}))
-        return s;
-    return requireStockInBounds(r, key.value(), amount.value().toDouble());
+    return addToStock(r, key.value(), amount.value().toDouble());
 }
 
 Step recordTwoId(const RecordContext &r)
@@ -744,8 +789,7 @@ Step recordTwoId(const RecordContext &r)
             return std::nullopt; // a line of no run matches no row
         first = qint64(mapped);
     }
-    return run(
-        r, updateSql(*column, QStringLiteral("?"), true), {value.value(), first, second.value()});
+    return run(r, updateSql(*column, true), {value.value(), first, second.value()});
 }
 
 Step countReading(const RecordContext &r)
@@ -917,18 +961,42 @@ Step readFile(const ImportFile &file,
 // to apply it, gathering the notices to tell after the commit.
 Step handleRecords(const CheckedFile &checked,
                    const Routine &routine,
+                   KnownUnits &units,
                    QList<InProcessNotice> *notices)
 {
     for (const QString &kind : kindsOf(checked.file, routine)) {
         const Handler handle = handlerOf(kind);
         for (qsizetype i = 0; i < checked.records.count(kind); ++i) {
             const ReturnRecord record = checked.records.record(kind, i);
-            if (auto stop = handle(RecordContext(routine, checked.file.name, record, notices)))
+            if (auto stop =
+                    handle(RecordContext(routine, checked.file.name, record, units, notices)))
                 return stop;
         }
     }
     return std::nullopt;
 }
+
+// The checks' reads in one read transaction: outside a transaction each of them would take and
+// release the database files' locks of its own. Inside a transaction of the caller they are in
+// that one already.
+class CheckReads
+{
+public:
+    CheckReads()
+        : m_began(!gblnTransaction && Sql::execute(gcnMain.db(), QStringLiteral("BEGIN")).ok())
+    {
+    }
+    ~CheckReads()
+    {
+        if (m_began)
+            (void)Sql::execute(gcnMain.db(), QStringLiteral("COMMIT"));
+    }
+    CheckReads(const CheckReads &) = delete;
+    CheckReads &operator=(const CheckReads &) = delete;
+
+private:
+    bool m_began;
+};
 
 // Reads and checks every file before anything is written, so that the write transaction holds
 // the lock only while the records are applied. A file, and all files of the run together, may
@@ -954,10 +1022,12 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
         if (auto stop = readFile(file, routine, namesByHash, checked))
             return stop;
     }
+    const CheckReads reads;
+    KnownUnits units;
     for (const CheckedFile &file : checked) {
         if (file.committedBefore)
             continue;
-        if (auto stop = handleRecords(file, routine, nullptr))
+        if (auto stop = handleRecords(file, routine, units, nullptr))
             return stop;
     }
     return std::nullopt;
@@ -1023,10 +1093,11 @@ Step applyFiles(const QList<CheckedFile> &files,
         if (!emptied)
             return error(emptied.error());
     }
+    KnownUnits units; // read again inside the transaction
     for (const CheckedFile &file : files) {
         if (file.committedBefore)
             continue;
-        if (auto stop = handleRecords(file, routine, &notices))
+        if (auto stop = handleRecords(file, routine, units, &notices))
             return stop;
         if (auto noted = noteImported(file); !noted)
             return error(noted.error());
