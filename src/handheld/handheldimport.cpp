@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/registry.h"
+#include "core/safefiles.h"
 #include "core/schema.h"
 #include "core/transaction.h"
 #include "handheld/returnfile.h"
@@ -859,11 +860,9 @@ Handler handlerOf(const QString &kind)
 
 enum class FileKind { Work, Count, Other };
 
-FileKind kindOf(const QFileInfo &file, const Routine &routine)
+// By its name alone: a link, a pipe or a folder named as a return file is refused when it is read.
+FileKind kindOf(const QString &name, const Routine &routine)
 {
-    if (file.isSymLink() || !file.isFile())
-        return FileKind::Other;
-    const QString name = file.fileName();
     if (name.startsWith(routine.workPrefix))
         return FileKind::Work;
     if (name.startsWith(QLatin1String("Count")))
@@ -904,6 +903,21 @@ Stop fileTooLarge(const QString &name)
             .arg(kMaxFileSize / (1024 * 1024)));
 }
 
+// The bytes of a return file, which must be a regular file (not a link, a pipe, a device or a
+// folder) of at most kMaxFileSize bytes.
+Result<QByteArray> fileBytes(const ImportFile &file)
+{
+    auto bytes = SafeFiles::readRegularFile(file.path, kMaxFileSize, SafeFiles::Links::Refused);
+    if (bytes)
+        return bytes;
+    if (bytes.error().number == SafeFiles::kFileTooLarge)
+        return fileTooLarge(file.name).error;
+    return SqlError{kNotMeant,
+                    QStringLiteral("File %1 %2; only a regular file is read as a return file")
+                        .arg(file.name, bytes.error().description),
+                    {}};
+}
+
 // The names under which a content was committed before.
 Result<QStringList> namesOfContent(const QString &hash)
 {
@@ -920,7 +934,7 @@ Result<QStringList> namesOfContent(const QString &hash)
     return names;
 }
 
-// Streams one file into its records and tells a file committed before (same name and content:
+// Reads one file into its records and tells a file committed before (same name and content:
 // its removal failed) from a copy of another file, which is refused: the same work is never
 // applied twice, whatever the file is called. A file without records changes nothing and is
 // never a copy (the handheld may send the same empty file every time). `namesByHash`: the files
@@ -930,15 +944,12 @@ Step readFile(const ImportFile &file,
               QHash<QString, QString> &namesByHash,
               QList<CheckedFile> &checked)
 {
-    QFile in(file.path);
-    if (!in.open(QIODevice::ReadOnly))
-        return fileNotMeant(file.name, in.errorString());
-    auto records = ReturnFile::read(in, kindsOf(file, routine), kMaxFileSize);
-    if (!records) {
-        if (records.error().number == ReturnFile::kTooLarge)
-            return fileTooLarge(file.name);
+    auto bytes = fileBytes(file);
+    if (!bytes)
+        return error(bytes.error());
+    auto records = ReturnFile::read(bytes.value(), kindsOf(file, routine));
+    if (!records)
         return fileNotMeant(file.name, records.error().description);
-    }
     const QString hash = records.value().contentHash();
     auto before = namesOfContent(hash);
     if (!before)
@@ -1119,6 +1130,24 @@ QString importFolder()
 
 namespace {
 
+// The return files of the folder by name, whatever they are (reading refuses all but regular
+// files), and the other entries but folders and the marker, which stay.
+void listFolder(const QDir &folder,
+                const Routine &routine,
+                QList<ImportFile> &files,
+                QStringList &left)
+{
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const FileKind kind = kindOf(entry.fileName(), routine);
+        if (kind != FileKind::Other)
+            files.append({entry.absoluteFilePath(), entry.fileName(), kind});
+        else if (!entry.isDir() && entry.fileName() != QLatin1String(kReadyMarker))
+            left << entry.fileName();
+    }
+}
+
 bool runImport(const Routine &routine,
                const QDir &folder,
                const char *noMarkerMessage,
@@ -1130,15 +1159,7 @@ bool runImport(const Routine &routine,
     }
     QList<ImportFile> files;
     QStringList left;
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        const FileKind kind = kindOf(entry, routine);
-        if (kind != FileKind::Other)
-            files.append({entry.absoluteFilePath(), entry.fileName(), kind});
-        else if (entry.fileName() != QLatin1String(kReadyMarker))
-            left << entry.fileName();
-    }
+    listFolder(folder, routine, files, left);
     QList<CheckedFile> checked;
     if (auto stop = checkFiles(files, routine, checked)) {
         tell(*stop, routine);

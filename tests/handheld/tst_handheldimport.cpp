@@ -8,8 +8,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QXmlStreamWriter>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -603,6 +606,62 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
     ready();
     EXPECT_TRUE(Importdata());
     EXPECT_EQ(quantity(), "5");
+}
+
+// A return file is read only when it is a regular file of at most kMaxFileSize bytes: a pipe
+// never blocks the import, a link to a device never feeds it endless bytes, and each is refused
+// with what it is.
+TEST_F(HandheldImportTest, WhatIsNoRegularFileIsRefusedWithAClearMessage)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &path)> make;
+        const char *told;
+    } cases[] = {
+        {"a pipe",
+         [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         "File Sy1.xml is not a regular file"},
+        {"a link to /dev/zero",
+         [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         "File Sy1.xml is a link, not a file"},
+        {"a link to a return file",
+         [](const QString &path) {
+             put("elsewhere.txt",
+                 doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+             ASSERT_TRUE(QFile::link(QDir(folder()).filePath("elsewhere.txt"), path));
+         },
+         "File Sy1.xml is a link, not a file"},
+        {"a folder",
+         [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); },
+         "File Sy1.xml is not a regular file"},
+        {"a file larger than the bound",
+         [](const QString &path) {
+             put("Sy1.xml", QByteArray("<d/>"));
+             ASSERT_TRUE(QFile(path).resize(kMaxFileSize + 1));
+         },
+         "File Sy1.xml: it is larger than 64 MB"},
+    };
+    const QString path = QDir(folder()).filePath("Sy1.xml");
+    for (const auto &c : cases) {
+        const qsizetype before = reset();
+        put("Sy0.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        c.make(path);
+        ready();
+        EXPECT_FALSE(Importdata()) << c.what;
+        ASSERT_EQ(prompts().texts().size(), 1) << c.what;
+        const QString told = prompts().texts().first();
+        EXPECT_TRUE(told.startsWith(QLatin1String(c.told)) &&
+                    told.endsWith("Nothing was imported; the files stay in the import folder."))
+            << c.what << ": " << told.toStdString();
+        EXPECT_EQ(newErrors(before), "") << c.what;
+        EXPECT_EQ(quantity(), "10") << c.what;
+        EXPECT_EQ(rows("tblHandheldImport"), 0) << c.what;
+        EXPECT_TRUE(QFileInfo(path).isSymLink() || QFileInfo::exists(path)) << c.what;
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
 }
 
 TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)

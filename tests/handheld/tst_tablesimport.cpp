@@ -9,8 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -400,6 +403,57 @@ TEST_F(ImportScreenTest, QuantitiesUsedBeyondAnyStockAreRefusedWithTheRecordName
             << amount;
         EXPECT_EQ(text("SELECT Completed FROM tblWoServiceUsed"), "0") << amount;
         EXPECT_TRUE(inFolder("used.xml")) << amount;
+    }
+}
+
+// The chosen file is read only when it is a regular file of at most 64 MB: one that became a
+// pipe, a link to a device, a folder or a huge file after the list was shown is refused with
+// what it is, and nothing is read from it, copied or imported.
+TEST_F(ImportScreenTest, WhatIsNoRegularFileIsRefusedWithAClearMessage)
+{
+    const QString path = QDir(DataRoot::path(DataRoot::kXmlInFolder)).filePath("a.xml");
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+        const char *told;
+    } cases[] = {
+        {"a pipe",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         "a.xml is not a regular file"},
+        {"a link to /dev/zero",
+         [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         "a.xml is a link, not a file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "a.xml is not a regular file"},
+        {"a file larger than 64 MB",
+         [&] {
+             put("a.xml", "<tables/>");
+             ASSERT_TRUE(QFile(path).resize(HandheldImport::kMaxFileSize + 1));
+         },
+         "a.xml is too large (67108865 bytes)"},
+    };
+    for (const auto &c : cases) {
+        put("a.xml",
+            tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})})}));
+        frmImportXML screen;
+        screen.show();
+        ASSERT_EQ(screen.grid()->rowCount(), 1) << c.what;
+        QFile::remove(path);
+        c.make();
+        prompts().clear();
+        click(screen, "cmdImport", true);
+        ASSERT_EQ(prompts().messages().size(), 2) << c.what;
+        EXPECT_EQ(prompts().messages().at(1).icon, Prompter::Icon::Critical) << c.what;
+        const QString told = prompts().texts().at(1);
+        EXPECT_TRUE(told.startsWith(QLatin1String(c.told)) &&
+                    told.endsWith("Data Import process Failed "))
+            << c.what << ": " << told.toStdString();
+        EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5") << c.what;
+        EXPECT_FALSE(
+            QFile::exists(DataRoot::path(DataRoot::kXmlInFolder) + "/XML_IN_BackUP/Last.xml"))
+            << c.what;
+        QFile::remove(path);
+        QDir().rmdir(path);
     }
 }
 
