@@ -9,6 +9,7 @@
 #include "core/registry.h"
 #include "core/safefiles.h"
 #include "core/schema.h"
+#include "core/shownformats.h"
 #include "core/transaction.h"
 #include "handheld/returnfile.h"
 #include "records/clspart.h"
@@ -877,12 +878,21 @@ struct ImportFile
     FileKind kind;
 };
 
+// A return file that an import committed: its name then and when.
+struct EarlierImport
+{
+    QString name;
+    QString importedOn; // as stored, "yyyy-MM-dd HH:mm:ss"
+};
+
 // A return file read and checked before the write transaction begins.
 struct CheckedFile
 {
     ImportFile file;
     ReturnRecords records;
-    bool committedBefore = false; // its name and content are in tblHandheldImport: skipped
+    // Its name and content are in tblHandheldImport (its removal after that import failed): it is
+    // skipped and removed.
+    std::optional<EarlierImport> committedBefore;
 };
 
 const QStringList &kindsOf(const ImportFile &file, const Routine &routine)
@@ -918,27 +928,53 @@ Result<QByteArray> fileBytes(const ImportFile &file)
                     {}};
 }
 
-// The names under which a content was committed before.
-Result<QStringList> namesOfContent(const QString &hash)
+// The imports that committed a content, the latest first.
+Result<QList<EarlierImport>> importsOfContent(const QString &hash)
 {
-    auto rows =
-        Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT FileName FROM tblHandheldImport WHERE ContentHash = ? "
-                                   "ORDER BY ImportedOn"),
-                    {hash});
+    auto rows = Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT FileName, ImportedOn FROM tblHandheldImport "
+                                           "WHERE ContentHash = ? ORDER BY ImportedOn DESC"),
+                            {hash});
     if (!rows)
         return rows.error();
-    QStringList names;
+    QList<EarlierImport> imports;
     for (const QVariantList &row : rows.value().rows())
-        names << row.at(0).toString();
-    return names;
+        imports.append({row.at(0).toString(), row.at(1).toString()});
+    return imports;
 }
 
-// Reads one file into its records and tells a file committed before (same name and content:
-// its removal failed) from a copy of another file, which is refused: the same work is never
-// applied twice, whatever the file is called. A file without records changes nothing and is
-// never a copy (the handheld may send the same empty file every time). `namesByHash`: the files
-// of this run so far.
+// A file that holds the records of another: the handheld may send the same records again for
+// new work (a second delivery of the same parts), and only the user knows whether it did, so the
+// user is asked (no write transaction is open yet). No, the default, imports nothing.
+Step confirmRepeat(const QString &name, const QString &repeated, const QString &importedOn)
+{
+    const QString source =
+        importedOn.isEmpty()
+            ? QStringLiteral("%1, which this import reads too").arg(repeated)
+            : QStringLiteral("%1, imported on %2").arg(repeated, DateTimeText(importedOn));
+    const QString question =
+        QStringLiteral("File %1 holds the same records as %2.\n\nImport them again? Answer Yes "
+                       "only when the handheld sent them again for new work (a second delivery "
+                       "of the same parts, for example); a copy of %3 would apply them twice.")
+            .arg(name, source, repeated);
+    if (prompter().ask(question,
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNoDefaultNo,
+                       {},
+                       Prompter::Answer::No) == Prompter::Answer::Yes)
+        return std::nullopt;
+    return fileNotMeant(name,
+                        QStringLiteral("its records, the same as those of %1, were not imported "
+                                       "again. Remove it from the import folder to import the "
+                                       "other files")
+                            .arg(repeated));
+}
+
+// Reads one file into its records and tells a file committed before (same name and content: its
+// removal failed), which is skipped, from a file that repeats the records of another, which is
+// imported only when the user says so. A file without records changes nothing and never repeats
+// another (the handheld may send the same empty file every time). `namesByHash`: the files of
+// this run so far that are applied.
 Step readFile(const ImportFile &file,
               const Routine &routine,
               QHash<QString, QString> &namesByHash,
@@ -951,19 +987,27 @@ Step readFile(const ImportFile &file,
     if (!records)
         return fileNotMeant(file.name, records.error().description);
     const QString hash = records.value().contentHash();
-    auto before = namesOfContent(hash);
-    if (!before)
-        return error(before.error());
-    const bool committed = before.value().contains(file.name);
-    QString original = namesByHash.value(hash);
-    if (original.isEmpty() && !committed && !before.value().isEmpty())
-        original = before.value().first();
-    if (!original.isEmpty() && !records.value().isEmpty())
-        return fileNotMeant(file.name,
-                            QStringLiteral("it holds the same records as %1, which are imported "
-                                           "only once. Remove the copy from the import folder.")
-                                .arg(original));
-    namesByHash.insert(hash, file.name);
+    auto earlier = importsOfContent(hash);
+    if (!earlier)
+        return error(earlier.error());
+    std::optional<EarlierImport> committed;
+    for (const EarlierImport &e : earlier.value()) {
+        if (e.name == file.name)
+            committed = e; // one row at most: name and content are the table's key
+    }
+    if (!committed && !records.value().isEmpty()) {
+        const QString inRun = namesByHash.value(hash);
+        Step asked = std::nullopt;
+        if (!inRun.isEmpty())
+            asked = confirmRepeat(file.name, inRun, {});
+        else if (!earlier.value().isEmpty())
+            asked = confirmRepeat(
+                file.name, earlier.value().first().name, earlier.value().first().importedOn);
+        if (asked)
+            return asked;
+    }
+    if (!committed)
+        namesByHash.insert(hash, file.name);
     checked.append({file, std::move(records.value()), committed});
     return std::nullopt;
 }

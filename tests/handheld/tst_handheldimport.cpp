@@ -478,36 +478,77 @@ TEST_F(HandheldImportTest, ReturnFilesLargerThanTheBoundTogetherAreRefusedUnread
     EXPECT_EQ(files().size(), 3);
 }
 
-// A file is known by its content: the same records under another name (delivered again, or
-// twice in one delivery) are refused, never applied twice.
-TEST_F(HandheldImportTest, TheSameFileUnderAnotherNameIsRefused)
+// A file that holds the records of another (imported before under another name, or twice in one
+// delivery) may be a copy or the handheld's second delivery of the same parts: the user is
+// asked, naming the other file and when it was imported, and No (the default) imports nothing.
+TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
 {
     const QString content =
-        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})});
-    put("Sy1.xml", content);
-    ready();
-    EXPECT_TRUE(Importdata());
-    EXPECT_EQ(quantity(), "8");
-    put("Sy2.xml", content);
-    ready();
-    EXPECT_FALSE(Importdata());
-    ASSERT_EQ(prompts().texts().size(), 1);
-    EXPECT_TRUE(
-        prompts().texts().first().contains("File Sy2.xml: it holds the same records as Sy1.xml"))
-        << prompts().texts().first().toStdString();
-    EXPECT_EQ(quantity(), "8");
-    EXPECT_EQ(files(), (QStringList{"Sy2.xml", "done.txt"}));
-
-    reset();
-    put("SyA.xml", content);
-    put("SyB.xml", content);
-    ready();
-    EXPECT_FALSE(Importdata());
-    ASSERT_EQ(prompts().texts().size(), 1);
-    EXPECT_TRUE(
-        prompts().texts().first().contains("File SyB.xml: it holds the same records as SyA.xml"));
-    EXPECT_EQ(quantity(), "10");
-    EXPECT_EQ(rows("tblHandheldImport"), 0);
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "2"})});
+    const struct
+    {
+        const char *what;
+        bool importedBefore; // else both files come in one delivery
+        Prompter::Answer answer;
+        const char *question;
+        const char *stock;
+    } cases[] = {
+        {"imported before, No",
+         true,
+         Prompter::Answer::No,
+         "File Sy2.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM.",
+         "12"},
+        {"imported before, Yes",
+         true,
+         Prompter::Answer::Yes,
+         "File Sy2.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM.",
+         "14"},
+        {"in one delivery, No",
+         false,
+         Prompter::Answer::No,
+         "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
+         "10"},
+        {"in one delivery, Yes",
+         false,
+         Prompter::Answer::Yes,
+         "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
+         "14"},
+    };
+    for (const auto &c : cases) {
+        reset();
+        put("Sy1.xml", content);
+        if (c.importedBefore) {
+            ready();
+            ASSERT_TRUE(Importdata()) << c.what;
+            ASSERT_EQ(quantity(), "12") << c.what;
+        }
+        put("Sy2.xml", content);
+        ready();
+        prompts().clear();
+        prompts().queueAnswer(c.answer);
+        EXPECT_EQ(Importdata(), c.answer == Prompter::Answer::Yes) << c.what;
+        ASSERT_FALSE(prompts().messages().isEmpty()) << c.what;
+        const ScriptedPrompter::Message asked = prompts().messages().first();
+        EXPECT_TRUE(asked.text.startsWith(QLatin1String(c.question)))
+            << c.what << ": " << asked.text.toStdString();
+        EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNoDefaultNo) << c.what;
+        EXPECT_EQ(asked.defaultAnswer, Prompter::Answer::No) << c.what;
+        EXPECT_EQ(quantity(), c.stock) << c.what;
+        if (c.answer == Prompter::Answer::Yes) {
+            EXPECT_TRUE(files().isEmpty()) << c.what;
+            EXPECT_EQ(rows("tblHandheldImport"), 2) << c.what;
+        } else {
+            ASSERT_EQ(prompts().texts().size(), 2) << c.what;
+            EXPECT_TRUE(prompts().texts().at(1).contains("File Sy2.xml: its records, the same as "
+                                                         "those of Sy1.xml, were not imported"))
+                << c.what << ": " << prompts().texts().at(1).toStdString();
+            EXPECT_TRUE(prompts().texts().at(1).contains("Nothing was imported")) << c.what;
+            QStringList kept{"Sy2.xml", "done.txt"};
+            if (!c.importedBefore)
+                kept.prepend("Sy1.xml");
+            EXPECT_EQ(files(), kept) << c.what;
+        }
+    }
 
     // A file without records changes nothing, however often it comes.
     reset();
