@@ -47,6 +47,21 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     return out.error() == QFileDevice::NoError;
 }
 
+// What an import that ran through did: the data imported, or, when an earlier import of the file
+// had applied every record that could be applied, that nothing was and why.
+QString importedMessage(const QString &fileName, const TablesImport::Outcome &outcome)
+{
+    if (outcome.applied > 0 || outcome.alreadyApplied == 0)
+        return QLatin1String(TablesImport::kImportedMessage);
+    QString told = QStringLiteral("Nothing was imported from %1: an earlier import applied %2 of "
+                                  "its records, and records are never applied twice.")
+                       .arg(fileName)
+                       .arg(outcome.alreadyApplied);
+    if (outcome.log.anyFailed())
+        told += QStringLiteral(" The others failed again; the log names them.");
+    return told;
+}
+
 } // namespace
 
 frmImportXML::frmImportXML(QWidget *parent)
@@ -203,7 +218,7 @@ void frmImportXML::cmdImport_Click()
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         QFile::remove(path);
     }
-    prompter().inform(QLatin1String(TablesImport::kImportedMessage), Prompter::Icon::Information);
+    prompter().inform(importedMessage(fileName, outcome), Prompter::Icon::Information);
     ShowGrid();
     m_cmdImport->setEnabled(false);
     m_cmdViewLog->show();

@@ -1192,6 +1192,27 @@ void listFolder(const QDir &folder,
     }
 }
 
+// A run whose files were all imported before (their removal had failed) applies nothing: it says
+// so and why, in place of a success. True when that is the case.
+bool toldNothingApplied(const QList<CheckedFile> &checked)
+{
+    QStringList before;
+    for (const CheckedFile &file : checked) {
+        if (!file.committedBefore && !file.records.isEmpty())
+            return false;
+        if (file.committedBefore)
+            before << QStringLiteral("%1, imported on %2")
+                          .arg(file.file.name, DateTimeText(file.committedBefore->importedOn));
+    }
+    if (before.isEmpty())
+        return false;
+    prompter().inform(QStringLiteral("Nothing was imported: the return files were imported "
+                                     "before, and their records are never applied twice.\n\n") +
+                          before.join(QLatin1Char('\n')),
+                      Prompter::Icon::Information);
+    return true;
+}
+
 bool runImport(const Routine &routine,
                const QDir &folder,
                const char *noMarkerMessage,
@@ -1218,6 +1239,7 @@ bool runImport(const Routine &routine,
     tellInProcess(notices);
     if (!began)
         return true; // the caller's transaction decides; the files are known by their hashes
+    const bool nothingApplied = toldNothingApplied(checked);
     const FileRemover removeFile = remove ? remove : [](const QString &path) {
         return QFile::remove(path);
     };
@@ -1243,7 +1265,7 @@ bool runImport(const Routine &routine,
             Prompter::Icon::Warning);
         return false;
     }
-    return true;
+    return !nothingApplied;
 }
 
 } // namespace

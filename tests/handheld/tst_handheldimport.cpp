@@ -637,9 +637,15 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
     EXPECT_TRUE(errorDescriptions().isEmpty());
     EXPECT_EQ(quantity(), "8");
     EXPECT_EQ(files(), QStringList{"Sy1.xml"});
-    // The companion delivers again with a new marker: the known file is skipped and removed.
+    // The companion delivers again with a new marker: the known file is skipped and removed, and
+    // the run says that it applied nothing and why, in place of a success.
     ready();
-    EXPECT_TRUE(Importdata());
+    prompts().clear();
+    EXPECT_FALSE(Importdata());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Nothing was imported: the return files were imported before, and their "
+                          "records are never applied twice.\n\nSy1.xml, imported on 06/15/2024 "
+                          "10:00 AM"});
     EXPECT_EQ(quantity(), "8");
     EXPECT_TRUE(files().isEmpty());
     // The same name with other content is a new file.

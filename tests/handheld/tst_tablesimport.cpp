@@ -457,6 +457,29 @@ TEST_F(ImportScreenTest, WhatIsNoRegularFileIsRefusedWithAClearMessage)
     }
 }
 
+// A kept file imported again applies only what was not applied before; when that is nothing,
+// the screen says so and why instead of "Harvenlode data has been imported.".
+TEST_F(ImportScreenTest, ImportingAKeptFileAgainSaysWhenNothingWasApplied)
+{
+    put("kept.xml",
+        tables({section("tblParts",
+                        {record({{"PartID", "P1"}, {"QtyReceived", "2"}}),
+                         record({{"PartID", "NOPE"}, {"QtyReceived", "1"}})})}));
+    frmImportXML screen;
+    screen.setLogViewer([] {});
+    screen.show();
+    click(screen, "cmdImport", true);
+    EXPECT_EQ(prompts().texts().last(), kImportedMessage);
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
+    ASSERT_TRUE(inFolder("kept.xml")); // a record failed
+    prompts().clear();
+    click(screen, "cmdImport", true);
+    EXPECT_EQ(prompts().texts().last(),
+              "Nothing was imported from kept.xml: an earlier import applied 1 of its records, "
+              "and records are never applied twice. The others failed again; the log names them.");
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
+}
+
 TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
 {
     const QDir folder(HandheldImport::fixedImportFolder());
@@ -466,19 +489,21 @@ TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    write("TM1.xml",
-          "<d><Record><a>tblPart</a><b>PartID</b><c>P1</c><d>T</d><e>Bar_Code</e><f>C</f><g>Z'1</"
-          "g></Record>"
-          "<RecordTwoID><a>tblWoPartUsed</a><b>ServiceUsedID</b><c>" +
-              QByteArray::number(m_line) +
-              "</c><d>C</d><e>PartID</e><f>P1</f><g>T</g><h>QuantityUsed</h><i>N</i><j>4</j></"
-              "RecordTwoID>"
-              "<NewWorkOrder><a>W1</a><b/><c>06/14/2024</c><d>1001</d><e>06/14/2024</e></"
-              "NewWorkOrder></d>");
+    const QByteArray work =
+        "<d><Record><a>tblPart</a><b>PartID</b><c>P1</c><d>T</d><e>Bar_Code</e><f>C</f><g>Z'1</"
+        "g></Record>"
+        "<RecordTwoID><a>tblWoPartUsed</a><b>ServiceUsedID</b><c>" +
+        QByteArray::number(m_line) +
+        "</c><d>C</d><e>PartID</e><f>P1</f><g>T</g><h>QuantityUsed</h><i>N</i><j>4</j></"
+        "RecordTwoID>"
+        "<NewWorkOrder><a>W1</a><b/><c>06/14/2024</c><d>1001</d><e>06/14/2024</e></"
+        "NewWorkOrder></d>";
+    write("TM1.xml", work);
     write("Count1.xml",
           "<d><CountReading><a>1001</a><b>06/14/2024</b><c>Hours</c><d>300</d></CountReading></d>");
     write("Sy1.xml", "<d/>");
     frmImportXML screen;
+    screen.show();
     screen.cmdImportData_Click();
     EXPECT_EQ(prompts().texts(), QStringList{HandheldImport::kNoMarkerMessage});
     write("done.txt", "");
@@ -490,6 +515,19 @@ TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
     EXPECT_EQ(text("SELECT count(*) FROM tblWorkorder"), "1"); // no work orders from this routine
     // The reading is stored although a meter line of the unit is on a work order, without notice.
     EXPECT_EQ(text("SELECT CountValue FROM tblEquipmentCount"), "300");
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"Sy1.xml"});
+
+    // The same files delivered again: nothing is applied twice, and the screen says so and why
+    // in place of its success message.
+    write("TM1.xml", work);
+    write("done.txt", "");
+    prompts().clear();
+    click(screen, "cmdImportData");
+    ASSERT_FALSE(prompts().texts().isEmpty());
+    EXPECT_EQ(prompts().texts().first().toStdString(),
+              "Nothing was imported: the return files were imported before, and their records are "
+              "never applied twice.\n\nTM1.xml, imported on 06/15/2024 10:00 AM");
+    EXPECT_FALSE(prompts().texts().contains(HandheldImport::kDoneMessage));
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"Sy1.xml"});
 }
 
