@@ -1,9 +1,9 @@
 #include "handheld/returnfile.h"
 
 #include <QCryptographicHash>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -41,9 +41,13 @@ private:
         QString field;
         QString looseText;
 
-        void addField(const QString &value)
+        // Writes the field's UTF-8 straight into `text`: a file has many thousands of fields.
+        void addField(QStringView value)
         {
-            text += value.toUtf8();
+            const qsizetype at = text.size();
+            text.resize(at + 3 * value.size()); // UTF-8 takes at most 3 bytes a QChar
+            QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            text.truncate(utf8.appendToBuffer(text.data() + at, value) - text.constData());
             ends.append(qint32(text.size()));
         }
         void flushLooseText()
@@ -55,7 +59,7 @@ private:
     };
 
     // A node standing directly in a record (not inside one of its child elements) is a field.
-    void directFields(const std::function<void(Open &)> &take)
+    template <typename Take> void directFields(Take &&take)
     {
         for (Open &r : m_open) {
             if (r.fieldDepth == 0 && r.depth == m_depth)
@@ -74,7 +78,7 @@ void RecordCollector::start(QXmlStreamReader &xml)
 {
     directFields([&](Open &r) {
         r.fieldDepth = m_depth + 1;
-        r.field.clear();
+        r.field.resize(0); // keeps its room for the record's next field
     });
     ++m_depth;
     const qsizetype kind = m_out.m_kinds.indexOf(xml.name());
@@ -140,10 +144,10 @@ Result<bool> RecordCollector::take(QXmlStreamReader &xml)
         }
         break;
     case QXmlStreamReader::Comment:
-        directFields([&](Open &r) { r.addField(xml.text().toString()); });
+        directFields([&](Open &r) { r.addField(xml.text()); });
         break;
     case QXmlStreamReader::ProcessingInstruction:
-        directFields([&](Open &r) { r.addField(xml.processingInstructionData().toString()); });
+        directFields([&](Open &r) { r.addField(xml.processingInstructionData()); });
         break;
     default:
         break;
