@@ -130,8 +130,9 @@ void BM_Import(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // A new name and content each time: a file imported before is known and skipped, a
-        // copy of it under another name refused.
+        // A new name and content each time: a file imported before is known and skipped, and
+        // one repeating its records under another name is asked about (the silent prompter's
+        // answer imports nothing).
         const QString name =
             QStringLiteral("Sy%1-%2.xml").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
         put(name, file + "<!-- " + name.toUtf8() + " -->\n");

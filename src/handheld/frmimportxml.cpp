@@ -5,6 +5,7 @@
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/safefiles.h"
 #include "handheld/frmtmlog.h"
 #include "handheld/handheldimport.h"
 #include "handheld/tablesimport.h"
@@ -35,6 +36,30 @@ QString importFolder()
 void report(const QString &procedure, const SqlError &error)
 {
     HandleError(kModule, procedure, error);
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return false;
+    out.close();
+    return out.error() == QFileDevice::NoError;
+}
+
+// What an import that ran through did: the data imported, or, when an earlier import of the file
+// had applied every record that could be applied, that nothing was and why.
+QString importedMessage(const QString &fileName, const TablesImport::Outcome &outcome)
+{
+    if (outcome.applied > 0 || outcome.alreadyApplied == 0)
+        return QLatin1String(TablesImport::kImportedMessage);
+    QString told = QStringLiteral("Nothing was imported from %1: an earlier import applied %2 of "
+                                  "its records, and records are never applied twice.")
+                       .arg(fileName)
+                       .arg(outcome.alreadyApplied);
+    if (outcome.log.anyFailed())
+        told += QStringLiteral(" The others failed again; the log names them.");
+    return told;
 }
 
 } // namespace
@@ -114,14 +139,14 @@ void frmImportXML::EnableControls()
     m_cmdImport->setEnabled(m_grid->rowCount() > 0);
 }
 
-// A copy of the chosen file as XML_IN_BackUP/Last.xml, replaced in one rename.
-bool frmImportXML::Backup_xml(const QString &fileName)
+// A copy of the chosen file (the bytes read from it) as XML_IN_BackUP/Last.xml, replaced in one
+// rename.
+bool frmImportXML::Backup_xml(const QString &fileName, const QByteArray &bytes)
 {
     const QDir backup(QDir(importFolder()).filePath(QLatin1String(kBackupFolder)));
     const QString copy = backup.filePath(QStringLiteral("Last.xml.new"));
     QFile::remove(copy);
-    if (!QDir().mkpath(backup.path()) ||
-        !QFile::copy(QDir(importFolder()).filePath(fileName), copy)) {
+    if (!QDir().mkpath(backup.path()) || !writeWhole(copy, bytes)) {
         report(QStringLiteral("Backup_xml"),
                {75,
                 QStringLiteral("%1 could not be copied to %2.")
@@ -155,17 +180,22 @@ void frmImportXML::cmdImport_Click()
                        {},
                        Prompter::Answer::Yes) != Prompter::Answer::Yes)
         return;
-    if (!Backup_xml(fileName))
-        return;
     const QString path = QDir(importFolder()).filePath(fileName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > HandheldImport::kMaxFileSize) {
-        report(QStringLiteral("cmdImport_Click"),
-               {75, QStringLiteral("%1 cannot be read.").arg(fileName), {}});
+    // A pipe, a device, a link or a file larger than any the handheld writes is never read.
+    const auto bytes =
+        SafeFiles::readRegularFile(path, HandheldImport::kMaxFileSize, SafeFiles::Links::Refused);
+    if (!bytes) {
+        prompter().inform(
+            QStringLiteral("%1 %2; only a regular file of at most %3 MB is imported.\r\n"
+                           "Data Import process Failed ")
+                .arg(fileName, bytes.error().description)
+                .arg(HandheldImport::kMaxFileSize / (1024 * 1024)),
+            Prompter::Icon::Critical);
         return;
     }
-    const auto parsed = TablesImport::parse(file.readAll());
-    file.close();
+    if (!Backup_xml(fileName, bytes.value()))
+        return;
+    const auto parsed = TablesImport::parse(bytes.value());
     if (const auto *failure = std::get_if<TablesImport::ParseError>(&parsed)) {
         prompter().inform(failure->message(), Prompter::Icon::Critical);
         return;
@@ -188,7 +218,7 @@ void frmImportXML::cmdImport_Click()
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         QFile::remove(path);
     }
-    prompter().inform(QLatin1String(TablesImport::kImportedMessage), Prompter::Icon::Information);
+    prompter().inform(importedMessage(fileName, outcome), Prompter::Icon::Information);
     ShowGrid();
     m_cmdImport->setEnabled(false);
     m_cmdViewLog->show();

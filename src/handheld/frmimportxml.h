@@ -29,7 +29,7 @@ private:
     void buildControls();
     void ShowGrid();
     void EnableControls();
-    bool Backup_xml(const QString &fileName);
+    bool Backup_xml(const QString &fileName, const QByteArray &bytes);
 
     DataGrid *m_grid = nullptr;
     QPushButton *m_cmdImport = nullptr;

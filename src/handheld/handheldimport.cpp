@@ -7,9 +7,12 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/registry.h"
+#include "core/safefiles.h"
 #include "core/schema.h"
+#include "core/shownformats.h"
 #include "core/transaction.h"
 #include "handheld/returnfile.h"
+#include "records/clspart.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
@@ -67,14 +70,14 @@ constexpr int kNotMeant = 3002;
 // Ids and whole numbers of the program's tables are 32-bit; a larger number must never be cut
 // down to another row's id.
 constexpr qint64 kMaxWholeNumber = std::numeric_limits<qint32>::max();
-using ReturnFile::kMaxStock;
+constexpr double kMaxStock = clsPart::kMaxStock;
 constexpr qint64 kMaxReading = 999999999;
 // In-process notices listed by name in the summary after the import; the rest are counted.
 constexpr int kListedNotices = 20;
 
-// How a value of a return file is converted before it is bound. Stock is a part's quantity on
-// hand or an amount added to it.
-enum class ColumnType { Integer, Real, Text, YesNo, Date, Stock };
+// How a value of a return file is converted before it is bound. Quantity: a part's stock, an
+// amount added to it or a quantity used from it, bounded by kMaxStock either way.
+enum class ColumnType { Integer, Real, Text, YesNo, Date, Quantity };
 
 // What a generic record may do with a column.
 enum Use { Set = 1, Add = 2, SetByTwoKeys = 4, MoveCrew = 8 };
@@ -110,7 +113,7 @@ const QList<Settable> &settableColumns()
     static const QList<Settable> columns{
         {"tblEquipment", unit, none, "CrewID", T::Integer, Set | MoveCrew},
         {"tblEquipment", unit, none, "Bar_Code", T::Text, Set},
-        {"tblPart", part, none, "Quantity", T::Stock, Set | Add},
+        {"tblPart", part, none, "Quantity", T::Quantity, Set | Add},
         {"tblPart", part, none, "Bar_Code", T::Text, Set},
         {"tblWorkorder", workOrder, none, "Complete", T::YesNo, Set},
         {"tblWorkorder", workOrder, none, "CompletedDate", T::Date, Set},
@@ -123,7 +126,7 @@ const QList<Settable> &settableColumns()
         {"tblWoServiceUsed", line, none, "CountValue", T::Integer, Set},
         {"tblWoServiceUsed", line, none, "CrewID", T::Integer, Set},
         {"tblWoServiceUsed", line, none, "LaborEstimate", T::Real, Set},
-        {"tblWoPartUsed", partLine, part, "QuantityUsed", T::Real, SetByTwoKeys},
+        {"tblWoPartUsed", partLine, part, "QuantityUsed", T::Quantity, SetByTwoKeys},
         {"tblWoPartUsed", partLine, part, "QuantityRequired", T::Real, SetByTwoKeys},
         {"tblWoPartUsed", partLine, part, "Price", T::Real, SetByTwoKeys},
         {"tblWoPartUsed", partLine, part, "Used", T::YesNo, SetByTwoKeys},
@@ -159,6 +162,33 @@ struct InProcessNotice
     qint64 value = 0;
 };
 
+// The office's units, read once for all records of a phase (the check, the applying) instead of
+// once for each record: an import adds and removes no unit.
+class KnownUnits
+{
+public:
+    Result<bool> contains(qint64 unit)
+    {
+        if (!m_units) {
+            QSet<qint64> units;
+            auto read = Sql::selectEach(gcnMain.db(),
+                                        QStringLiteral("SELECT EquipmentID FROM tblEquipment"),
+                                        {},
+                                        [&units](QVariantList &&row) {
+                                            units.insert(row.at(0).toLongLong());
+                                            return true;
+                                        });
+            if (!read)
+                return read.error();
+            m_units = std::move(units);
+        }
+        return m_units->contains(unit);
+    }
+
+private:
+    std::optional<QSet<qint64>> m_units;
+};
+
 // One record being checked (before the write transaction: every conversion and what can be
 // checked against the stored rows, nothing written) or applied, for its fields and the messages
 // that name it.
@@ -168,10 +198,12 @@ public:
     RecordContext(const Routine &routine,
                   const QString &file,
                   const ReturnRecord &record,
+                  KnownUnits &units,
                   QList<InProcessNotice> *notices)
         : m_routine(routine)
         , m_file(file)
         , m_record(record)
+        , m_units(units)
         , m_notices(notices)
     {
     }
@@ -179,6 +211,7 @@ public:
     bool fixedFolder() const { return m_routine.fixedFolder; }
     // Null while the record is only checked.
     QList<InProcessNotice> *applying() const { return m_notices; }
+    KnownUnits &units() const { return m_units; }
 
     QString where() const
     {
@@ -225,6 +258,7 @@ private:
     const Routine &m_routine;
     const QString &m_file;
     const ReturnRecord &m_record;
+    KnownUnits &m_units;
     QList<InProcessNotice> *m_notices;
 };
 
@@ -256,7 +290,7 @@ Result<QVariant> convert(const QString &raw, ColumnType type, bool emptyIsNull)
                             {}};
         break;
     }
-    case ColumnType::Stock: {
+    case ColumnType::Quantity: {
         const double v = QLocale::c().toDouble(text, &ok);
         if (ok && std::abs(v) <= kMaxStock)
             return QVariant(v);
@@ -373,11 +407,10 @@ Step refuseLetter(const RecordContext &r, int position)
 // Work and readings are kept only for units the office has.
 Step requireUnit(const RecordContext &r, int position, const QVariant &unit)
 {
-    auto found = Sql::selectValue(
-        gcnMain.db(), QStringLiteral("SELECT 1 FROM tblEquipment WHERE EquipmentID = ?"), {unit});
+    auto found = r.units().contains(unit.toLongLong());
     if (!found)
         return r.failed(found.error());
-    if (found.value().isNull())
+    if (!found.value())
         return r.notMeant(position,
                           QStringLiteral("the unit %1 does not exist").arg(unit.toLongLong()));
     return std::nullopt;
@@ -420,17 +453,16 @@ Step requireReadingInOrder(const RecordContext &r, const CountReading &reading)
             .arg(shownDate(row.at(0)), reading.countType));
 }
 
-// After an amount was added to a part's stock: taking stock away may not leave less than
-// nothing, and no part holds more than kMaxStock.
-Step requireStockInBounds(const RecordContext &r, const QVariant &part, double amount)
+// Why a part's stock refused an amount (below); nothing when there is no such part.
+Step refusedStock(const RecordContext &r, const QVariant &part, double amount)
 {
     auto stock = Sql::selectValue(
         gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {part});
     if (!stock)
         return r.failed(stock.error());
     if (stock.value().isNull())
-        return std::nullopt; // no such part, or one without a stock to change
-    const double left = stock.value().toDouble();
+        return std::nullopt;
+    const double left = stock.value().toDouble() + amount;
     const QString number = QString::number(amount, 'g', 12);
     if (amount < 0 && left < 0)
         return r.notMeant(
@@ -442,7 +474,30 @@ Step requireStockInBounds(const RecordContext &r, const QVariant &part, double a
                           QStringLiteral("adding %1 gives the part %2 a stock of more than %3")
                               .arg(number, part.toString().left(40))
                               .arg(qint64(kMaxStock)));
-    return std::nullopt;
+    return r.failed(SqlError{kRefused, QStringLiteral("the stock could not be changed"), {}});
+}
+
+// Adds an amount to a part's stock, or takes it away, within the stock's bounds: taking stock
+// away may not leave less than nothing (stock already below nothing after a posting may still be
+// added to), and no part holds more than kMaxStock; a part without a stock keeps none. The
+// statements hold the bounds, so the stock is read only when one refused the amount.
+const QString kAddToStock =
+    QStringLiteral("UPDATE tblPart SET Quantity = Quantity + ?, RowVersion = RowVersion + 1 "
+                   "WHERE PartID = ? AND (Quantity IS NULL OR Quantity + ? <= ?)");
+const QString kTakeFromStock =
+    QStringLiteral("UPDATE tblPart SET Quantity = Quantity + ?, RowVersion = RowVersion + 1 "
+                   "WHERE PartID = ? AND (Quantity IS NULL OR Quantity + ? >= 0)");
+
+Step addToStock(const RecordContext &r, const QVariant &part, double amount)
+{
+    auto changed = amount < 0
+                       ? Sql::execute(gcnMain.db(), kTakeFromStock, {amount, part, amount})
+                       : Sql::execute(gcnMain.db(), kAddToStock, {amount, part, amount, kMaxStock});
+    if (!changed)
+        return r.failed(changed.error());
+    if (changed.value() > 0)
+        return std::nullopt;
+    return refusedStock(r, part, amount);
 }
 
 QString unitNumberOf(qint32 equipmentId)
@@ -581,7 +636,7 @@ Step newServicePart(const RecordContext &r)
     using T = ColumnType;
     QVariantList binds;
     if (auto s = values(r,
-                        {{1, T::Text}, {2, T::Real}, {3, T::Real}, {4, T::YesNo}, {5, T::Real}},
+                        {{1, T::Text}, {2, T::Real}, {3, T::Real}, {4, T::YesNo}, {5, T::Quantity}},
                         binds,
                         false))
         return s;
@@ -644,15 +699,13 @@ Step recordScanEquipment(const RecordContext &r)
                binds);
 }
 
-QString updateSql(const Settable &s, const QString &assignment, bool twoKeys)
+QString updateSql(const Settable &s, bool twoKeys)
 {
     // Every row a file may change carries a row version: counting it up makes a screen's copy
     // read before the import refuse its save instead of writing over the import.
-    QString sql = QStringLiteral("UPDATE %1 SET %2 = %3, RowVersion = RowVersion + 1 WHERE %4 = ?")
-                      .arg(QLatin1String(s.table),
-                           QLatin1String(s.column),
-                           assignment,
-                           QLatin1String(s.key.name));
+    QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = ?, RowVersion = RowVersion + 1 WHERE %3 = ?")
+            .arg(QLatin1String(s.table), QLatin1String(s.column), QLatin1String(s.key.name));
     if (twoKeys)
         sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(s.secondKey.name));
     return sql;
@@ -674,14 +727,14 @@ Step record(const RecordContext &r)
     auto value = r.value(6, column->type, column->type != ColumnType::YesNo);
     if (!value)
         return error(value.error());
-    if (column->type == ColumnType::Stock && value.value().toDouble() < 0)
+    if (column->type == ColumnType::Quantity && value.value().toDouble() < 0)
         return r.notMeant(6, QStringLiteral("a part's stock cannot be set below 0"));
     auto key = r.value(2, column->key.type);
     if (!key)
         return error(key.error());
     if (!r.applying())
         return std::nullopt;
-    return run(r, updateSql(*column, QStringLiteral("?"), false), {value.value(), key.value()});
+    return run(r, updateSql(*column, false), {value.value(), key.value()});
 }
 
 Step recordPart(const RecordContext &r)
@@ -699,12 +752,7 @@ Step recordPart(const RecordContext &r)
         return error(key.error());
     if (!r.applying())
         return std::nullopt;
-    if (auto s = run(
-            r,
-            updateSql(*column, QStringLiteral("%1 + ?").arg(QLatin1String(column->column)), false),
-            {amount.value(), key.value()}))
-        return s;
-    return requireStockInBounds(r, key.value(), amount.value().toDouble());
+    return addToStock(r, key.value(), amount.value().toDouble());
 }
 
 Step recordTwoId(const RecordContext &r)
@@ -743,8 +791,7 @@ Step recordTwoId(const RecordContext &r)
             return std::nullopt; // a line of no run matches no row
         first = qint64(mapped);
     }
-    return run(
-        r, updateSql(*column, QStringLiteral("?"), true), {value.value(), first, second.value()});
+    return run(r, updateSql(*column, true), {value.value(), first, second.value()});
 }
 
 Step countReading(const RecordContext &r)
@@ -814,11 +861,9 @@ Handler handlerOf(const QString &kind)
 
 enum class FileKind { Work, Count, Other };
 
-FileKind kindOf(const QFileInfo &file, const Routine &routine)
+// By its name alone: a link, a pipe or a folder named as a return file is refused when it is read.
+FileKind kindOf(const QString &name, const Routine &routine)
 {
-    if (file.isSymLink() || !file.isFile())
-        return FileKind::Other;
-    const QString name = file.fileName();
     if (name.startsWith(routine.workPrefix))
         return FileKind::Work;
     if (name.startsWith(QLatin1String("Count")))
@@ -833,12 +878,21 @@ struct ImportFile
     FileKind kind;
 };
 
+// A return file that an import committed: its name then and when.
+struct EarlierImport
+{
+    QString name;
+    QString importedOn; // as stored, "yyyy-MM-dd HH:mm:ss"
+};
+
 // A return file read and checked before the write transaction begins.
 struct CheckedFile
 {
     ImportFile file;
     ReturnRecords records;
-    bool committedBefore = false; // its name and content are in tblHandheldImport: skipped
+    // Its name and content are in tblHandheldImport (its removal after that import failed): it is
+    // skipped and removed.
+    std::optional<EarlierImport> committedBefore;
 };
 
 const QStringList &kindsOf(const ImportFile &file, const Routine &routine)
@@ -859,55 +913,101 @@ Stop fileTooLarge(const QString &name)
             .arg(kMaxFileSize / (1024 * 1024)));
 }
 
-// The names under which a content was committed before.
-Result<QStringList> namesOfContent(const QString &hash)
+// The bytes of a return file, which must be a regular file (not a link, a pipe, a device or a
+// folder) of at most kMaxFileSize bytes.
+Result<QByteArray> fileBytes(const ImportFile &file)
 {
-    auto rows =
-        Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT FileName FROM tblHandheldImport WHERE ContentHash = ? "
-                                   "ORDER BY ImportedOn"),
-                    {hash});
-    if (!rows)
-        return rows.error();
-    QStringList names;
-    for (const QVariantList &row : rows.value().rows())
-        names << row.at(0).toString();
-    return names;
+    auto bytes = SafeFiles::readRegularFile(file.path, kMaxFileSize, SafeFiles::Links::Refused);
+    if (bytes)
+        return bytes;
+    if (bytes.error().number == SafeFiles::kFileTooLarge)
+        return fileTooLarge(file.name).error;
+    return SqlError{kNotMeant,
+                    QStringLiteral("File %1 %2; only a regular file is read as a return file")
+                        .arg(file.name, bytes.error().description),
+                    {}};
 }
 
-// Streams one file into its records and tells a file committed before (same name and content:
-// its removal failed) from a copy of another file, which is refused: the same work is never
-// applied twice, whatever the file is called. A file without records changes nothing and is
-// never a copy (the handheld may send the same empty file every time). `namesByHash`: the files
-// of this run so far.
+// The imports that committed a content, the latest first.
+Result<QList<EarlierImport>> importsOfContent(const QString &hash)
+{
+    auto rows = Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT FileName, ImportedOn FROM tblHandheldImport "
+                                           "WHERE ContentHash = ? ORDER BY ImportedOn DESC"),
+                            {hash});
+    if (!rows)
+        return rows.error();
+    QList<EarlierImport> imports;
+    for (const QVariantList &row : rows.value().rows())
+        imports.append({row.at(0).toString(), row.at(1).toString()});
+    return imports;
+}
+
+// A file that holds the records of another: the handheld may send the same records again for
+// new work (a second delivery of the same parts), and only the user knows whether it did, so the
+// user is asked (no write transaction is open yet). No, the default, imports nothing.
+Step confirmRepeat(const QString &name, const QString &repeated, const QString &importedOn)
+{
+    const QString source =
+        importedOn.isEmpty()
+            ? QStringLiteral("%1, which this import reads too").arg(repeated)
+            : QStringLiteral("%1, imported on %2").arg(repeated, DateTimeText(importedOn));
+    const QString question =
+        QStringLiteral("File %1 holds the same records as %2.\n\nImport them again? Answer Yes "
+                       "only when the handheld sent them again for new work (a second delivery "
+                       "of the same parts, for example); a copy of %3 would apply them twice.")
+            .arg(name, source, repeated);
+    if (prompter().ask(question,
+                       Prompter::Icon::Question,
+                       Prompter::Buttons::YesNoDefaultNo,
+                       {},
+                       Prompter::Answer::No) == Prompter::Answer::Yes)
+        return std::nullopt;
+    return fileNotMeant(name,
+                        QStringLiteral("its records, the same as those of %1, were not imported "
+                                       "again. Remove it from the import folder to import the "
+                                       "other files")
+                            .arg(repeated));
+}
+
+// Reads one file into its records and tells a file committed before (same name and content: its
+// removal failed), which is skipped, from a file that repeats the records of another, which is
+// imported only when the user says so. A file without records changes nothing and never repeats
+// another (the handheld may send the same empty file every time). `namesByHash`: the files of
+// this run so far that are applied.
 Step readFile(const ImportFile &file,
               const Routine &routine,
               QHash<QString, QString> &namesByHash,
               QList<CheckedFile> &checked)
 {
-    QFile in(file.path);
-    if (!in.open(QIODevice::ReadOnly))
-        return fileNotMeant(file.name, in.errorString());
-    auto records = ReturnFile::read(in, kindsOf(file, routine), kMaxFileSize);
-    if (!records) {
-        if (records.error().number == ReturnFile::kTooLarge)
-            return fileTooLarge(file.name);
+    auto bytes = fileBytes(file);
+    if (!bytes)
+        return error(bytes.error());
+    auto records = ReturnFile::read(bytes.value(), kindsOf(file, routine));
+    if (!records)
         return fileNotMeant(file.name, records.error().description);
-    }
     const QString hash = records.value().contentHash();
-    auto before = namesOfContent(hash);
-    if (!before)
-        return error(before.error());
-    const bool committed = before.value().contains(file.name);
-    QString original = namesByHash.value(hash);
-    if (original.isEmpty() && !committed && !before.value().isEmpty())
-        original = before.value().first();
-    if (!original.isEmpty() && !records.value().isEmpty())
-        return fileNotMeant(file.name,
-                            QStringLiteral("it holds the same records as %1, which are imported "
-                                           "only once. Remove the copy from the import folder.")
-                                .arg(original));
-    namesByHash.insert(hash, file.name);
+    auto earlier = importsOfContent(hash);
+    if (!earlier)
+        return error(earlier.error());
+    std::optional<EarlierImport> committed;
+    for (const EarlierImport &e : earlier.value()) {
+        if (e.name == file.name)
+            committed = e; // one row at most: name and content are the table's key
+    }
+    if (!committed && !records.value().isEmpty()) {
+        const QString inRun = namesByHash.value(hash);
+        Step asked = std::nullopt;
+        if (!inRun.isEmpty())
+            asked = confirmRepeat(file.name, inRun, {});
+        else if (!earlier.value().isEmpty())
+            asked = confirmRepeat(
+                file.name, earlier.value().first().name, earlier.value().first().importedOn);
+        if (asked)
+            return asked;
+    }
+    if (!committed)
+        namesByHash.insert(hash, file.name);
     checked.append({file, std::move(records.value()), committed});
     return std::nullopt;
 }
@@ -916,18 +1016,42 @@ Step readFile(const ImportFile &file,
 // to apply it, gathering the notices to tell after the commit.
 Step handleRecords(const CheckedFile &checked,
                    const Routine &routine,
+                   KnownUnits &units,
                    QList<InProcessNotice> *notices)
 {
     for (const QString &kind : kindsOf(checked.file, routine)) {
         const Handler handle = handlerOf(kind);
         for (qsizetype i = 0; i < checked.records.count(kind); ++i) {
             const ReturnRecord record = checked.records.record(kind, i);
-            if (auto stop = handle(RecordContext(routine, checked.file.name, record, notices)))
+            if (auto stop =
+                    handle(RecordContext(routine, checked.file.name, record, units, notices)))
                 return stop;
         }
     }
     return std::nullopt;
 }
+
+// The checks' reads in one read transaction: outside a transaction each of them would take and
+// release the database files' locks of its own. Inside a transaction of the caller they are in
+// that one already.
+class CheckReads
+{
+public:
+    CheckReads()
+        : m_began(!gblnTransaction && Sql::execute(gcnMain.db(), QStringLiteral("BEGIN")).ok())
+    {
+    }
+    ~CheckReads()
+    {
+        if (m_began)
+            (void)Sql::execute(gcnMain.db(), QStringLiteral("COMMIT"));
+    }
+    CheckReads(const CheckReads &) = delete;
+    CheckReads &operator=(const CheckReads &) = delete;
+
+private:
+    bool m_began;
+};
 
 // Reads and checks every file before anything is written, so that the write transaction holds
 // the lock only while the records are applied. A file, and all files of the run together, may
@@ -953,10 +1077,12 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
         if (auto stop = readFile(file, routine, namesByHash, checked))
             return stop;
     }
+    const CheckReads reads;
+    KnownUnits units;
     for (const CheckedFile &file : checked) {
         if (file.committedBefore)
             continue;
-        if (auto stop = handleRecords(file, routine, nullptr))
+        if (auto stop = handleRecords(file, routine, units, nullptr))
             return stop;
     }
     return std::nullopt;
@@ -1022,10 +1148,11 @@ Step applyFiles(const QList<CheckedFile> &files,
         if (!emptied)
             return error(emptied.error());
     }
+    KnownUnits units; // read again inside the transaction
     for (const CheckedFile &file : files) {
         if (file.committedBefore)
             continue;
-        if (auto stop = handleRecords(file, routine, &notices))
+        if (auto stop = handleRecords(file, routine, units, &notices))
             return stop;
         if (auto noted = noteImported(file); !noted)
             return error(noted.error());
@@ -1047,6 +1174,45 @@ QString importFolder()
 
 namespace {
 
+// The return files of the folder by name, whatever they are (reading refuses all but regular
+// files), and the other entries but folders and the marker, which stay.
+void listFolder(const QDir &folder,
+                const Routine &routine,
+                QList<ImportFile> &files,
+                QStringList &left)
+{
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const FileKind kind = kindOf(entry.fileName(), routine);
+        if (kind != FileKind::Other)
+            files.append({entry.absoluteFilePath(), entry.fileName(), kind});
+        else if (!entry.isDir() && entry.fileName() != QLatin1String(kReadyMarker))
+            left << entry.fileName();
+    }
+}
+
+// A run whose files were all imported before (their removal had failed) applies nothing: it says
+// so and why, in place of a success. True when that is the case.
+bool toldNothingApplied(const QList<CheckedFile> &checked)
+{
+    QStringList before;
+    for (const CheckedFile &file : checked) {
+        if (!file.committedBefore && !file.records.isEmpty())
+            return false;
+        if (file.committedBefore)
+            before << QStringLiteral("%1, imported on %2")
+                          .arg(file.file.name, DateTimeText(file.committedBefore->importedOn));
+    }
+    if (before.isEmpty())
+        return false;
+    prompter().inform(QStringLiteral("Nothing was imported: the return files were imported "
+                                     "before, and their records are never applied twice.\n\n") +
+                          before.join(QLatin1Char('\n')),
+                      Prompter::Icon::Information);
+    return true;
+}
+
 bool runImport(const Routine &routine,
                const QDir &folder,
                const char *noMarkerMessage,
@@ -1058,15 +1224,7 @@ bool runImport(const Routine &routine,
     }
     QList<ImportFile> files;
     QStringList left;
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        const FileKind kind = kindOf(entry, routine);
-        if (kind != FileKind::Other)
-            files.append({entry.absoluteFilePath(), entry.fileName(), kind});
-        else if (entry.fileName() != QLatin1String(kReadyMarker))
-            left << entry.fileName();
-    }
+    listFolder(folder, routine, files, left);
     QList<CheckedFile> checked;
     if (auto stop = checkFiles(files, routine, checked)) {
         tell(*stop, routine);
@@ -1081,6 +1239,7 @@ bool runImport(const Routine &routine,
     tellInProcess(notices);
     if (!began)
         return true; // the caller's transaction decides; the files are known by their hashes
+    const bool nothingApplied = toldNothingApplied(checked);
     const FileRemover removeFile = remove ? remove : [](const QString &path) {
         return QFile::remove(path);
     };
@@ -1106,7 +1265,7 @@ bool runImport(const Routine &routine,
             Prompter::Icon::Warning);
         return false;
     }
-    return true;
+    return !nothingApplied;
 }
 
 } // namespace

@@ -42,7 +42,9 @@ QString fixedImportFolder();
 using FileRemover = std::function<bool(const QString &path)>;
 
 // One import run. True when every file was read, the run committed and the files were removed;
-// problems and errors are told here (errors reported under frmMainScreen / Importdata).
+// problems and errors are told here (errors reported under frmMainScreen / Importdata). A run
+// whose files had all been imported before applies nothing: it says so and why, and is false, so
+// that no caller tells a success.
 bool Importdata(const FileRemover &remove = {});
 
 // The fixed-folder routine of the second import screen: as Importdata, but work files begin with

@@ -1,10 +1,9 @@
 #include "handheld/returnfile.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -12,60 +11,6 @@ SqlError readError(qint64 line, const QString &reason)
 {
     return SqlError{31, QStringLiteral("line %1: %2").arg(line).arg(reason), {}};
 }
-
-// Hands the file to the XML reader while it hashes every byte that passes and ends the file
-// (a read error for the reader) once more than `maxBytes` came: the file is read once, its hash
-// is of exactly the bytes that were parsed, and a file that grows is never read whole.
-class HashingSource final : public QIODevice
-{
-public:
-    HashingSource(QIODevice &file, qint64 maxBytes)
-        : m_file(file)
-        , m_maxBytes(maxBytes)
-    {
-        open(QIODevice::ReadOnly);
-    }
-
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return m_ended && QIODevice::bytesAvailable() == 0; }
-    // Until the file has ended the reader must ask for more.
-    qint64 bytesAvailable() const override
-    {
-        return QIODevice::bytesAvailable() + (m_ended ? 0 : 1);
-    }
-    bool tooLarge() const { return m_tooLarge; }
-    QString hashHex() const { return QString::fromLatin1(m_hash.result().toHex()); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_ended)
-            return -1;
-        if (maxSize <= 0)
-            return 0;
-        const qint64 n = m_file.read(data, std::min(maxSize, m_maxBytes + 1 - m_read));
-        if (n <= 0) {
-            m_ended = true;
-            return n < 0 ? -1 : 0;
-        }
-        m_read += n;
-        if (m_read > m_maxBytes) {
-            m_ended = m_tooLarge = true;
-            return -1;
-        }
-        m_hash.addData(QByteArrayView(data, n));
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice &m_file;
-    qint64 m_maxBytes;
-    qint64 m_read = 0;
-    bool m_ended = false;
-    bool m_tooLarge = false;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
-};
 
 } // namespace
 
@@ -96,9 +41,13 @@ private:
         QString field;
         QString looseText;
 
-        void addField(const QString &value)
+        // Writes the field's UTF-8 straight into `text`: a file has many thousands of fields.
+        void addField(QStringView value)
         {
-            text += value.toUtf8();
+            const qsizetype at = text.size();
+            text.resize(at + 3 * value.size()); // UTF-8 takes at most 3 bytes a QChar
+            QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            text.truncate(utf8.appendToBuffer(text.data() + at, value) - text.constData());
             ends.append(qint32(text.size()));
         }
         void flushLooseText()
@@ -110,7 +59,7 @@ private:
     };
 
     // A node standing directly in a record (not inside one of its child elements) is a field.
-    void directFields(const std::function<void(Open &)> &take)
+    template <typename Take> void directFields(Take &&take)
     {
         for (Open &r : m_open) {
             if (r.fieldDepth == 0 && r.depth == m_depth)
@@ -129,7 +78,7 @@ void RecordCollector::start(QXmlStreamReader &xml)
 {
     directFields([&](Open &r) {
         r.fieldDepth = m_depth + 1;
-        r.field.clear();
+        r.field.resize(0); // keeps its room for the record's next field
     });
     ++m_depth;
     const qsizetype kind = m_out.m_kinds.indexOf(xml.name());
@@ -195,10 +144,10 @@ Result<bool> RecordCollector::take(QXmlStreamReader &xml)
         }
         break;
     case QXmlStreamReader::Comment:
-        directFields([&](Open &r) { r.addField(xml.text().toString()); });
+        directFields([&](Open &r) { r.addField(xml.text()); });
         break;
     case QXmlStreamReader::ProcessingInstruction:
-        directFields([&](Open &r) { r.addField(xml.processingInstructionData().toString()); });
+        directFields([&](Open &r) { r.addField(xml.processingInstructionData()); });
         break;
     default:
         break;
@@ -257,11 +206,10 @@ const QStringList &countKinds()
     return kinds;
 }
 
-// One pass over the document as it streams in; nothing but the records themselves is kept.
-Result<ReturnRecords> read(QIODevice &in, const QStringList &kinds, qint64 maxBytes)
+// One pass over the document; nothing but the records themselves is kept.
+Result<ReturnRecords> read(const QByteArray &bytes, const QStringList &kinds)
 {
-    HashingSource source(in, maxBytes);
-    QXmlStreamReader xml(&source);
+    QXmlStreamReader xml(bytes);
     ReturnRecords out(kinds);
     RecordCollector collector(out);
     while (!xml.atEnd()) {
@@ -269,20 +217,11 @@ Result<ReturnRecords> read(QIODevice &in, const QStringList &kinds, qint64 maxBy
         if (!taken)
             return taken.error();
     }
-    if (source.tooLarge())
-        return SqlError{kTooLarge, QStringLiteral("it is larger than %1 bytes").arg(maxBytes), {}};
     if (xml.hasError())
         return readError(xml.lineNumber(), xml.errorString());
-    collector.setContentHash(source.hashHex());
+    collector.setContentHash(
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
     return out;
-}
-
-Result<ReturnRecords> read(const QByteArray &bytes, const QStringList &kinds)
-{
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    return read(buffer, kinds, data.size());
 }
 
 } // namespace ReturnFile

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class QIODevice;
-
 // A return file of the handheld, read into its records. Records are the elements named after a
 // record kind, wherever they stand; a record's fields are its child nodes by position: a child
 // element gives its text, a comment its own text, non-blank text itself; text of blanks only
@@ -57,19 +55,13 @@ private:
 namespace ReturnFile {
 
 inline constexpr int kMaxDepth = 64;
-// The most stock a part may hold after a file changed it, and the most one record may add or
-// take away: beyond it a value is a typing or transfer fault, never a real amount.
-inline constexpr double kMaxStock = 999999999;
-// The error number of a file that grew past the size it may have while it was read.
-inline constexpr int kTooLarge = 31001;
 // Kinds of work files, in the order they are applied, and of count files.
 const QStringList &workKinds();
 const QStringList &countKinds();
 
-// Streams the file from `in` (opened for reading) into its records of the given kinds, by
-// kind, each in document order, reading at most `maxBytes`. A file that is not well-formed
-// fails with its line and the reader's reason; a longer one fails with kTooLarge.
-Result<ReturnRecords> read(QIODevice &in, const QStringList &kinds, qint64 maxBytes);
+// Reads the file's bytes (read whole and bounded by SafeFiles) into its records of the given
+// kinds, by kind, each in document order. A file that is not well-formed fails with its line and
+// the reader's reason.
 Result<ReturnRecords> read(const QByteArray &bytes, const QStringList &kinds);
 
 } // namespace ReturnFile

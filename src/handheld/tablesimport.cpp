@@ -1,11 +1,11 @@
 #include "handheld/tablesimport.h"
-#include "handheld/returnfile.h"
 
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/datevalue.h"
 #include "core/paths.h"
 #include "core/transaction.h"
+#include "records/clspart.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
@@ -80,6 +80,21 @@ Result<double> decimal(const char *section, const Record &record, const char *at
                            record,
                            QStringLiteral("%1 \"%2\" is not a number")
                                .arg(QLatin1String(attribute), text.left(40)));
+    return v;
+}
+
+// A part's quantity of the record, received or used: no amount beyond what a part may hold,
+// either way.
+Result<double> quantity(const char *section, const Record &record, const char *attribute)
+{
+    auto v = decimal(section, record, attribute);
+    if (v && std::abs(v.value()) > clsPart::kMaxStock)
+        return recordError(section,
+                           record,
+                           QStringLiteral("%1 \"%2\" is not a quantity from -%3 to %3")
+                               .arg(QLatin1String(attribute),
+                                    record.value(QLatin1String(attribute)).trimmed().left(40))
+                               .arg(qint64(clsPart::kMaxStock)));
     return v;
 }
 
@@ -615,14 +630,14 @@ Status Run::Update_ServiceUsedPart(qint64 line)
                     QStringLiteral("Used \"%1\" is not a yes/no value").arg(used.left(20)));
             continue;
         }
-        auto quantity = decimal("tblServiceUsedParts", *part, "QtyUsed");
-        if (!quantity)
-            return quantity.error();
+        auto amount = quantity("tblServiceUsedParts", *part, "QtyUsed");
+        if (!amount)
+            return amount.error();
         if (Status s =
                 execute(QStringLiteral(
                             "UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ?, "
                             "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ? AND PartID = ?"),
-                        {quantity.value(), line, part->value(QStringLiteral("PartID"))});
+                        {amount.value(), line, part->value(QStringLiteral("PartID"))});
             !s)
             return s;
     }
@@ -632,7 +647,7 @@ Status Run::Update_ServiceUsedPart(qint64 line)
 Status Run::Update_Part(const Record &r)
 {
     const QString partId = r.value(QStringLiteral("PartID"));
-    auto received = decimal("tblParts", r, "QtyReceived");
+    auto received = quantity("tblParts", r, "QtyReceived");
     if (!received)
         return received.error();
     const QString barCode = r.value(QStringLiteral("Part_BarCode"));
@@ -655,22 +670,21 @@ Status Run::Update_Part(const Record &r)
             return s;
     }
     const double before = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble();
-    const double quantity = before + received.value();
-    // The same bounds as the handheld's return files: no amount beyond what a part may hold,
-    // and taking stock away never leaves less than nothing.
-    if (std::abs(received.value()) > ReturnFile::kMaxStock || quantity > ReturnFile::kMaxStock ||
-        (received.value() < 0 && quantity < 0))
+    const double after = before + received.value();
+    // The same bounds as the handheld's return files: no part holds more than it may, and
+    // taking stock away never leaves less than nothing.
+    if (after > clsPart::kMaxStock || (received.value() < 0 && after < 0))
         return recordError(
             "tblParts",
             r,
             QStringLiteral("QtyReceived \"%1\" would leave the part %2 with a stock of %3")
                 .arg(r.value(QStringLiteral("QtyReceived")).trimmed().left(40),
                      partId.left(40),
-                     QString::number(quantity, 'g', 12)));
+                     QString::number(after, 'g', 12)));
     return execute(
         QStringLiteral("UPDATE tblPart SET Quantity = ?, Bar_Code = ?, RowVersion = RowVersion + 1 "
                        "WHERE PartID = ?"),
-        {quantity, barCode, partId});
+        {after, barCode, partId});
 }
 
 QString lineOf(const QByteArray &bytes, qint64 line)

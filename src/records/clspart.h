@@ -7,6 +7,11 @@
 class clsPart
 {
 public:
+    // The most stock a part may hold either way, and the most one change may add or take away
+    // (a delivery, a receipt or quantity used from the handheld, a line's quantity used when it
+    // is posted): beyond it a value is a typing or transfer fault, never a real amount.
+    static constexpr double kMaxStock = 999999999;
+
     // The part number, typed in upper case; the save stores it without outer blanks.
     QString PartID() const { return m_PartID; }
     void setPartID(const QString &value) { m_PartID = value; }

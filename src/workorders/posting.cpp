@@ -4,6 +4,7 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/transaction.h"
+#include "records/clspart.h"
 #include "reports/reportprocedures.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
@@ -21,6 +22,7 @@ const QString kModule = QStringLiteral("Workorder");
 // Access's "Invalid use of Null" and "duplicate value": the numbers the user knows.
 constexpr int kInvalidUseOfNull = 94;
 constexpr int kDuplicateValue = 3022;
+constexpr int kOverflow = 6;
 
 // The completed or skipped lines of one work order, in line order. The first 26 columns are the
 // history row's values in its column order; the last is the attached service (0 or NULL: none).
@@ -260,6 +262,28 @@ Status postLine(const QVariantList &line, NextDateAnswers &answers)
     return logUntiedReading(line);
 }
 
+// A quantity used never takes a part's stock past what a part may hold: such an amount is a
+// typing or transfer fault, and the posting is refused, naming the line and the part.
+Status checkStockStaysInBounds(qint64 line, const QVariant &partId, double used)
+{
+    const Result<QVariant> stock = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT COALESCE(Quantity, 0) FROM tblPart WHERE PartID = ?"),
+        {partId});
+    if (!stock)
+        return stock.error();
+    if (stock.value().isNull() || stock.value().toDouble() - used >= -clsPart::kMaxStock)
+        return success();
+    return SqlError{kOverflow,
+                    QStringLiteral("Line %1 uses %2 of the part %3: its stock of %4 would fall "
+                                   "below -%5.")
+                        .arg(line)
+                        .arg(QString::number(used, 'g', 12),
+                             partId.toString().left(40),
+                             QString::number(stock.value().toDouble(), 'g', 12))
+                        .arg(qint64(clsPart::kMaxStock))};
+}
+
 Status postParts(qint64 line)
 {
     const Result<RowSet> parts = Sql::select(gcnMain.db(), kPartLines, {line});
@@ -282,6 +306,8 @@ Status postParts(qint64 line)
             return untracked.error();
         if (untracked.value())
             continue;
+        if (Status s = checkStockStaysInBounds(line, partId, quantityUsed.toDouble()); !s)
+            return s;
         if (Status s = change(kLowerStock, {quantityUsed, partId}); !s)
             return s;
     }

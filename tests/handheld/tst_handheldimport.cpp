@@ -8,8 +8,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QXmlStreamWriter>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -411,6 +414,23 @@ TEST_F(HandheldImportTest, WhatNoOfficeCouldMeanIsRefusedInAPlainMessage)
         {"Sy1.xml",
          {rec("Record", {"tblPart", "PartID", "P1", "C", "Quantity", "N", "-1"})},
          {"Record record 1", "field 6", "below 0"}},
+        // A quantity used that posting would take from stock: bounded as received ones are.
+        {"Sy1.xml",
+         {rec("NewServicePart", {"1", "P1", "2", "2.5", "True", "1e308"})},
+         {"NewServicePart record 1", "field 5", "\"1e308\" is not a quantity"}},
+        {"Sy1.xml",
+         {rec("RecordTwoID",
+              {"tblWoPartUsed",
+               "ServiceUsedID",
+               "1",
+               "N",
+               "PartID",
+               "P1",
+               "C",
+               "QuantityUsed",
+               "N",
+               "-1000000000"})},
+         {"RecordTwoID record 1", "field 9", "from -999999999 to 999999999"}},
         {"Sy1.xml", {tooBig}, {"File Sy1.xml", "larger than 64 MB"}},
     };
     for (const Case &c : cases) {
@@ -458,36 +478,77 @@ TEST_F(HandheldImportTest, ReturnFilesLargerThanTheBoundTogetherAreRefusedUnread
     EXPECT_EQ(files().size(), 3);
 }
 
-// A file is known by its content: the same records under another name (delivered again, or
-// twice in one delivery) are refused, never applied twice.
-TEST_F(HandheldImportTest, TheSameFileUnderAnotherNameIsRefused)
+// A file that holds the records of another (imported before under another name, or twice in one
+// delivery) may be a copy or the handheld's second delivery of the same parts: the user is
+// asked, naming the other file and when it was imported, and No (the default) imports nothing.
+TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
 {
     const QString content =
-        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})});
-    put("Sy1.xml", content);
-    ready();
-    EXPECT_TRUE(Importdata());
-    EXPECT_EQ(quantity(), "8");
-    put("Sy2.xml", content);
-    ready();
-    EXPECT_FALSE(Importdata());
-    ASSERT_EQ(prompts().texts().size(), 1);
-    EXPECT_TRUE(
-        prompts().texts().first().contains("File Sy2.xml: it holds the same records as Sy1.xml"))
-        << prompts().texts().first().toStdString();
-    EXPECT_EQ(quantity(), "8");
-    EXPECT_EQ(files(), (QStringList{"Sy2.xml", "done.txt"}));
-
-    reset();
-    put("SyA.xml", content);
-    put("SyB.xml", content);
-    ready();
-    EXPECT_FALSE(Importdata());
-    ASSERT_EQ(prompts().texts().size(), 1);
-    EXPECT_TRUE(
-        prompts().texts().first().contains("File SyB.xml: it holds the same records as SyA.xml"));
-    EXPECT_EQ(quantity(), "10");
-    EXPECT_EQ(rows("tblHandheldImport"), 0);
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "2"})});
+    const struct
+    {
+        const char *what;
+        bool importedBefore; // else both files come in one delivery
+        Prompter::Answer answer;
+        const char *question;
+        const char *stock;
+    } cases[] = {
+        {"imported before, No",
+         true,
+         Prompter::Answer::No,
+         "File Sy2.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM.",
+         "12"},
+        {"imported before, Yes",
+         true,
+         Prompter::Answer::Yes,
+         "File Sy2.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM.",
+         "14"},
+        {"in one delivery, No",
+         false,
+         Prompter::Answer::No,
+         "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
+         "10"},
+        {"in one delivery, Yes",
+         false,
+         Prompter::Answer::Yes,
+         "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
+         "14"},
+    };
+    for (const auto &c : cases) {
+        reset();
+        put("Sy1.xml", content);
+        if (c.importedBefore) {
+            ready();
+            ASSERT_TRUE(Importdata()) << c.what;
+            ASSERT_EQ(quantity(), "12") << c.what;
+        }
+        put("Sy2.xml", content);
+        ready();
+        prompts().clear();
+        prompts().queueAnswer(c.answer);
+        EXPECT_EQ(Importdata(), c.answer == Prompter::Answer::Yes) << c.what;
+        ASSERT_FALSE(prompts().messages().isEmpty()) << c.what;
+        const ScriptedPrompter::Message asked = prompts().messages().first();
+        EXPECT_TRUE(asked.text.startsWith(QLatin1String(c.question)))
+            << c.what << ": " << asked.text.toStdString();
+        EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNoDefaultNo) << c.what;
+        EXPECT_EQ(asked.defaultAnswer, Prompter::Answer::No) << c.what;
+        EXPECT_EQ(quantity(), c.stock) << c.what;
+        if (c.answer == Prompter::Answer::Yes) {
+            EXPECT_TRUE(files().isEmpty()) << c.what;
+            EXPECT_EQ(rows("tblHandheldImport"), 2) << c.what;
+        } else {
+            ASSERT_EQ(prompts().texts().size(), 2) << c.what;
+            EXPECT_TRUE(prompts().texts().at(1).contains("File Sy2.xml: its records, the same as "
+                                                         "those of Sy1.xml, were not imported"))
+                << c.what << ": " << prompts().texts().at(1).toStdString();
+            EXPECT_TRUE(prompts().texts().at(1).contains("Nothing was imported")) << c.what;
+            QStringList kept{"Sy2.xml", "done.txt"};
+            if (!c.importedBefore)
+                kept.prepend("Sy1.xml");
+            EXPECT_EQ(files(), kept) << c.what;
+        }
+    }
 
     // A file without records changes nothing, however often it comes.
     reset();
@@ -576,9 +637,15 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
     EXPECT_TRUE(errorDescriptions().isEmpty());
     EXPECT_EQ(quantity(), "8");
     EXPECT_EQ(files(), QStringList{"Sy1.xml"});
-    // The companion delivers again with a new marker: the known file is skipped and removed.
+    // The companion delivers again with a new marker: the known file is skipped and removed, and
+    // the run says that it applied nothing and why, in place of a success.
     ready();
-    EXPECT_TRUE(Importdata());
+    prompts().clear();
+    EXPECT_FALSE(Importdata());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Nothing was imported: the return files were imported before, and their "
+                          "records are never applied twice.\n\nSy1.xml, imported on 06/15/2024 "
+                          "10:00 AM"});
     EXPECT_EQ(quantity(), "8");
     EXPECT_TRUE(files().isEmpty());
     // The same name with other content is a new file.
@@ -586,6 +653,62 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
     ready();
     EXPECT_TRUE(Importdata());
     EXPECT_EQ(quantity(), "5");
+}
+
+// A return file is read only when it is a regular file of at most kMaxFileSize bytes: a pipe
+// never blocks the import, a link to a device never feeds it endless bytes, and each is refused
+// with what it is.
+TEST_F(HandheldImportTest, WhatIsNoRegularFileIsRefusedWithAClearMessage)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &path)> make;
+        const char *told;
+    } cases[] = {
+        {"a pipe",
+         [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         "File Sy1.xml is not a regular file"},
+        {"a link to /dev/zero",
+         [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         "File Sy1.xml is a link, not a file"},
+        {"a link to a return file",
+         [](const QString &path) {
+             put("elsewhere.txt",
+                 doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+             ASSERT_TRUE(QFile::link(QDir(folder()).filePath("elsewhere.txt"), path));
+         },
+         "File Sy1.xml is a link, not a file"},
+        {"a folder",
+         [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); },
+         "File Sy1.xml is not a regular file"},
+        {"a file larger than the bound",
+         [](const QString &path) {
+             put("Sy1.xml", QByteArray("<d/>"));
+             ASSERT_TRUE(QFile(path).resize(kMaxFileSize + 1));
+         },
+         "File Sy1.xml: it is larger than 64 MB"},
+    };
+    const QString path = QDir(folder()).filePath("Sy1.xml");
+    for (const auto &c : cases) {
+        const qsizetype before = reset();
+        put("Sy0.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        c.make(path);
+        ready();
+        EXPECT_FALSE(Importdata()) << c.what;
+        ASSERT_EQ(prompts().texts().size(), 1) << c.what;
+        const QString told = prompts().texts().first();
+        EXPECT_TRUE(told.startsWith(QLatin1String(c.told)) &&
+                    told.endsWith("Nothing was imported; the files stay in the import folder."))
+            << c.what << ": " << told.toStdString();
+        EXPECT_EQ(newErrors(before), "") << c.what;
+        EXPECT_EQ(quantity(), "10") << c.what;
+        EXPECT_EQ(rows("tblHandheldImport"), 0) << c.what;
+        EXPECT_TRUE(QFileInfo(path).isSymLink() || QFileInfo::exists(path)) << c.what;
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
 }
 
 TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)

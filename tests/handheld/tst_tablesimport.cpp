@@ -9,6 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -327,6 +332,15 @@ protected:
     {
         return QFile::exists(QDir(DataRoot::path(DataRoot::kXmlInFolder)).filePath(name));
     }
+    // Clicks a button of the screen as the user does, answering the screen's question with Yes.
+    void click(frmImportXML &screen, const char *button, bool answerYes = false)
+    {
+        if (answerYes)
+            prompts().queueAnswer(Prompter::Answer::Yes);
+        auto *b = screen.findChild<QPushButton *>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
 };
 
 TEST_F(ImportScreenTest, ImportsTheChosenFileAndShowsTheLog)
@@ -362,6 +376,110 @@ TEST_F(ImportScreenTest, ImportsTheChosenFileAndShowsTheLog)
     EXPECT_TRUE(inFolder("b.xml"));
 }
 
+// A quantity used that no part could give is refused with the record named, like a received one:
+// posting the line would otherwise take the part's stock to -1e308. Nothing of the file is kept.
+TEST_F(ImportScreenTest, QuantitiesUsedBeyondAnyStockAreRefusedWithTheRecordNamed)
+{
+    for (const char *amount : {"1e308", "-1e308", "1000000000"}) {
+        put("used.xml",
+            tables({section("tblServiceUsed", {lineRecord("Y")}),
+                    section("tblServiceUsedParts", {partLine("P1", "True", amount)})}));
+        frmImportXML screen;
+        screen.setLogViewer([] {});
+        screen.show();
+        const qsizetype reported = errors().size();
+        click(screen, "cmdImport", true);
+        ASSERT_EQ(errors().size(), reported + 1) << amount;
+        const QString told = errors().last().description;
+        EXPECT_TRUE(told.contains("tblServiceUsedParts record at line 4") &&
+                    told.contains(QStringLiteral("QtyUsed \"%1\" is not a quantity from "
+                                                 "-999999999 to 999999999")
+                                      .arg(amount)))
+            << told.toStdString();
+        EXPECT_EQ(
+            text("SELECT count(*) FROM tblWoPartUsed WHERE PartID = 'P1' AND QuantityUsed = 0 "
+                 "AND Used = 0"),
+            "1")
+            << amount;
+        EXPECT_EQ(text("SELECT Completed FROM tblWoServiceUsed"), "0") << amount;
+        EXPECT_TRUE(inFolder("used.xml")) << amount;
+    }
+}
+
+// The chosen file is read only when it is a regular file of at most 64 MB: one that became a
+// pipe, a link to a device, a folder or a huge file after the list was shown is refused with
+// what it is, and nothing is read from it, copied or imported.
+TEST_F(ImportScreenTest, WhatIsNoRegularFileIsRefusedWithAClearMessage)
+{
+    const QString path = QDir(DataRoot::path(DataRoot::kXmlInFolder)).filePath("a.xml");
+    const struct
+    {
+        const char *what;
+        std::function<void()> make;
+        const char *told;
+    } cases[] = {
+        {"a pipe",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); },
+         "a.xml is not a regular file"},
+        {"a link to /dev/zero",
+         [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         "a.xml is a link, not a file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "a.xml is not a regular file"},
+        {"a file larger than 64 MB",
+         [&] {
+             put("a.xml", "<tables/>");
+             ASSERT_TRUE(QFile(path).resize(HandheldImport::kMaxFileSize + 1));
+         },
+         "a.xml is too large (67108865 bytes)"},
+    };
+    for (const auto &c : cases) {
+        put("a.xml",
+            tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})})}));
+        frmImportXML screen;
+        screen.show();
+        ASSERT_EQ(screen.grid()->rowCount(), 1) << c.what;
+        QFile::remove(path);
+        c.make();
+        prompts().clear();
+        click(screen, "cmdImport", true);
+        ASSERT_EQ(prompts().messages().size(), 2) << c.what;
+        EXPECT_EQ(prompts().messages().at(1).icon, Prompter::Icon::Critical) << c.what;
+        const QString told = prompts().texts().at(1);
+        EXPECT_TRUE(told.startsWith(QLatin1String(c.told)) &&
+                    told.endsWith("Data Import process Failed "))
+            << c.what << ": " << told.toStdString();
+        EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5") << c.what;
+        EXPECT_FALSE(
+            QFile::exists(DataRoot::path(DataRoot::kXmlInFolder) + "/XML_IN_BackUP/Last.xml"))
+            << c.what;
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
+}
+
+// A kept file imported again applies only what was not applied before; when that is nothing,
+// the screen says so and why instead of "Harvenlode data has been imported.".
+TEST_F(ImportScreenTest, ImportingAKeptFileAgainSaysWhenNothingWasApplied)
+{
+    put("kept.xml",
+        tables({section("tblParts",
+                        {record({{"PartID", "P1"}, {"QtyReceived", "2"}}),
+                         record({{"PartID", "NOPE"}, {"QtyReceived", "1"}})})}));
+    frmImportXML screen;
+    screen.setLogViewer([] {});
+    screen.show();
+    click(screen, "cmdImport", true);
+    EXPECT_EQ(prompts().texts().last(), kImportedMessage);
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
+    ASSERT_TRUE(inFolder("kept.xml")); // a record failed
+    prompts().clear();
+    click(screen, "cmdImport", true);
+    EXPECT_EQ(prompts().texts().last(),
+              "Nothing was imported from kept.xml: an earlier import applied 1 of its records, "
+              "and records are never applied twice. The others failed again; the log names them.");
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
+}
+
 TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
 {
     const QDir folder(HandheldImport::fixedImportFolder());
@@ -371,19 +489,21 @@ TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    write("TM1.xml",
-          "<d><Record><a>tblPart</a><b>PartID</b><c>P1</c><d>T</d><e>Bar_Code</e><f>C</f><g>Z'1</"
-          "g></Record>"
-          "<RecordTwoID><a>tblWoPartUsed</a><b>ServiceUsedID</b><c>" +
-              QByteArray::number(m_line) +
-              "</c><d>C</d><e>PartID</e><f>P1</f><g>T</g><h>QuantityUsed</h><i>N</i><j>4</j></"
-              "RecordTwoID>"
-              "<NewWorkOrder><a>W1</a><b/><c>06/14/2024</c><d>1001</d><e>06/14/2024</e></"
-              "NewWorkOrder></d>");
+    const QByteArray work =
+        "<d><Record><a>tblPart</a><b>PartID</b><c>P1</c><d>T</d><e>Bar_Code</e><f>C</f><g>Z'1</"
+        "g></Record>"
+        "<RecordTwoID><a>tblWoPartUsed</a><b>ServiceUsedID</b><c>" +
+        QByteArray::number(m_line) +
+        "</c><d>C</d><e>PartID</e><f>P1</f><g>T</g><h>QuantityUsed</h><i>N</i><j>4</j></"
+        "RecordTwoID>"
+        "<NewWorkOrder><a>W1</a><b/><c>06/14/2024</c><d>1001</d><e>06/14/2024</e></"
+        "NewWorkOrder></d>";
+    write("TM1.xml", work);
     write("Count1.xml",
           "<d><CountReading><a>1001</a><b>06/14/2024</b><c>Hours</c><d>300</d></CountReading></d>");
     write("Sy1.xml", "<d/>");
     frmImportXML screen;
+    screen.show();
     screen.cmdImportData_Click();
     EXPECT_EQ(prompts().texts(), QStringList{HandheldImport::kNoMarkerMessage});
     write("done.txt", "");
@@ -395,6 +515,19 @@ TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
     EXPECT_EQ(text("SELECT count(*) FROM tblWorkorder"), "1"); // no work orders from this routine
     // The reading is stored although a meter line of the unit is on a work order, without notice.
     EXPECT_EQ(text("SELECT CountValue FROM tblEquipmentCount"), "300");
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"Sy1.xml"});
+
+    // The same files delivered again: nothing is applied twice, and the screen says so and why
+    // in place of its success message.
+    write("TM1.xml", work);
+    write("done.txt", "");
+    prompts().clear();
+    click(screen, "cmdImportData");
+    ASSERT_FALSE(prompts().texts().isEmpty());
+    EXPECT_EQ(prompts().texts().first().toStdString(),
+              "Nothing was imported: the return files were imported before, and their records are "
+              "never applied twice.\n\nTM1.xml, imported on 06/15/2024 10:00 AM");
+    EXPECT_FALSE(prompts().texts().contains(HandheldImport::kDoneMessage));
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"Sy1.xml"});
 }
 

@@ -463,6 +463,16 @@ TEST_F(PostingTest, RefusedPostingsChangeNothing)
                  "UPDATE tblServiceUsed SET NextScheduledCount = NULL WHERE ServiceUsedID = 3");
          },
          "Invalid use of Null (NextScheduledCount"},
+        // A quantity used that no part could give (stored by an import before its quantities
+        // were bounded) never takes the stock to -1e308.
+        {"a quantity used past what a part may hold",
+         [](PostingTest &, qint64 l) {
+             RecordTest::exec(
+                 gcnMain,
+                 "UPDATE tblWoPartUsed SET QuantityUsed = 1e308 WHERE ServiceUsedID = ?",
+                 {l});
+         },
+         "uses 1e+308 of the part TRACK: its stock of 10 would fall below -999999999."},
     };
     attached(3, "H", "S", 250, 1400);
     part("TRACK", "Filter", 10);
