@@ -473,6 +473,22 @@ TEST_F(EquipmentDocumentFiles, AnAddedDocumentIsCopiedAndGoesAgainWithRevert)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// Add, then Cancel in the file dialog: nothing was chosen, so the unit stays browsed and
+// nothing is written; a file chosen then starts the edit.
+TEST_F(EquipmentDocumentFiles, ACancelledFileDialogLeavesTheUnitBrowsed)
+{
+    showTab(form.get(), "fraDocuments");
+    m_picked.clear();
+    press(form.get(), "cmdAddDocument");
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{});
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    m_picked = file("a.txt", "a");
+    press(form.get(), "cmdAddDocument");
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{"a.txt"});
+}
+
 TEST_F(EquipmentDocumentFiles, ReplaceAndDeleteReachTheFilesOnlyAtSave)
 {
     add("Manual.pdf", "v1");
