@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -1021,6 +1022,49 @@ TEST_F(HistoryTab, ListsTheRangeWithPartCostsPartsAndNote)
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_FALSE(enabled(form.get(), "cmdDeleteHistory"));
     EXPECT_TRUE(child<QPlainTextEdit>(form.get(), "txtNote")->isReadOnly());
+}
+
+// An entry posted skipped reads as every report prints it: no labour spent ($0.00 although its
+// row keeps the estimate), no part cost, "Yes" under Skip. Its labour cannot be corrected; a new
+// crew still stores the crew's estimate without showing it as spent.
+TEST_F(HistoryTab, ASkippedEntryShowsNoLabourAndItsSkipInWords)
+{
+    exec(gcnMain,
+         "UPDATE tblWOServiceUsedHistory SET Skip = 1, CostEstimate = 57 "
+         "WHERE ServiceUsedID = 12");
+    openUnit();
+    EXPECT_EQ(cell(12, "Labor Cost"), "$0.00");
+    EXPECT_EQ(cell(12, "Part Cost"), "$0.00");
+    EXPECT_EQ(cell(12, "Skip"), "Yes");
+    EXPECT_EQ(cell(11, "Labor Cost"), "$10.00");
+    EXPECT_EQ(cell(11, "Skip"), "No");
+
+    showTab(form.get(), "fraHistory");
+    // The user's click on the cell, then F2 to edit it.
+    const auto editCell = [this](qint32 line, const char *caption) {
+        const QModelIndex index = grid->model()->index(rowOf(line), grid->columnIndex(caption));
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QTest::keyClick(grid, Qt::Key_F2);
+    };
+    const auto editors = [this] {
+        return grid->viewport()->findChildren<QLineEdit *>().size();
+    };
+    editCell(12, "Labor Cost");
+    EXPECT_EQ(editors(), 0);
+    EXPECT_EQ(form->mode(), "B");
+    editCell(11, "Labor Cost");
+    EXPECT_EQ(editors(), 1);
+    EXPECT_EQ(form->mode(), "M");
+    form->revert();
+
+    grid->setCellValue(rowOf(12), grid->columnIndex("Service Crew"), 7);
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT CrewID, CostEstimate FROM tblWOServiceUsedHistory "
+                   "WHERE ServiceUsedID = 12"),
+              QStringList{"7|30"});
+    EXPECT_EQ(cell(12, "Labor Cost"), "$0.00");
+    form->revert();
 }
 
 TEST_F(HistoryTab, CorrectionsAreStoredInTheUnitsEdit)
