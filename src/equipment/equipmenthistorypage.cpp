@@ -195,7 +195,7 @@ ServiceHistory::Entry EquipmentHistoryPage::entryAt(int row) const
 }
 
 // The list over the range the screen shows; "Part Cost" follows "Labor Cost" and is filled by
-// each entry's own line, whatever order a stored sort gives the rows.
+// each entry's own line, whatever order a stored sort gives the rows; "Skip" follows them.
 void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
 {
     m_equipmentId = lngEquipmentID;
@@ -205,6 +205,8 @@ void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
     m_grid->bind(ServiceHistory::RefreshServiceHistory(lngEquipmentID, range));
     const int partCost = m_grid->addColumn(Caption::PartCost,
                                            m_grid->columnPosition(column(Caption::LaborCost)) + 1);
+    // The skip stands beside the costs it explains, as the reports print it.
+    m_grid->setColumnPosition(column(Caption::Skip), m_grid->columnPosition(partCost) + 1);
     m_grid->setColumnVisible(column(Caption::WorkOrderNo), false);
     m_grid->setColumnVisible(column(Caption::ServiceUsedID), false);
     showAllColumns();

@@ -1038,8 +1038,12 @@ TEST_F(HistoryTab, ASkippedEntryShowsNoLabourAndItsSkipInWords)
     EXPECT_EQ(cell(12, "Skip"), "Yes");
     EXPECT_EQ(cell(11, "Labor Cost"), "$10.00");
     EXPECT_EQ(cell(11, "Skip"), "No");
-
+    EXPECT_EQ(grid->columnPosition(grid->columnIndex("Skip")),
+              grid->columnPosition(grid->columnIndex("Part Cost")) + 1)
+        << "the skip in sight beside the costs";
     showTab(form.get(), "fraHistory");
+    screenshot(form.get(), "equipment-history-skipped");
+
     // The user's click on the cell, then F2 to edit it.
     const auto editCell = [this](qint32 line, const char *caption) {
         const QModelIndex index = grid->model()->index(rowOf(line), grid->columnIndex(caption));
