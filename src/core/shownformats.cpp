@@ -170,3 +170,20 @@ QString ColumnCaption(const QString &name)
     }
     return words;
 }
+
+QString PeriodWordSql(const QString &period)
+{
+    static const char *const words[][2] = {{"D", "Days"},
+                                           {"W", "Weeks"},
+                                           {"M", "Months"},
+                                           {"Y", "Years"},
+                                           {"C", "Counts"},
+                                           {"H", "Hours"},
+                                           {"K", "Kilometers"},
+                                           {"I", "Miles"}};
+    QString sql = QStringLiteral("CASE upper(%1)").arg(period);
+    for (const auto &[letter, word] : words)
+        sql +=
+            QStringLiteral(" WHEN '%1' THEN '%2'").arg(QLatin1String(letter), QLatin1String(word));
+    return sql + QStringLiteral(" END");
+}

@@ -29,3 +29,6 @@ QString MoneyText(const QVariant &stored);
 // The words a user reads for a column name ("CrewNumber" is "Crew Number", "EmployeeID"
 // "Employee ID"); a caption already in words is returned as it is.
 QString ColumnCaption(const QString &name);
+// SQL: the word a user reads for the schedule period letter held by the expression `period`
+// ("M" is "Months", "H" "Hours"), in either letter case; NULL for any other value.
+QString PeriodWordSql(const QString &period);

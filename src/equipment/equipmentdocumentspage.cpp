@@ -65,10 +65,11 @@ QString EquipmentDocumentsPage::focusedName() const
 
 // The chosen file goes into the unit's folder under its bare name; a name the unit has already
 // (in any letter case) keeps the stored spelling and, when its file is there, is replaced only
-// after the user agrees.
+// after the user agrees. The unit turns modified only once a file is chosen: a dialog cancelled
+// leaves a browsed unit browsed.
 void EquipmentDocumentsPage::cmdAddDocument_Click()
 {
-    if (!m_host.enterModify())
+    if (!m_host.mayChange())
         return;
     const QString path = BrowseForFile(QStringLiteral("Open"), QStringLiteral("All Files (*)"), {});
     if (path.isEmpty())
@@ -79,7 +80,7 @@ void EquipmentDocumentsPage::cmdAddDocument_Click()
         return;
     }
     const QString picked = chosen.fileName();
-    if (!EquipmentDocuments::isBareName(picked))
+    if (!EquipmentDocuments::isBareName(picked) || !m_host.enterModify())
         return;
     const qint32 id = m_host.shownEquipmentID();
     bool failed = false;

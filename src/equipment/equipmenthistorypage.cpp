@@ -2,6 +2,7 @@
 #include "core/shownformats.h"
 
 #include "core/errorhandler.h"
+#include "core/postedwork.h"
 #include "core/prompter.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
@@ -105,7 +106,12 @@ EquipmentHistoryPage::EquipmentHistoryPage(EquipmentScreenHost &host, QWidget *p
     const auto mayEdit = [this](int, int) {
         return m_host.enterModify();
     };
-    m_grid->setEditHandler(mayEdit);
+    // A skipped entry spent no labour: there is no cost of it to correct.
+    m_grid->setEditHandler([this](int row, int column) {
+        if (column == this->column(Caption::LaborCost) && skipped(row))
+            return false;
+        return m_host.enterModify();
+    });
     m_parts->setEditHandler(mayEdit);
     m_grid->setChangeHandler([this](int row, int column, QVariant &value) {
         grdServiceHistory_Change(row, column, value);
@@ -117,6 +123,8 @@ EquipmentHistoryPage::EquipmentHistoryPage(EquipmentScreenHost &host, QWidget *p
         const QVariant value = m_grid->cellValue(row, column);
         if (column == this->column(Caption::LaborCost))
             text = value.isNull() ? QString() : money(value);
+        else if (column == this->column(Caption::Skip))
+            text = PostedWork::skippedText(value.toInt() != 0);
         else
             text = clockTime(value.toString());
     });
@@ -175,6 +183,11 @@ int EquipmentHistoryPage::column(const QString &caption) const
     return m_grid->columnIndex(caption);
 }
 
+bool EquipmentHistoryPage::skipped(int row) const
+{
+    return m_grid->cellValue(row, column(Caption::Skip)).toInt() != 0;
+}
+
 ServiceHistory::Entry EquipmentHistoryPage::entryAt(int row) const
 {
     return {m_grid->cellValue(row, column(Caption::WorkOrderNo)).toInt(),
@@ -182,7 +195,7 @@ ServiceHistory::Entry EquipmentHistoryPage::entryAt(int row) const
 }
 
 // The list over the range the screen shows; "Part Cost" follows "Labor Cost" and is filled by
-// each entry's own line, whatever order a stored sort gives the rows.
+// each entry's own line, whatever order a stored sort gives the rows; "Skip" follows them.
 void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
 {
     m_equipmentId = lngEquipmentID;
@@ -192,6 +205,8 @@ void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
     m_grid->bind(ServiceHistory::RefreshServiceHistory(lngEquipmentID, range));
     const int partCost = m_grid->addColumn(Caption::PartCost,
                                            m_grid->columnPosition(column(Caption::LaborCost)) + 1);
+    // The skip stands beside the costs it explains, as the reports print it.
+    m_grid->setColumnPosition(column(Caption::Skip), m_grid->columnPosition(partCost) + 1);
     m_grid->setColumnVisible(column(Caption::WorkOrderNo), false);
     m_grid->setColumnVisible(column(Caption::ServiceUsedID), false);
     showAllColumns();
@@ -214,12 +229,12 @@ void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
         m_grid->setColumnEditor(column(Caption::Count), E::Number);
         m_grid->setNumberMask(column(Caption::Count), 7, 0, false, true);
         m_grid->setColumnSortKind(column(Caption::Count), S::Number);
-        m_grid->setColumnEditor(column(Caption::Skip), E::CheckDisplay);
         for (const QString &time : {Caption::StartTime, Caption::EndTime}) {
             m_grid->setColumnSortKind(column(time), S::DateTime);
             m_grid->setColumnFormatted(column(time), true);
         }
         m_grid->setColumnFormatted(column(Caption::LaborCost), true);
+        m_grid->setColumnFormatted(column(Caption::Skip), true);
         const auto costs = ServiceHistory::SetAllPastCost(lngEquipmentID, range);
         for (int row = 0; row < m_grid->rowCount(); ++row)
             m_grid->setCellValue(
@@ -381,7 +396,11 @@ void EquipmentHistoryPage::grdServiceHistory_Change(int row, int changed, QVaria
     if (*target == C::Crew) {
         const QVariant hours = m_grid->cellValue(row, column(Caption::BudgetedHrs));
         const double labour = hours.toDouble() * SetLaborCost(newValue.toInt());
-        m_grid->setCellValue(row, column(Caption::LaborCost), labour);
+        // A skipped entry keeps the crew's estimate stored and still shows no labour spent.
+        if (skipped(row))
+            ServiceHistory::UpdateEquipmentServiceHistory(entry, C::LaborCost, labour);
+        else
+            m_grid->setCellValue(row, column(Caption::LaborCost), labour);
     }
 }
 

@@ -19,7 +19,9 @@ void installHistoryTimeDialog(HistoryTimeDialog show);
 // with its part cost; the selected entry's parts and note beside them. The count, completion
 // date, crew and labour cost are corrected in place, the times through the service-time dialog,
 // the note by typing and the parts' quantities and prices in place; an entry is deleted with its
-// parts. Every change turns a browsed unit into a modified one first and joins its edit.
+// parts. Every change turns a browsed unit into a modified one first and joins its edit. The
+// entries are shown as every report shows posted lines (core/postedwork.h): a skipped entry's
+// labour cost is $0.00, not corrected in place, and its skip reads "Yes".
 class EquipmentHistoryPage : public EquipmentListPage
 {
 public:
@@ -40,6 +42,8 @@ public:
 private:
     int column(const QString &caption) const;
     ServiceHistory::Entry entryAt(int row) const;
+    // Whether the entry of the row was posted skipped.
+    bool skipped(int row) const;
     // The parts and note of the selected entry (none without one).
     void showAllColumns();
     void showSelectedEntry();

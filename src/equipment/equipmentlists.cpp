@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 #include "core/errorhandler.h"
+#include "core/postedwork.h"
+#include "core/shownformats.h"
 
 namespace EquipmentLists {
 namespace {
@@ -22,21 +24,23 @@ QString statement(Kind kind)
 {
     switch (kind) {
     case Kind::Services:
-        return QStringLiteral(
-            "SELECT ServiceUsedID, JobNo AS \"Service No\", ServiceID, Name, NextScheduledDate AS "
-            "\"Next Schedule\", NextScheduledCount AS \"Next Count\", CrewID AS \"Service Crew\", "
-            "LaborEstimate AS \"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", EInterval AS "
-            "Interval, CASE Period WHEN 'D' THEN 'Days' WHEN 'W' THEN 'Weeks' WHEN 'M' THEN "
-            "'Months' WHEN 'Y' THEN 'Years' WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' "
-            "THEN 'Kilometers' WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", SeparateWo, "
-            "RowVersion "
-            "FROM tblServiceUsed WHERE EquipmentID = ? ORDER BY ServiceUsedID");
+        return QStringLiteral("SELECT ServiceUsedID, JobNo AS \"Service No\", ServiceID, Name, "
+                              "NextScheduledDate AS "
+                              "\"Next Schedule\", NextScheduledCount AS \"Next Count\", CrewID AS "
+                              "\"Service Crew\", "
+                              "LaborEstimate AS \"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", "
+                              "EInterval AS "
+                              "Interval, ") +
+               PeriodWordSql(QStringLiteral("Period")) +
+               QStringLiteral(" AS \"Schedule Type\", SeparateWo, RowVersion "
+                              "FROM tblServiceUsed WHERE EquipmentID = ? ORDER BY ServiceUsedID");
     case Kind::ServiceHistory:
-        return QStringLiteral(
-            "SELECT ServiceUsedID, ServiceName AS Service, LastDatePerformed AS Completed, "
-            "CostEstimate AS Cost, Note FROM tblWOServiceUsedHistory WHERE EquipmentID = ? "
-            "AND substr(LastDatePerformed, 1, 10) BETWEEN ? AND ? "
-            "ORDER BY LastDatePerformed DESC");
+        return QStringLiteral("SELECT ServiceUsedID, ServiceName AS Service, LastDatePerformed AS "
+                              "Completed, ") +
+               PostedWork::laborCost() +
+               QStringLiteral(" AS Cost, Note FROM tblWOServiceUsedHistory WHERE EquipmentID = ? "
+                              "AND substr(LastDatePerformed, 1, 10) BETWEEN ? AND ? "
+                              "ORDER BY LastDatePerformed DESC");
     case Kind::Parts:
         return QStringLiteral(
             "SELECT tblEquipmentPart.PartID AS \"Part Number\", tblPart.Description, "

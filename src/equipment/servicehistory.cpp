@@ -3,6 +3,7 @@
 
 #include "core/database.h"
 #include "core/errorhandler.h"
+#include "core/postedwork.h"
 #include "core/transaction.h"
 
 #include <cmath>
@@ -66,13 +67,15 @@ RowSet RefreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &ra
 {
     auto rows = Sql::select(
         gcnMain.db(),
-        QStringLiteral(
-            "SELECT WorkorderNo AS \"WorkOrderNo\", ServiceUsedID AS \"ServiceUsedID\", "
-            "CompleteDate AS \"Date\", ServiceName AS \"Service Name\", CrewID AS "
-            "\"Service Crew\", CostCenterID AS \"Cost Center\", LaborEstimate AS "
-            "\"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", StartTime AS \"StartTime\", "
-            "EndTime AS \"EndTime\", Workhrs AS \"WorkHrs\", Skip AS \"Skip\", CountValue AS "
-            "\"Count\", SupplierName AS \"SupplierName\" FROM tblWOServiceUsedHistory WHERE ") +
+        QStringLiteral("SELECT WorkorderNo AS \"WorkOrderNo\", ServiceUsedID AS \"ServiceUsedID\", "
+                       "CompleteDate AS \"Date\", ServiceName AS \"Service Name\", CrewID AS "
+                       "\"Service Crew\", CostCenterID AS \"Cost Center\", LaborEstimate AS "
+                       "\"Budgeted Hrs\", ") +
+            PostedWork::laborCost() +
+            QStringLiteral(
+                " AS \"Labor Cost\", StartTime AS \"StartTime\", EndTime AS \"EndTime\", "
+                "Workhrs AS \"WorkHrs\", Skip AS \"Skip\", CountValue AS \"Count\", "
+                "SupplierName AS \"SupplierName\" FROM tblWOServiceUsedHistory WHERE ") +
             QLatin1String(kInRange) +
             QStringLiteral(" ORDER BY CompleteDate DESC, WorkorderNo DESC"),
         rangeBinds(equipmentId, range));

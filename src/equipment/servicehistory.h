@@ -26,8 +26,9 @@ struct Entry
 
 // The unit's entries completed within the range (both days included, compared as days), as the
 // list shows them: "WorkOrderNo", "ServiceUsedID", "Date", "Service Name", "Service Crew",
-// "Cost Center", "Budgeted Hrs", "Labor Cost", "StartTime", "EndTime", "WorkHrs", "Skip",
-// "Count", "SupplierName". An unopened row set after a reported failure.
+// "Cost Center", "Budgeted Hrs", "Labor Cost" (the labour spent: 0 for a skipped entry, see
+// core/postedwork.h), "StartTime", "EndTime", "WorkHrs", "Skip" (the stored flag), "Count",
+// "SupplierName". An unopened row set after a reported failure.
 RowSet RefreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &range);
 // The part cost (sum of quantity used times price) of each of those entries that has part
 // lines, by line number, from one grouped statement; nullopt after a reported failure.

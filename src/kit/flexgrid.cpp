@@ -96,7 +96,7 @@ void AssignData(QTableWidget *grid,
     for (int r = 0; r < rows.count(); ++r) {
         for (int j = 0; j < fields.size(); ++j)
             cell(grid, r, columnOf(j))
-                ->setText(ReplaceNull(rows.valueAt(r, fields.at(j))).toString());
+                ->setText(ShownValue(ReplaceNull(rows.valueAt(r, fields.at(j)))));
         if (withSelectColumn) {
             QTableWidgetItem *select = cell(grid, r, 1);
             select->setText(QStringLiteral("N"));

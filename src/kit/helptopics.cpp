@@ -5,15 +5,18 @@
 #include "kit/prepareform.h"
 #include "kit/urlopener.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -47,6 +50,35 @@ HelpWindow *openWindow()
     if (!window())
         window() = new HelpWindow;
     return window();
+}
+
+// The help window stands over the window it is opened from: a modal screen keeps every other
+// window underneath and takes their input, but not a window it is the transient parent of. It is
+// made no larger than that window's screen leaves room for and lies whole on it; a window newly
+// opened is centred over the one it came from.
+void placeOver(HelpWindow *help)
+{
+    QWidget *from = QApplication::activeModalWidget();
+    if (!from)
+        from = QApplication::activeWindow();
+    if (from == help)
+        from = nullptr;
+    const bool opening = !help->isVisible();
+    help->winId();
+    help->windowHandle()->setTransientParent(from ? from->windowHandle() : nullptr);
+    QScreen *screen = from ? from->screen() : help->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize frame = help->frameGeometry().size() - help->size();
+    help->resize(help->size().boundedTo(room.size() - frame));
+    QRect outer = help->frameGeometry();
+    if (opening)
+        outer.moveCenter(from ? from->frameGeometry().center() : room.center());
+    // Its title bar and left edge stay on the screen whatever is cut off.
+    outer.moveLeft(qMax(room.left(), qMin(outer.left(), room.right() + 1 - outer.width())));
+    outer.moveTop(qMax(room.top(), qMin(outer.top(), room.bottom() + 1 - outer.height())));
+    help->move(outer.topLeft());
 }
 
 QUrl pageUrl(const QString &page, const QString &anchor = {})
@@ -156,6 +188,7 @@ QString ShowHelpTopic(int contextId)
         help->browser()->setSource(pageUrl(page, anchor));
     else
         help->showNoHelp();
+    placeOver(help);
     help->show();
     help->raise();
     help->activateWindow();

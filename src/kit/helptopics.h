@@ -14,7 +14,8 @@ class QTextBrowser;
 void setHelpFolder(const QString &folder);
 QString helpFolder();
 
-// Shows the section of `contextId` in the help window (opened or raised); a topic that has no
+// Shows the section of `contextId` in the help window (opened or raised, over the window it is
+// opened from, a modal one included, and whole on its screen); a topic that has no
 // section shows HelpBook::kNoHelpText there. Returns an empty text, or why nothing is shown: no
 // help folder is set, the folder or the topic's page does not exist.
 QString ShowHelpTopic(int contextId);

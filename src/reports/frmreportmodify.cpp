@@ -620,9 +620,14 @@ QString frmReportModify::askFileName()
     }
 }
 
-// A save that fails keeps the window open with the report, so that nothing is lost.
+// Only a report with changes asks; a save that fails keeps the window open with the report, so
+// that nothing is lost.
 bool frmReportModify::closeDesign()
 {
+    if (!m_design.hasChanges()) {
+        m_design.close();
+        return true;
+    }
     const auto answer = prompter().ask(ReportDesign::closeQuestion(),
                                        Prompter::Icon::Warning,
                                        Prompter::Buttons::YesNoCancel,

@@ -2,6 +2,8 @@
 // filter tables and form, question and what it does without rows). The procedures in
 // reportprocedures*.cpp run their row through runReport.
 #include "core/database.h"
+#include "core/postedwork.h"
+#include "core/shownformats.h"
 #include "reports/reportstatements.h"
 
 namespace ReportStatements {
@@ -68,13 +70,23 @@ const DetailJoin kDetailJoins[] = {
     {"VTrans", "tblIndicator", "Trans", "ItemID"},
 };
 
+// A unit's year; "0" is the stored "none chosen".
+constexpr const char *kYear = "NULLIF(tblEquipment.EquipmentYear, '0')";
+// A lease's and a warranty's term unit in words.
+constexpr const char *kLeaseTerm =
+    "CASE tblEquipment.LeasePeriod WHEN 1 THEN 'Hours' WHEN 2 THEN 'Miles' WHEN 3 THEN 'Days' "
+    "WHEN 4 THEN 'Weeks' WHEN 5 THEN 'Months' WHEN 6 THEN 'Years' END";
+constexpr const char *kWarrantyTerm =
+    "CASE tblEquipment.WarrantyPeriod WHEN 1 THEN 'Hours' WHEN 2 THEN 'Miles' WHEN 3 THEN 'Days' "
+    "WHEN 4 THEN 'Weeks' WHEN 5 THEN 'Months' WHEN 6 THEN 'Years' END";
+
 // The detail sheet's columns in their order: the expression, and the field the layout binds.
 const char *const kDetailColumns[][2] = {
     {"tblEquipment.EquipmentName", "EquipmentName"},
     {"EquipmentType.ItemName", "EquipmentType"},
     {"EquipmentMake.ItemName", "EquipmentMake"},
     {"EquipmentModel.ItemName", "EquipmentModel"},
-    {"tblEquipment.EquipmentYear", "EquipmentYear"},
+    {kYear, "EquipmentYear"},
     {"tblEquipment.EquipmentSerialNo", "EquipmentSerialNo"},
     {"tblEquipment.UnitNo", "UnitNo"},
     {"tblEquipment.Capacity", "Capacity"},
@@ -99,11 +111,11 @@ const char *const kDetailColumns[][2] = {
     {"LeaseCompany.ItemName", "LeaseCompany"},
     {"tblEquipment.LeaseStartDate", "LeaseStartDate"},
     {"tblEquipment.LeaseEndDate", "LeaseEndDate"},
-    {"tblEquipment.LeasePeriod", "LeasePeriod"},
+    {kLeaseTerm, "LeasePeriod"},
     {"tblEquipment.LeaseInterval", "LeaseInterval"},
     {"tblEquipment.WarrantyStartDate", "WarrantyStartDate"},
     {"tblEquipment.WarrantyEndDate", "WarrantyEndDate"},
-    {"tblEquipment.WarrantyPeriod", "WarrantyPeriod"},
+    {kWarrantyTerm, "WarrantyPeriod"},
     {"tblEquipment.WarrantyInterval", "WarrantyInterval"},
     {"tblEquipment.Notes", "Notes"},
     {"tblEquipment.BeginingHub", "BeginingHub"},
@@ -163,9 +175,8 @@ StatementParts listStatement(const QString &select, const char *tail)
 
 StatementParts expenseStatement()
 {
-    // One row per history line first: its labour and time once, its parts' price x quantity
-    // used summed over all of them, a skipped line's labour and parts as nothing spent; then the
-    // lines summed per unit.
+    // One row per history line first: its labour spent and time once, its parts' price x
+    // quantity used summed over all of them; then the lines summed per unit.
     return {
         QStringLiteral("SELECT EquipmentExpense.UnitNo AS UnitNo, EquipmentExpense.EquipmentName "
                        "AS EquipmentName, "
@@ -175,11 +186,9 @@ StatementParts expenseStatement()
                        "SUM(EquipmentExpense.ServiceMin) AS ServiceMin "
                        "FROM (SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS "
                        "EquipmentName, MAX(") +
-            performedCost(QStringLiteral("tblWOServiceUsedHistory.CostEstimate")) +
-            QStringLiteral(") AS LaborCost, SUM(") +
-            performedCost(
-                QStringLiteral("tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed")) +
-            QStringLiteral(") AS PartCost, MAX(") +
+            PostedWork::laborCost() +
+            QStringLiteral(") AS LaborCost, SUM(tblWoPartHistory.Price * "
+                           "tblWoPartHistory.QuantityUsed) AS PartCost, MAX(") +
             hoursOf(QStringLiteral("tblWOServiceUsedHistory.Workhrs")) +
             QStringLiteral(") AS ServiceHrs, MAX(") +
             minutesOf(QStringLiteral("tblWOServiceUsedHistory.Workhrs")) +
@@ -222,9 +231,9 @@ QString reorderLessWorkOrders()
 }
 
 // The service-history statements: one row per posted line (grouped by its key, so that two lines
-// alike in every printed column stay two rows), its parts' price x quantity used summed; a
-// skipped line is listed with no labour and no parts spent. The site-wise and crew-wise layouts
-// add the unit's site and crew.
+// alike in every printed column stay two rows) with its labour spent, its parts' price x quantity
+// used summed and its skip in words. The site-wise and crew-wise layouts add the unit's site and
+// crew.
 StatementParts
 serviceHistory(const char *extraColumns, const char *extraJoins, const char *extraGroup)
 {
@@ -237,14 +246,14 @@ serviceHistory(const char *extraColumns, const char *extraJoins, const char *ext
             "tblWOServiceUsedHistory.CompleteDate AS CompleteDate, "
             "tblWOServiceUsedHistory.CrewNumber AS CrewNumber, %1 AS CostEstimate, "
             "tblWOServiceUsedHistory.CountValue AS CountValue, "
-            "SUM(%2) AS PartCost%3 "
+            "SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) AS PartCost, "
+            "%2 AS Skip%3 "
             "FROM tblWOServiceUsedHistory LEFT JOIN tblEquipment ON "
             "tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID "
             "LEFT JOIN tblWoPartHistory ON tblWOServiceUsedHistory.ServiceUsedID = "
             "tblWoPartHistory.ServiceusedID%4")
-            .arg(performedCost(QStringLiteral("tblWOServiceUsedHistory.CostEstimate")),
-                 performedCost(
-                     QStringLiteral("tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed")),
+            .arg(PostedWork::laborCost(),
+                 PostedWork::skippedWord(),
                  QLatin1String(extraColumns),
                  QLatin1String(extraJoins)),
         QStringLiteral(
@@ -416,22 +425,24 @@ StatementParts equipmentListVersion5()
 {
     return StatementParts{
         QStringLiteral(
-            "SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, "
-            "tblEquipment.EquipmentYear AS EquipmentYear, tblEquipment.UserDefined1 AS INS, "
-            "tblCrew.Description AS Description, "
-            "tblEquipment.AcquisitionCost AS AcquisitionCost, tblEquipment.Acquisitiondate AS "
-            "AcquisitionDate, "
-            "tblEquipment.Vin AS Vin, tblEquipment.EquipmentSerialNo AS EquipmentSerialNo, "
-            "tblEquipment.LicenseNo AS LicenseNo, "
-            "tblEquipment.StickerNumber AS StickerNumber, tblIndicator_2.ItemName AS "
-            "EquipmentModel, "
-            "tblEquipment.UserDefined4 AS Title, tblEquipment.LicenseRenewalDate AS "
-            "LicenseRenewalDate, tblSite.SiteName AS SiteName "
-            "FROM (((tblEquipment LEFT JOIN tblIndicator AS tblIndicator_2 ON "
-            "tblEquipment.EquipmentModel = tblIndicator_2.ItemID) "
-            "LEFT JOIN tblLocation ON tblEquipment.LocationID = tblLocation.LocationID) "
-            "LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID) "
-            "LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID"),
+            "SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, ") +
+            QLatin1String(kYear) +
+            QStringLiteral(
+                " AS EquipmentYear, tblEquipment.UserDefined1 AS INS, "
+                "tblCrew.Description AS Description, "
+                "tblEquipment.AcquisitionCost AS AcquisitionCost, tblEquipment.Acquisitiondate AS "
+                "AcquisitionDate, "
+                "tblEquipment.Vin AS Vin, tblEquipment.EquipmentSerialNo AS EquipmentSerialNo, "
+                "tblEquipment.LicenseNo AS LicenseNo, "
+                "tblEquipment.StickerNumber AS StickerNumber, tblIndicator_2.ItemName AS "
+                "EquipmentModel, "
+                "tblEquipment.UserDefined4 AS Title, tblEquipment.LicenseRenewalDate AS "
+                "LicenseRenewalDate, tblSite.SiteName AS SiteName "
+                "FROM (((tblEquipment LEFT JOIN tblIndicator AS tblIndicator_2 ON "
+                "tblEquipment.EquipmentModel = tblIndicator_2.ItemID) "
+                "LEFT JOIN tblLocation ON tblEquipment.LocationID = tblLocation.LocationID) "
+                "LEFT JOIN tblCrew ON tblEquipment.CrewID = tblCrew.CrewID) "
+                "LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID"),
         QStringLiteral(" ORDER BY tblEquipment.UnitNo")};
 }
 
@@ -461,21 +472,29 @@ StatementParts equipmentListVersion6()
         {}};
 }
 
+// The period in words; a service is next due on its next date, a meter service at its next
+// count (NextDue).
 StatementParts equipmentServices()
 {
     return StatementParts{
         QStringLiteral(
             "SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, "
-            "tblServiceUsed.Name AS Name, "
-            "tblServiceUsed.EInterval AS EInterval, tblServiceUsed.Period AS Period, "
-            "tblServiceUsed.LastDateScheduled AS LastDateScheduled, "
-            "tblServiceUsed.NextScheduledDate AS NextScheduledDate, "
-            "tblServiceUsed.LastDatePerformed AS LastDatePerformed, tblCrew.CrewNumber AS Crew, "
-            "tblCostCenter.Description AS CostCenter "
-            "FROM ((tblServiceUsed LEFT JOIN tblEquipment ON tblServiceUsed.EquipmentID = "
-            "tblEquipment.EquipmentID) "
-            "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID) "
-            "LEFT JOIN tblCostCenter ON tblServiceUsed.CostCenterID = tblCostCenter.CostCenterID"),
+            "tblServiceUsed.Name AS Name, tblServiceUsed.EInterval AS EInterval, ") +
+            PeriodWordSql(QStringLiteral("tblServiceUsed.Period")) +
+            QStringLiteral(
+                " AS Period, tblServiceUsed.LastDateScheduled AS LastDateScheduled, "
+                "tblServiceUsed.NextScheduledDate AS NextScheduledDate, "
+                "tblServiceUsed.NextScheduledCount AS NextScheduledCount, "
+                "CASE WHEN upper(tblServiceUsed.Period) IN ('C', 'H', 'K', 'I') THEN "
+                "CAST(tblServiceUsed.NextScheduledCount AS TEXT) ELSE "
+                "tblServiceUsed.NextScheduledDate END AS NextDue, "
+                "tblServiceUsed.LastDatePerformed AS LastDatePerformed, tblCrew.CrewNumber AS "
+                "Crew, tblCostCenter.Description AS CostCenter "
+                "FROM ((tblServiceUsed LEFT JOIN tblEquipment ON tblServiceUsed.EquipmentID = "
+                "tblEquipment.EquipmentID) "
+                "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID) "
+                "LEFT JOIN tblCostCenter ON tblServiceUsed.CostCenterID = "
+                "tblCostCenter.CostCenterID"),
         QStringLiteral(" ORDER BY tblServiceUsed.Name")};
 }
 

@@ -57,6 +57,7 @@ ReportDesign ReportDesign::createNew()
     design.m_report = gcrxApp().newReport();
     design.m_kind = Kind::NewReport;
     design.m_mode = Mode::New;
+    design.m_savedLayout = serializeReportLayout(design.m_report->layout());
     return design;
 }
 
@@ -74,6 +75,7 @@ Result<ReportDesign> ReportDesign::open(const QString &folder, const QString &fi
         design.m_kind = Kind::DefaultReport;
     design.m_fileName = fileName;
     design.m_mode = Mode::Modify;
+    design.m_savedLayout = serializeReportLayout(design.m_report->layout());
     return design;
 }
 
@@ -172,6 +174,7 @@ bool ReportDesign::write(const QString &fileName)
     if (first)
         m_fileName = fileName;
     m_mode = Mode::Modify;
+    m_savedLayout = serializeReportLayout(m_report->layout());
     return true;
 }
 
@@ -192,6 +195,11 @@ bool ReportDesign::placeSavedFile() const
     // The next report reads the layout put in place, even one of the same size and time.
     gcrxApp().forget(target);
     return true;
+}
+
+bool ReportDesign::hasChanges() const
+{
+    return serializeReportLayout(m_report->layout()) != m_savedLayout;
 }
 
 QString ReportDesign::closeQuestion()

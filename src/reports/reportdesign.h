@@ -25,7 +25,8 @@ struct ReportNameCheck
 //   DefaultReport  Modify   "Custom Reports/@<file>"   (the shipped folder is never written)
 //   None           any      nothing: an error report
 //
-// Closing saves first when the user wants it and then moves the "@" file over its target in one
+// Closing a report with changes saves first when the user wants it; closing then moves the "@"
+// file over its target in one
 // rename, so a failure at any point leaves the previous file whole. The designer asks nothing
 // itself: it says what the window has to ask (the name of a new report, whether to replace a
 // report of that name, whether to save before closing) and takes the answers.
@@ -63,8 +64,11 @@ public:
     // `fileName`, taken from checkName, when the step is AskName. A failure is handed to the
     // error report and leaves the mode and the file name as they were. True when saved.
     bool write(const QString &fileName = {});
-    // The question the window asks before it closes: Yes saves first, No does not, Cancel keeps
-    // the window.
+    // Whether the layout differs from the one last opened or saved (a new report: from the
+    // empty one it started with).
+    bool hasChanges() const;
+    // The question the window asks before it closes a report with changes: Yes saves first, No
+    // does not, Cancel keeps the window.
     static QString closeQuestion();
     // The window's closing, once any save the user wanted has been written: puts the "@" file
     // in place and leaves the designer empty.
@@ -79,6 +83,8 @@ private:
     bool placeSavedFile() const;
 
     std::shared_ptr<Report> m_report;
+    // The layout as last opened or saved, as a file holds it.
+    QByteArray m_savedLayout;
     Kind m_kind = Kind::None;
     Mode m_mode = Mode::None;
     QString m_fileName;

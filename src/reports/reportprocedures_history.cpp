@@ -6,6 +6,7 @@
 #include "core/errorhandler.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/postedwork.h"
 #include "core/prompter.h"
 #include "errorreport/errorreport.h"
 #include "reports/reportstatements.h"
@@ -193,8 +194,8 @@ ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool
                               ? QString()
                               : QStringLiteral("WHERE ") + condition.sql + QLatin1Char(' ');
     if (summary) {
-        // Each line's labour once and its parts' cost by quantity used summed (a skipped line's
-        // as nothing spent), then the lines summed per work order.
+        // Each line's labour spent once and its parts' cost by quantity used summed, then the
+        // lines summed per work order.
         statement.sql =
             QStringLiteral(
                 "SELECT line.WorkOrderNo AS WorkOrderNo, line.UnitNo AS UnitNo, "
@@ -212,11 +213,11 @@ ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool
                 "GROUP BY line.WorkOrderNo, line.UnitNo, line.Description, line.EquipmentName "
                 "ORDER BY line.WorkOrderNo")
                 .arg(where,
-                     performedCost(QStringLiteral("tblWOServiceUsedHistory.CostEstimate")),
-                     performedCost(QStringLiteral("(SELECT SUM(tblWoPartHistory.QuantityUsed * "
-                                                  "tblWoPartHistory.Price) FROM tblWoPartHistory "
-                                                  "WHERE tblWoPartHistory.ServiceusedID = "
-                                                  "tblWOServiceUsedHistory.ServiceUsedID)")));
+                     PostedWork::laborCost(),
+                     QStringLiteral("(SELECT SUM(tblWoPartHistory.QuantityUsed * "
+                                    "tblWoPartHistory.Price) FROM tblWoPartHistory "
+                                    "WHERE tblWoPartHistory.ServiceusedID = "
+                                    "tblWOServiceUsedHistory.ServiceUsedID)"));
         return statement;
     }
     statement.sql =
@@ -232,7 +233,7 @@ ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool
             "tblWOServiceUsedHistory.ServiceUsedID AS ServiceUSedID, "
             "tblWOServiceUsedHistory.NextScheduleddate AS NextScheduledDate, "
             "tblServiceCrew.Description AS ServiceCrew, "
-            "tblWOServiceUsedHistory.CostEstimate AS CostEstimate, "
+            "%2 AS CostEstimate, "
             "tblWOServiceUsedHistory.LaborEstimate AS LaborEstimate, "
             "tblWOServiceUsedHistory.StartTime AS StartTime, tblWOServiceUsedHistory.EndTime AS "
             "EndTime, "
@@ -244,7 +245,7 @@ ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool
             "QuantityRequired, "
             "tblWoPartHistory.QuantityUsed AS QuantityUsed, tblWoPartHistory.QuantityUsed * "
             "tblWoPartHistory.Price AS PartCost, "
-            "tblWOServiceUsedHistory.Skip AS Skip "
+            "%3 AS Skip "
             "FROM ((((((((tblWOServiceUsedHistory LEFT JOIN tblEquipment ON "
             "tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID) "
             "LEFT JOIN tblIndicator AS tblEquipmentType ON tblEquipment.EquipmentType = "
@@ -263,7 +264,7 @@ ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool
             "%1"
             "ORDER BY tblWOServiceUsedHistory.WorkorderNo, tblWOServiceUsedHistory.ServiceUsedID, "
             "tblWoPartHistory.PartID")
-            .arg(where);
+            .arg(where, PostedWork::laborCost(), PostedWork::skippedWord());
     return statement;
 }
 

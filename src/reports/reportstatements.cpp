@@ -128,10 +128,4 @@ QString real(const QString &expression)
     return QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(expression);
 }
 
-QString performedCost(const QString &cost)
-{
-    return QStringLiteral("CASE WHEN tblWOServiceUsedHistory.Skip <> 0 THEN 0 ELSE %1 END")
-        .arg(cost);
-}
-
 } // namespace ReportStatements

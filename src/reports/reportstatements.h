@@ -116,8 +116,4 @@ QString minutesOf(const QString &time);
 // An expression as a floating-point number, so that a division does not truncate.
 QString real(const QString &expression);
 
-// A cost of a posted line (tblWOServiceUsedHistory) as spent: 0 for a skipped line, whose work
-// was not done; its history row keeps the estimate it was posted with.
-QString performedCost(const QString &cost);
-
 } // namespace ReportStatements

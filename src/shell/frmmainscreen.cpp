@@ -21,12 +21,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QWindow>
 
 namespace {
 
@@ -83,6 +85,10 @@ frmMainScreen::frmMainScreen(MainCommandTable commands, QWidget *parent)
     setCentralWidget(central);
     // There from the start, so that the dashboard keeps its size when a note shows.
     statusBar()->setSizeGripEnabled(false);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        if (focused != windowHandle())
+            m_filledOnShow = false;
+    });
     MDIForm_Load();
 }
 
@@ -259,11 +265,23 @@ void frmMainScreen::runQuickMenu(int index)
         entry->handler();
 }
 
+void frmMainScreen::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_dashboard->LoadData();
+    m_filledOnShow = true;
+}
+
 void frmMainScreen::changeEvent(QEvent *event)
 {
-    // Back from a screen over it: the dashboard shows what that screen changed.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        m_dashboard->LoadData();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (!m_filledOnShow)
+            m_dashboard->LoadData();
+        m_filledOnShow = false;
+    }
     QMainWindow::changeEvent(event);
 }
 

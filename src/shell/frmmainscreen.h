@@ -46,6 +46,10 @@ signals:
     void programEndRequested();
 
 protected:
+    // The dashboard is filled when the window is first shown (a display may show it without
+    // activating it), and again on every later activation: back from a screen over it, it shows
+    // what that screen changed.
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,4 +78,8 @@ private:
     QWidget *m_picHeaderBar = nullptr;
     QList<QLabel *> m_imgQuickMenu;
     QList<QLabel *> m_lblQuickMenu;
+    bool m_shown = false;
+    // Filled on the first show and no other window focused since: the activation that follows
+    // the show has nothing new to fill.
+    bool m_filledOnShow = false;
 };

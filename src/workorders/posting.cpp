@@ -77,13 +77,16 @@ const QString kNextDate = QStringLiteral("UPDATE tblServiceUsed SET NextSchedule
 const QString kReading = QStringLiteral("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, "
                                         "CountType, CountValue) VALUES (?, ?, ?, ?)");
 
+// The part lines of a posted line. A skipped line's work was not done, so none of its parts
+// was used, whatever a part line's mark says (a handheld's return file may mark both).
 const QString kPartLines =
     QStringLiteral("SELECT p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, "
                    "tblSupplier.Name, p.QuantityRequired, "
-                   "p.QuantityUsed, p.Used "
-                   "FROM ((tblWoPartUsed AS p LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
+                   "p.QuantityUsed, CASE WHEN l.Skip <> 0 THEN 0 ELSE p.Used END "
+                   "FROM (((tblWoPartUsed AS p LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
                    "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
-                   "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
+                   "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID) "
+                   "LEFT JOIN tblWoServiceUsed AS l ON p.ServiceUsedID = l.NServiceUsedID "
                    "WHERE p.ServiceUsedID = ? ORDER BY p.PartID");
 const QString kPartHistoryRow =
     QStringLiteral("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, "

@@ -1,6 +1,7 @@
 #include "workorders/recording.h"
 
 #include "core/database.h"
+#include "core/shownformats.h"
 #include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 #include "workorders/inscope.h"
@@ -27,19 +28,20 @@ const QString kLateWorkOrders =
     QStringLiteral("SELECT WorkOrderNo FROM tblWoServiceUsed WHERE NextScheduledDate <= ? "
                    "GROUP BY WorkOrderNo HAVING count(NServiceUsedID) >= 2");
 
-const QString kServiceLines = QStringLiteral(
-    "SELECT Completed AS \"Completed\", Skip AS \"Skip\", JobNo AS \"Service No\", Name AS "
-    "\"Service Name\", "
-    "CrewID AS \"Service Crew\", NextScheduledDate AS \"Next Service Date\", Period AS \"Period\", "
-    "CASE upper(Period) WHEN 'D' THEN 'Days' WHEN 'W' THEN 'Weeks' WHEN 'M' THEN 'Months' "
-    "WHEN 'Y' THEN 'Years' WHEN 'C' THEN 'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' "
-    "WHEN 'I' THEN 'Miles' END AS \"Schedule Type\", CountValue AS \"Count\", StartTime AS "
-    "\"StartTime\", "
-    "EndTime AS \"EndTime\", Workhrs AS \"Workhrs\", CostEstimate AS \"Lbr Cost\", ServiceID AS "
-    "\"ServiceID\", "
-    "NServiceUsedID AS \"NServiceUsedID\", SupplierID AS \"Supplier\", RowVersion AS "
-    "\"RowVersion\" "
-    "FROM tblWoServiceUsed WHERE WorkOrderNo = ? ORDER BY NServiceUsedID");
+const QString kServiceLines =
+    QStringLiteral(
+        "SELECT Completed AS \"Completed\", Skip AS \"Skip\", JobNo AS \"Service No\", Name AS "
+        "\"Service Name\", CrewID AS \"Service Crew\", NextScheduledDate AS \"Next Service "
+        "Date\", Period AS \"Period\", ") +
+    PeriodWordSql(QStringLiteral("Period")) +
+    QStringLiteral(
+        " AS \"Schedule Type\", CountValue AS \"Count\", StartTime AS \"StartTime\", "
+        "EndTime AS \"EndTime\", Workhrs AS \"Workhrs\", CostEstimate AS \"Lbr Cost\", ServiceID "
+        "AS "
+        "\"ServiceID\", "
+        "NServiceUsedID AS \"NServiceUsedID\", SupplierID AS \"Supplier\", RowVersion AS "
+        "\"RowVersion\" "
+        "FROM tblWoServiceUsed WHERE WorkOrderNo = ? ORDER BY NServiceUsedID");
 
 const QString kPartLines = QStringLiteral(
     "SELECT tblWoPartUsed.PartID AS \"Part Number\", tblWoPartUsed.Used AS \"Used\", "

@@ -172,11 +172,13 @@ void WorkOrderPrintTab::connectHandlers()
     connect(m_cmdPrintRemovePart, &QPushButton::clicked, this, [this] { removePartClicked(); });
     m_grdPrintPart->setChangeHandler(
         [this](int row, int column, QVariant &value) { priceEdited(row, column, value); });
-    m_grdPrintPart->setFormatHandler([this](int row, int column, QString &text) {
-        const QVariant price = m_grdPrintPart->cellValue(row, column);
-        if (!price.isNull())
-            text = MoneyText(price.toDouble());
-    });
+    for (DataGrid *parts : {m_grdPrintPart, m_grdGenPart}) {
+        parts->setFormatHandler([parts](int row, int column, QString &text) {
+            const QVariant price = parts->cellValue(row, column);
+            if (!price.isNull())
+                text = MoneyText(price.toDouble());
+        });
+    }
     for (QPlainTextEdit *note : {m_txtGenServiceNote, m_txtPrintNote})
         InstallTimeStampKey(note);
     InstallLeaveCheck(m_txtPrintNote, [this] { return printNoteLeft(); });
@@ -472,7 +474,10 @@ void WorkOrderPrintTab::RefreshGenPartGrid(qint64 serviceUsedId)
                  m_grdGenPart,
                  WorkOrderLists::generationParts(serviceUsedId),
                  "RefreshGenPartGrid",
-                 {});
+                 [this] {
+                     m_grdGenPart->setColumnFormatted(
+                         m_grdGenPart->columnIndex(QStringLiteral("Price")), true);
+                 });
 }
 
 void WorkOrderPrintTab::RefreshGenServiceNoteGrid(qint64 serviceUsedId)

@@ -93,6 +93,13 @@ QList<DataGrid::DropDownItem> itemsOf(const RowSet &rows)
     return items;
 }
 
+// The suppliers to pick from, after a blank one: a line or part line stores 0 for no supplier,
+// which is shown blank and can be chosen again.
+QList<DataGrid::DropDownItem> supplierItems(const RowSet &suppliers)
+{
+    return QList<DataGrid::DropDownItem>{{0, QString()}} + itemsOf(suppliers);
+}
+
 } // namespace
 
 WorkOrderRecordTab::WorkOrderRecordTab(Shared &shared)
@@ -350,7 +357,7 @@ void WorkOrderRecordTab::RefreshRecordServiceGrid(qint64 workOrderNo)
         setColumn(m_grdRecordService, "EndTime", DataGrid::SortKind::DateTime);
         const int supplier = column(m_grdRecordService, "Supplier");
         m_grdRecordService->setColumnEditor(supplier, DataGrid::Editor::DropDown);
-        m_grdRecordService->setDropDownItems(supplier, itemsOf(suppliers.value()));
+        m_grdRecordService->setDropDownItems(supplier, supplierItems(suppliers.value()));
         const int crew = column(m_grdRecordService, "Service Crew");
         m_grdRecordService->setColumnEditor(crew, DataGrid::Editor::DropDown);
         m_grdRecordService->setDropDownItems(crew, itemsOf(crews));
@@ -400,7 +407,7 @@ void WorkOrderRecordTab::RefreshRecordPartGrid(qint64 lineId)
                  [&] {
                      const int supplier = column(m_grdRecordPart, "Supplier");
                      m_grdRecordPart->setColumnEditor(supplier, DataGrid::Editor::DropDown);
-                     m_grdRecordPart->setDropDownItems(supplier, itemsOf(suppliers.value()));
+                     m_grdRecordPart->setDropDownItems(supplier, supplierItems(suppliers.value()));
                      for (const char *amount : {"Qty Used", "Price"}) {
                          const int c = column(m_grdRecordPart, amount);
                          m_grdRecordPart->setColumnEditor(c, DataGrid::Editor::Number);

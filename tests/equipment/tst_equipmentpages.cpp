@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -471,6 +472,22 @@ TEST_F(EquipmentDocumentFiles, AnAddedDocumentIsCopiedAndGoesAgainWithRevert)
     EXPECT_EQ(onDisk("it's manual.pdf"), "v1");
     EXPECT_TRUE(prompts().texts().isEmpty());
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// Add, then Cancel in the file dialog: nothing was chosen, so the unit stays browsed and
+// nothing is written; a file chosen then starts the edit.
+TEST_F(EquipmentDocumentFiles, ACancelledFileDialogLeavesTheUnitBrowsed)
+{
+    showTab(form.get(), "fraDocuments");
+    m_picked.clear();
+    press(form.get(), "cmdAddDocument");
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{});
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    m_picked = file("a.txt", "a");
+    press(form.get(), "cmdAddDocument");
+    EXPECT_EQ(form->mode(), "M");
+    EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{"a.txt"});
 }
 
 TEST_F(EquipmentDocumentFiles, ReplaceAndDeleteReachTheFilesOnlyAtSave)
@@ -1005,6 +1022,53 @@ TEST_F(HistoryTab, ListsTheRangeWithPartCostsPartsAndNote)
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_FALSE(enabled(form.get(), "cmdDeleteHistory"));
     EXPECT_TRUE(child<QPlainTextEdit>(form.get(), "txtNote")->isReadOnly());
+}
+
+// An entry posted skipped reads as every report prints it: no labour spent ($0.00 although its
+// row keeps the estimate), no part cost, "Yes" under Skip. Its labour cannot be corrected; a new
+// crew still stores the crew's estimate without showing it as spent.
+TEST_F(HistoryTab, ASkippedEntryShowsNoLabourAndItsSkipInWords)
+{
+    exec(gcnMain,
+         "UPDATE tblWOServiceUsedHistory SET Skip = 1, CostEstimate = 57 "
+         "WHERE ServiceUsedID = 12");
+    openUnit();
+    EXPECT_EQ(cell(12, "Labor Cost"), "$0.00");
+    EXPECT_EQ(cell(12, "Part Cost"), "$0.00");
+    EXPECT_EQ(cell(12, "Skip"), "Yes");
+    EXPECT_EQ(cell(11, "Labor Cost"), "$10.00");
+    EXPECT_EQ(cell(11, "Skip"), "No");
+    EXPECT_EQ(grid->columnPosition(grid->columnIndex("Skip")),
+              grid->columnPosition(grid->columnIndex("Part Cost")) + 1)
+        << "the skip in sight beside the costs";
+    showTab(form.get(), "fraHistory");
+    screenshot(form.get(), "equipment-history-skipped");
+
+    // The user's click on the cell, then F2 to edit it.
+    const auto editCell = [this](qint32 line, const char *caption) {
+        const QModelIndex index = grid->model()->index(rowOf(line), grid->columnIndex(caption));
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QTest::keyClick(grid, Qt::Key_F2);
+    };
+    const auto editors = [this] {
+        return grid->viewport()->findChildren<QLineEdit *>().size();
+    };
+    editCell(12, "Labor Cost");
+    EXPECT_EQ(editors(), 0);
+    EXPECT_EQ(form->mode(), "B");
+    editCell(11, "Labor Cost");
+    EXPECT_EQ(editors(), 1);
+    EXPECT_EQ(form->mode(), "M");
+    form->revert();
+
+    grid->setCellValue(rowOf(12), grid->columnIndex("Service Crew"), 7);
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT CrewID, CostEstimate FROM tblWOServiceUsedHistory "
+                   "WHERE ServiceUsedID = 12"),
+              QStringList{"7|30"});
+    EXPECT_EQ(cell(12, "Labor Cost"), "$0.00");
+    form->revert();
 }
 
 TEST_F(HistoryTab, CorrectionsAreStoredInTheUnitsEdit)

@@ -3,13 +3,23 @@
 #include "kit/whatsthishelp.h"
 #include "support/testdataroot.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QWindow>
+
+// The help window is opened on a small screen (800 by 480, smaller than the window's own size):
+// the offscreen platform is given that screen before the test's main starts the application.
+[[maybe_unused]] static const bool screenChosen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" HARVENLODE_TEST_SCREEN);
+    return true;
+}();
 
 namespace {
 
@@ -152,4 +162,49 @@ TEST_F(HelpWindowTest, EscapeClosesTheWindow)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(helpWindow(), nullptr) << (inFindBox ? "find box" : "page");
     }
+}
+
+// Help asked for on a modal screen at the foot of a small screen: the window stands over that
+// screen and takes the user's clicks (the modal screen would otherwise keep it underneath, its
+// input blocked), and it lies whole on the screen.
+TEST_F(HelpWindowTest, OpensOverAModalScreenAndWholeOnASmallScreen)
+{
+    QDialog serviceScreen;
+    serviceScreen.setWindowModality(Qt::ApplicationModal);
+    serviceScreen.setGeometry(440, 300, 320, 160);
+    serviceScreen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&serviceScreen));
+    ASSERT_EQ(ShowHelpTopic(HelpTopic::UnitName), "");
+    HelpWindow *help = helpWindow();
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+
+    const QRect screen = serviceScreen.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(help->frameGeometry()))
+        << help->frameGeometry().x() << "," << help->frameGeometry().y() << " "
+        << help->frameGeometry().width() << "x" << help->frameGeometry().height();
+
+    int presses = 0;
+    struct PressCounter : QObject
+    {
+        int &presses;
+        explicit PressCounter(int &p)
+            : presses(p)
+        {
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress)
+                ++presses;
+            return false;
+        }
+    } filter(presses);
+    help->findBox()->installEventFilter(&filter);
+    // A click as the window system hands it over, which a modal window may block.
+    QTest::mouseClick(help->windowHandle(),
+                      Qt::LeftButton,
+                      {},
+                      help->findBox()->mapTo(help, help->findBox()->rect().center()));
+    EXPECT_EQ(presses, 1) << "the modal screen blocked the help window";
+    help->findBox()->removeEventFilter(&filter);
 }

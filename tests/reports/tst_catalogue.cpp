@@ -465,8 +465,8 @@ TEST_F(CatalogueTest, ReportsPrintWordsForFlagsAndCodedValues)
                                            QStringLiteral("SELECT ItemID FROM tblIndicator WHERE "
                                                           "ParentID = 11 AND ItemName = 'Ohio'"))
                               .valueOr({});
-    exec("UPDATE tblEquipment SET LeaseOwnedLeased = 2, PermanentLicense = 1, StateLicensed = ? "
-         "WHERE EquipmentID = 1",
+    exec("UPDATE tblEquipment SET LeaseOwnedLeased = 2, PermanentLicense = 1, StateLicensed = ?, "
+         "LeasePeriod = 5, WarrantyPeriod = 4 WHERE EquipmentID = 1",
          {ohio.toString()});
     exec("UPDATE tblEquipment SET LeaseOwnedLeased = 1 WHERE EquipmentID = 5", {});
     exec("UPDATE tblEmployee SET Gender = '2', Inactive = '0', IncludeWoList = '1' WHERE "
@@ -497,6 +497,8 @@ TEST_F(CatalogueTest, ReportsPrintWordsForFlagsAndCodedValues)
         {"leased unit", unit("101"), "LeaseOwnedLeased", "Leased"},
         {"licensed for good", unit("101"), "PermanentLicense", "Yes"},
         {"licensed in a state", unit("101"), "StateLicensed", "Ohio"},
+        {"leased by the month", unit("101"), "LeasePeriod", "Months"},
+        {"warranted by the week", unit("101"), "WarrantyPeriod", "Weeks"},
         {"inactive unit", unit("105"), "Inactive", "Yes"},
         {"owned unit", unit("105"), "LeaseOwnedLeased", "Owned"},
         {"woman", employee("E1"), "Gender", "Female"},
@@ -519,6 +521,70 @@ TEST_F(CatalogueTest, ReportsPrintWordsForFlagsAndCodedValues)
                 printed << item.text;
         EXPECT_TRUE(printed.contains(QLatin1String(c.printed)))
             << printed.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A value stored for "none" prints nothing: a unit's year "0" (on the detail sheet and the
+// version-5 list).
+TEST_F(CatalogueTest, ReportsPrintNothingForNone)
+{
+    exec("UPDATE tblEquipment SET EquipmentYear = '0' WHERE EquipmentID = 1", {});
+    exec("UPDATE tblEquipment SET EquipmentYear = '2019' WHERE EquipmentID = 2", {});
+    const auto filter = [](const char *unitNo) {
+        return ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QLatin1String(unitNo));
+    };
+    for (const auto &show : {ShowEquipmentDetailReport, ShowEquipmentListVersion5}) {
+        for (const char *unitNo : {"101", "102"}) {
+            SCOPED_TRACE(unitNo);
+            shown.clear();
+            ASSERT_TRUE(show(filter(unitNo)));
+            const QVariant year = only().data().valueAt(0, QStringLiteral("EquipmentYear"));
+            const QStringList printed = texts(only());
+            if (QLatin1String(unitNo) == QLatin1String("101")) {
+                EXPECT_TRUE(year.isNull()) << year.toString().toStdString();
+                EXPECT_FALSE(printed.contains(QStringLiteral("0")));
+            } else {
+                EXPECT_EQ(year.toString(), QStringLiteral("2019"));
+                EXPECT_TRUE(printed.contains(QStringLiteral("2019")));
+            }
+        }
+    }
+}
+
+// Services By Equipment prints each service's period in words, and when it is next due: the
+// next date of a calendar service, the next count of a meter service.
+TEST_F(CatalogueTest, ServicesByEquipmentPrintPeriodWordsAndTheNextCount)
+{
+    exec("UPDATE tblServiceUsed SET NextScheduledCount = 1500 WHERE Name = 'Service 1H'", {});
+    exec("UPDATE tblServiceUsed SET NextScheduledDate = '2027-01-05', NextScheduledCount = 0 "
+         "WHERE Name = 'Service 3M'",
+         {});
+    ASSERT_TRUE(ShowEquipmentServices(ReportFilter()));
+    const struct
+    {
+        const char *service;
+        const char *period;
+        const char *nextDue;
+    } cases[] = {
+        {"Service 1H", "Hours", "1500"},
+        {"Service 2C", "Counts", ""},
+        {"Service 3M", "Months", "01/05/2027"},
+        {"Service 5I", "Miles", ""},
+    };
+    QStringList printed;
+    for (const QList<PageItem> &page : layOutReport(only()).pages)
+        for (const PageItem &item : page)
+            printed << item.text;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.service);
+        const int at = int(printed.indexOf(QLatin1String(c.service)));
+        ASSERT_GE(at, 0);
+        // The service's line: its name, unit, unit name, interval, period, then the next due.
+        EXPECT_EQ(printed.value(at + 4), QLatin1String(c.period));
+        if (*c.nextDue)
+            EXPECT_EQ(printed.value(at + 5), QLatin1String(c.nextDue));
+        else
+            EXPECT_NE(printed.value(at + 5), QStringLiteral("0"));
     }
 }
 

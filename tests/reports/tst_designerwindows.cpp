@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 
 using Answer = Prompter::Answer;
 
@@ -58,9 +59,9 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
     EXPECT_TRUE(sampleShown);
 
     window.cmdUpdate_Click();
-    prompts().queueAnswer(Answer::No);
     window.cmdExit_Click();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(prompts().messages().isEmpty()) << "nothing changed since the Save";
     auto reopened = gcrxApp().openReport(QDir(DataRoot::path(DataRoot::kCustomReportsFolder))
                                              .filePath(QStringLiteral("rptEquipmentList.rpt")));
     ASSERT_TRUE(reopened.ok()) << reopened.error().description.toStdString();
@@ -138,6 +139,7 @@ TEST_F(ReportTest, AFailedSaveOnClosingKeepsTheDesigner)
     ASSERT_TRUE(design.ok());
     frmReportModify window(std::move(design.value()));
     window.show();
+    window.design().report().layout().name = QStringLiteral("changed");
     prompts().queueAnswer(Answer::Yes);
     window.cmdExit_Click();
     EXPECT_TRUE(window.isVisible());
@@ -145,6 +147,53 @@ TEST_F(ReportTest, AFailedSaveOnClosingKeepsTheDesigner)
     prompts().queueAnswer(Answer::No);
     window.cmdExit_Click();
     EXPECT_FALSE(window.isVisible());
+}
+
+// Closing asks whether to save only a report changed since it was opened or last saved: not a
+// new report nobody touched, not right after Save; a change after the Save asks again.
+TEST_F(ReportTest, TheDesignerAsksOnlyAboutUnsavedChanges)
+{
+    const auto open = [] {
+        auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
+                                         QStringLiteral("rptServiceList.rpt"));
+        EXPECT_TRUE(design.ok());
+        return std::move(design.value());
+    };
+    const auto addText = [](frmReportModify &window) {
+        window.findChild<QPushButton *>(QStringLiteral("cmdAddText"))->click();
+    };
+    const auto save = [](frmReportModify &window) {
+        window.cmdUpdate_Click();
+    };
+    const struct
+    {
+        const char *what;
+        std::function<ReportDesign()> design;
+        QList<std::function<void(frmReportModify &)>> steps;
+        bool asks;
+    } cases[] = {
+        {"a new report untouched", ReportDesign::createNew, {}, false},
+        {"a report opened", open, {}, false},
+        {"a report changed", open, {addText}, true},
+        {"a report changed and saved", open, {addText, save}, false},
+        {"a report saved and changed", open, {save, addText}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts().clear();
+        frmReportModify window(c.design());
+        window.show();
+        for (const auto &step : c.steps)
+            step(window);
+        if (c.asks)
+            prompts().queueAnswer(Answer::No);
+        window.cmdExit_Click();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(prompts().texts(),
+                  c.asks ? QStringList{QStringLiteral("Do you want to save the changes?")}
+                         : QStringList());
+    }
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(ReportTest, TheReportListAnswersWithTheChosenFile)

@@ -169,6 +169,17 @@ TEST_F(EquipmentReadingTest, ADelayThatIsNoNumberGivesOneMessageAndAnEmptyList)
     EXPECT_FALSE(w.isVisible());
 }
 
+// Record Count lists each due meter's last date in the program's date form.
+TEST_F(EquipmentReadingTest, TheLastDateIsShownInTheDateForm)
+{
+    frmEquipmentReading w;
+    w.show();
+    auto *grid = child<QTableWidget>(&w, "grdEquipment");
+    ASSERT_EQ(grid->item(0, 1)->text(), "A-1");
+    EXPECT_EQ(grid->item(0, 4)->text(), "01/24/2026");
+    EXPECT_EQ(grid->item(0, 5)->text(), "120");
+}
+
 TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
 {
     frmEquipmentReading w;

@@ -326,6 +326,21 @@ TEST_F(MainScreenTest, ReportCommandsFollowTheUsersRights)
     }
 }
 
+// A display may show the main window without making it active: the dashboard is filled when
+// the window is first shown, and the activation that may follow fills nothing twice.
+TEST_F(MainScreenTest, TheDashboardIsFilledWhenTheWindowIsFirstShown)
+{
+    frmMainScreen window;
+    QSignalSpy fills(window.dashboard(), &frmOverDueWork::dataLoaded);
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.show();
+    EXPECT_FALSE(window.isActiveWindow());
+    EXPECT_EQ(fills.count(), 1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(fills.count(), 1);
+}
+
 TEST_F(MainScreenTest, BecomingActiveAgainReloadsTheDashboard)
 {
     frmMainScreen window;

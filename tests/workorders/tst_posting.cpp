@@ -695,9 +695,27 @@ TEST_F(PostingPrintTest, PostedReportsSumAndRenderToPdf)
     }
 }
 
-// A skipped line is posted as it stood, estimate and all, but work not done costs nothing: the
-// posted summary, Expense On Equipment and Service History count the labour and parts of the
-// performed line only.
+namespace {
+
+// The text printed right after each of the report's items reading `label` ("Labor:" "$40.00").
+QStringList printedAfter(const Report &report, const QString &label)
+{
+    QStringList after;
+    for (const QList<PageItem> &page : layOutReport(report).pages) {
+        for (int i = 0; i + 1 < page.size(); ++i) {
+            if (page[i].kind == PageItem::Kind::Text && page[i].text == label)
+                after << page[i + 1].text;
+        }
+    }
+    return after;
+}
+
+} // namespace
+
+// A skipped line is posted as it stood, estimate and all, but work not done costs nothing and
+// uses nothing: the part a handheld marked used on it stays in stock and is posted unused, and
+// the posted summary, Expense On Equipment, Service History, the posted work order's detail and
+// the part history give the one answer: no labour, no parts, "Skipped" "Yes".
 TEST_F(PostingPrintTest, ASkippedLineCostsNothingInTheSums)
 {
     part("A", "Belt", 10);
@@ -708,18 +726,26 @@ TEST_F(PostingPrintTest, ASkippedLineCostsNothingInTheSums)
     skipped.completed = 0;
     skipped.skip = 1;
     skipped.note = QStringLiteral("Not needed");
-    partLine(line(wo, skipped), {"B", 1, 1, 3}); // labour 40 and a part, not spent
+    partLine(line(wo, skipped), {"B", 1, 1, 3}); // labour 40 and a part marked used, not spent
     QList<qint64> list{wo};
     ASSERT_TRUE(post(list));
     EXPECT_EQ(numbers("SELECT CostEstimate FROM tblWOServiceUsedHistory WHERE Skip <> 0"),
               QList<qint64>{40});
+    EXPECT_EQ(numbers("SELECT Quantity FROM tblPart ORDER BY PartID"), (QList<qint64>{8, 10}));
+    EXPECT_EQ(numbers("SELECT QuantityUsed FROM tblWoPartHistory ORDER BY PartID"),
+              (QList<qint64>{2, 0}));
 
     prompts().queueAnswer(Prompter::Answer::Yes);
-    prompts().queueAnswer(Prompter::Answer::No);
+    prompts().queueAnswer(Prompter::Answer::Yes);
     PostButton::PrintPostedWorkOrders(list);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_DOUBLE_EQ(columnSum(shown[0], "SumOfCostEstimate"), 40);
-    EXPECT_DOUBLE_EQ(columnSum(shown[0], "SumOfPrice"), 25);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(printedAfter(shown[0], QStringLiteral("Labor:")),
+              (QStringList{QStringLiteral("$40.00"), QStringLiteral("$0.00")}));
+    EXPECT_EQ(printedAfter(shown[0], QStringLiteral("Skipped:")),
+              (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+    EXPECT_DOUBLE_EQ(columnSum(shown[0], "PartCost"), 25);
+    EXPECT_DOUBLE_EQ(columnSum(shown[1], "SumOfCostEstimate"), 40);
+    EXPECT_DOUBLE_EQ(columnSum(shown[1], "SumOfPrice"), 25);
 
     shown.clear();
     ASSERT_TRUE(ReportPreview::ShowEquipmentExpense(ReportFilter()));
@@ -733,4 +759,14 @@ TEST_F(PostingPrintTest, ASkippedLineCostsNothingInTheSums)
     EXPECT_EQ(shown[0].data().rows().size(), 2); // the skipped line stays in the history
     EXPECT_DOUBLE_EQ(columnSum(shown[0], "CostEstimate"), 40);
     EXPECT_DOUBLE_EQ(columnSum(shown[0], "PartCost"), 25);
+    QStringList skips;
+    for (int row = 0; row < shown[0].data().count(); ++row)
+        skips << shown[0].data().valueAt(row, QStringLiteral("Skip")).toString();
+    skips.sort();
+    EXPECT_EQ(skips, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+
+    shown.clear();
+    ASSERT_TRUE(ReportPreview::ShowInventoryPartHistorySummary(ReportFilter()));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_DOUBLE_EQ(columnSum(shown[0], "Qty"), 2);
 }

@@ -171,6 +171,26 @@ TEST_F(RecordTab, ListsLinesAndLateWorkOrders)
 
 // Skip on line 71: the reason asked (the note proposed), or the tick undone; with a reason the
 // note, skip, completion, parts and header tick are written together or not at all.
+// A line or part line without a supplier (0, as generation stores it) shows a blank supplier,
+// not the number, and the blank can be chosen again.
+TEST_F(RecordTab, NoSupplierShowsBlank)
+{
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET SupplierID = 0 WHERE NServiceUsedID = 71");
+    exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (3, 'Brill Parts')");
+    auto w = open(71);
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    DataGrid *parts = grid(w.get(), "grdRecordPart");
+    EXPECT_EQ(lines->cellText(rowOf(lines, "NServiceUsedID", 71), col(lines, "Supplier")), "");
+    ASSERT_EQ(parts->rowCount(), 2);
+    EXPECT_EQ(parts->cellText(0, col(parts, "Supplier")), "");
+    parts->setCellValue(0, col(parts, "Supplier"), 3);
+    EXPECT_EQ(parts->cellText(0, col(parts, "Supplier")), "Brill Parts");
+    parts->setCellValue(0, col(parts, "Supplier"), 0);
+    EXPECT_EQ(parts->cellText(0, col(parts, "Supplier")), "");
+    EXPECT_EQ(screenRows(gcnMain, "SELECT SupplierID FROM tblWoPartUsed ORDER BY PartID"),
+              (QStringList{"0", "0", "0"}));
+}
+
 TEST_F(RecordTab, SkippingALine)
 {
     const QStringList before = rows();

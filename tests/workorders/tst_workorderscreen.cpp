@@ -157,6 +157,8 @@ TEST_F(WorkOrderScreen, GenerateAndDelete)
     EXPECT_EQ(column(grid(&w, "grdGenService"), "Service Name"),
               (QStringList{"Service 1", "Tyres"}));
     EXPECT_EQ(column(grid(&w, "grdGenPart"), "Part Number"), QStringList{"P1"});
+    DataGrid *genParts = grid(&w, "grdGenPart");
+    EXPECT_EQ(genParts->cellText(0, genParts->columnIndex(QStringLiteral("Price"))), "$12.50");
     EXPECT_EQ(child<QPlainTextEdit>(&w, "txtGenServiceNote")->toPlainText(),
               QStringLiteral("Note of 1"));
     EXPECT_FALSE(button(&w, "cmdDelete")->isEnabled());
