@@ -351,6 +351,16 @@ double spinMinimum(const QAbstractSpinBox *spin)
     return 0;
 }
 
+// A line box or a spin box, by its guard.
+bool boxMayLeave(QWidget *box)
+{
+    TypedBox *guard = TypedBox::find(box);
+    if (!guard || guard->textMayLeave())
+        return true;
+    SelectRefusedText(box);
+    return false;
+}
+
 TypedBox *guardOf(QLineEdit *box)
 {
     return TypedBox::of(box, box);
@@ -401,11 +411,13 @@ void AddLeaveCheck(QLineEdit *box, std::function<bool()> passes)
 
 bool TypedTextMayLeave(QLineEdit *box)
 {
-    TypedBox *guard = TypedBox::find(box);
-    if (!guard || guard->textMayLeave())
-        return true;
-    SelectRefusedText(box);
-    return false;
+    return boxMayLeave(box);
+}
+
+bool FocusedTypedTextMayLeave(QWidget *window)
+{
+    QWidget *focused = QApplication::focusWidget();
+    return !focused || focused->window() != window->window() || boxMayLeave(focused);
 }
 
 void GuardSpinBox(QAbstractSpinBox *box)

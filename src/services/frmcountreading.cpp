@@ -191,8 +191,8 @@ void frmCountReading::dateChanged(const QDate &date)
 
 void frmCountReading::cmdUpdate_Click()
 {
-    // Save by its access key leaves the focus in the box: its own check first.
-    if (!TypedTextMayLeave(m_txtCountValue))
+    // Save by Enter or its access key leaves the focus in the box: its own check first.
+    if (!FocusedTypedTextMayLeave(this))
         return;
     if (isBlank(m_txtCountValue->text())) {
         refuseCount(QStringLiteral("New count value shouldn't be blank."));

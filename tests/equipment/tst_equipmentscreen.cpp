@@ -646,7 +646,7 @@ TEST_F(EquipmentScreen, BoxesTakeTheirKeysTypedOrPasted)
 // Leaving a box: a blank number becomes 0; another unit's unit or serial number is refused with
 // the box's shown value back and the focus kept, the click that left it swallowed.
 // A number is stored as it was meant, or refused at once with what the box takes and its text
-// kept for correction; the boxes are left by Tab, Enter and a click on Save.
+// kept for correction; the boxes are left by Tab, Enter, a click on Save and Save's access key.
 TEST_F(EquipmentScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
 {
     const QString whole = "This field takes a whole number.";
@@ -698,6 +698,11 @@ TEST_F(EquipmentScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
         {"a click on Save",
          [](frmEquipment *form, QLineEdit *) {
              QTest::mouseClick(child<QPushButton>(form, "cmdUpdate"), Qt::LeftButton);
+         }},
+        {"Save's access key",
+         [](frmEquipment *, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+             QTest::qWait(200); // the button's animated click
          }},
     };
     const QString row = "SELECT BeginingHub, LifeYears, Totalcost, LeaseInterval, LeasePayment "

@@ -132,7 +132,8 @@ TEST_F(CountReadingTest, SavingIsRefusedWhileBlankOrWhileTheMeterIsInWork)
 }
 
 // A count is stored as it was meant, or refused at once with what the box takes and its text
-// kept for correction; the box is left by Tab (then Save), by Enter and by a click on Save.
+// kept for correction; the box is left by Tab (then Save), by Enter, by a click on Save and by
+// Save's access key.
 TEST_F(CountReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
 {
     const QString whole = "This field takes a whole number.";
@@ -170,6 +171,11 @@ TEST_F(CountReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
         {"a click on Save",
          [](QLineEdit *, QPushButton *save) {
              QTest::mouseClick(save, Qt::LeftButton);
+         }},
+        {"Save's access key",
+         [](QLineEdit *edit, QPushButton *) {
+             QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+             QTest::qWait(200); // the button's animated click
          }},
     };
     for (const auto &c : cases) {
