@@ -35,6 +35,25 @@ QAction *pasteAction(const QMenu *menu)
     return paste == actions.end() ? nullptr : *paste;
 }
 
+// What a spin box says of a text it cannot take: its range and decimals.
+QString spinRefusal(const QAbstractSpinBox *spin)
+{
+    if (const auto *whole = qobject_cast<const QSpinBox *>(spin))
+        return Typing::rangeRefusal(whole->minimum(), whole->maximum(), 0);
+    if (const auto *number = qobject_cast<const QDoubleSpinBox *>(spin))
+        return Typing::rangeRefusal(number->minimum(), number->maximum(), number->decimals());
+    return {};
+}
+
+double spinMinimum(const QAbstractSpinBox *spin)
+{
+    if (const auto *whole = qobject_cast<const QSpinBox *>(spin))
+        return whole->minimum();
+    if (const auto *number = qobject_cast<const QDoubleSpinBox *>(spin))
+        return number->minimum();
+    return 0;
+}
+
 // The guard of one box: its rules, and the events through which the user edits it. It sits on
 // the box as an event filter (on a spin box, which takes the keys of its line box) and as the
 // box's one leave check.
@@ -319,17 +338,6 @@ private:
         });
     }
 
-public:
-    static QString spinRefusal(const QAbstractSpinBox *spin)
-    {
-        if (const auto *whole = qobject_cast<const QSpinBox *>(spin))
-            return Typing::rangeRefusal(whole->minimum(), whole->maximum(), 0);
-        if (const auto *number = qobject_cast<const QDoubleSpinBox *>(spin))
-            return Typing::rangeRefusal(number->minimum(), number->maximum(), number->decimals());
-        return {};
-    }
-
-private:
     QWidget *m_box;
     QLineEdit *m_line;
     QAbstractSpinBox *m_spin = nullptr;
@@ -341,15 +349,6 @@ private:
     bool m_resending = false;
     bool m_leaveCheckInstalled = false;
 };
-
-double spinMinimum(const QAbstractSpinBox *spin)
-{
-    if (const auto *whole = qobject_cast<const QSpinBox *>(spin))
-        return whole->minimum();
-    if (const auto *number = qobject_cast<const QDoubleSpinBox *>(spin))
-        return number->minimum();
-    return 0;
-}
 
 // A line box or a spin box, by its guard.
 bool boxMayLeave(QWidget *box)
@@ -430,7 +429,7 @@ void GuardSpinBox(QAbstractSpinBox *box)
         // A minus sign where no number below 0 is taken is refused at once, not at the digit
         // after it.
         const bool sign = edit.inserted.contains(QLatin1Char('-')) && spinMinimum(box) >= 0;
-        return sign || box->validate(after, pos) == QValidator::Invalid ? TypedBox::spinRefusal(box)
+        return sign || box->validate(after, pos) == QValidator::Invalid ? spinRefusal(box)
                                                                         : QString();
     });
     guard->setSpinBox(box);
