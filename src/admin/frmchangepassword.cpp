@@ -3,6 +3,7 @@
 #include "admin/login.h"
 #include "core/prompter.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -28,7 +29,7 @@ void frmChangePassword::buildControls()
         auto *box = new QLineEdit(this);
         box->setObjectName(QLatin1String(name));
         box->setEchoMode(QLineEdit::Password);
-        box->setMaxLength(kPasswordLength);
+        LimitTyping(box, kPasswordLength);
         return box;
     };
     m_txtPassword = passwordBox("txtPassword");

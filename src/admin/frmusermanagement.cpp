@@ -13,6 +13,7 @@
 #include "kit/groupswap.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "records/clsusermanager.h"
 #include "records/managersupport.h"
 
@@ -74,10 +75,10 @@ void frmUserManageMent::buildControls()
     auto *fields = new QFormLayout;
     m_txtUserName = new QLineEdit(this);
     m_txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    m_txtUserName->setMaxLength(kNameLength);
+    LimitTyping(m_txtUserName, kNameLength);
     m_txtPassword = new QLineEdit(this);
     m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    m_txtPassword->setMaxLength(kNameLength);
+    LimitTyping(m_txtPassword, kNameLength);
     m_txtPassword->setEchoMode(QLineEdit::Password);
     m_cboEmployee = new QComboBox(this);
     m_cboEmployee->setObjectName(QStringLiteral("cboEmployee"));

@@ -23,7 +23,7 @@ using C = Control;
 // clang-format off
 const QList<Field> kFields = {
     // Equipment page
-    {"txtEquipmentID", "EquipmentID", P::Equipment, "Equipment ID", C::TextBox, 15, Copy::Whole, &E::setEquipmentID, nullptr, List::None, 0, nullptr, nullptr, Keys::DigitsSilent},
+    {"txtEquipmentID", "EquipmentID", P::Equipment, "Equipment ID", C::TextBox, 15, Copy::Whole, &E::setEquipmentID, nullptr, List::None, 0, nullptr, nullptr, Keys::Digits},
     {"txtName", "EquipmentName", P::Equipment, "Name", C::TextBox, 50, Copy::Text, &E::setEquipmentName},
     {"cboType", "EquipmentType", P::Equipment, "Type", C::List, 0, Copy::Id, &E::setEquipmentType, nullptr, List::Indicator, 4, nullptr, "TYPE"},
     {"cboMake", "EquipmentMake", P::Equipment, "Make", C::List, 0, Copy::Id, &E::setEquipmentMake, nullptr, List::UnderParent, 0, "cboType", "MAKE"},
@@ -45,12 +45,12 @@ const QList<Field> kFields = {
     {"datLeaseStartDate", "LeaseStartDate", P::Purchase, "Lease Start Date", C::DateField, 0, Copy::Date, &E::setLeaseStartDate},
     {"datLeaseEndDate", "LeaseEndDate", P::Purchase, "Lease End Date", C::DateField, 0, Copy::Date, &E::setLeaseEndDate},
     {"cboLeasePeriod", "LeasePeriod", P::Purchase, "Lease is for", C::List, 0, Copy::Id, &E::setLeasePeriod, nullptr, List::Fixed},
-    {"txtLeaseInterval", "LeaseInterval", P::Purchase, "Lease is for", C::TextBox, 9, Copy::Whole, &E::setLeaseInterval, "0", List::None, 0, nullptr, nullptr, Keys::Digits, Leave::BlankToZero},
+    {"txtLeaseInterval", "LeaseInterval", P::Purchase, "Lease is for", C::TextBox, 9, Copy::Whole, &E::setLeaseInterval, "0", List::None, 0, nullptr, nullptr, Keys::WholeNumber, Leave::BlankToZero},
     {"txtLeasePayment", "LeasePayment", P::Purchase, "Lease Payment", C::MoneyBox, 14, Copy::Amount, &E::setLeasePayment},
     {"datWarrantyStartDate", "WarrantyStartDate", P::Purchase, "Warranty Start Date", C::DateField, 0, Copy::Date, &E::setWarrantyStartDate},
     {"datWarrantyEnddate", "WarrantyEndDate", P::Purchase, "Warranty End Date", C::DateField, 0, Copy::Date, &E::setWarrantyEndDate},
     {"cboWarrantyPeriod", "WarrantyPeriod", P::Purchase, "Warranty is for", C::List, 0, Copy::Id, &E::setWarrantyPeriod, nullptr, List::Fixed},
-    {"txtWarrantyInterval", "WarrantyInterval", P::Purchase, "Warranty is for", C::TextBox, 9, Copy::Whole, &E::setWarrantyInterval, "0", List::None, 0, nullptr, nullptr, Keys::Digits, Leave::BlankToZero},
+    {"txtWarrantyInterval", "WarrantyInterval", P::Purchase, "Warranty is for", C::TextBox, 9, Copy::Whole, &E::setWarrantyInterval, "0", List::None, 0, nullptr, nullptr, Keys::WholeNumber, Leave::BlankToZero},
     // Notes page
     {"rtfNotes", "Notes", P::Notes, "", C::NotesBox, 0, Copy::Text, &E::setNotes},
     // Fields page
@@ -72,7 +72,7 @@ const QList<Field> kFields = {
     {"CboCycle", "Cycle", P::Engine, "Cycle", C::List, 0, Copy::EntryText, &E::setCycle, " ", List::Fixed},
     {"cboEfuelType", "EngineFuelType", P::Engine, "Fuel Type", C::List, 0, Copy::Id, &E::setEngineFuelType, nullptr, List::Indicator, 5, nullptr, "FUELTYPE"},
     // Vehicle page
-    {"txtBeginingHub", "BeginingHub", P::Vehicle, "Beginning Mileage", C::TextBox, 9, Copy::Whole, &E::setBeginingHub, "0", List::None, 0, nullptr, nullptr, Keys::Digits, Leave::BlankToZero},
+    {"txtBeginingHub", "BeginingHub", P::Vehicle, "Beginning Mileage", C::TextBox, 9, Copy::Whole, &E::setBeginingHub, "0", List::None, 0, nullptr, nullptr, Keys::WholeNumber, Leave::BlankToZero},
     {"cboStateLicensed", "StateLicensed", P::Vehicle, "State Licensed", C::List, 0, Copy::IdText, &E::setStateLicensed, nullptr, List::States, 0, nullptr, "STATE"},
     {"txtLicenseNo", "LicenseNo", P::Vehicle, "License Number", C::TextBox, 19, Copy::Text, &E::setLicenseNo},
     {"txtStickerNo", "StickerNumber", P::Vehicle, "Sticker Number", C::TextBox, 30, Copy::Text, &E::setStickerNo},
@@ -103,7 +103,7 @@ const QList<Field> kFields = {
     // Depreciation page
     {"txtTotalCost", "Totalcost", P::Depreciation, "Total Cost:", C::MoneyBox, 12, Copy::Decimal, &E::setTotalCost, "0", List::None, 0, nullptr, nullptr, Keys::Decimal, Leave::BlankToZero},
     {"txtSalvageValue", "SalvageValue", P::Depreciation, "Salvage Value:", C::MoneyBox, 12, Copy::Decimal, &E::setSalvageValue, "0", List::None, 0, nullptr, nullptr, Keys::Decimal, Leave::BlankToZero},
-    {"txtAssetYears", "LifeYears", P::Depreciation, "Life of asset ( in years):", C::TextBox, 2, Copy::SmallNumber, &E::setLifeYear, "0", List::None, 0, nullptr, nullptr, Keys::DigitsSilent, Leave::BlankToZero},
+    {"txtAssetYears", "LifeYears", P::Depreciation, "Life of asset ( in years):", C::TextBox, 2, Copy::SmallNumber, &E::setLifeYear, "0", List::None, 0, nullptr, nullptr, Keys::WholeNumber, Leave::BlankToZero},
 };
 // clang-format on
 

@@ -47,14 +47,14 @@ enum class List {
     Fixed, // the field's own entries (fixedEntries)
 };
 
-// The keys a text box takes (typed, pasted or dropped).
+// The keys a text box takes (typed, pasted or dropped); a refused one is told (kit/typedbox.h).
 enum class Keys {
     Any,
-    UnitNumber,   // letters, digits and blanks; letters in capitals
-    EngineSize,   // letters, digits, blanks and the point
-    Digits,       // digits; a refused key beeps
-    DigitsSilent, // digits
-    Decimal,      // digits and one point
+    UnitNumber,  // letters, digits and blanks; letters in capitals
+    EngineSize,  // letters, digits, blanks and the point
+    Digits,      // digits
+    WholeNumber, // a whole number of up to the box's length in digits ("3,600" with its comma)
+    Decimal,     // an amount box's: digits and one point, no sign
 };
 
 // What leaving a text box checks.

@@ -2,7 +2,6 @@
 
 #include "admin/userrights.h"
 #include "core/clock.h"
-#include "core/keyfilter.h"
 #include "core/options.h"
 #include "core/prompter.h"
 #include "equipment/equipmentfilepages.h"
@@ -17,6 +16,7 @@
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "kit/whatsthishelp.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/moneytext.h"
@@ -250,10 +250,12 @@ QWidget *frmEquipment::createControl(const Field &f)
     switch (f.kind) {
     case Equipment::Control::TextBox:
     case Equipment::Control::NotesLine: {
-        QLineEdit *edit = textField(f.control, f.maxLength > 0 ? f.maxLength : 32767);
+        QLineEdit *edit = f.keys == Equipment::Keys::WholeNumber
+                              ? numberField(f.control, {.digits = f.maxLength})
+                              : textField(f.control, f.maxLength);
         installKeys(f, edit);
         if (f.leave != Equipment::Leave::None)
-            InstallLeaveCheck(edit, [this, &f, edit] { return leaveCheck(f, edit); });
+            AddLeaveCheck(edit, [this, &f, edit] { return leaveCheck(f, edit); });
         if (f.kind == Equipment::Control::NotesLine)
             InstallTimeStampKey(edit);
         return edit;
@@ -288,12 +290,16 @@ QWidget *frmEquipment::createControl(const Field &f)
         break;
     }
     case Equipment::Control::MoneyBox: {
-        // The depreciation's amounts take digits and one point, no sign; the others money's form.
-        const QString typedForm =
-            f.keys == Equipment::Keys::Decimal ? QStringLiteral("\\d*\\.?\\d*") : moneyPattern();
-        MoneyBox *money = moneyField(f.control, typedForm, f.maxLength);
+        // The depreciation's amounts take digits and one point, no sign, in the box's length;
+        // the others money's form.
+        const NumberForm form = f.keys == Equipment::Keys::Decimal
+                                    ? NumberForm{.digits = f.maxLength,
+                                                 .decimals = f.maxLength - 1,
+                                                 .length = f.maxLength}
+                                    : moneyForm();
+        MoneyBox *money = moneyField(f.control, form);
         if (f.leave != Equipment::Leave::None)
-            InstallLeaveCheck(money, [this, &f, money] { return leaveCheck(f, money); });
+            AddLeaveCheck(money, [this, &f, money] { return leaveCheck(f, money); });
         return money;
     }
     }
@@ -316,18 +322,10 @@ void frmEquipment::installKeys(const Field &f, QLineEdit *edit)
         InstallKeyFilter(edit, QVariantList{QStringLiteral("STRING"), QStringLiteral("DOUBLE")});
         break;
     case Keys::Digits:
-        InstallKeyFilter(edit, QStringLiteral("INT"), false, KeyRefusal::Beep);
-        break;
-    case Keys::DigitsSilent:
         InstallKeyFilter(edit, QStringLiteral("INT"));
         break;
-    case Keys::Decimal:
-        // At most one point, also when the point there is selected and would be replaced.
-        InstallKeyRule(edit, [](const QString &text, int key) {
-            if (key == '.' && text.contains(QLatin1Char('.')))
-                return false;
-            return Type_Check(key, QStringLiteral("DOUBLE"), QStringLiteral("KEYPRESS"));
-        });
+    case Keys::WholeNumber: // a number box already
+    case Keys::Decimal:     // an amount box's
         break;
     }
 }
@@ -345,7 +343,7 @@ bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
     if (edit->isReadOnly())
         return true;
     const auto *money = qobject_cast<MoneyBox *>(edit);
-    const QString typed = money ? money->amount() : edit->text();
+    const QString typed = money ? money->amount() : TypedText(edit);
     const Equipment::LeaveResult result =
         Equipment::leaveField(f, typed, shownText(QLatin1String(f.column)));
     if (!result.refusal.isEmpty())

@@ -11,6 +11,7 @@
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -413,8 +414,8 @@ void frmQuickFind::setLength(const QString &fieldType)
     const int length = maxLengthOf(fieldType);
     if (length <= 0)
         return;
-    m_txtSearchText->setMaxLength(length);
-    m_txtSearchText2->setMaxLength(length);
+    LimitTyping(m_txtSearchText, length);
+    LimitTyping(m_txtSearchText2, length);
 }
 
 void frmQuickFind::setMode(bool manual)

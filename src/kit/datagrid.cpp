@@ -1,15 +1,17 @@
 #include "kit/datagrid.h"
 #include "core/shownformats.h"
 #include "kit/optionaldateedit.h"
+#include "kit/typedbox.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -497,13 +499,7 @@ public:
             editor = combo;
         } else if (c.editor == DataGrid::Editor::Number) {
             auto *line = new QLineEdit(parent);
-            const QString decimals =
-                c.decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(c.decimals) : QString();
-            const QString pattern = QStringLiteral("%1\\d{0,%2}%3")
-                                        .arg(c.negative ? QStringLiteral("-?") : QString())
-                                        .arg(c.wholeDigits)
-                                        .arg(decimals);
-            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+            TakeNumbers(line, numberForm(c));
             editor = line;
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -547,8 +543,10 @@ public:
         }
         const GridColumn &c = m_model->columns.at(index.column());
         if (c.editor == DataGrid::Editor::Number) {
-            model->setData(
-                index, numberEntry(c, static_cast<QLineEdit *>(editor)->text()), Qt::EditRole);
+            // A refused text keeps the cell (its editor said why).
+            const QString typed = static_cast<QLineEdit *>(editor)->text();
+            if (Typing::leftNumberRefusal(numberForm(c), typed).isEmpty())
+                model->setData(index, numberEntry(c, Typing::plainNumber(typed)), Qt::EditRole);
             return;
         }
         if (c.editor == DataGrid::Editor::Date) {
@@ -564,7 +562,49 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+protected:
+    // A number editor's text is left only as its box allows (a group of thousands left short is
+    // refused): Tab and Enter are kept, and so is the focus going to another control, whose
+    // leave check told the refusal and brings the focus back. The editor also stays open while
+    // a message or another window has the focus, a refusal's message among them.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *line = qobject_cast<QLineEdit *>(object);
+        const std::optional<NumberForm> form = line ? NumberFormOf(line) : std::nullopt;
+        if (!form)
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (event->type() == QEvent::KeyPress) {
+            switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (!TypedTextMayLeave(line))
+                    return true;
+                break;
+            default:
+                break;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                !Typing::leftNumberRefusal(*form, line->text()).isEmpty())
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
+    // What a number column's editor takes; a column with decimals holds amounts, and takes
+    // them in their shown form too ("$1,450.00").
+    static NumberForm numberForm(const GridColumn &c)
+    {
+        return {.digits = c.wholeDigits,
+                .decimals = c.decimals,
+                .negative = c.negative,
+                .money = c.decimals > 0};
+    }
+
     static QVariant numberEntry(const GridColumn &c, const QString &text)
     {
         const bool blank = text.isEmpty() || text == QLatin1String(".") ||

@@ -3,12 +3,12 @@
 
 #include "core/clock.h"
 #include "core/keyfilter.h"
+#include "core/typingrules.h"
+#include "kit/typedbox.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -72,140 +72,60 @@ int virtualKeyCode(const QKeyEvent *event)
 
 namespace {
 
-class KeyFilter : public QObject
+// A data type, or a list of them allowing what one of them allows.
+QVariantList typesOf(const QVariant &dataType)
 {
-public:
-    KeyFilter(QWidget *field,
-              QVariant dataType,
-              bool filter,
-              bool upperCase,
-              KeyRefusal refusal,
-              KeyRule rule = {})
-        : QObject(field)
-        , m_dataType(std::move(dataType))
-        , m_rule(std::move(rule))
-        , m_filter(filter)
-        , m_upperCase(upperCase)
-        , m_refusal(refusal)
-        , m_edit(qobject_cast<QLineEdit *>(field))
-    {
-        if (m_edit)
-            connect(m_edit, &QLineEdit::textEdited, this, &KeyFilter::filterInserted);
-    }
+    return dataType.typeId() == QMetaType::QVariantList ||
+                   dataType.typeId() == QMetaType::QStringList
+               ? dataType.toList()
+               : QVariantList{dataType};
+}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Every edit of the user (a key, a paste, a drop, the context menu) arrives through an
-        // event of the field: the text before it tells what the edit put in.
-        if (m_edit && !m_resending)
-            m_before = m_edit->text();
-        if (event->type() != QEvent::KeyPress || m_resending)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int code = keyPressCode(key);
-        if (code < 0)
-            return false;
-        if (m_filter && !allowed(code, m_edit ? m_edit->text() : QString())) {
-            refuse();
-            return true;
+bool typesAllow(const QVariantList &types, int code)
+{
+    return std::any_of(types.begin(), types.end(), [code](const QVariant &type) {
+        return Type_Check(code, type, 2);
+    });
+}
+
+// A key rule over the edit: a typed key sees the box's text, each pasted or dropped character
+// the text before it.
+TypingRule keyRule(KeyRule accepts, QString says)
+{
+    return [accepts = std::move(accepts), says = std::move(says)](const BoxEdit &edit) {
+        if (edit.typed && edit.inserted.size() == 1)
+            return accepts(edit.before, edit.inserted.at(0).unicode()) ? QString() : says;
+        const QString head = edit.before.left(edit.at);
+        for (qsizetype i = 0; i < edit.inserted.size(); ++i) {
+            if (!accepts(head + edit.inserted.left(i), edit.inserted.at(i).unicode()))
+                return says;
         }
-        if (m_upperCase && ChangeCase(code) != code) {
-            // The field gets the upper-case letter in place of the typed one.
-            QKeyEvent upper(QEvent::KeyPress,
-                            key->key(),
-                            key->modifiers() | Qt::ShiftModifier,
-                            QString(QChar(ChangeCase(code))),
-                            key->isAutoRepeat(),
-                            key->count());
-            m_resending = true;
-            QCoreApplication::sendEvent(watched, &upper);
-            m_resending = false;
-            return true;
-        }
-        return false;
-    }
-
-private:
-    // The part of the text that the edit put in (between what it kept before and after) passes
-    // the same rule as a typed key.
-    void filterInserted(const QString &after)
-    {
-        const QString &before = m_before;
-        const qsizetype shorter = std::min(before.size(), after.size());
-        qsizetype head = 0;
-        while (head < shorter && before.at(head) == after.at(head))
-            ++head;
-        qsizetype tail = 0;
-        while (head + tail < shorter &&
-               before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-            ++tail;
-        const QString inserted = after.mid(head, after.size() - head - tail);
-        QString kept;
-        bool refused = false;
-        for (const QChar c : inserted) {
-            if (m_filter && !allowed(c.unicode(), after.left(head) + kept)) {
-                refused = true;
-                continue;
-            }
-            kept += m_upperCase ? QChar(ChangeCase(c.unicode())) : c;
-        }
-        if (refused)
-            refuse();
-        if (kept == inserted)
-            return;
-        m_edit->setText(after.left(head) + kept + after.right(tail));
-        m_edit->setCursorPosition(int(head + kept.size()));
-        m_before = m_edit->text();
-    }
-
-    void refuse() const
-    {
-        if (m_refusal == KeyRefusal::Beep)
-            QApplication::beep();
-    }
-
-    // A rule of the field's own decides; else a list of data types allows a key that one of them
-    // allows.
-    bool allowed(int code, const QString &text) const
-    {
-        if (m_rule)
-            return m_rule(text, code);
-        if (m_dataType.typeId() == QMetaType::QVariantList ||
-            m_dataType.typeId() == QMetaType::QStringList) {
-            const QVariantList types = m_dataType.toList();
-            return std::any_of(types.begin(), types.end(), [code](const QVariant &type) {
-                return Type_Check(code, type, 2);
-            });
-        }
-        return Type_Check(code, m_dataType, 2);
-    }
-
-    QVariant m_dataType;
-    KeyRule m_rule;
-    bool m_filter;
-    bool m_upperCase;
-    KeyRefusal m_refusal;
-    QLineEdit *m_edit;
-    QString m_before;
-    bool m_resending = false;
-};
+        return QString();
+    };
+}
 
 } // namespace
 
-void InstallKeyFilter(QWidget *field, const QVariant &dataType, bool upperCase, KeyRefusal refusal)
+void InstallKeyFilter(QLineEdit *field, const QVariant &dataType, bool upperCase)
 {
-    field->installEventFilter(new KeyFilter(field, dataType, true, upperCase, refusal));
+    const QVariantList types = typesOf(dataType);
+    const QString says = Typing::charactersOnly(
+        typesAllow(types, 'a'), typesAllow(types, '0'), typesAllow(types, '.'));
+    AddTypingRule(
+        field,
+        keyRule([types](const QString &, int code) { return typesAllow(types, code); }, says));
+    if (upperCase)
+        UpperCaseTyping(field);
 }
 
-void InstallKeyRule(QWidget *field, KeyRule accepts, KeyRefusal refusal)
+void InstallKeyRule(QLineEdit *field, KeyRule accepts, const QString &says)
 {
-    field->installEventFilter(new KeyFilter(field, {}, true, false, refusal, std::move(accepts)));
+    AddTypingRule(field, keyRule(std::move(accepts), says));
 }
 
-void InstallUpperCaseFilter(QWidget *field)
+void InstallUpperCaseFilter(QLineEdit *field)
 {
-    field->installEventFilter(new KeyFilter(field, {}, false, true, KeyRefusal::Silent));
+    UpperCaseTyping(field);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 // Qt key events in the key codes of the keystroke filter (core/keyfilter.h).
@@ -16,26 +17,21 @@ int keyPressCode(const QKeyEvent *event);
 // 96-105, arrows 37-40, F1-F12 112-123, ...); 0 for a key without one.
 int virtualKeyCode(const QKeyEvent *event);
 
-// What a field does with a key it refuses: drop it silently, or drop it with the system beep.
-enum class KeyRefusal { Silent, Beep };
-
-// Makes a text field accept only the typed keys that Type_Check allows for the data type on key
-// press ("STRING", "INT", "DOUBLE" or 0, 1, 2; or a list of them, allowing what one of them
-// allows); with upperCase, typed lower-case letters arrive
-// as upper-case ones (ChangeCase). Keys that type nothing (arrows, Delete, Tab) and shortcuts
-// pass unchanged. In a QLineEdit, text that the user pastes or drops obeys the same rule: its
-// refused characters are left out and its letters upper-cased; the text that was there stays.
-void InstallKeyFilter(QWidget *field,
-                      const QVariant &dataType,
-                      bool upperCase = false,
-                      KeyRefusal refusal = KeyRefusal::Silent);
-// A text field whose typed keys pass a rule of their own: `accepts(text, keyCode)` sees the
-// field's text and the key (codes as keyPressCode gives them). In a QLineEdit pasted or dropped
-// text passes character by character, each as if typed after what came before it.
+// Makes a text box take only the keys that Type_Check allows for the data type on key press
+// ("STRING", "INT", "DOUBLE" or 0, 1, 2; or a list of them, allowing what one of them allows);
+// with upperCase, typed lower-case letters go in as upper-case ones (ChangeCase). Keys that type
+// nothing (arrows, Delete, Tab) and shortcuts pass unchanged. It is a typed box's rule
+// (kit/typedbox.h): a refused key, or a paste or drop holding a refused character, is refused
+// at once with what the box takes ("This field takes digits only.") and the text stays as it
+// was; pasted and dropped letters are upper-cased too.
+void InstallKeyFilter(QLineEdit *field, const QVariant &dataType, bool upperCase = false);
+// A text box whose typed keys pass a rule of their own: `accepts(text, keyCode)` sees the box's
+// text and the key (codes as keyPressCode gives them); pasted or dropped text passes character
+// by character, each as if typed after what came before it. A refusal says `says`.
 using KeyRule = std::function<bool(const QString &text, int keyCode)>;
-void InstallKeyRule(QWidget *field, KeyRule accepts, KeyRefusal refusal = KeyRefusal::Silent);
-// Upper-cases typed (and, in a QLineEdit, pasted or dropped) letters without filtering keys.
-void InstallUpperCaseFilter(QWidget *field);
+void InstallKeyRule(QLineEdit *field, KeyRule accepts, const QString &says);
+// Upper-cases typed, pasted and dropped letters without refusing keys.
+void InstallUpperCaseFilter(QLineEdit *field);
 
 // Ctrl+D (Ctrl alone) in the notes (a QPlainTextEdit or a QLineEdit) puts the time stamp of
 // Clock::now() in at the caret (at the start of a selection, which stays as it was): the time

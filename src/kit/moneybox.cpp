@@ -1,42 +1,12 @@
 #include "kit/moneybox.h"
 
 #include "core/shownformats.h"
+#include "kit/typedbox.h"
 
 #include <QFocusEvent>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <cmath>
 
 namespace {
-
-// Takes what the box's own pattern takes, with a "$" and thousands commas typed around it.
-class AmountValidator : public QValidator
-{
-public:
-    AmountValidator(const QString &typedForm, int typedLength, QObject *parent)
-        : QValidator(parent)
-        , m_plain(QRegularExpression(typedForm))
-        , m_typedLength(typedLength)
-    {
-    }
-
-    State validate(QString &input, int &) const override
-    {
-        static const QRegularExpression shownParts(
-            QStringLiteral("^\\s*-?\\$?[-\\d,]*(\\.\\d*)?\\s*$"));
-        if (!shownParts.match(input).hasMatch())
-            return Invalid;
-        QString plain = MoneyBox::plainAmount(input);
-        if (plain.size() > m_typedLength)
-            return Invalid;
-        int plainPos = int(plain.size());
-        return m_plain.validate(plain, plainPos);
-    }
-
-private:
-    QRegularExpressionValidator m_plain;
-    int m_typedLength;
-};
 
 // The shown form of a plain number; a text that is no number (a lone "-") is shown as it is.
 QString shownAmount(const QString &plain)
@@ -50,20 +20,15 @@ QString shownAmount(const QString &plain)
 
 } // namespace
 
-MoneyBox::MoneyBox(const QString &typedForm, int typedLength, QWidget *parent)
+MoneyBox::MoneyBox(NumberForm form, QWidget *parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight);
-    setValidator(new AmountValidator(typedForm, typedLength, this));
+    form.money = true;
+    TakeNumbers(this, form);
+    // After the typed box's rules, so that they see the plain number the user types into.
+    installEventFilter(this);
     connect(this, &QLineEdit::textChanged, this, &MoneyBox::textWritten);
-}
-
-QString MoneyBox::plainAmount(const QString &typed)
-{
-    QString plain = typed.trimmed();
-    plain.remove(QLatin1Char('$'));
-    plain.remove(QLatin1Char(','));
-    return plain;
 }
 
 void MoneyBox::setAmount(const QString &plain)
@@ -76,7 +41,7 @@ void MoneyBox::textWritten(const QString &text)
 {
     if (m_changingForm)
         return;
-    const QString plain = plainAmount(text);
+    const QString plain = Typing::plainNumber(text);
     const bool changed = plain != m_amount;
     m_amount = plain;
     // Written while nobody types (the program's own setText), the text takes the shown form.
@@ -89,18 +54,20 @@ void MoneyBox::textWritten(const QString &text)
 
 // Keys and clicks reach the box only when the user works in it, which its focus usually tells
 // first; a window that is not active yet gives its focus without telling.
-bool MoneyBox::event(QEvent *event)
+bool MoneyBox::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-        startTyping();
-        break;
-    default:
-        break;
+    if (watched == this) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+            startTyping();
+            break;
+        default:
+            break;
+        }
     }
-    return QLineEdit::event(event);
+    return QLineEdit::eventFilter(watched, event);
 }
 
 // A whole text selected stays selected in the plain form, so that typing replaces it.

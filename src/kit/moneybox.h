@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/typingrules.h"
+
 #include <QLineEdit>
 
 // The box a user types an amount of money into. Whenever the user is not typing in it, it shows
 // the amount as $#,##0.00 ("$1,450.00"); while it has the focus it shows the plain number
 // ("1450.00"). The user may type the plain number or the shown form: "$" and thousands commas are
-// taken and left out, so "$1,450.00" and "1,450" are the amounts 1450.00 and 1450.
+// taken and left out, so "$1,450.00" and "1,450" are the amounts 1450.00 and 1450. It is a number
+// box of the kit (kit/typedbox.h): a key it cannot take is refused with what it takes, and so is
+// leaving it with a group of thousands left short ("12,50"), whose text then stays as typed.
 //
 // The box holds the plain number itself (`amount()`), never the shown form: a value set with
 // `setAmount` comes back unchanged, however many decimals it has, until the user types. Only
@@ -16,25 +20,21 @@ class MoneyBox : public QLineEdit
     Q_OBJECT
 
 public:
-    // `typedForm` is the pattern of the plain numbers the box takes (digits, point, a sign where
-    // allowed) and `typedLength` their greatest length; the "$" and commas typed with them are
-    // not counted.
-    MoneyBox(const QString &typedForm, int typedLength, QWidget *parent = nullptr);
+    // `form` is what the box takes (its `money` is set here: a "$" may lead).
+    explicit MoneyBox(NumberForm form, QWidget *parent = nullptr);
 
-    // The plain number, as set or as typed without "$", commas and outer blanks.
+    // The plain number, as set or as typed without "$", commas and outer blanks
+    // (Typing::plainNumber).
     QString amount() const { return m_amount; }
     // Shows a plain number (in the shown form unless the user is typing); no edit is signalled.
     void setAmount(const QString &plain);
-
-    // The plain number a typed text stands for: "$1,450.00" is "1450.00", "-$3.50" is "-3.50".
-    static QString plainAmount(const QString &typed);
 
 signals:
     // The user changed the amount: the plain number now held.
     void amountEdited(const QString &plain);
 
 protected:
-    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

@@ -2,6 +2,7 @@
 
 #include "kit/datagrid.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "masterdata/costcenterrecords.h"
 
 #include <QFormLayout>
@@ -22,7 +23,7 @@ frmCostCenter::frmCostCenter(QWidget *parent)
 
     m_grdCostCenter->setObjectName(QStringLiteral("grdCostCenter"));
     m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    m_txtDescription->setMaxLength(35);
+    LimitTyping(m_txtDescription, 35);
 
     auto *description = new QLabel(QStringLiteral("Description"), this);
     description->setObjectName(QStringLiteral("lblDescription"));

@@ -3,12 +3,12 @@
 #include "kit/datagrid.h"
 #include "kit/keyevents.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "masterdata/crewrecords.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 frmCrew::frmCrew(QWidget *parent)
     : RecordScreen(RecordMachine::Variant::Grid,
@@ -25,13 +25,11 @@ frmCrew::frmCrew(QWidget *parent)
 
     m_grdcrew->setObjectName(QStringLiteral("grdcrew"));
     m_txtCrewNumber->setObjectName(QStringLiteral("txtCrewNumber"));
-    m_txtCrewNumber->setMaxLength(9);
-    // Typed keys other than digits are dropped; pasted text must be digits as well.
+    // Digits, typed or pasted; what else is typed is refused with a word.
     InstallKeyFilter(m_txtCrewNumber, QStringLiteral("INT"));
-    m_txtCrewNumber->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d*")), m_txtCrewNumber));
+    LimitTyping(m_txtCrewNumber, 9);
     m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    m_txtDescription->setMaxLength(35);
+    LimitTyping(m_txtDescription, 35);
 
     auto *number = new QLabel(QStringLiteral("Crew Number"), this);
     number->setObjectName(QStringLiteral("lblCrewNumber"));

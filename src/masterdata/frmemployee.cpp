@@ -1,6 +1,7 @@
 #include "masterdata/frmemployee.h"
 
 #include "core/tableaccess.h"
+#include "core/typingrules.h"
 #include "kit/keyevents.h"
 #include "kit/optionaldateedit.h"
 #include "kit/phonebox.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,22 +54,6 @@ const Lookup kLookups[] = {
      [] { return GetIndicatorInfo(kPositionList, false, true); },
      "ItemID",
      "ItemName"},
-};
-
-// The employee number takes letters, digits and blanks, typed or pasted, and holds capitals.
-class EmployeeNumberValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        static const QRegularExpression allowed(QStringLiteral("[A-Za-z0-9 ]*"));
-        input = input.toUpper();
-        return allowed.match(input).hasMatch() &&
-                       allowed.match(input).capturedLength() == input.size()
-                   ? Acceptable
-                   : Invalid;
-    }
 };
 
 QLabel *label(QWidget *parent, const char *field, const char *text)
@@ -137,8 +121,8 @@ frmEmployee::frmEmployee(QWidget *parent)
     gender->addItem(QStringLiteral("Female"), 2);
 
     QLineEdit *number = text("txtEmployeeId", 30);
+    // Letters, digits and blanks, typed or pasted; letters held as capitals.
     InstallKeyFilter(number, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")}, true);
-    number->setValidator(new EmployeeNumberValidator(number));
 
     const auto countries = [] {
         return GetIndicatorInfo(IndicatorLists::kCountry, false, true);
@@ -193,8 +177,10 @@ frmEmployee::frmEmployee(QWidget *parent)
     right->addRow(label(this, "txtEmail", "Email"), text("txtEmail", 60));
     right->addRow(label(this, "txtPager", "Pager"), phone("txtPager", "Invalid pager no"));
     QLineEdit *ss = text("txtSS", 11);
-    ss->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), ss));
+    InstallKeyRule(
+        ss,
+        [](const QString &, int key) { return (key >= '0' && key <= '9') || key == '-'; },
+        Typing::takesOnly(QStringLiteral("digits and dashes")));
     right->addRow(label(this, "txtSS", "S.S #"), ss);
     right->addRow(label(this, "txtLicenseNo", "License No"), text("txtLicenseNo", 50));
     QComboBox *site = combo("cboSite");

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -61,8 +60,6 @@ frmSite::frmSite(QWidget *parent)
     QLineEdit *zip = textField("txtZip", 9);
     // Letters, digits and blanks only, typed or pasted.
     InstallKeyFilter(zip, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")});
-    zip->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9 ]*")), zip));
     fields->addRow(labelFor("txtZip", "Zip", this), zip);
     layOutGridScreen(grid, fields);
     bindGrid(grid, {QStringLiteral("SiteName")});

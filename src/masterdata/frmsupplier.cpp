@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 frmSupplier::frmSupplier(QWidget *parent)
@@ -49,8 +48,6 @@ frmSupplier::frmSupplier(QWidget *parent)
     left->addRow(labelFor("txtName", "Name"), text("txtName", 50));
     QLineEdit *tax = text("txtTax", 20);
     InstallKeyFilter(tax, QStringLiteral("INT"));
-    tax->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), tax));
     left->addRow(labelFor("txtTax", "Tax ID #"), tax);
     left->addRow(labelFor("txtTerms", "Terms"), text("txtTerms", 20));
     left->addRow(labelFor("txtCreditLimit", "Credit Limit"), moneyField("txtCreditLimit"));

@@ -1,8 +1,8 @@
 #include "masterdata/moneytext.h"
 
-QString moneyPattern()
+NumberForm moneyForm()
 {
-    return QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?");
+    return {.digits = 10, .decimals = 2, .negative = true, .money = true};
 }
 
 QString storedAmountText(double amount)

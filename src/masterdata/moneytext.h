@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/typingrules.h"
+
 #include <QString>
 #include <cmath>
 #include <limits>
 #include <optional>
 
-// Money fields hold at most 14 characters: an optional minus sign, digits and up to two
-// decimals. The pattern of what such a field accepts while typing.
-inline constexpr int kMoneyLength = 14;
-QString moneyPattern();
+// What a money field takes: an optional minus sign, up to ten digits and two decimals (at most
+// 14 characters), typed plain or in the shown form ("$1,450.00").
+NumberForm moneyForm();
 // A stored amount as a money field holds it: two decimals ("14.50"), or up to ten when it has
 // more ("14.505"), so that saving a record never rounds an amount the user did not type.
 QString storedAmountText(double amount);

@@ -7,6 +7,7 @@
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "masterdata/masterdataentry.h"
 
 #include <kalendo1/kalendo.h>
@@ -94,9 +95,10 @@ void install(QMap<QString, Entry> &entries, const QString &screenName, Entry ent
 }
 
 // What a line edit holds: a masked box (a phone box) its whole text with literals and blanks.
+// A number box gives its plain number ("3,600" is 3600), a masked box its whole text.
 QString lineText(const QLineEdit *edit)
 {
-    return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
+    return edit->inputMask().isEmpty() ? TypedText(edit) : edit->displayText();
 }
 
 } // namespace
@@ -224,7 +226,11 @@ void RecordScreen::createButtons()
         save->setDefault(true);
         edit->addWidget(save);
         edit->addWidget(revert);
-        connect(save, &QPushButton::clicked, this, [this] { run(m_machine.Save()); });
+        connect(save, &QPushButton::clicked, this, [this] {
+            // Pressed by Enter or its access key, Save leaves the focus in a box: it checks.
+            if (FocusedTypedTextMayLeave(this))
+                run(m_machine.Save());
+        });
         connect(revert, &QPushButton::clicked, this, [this] { run(m_machine.Revert()); });
         m_editGroup->hide();
         groups->addWidget(m_editGroup);
@@ -344,9 +350,9 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
     }
 }
 
-MoneyBox *RecordScreen::moneyField(const char *name, const QString &typedForm, int typedLength)
+MoneyBox *RecordScreen::moneyField(const char *name, const NumberForm &form)
 {
-    auto *box = new MoneyBox(typedForm, typedLength, this);
+    auto *box = new MoneyBox(form, this);
     box->setObjectName(QLatin1String(name));
     bindField(QLatin1String(name), box);
     return box;
@@ -356,7 +362,17 @@ QLineEdit *RecordScreen::textField(const char *name, int maxLength)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(maxLength);
+    if (maxLength > 0)
+        LimitTyping(edit, maxLength);
+    bindField(QLatin1String(name), edit);
+    return edit;
+}
+
+QLineEdit *RecordScreen::numberField(const char *name, const NumberForm &form)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    TakeNumbers(edit, form);
     bindField(QLatin1String(name), edit);
     return edit;
 }

@@ -80,14 +80,15 @@ protected:
     // box shows the item whose data is the field's id, and no item for an id its list lacks.
     void bindField(const QString &name, QWidget *control);
     // An amount box (the kit's MoneyBox), named and bound to the field `name`: the machine holds
-    // the plain number typed, the box shows it as $#,##0.00 while nobody types in it.
-    // `typedForm` and `typedLength` limit the plain numbers it takes (by default an optional
-    // minus sign, ten digits and two decimals).
-    MoneyBox *moneyField(const char *name,
-                         const QString &typedForm = moneyPattern(),
-                         int typedLength = kMoneyLength);
-    // A text box of at most `maxLength` characters, named and bound to the field `name`.
+    // the plain number typed, the box shows it as $#,##0.00 while nobody types in it. `form`
+    // says what it takes (by default an optional minus sign, ten digits and two decimals).
+    MoneyBox *moneyField(const char *name, const NumberForm &form = moneyForm());
+    // A text box of at most `maxLength` characters (0: no limit), named and bound to the field
+    // `name`; a key or paste past the length is refused with a word (kit/typedbox.h).
     QLineEdit *textField(const char *name, int maxLength);
+    // A number box of the form (kit/typedbox.h), named and bound to the field
+    // `name`: the machine holds the plain number ("3,600" typed is 3600).
+    QLineEdit *numberField(const char *name, const NumberForm &form);
     // The list of every row; only the named columns are shown.
     void bindGrid(DataGrid *grid, const QStringList &shownColumns);
     // A button that opens the editor of a lookup list; available as the machine says.

@@ -7,6 +7,7 @@
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/moneytext.h"
 #include "parts/partrecords.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 using namespace PartFields;
@@ -81,14 +81,13 @@ frmPart::frmPart(QWidget *parent)
         bindField(name, box);
         return box;
     };
-    // Quantities: digits and one point, written with two decimals on leaving.
+    // Quantities: no sign, up to two decimals (as they are written on leaving) in the box's
+    // length.
     const auto number = [this](const QString &name, int maxLength) {
-        QLineEdit *edit = textField(name.toLatin1().constData(), maxLength);
+        QLineEdit *edit = numberField(name.toLatin1().constData(),
+                                      {.digits = maxLength, .decimals = 2, .length = maxLength});
         edit->setAlignment(Qt::AlignRight);
-        InstallKeyFilter(edit, QStringLiteral("DOUBLE"));
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), edit));
-        InstallLeaveCheck(edit, [edit] {
+        AddLeaveCheck(edit, [edit] {
             if (edit->isReadOnly())
                 return true;
             const QString shown = NumberFieldOnLeave(edit->text());

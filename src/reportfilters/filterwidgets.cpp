@@ -1,5 +1,6 @@
 #include "reportfilters/filterwidgets.h"
 
+#include "core/typingrules.h"
 #include "finders/frmitemlist.h"
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
@@ -69,7 +70,10 @@ ValueBox AddValueBox(QGridLayout *grid,
 
 void InstallCrewKeys(QLineEdit *box)
 {
-    InstallKeyRule(box, [](const QString &, int keyCode) { return CrewKeyAccepted(keyCode); });
+    InstallKeyRule(
+        box,
+        [](const QString &, int keyCode) { return CrewKeyAccepted(keyCode); },
+        Typing::numberListRefusal(false));
 }
 
 QWidget *NewRangeRow(OptionalDateEdit *&from,

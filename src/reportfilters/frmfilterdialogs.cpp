@@ -2,10 +2,12 @@
 
 #include "core/clock.h"
 #include "core/options.h"
+#include "core/typingrules.h"
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "reportfilters/filterscreen.h"
 
 #include <QApplication>
@@ -61,7 +63,7 @@ void FilterDialog::finish()
     auto *resetButton = commandButton("cmdReset", QStringLiteral("R&eset"), this);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(viewButton, &QPushButton::clicked, this, [this] {
-        if (view())
+        if (FocusedTypedTextMayLeave(this) && view())
             accept();
     });
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
@@ -353,9 +355,8 @@ frmScanHistory::frmScanHistory(QWidget *parent)
         namedLabel("lbllastday", QStringLiteral("Find equipment not scanned in last "), m_page);
     m_days = new QLineEdit(m_page);
     m_days->setObjectName(QStringLiteral("txtNoofdays"));
-    m_days->setMaxLength(3);
     m_days->setMaximumWidth(60);
-    InstallKeyFilter(m_days, QStringLiteral("INT"));
+    TakeNumbers(m_days, {.digits = 3});
     auto *daysLabel = namedLabel("Label1", QStringLiteral("days"), m_page);
     auto *defaultLabel = namedLabel("Label2", QStringLiteral("Default Value Blank = 2"), m_page);
     daysRow->addWidget(lastDay);
@@ -402,7 +403,7 @@ ScanHistoryValues frmScanHistory::values() const
             m_unit.box->text(),
             m_from->optionalDate(),
             m_to->optionalDate(),
-            m_days->text(),
+            TypedText(m_days),
             m_optScan->isChecked()};
 }
 
@@ -456,8 +457,8 @@ frmWorkorderhistoryReport::frmWorkorderhistoryReport(QWidget *parent)
                          m_page);
     m_wo = new QLineEdit(m_page);
     m_wo->setObjectName(QStringLiteral("txtWo"));
-    m_wo->setMaxLength(50);
-    InstallKeyRule(m_wo, WorkOrderKeyAccepted);
+    InstallKeyRule(m_wo, WorkOrderKeyAccepted, Typing::numberListRefusal(true));
+    LimitTyping(m_wo, 50);
     auto *woLabel = namedLabel("lblWorkorder", QStringLiteral("WO #"), m_page);
     woLabel->setBuddy(m_wo);
     m_grid->addWidget(woLabel, 3, 0);

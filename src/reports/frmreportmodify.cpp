@@ -7,6 +7,7 @@
 #include "core/prompter.h"
 #include "kit/keyevents.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "reports/bandview.h"
 #include "reports/layoutediting.h"
 #include "reports/pagemodel.h"
@@ -71,6 +72,7 @@ QDoubleSpinBox *pointBox(double maximum = 2000)
     box->setRange(0, maximum);
     box->setDecimals(1);
     box->setSuffix(QStringLiteral(" pt"));
+    GuardSpinBox(box);
     return box;
 }
 
@@ -331,6 +333,7 @@ QWidget *frmReportModify::makePropertyPanel()
     spnFontSize = new QDoubleSpinBox;
     spnFontSize->setRange(4, 72);
     spnFontSize->setDecimals(1);
+    GuardSpinBox(spnFontSize);
     chkBold = new QCheckBox(QStringLiteral("Bold"));
     chkItalic = new QCheckBox(QStringLiteral("Italic"));
     chkGrow = new QCheckBox(QStringLiteral("Grows with its text"));

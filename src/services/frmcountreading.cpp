@@ -7,6 +7,7 @@
 #include "kit/leavecheck.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,10 +64,7 @@ frmCountReading::frmCountReading(QWidget *parent)
                               QStringLiteral("Miles")});
     m_datCountdate->setCalendarPopup(true);
     m_datCountdate->setOptionalDate(Clock::today());
-    // Readings are whole numbers of at most nine digits, typed or pasted.
-    m_txtCountValue->setMaxLength(9);
-    m_txtCountValue->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d*")), m_txtCountValue));
+    TakeNumbers(m_txtCountValue, kReadingForm);
 
     m_fields->addRow(label("lblServiceName", QStringLiteral("Service Name")), m_lblServiceNameData);
     m_fields->addRow(label("lblCountType", QStringLiteral("Count Type")), m_cboCountType);
@@ -194,11 +191,14 @@ void frmCountReading::dateChanged(const QDate &date)
 
 void frmCountReading::cmdUpdate_Click()
 {
+    // Save by Enter or its access key leaves the focus in the box: its own check first.
+    if (!FocusedTypedTextMayLeave(this))
+        return;
     if (isBlank(m_txtCountValue->text())) {
         refuseCount(QStringLiteral("New count value shouldn't be blank."));
         return;
     }
-    const std::optional<qint32> value = countValueOf(m_txtCountValue->text().trimmed());
+    const std::optional<qint32> value = countValueOf(TypedText(m_txtCountValue));
     if (!value) {
         refuseCount(
             QStringLiteral("The count value must be a whole number of at most nine digits."));
@@ -241,7 +241,7 @@ bool frmCountReading::AddCount()
     const CountReading reading{m_equipmentId,
                                m_datCountdate->optionalDate(),
                                m_cboCountType->currentText(),
-                               m_txtCountValue->text().trimmed().toLongLong()};
+                               TypedText(m_txtCountValue).toLongLong()};
     const bool switchMeter = m_typeChanged && m_serviceUsedId != 0;
     Status s = StoreCountReading(reading, switchMeter ? m_serviceUsedId : 0);
     if (!s) {

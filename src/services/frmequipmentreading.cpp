@@ -7,6 +7,7 @@
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "reports/reportprocedures.h"
 #include "services/duereadings.h"
 #include "services/meterreading.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -51,18 +51,18 @@ frmEquipmentReading::frmEquipmentReading(QWidget *parent)
     m_grid->setObjectName(QStringLiteral("grdEquipment"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the editor lying over the list for the next control, as a click elsewhere.
+    m_grid->setTabKeyNavigation(false);
     m_grid->verticalHeader()->hide();
     m_grid->installEventFilter(this);
     m_txtGrid->setObjectName(QStringLiteral("txtGrid"));
     m_txtGrid->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192)"));
     m_txtGrid->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Readings are whole numbers of at most nine digits, typed or pasted.
-    m_txtGrid->setMaxLength(9);
-    m_txtGrid->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_txtGrid));
     m_txtGrid->hide();
     m_txtGrid->installEventFilter(this);
-    InstallLeaveCheck(m_txtGrid, [this] { return leaveEditor(); });
+    // After the screen's own keys, so that the box sees Enter first.
+    TakeNumbers(m_txtGrid, kReadingForm);
+    AddLeaveCheck(m_txtGrid, [this] { return leaveEditor(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
@@ -152,25 +152,37 @@ bool frmEquipmentReading::commitEditor()
 {
     if (m_editRow < 0)
         return true;
-    const QString typed = m_txtGrid->text();
+    const QString typed = TypedText(m_txtGrid);
     if (!typed.isEmpty()) {
         const qint64 last = m_grid->item(m_editRow, LastCount)->text().toLongLong();
         if (typed.toLongLong() < last) {
             prompter().inform(
                 QStringLiteral("Count value should be more than or equal to Last value"),
                 Prompter::Icon::Critical);
-            m_txtGrid->setText(QString::number(last));
+            // Nobody typed the last count: the refused cell is empty again and stores nothing.
+            m_txtGrid->clear();
+            writeCell(QString());
             return false;
         }
     }
+    writeCell(typed);
+    return true;
+}
+
+bool frmEquipmentReading::commitTyped()
+{
+    return TypedTextMayLeave(m_txtGrid) && commitEditor();
+}
+
+void frmEquipmentReading::writeCell(const QString &count)
+{
     QTableWidgetItem *cell = m_grid->item(m_editRow, Count);
     if (!cell) {
         cell = new QTableWidgetItem;
         cell->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_grid->setItem(m_editRow, Count, cell);
     }
-    cell->setText(typed);
-    return true;
+    cell->setText(count);
 }
 
 bool frmEquipmentReading::leaveEditor()
@@ -185,7 +197,7 @@ bool frmEquipmentReading::leaveEditor()
 
 void frmEquipmentReading::moveEditor(int step)
 {
-    if (!commitEditor()) {
+    if (!commitTyped()) {
         m_txtGrid->setFocus();
         SelectRefusedText(m_txtGrid);
         return;
@@ -238,7 +250,8 @@ void frmEquipmentReading::setEditState(bool editing)
 
 void frmEquipmentReading::cmdUpdate_Click()
 {
-    if (m_txtGrid->isVisible() && !commitEditor())
+    // Save by its access key leaves the focus in the editor: its checks first.
+    if (m_txtGrid->isVisible() && !commitTyped())
         return;
     QList<BatchReading> readings;
     QList<int> rows;

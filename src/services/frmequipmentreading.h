@@ -28,9 +28,13 @@ protected:
 private:
     void RefreshRecordSet();
     void setEditState(bool editing);
-    // Writes the editor into its row's Count cell; false (editor refilled with the last count)
-    // when the value is below the row's last count.
+    // Writes the editor into its row's Count cell; false when the value is below the row's last
+    // count (told; the editor and the cell are then empty).
     bool commitEditor();
+    // The editor's own check of its number (a group of thousands left short), then commitEditor:
+    // for the keys and the Save that leave the focus in the editor.
+    bool commitTyped();
+    void writeCell(const QString &count);
     // Leaving the editor for another control keeps what was typed and hides the editor; a
     // refused value keeps the focus there (and the click that took it does nothing).
     bool leaveEditor();

@@ -11,6 +11,7 @@
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "kit/whatsthishelp.h"
 #include "masterdata/masterdataentry.h"
 #include "masterdata/moneytext.h"
@@ -165,18 +166,22 @@ public:
             return false;
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Down:
-        case Qt::Key_Minus:
-            m_field->setText(Services::stepInterval(m_field->text(), false));
-            break;
+            m_field->setText(Services::stepInterval(TypedText(m_field), false));
+            return false;
         case Qt::Key_Up:
+            m_field->setText(Services::stepInterval(TypedText(m_field), true));
+            return false;
+        // The signs step the interval and type nothing.
+        case Qt::Key_Minus:
+            m_field->setText(Services::stepInterval(TypedText(m_field), false));
+            return true;
         case Qt::Key_Plus:
         case Qt::Key_Equal:
-            m_field->setText(Services::stepInterval(m_field->text(), true));
-            break;
+            m_field->setText(Services::stepInterval(TypedText(m_field), true));
+            return true;
         default:
-            break;
+            return false;
         }
-        return false;
     }
 
 private:
@@ -354,8 +359,7 @@ void frmServices::createControls()
     flags->addStretch();
     fields->addRow(QString(), flags);
 
-    auto *hours = textField("txtBudgetedlabor", 12);
-    InstallKeyFilter(hours, QStringLiteral("DOUBLE"));
+    auto *hours = numberField("txtBudgetedlabor", {.digits = 9, .decimals = 2});
     // After the machine took the hours (the binding came first); filling the field is no edit.
     connect(hours, &QLineEdit::textChanged, this, &frmServices::priceLabor);
     fields->addRow(namedLabel("lblBudgetedlabor", QStringLiteral("Budgeted Labor (Hours)"), this),
@@ -446,11 +450,11 @@ QWidget *frmServices::createRuleArea()
 {
     auto *frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("fraframe"));
-    QLineEdit *interval = textField(Services::kInterval, 5);
-    InstallKeyFilter(interval, QStringLiteral("INT"));
-    // After the key filter, so that the signs step before the filter drops them.
+    QLineEdit *interval = numberField(Services::kInterval, {.digits = 5});
+    // After the box's own rules, so that the signs step the interval before they would be
+    // refused as typing.
     interval->installEventFilter(new IntervalKeys(interval));
-    InstallLeaveCheck(interval, [interval] {
+    AddLeaveCheck(interval, [interval] {
         const QString left = Services::leftInterval(interval->text());
         if (left != interval->text())
             interval->setText(left);
@@ -569,10 +573,9 @@ QWidget *frmServices::createNextArea()
     m_countFrame->setObjectName(QStringLiteral("fraNextScheduledCount"));
     auto *count = new QLineEdit(m_countFrame);
     count->setObjectName(key(Services::kNextCount));
-    count->setMaxLength(10); // every count the column holds
-    InstallKeyFilter(count, QStringLiteral("INT"));
+    TakeNumbers(count, {.digits = 10}); // every count the column holds
     bindField(count->objectName(), count);
-    InstallLeaveCheck(count, [this, count] {
+    AddLeaveCheck(count, [this, count] {
         if (count->isReadOnly())
             return true;
         const Services::CountLeave left = Services::leftNextCount(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result.h"
+#include "core/typingrules.h"
 
 #include <QDate>
 #include <QString>
@@ -17,6 +18,8 @@ struct CountReading
     qint64 value = 0;
 };
 
+// What a box for a reading takes: a whole number of at most nine digits ("3,600" with its comma).
+inline constexpr NumberForm kReadingForm{.digits = 9};
 // A typed count value: a whole number of at most nine digits, nothing else; no value otherwise.
 std::optional<qint32> countValueOf(const QString &text);
 

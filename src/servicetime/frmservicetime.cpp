@@ -2,6 +2,7 @@
 
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "core/typingrules.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
@@ -32,11 +33,14 @@ TimeBox::TimeBox(QWidget *parent)
     : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("00:00>a;") + kBlank);
-    // Digits, and A or P for the half of the day.
-    InstallKeyRule(this, [](const QString &, int key) {
-        return (key >= '0' && key <= '9') || key == ' ' ||
-               QStringLiteral("AaPp").contains(QChar(key));
-    });
+    // Digits, the colon, and A or P for the half of the day.
+    InstallKeyRule(
+        this,
+        [](const QString &, int key) {
+            return (key >= '0' && key <= '9') || key == ' ' || key == ':' ||
+                   QStringLiteral("AaPp").contains(QChar(key));
+        },
+        Typing::takesOnly(QStringLiteral("digits, a colon, A and P")));
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00:00AM")) + 16);
 }
 

@@ -6,6 +6,7 @@
 #include "kit/namedcontrols.h"
 #include "kit/phonebox.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "masterdata/masterdataentry.h"
 #include "shell/twips.h"
 
@@ -135,9 +136,14 @@ QLineEdit *frmSetup::settingBox(const QString &key, const char *name, QWidget *p
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
+    // A phone number's length is its mask's.
     for (const SystemSetting &s : systemSettings()) {
-        if (s.key == key)
-            box->setMaxLength(s.maxLength);
+        if (s.key != key)
+            continue;
+        if (s.kind == SystemSetting::Kind::Days)
+            TakeNumbers(box, {.digits = s.maxLength});
+        else if (s.kind == SystemSetting::Kind::Text)
+            LimitTyping(box, s.maxLength);
     }
     // Only what the user types marks the setting; filling the box is no change.
     connect(box, &QLineEdit::textEdited, this, [this, key, box] {
@@ -269,7 +275,6 @@ QWidget *frmSetup::settingsTab()
     int row = 1;
     for (const BoxPlace &place : days) {
         QLineEdit *box = addSettingRow(grid, row++, place, page);
-        InstallKeyFilter(box, QStringLiteral("INT"));
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     }
     grid->addWidget(namedLabel("lblScreenSize", QStringLiteral("Screen size "), page), row, 0);
@@ -327,6 +332,8 @@ void frmSetup::EnableControls()
 
 void frmSetup::cmdApply_Click()
 {
+    if (!FocusedTypedTextMayLeave(this))
+        return;
     const SystemSettingsForm::Saved saved = m_form.save();
     if (saved.security)
         prompter().inform(QLatin1String(kRestartMessage));

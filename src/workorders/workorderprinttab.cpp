@@ -7,6 +7,7 @@
 #include "core/errorhandler.h"
 #include "core/helpbook.h"
 #include "core/prompter.h"
+#include "core/typingrules.h"
 #include "kit/datagrid.h"
 #include "kit/gridsetting.h"
 #include "kit/keyevents.h"
@@ -99,7 +100,7 @@ void WorkOrderPrintTab::buildFilters(QWidget *window)
         box->setPlaceholderText(QStringLiteral("1,3-5"));
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0,00-00,00")) +
                              12);
-        InstallKeyRule(box, &CrewRangeKeyAccepted);
+        InstallKeyRule(box, &CrewRangeKeyAccepted, Typing::numberListRefusal(true));
     }
     m_chkGroupWo = new QCheckBox(QStringLiteral("&Group Wo"), window);
     m_chkGroupWo->setObjectName(QStringLiteral("chkGroupWo"));

@@ -134,9 +134,12 @@ TEST_F(ChangePasswordScreenTest, ALongPasswordCanBeReplacedAndTheNewOneLogsIn)
     window.show();
     for (const char *box : {"txtPassword", "txtNewPassword", "txtConfirmPassword"})
         EXPECT_EQ(child<QLineEdit>(window, box)->echoMode(), QLineEdit::Password) << box;
+    // The keys past the box's length are refused with a word, never joined in.
     fill(window, longPassword + "more", "Fresh one", "Fresh one");
     click(window, "cmdSave");
-    EXPECT_EQ(prompts().texts(), QStringList{"Your password has been changed successfully."});
+    EXPECT_EQ(prompts().texts(),
+              QStringList(4, "This field takes up to 35 characters.") +
+                  QStringList{"Your password has been changed successfully."});
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(credentialsMatch("admin", "Fresh one").value());
 }

@@ -11,7 +11,10 @@
 #include "parts/partselection.h"
 #include "records/clsservicesmanager.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace ScreenTest;
@@ -693,6 +696,70 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
         EXPECT_EQ(opens("Next Count", static_cast<QLineEdit *>(nullptr)), k.count);
         EXPECT_EQ(opens("Next Schedule", static_cast<OptionalDateEdit *>(nullptr)), k.date);
     }
+}
+
+// The services list's number cells store what is typed as it was meant, or refuse a key at once
+// with what the cell takes, keeping what was typed before it; Enter and Tab leave the cell.
+TEST_F(EquipmentLists, ServiceNumbersAreStoredAsMeantOrRefusedWithAWord)
+{
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, "
+         "NextScheduledCount, EInterval, LaborEstimate, CostEstimate) "
+         "VALUES (5, 1, 10, 'Check', 'C', 100, 50, 2, 10)");
+    reading(1, "2026-03-08", "Counts", 20);
+    const struct
+    {
+        const char *column;
+        QString typed;
+        QString stored; // NextScheduledCount|EInterval|LaborEstimate|CostEstimate
+        QString says = {};
+        QString kept = {};
+    } cases[] = {
+        {"Next Count", "3,600", "3600|50|2|10"},
+        {"Next Count", "1234.5", {}, "This field takes a whole number.", "1234"},
+        {"Interval", "-5", {}, "This field takes no negative numbers.", ""},
+        {"Interval", "123456", {}, "This field takes up to 5 digits.", "12345"},
+        {"Labor Cost", "$1,450.5", "100|50|2|1450.5"},
+        {"Labor Cost", "1.450,00", {}, "This field takes up to 2 decimals.", "1.45"},
+    };
+    auto form = open();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    DataGrid *services = grid(form.get(), "grdService");
+    for (const auto &c : cases) {
+        for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+            SCOPED_TRACE(std::string(c.column) + " " + c.typed.toStdString());
+            form->revert();
+            exec(gcnMain,
+                 "UPDATE tblServiceUsed SET NextScheduledCount = 100, EInterval = 50, "
+                 "LaborEstimate = 2, CostEstimate = 10");
+            form->refreshList(::EquipmentLists::Kind::Services);
+            prompts().clear();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QModelIndex cell = services->model()->index(0, services->columnIndex(c.column));
+            services->setCurrentIndex(cell);
+            services->edit(cell);
+            auto *editor = services->findChild<QLineEdit *>();
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            if (!typeAsAPerson(editor, c.typed, prompts())) {
+                EXPECT_EQ(prompts().texts(), QStringList{c.says});
+                EXPECT_EQ(editor->text(), c.kept);
+                QTest::keyClick(editor, Qt::Key_Escape);
+                break;
+            }
+            QTest::keyClick(editor, leave);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(prompts().texts().isEmpty());
+            EXPECT_EQ(rows(gcnMain,
+                           "SELECT NextScheduledCount, EInterval, LaborEstimate, CostEstimate "
+                           "FROM tblServiceUsed WHERE ServiceUsedID = 5"),
+                      QStringList{c.stored});
+        }
+    }
+    form->revert();
 }
 
 // Without the right to modify units the lists change nothing.

@@ -13,6 +13,7 @@
 #include "kit/optionaldateedit.h"
 #include "masterdata/screentestsupport.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
 #include <kalendo1/kalendo.h>
 
@@ -153,6 +154,8 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
     EXPECT_EQ(field(form.get(), "txtEquipmentID")->text(), "310140506");
     EXPECT_TRUE(field(form.get(), "txtEquipmentID")->isReadOnly());
     retype(form.get(), "txtUnitNo", "trk-1");
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes letters, digits and blanks only."});
+    prompts().clear();
     retype(form.get(), "txtName", "Truck");
     EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "TRK1");
     child<Kalendo>(form.get(), "datAcquisitionDate")->setText("3/5/2012");
@@ -573,35 +576,57 @@ TEST_F(EquipmentScreen, AListPageWorksInsideTheEditTransaction)
 
 } // namespace
 
-// The boxes take only their keys, typed or pasted; the first change of a shown unit turns it
-// into a modified one, and the stamp and the year list do as typing does.
+// The boxes take only their keys, typed or pasted: a refused key or paste is told and changes
+// nothing; the first change of a shown unit turns it into a modified one, and the stamp and the
+// year list do as typing does.
 TEST_F(EquipmentScreen, BoxesTakeTheirKeysTypedOrPasted)
 {
     unit(1, "A1", "Acquisitiondate", {"2012-03-05"});
     auto form = open("B", 1);
+    const QString lettersAndDigits = "This field takes letters, digits and blanks only.";
+    const QString whole = "This field takes a whole number.";
     const struct
     {
         const char *box;
         QString typed;
         QString pasted;
         QString shown;
+        QString value; // what the record holds
+        QString says = {};
     } cases[] = {
-        {"txtUnitNo", "ab-1", "c-d 2", "AB1CD 2"},
-        {"txtEngineSize", "12,5", ".5 l", "125.5 l"},
-        {"txtLeaseInterval", "a1b2", "3.4", "1234"},
-        {"txtWarrantyInterval", "7", "-8", "78"},
-        {"txtBeginingHub", "1 000", "2e3", "100023"},
-        {"txtSerialNo", "s-1", "'x", "s-1'x"},
+        {"txtUnitNo", "ab1", "c d2", "AB1C D2", "AB1C D2"},
+        {"txtUnitNo", "ab-", "", "AB", "AB", lettersAndDigits},
+        {"txtUnitNo", "ab", "c-d", "AB", "AB", lettersAndDigits},
+        {"txtEngineSize", "12.5", " l", "12.5 l", "12.5 l"},
+        {"txtEngineSize",
+         "12,",
+         "",
+         "12",
+         "12",
+         "This field takes letters, digits, points and blanks only."},
+        {"txtLeaseInterval", "12", "34", "1234", "1234"},
+        {"txtLeaseInterval", "1a", "", "1", "1", whole},
+        {"txtLeaseInterval", "12", "3.4", "12", "12", whole},
+        {"txtWarrantyInterval", "7", "-8", "7", "7", "This field takes no negative numbers."},
+        {"txtBeginingHub", "1,000", "", "1,000", "1000"},
+        {"txtBeginingHub", "1 ", "", "1", "1", whole},
+        {"txtBeginingHub", "1", "2e3", "1", "1", whole},
+        {"txtSerialNo", "s-1", "'x", "s-1'x", "s-1'x"},
     };
     for (const auto &c : cases) {
-        retype(form.get(), c.box, c.typed);
-        QApplication::clipboard()->setText(c.pasted);
-        QTest::keyClick(field(form.get(), c.box), Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(field(form.get(), c.box)->text(), c.shown) << c.box;
-        EXPECT_EQ(form->machine().value(c.box), c.shown) << c.box;
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString());
+        prompts().clear();
+        retype(form.get(), c.box, QString());
+        if (typeAsAPerson(field(form.get(), c.box), c.typed, prompts())) {
+            QApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(field(form.get(), c.box), Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+        EXPECT_EQ(field(form.get(), c.box)->text(), c.shown);
+        EXPECT_EQ(form->machine().value(c.box), c.value);
     }
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
-    EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "AB1CD 2");
+    EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "AB");
     press(form.get(), "cmdCancel");
 
     EXPECT_EQ(child<QLabel>(form.get(), "txtPurchaseYear")->text(), "2012");
@@ -621,6 +646,108 @@ TEST_F(EquipmentScreen, BoxesTakeTheirKeysTypedOrPasted)
 
 // Leaving a box: a blank number becomes 0; another unit's unit or serial number is refused with
 // the box's shown value back and the focus kept, the click that left it swallowed.
+// A number is stored as it was meant, or refused at once with what the box takes and its text
+// kept for correction; the boxes are left by Tab, Enter, a click on Save and Save's access key.
+TEST_F(EquipmentScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
+{
+    const QString whole = "This field takes a whole number.";
+    const struct
+    {
+        const char *box;
+        QString typed;
+        QString stored; // the unit's row after Save
+        QString says = {};
+        QString kept = {};
+    } cases[] = {
+        {"txtBeginingHub", "3,600", "3600|0|0|0|0"},
+        {"txtBeginingHub", "1234.5", {}, whole, "1234"},
+        {"txtAssetYears", "36", "0|36|0|0|0"},
+        {"txtAssetYears", "360", {}, "This field takes up to 2 digits.", "36"},
+        {"txtLeaseInterval", "-5", {}, "This field takes no negative numbers.", ""},
+        {"txtLeaseInterval", "1.450,00", {}, whole, "1"},
+        {"txtTotalCost", "1,450.5", "0|0|1450.5|0|0"},
+        {"txtTotalCost", "-5", {}, "This field takes no negative numbers.", ""},
+        {"txtTotalCost",
+         "12,50",
+         {},
+         "This field takes a point before the decimals and commas only between thousands.",
+         "12,50"},
+        {"txtLeasePayment", "$1,450.00", "0|0|0|0|1450"},
+        {"txtLeasePayment",
+         "12,50",
+         {},
+         "This field takes a point before the decimals and "
+         "commas only between thousands.",
+         "12,50"},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(frmEquipment *, QLineEdit *)> leave;
+    } leaves[] = {
+        {"Tab and Save",
+         [](frmEquipment *form, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_Tab);
+             QCoreApplication::processEvents();
+             if (!box->hasFocus())
+                 QTest::mouseClick(child<QPushButton>(form, "cmdUpdate"), Qt::LeftButton);
+         }},
+        {"Enter",
+         [](frmEquipment *, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+        {"a click on Save",
+         [](frmEquipment *form, QLineEdit *) {
+             QTest::mouseClick(child<QPushButton>(form, "cmdUpdate"), Qt::LeftButton);
+         }},
+        {"Save's access key",
+         [](frmEquipment *, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+             QTest::qWait(200); // the button's animated click
+         }},
+    };
+    const QString row = "SELECT BeginingHub, LifeYears, Totalcost, LeaseInterval, LeasePayment "
+                        "FROM tblEquipment WHERE EquipmentID = 1";
+    for (const auto &c : cases) {
+        for (const auto &l : leaves) {
+            SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString() + " left by " + l.name);
+            exec(gcnMain, "DELETE FROM tblEquipment");
+            unit(1,
+                 "A1",
+                 "BeginingHub, LifeYears, Totalcost, LeaseInterval, LeasePayment",
+                 {0, 0, 0, 0, QVariant()});
+            auto form = open("B", 1);
+            QApplication::setActiveWindow(form.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            QLineEdit *box = field(form.get(), c.box);
+            for (int tab = 0; tab < 13 && !box->isVisible(); ++tab)
+                form->FrameVisible(tab);
+            prompts().clear();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            if (!typeAsAPerson(box, c.typed, prompts())) {
+                EXPECT_EQ(prompts().texts(), QStringList{c.says});
+                EXPECT_EQ(box->text(), c.kept);
+                break;
+            }
+            l.leave(form.get(), box);
+            QCoreApplication::processEvents();
+            if (c.says.isEmpty()) {
+                EXPECT_TRUE(prompts().texts().isEmpty());
+                EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+                EXPECT_EQ(rows(gcnMain, row), QStringList{c.stored});
+                continue;
+            }
+            EXPECT_EQ(prompts().texts(), QStringList{c.says});
+            EXPECT_EQ(form->machine().mode(), RecordMode::Modify) << "nothing saved";
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(box->text(), c.kept);
+            EXPECT_EQ(box->selectedText(), c.kept);
+        }
+    }
+}
+
 TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
 {
     unit(1, "A1", "EquipmentSerialNo", {"S1"});
@@ -652,7 +779,7 @@ TEST_F(EquipmentScreen, LeavingABoxChecksItsValue)
         {"txtSerialNo", "X5", inUse + "\"Z9\" - \"\"", "S1"}, // a unit the screen has not read
         {"txtSerialNo", "s1", {}, "s1"},
         {"txtSerialNo", "", {}, ""},
-        {"txtLeaseInterval", "  ", {}, "0"},
+        {"txtLeaseInterval", "", {}, "0"},
         {"txtAssetYears", "", {}, "0"},
         {"txtTotalCost", "", {}, "$0.00"}, // left, an amount box shows money
         {"txtBeginingHub", "5", {}, "5"},

@@ -3,6 +3,7 @@
 #include "kit/gridsetting.h"
 #include "kit/optionaldateedit.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -263,7 +264,31 @@ TEST(DataGrid, DropDownCellsShowCaptionsAndStoreValues)
     EXPECT_EQ(grid.cellText(1, crew), QStringLiteral("North"));
 }
 
-TEST(DataGrid, NumberCellsTakeOnlyWhatTheirMaskAllows)
+class NumberCells : public DataRootTest
+{
+protected:
+    // Types into the cell's editor as a person does (a message stops the typing, its box takes
+    // the keys that follow) and ends the edit.
+    QVariant typeInto(DataGrid &grid, int column, const QString &typed)
+    {
+        grid.setCurrentIndex(grid.model()->index(0, column));
+        grid.edit(grid.model()->index(0, column));
+        auto *line = grid.findChild<QLineEdit *>();
+        EXPECT_NE(line, nullptr);
+        if (!line)
+            return {};
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        typeAsAPerson(line, typed, prompts());
+        grid.endEdit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return grid.cellValue(0, column);
+    }
+};
+
+// A number cell stores what is typed within its mask, or says at once what it takes, keeping
+// what was typed before the refused key.
+TEST_F(NumberCells, TakeOnlyWhatTheirMaskAllows)
 {
     DataGrid grid;
     grid.bind(RowSet({"Part"}, {{"P1"}}));
@@ -275,28 +300,24 @@ TEST(DataGrid, NumberCellsTakeOnlyWhatTheirMaskAllows)
     {
         QString typed;
         double stored;
+        QString says = {};
     } cases[] = {{"2.5", 2.5},
-                 {"12ab3", 123},
                  {".", 0},
                  {"", 0},
-                 {"1234567.891", 12345.89},
-                 {"3.456", 3.45},
-                 {"-4", 4}};
+                 {"$1,450.5", 1450.5},
+                 {"12ab3", 12, "This field takes a number."},
+                 {"1234567.891", 12345, "This field takes up to 5 digits before the point."},
+                 {"3.456", 3.45, "This field takes up to 2 decimals."},
+                 {"-4", 0, "This field takes no negative numbers."}};
     for (const auto &c : cases) {
-        grid.setCurrentIndex(grid.model()->index(0, qty));
-        grid.edit(grid.model()->index(0, qty));
-        auto *line = grid.findChild<QLineEdit *>();
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        QTest::keyClicks(line, c.typed);
-        grid.endEdit();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(grid.cellValue(0, qty).toDouble(), c.stored) << c.typed.toStdString();
+        prompts().clear();
+        EXPECT_EQ(typeInto(grid, qty, c.typed).toDouble(), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says})
+            << c.typed.toStdString();
     }
 }
 
-TEST(DataGrid, WholeNumberCellsCanBeEmptied)
+TEST_F(NumberCells, WholeNumberCellsCanBeEmptied)
 {
     DataGrid grid;
     grid.bind(RowSet({"Count"}, {{0}}));
@@ -307,23 +328,20 @@ TEST(DataGrid, WholeNumberCellsCanBeEmptied)
     {
         QString typed;
         QVariant stored;
+        QString says = {};
     } cases[] = {{"123", 123LL},
-                 {"1234567890", 123456789LL},
-                 {"12a", 12LL},
-                 {"1.5", 15LL},
+                 {"3,600", 3600LL},
+                 {"1234567890", 123456789LL, "This field takes up to 9 digits."},
+                 {"12a", 12LL, "This field takes a whole number."},
+                 {"1.5", 1LL, "This field takes a whole number."},
                  {"", QVariant()}};
     for (const auto &c : cases) {
-        grid.setCurrentIndex(grid.model()->index(0, 0));
-        grid.edit(grid.model()->index(0, 0));
-        auto *line = grid.findChild<QLineEdit *>();
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        QTest::keyClicks(line, c.typed);
-        grid.endEdit();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(grid.cellValue(0, 0), c.stored) << c.typed.toStdString();
-        EXPECT_EQ(grid.cellValue(0, 0).isNull(), c.stored.isNull()) << c.typed.toStdString();
+        prompts().clear();
+        const QVariant stored = typeInto(grid, 0, c.typed);
+        EXPECT_EQ(stored, c.stored) << c.typed.toStdString();
+        EXPECT_EQ(stored.isNull(), c.stored.isNull()) << c.typed.toStdString();
+        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says})
+            << c.typed.toStdString();
     }
     grid.setCellValue(0, 0, 0);
     grid.edit(grid.model()->index(0, 0));

@@ -59,7 +59,7 @@ struct TestWindow : QWidget
         auto *layout = new QVBoxLayout(this);
         label = new QLabel(QStringLiteral("Supplier:"), this);
         button = new QPushButton(QStringLiteral("&Save"), this);
-        money = new MoneyBox(QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?"), 14, this);
+        money = new MoneyBox({.digits = 10, .decimals = 2, .negative = true}, this);
         combo = new QComboBox(this);
         spin = new QSpinBox(this);
         check = new QCheckBox(QStringLiteral("Inactive"), this);
@@ -652,26 +652,39 @@ TEST(FlexGrid, FillsHeadersRowsAndTheSelectColumn)
     EXPECT_EQ(grid.item(0, 0)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
 }
 
-// Pasted text obeys the field's keys; what the field held stays as it was.
-TEST(KeyEvents, PastedTextObeysTheFilter)
+class KeyFilterTyping : public DataRootTest
+{
+};
+
+// Pasted text obeys the field's keys: a text holding a key the field refuses is refused whole,
+// with what the field takes, and what the field held stays as it was; letters are upper-cased.
+TEST_F(KeyFilterTyping, PastedTextObeysTheFilter)
 {
     QLineEdit number, code;
-    InstallKeyFilter(&number, "INT", false, KeyRefusal::Beep);
+    InstallKeyFilter(&number, "INT");
     InstallKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
     code.setText("T-1"); // a stored value the keys could not type
     code.setCursorPosition(2);
     QApplication::clipboard()->setText("a-b 2");
     QTest::keyClick(&code, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(code.text(), "T-1");
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes letters, digits and blanks only."});
+    QApplication::clipboard()->setText("ab 2");
+    QTest::keyClick(&code, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(code.text(), "T-AB 21");
     EXPECT_EQ(code.cursorPosition(), 6);
 
+    prompts().clear();
     QApplication::clipboard()->setText("2,5x");
     QTest::keyClick(&number, Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(number.text(), "25");
+    EXPECT_EQ(number.text(), "");
+    number.setText("7");
     number.selectAll();
     QApplication::clipboard()->setText("abc");
     QTest::keyClick(&number, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(number.text(), "") << "a paste of nothing allowed still replaces the selection";
+    EXPECT_EQ(number.text(), "7") << "a refused paste leaves the selection as it was";
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"This field takes digits only.", "This field takes digits only."}));
 }
 
 // Ctrl+D puts the stamp in at the caret of a one-line box too, before a selection.
@@ -697,9 +710,9 @@ TEST(KeyEvents, TheTimeStampKeyWorksInALineBox)
 // An amount box beside another field, in an active window, as a screen has it.
 struct MoneyWindow
 {
-    explicit MoneyWindow(const QString &typedForm, int typedLength = 14)
+    explicit MoneyWindow(const NumberForm &form)
     {
-        money = new MoneyBox(typedForm, typedLength, &window);
+        money = new MoneyBox(form, &window);
         next = new QLineEdit(&window);
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(money);
@@ -716,25 +729,27 @@ struct MoneyWindow
     QStringList edits;
 };
 
-const QString kSignedMoney = QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?");
+const NumberForm kSignedMoney{.digits = 10, .decimals = 2, .negative = true};
+// The depreciation's amounts: digits and one point in five characters, no sign.
+const NumberForm kUnsigned{.digits = 5, .decimals = 4, .length = 5};
 
 struct MoneyTyping
 {
-    const char *form;
-    int length;
+    NumberForm form;
     QString typed;
-    QString amount; // what the box holds
-    QString shown;  // what it shows once the focus left
+    QString amount;        // what the box holds
+    QString shown;         // what it shows once the focus left
+    QStringList says = {}; // what it said of the keys it refused
 };
 
-class MoneyBoxTyping : public ::testing::TestWithParam<MoneyTyping>
+class MoneyBoxTyping : public DataRootTest, public ::testing::WithParamInterface<MoneyTyping>
 {
 };
 
 TEST_P(MoneyBoxTyping, TakesThePlainOrShownFormAndShowsMoneyWhenLeft)
 {
     const MoneyTyping &c = GetParam();
-    MoneyWindow w(QLatin1String(c.form), c.length);
+    MoneyWindow w(c.form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
     w.money->setAmount(QStringLiteral("5"));
     EXPECT_EQ(w.money->text(), "$5.00");
@@ -748,6 +763,7 @@ TEST_P(MoneyBoxTyping, TakesThePlainOrShownFormAndShowsMoneyWhenLeft)
     EXPECT_EQ(w.money->amount(), c.amount);
     EXPECT_EQ(w.money->text(), c.shown);
     EXPECT_EQ(w.edits.value(w.edits.size() - 1), c.amount) << "the last edit told is the amount";
+    EXPECT_EQ(prompts().texts(), c.says);
     w.money->setFocus();
     EXPECT_EQ(w.money->text(), c.amount) << "back in the box, the plain number again";
 }
@@ -756,19 +772,32 @@ INSTANTIATE_TEST_SUITE_P(
     MoneyBox,
     MoneyBoxTyping,
     ::testing::Values(
-        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "1450.00", "1450.00", "$1,450.00"},
-        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "$1,450.00", "1450.00", "$1,450.00"},
-        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "1,450", "1450", "$1,450.00"},
-        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "-$3.5", "-3.5", "-$3.50"},
-        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "1.234", "1.23", "$1.23"},
-        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "a7x", "7", "$7.00"},
-        MoneyTyping{
-            "-?\\d{0,10}(\\.\\d{0,2})?", 14, "12345678901", "1234567890", "$1,234,567,890.00"},
-        MoneyTyping{"-?\\d{0,10}(\\.\\d{0,2})?", 14, "", "", ""},
+        MoneyTyping{kSignedMoney, "1450.00", "1450.00", "$1,450.00"},
+        MoneyTyping{kSignedMoney, "$1,450.00", "1450.00", "$1,450.00"},
+        MoneyTyping{kSignedMoney, "1,450", "1450", "$1,450.00"},
+        MoneyTyping{kSignedMoney, "-$3.5", "-3.5", "-$3.50"},
+        MoneyTyping{kSignedMoney, "", "", ""},
+        // A key the box cannot take is refused with a word; the keys typed on after the
+        // message join what was kept.
+        MoneyTyping{kSignedMoney, "1.234", "1.23", "$1.23", {"This field takes up to 2 decimals."}},
+        MoneyTyping{kSignedMoney,
+                    "a7x",
+                    "7",
+                    "$7.00",
+                    {"This field takes a number.", "This field takes a number."}},
+        MoneyTyping{kSignedMoney,
+                    "12345678901",
+                    "1234567890",
+                    "$1,234,567,890.00",
+                    {"This field takes up to 10 digits before the point."}},
         // No sign where the box takes none; the length counts the plain number.
-        MoneyTyping{"\\d*\\.?\\d*", 5, "-12", "12", "$12.00"},
-        MoneyTyping{"\\d*\\.?\\d*", 5, "$1,234,567", "12345", "$12,345.00"},
-        MoneyTyping{"\\d*\\.?\\d*", 5, "1.2.3", "1.23", "$1.23"}));
+        MoneyTyping{kUnsigned, "-12", "12", "$12.00", {"This field takes no negative numbers."}},
+        MoneyTyping{kUnsigned, "1.2.3", "1.23", "$1.23", {"This field takes a number."}},
+        MoneyTyping{kUnsigned,
+                    "123456",
+                    "12345",
+                    "$12,345.00",
+                    {"This field takes up to 5 digits before the point."}}));
 
 TEST(MoneyBox, AValueNobodyTypedStaysAsSetAndIsNoEdit)
 {
@@ -1118,15 +1147,22 @@ TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
     }
 }
 
-TEST(KeyEvents, FieldsTakeOnlyTheKeysOfTheirType)
+// A refused key is told and changes nothing (the keys typed on after the message take their
+// places as typed); an upper-casing box refuses nothing.
+TEST_F(KeyFilterTyping, FieldsTakeOnlyTheKeysOfTheirType)
 {
     QLineEdit number, code, unit;
     InstallKeyFilter(&number, "INT");
     InstallKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
     InstallUpperCaseFilter(&unit);
     QTest::keyClicks(&number, QStringLiteral("a1b2.3 "));
+    EXPECT_EQ(prompts().texts(), QStringList(4, "This field takes digits only."));
+    prompts().clear();
     QTest::keyClicks(&code, QStringLiteral("ab-12 x"));
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes letters, digits and blanks only."});
+    prompts().clear();
     QTest::keyClicks(&unit, QStringLiteral("ab-1/z"));
+    EXPECT_TRUE(prompts().texts().isEmpty());
     EXPECT_EQ(number.text(), QStringLiteral("123"));
     EXPECT_EQ(code.text(), QStringLiteral("AB12 X"));
     EXPECT_EQ(unit.text(), QStringLiteral("AB-1/Z"));

@@ -6,6 +6,9 @@
 #include "screentestsupport.h"
 #include "support/testdataroot.h"
 
+#include <QApplication>
+#include <QClipboard>
+
 using namespace ScreenTest;
 
 namespace {
@@ -46,13 +49,23 @@ TEST_F(CrewScreen, TheCrewNumberTakesDigitsOnly)
     auto form = open("A", 0);
     EXPECT_EQ(form->windowTitle(), "Crew");
     QLineEdit *number = field(form.get(), "txtCrewNumber");
+    // Each refused key is told (the keys typed on after a message take their places).
     QTest::keyClicks(number, "1a2- b.3");
     EXPECT_EQ(number->text(), "123");
+    EXPECT_EQ(prompts().texts(), QStringList(5, "This field takes digits only."));
     QTest::keyClick(number, Qt::Key_Backspace);
     EXPECT_EQ(number->text(), "12");
+    // A paste is refused whole, never cut.
+    prompts().clear();
     number->selectAll();
-    number->insert("x9"); // pasted text
-    EXPECT_EQ(number->text(), "12");
+    for (const char *pasted : {"x9", "1234567890"}) {
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(number->text(), "12");
+    }
+    EXPECT_EQ(
+        prompts().texts(),
+        QStringList({"This field takes digits only.", "This field takes up to 9 characters."}));
 }
 
 TEST_F(CrewScreen, AddSavesTrimmedAndRefusesATakenNumber)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QListWidget>
@@ -236,24 +237,37 @@ TEST_F(EmployeeScreen, TheCrewListFollowsWhatTheCrewScreenChanged)
 TEST_F(EmployeeScreen, TheBoxesTakeOnlyWhatTheirFieldHolds)
 {
     auto form = open("A", "0");
+    const auto paste = [](QLineEdit *box, const char *text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    };
+    // Each refused key or paste is told (the keys typed on after a message take their places).
+    const QString lettersAndDigits = "This field takes letters, digits and blanks only.";
     QLineEdit *number = field(form.get(), "txtEmployeeId");
     number->setFocus();
     QTest::keyClicks(number, "ab-1.c 2");
     EXPECT_EQ(number->text(), "AB1C 2") << "capitals, digits and blanks";
-    number->insert("x;y"); // pasted
+    paste(number, "x;y");
     EXPECT_EQ(number->text(), "AB1C 2");
-    number->insert("zz");
+    paste(number, "zz");
     EXPECT_EQ(number->text(), "AB1C 2ZZ");
+    EXPECT_EQ(prompts().texts(), QStringList(3, lettersAndDigits));
 
+    prompts().clear();
     QLineEdit *ss = field(form.get(), "txtSS");
     ss->setFocus();
     QTest::keyClicks(ss, "12a-3/4");
     EXPECT_EQ(ss->text(), "12-34");
+    EXPECT_EQ(prompts().texts(), QStringList(2, "This field takes digits and dashes only."));
 
+    prompts().clear();
     QLineEdit *cost = field(form.get(), "txtLaborCost");
+    cost->setFocus();
     cost->selectAll();
-    cost->insert("1x2");
+    paste(cost, "1x2");
     EXPECT_NE(cost->text(), "1x2");
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a number."});
+    prompts().clear();
 
     retype(form.get(), "txtFirstName", "Ann");
     retype(form.get(), "txtInitialName", "Q");

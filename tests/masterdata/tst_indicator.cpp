@@ -4,6 +4,8 @@
 #include "screentestsupport.h"
 #include "support/testdataroot.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -190,7 +192,16 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
         }
         EXPECT_EQ(listed(form.get()), c.items);
         EXPECT_EQ(field(form.get(), "txtName")->text(), c.shown);
-        EXPECT_EQ(field(form.get(), "txtName")->maxLength(), c.nameLength);
+        // A name longer than the list's is refused whole with a word, never cut.
+        QApplication::clipboard()->setText(QString("n").repeated(c.nameLength + 1));
+        QLineEdit *name = field(form.get(), "txtName");
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(name->text(), c.shown);
+        EXPECT_EQ(
+            prompts().texts(),
+            QStringList{QStringLiteral("This field takes up to %1 characters.").arg(c.nameLength)});
+        prompts().clear();
         EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
     }
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();

@@ -5,6 +5,7 @@
 #include "support/testdataroot.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QTimer>
 
@@ -70,8 +71,12 @@ TEST_F(SiteScreens, SiteSavesTrimmedTextsAnEmptyZipAsEmptyAndListsEveryCountrysS
     zip->setFocus();
     QTest::keyClicks(zip, "a1-b.2 c");
     EXPECT_EQ(zip->text(), "a1b2 c");
-    zip->insert("-"); // pasted
+    QApplication::clipboard()->setText("-");
+    QTest::keyClick(zip, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(zip->text(), "a1b2 c");
+    EXPECT_EQ(prompts().texts(),
+              QStringList(3, "This field takes letters, digits and blanks only."));
+    prompts().clear();
 
     retype(form.get(), "txtSiteName", " O'Hare ");
     retype(form.get(), "txtCity", " Chicago ");

@@ -8,6 +8,7 @@
 #include "support/testdataroot.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -198,10 +199,14 @@ TEST_F(SupplierScreen, TaxNumberTakesDigitsOnly)
     auto form = open("A", 0);
     QLineEdit *tax = field(form.get(), "txtTax");
     tax->setFocus();
+    // Each refused key is told (the keys typed on after a message take their places); a paste
+    // holding one is refused whole.
     QTest::keyClicks(tax, "12-a b3.4");
     EXPECT_EQ(tax->text(), "1234");
-    tax->insert("x'9"); // pasted text
+    QApplication::clipboard()->setText("x'9");
+    QTest::keyClick(tax, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(tax->text(), "1234");
+    EXPECT_EQ(prompts().texts(), QStringList(6, "This field takes digits only."));
 }
 
 TEST_F(SupplierScreen, CtrlDStampsTheNotesAtTheCaretAndModifies)

@@ -6,6 +6,7 @@
 #include "parts/frmpartmanager.h"
 #include "parts/partrecords.h"
 #include "partsfixture.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace ScreenTest;
@@ -351,6 +353,84 @@ TEST_F(PartRecordTest, ThePriceIsTypedPlainOrAsMoneyAndShownAsMoney)
         EXPECT_EQ(screen.machine().mode(), RecordMode::Browse);
         EXPECT_EQ(column("P3", "Price"), c.stored) << c.typed.toStdString();
         EXPECT_EQ(price->text(), c.shown) << "shown as stored";
+    }
+}
+
+// A quantity is stored as it was meant, or refused at once with what its box takes and the text
+// kept for correction; the box is left by Tab, Enter and a click on Save.
+TEST_F(PartRecordTest, QuantitiesAreStoredAsMeantOrRefusedWithAWord)
+{
+    const QString pointAndThousands =
+        "This field takes a point before the decimals and commas only between thousands.";
+    const struct
+    {
+        const char *box;
+        QString typed;
+        QString stored; // Quantity|QtyMax|QtyMin of the part
+        QString says = {};
+        QString kept = {};
+    } cases[] = {
+        {"txtQuantity", "1,450.5", "1450.5|1|0"},
+        {"txtMin", "12", "0|1|12"},
+        {"txtQuantity", "-5", {}, "This field takes no negative numbers.", ""},
+        {"txtMax", "1.450,00", {}, "This field takes up to 2 decimals.", "1.45"},
+        {"txtQuantity", "1234567.89", {}, "This field takes up to 9 characters.", "1234567.8"},
+        {"txtMin", "12,50", {}, pointAndThousands, "12,50"},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(frmPart &, QLineEdit *)> leave;
+    } leaves[] = {
+        {"Tab and Save",
+         [](frmPart &screen, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_Tab);
+             QCoreApplication::processEvents();
+             if (!box->hasFocus())
+                 QTest::mouseClick(child<QPushButton>(&screen, "cmdUpdate"), Qt::LeftButton);
+         }},
+        {"Enter",
+         [](frmPart &, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+        {"a click on Save",
+         [](frmPart &screen, QLineEdit *) {
+             QTest::mouseClick(child<QPushButton>(&screen, "cmdUpdate"), Qt::LeftButton);
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const auto &l : leaves) {
+            SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString() + " left by " + l.name);
+            exec(gcnMain, "UPDATE tblPart SET Quantity = 0, QtyMax = 1, QtyMin = 0");
+            frmPart screen;
+            screen.Load("B", "P3");
+            screen.show();
+            QApplication::setActiveWindow(&screen);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+            prompts().clear();
+            retype(&screen, c.box, QString());
+            QLineEdit *box = field(&screen, c.box);
+            if (!typeAsAPerson(box, c.typed, prompts())) {
+                EXPECT_EQ(prompts().texts(), QStringList{c.says});
+                EXPECT_EQ(box->text(), c.kept);
+                break;
+            }
+            l.leave(screen, box);
+            QCoreApplication::processEvents();
+            const QString row = column("P3", "Quantity") + "|" + column("P3", "QtyMax") + "|" +
+                                column("P3", "QtyMin");
+            if (c.says.isEmpty()) {
+                EXPECT_TRUE(prompts().texts().isEmpty());
+                EXPECT_EQ(screen.machine().mode(), RecordMode::Browse);
+                EXPECT_EQ(row, c.stored);
+                continue;
+            }
+            EXPECT_EQ(prompts().texts(), QStringList{c.says});
+            EXPECT_EQ(screen.machine().mode(), RecordMode::Modify) << "nothing saved";
+            EXPECT_EQ(row, "0|1|0");
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(box->selectedText(), c.kept);
+        }
     }
 }
 

@@ -5,13 +5,16 @@
 #include "reportfilters/frmdaterollforward.h"
 #include "reportfilters/frmfilterdialogs.h"
 #include "reportfilters/frmfilterscreen.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -225,15 +228,69 @@ TEST_F(FilterScreen, TheSmallDialogsSwitchTheirRowsAndKeepTheTexts)
     EXPECT_TRUE(list.findChild<QLineEdit *>(QStringLiteral("txtSite"))->isEnabled());
 }
 
+// The work-order box takes numbers and ranges only; a key out of place is refused with a word,
+// and so is a paste longer than the box, never cut.
 TEST_F(FilterScreen, TheWorkOrderBoxTakesNumbersAndRangesOnly)
 {
-    frmWorkorderhistoryReport dialog;
-    dialog.show();
-    auto *wo = dialog.findChild<QLineEdit *>(QStringLiteral("txtWo"));
-    wo->setFocus();
-    QTest::keyClicks(wo, QStringLiteral("-,1a--2,,x 3"));
-    EXPECT_EQ(wo->text(), QStringLiteral("1-2,3"));
-    EXPECT_EQ(wo->maxLength(), 50);
+    const QString list =
+        "This field takes numbers separated by commas, and ranges with a dash (1,3-5).";
+    const struct
+    {
+        QString typed;
+        QString pasted;
+        QString kept;
+        QString says = {};
+    } cases[] = {
+        {"1-2,3", {}, "1-2,3"},
+        {"-", {}, "", list},
+        {"1a", {}, "1", list},
+        {"1--", {}, "1-", list},
+        {"1,,", {}, "1,", list},
+        {"1", QString("2").repeated(50), "1", "This field takes up to 50 characters."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts().clear();
+        frmWorkorderhistoryReport dialog;
+        dialog.show();
+        auto *wo = dialog.findChild<QLineEdit *>(QStringLiteral("txtWo"));
+        wo->setFocus();
+        if (typeAsAPerson(wo, c.typed, prompts()) && !c.pasted.isEmpty()) {
+            QApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(wo, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(wo->text(), c.kept);
+        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+    }
+}
+
+// The scan history's days are a whole number of up to three digits: what else is typed is
+// refused with a word, the text kept.
+TEST_F(FilterScreen, TheScanHistorysDaysAreAWholeNumber)
+{
+    const struct
+    {
+        QString typed;
+        QString days;
+        QString says = {};
+    } cases[] = {
+        {"120", "120"},
+        {"1234", "123", "This field takes up to 3 digits."},
+        {"7.5", "7", "This field takes a whole number."},
+        {"-5", "", "This field takes no negative numbers."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts().clear();
+        frmScanHistory dialog;
+        dialog.show();
+        dialog.findChild<QRadioButton *>(QStringLiteral("optbylastday"))->click();
+        auto *days = dialog.findChild<QLineEdit *>(QStringLiteral("txtNoofdays"));
+        days->setFocus();
+        typeAsAPerson(days, c.typed, prompts());
+        EXPECT_EQ(dialog.values().days, c.days);
+        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "reports/frmreportmodify.h"
 #include "reports/frmuserdefinedreports.h"
 #include "reports/reportviewer.h"
+#include "support/typing.h"
 
+#include <QApplication>
+#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -67,6 +70,52 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
     ASSERT_TRUE(reopened.ok()) << reopened.error().description.toStdString();
     EXPECT_EQ(reopened.value()->layout().bands[detail].objects.value(added), moved);
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// A position typed into the designer is taken as typed, or a key that makes no number of the
+// box's range and decimals is refused at once with a word, the text before it kept.
+TEST_F(ReportTest, APositionIsTakenAsTypedOrRefusedWithAWord)
+{
+    auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
+                                     QStringLiteral("rptEquipmentList.rpt"));
+    ASSERT_TRUE(design.ok());
+    frmReportModify window(std::move(design.value()));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const ReportLayout &layout = window.design().report().layout();
+    int detail = 0;
+    while (layout.bands[detail].kind != ReportBand::Kind::Detail)
+        ++detail;
+    window.bandView()->select(detail, 0);
+    auto *x = window.findChild<QDoubleSpinBox *>(QStringLiteral("spnX"));
+    ASSERT_NE(x, nullptr);
+    const QString range = "This field takes a number from 0 to 2000 with up to 1 decimal.";
+    const struct
+    {
+        QString typed;
+        QString says;
+        QString kept;
+    } cases[] = {
+        {"12.5", {}, "12.5"},
+        {"12.55", range, "12.5"},
+        {"-5", range, ""},
+        {"3000", range, "300"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts().clear();
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClick(x, Qt::Key_Backspace);
+        typeAsAPerson(x, c.typed, prompts());
+        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+        EXPECT_EQ(x->cleanText(), c.kept);
+    }
+    x->selectAll();
+    QTest::keyClicks(x, "12.5");
+    QTest::keyClick(x, Qt::Key_Tab);
+    EXPECT_EQ(layout.bands[detail].objects[0].x, 12.5);
 }
 
 // A new report's Save asks its name until one can be saved: blank and cancelled answers are

@@ -3,8 +3,10 @@
 #include "records/recordtestsupport.h"
 #include "services/frmcountreading.h"
 #include "services/meterreading.h"
+#include "support/typing.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,10 +97,11 @@ TEST_F(CountReadingTest, TheDialogNamesTheServiceAndItsMeter)
     EXPECT_EQ(dialog.findChild<QComboBox *>("cboCountType")->currentText(), "Hours");
     EXPECT_EQ(dialog.findChild<OptionalDateEdit *>("datCountdate")->optionalDate(), kNow.date());
 
-    // Digits only, at most nine of them.
+    // A whole number of at most nine digits: a key beyond it is refused with a word.
     auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
-    QTest::keyClicks(edit, "12a-3.4567890123");
-    EXPECT_EQ(edit->text(), "123456789");
+    EXPECT_FALSE(typeAsAPerson(edit, "12a", prompts()));
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a whole number."});
 }
 
 TEST_F(CountReadingTest, SavingIsRefusedWhileBlankOrWhileTheMeterIsInWork)
@@ -111,7 +114,7 @@ TEST_F(CountReadingTest, SavingIsRefusedWhileBlankOrWhileTheMeterIsInWork)
     dialog.prepareForService(kUnit, attach("K", 0), "Greasing", "Hours");
     dialog.show();
 
-    save(dialog, "   ");
+    save(dialog, "");
     save(dialog, "120"); // another service of the unit with the same meter is on a work order
     EXPECT_EQ(prompts().texts(),
               (QStringList{"New count value shouldn't be blank.",
@@ -126,6 +129,86 @@ TEST_F(CountReadingTest, SavingIsRefusedWhileBlankOrWhileTheMeterIsInWork)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.saved());
     EXPECT_EQ(readings(), QStringList{"5 2026-03-10 Kilometers 120"});
+}
+
+// A count is stored as it was meant, or refused at once with what the box takes and its text
+// kept for correction; the box is left by Tab (then Save), by Enter, by a click on Save and by
+// Save's access key.
+TEST_F(CountReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
+{
+    const QString whole = "This field takes a whole number.";
+    const struct
+    {
+        QString typed;
+        QString stored;
+        QString says = {};
+        QString kept = {};
+    } cases[] = {
+        {"1234", "1234"},
+        {"3,600", "3600"},
+        {"1234.5", {}, whole, "1234"},
+        {"1.450,00", {}, whole, "1"},
+        {"-130", {}, "This field takes no negative numbers.", ""},
+        {"1234567890", {}, "This field takes up to 9 digits.", "123456789"},
+        {"12,50", {}, "This field takes commas only between thousands.", "12,50"},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QLineEdit *, QPushButton *)> leave;
+    } leaves[] = {
+        {"Tab and Save",
+         [](QLineEdit *edit, QPushButton *save) {
+             QTest::keyClick(edit, Qt::Key_Tab);
+             QCoreApplication::processEvents();
+             if (!edit->hasFocus())
+                 QTest::mouseClick(save, Qt::LeftButton);
+         }},
+        {"Enter",
+         [](QLineEdit *edit, QPushButton *) {
+             QTest::keyClick(edit, Qt::Key_Return);
+         }},
+        {"a click on Save",
+         [](QLineEdit *, QPushButton *save) {
+             QTest::mouseClick(save, Qt::LeftButton);
+         }},
+        {"Save's access key",
+         [](QLineEdit *edit, QPushButton *) {
+             QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+             QTest::qWait(200); // the button's animated click
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const auto &l : leaves) {
+            SCOPED_TRACE(c.typed.toStdString() + " left by " + l.name);
+            prompts().clear();
+            RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount", {});
+            frmCountReading dialog;
+            dialog.prepareForService(kUnit, 0, "Greasing", "Hours");
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
+            edit->setFocus();
+            if (!typeAsAPerson(edit, c.typed, prompts())) {
+                EXPECT_EQ(prompts().texts(), QStringList{c.says});
+                EXPECT_EQ(edit->text(), c.kept);
+                EXPECT_TRUE(readings().isEmpty());
+                break;
+            }
+            l.leave(edit, dialog.findChild<QPushButton *>("cmdUpdate"));
+            QCoreApplication::processEvents();
+            if (c.says.isEmpty()) {
+                EXPECT_TRUE(prompts().texts().isEmpty());
+                EXPECT_EQ(readings(), QStringList{"5 2026-03-10 Hours " + c.stored});
+                continue;
+            }
+            EXPECT_EQ(prompts().texts(), QStringList{c.says});
+            EXPECT_TRUE(readings().isEmpty());
+            EXPECT_TRUE(edit->hasFocus());
+            EXPECT_EQ(edit->selectedText(), c.kept);
+        }
+    }
 }
 
 TEST_F(CountReadingTest, AReadingDatesTheUnitsUndatedMeterServices)
@@ -409,11 +492,13 @@ TEST_F(CountReadingTest, AUnitWithoutReadingsAndAnotherMeter)
     EXPECT_EQ(dialog.findChild<QComboBox *>("cboCountType")->currentText(), "Counts");
     EXPECT_EQ(dialog.findChild<QLabel *>("lblLastCountDateData")->text(), "None");
     EXPECT_EQ(dialog.findChild<QLabel *>("lblLastCountValueData")->text(), "0");
-    // A pasted text that is no number never reaches the box.
+    // A pasted text that is no number never reaches the box: it is refused whole with a word.
     auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
     edit->setFocus();
-    edit->insert("12x4");
-    EXPECT_TRUE(edit->text().isEmpty() || edit->text() == "124" || edit->text() == "12");
+    QApplication::clipboard()->setText("12x4");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a whole number."});
     EXPECT_FALSE(countValueOf("12x4").has_value());
     EXPECT_FALSE(countValueOf("1234567890").has_value());
     EXPECT_EQ(countValueOf("000000007").value_or(-1), 7);

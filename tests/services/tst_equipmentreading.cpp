@@ -6,9 +6,11 @@
 #include "reports/reportprocedures.h"
 #include "services/duereadings.h"
 #include "services/frmequipmentreading.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -190,7 +192,9 @@ TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
     EXPECT_FALSE(ScreenTest::shown(&w, "cmdUpdate"));
 
     QTest::keyClick(editor(w), Qt::Key_Up); // stays on the first row
-    type(w, "1x2a5", Qt::Key_Down);         // digits only
+    QTest::keyClicks(editor(w), "1x");      // a whole number: the slip is refused with a word
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a whole number."});
+    type(w, "25", Qt::Key_Down);
     EXPECT_TRUE(w.editing());
     EXPECT_TRUE(ScreenTest::shown(&w, "cmdUpdate") && ScreenTest::shown(&w, "cmdCancel"));
     EXPECT_FALSE(ScreenTest::shown(&w, "cmdExit"));
@@ -198,10 +202,10 @@ TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
     EXPECT_TRUE(w.isVisible()) << "a pending value keeps the window open";
     prompts().clear();
 
-    type(w, "6", Qt::Key_Return); // below the last count 7: refused, the last count comes back
+    type(w, "6", Qt::Key_Return); // below the last count 7: refused, the cell is empty again
     EXPECT_EQ(prompts().texts(),
               QStringList{"Count value should be more than or equal to Last value"});
-    EXPECT_EQ(editor(w)->text(), "7");
+    EXPECT_EQ(editor(w)->text(), "");
     type(w, "9", Qt::Key_Return);
     type(w, "", Qt::Key_Down); // the last row: stays, nothing typed
     editor(w)->setText("8");
@@ -271,11 +275,105 @@ TEST_F(EquipmentReadingTest, WhatIsTypedAfterARefusalReplacesTheCount)
         EXPECT_EQ(prompts().texts(), QStringList{refusal});
         EXPECT_EQ(grid->currentRow(), 1);
         EXPECT_TRUE(editor(w)->hasFocus());
-        EXPECT_EQ(editor(w)->selectedText(), "7");
+        EXPECT_EQ(editor(w)->text(), "");
         EXPECT_TRUE(storedToday().isEmpty());
     }
     type(w, "9", Qt::Key_Return);
     EXPECT_EQ(shown(w), (QStringList{"A-1 Hours 360", "A-6 Hours 9", "A-6 Miles "}));
+}
+
+// A count refused for lying below the last one does not come back as the last count: the cell
+// is empty again and Save stores nothing for it, also where a count was taken there before.
+TEST_F(EquipmentReadingTest, ARefusedCountStoresNothing)
+{
+    const QString refusal =
+        QStringLiteral("Count value should be more than or equal to Last value");
+    for (const bool retyped : {false, true}) {
+        SCOPED_TRACE(retyped ? "typed over a count taken" : "typed into an empty cell");
+        frmEquipmentReading w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        prompts().clear();
+        if (retyped) {
+            type(w, "125", Qt::Key_Down);
+            QTest::keyClick(editor(w), Qt::Key_Up);
+        }
+        type(w, "90", Qt::Key_Return); // A-1's last count is 120
+        EXPECT_EQ(prompts().texts(), QStringList{refusal});
+        EXPECT_EQ(editor(w)->text(), "");
+        EXPECT_EQ(shown(w).value(0), "A-1 Hours ");
+        press(&w, "cmdUpdate");
+        EXPECT_TRUE(storedToday().isEmpty()) << "nobody typed the last count";
+    }
+}
+
+// A count is stored as it was meant, or refused at once with what the editor takes and its text
+// kept for correction; the editor is left by Enter, Tab and a click on Save, on both engines.
+TEST_F(EquipmentReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
+{
+    const struct
+    {
+        QString typed;
+        QString stored;
+        QString says = {};
+        QString kept = {};
+    } cases[] = {
+        {"1234", "1|Hours|1234"},
+        {"3,600", "1|Hours|3600"},
+        {"1234.5", {}, "This field takes a whole number.", "1234"},
+        {"-130", {}, "This field takes no negative numbers.", ""},
+        {"1234567890", {}, "This field takes up to 9 digits.", "123456789"},
+        {"12,50", {}, "This field takes commas only between thousands.", "12,50"},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(frmEquipmentReading &)> leave;
+    } leaves[] = {
+        {"Enter",
+         [](frmEquipmentReading &w) {
+             QTest::keyClick(editor(w), Qt::Key_Return);
+         }},
+        {"Tab",
+         [](frmEquipmentReading &w) {
+             QTest::keyClick(editor(w), Qt::Key_Tab);
+         }},
+        {"a click on Save",
+         [](frmEquipmentReading &w) {
+             QTest::mouseClick(child<QPushButton>(&w, "cmdUpdate"), Qt::LeftButton);
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const auto &l : leaves) {
+            SCOPED_TRACE(c.typed.toStdString() + " left by " + l.name);
+            frmEquipmentReading w;
+            w.show();
+            QApplication::setActiveWindow(&w);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            prompts().clear();
+            if (!typeAsAPerson(editor(w), c.typed, prompts())) {
+                EXPECT_EQ(prompts().texts(), QStringList{c.says});
+                EXPECT_EQ(editor(w)->text(), c.kept);
+                break;
+            }
+            l.leave(w);
+            QCoreApplication::processEvents();
+            if (c.says.isEmpty()) {
+                if (w.editing())
+                    press(&w, "cmdUpdate");
+                EXPECT_TRUE(prompts().texts().isEmpty());
+                EXPECT_EQ(storedToday(), QStringList{c.stored});
+                RecordTest::exec(
+                    gcnMain, "DELETE FROM tblEquipmentCount WHERE ChangeDate = ?", {kToday});
+                continue;
+            }
+            EXPECT_EQ(prompts().texts(), QStringList{c.says});
+            EXPECT_TRUE(editor(w)->hasFocus());
+            EXPECT_EQ(editor(w)->selectedText(), c.kept);
+            EXPECT_TRUE(storedToday().isEmpty());
+        }
+    }
 }
 
 TEST_F(EquipmentReadingTest, RevertDropsWhatWasTyped)

@@ -8,6 +8,7 @@
 #include "records/clsservicesmanager.h"
 #include "services/frmservices.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -901,6 +902,98 @@ TEST_F(ServiceScreen, TypedHoursArePricedAtOnce)
         EXPECT_EQ(child<QLabel>(s, "txtLaborRate")->text(), "$20.00");
         press(s, "cmdUpdate");
         EXPECT_EQ(stored(table, "LaborEstimate, CostEstimate"), QStringList{"2.5|50"}) << table;
+    }
+}
+
+// The numbers of the screen are stored as they were meant, or refused at once with what their
+// box takes and the text kept for correction; each box is left by Tab, Enter and a click on
+// Save. The interval's minus key steps it down (tested above); it is no sign.
+TEST_F(ServiceScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
+{
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (?, '2026-03-01', 'Hours', 250)",
+         {kUnit});
+    const QString whole = "This field takes a whole number.";
+    const struct
+    {
+        bool unitsCopy;
+        const char *box;
+        QString typed;
+        QString stored; // LaborEstimate|EInterval, and the copy's NextScheduledCount
+        QString says = {};
+        QString kept = {};
+    } cases[] = {
+        {false, "txtBudgetedlabor", "7.5", "7.5|2"},
+        {false, "txtBudgetedlabor", "-5", {}, "This field takes no negative numbers.", ""},
+        {false, "txtBudgetedlabor", "1.234", {}, "This field takes up to 2 decimals.", "1.23"},
+        {false, "RRSpin1", "1,000", "1.5|1000"},
+        {false, "RRSpin1", "7.5", {}, whole, "7"},
+        {false, "RRSpin1", "123456", {}, "This field takes up to 5 digits.", "12345"},
+        {false, "RRSpin1", "12,50", {}, "This field takes commas only between thousands.", "12,50"},
+        {true, "txtCount", "1,234", "1.5|2|1234"},
+        {true, "txtCount", "1234.5", {}, whole, "1234"},
+        {true, "txtCount", "-130", {}, "This field takes no negative numbers.", ""},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QWidget *, QLineEdit *)> leave;
+    } leaves[] = {
+        {"Tab and Save",
+         [](QWidget *s, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_Tab);
+             QCoreApplication::processEvents();
+             if (!box->hasFocus())
+                 QTest::mouseClick(child<QPushButton>(s, "cmdUpdate"), Qt::LeftButton);
+         }},
+        {"Enter",
+         [](QWidget *, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+        {"a click on Save",
+         [](QWidget *s, QLineEdit *) {
+             QTest::mouseClick(child<QPushButton>(s, "cmdUpdate"), Qt::LeftButton);
+         }},
+    };
+    library(101, rule("H", kNone, "0", {0, 0, 0, 0, 0}));
+    const qint32 id = copy(rule("H", kNone, "0", {0, 0, 0, 0, 0}), {}, 400);
+    for (const auto &c : cases) {
+        for (const auto &l : leaves) {
+            SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString() + " left by " + l.name);
+            exec(gcnMain, "UPDATE tblServices SET LaborEstimate = 1.5, EInterval = 2");
+            exec(gcnMain,
+                 "UPDATE tblServiceUsed SET LaborEstimate = 1.5, EInterval = 2, "
+                 "NextScheduledCount = 400");
+            auto screen = open(c.unitsCopy, "B", c.unitsCopy ? id : 101);
+            QWidget *s = screen.get();
+            QApplication::setActiveWindow(s);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+            prompts().clear();
+            retype(s, c.box, QString());
+            QLineEdit *box = field(s, c.box);
+            if (!typeAsAPerson(box, c.typed, prompts())) {
+                EXPECT_EQ(prompts().texts(), QStringList{c.says});
+                EXPECT_EQ(box->text(), c.kept);
+                break;
+            }
+            l.leave(s, box);
+            QCoreApplication::processEvents();
+            const QStringList row =
+                c.unitsCopy
+                    ? stored("tblServiceUsed", "LaborEstimate, EInterval, NextScheduledCount")
+                    : stored("tblServices", "LaborEstimate, EInterval");
+            if (c.says.isEmpty()) {
+                EXPECT_TRUE(prompts().texts().isEmpty());
+                EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+                EXPECT_EQ(row, QStringList{c.stored});
+                continue;
+            }
+            EXPECT_EQ(prompts().texts(), QStringList{c.says});
+            EXPECT_EQ(screen->machine().mode(), RecordMode::Modify) << "nothing saved";
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(box->selectedText(), c.kept);
+        }
     }
 }
 

@@ -6,7 +6,9 @@
 #include "shell/frmsetup.h"
 #include "shell/twips.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -166,6 +168,70 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
         EXPECT_EQ(GetOption("frmEmployeeLEFT", true), geometry ? "2180" : "");
         dialog.close();
         EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+// A number of days is stored as it was meant, or refused at once with what its box takes and
+// the text kept for correction; the box is left by Tab, Enter and a click on Save.
+TEST_F(OptionsDialogTest, DayBoxesStoreWhatIsTypedOrSayWhatTheyTake)
+{
+    const struct
+    {
+        QString typed;
+        QString stored;
+        QString says = {};
+        QString kept = {};
+    } cases[] = {
+        {"12", "12"},
+        {"120", {}, "This field takes up to 2 digits.", "12"},
+        {"7.5", {}, "This field takes a whole number.", "7"},
+        {"-5", {}, "This field takes no negative numbers.", ""},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(frmSetup &, QLineEdit *)> leave;
+    } leaves[] = {
+        {"Tab and Save",
+         [](frmSetup &d, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_Tab);
+             QTest::mouseClick(control<QPushButton>(d, "cmdApply"), Qt::LeftButton);
+         }},
+        {"Enter",
+         [](frmSetup &, QLineEdit *box) {
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+        {"a click on Save",
+         [](frmSetup &d, QLineEdit *) {
+             QTest::mouseClick(control<QPushButton>(d, "cmdApply"), Qt::LeftButton);
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const auto &l : leaves) {
+            SCOPED_TRACE(c.typed.toStdString() + " left by " + l.name);
+            SetOption(OptionKey::CountReadingDelay, "30", false);
+            frmSetup dialog;
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QLineEdit *box = control(dialog, "txtCountReadingDelay");
+            auto *tabs = control<QTabWidget>(dialog, "tabSystemOption");
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->isAncestorOf(box))
+                    tabs->setCurrentIndex(i);
+            }
+            prompts().clear();
+            typeInto(dialog, "txtCountReadingDelay", "");
+            if (!typeAsAPerson(box, c.typed, prompts())) {
+                EXPECT_EQ(prompts().texts(), QStringList{c.says});
+                EXPECT_EQ(box->text(), c.kept);
+                break;
+            }
+            l.leave(dialog, box);
+            EXPECT_TRUE(prompts().texts().isEmpty());
+            EXPECT_EQ(GetOption(OptionKey::CountReadingDelay, false), c.stored);
+            dialog.close();
+        }
     }
 }
 

@@ -10,10 +10,12 @@
 #include "kit/optionaldateedit.h"
 #include "reports/reportengine.h"
 #include "reports/reportprocedure.h"
+#include "support/typing.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/workorderlists.h"
 
 #include "parts/partselection.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
@@ -415,6 +417,65 @@ TEST_F(WorkOrderPrinting, SelectAllTwiceAndSelectUnprinted)
     button(&w, "cmdPrintUnSelect")->click(); // 91 is printed
     EXPECT_EQ(ticks(), (QList<bool>{false, true, true, true}));
     EXPECT_EQ(list->focusedRow(), 1);
+}
+
+// A part line's price is stored as it was typed, or a key is refused at once with what the cell
+// takes and the text before it kept; Enter leaves the cell.
+TEST_F(WorkOrderPrinting, PricesAreStoredAsMeantOrRefusedWithAWord)
+{
+    StoreWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 10), {}, {}, false});
+    frmWorkorder w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.ShowPrintWorkorder(true);
+    DataGrid *list = grid(&w, "grdPrintWO");
+    list->selectRow(rowOf(list, "WorkOrderNo", "90"));
+    DataGrid *parts = grid(&w, "grdPrintPart");
+    const struct
+    {
+        QString typed;
+        double stored;
+        QString says = {};
+        QString kept = {};
+    } cases[] = {
+        {"$1,450.5", 1450.5},
+        {"123456", 0, "This field takes up to 5 digits before the point.", "12345"},
+        {"-5", 0, "This field takes no negative numbers.", ""},
+        {"12,50",
+         0,
+         "This field takes a point before the decimals and commas only between "
+         "thousands.",
+         "12,50"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts().clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QModelIndex cell = parts->model()->index(0, parts->columnIndex("Price"));
+        parts->setCurrentIndex(cell);
+        parts->edit(cell);
+        auto *editor = parts->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        const bool typed = typeAsAPerson(editor, c.typed, prompts());
+        if (typed)
+            QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const double price =
+            RecordTest::value(gcnMain, "SELECT Price FROM tblWoPartUsed WHERE ServiceUsedID = 900")
+                .toDouble();
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(prompts().texts().isEmpty());
+            EXPECT_EQ(price, c.stored);
+            continue;
+        }
+        EXPECT_EQ(prompts().texts(), QStringList{c.says});
+        EXPECT_EQ(editor->text(), c.kept);
+        EXPECT_EQ(price, 1450.5) << "the cell keeps its price";
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
 }
 
 // Lines and part lines of the focused work order: remove, add through the pickers, price.

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/typingrules.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QAbstractSpinBox;
+class QLineEdit;
+class QWidget;
+
+// One edit of the user in a text box, before the box makes it: `inserted` takes the place of
+// `removed` characters at `at` of `before`; `typed` tells a typed key from a paste or a drop.
+struct BoxEdit
+{
+    QString before;
+    qsizetype at = 0;
+    qsizetype removed = 0;
+    QString inserted;
+    bool typed = true;
+
+    QString after() const { return before.left(at) + inserted + before.mid(at + removed); }
+};
+
+// What a box says when it cannot take an edit; empty when it takes it.
+using TypingRule = std::function<QString(const BoxEdit &edit)>;
+
+// A typed box. Every edit of the user in it (a typed key, a paste by key or by the box's menu, a
+// drop) is put to the box's rules before the box makes it. An edit a rule refuses is not made:
+// the box says at once what it takes (the first refusing rule's sentence, through the prompter)
+// and keeps its text as it was, so that a refused point, comma, minus or digit never joins the
+// keys typed around it into another number. A paste is taken or refused whole, never cut. A rule
+// refuses only what an edit brings: a stored value beyond the rules (a longer name, more
+// decimals) stays as it is and can be edited.
+//
+// The kit's makers of each kind of box add its rules (a box may have several, asked in order):
+// the key filter (kit/keyevents.h), the text boxes of record screens, the amount box, the list
+// grid's number editor. Use these in place of QLineEdit's maximum length and validators, which
+// drop keys and cut pastes without a word.
+void AddTypingRule(QLineEdit *box, TypingRule rule);
+// Typed, pasted and dropped letters go in as upper-case letters.
+void UpperCaseTyping(QLineEdit *box);
+// At most `characters` characters (0: no limit), in place of the box's earlier limit: "This
+// field takes up to N characters." Put after the box's rules.
+void LimitTyping(QLineEdit *box, int characters);
+// A number box of the form (core/typingrules.h). Leaving it (Tab, Enter, a click elsewhere)
+// with a group of thousands left short ("12,50") is refused too, as a leave check does it (the
+// focus stays, a click that left is swallowed, the text is selected for correction); a number
+// typed with commas or "$" is then written plain ("3,600" becomes "3600"), so that whoever
+// reads the box after it was left reads the number.
+void TakeNumbers(QLineEdit *box, const NumberForm &form);
+// The form of a number box; none for other boxes.
+std::optional<NumberForm> NumberFormOf(const QLineEdit *box);
+// The plain number of a number box's text ("3,600" is "3600"); the text of other boxes.
+QString TypedText(const QLineEdit *box);
+// A check of the screen's own for leaving a typed box, made after the box's own check passed
+// and wrote its number plain. A typed box has one leave check holding both: on a number box use
+// this, never InstallLeaveCheck, which would make a second check that sees the text first.
+void AddLeaveCheck(QLineEdit *box, std::function<bool()> passes);
+// For a key of the screen's own that leaves the box (a grid editor's Up and Down): the box's
+// own check of leaving, told and the text selected when it refuses; true for a box without one.
+bool TypedTextMayLeave(QLineEdit *box);
+// For a button that acts while the focus stays in a box (pressed by Enter as the default button,
+// or by its access key): the same check of the typed box that has the focus in `window`, if any.
+// A Save or OK acts only when it passes.
+bool FocusedTypedTextMayLeave(QWidget *window);
+// A spin box that says what it takes: a key or paste that would make a text it cannot take, and
+// leaving it with a text outside its range (which it would put back to its last value without a
+// word), are refused with its range and decimals (Typing::rangeRefusal).
+void GuardSpinBox(QAbstractSpinBox *box);

@@ -1,0 +1,444 @@
+#include "kit/datagrid.h"
+#include "kit/keyevents.h"
+#include "kit/moneybox.h"
+#include "kit/typedbox.h"
+#include "support/testdataroot.h"
+#include "support/typing.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString kWhole = "This field takes a whole number.";
+const QString kNumber = "This field takes a number.";
+const QString kNegative = "This field takes no negative numbers.";
+const QString kThousands = "This field takes commas only between thousands.";
+const QString kPointAndThousands =
+    "This field takes a point before the decimals and commas only between thousands.";
+
+// Each kind of box the kit makes, as the screens make them: a meter reading, a number of days,
+// a quantity or price, an amount, a name, a code of digits.
+enum class Kind { Count, Days, Quantity, Money, Text, Digits };
+
+QLineEdit *makeBox(Kind kind, QWidget *parent)
+{
+    if (kind == Kind::Money)
+        return new MoneyBox({.digits = 10, .decimals = 2, .negative = true}, parent);
+    auto *box = new QLineEdit(parent);
+    switch (kind) {
+    case Kind::Count:
+        TakeNumbers(box, {.digits = 9});
+        break;
+    case Kind::Days:
+        TakeNumbers(box, {.digits = 2});
+        break;
+    case Kind::Quantity:
+        TakeNumbers(box, {.digits = 5, .decimals = 2});
+        break;
+    case Kind::Text:
+        LimitTyping(box, 5);
+        break;
+    case Kind::Digits:
+        InstallKeyFilter(box, QStringLiteral("INT"));
+        LimitTyping(box, 5);
+        break;
+    case Kind::Money:
+        break;
+    }
+    return box;
+}
+
+// A dialog as a screen has one: the box, a field after it, and Save, its default button, which
+// stores what the box holds (the amount of an amount box, the plain number of a number box).
+struct TypingWindow
+{
+    explicit TypingWindow(Kind kind)
+        : box(makeBox(kind, &dialog))
+        , next(new QLineEdit(&dialog))
+        , save(new QPushButton(QStringLiteral("&Save"), &dialog))
+    {
+        save->setDefault(true);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(box);
+        layout->addWidget(next);
+        layout->addWidget(save);
+        QObject::connect(save, &QPushButton::clicked, [this] { stored << value(); });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        box->setFocus();
+    }
+    QString value() const
+    {
+        const auto *money = qobject_cast<const MoneyBox *>(box);
+        return money ? money->amount() : TypedText(box);
+    }
+
+    QDialog dialog;
+    QLineEdit *box;
+    QLineEdit *next;
+    QPushButton *save;
+    QStringList stored;
+};
+
+enum class Leave { Tab, Enter, SaveClick };
+const Leave kLeaves[] = {Leave::Tab, Leave::Enter, Leave::SaveClick};
+
+const char *nameOf(Leave leave)
+{
+    switch (leave) {
+    case Leave::Tab:
+        return "Tab";
+    case Leave::Enter:
+        return "Enter";
+    case Leave::SaveClick:
+        return "a click on Save";
+    }
+    return "";
+}
+
+// What leaving stores: the value read after Tab, what Save stores after Enter or a click; none
+// while the focus stays in the box.
+std::optional<QString> leave(TypingWindow &w, Leave how)
+{
+    switch (how) {
+    case Leave::Tab:
+        QTest::keyClick(w.box, Qt::Key_Tab);
+        break;
+    case Leave::Enter:
+        QTest::keyClick(w.box, Qt::Key_Return);
+        break;
+    case Leave::SaveClick:
+        QTest::mouseClick(w.save, Qt::LeftButton);
+        break;
+    }
+    QCoreApplication::processEvents();
+    if (how == Leave::Tab)
+        return w.box->hasFocus() ? std::nullopt : std::optional<QString>(w.value());
+    return w.stored.isEmpty() ? std::nullopt : std::optional<QString>(w.stored.last());
+}
+
+struct TypingCase
+{
+    Kind kind;
+    QString typed;
+    QString stored;    // what every way of leaving stores, when the typing is taken
+    QString says = {}; // the refusal, at the key the box cannot take or else on leaving
+    QString kept = {}; // the text kept for correction
+};
+
+class TypedBoxTest : public DataRootTest
+{
+};
+
+} // namespace
+
+// Every kind of box over the typings people make, left by Tab, Enter and a click on Save: what
+// is typed is stored as meant, or refused at once with what the box takes, the text kept.
+TEST_F(TypedBoxTest, WhatIsTypedIsStoredOrRefusedWithAWord)
+{
+    const TypingCase cases[] = {
+        {Kind::Count, "1234", "1234"},
+        {Kind::Count, "3,600", "3600"},
+        {Kind::Count, "123,456,789", "123456789"},
+        {Kind::Count, "1234.5", {}, kWhole, "1234"},
+        {Kind::Count, "1.450,00", {}, kWhole, "1"},
+        {Kind::Count, "-130", {}, kNegative, ""},
+        {Kind::Count, "12a", {}, kWhole, "12"},
+        {Kind::Count, "1234567890", {}, "This field takes up to 9 digits.", "123456789"},
+        {Kind::Count, "12,50", {}, kThousands, "12,50"},
+        {Kind::Days, "12", "12"},
+        {Kind::Days, "360", {}, "This field takes up to 2 digits.", "36"},
+        {Kind::Days, "7.5", {}, kWhole, "7"},
+        {Kind::Quantity, "2.5", "2.5"},
+        {Kind::Quantity, "1,450.5", "1450.5"},
+        {Kind::Quantity, "-5", {}, kNegative, ""},
+        {Kind::Quantity,
+         "123456",
+         {},
+         "This field takes up to 5 digits before the point.",
+         "12345"},
+        {Kind::Quantity, "1.450,00", {}, "This field takes up to 2 decimals.", "1.45"},
+        {Kind::Quantity, "$1", {}, kNumber, ""},
+        {Kind::Quantity, "12,50", {}, kPointAndThousands, "12,50"},
+        {Kind::Money, "$1,450.00", "1450.00"},
+        {Kind::Money, "3,600", "3600"},
+        {Kind::Money, "-5", "-5"},
+        {Kind::Money, "1.234", {}, "This field takes up to 2 decimals.", "1.23"},
+        {Kind::Money, "a7", {}, kNumber, ""},
+        {Kind::Money,
+         "12345678901",
+         {},
+         "This field takes up to 10 digits before the point.",
+         "1234567890"},
+        {Kind::Money, "12,50", {}, kPointAndThousands, "12,50"},
+        {Kind::Text, "abc", "abc"},
+        {Kind::Text, "abcdef", {}, "This field takes up to 5 characters.", "abcde"},
+        {Kind::Digits, "12345", "12345"},
+        {Kind::Digits, "12a", {}, "This field takes digits only.", "12"},
+        {Kind::Digits, "123456", {}, "This field takes up to 5 characters.", "12345"},
+    };
+    for (const TypingCase &c : cases) {
+        for (const Leave how : kLeaves) {
+            SCOPED_TRACE(c.typed.toStdString() + ", left by " + nameOf(how));
+            prompts().clear();
+            TypingWindow w(c.kind);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w.dialog));
+            typeAsAPerson(w.box, c.typed, prompts());
+            if (!prompts().messages().isEmpty()) {
+                EXPECT_EQ(prompts().texts(), QStringList{c.says});
+                EXPECT_EQ(w.box->text(), c.kept) << "the text typed before the refused key";
+                continue;
+            }
+            const std::optional<QString> stored = leave(w, how);
+            if (c.says.isEmpty()) {
+                EXPECT_TRUE(prompts().texts().isEmpty());
+                EXPECT_EQ(stored.value_or("(nothing)"), c.stored);
+                continue;
+            }
+            EXPECT_EQ(prompts().texts(), QStringList{c.says});
+            EXPECT_FALSE(stored) << "nothing is stored";
+            EXPECT_TRUE(w.box->hasFocus());
+            EXPECT_EQ(w.box->text(), c.kept);
+            EXPECT_EQ(w.box->selectedText(), c.kept) << "selected for correction";
+        }
+    }
+}
+
+// A pasted text is taken whole or refused whole with a word, by the paste key and the box's
+// menu; a paste that is taken is stored as typing would be.
+TEST_F(TypedBoxTest, APasteIsTakenWholeOrTold)
+{
+    const struct
+    {
+        Kind kind;
+        QString pasted;
+        QString says;
+        QString text; // after the paste
+    } cases[] = {
+        {Kind::Count, "1234567890", "This field takes up to 9 digits.", "5"},
+        {Kind::Count, "3,600", {}, "53,600"},
+        {Kind::Text, "abcdefg", "This field takes up to 5 characters.", "5"},
+        {Kind::Digits, "1-2", "This field takes digits only.", "5"},
+        {Kind::Money, ".255", "This field takes up to 2 decimals.", "5"},
+        {Kind::Money, ",450.00", {}, "5,450.00"},
+    };
+    for (const auto &c : cases) {
+        for (const bool byMenu : {false, true}) {
+            SCOPED_TRACE(c.pasted.toStdString() + (byMenu ? " by the menu" : " by the key"));
+            prompts().clear();
+            TypingWindow w(c.kind);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w.dialog));
+            QTest::keyClick(w.box, '5');
+            QApplication::clipboard()->setText(c.pasted);
+            if (byMenu) {
+                QContextMenuEvent menuAsked(
+                    QContextMenuEvent::Keyboard, {5, 5}, w.box->mapToGlobal(QPoint(5, 5)));
+                QCoreApplication::sendEvent(w.box, &menuAsked);
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                const QList<QAction *> actions = menu->actions();
+                const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction *a) {
+                    return a->text().startsWith("&Paste");
+                });
+                ASSERT_NE(paste, actions.end());
+                (*paste)->trigger();
+                menu->close();
+            } else {
+                QTest::keyClick(w.box, Qt::Key_V, Qt::ControlModifier);
+            }
+            EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+            EXPECT_EQ(w.box->text(), c.text);
+        }
+    }
+}
+
+// Upper-casing boxes take pasted letters as capitals; a stored value beyond the rules stays as it
+// is and may be edited, though no key can make it longer.
+TEST_F(TypedBoxTest, StoredValuesBeyondTheRulesStayEditable)
+{
+    QLineEdit code;
+    InstallKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
+    code.setText("T-1");
+    code.setCursorPosition(3);
+    QApplication::clipboard()->setText("ab 2");
+    QTest::keyClick(&code, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(&code, "c");
+    EXPECT_EQ(code.text(), "T-1AB 2C");
+    EXPECT_TRUE(prompts().texts().isEmpty());
+
+    QLineEdit name;
+    LimitTyping(&name, 3);
+    name.setText("abcdef");
+    QTest::keyClick(&name, Qt::Key_Backspace);
+    EXPECT_EQ(name.text(), "abcde");
+    QTest::keyClick(&name, 'x');
+    EXPECT_EQ(name.text(), "abcde");
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes up to 3 characters."});
+
+    prompts().clear();
+    QLineEdit amount;
+    TakeNumbers(&amount, {.digits = 5, .decimals = 2});
+    amount.setText("14.505");
+    amount.setCursorPosition(0);
+    QTest::keyClick(&amount, '1');
+    EXPECT_EQ(amount.text(), "114.505") << "more decimals than the box takes were stored";
+    EXPECT_TRUE(prompts().texts().isEmpty());
+}
+
+// The list grid's number cells: a key a cell cannot take is refused at once with the typed text
+// kept in its editor; a group of thousands left short keeps the editor open on Tab, Enter and a
+// click elsewhere, and the cell keeps its value.
+TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
+{
+    QWidget window;
+    auto *grid = new DataGrid(&window);
+    auto *other = new QPushButton(QStringLiteral("Other"), &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    layout->addWidget(other);
+    grid->bind(RowSet({"Count", "Price"}, {{100, 2.5}, {200, 3.5}}));
+    grid->setColumnEditor(0, DataGrid::Editor::Number);
+    grid->setNumberMask(0, 9, 0, false, true);
+    grid->setColumnEditor(1, DataGrid::Editor::Number);
+    grid->setNumberMask(1, 5, 2);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto openEditor = [grid](int column) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid->setCurrentIndex(grid->model()->index(0, column));
+        grid->edit(grid->model()->index(0, column));
+        auto *line = grid->findChild<QLineEdit *>();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        return line;
+    };
+
+    const struct
+    {
+        int column;
+        QString typed;
+        QString says;
+        QString kept;
+    } refusedKeys[] = {
+        {0, "1234.5", kWhole, "1234"},
+        {0, "-130", kNegative, ""},
+        {1, "-5", kNegative, ""},
+        {1, "123456", "This field takes up to 5 digits before the point.", "12345"},
+        {1, "1.450,00", "This field takes up to 2 decimals.", "1.45"},
+    };
+    for (const auto &c : refusedKeys) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts().clear();
+        QLineEdit *line = openEditor(c.column);
+        typeAsAPerson(line, c.typed, prompts());
+        EXPECT_EQ(prompts().texts(), QStringList{c.says});
+        EXPECT_EQ(line->text(), c.kept);
+        EXPECT_TRUE(line->isVisible()) << "the message leaves the editor open";
+        grid->endEdit();
+    }
+
+    const struct
+    {
+        const char *name;
+        std::function<void(QLineEdit *)> leave;
+    } leaves[] = {
+        {"Tab",
+         [](QLineEdit *line) {
+             QTest::keyClick(line, Qt::Key_Tab);
+         }},
+        {"Enter",
+         [](QLineEdit *line) {
+             QTest::keyClick(line, Qt::Key_Return);
+         }},
+        {"a click elsewhere",
+         [other](QLineEdit *) {
+             QTest::mouseClick(other, Qt::LeftButton);
+         }},
+    };
+    for (const auto &l : leaves) {
+        SCOPED_TRACE(l.name);
+        prompts().clear();
+        QLineEdit *line = openEditor(1);
+        const QVariant before = grid->cellValue(0, 1);
+        QTest::keyClicks(line, "12,50");
+        l.leave(line);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(), QStringList{kPointAndThousands});
+        EXPECT_TRUE(line->hasFocus());
+        EXPECT_EQ(line->selectedText(), "12,50");
+        EXPECT_EQ(grid->cellValue(0, 1), before) << "the cell keeps its value";
+        QTest::keyClicks(line, "$1,450.5");
+        l.leave(line);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->cellValue(0, 1).toDouble(), 1450.5);
+        grid->endEdit();
+    }
+    prompts().clear();
+    QLineEdit *line = openEditor(0);
+    QTest::keyClicks(line, "3,600");
+    EXPECT_EQ(line->text(), "3,600");
+    QTest::keyClick(line, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->cellValue(0, 0), QVariant(3600LL));
+    EXPECT_TRUE(prompts().texts().isEmpty());
+}
+
+// A spin box refuses a key that would make a number outside its range or with more decimals
+// than it shows, and a leave with a number it would put back to its last value.
+TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
+{
+    QWidget window;
+    auto *points = new QDoubleSpinBox(&window);
+    points->setRange(0, 2000);
+    points->setDecimals(1);
+    GuardSpinBox(points);
+    auto *next = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(points);
+    layout->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QString range = "This field takes a number from 0 to 2000 with up to 1 decimal.";
+
+    for (const auto &[typed, kept] :
+         {std::pair<QString, QString>{"12.55", "12.5"}, {"-5", ""}, {"3000", "300"}}) {
+        SCOPED_TRACE(typed.toStdString());
+        prompts().clear();
+        points->setFocus();
+        points->selectAll();
+        QTest::keyClick(points, Qt::Key_Backspace);
+        typeAsAPerson(points, typed, prompts());
+        EXPECT_EQ(prompts().texts(), QStringList{range});
+        EXPECT_EQ(points->cleanText(), kept);
+    }
+
+    points->setRange(4, 72);
+    points->setValue(10);
+    prompts().clear();
+    points->setFocus();
+    points->selectAll();
+    QTest::keyClicks(points, "2");
+    QTest::keyClick(points, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"This field takes a number from 4 to 72 with up to 1 decimal."});
+    EXPECT_TRUE(points->hasFocus());
+    EXPECT_EQ(points->cleanText(), "2") << "not put back to 10 without a word";
+    QTest::keyClicks(points, "24");
+    QTest::keyClick(points, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(points->value(), 24);
+}
