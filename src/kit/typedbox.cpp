@@ -7,7 +7,6 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -411,12 +410,6 @@ void AddLeaveCheck(QLineEdit *box, std::function<bool()> passes)
 bool TypedTextMayLeave(QLineEdit *box)
 {
     return boxMayLeave(box);
-}
-
-bool FocusedTypedTextMayLeave(QWidget *window)
-{
-    QWidget *focused = QApplication::focusWidget();
-    return !focused || focused->window() != window->window() || boxMayLeave(focused);
 }
 
 void GuardSpinBox(QAbstractSpinBox *box)

@@ -61,10 +61,6 @@ void AddLeaveCheck(QLineEdit *box, std::function<bool()> passes);
 // For a key of the screen's own that leaves the box (a grid editor's Up and Down): the box's
 // own check of leaving, told and the text selected when it refuses; true for a box without one.
 bool TypedTextMayLeave(QLineEdit *box);
-// For a button that acts while the focus stays in a box (pressed by Enter as the default button,
-// or by its access key): the same check of the typed box that has the focus in `window`, if any.
-// A Save or OK acts only when it passes.
-bool FocusedTypedTextMayLeave(QWidget *window);
 // A spin box that says what it takes: a key or paste that would make a text it cannot take, and
 // leaving it with a text outside its range (which it would put back to its last value without a
 // word), are refused with its range and decimals (Typing::rangeRefusal).

@@ -226,11 +226,7 @@ void RecordScreen::createButtons()
         save->setDefault(true);
         edit->addWidget(save);
         edit->addWidget(revert);
-        connect(save, &QPushButton::clicked, this, [this] {
-            // Pressed by Enter or its access key, Save leaves the focus in a box: it checks.
-            if (FocusedTypedTextMayLeave(this))
-                run(m_machine.Save());
-        });
+        connect(save, &QPushButton::clicked, this, [this] { run(m_machine.Save()); });
         connect(revert, &QPushButton::clicked, this, [this] { run(m_machine.Revert()); });
         m_editGroup->hide();
         groups->addWidget(m_editGroup);

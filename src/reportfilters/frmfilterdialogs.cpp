@@ -63,7 +63,7 @@ void FilterDialog::finish()
     auto *resetButton = commandButton("cmdReset", QStringLiteral("R&eset"), this);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(viewButton, &QPushButton::clicked, this, [this] {
-        if (FocusedTypedTextMayLeave(this) && view())
+        if (view())
             accept();
     });
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });

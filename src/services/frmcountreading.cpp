@@ -191,9 +191,6 @@ void frmCountReading::dateChanged(const QDate &date)
 
 void frmCountReading::cmdUpdate_Click()
 {
-    // Save by Enter or its access key leaves the focus in the box: its own check first.
-    if (!FocusedTypedTextMayLeave(this))
-        return;
     if (isBlank(m_txtCountValue->text())) {
         refuseCount(QStringLiteral("New count value shouldn't be blank."));
         return;

@@ -332,8 +332,6 @@ void frmSetup::EnableControls()
 
 void frmSetup::cmdApply_Click()
 {
-    if (!FocusedTypedTextMayLeave(this))
-        return;
     const SystemSettingsForm::Saved saved = m_form.save();
     if (saved.security)
         prompter().inform(QLatin1String(kRestartMessage));
