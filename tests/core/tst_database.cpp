@@ -589,3 +589,35 @@ TEST_F(TransactionTest, AnErrorReportWaitsUntilTheOutermostWriteHasEnded)
     raise("held");
     EXPECT_EQ(shown, QStringList{"held"});
 }
+
+// One case of the data-root fixture, set up and torn down by hand.
+class OneDataRootCase : public DataRootTest
+{
+public:
+    using DataRootTest::root;
+    using DataRootTest::SetUp;
+    using DataRootTest::TearDown;
+
+private:
+    void TestBody() override {}
+};
+
+// A case that runs after others gets its folder where the first did, under the temporary folder
+// the program began with, and leaves TMPDIR as it found it.
+TEST(DataRootFixture, EveryCaseMakesItsFolderUnderTheTemporaryFolderItFound)
+{
+    const bool tmpdirSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    const QString temporary = QDir::tempPath();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        OneDataRootCase one;
+        one.SetUp();
+        EXPECT_TRUE(one.root().startsWith(temporary + QLatin1Char('/')))
+            << one.root().toStdString();
+        EXPECT_TRUE(DataRoot::root().startsWith(one.root() + QLatin1Char('/')));
+        one.TearDown();
+        EXPECT_EQ(qEnvironmentVariableIsSet("TMPDIR"), tmpdirSet);
+        EXPECT_EQ(qgetenv("TMPDIR"), tmpdir);
+    }
+}
