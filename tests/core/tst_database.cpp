@@ -471,6 +471,38 @@ TEST_F(ConnectionTest, PackedRowsReadBackAsTheRowSetOfTheSameStatement)
     EXPECT_TRUE(PackedRows(values).toRowSet().rows() == values.rows());
 }
 
+// A read that runs other reads from its rows goes on to its last row, however many statements
+// those prepare meanwhile: the statement cache, when full, lets go only of statements no read
+// is stepping.
+TEST_F(ConnectionTest, AReadGoesOnWhileReadsFromItsRowsFillTheStatementCache)
+{
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_TRUE(addSupplierRow(id).ok());
+    // A server connection reads one statement at a time: there the reads go to the other one.
+    const Connection &inner = testsOnServer() ? gcnIndicator : gcnMain;
+    QList<qint64> ids;
+    QList<qint64> sums;
+    const auto outer = Sql::selectEach(
+        gcnMain.db(),
+        QStringLiteral("SELECT SupplierID FROM tblSupplier ORDER BY SupplierID"),
+        {},
+        [&](QVariantList &&row) {
+            ids << row.value(0).toLongLong();
+            qint64 sum = 0;
+            for (int n = 0; n < 250; ++n) // more statements than the cache keeps
+                sum += scalar(inner,
+                              QStringLiteral("SELECT count(*) + %1 FROM tblSupplier").arg(n),
+                              {})
+                           .toLongLong();
+            sums << sum;
+            return true;
+        });
+    ASSERT_TRUE(outer.ok()) << outer.error().description.toStdString();
+    EXPECT_EQ(outer.value(), QStringList{QStringLiteral("SupplierID")});
+    EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(sums, (QList<qint64>(3, 250 * 3 + 249 * 250 / 2)));
+}
+
 // --- Transaction scope -------------------------------------------------------------------
 
 using TransactionTest = DatabaseTest;
