@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +198,39 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
         EXPECT_EQ(suppliers(), 1);
     }
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A sound backup whose header keeps a page count SQLite does not trust (none, or one written
+// before the file's last change, as another tool or an older SQLite leaves it) is read by its
+// length, as SQLite reads it, and restores.
+TEST_F(MaintenanceTest, ABackupWhosePageCountSQLiteDoesNotTrustRestores)
+{
+    addSupplier(1, "Kept");
+    const QString backup = backupFolder() + "/stale count";
+    ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
+    const struct
+    {
+        const char *what;
+        quint32 pages;
+        bool countFromAnEarlierChange;
+    } cases[] = {{"no count", 0, false}, {"a count from before the last change", 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(backup);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray header = f.read(100);
+            qToBigEndian(c.pages, header.data() + 28);
+            const quint32 changes = qFromBigEndian<quint32>(header.constData() + 24);
+            qToBigEndian(c.countFromAnEarlierChange ? changes - 1 : changes, header.data() + 92);
+            ASSERT_TRUE(f.seek(0));
+            ASSERT_EQ(f.write(header), 100);
+        }
+        EXPECT_EQ(fileValue(backup, QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+        addSupplier(2, "Later");
+        ASSERT_EQ(restoreDatabase(backup).outcome, Outcome::Done);
+        EXPECT_EQ(suppliers(), 1);
+    }
 }
 
 TEST_F(MaintenanceTest, ABackupIntoAMissingFolderFailsAndLeavesNothingBehind)
