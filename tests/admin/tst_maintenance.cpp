@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/schema.h"
+#include "core/statementfault.h"
 #include "core/worktick.h"
 #include "support/filereads.h"
 #include "support/testdataroot.h"
@@ -231,6 +232,38 @@ TEST_F(MaintenanceTest, ABackupWhosePageCountSQLiteDoesNotTrustRestores)
         ASSERT_EQ(restoreDatabase(backup).outcome, Outcome::Done);
         EXPECT_EQ(suppliers(), 1);
     }
+}
+
+// On a server, a backup or a restore whose read of the tables' identity columns fails, fails:
+// without them the counters the server handed out would be left out of the backup (its restore
+// would hand out used numbers again) or left behind by the restore.
+TEST_F(MaintenanceTest, OnAServerAFailedReadOfTheIdentityColumnsFailsBackupAndRestore)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the server's identity columns";
+    addSupplier(1, "Kept");
+    const QString backup = backupFolder() + "/identities";
+    ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
+    addSupplier(2, "Later");
+    struct FailedCatalogue
+    {
+        FailedCatalogue()
+        {
+            Sql::setStatementFault([](const QString &sql, const QVariantList &) {
+                return sql.contains("is_identity")
+                           ? std::optional(SqlError{-1, "the catalogue could not be read"})
+                           : std::nullopt;
+            });
+        }
+        ~FailedCatalogue() { Sql::setStatementFault({}); }
+    } failing;
+    const Report backedUp = backupDatabase(backupFolder() + "/without identities");
+    EXPECT_EQ(backedUp.outcome, Outcome::Failed);
+    EXPECT_TRUE(backedUp.failure.description.contains("the catalogue could not be read"));
+    const Report restored = restoreDatabase(backup);
+    EXPECT_EQ(restored.outcome, Outcome::Failed);
+    EXPECT_TRUE(restored.failure.description.contains("the catalogue could not be read"));
+    EXPECT_EQ(suppliers(), 2);
 }
 
 TEST_F(MaintenanceTest, ABackupIntoAMissingFolderFailsAndLeavesNothingBehind)
