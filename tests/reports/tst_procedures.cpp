@@ -1,13 +1,16 @@
 #include "core/readonlyquery.h"
+#include "core/worktick.h"
 #include "golden.h"
 #include "reportfixture.h"
 #include "reports/reportprocedures.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ReportPreview;
 
@@ -665,6 +668,66 @@ TEST_F(ReportTest, AStoredQueryCannotHarmOtherWorkstationsNorReadPasswords)
             EXPECT_EQ(Sql::selectValue(other->db(), QStringLiteral("SELECT 1")).valueOr(0).toInt(),
                       1);
         }
+    }
+}
+
+// The memory this process holds in RAM.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// A stored query stays inside its bounds however its result comes: a value larger than the
+// memory bound is read no further than the bound (the memory the run takes stays near it), and
+// on a server a sort that needs more temporary files than their bound is stopped there.
+TEST_F(ReportTest, AStoredQueryStaysInsideItsBoundsOfMemoryAndTemporaryFiles)
+{
+    struct Case
+    {
+        const char *what;
+        const char *sqlite; // the statement on each engine; none: not on that engine
+        const char *server;
+        ReadOnlyQueryLimits limits;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"one value larger than the memory bound",
+         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1048576) "
+         "SELECT group_concat(printf('%64s', n), '') FROM r",
+         "SELECT repeat('x', 67108864)",
+         {60000, 1000000, 4LL << 20},
+         "The stored query was stopped: its rows took more than 4 MB."},
+        {"a sort larger than the bound of temporary files",
+         nullptr,
+         "SELECT count(DISTINCT md5(g::text)) FROM generate_series(1, 500000) g",
+         {60000, 1000000, 256LL << 20, 1LL << 20},
+         "The stored query was stopped: it needed more than 1 MB of temporary files on the "
+         "server."},
+    };
+    for (const Case &c : cases) {
+        const char *sql = testsOnServer() ? c.server : c.sqlite;
+        if (!sql)
+            continue;
+        SCOPED_TRACE(c.what);
+        const QueryLimits limits(c.limits);
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        {
+            const WorkTick::Scope ticks([&] { peak = qMax(peak, residentBytes()); });
+            auto rows = selectReadOnly(gcnMain, QString::fromUtf8(sql));
+            ASSERT_FALSE(rows.ok());
+            EXPECT_EQ(rows.error().number, kReadOnlyQueryStopped);
+            EXPECT_EQ(rows.error().description.toStdString(), c.message);
+        }
+        EXPECT_LT(peak - before, 32LL << 20) << "bytes the run took";
+        EXPECT_EQ(
+            Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment"))
+                .valueOr(0)
+                .toInt(),
+            3);
     }
 }
 
