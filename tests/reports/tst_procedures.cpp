@@ -695,8 +695,8 @@ TEST_F(ReportTest, AStoredQueryStaysInsideItsBoundsOfMemoryAndTemporaryFiles)
     };
     const Case cases[] = {
         {"one value larger than the memory bound",
-         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1048576) "
-         "SELECT group_concat(printf('%64s', n), '') FROM r",
+         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 64) "
+         "SELECT group_concat(printf('%1048576s', n), '') FROM r",
          "SELECT repeat('x', 67108864)",
          {60000, 1000000, 4LL << 20},
          "The stored query was stopped: its rows took more than 4 MB."},
