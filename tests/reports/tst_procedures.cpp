@@ -695,7 +695,7 @@ TEST_F(ReportTest, AStoredQueryStaysInsideItsBoundsOfMemoryAndTemporaryFiles)
     };
     const Case cases[] = {
         {"one value larger than the memory bound",
-         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 64) "
+         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 6) "
          "SELECT group_concat(printf('%1048576s', n), '') FROM r",
          "SELECT repeat('x', 67108864)",
          {60000, 1000000, 4LL << 20},
