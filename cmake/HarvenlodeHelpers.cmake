@@ -72,7 +72,7 @@ function(harvenlode_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_LABEL}
-        TIMEOUT 300
+        TIMEOUT ${HARVENLODE_TEST_TIMEOUT}
         FIXTURES_REQUIRED harvenlode_installation
         ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;HARVENLODE_TEST_INSTALLATION=${HARVENLODE_TEST_INSTALLATION}")

@@ -247,21 +247,22 @@ quint32 bigEndian(const QByteArray &bytes, int at, int size)
     return value;
 }
 
-// The length a database file has by its header; none when the header gives none (not a
-// database, or a length SQLite itself would not trust: its change counter and the counter the
-// length was written with differ).
-std::optional<qint64> lengthByHeader(const QByteArray &header)
+// The length SQLite takes a database file to have: the page size times the page count in its
+// header where SQLite trusts that count (nonzero, and written with the file's present change
+// counter); otherwise, as SQLite then does, the file's own length (a file written by another
+// tool, or by an SQLite that did not keep the count). None when the file is no database.
+std::optional<qint64> lengthByHeader(const QByteArray &header, qint64 fileLength)
 {
     static constexpr char kMagic[] = "SQLite format 3";
     if (header.size() < 100 || !header.startsWith(QByteArray(kMagic, sizeof kMagic)))
         return std::nullopt;
     const quint32 stored = bigEndian(header, 16, 2);
     const qint64 pageSize = stored == 1 ? 65536 : stored;
-    const qint64 pages = bigEndian(header, 28, 4);
-    const bool lengthValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || pages == 0 || !lengthValid)
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return std::nullopt;
-    return pageSize * pages;
+    const qint64 pages = bigEndian(header, 28, 4);
+    const bool countValid = pages != 0 && bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    return countValid ? pageSize * pages : fileLength;
 }
 
 Result<Verdict>
@@ -409,7 +410,7 @@ bool fitsItsHeader(const QString &path)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    const std::optional<qint64> length = lengthByHeader(file.read(100));
+    const std::optional<qint64> length = lengthByHeader(file.read(100), file.size());
     return length && *length == file.size();
 }
 

@@ -40,9 +40,11 @@ Outcome import(const QString &backup,
 Verdict check(const QString &backup, const QString &scratchIndicator);
 
 // Whether the file is a database file exactly as long as its header says: the page size times
-// the page count that SQLite keeps in the file's first hundred bytes. Only those bytes are read,
-// so a file made long (a backup with gigabytes of zeros after its last page) is refused at once,
-// before it is copied or checked page by page.
+// the page count that SQLite keeps in the file's first hundred bytes, where SQLite itself takes
+// the count from there (a count of zero, or one written before the file's last change, SQLite
+// replaces by the file's length, and so does this check). Only those bytes are read, so a file
+// made long (a backup with gigabytes of zeros after its last page) is refused at once, before it
+// is copied or checked page by page.
 bool fitsItsHeader(const QString &path);
 
 } // namespace BackupImport

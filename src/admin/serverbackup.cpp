@@ -135,17 +135,23 @@ private:
     Sql::File m_file;
 };
 
-// The identity column of each server table that has one, by lower-case table name.
-QHash<QString, QString> identityColumns(const QSqlDatabase &db)
+using Identities = QHash<QString, QString>;
+
+// The identity column of each server table that has one, by lower-case table name. A failed
+// read is the failure, never "no identities": the counters would then be left out (a backup
+// whose restore hands out used numbers again) or left behind (a restore whose next insert
+// meets a key already there).
+Result<Identities> identityColumns(const QSqlDatabase &db)
 {
-    QHash<QString, QString> out;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
-                              "WHERE table_schema = current_schema() AND is_identity = 'YES'"))) {
-        while (q.next())
-            out.insert(q.value(0).toString().toLower(), q.value(1).toString());
-    }
+    const auto found = Sql::select(
+        db,
+        QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                       "WHERE table_schema = current_schema() AND is_identity = 'YES'"));
+    if (!found)
+        return found.error();
+    Identities out;
+    for (const QVariantList &row : found.value().rows())
+        out.insert(row.value(0).toString().toLower(), row.value(1).toString());
     return out;
 }
 
@@ -197,7 +203,7 @@ copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
 
 // The counters the server handed out, as SQLite keeps them for AUTOINCREMENT tables.
 std::optional<DbFiles::Failure>
-copyCountersOut(const QSqlDatabase &db, const File &file, const QHash<QString, QString> &identities)
+copyCountersOut(const QSqlDatabase &db, const File &file, const Identities &identities)
 {
     const auto tables = file.tables();
     if (!tables)
@@ -230,10 +236,8 @@ copyCountersOut(const QSqlDatabase &db, const File &file, const QHash<QString, Q
     return std::nullopt;
 }
 
-std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
-                                          const QString &path,
-                                          DbFile kind,
-                                          const QHash<QString, QString> &identities)
+std::optional<DbFiles::Failure>
+writeFile(const QSqlDatabase &db, const QString &path, DbFile kind, const Identities &identities)
 {
     if (const Status s = Schema::createDatabase(path, kind); !s)
         return failureOf(s.error());
@@ -332,7 +336,7 @@ loadTable(const QSqlDatabase &db, const File &file, const QString &table)
 
 // Moves each identity past the counter the file kept, never back.
 std::optional<DbFiles::Failure>
-loadCounters(const QSqlDatabase &db, const File &file, const QHash<QString, QString> &identities)
+loadCounters(const QSqlDatabase &db, const File &file, const Identities &identities)
 {
     const auto names =
         Sql::firstColumn(file.handle(),
@@ -381,12 +385,14 @@ loadInTransaction(const QSqlDatabase &db, const File &main, const File &indicato
     if (auto failure = command(db, QStringLiteral("TRUNCATE %1").arg(all.join(QLatin1Char(',')))))
         return failure;
     const auto identities = identityColumns(db);
+    if (!identities)
+        return failureOf(identities.error());
     for (const auto &[f, tables] : std::as_const(files)) {
         for (const QString &table : tables) {
             if (auto failure = loadTable(db, *f, table))
                 return failure;
         }
-        if (auto failure = loadCounters(db, *f, identities))
+        if (auto failure = loadCounters(db, *f, identities.value()))
             return failure;
     }
     return std::nullopt;
@@ -433,9 +439,12 @@ std::optional<DbFiles::Failure> writeFiles(const QString &mainFile, const QStrin
     if (failure)
         return failure;
     const auto identities = identityColumns(db);
-    failure = writeFile(db, mainFile, DbFile::Main, identities);
+    if (!identities)
+        failure = failureOf(identities.error());
     if (!failure)
-        failure = writeFile(db, indicatorFile, DbFile::Indicator, identities);
+        failure = writeFile(db, mainFile, DbFile::Main, identities.value());
+    if (!failure)
+        failure = writeFile(db, indicatorFile, DbFile::Indicator, identities.value());
     command(db, QStringLiteral("COMMIT"));
     return failure;
 }

@@ -334,8 +334,13 @@ runOnServer(const QSqlDatabase &db, const QString &statement, const std::functio
     return keepingLogInSwitch(db, work);
 }
 
-Status run(const QSqlDatabase &db, const std::function<Status()> &work)
+Status run(const QSqlDatabase &db, const QString &statement, const std::function<Status()> &work)
 {
+    if (const auto shape = Sql::inspectStatement(db, statement); shape && shape.value().more)
+        return SqlError{SQLITE_AUTH,
+                        QStringLiteral("The change holds text after its first statement; a "
+                                       "change runs one statement only."),
+                        statement};
     sqlite3 *handle = Sql::nativeHandle(db);
     const auto files = ownFiles(handle);
     if (!files)

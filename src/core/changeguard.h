@@ -17,11 +17,14 @@
 // is never a change row's to decide.
 namespace ChangeGuard {
 
-// Runs `work` on the SQLite connection `db` with the guard installed and, when it succeeded,
-// checks every trigger of the two files by compiling (never running) a write to each table that
-// has one: SQLite compiles a trigger's body only then, so a trigger that writes tblUser is found
-// even though the row only created it. Returns the work's failure, or the guard's refusal.
-Status run(const QSqlDatabase &db, const std::function<Status()> &work);
+// Runs `work` (which runs `statement`) on the SQLite connection `db` with the guard installed
+// and, when it succeeded, checks every trigger of the two files by compiling (never running) a
+// write to each table that has one: SQLite compiles a trigger's body only then, so a trigger
+// that writes tblUser is found even though the row only created it. A statement with text after
+// it (a second statement) is refused before anything runs: SQLite would run the first statement
+// and drop the rest.
+// Returns the work's failure, or the guard's refusal.
+Status run(const QSqlDatabase &db, const QString &statement, const std::function<Status()> &work);
 
 // On PostgreSQL, where no authorizer sees what a statement does, the row's statement text
 // must be one plain statement of the kinds a change needs: INSERT, UPDATE or DELETE of a table,

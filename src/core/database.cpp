@@ -220,18 +220,24 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
 }
 
 // Reads on PostgreSQL: each statement is prepared on the server once per connection and kept
-// until the connection closes, as SQLite's are.
+// until the connection closes, as SQLite's are. A read holds its statement while it steps, so
+// the statement outlives an eviction meanwhile (a read started from another read's row).
 struct ServerStatement
 {
-    std::shared_ptr<QSqlQuery> query;
+    explicit ServerStatement(const QSqlDatabase &db)
+        : query(db)
+    {
+        query.setForwardOnly(true);
+    }
+    QSqlQuery query;
     QStringList columns;
     bool described = false;
 };
 
 // Each thread keeps its own (as its connections are its own, see knownNames()).
-QHash<QString, ServerStatement> &serverStatements()
+QHash<QString, std::shared_ptr<ServerStatement>> &serverStatements()
 {
-    thread_local QHash<QString, ServerStatement> cache;
+    thread_local QHash<QString, std::shared_ptr<ServerStatement>> cache;
     return cache;
 }
 
@@ -246,10 +252,11 @@ struct StatementColumns
 
 // Reads run on the connection's own SQLite handle: each statement is prepared once per
 // connection, run to its end, reset at once (so none keeps a read open) and finalized when the
-// connection closes.
+// connection closes. A read holds its statement while it steps: the statement is finalized only
+// once neither the cache nor a read holds it.
 struct CachedStatement
 {
-    sqlite3_stmt *stmt = nullptr;
+    std::shared_ptr<sqlite3_stmt> stmt;
     std::shared_ptr<StatementColumns> columns = std::make_shared<StatementColumns>();
 };
 
@@ -274,41 +281,51 @@ QString statementKey(const QSqlDatabase &db, sqlite3 *handle, const QString &sql
            QLatin1Char('\n') + sql;
 }
 
-void forgetStatements(const QString &connectionName)
+// Which statements of a connection go: all of them (the connection closes), or those no read
+// holds at the moment (the cache is full).
+enum class Forget { All, Idle };
+
+void forgetStatements(const QString &connectionName, Forget which = Forget::All)
 {
     const QString prefix = statementPrefix(connectionName);
-    statementCache().removeIf([&](const auto &it) {
-        if (!it.key().startsWith(prefix))
-            return false;
-        sqlite3_finalize(it.value().stmt);
-        return true;
-    });
-    serverStatements().removeIf([&](const auto &it) { return it.key().startsWith(prefix); });
+    const auto goes = [&](const QString &key, long holders) {
+        return key.startsWith(prefix) && (which == Forget::All || holders == 1);
+    };
+    statementCache().removeIf(
+        [&](const auto &it) { return goes(it.key(), it.value().stmt.use_count()); });
+    serverStatements().removeIf(
+        [&](const auto &it) { return goes(it.key(), it.value().use_count()); });
 }
 
-Result<ServerStatement *> serverPrepared(const QSqlDatabase &db, const QString &sql)
+Result<std::shared_ptr<ServerStatement>> serverPrepared(const QSqlDatabase &db, const QString &sql)
 {
     const QString key = statementPrefix(db.connectionName()) + sql;
-    if (auto it = serverStatements().find(key); it != serverStatements().end())
-        return &it.value();
-    auto query = std::make_shared<QSqlQuery>(db);
-    query->setForwardOnly(true);
-    if (!query->prepare(sql))
-        return errorOf(db, query->lastError(), sql);
+    if (auto it = serverStatements().constFind(key); it != serverStatements().constEnd())
+        return *it;
+    auto statement = std::make_shared<ServerStatement>(db);
+    if (!statement->query.prepare(sql))
+        return errorOf(db, statement->query.lastError(), sql);
     if (serverStatements().size() >= kStatementCacheLimit)
-        forgetStatements(db.connectionName());
-    return &serverStatements().insert(key, ServerStatement{query, {}, false}).value();
+        forgetStatements(db.connectionName(), Forget::Idle);
+    serverStatements().insert(key, statement);
+    return statement;
 }
 
+// Runs a read on PostgreSQL and hands each row to `onRow` until it returns false. `columns`
+// receives the column names.
 template <typename OnRow>
-Status
-readServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, OnRow onRow)
+Status readServer(const QSqlDatabase &db,
+                  const QString &sql,
+                  const QVariantList &binds,
+                  OnRow onRow,
+                  QStringList *columns = nullptr)
 {
     auto p = serverPrepared(db, sql);
     if (!p)
         return p.error();
-    ServerStatement &s = *p.value();
-    QSqlQuery &query = *s.query;
+    const std::shared_ptr<ServerStatement> held = p.value();
+    ServerStatement &s = *held;
+    QSqlQuery &query = s.query;
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, Sql::toSqlValue(binds.at(i)));
     StatementSavepoint savepoint(db, sql);
@@ -323,6 +340,8 @@ readServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds
             s.columns << Sql::spelledColumnName(record.fieldName(c), sql);
         s.described = true;
     }
+    if (columns)
+        *columns = s.columns;
     // Rows arrive one by one: the savepoint is released only after the last one read (a
     // command sent earlier would drop the rest), and an error met between rows fails the read.
     bool stopped = false;
@@ -366,9 +385,9 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
     if (!statement)
         return statement.error();
     CachedStatement s;
-    s.stmt = statement.value().release();
+    s.stmt = std::shared_ptr<sqlite3_stmt>(statement.value().release(), sqlite3_finalize);
     if (statementCache().size() >= kStatementCacheLimit)
-        forgetStatements(db.connectionName());
+        forgetStatements(db.connectionName(), Forget::Idle);
     statementCache().insert(key, s);
     return s;
 }
@@ -439,11 +458,12 @@ QVariant columnValue(sqlite3_stmt *stmt, int c)
 QStringList columnNames(const CachedStatement &s)
 {
     StatementColumns &kept = *s.columns;
-    const int prepares = sqlite3_stmt_status(s.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    sqlite3_stmt *stmt = s.stmt.get();
+    const int prepares = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
     if (prepares != kept.prepares) {
         kept.names.clear();
-        for (int c = 0; c < sqlite3_column_count(s.stmt); ++c)
-            kept.names << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            kept.names << QString::fromUtf8(sqlite3_column_name(stmt, c));
         kept.prepares = prepares;
     }
     return kept.names;
@@ -458,10 +478,10 @@ Status read(const QSqlDatabase &db,
             OnRow onRow,
             QStringList *columns = nullptr)
 {
-    auto p = prepared(db, sql);
+    const auto p = prepared(db, sql);
     if (!p)
         return p.error();
-    sqlite3_stmt *stmt = p.value().stmt;
+    sqlite3_stmt *stmt = p.value().stmt.get();
     sqlite3_clear_bindings(stmt);
     if (sqlite3_bind_parameter_count(stmt) != binds.size() || !bindAll(stmt, binds)) {
         sqlite3_reset(stmt);
@@ -823,20 +843,24 @@ Result<QStringList> selectEach(const QSqlDatabase &db,
 {
     if (auto fault = faultOf(sql, binds))
         return *fault;
+    QStringList columns;
     if (isServer(db)) {
-        Status s =
-            readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &names) {
+        Status s = readServer(
+            db,
+            sql,
+            binds,
+            [&](const QSqlQuery &query, const QStringList &names) {
                 QVariantList row;
                 row.reserve(names.size());
                 for (int c = 0; c < names.size(); ++c)
                     row << serverValue(query, c);
                 return onRow(std::move(row));
-            });
+            },
+            &columns);
         if (!s.ok())
             return s.error();
-        return serverStatements().value(statementPrefix(db.connectionName()) + sql).columns;
+        return columns;
     }
-    QStringList columns;
     Status s = read(
         db,
         sql,
@@ -872,24 +896,27 @@ selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &bin
     if (auto fault = faultOf(sql, binds))
         return *fault;
     PackedRows rows;
+    QStringList columns;
     if (isServer(db)) {
-        Status s =
-            readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &names) {
+        Status s = readServer(
+            db,
+            sql,
+            binds,
+            [&](const QSqlQuery &query, const QStringList &names) {
                 if (rows.columns().isEmpty())
                     rows.setColumns(names);
                 for (int c = 0; c < names.size(); ++c)
                     rows.appendValue(serverValue(query, c));
                 return true;
-            });
+            },
+            &columns);
         if (!s.ok())
             return s.error();
         if (rows.columns().isEmpty())
-            rows.setColumns(
-                serverStatements().value(statementPrefix(db.connectionName()) + sql).columns);
+            rows.setColumns(columns);
         return rows;
     }
     // The values go straight from SQLite into the packed columns, without a QVariant each.
-    QStringList columns;
     Status s = read(
         db,
         sql,

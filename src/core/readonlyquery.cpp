@@ -5,9 +5,15 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlError>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,15 +47,25 @@ QString roleName()
     return QLatin1String(kReportRole);
 }
 
+// The bound of a query's temporary files as the server spells it (kB).
+qint64 temporaryKilobytes(const ReadOnlyQueryLimits &limits)
+{
+    return qMax<qint64>(1, limits.temporaryBytes / 1024);
+}
+
 // What the server's administrator runs once (as the server's superuser) so that stored queries
-// can run as the report role; `user` is the login role of the workstations.
+// can run as the report role; `user` is the login role of the workstations. The login role sets
+// each query's bound of temporary files, which only a superuser or a role granted it may.
 QString serverSetUpStatements(const QString &user)
 {
     return QStringLiteral(
-               "CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2; and in the database: REVOKE EXECUTE ON "
-               "FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC; GRANT EXECUTE ON "
-               "FUNCTION pg_catalog.set_config(text, text, boolean) TO %2;")
-        .arg(roleName(), quoted(user));
+               "CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2; GRANT SET ON PARAMETER temp_file_limit "
+               "TO %2 (on PostgreSQL 13 and 14 instead: ALTER ROLE %2 SET temp_file_limit = "
+               "'%3MB'); and in the database: REVOKE EXECUTE ON FUNCTION pg_catalog.set_config("
+               "text, text, boolean) FROM PUBLIC; GRANT EXECUTE ON FUNCTION pg_catalog.set_config("
+               "text, text, boolean) TO %2;")
+        .arg(roleName(), quoted(user))
+        .arg(qMax<qint64>(1, limits().temporaryBytes >> 20));
 }
 
 SqlError stopped(const QString &why, const QString &sql)
@@ -74,6 +90,11 @@ SqlError stopError(ReadOnlyQuery::Stop stop, const ReadOnlyQueryLimits &limits, 
     }
     case ReadOnlyQuery::Stop::Rows:
         return stopped(QStringLiteral("it returned more than %1 rows.").arg(limits.rows), sql);
+    case ReadOnlyQuery::Stop::TemporaryFiles:
+        return stopped(QStringLiteral("it needed more than %1 MB of temporary files on the "
+                                      "server.")
+                           .arg(qMax<qint64>(1, limits.temporaryBytes >> 20)),
+                       sql);
     case ReadOnlyQuery::Stop::Memory:
     case ReadOnlyQuery::Stop::None:
         break;
@@ -117,6 +138,14 @@ public:
         else if (m_bytes > m_limits.bytes)
             m_stop = ReadOnlyQuery::Stop::Memory;
         return m_stop == ReadOnlyQuery::Stop::None && keepGoing();
+    }
+
+    // Counts what the server has sent in all; false once it goes past the memory bound.
+    bool received(qint64 bytes)
+    {
+        if (m_stop == ReadOnlyQuery::Stop::None && bytes > m_limits.bytes)
+            m_stop = ReadOnlyQuery::Stop::Memory;
+        return m_stop == ReadOnlyQuery::Stop::None;
     }
 
     void stopAtSize() { m_stop = ReadOnlyQuery::Stop::Memory; }
@@ -352,6 +381,95 @@ Status checkSqlite(const QSqlDatabase &db, const QString &sql, const ReadGuard &
 
 // --- PostgreSQL ------------------------------------------------------------------------------
 
+// The server's bytes on their way to libpq while a run reads its rows. libpq reads a whole row
+// before it hands it over, whatever one value holds, so what the server sends is counted here,
+// before libpq takes it: the relay stands in libpq's place at its socket (the socket's number
+// now names one end of a socket pair, whose other end this relay writes) and puts the server's
+// socket back when it goes. libpq writes nothing while it reads rows, and its cancel request
+// goes through a connection of its own.
+class ServerBytes
+{
+public:
+    explicit ServerBytes(PGconn *conn)
+        : m_libpq(PQsocket(conn))
+    {
+        int pair[2];
+        if (m_libpq < 0 ||
+            socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair)) {
+            m_failure = errno;
+            return;
+        }
+        m_server = fcntl(m_libpq, F_DUPFD_CLOEXEC, 0);
+        if (m_server < 0 || dup3(pair[0], m_libpq, O_CLOEXEC) < 0) {
+            m_failure = errno;
+            if (m_server >= 0)
+                close(m_server);
+            m_server = -1;
+            close(pair[1]);
+        } else {
+            m_relay = pair[1];
+        }
+        close(pair[0]);
+    }
+    ~ServerBytes()
+    {
+        if (m_server < 0)
+            return;
+        dup3(m_server, m_libpq, O_CLOEXEC);
+        close(m_server);
+        close(m_relay);
+    }
+    ServerBytes(const ServerBytes &) = delete;
+    ServerBytes &operator=(const ServerBytes &) = delete;
+
+    bool inPlace() const { return m_server >= 0; }
+    // Why the relay could not take libpq's place.
+    QString failure() const { return QString::fromLocal8Bit(std::strerror(m_failure)); }
+    qint64 count() const { return m_count; }
+
+    // Waits at most `ms` for the server (not at all while libpq has bytes to read) and passes
+    // what it sent on to libpq; the server's end of the connection reaches libpq as an end too.
+    void pass(int ms)
+    {
+        if (m_pending.isEmpty() && !m_ended) {
+            int unread = 0;
+            pollfd wait{m_server, POLLIN, 0};
+            if (ioctl(m_libpq, FIONREAD, &unread) == 0 && unread > 0)
+                ms = 0;
+            if (poll(&wait, 1, ms) > 0)
+                receive();
+        }
+        if (!m_pending.isEmpty()) {
+            const ssize_t sent =
+                send(m_relay, m_pending.constData(), size_t(m_pending.size()), MSG_NOSIGNAL);
+            if (sent > 0)
+                m_pending.remove(0, sent);
+        }
+    }
+
+private:
+    void receive()
+    {
+        char buffer[65536];
+        const ssize_t got = recv(m_server, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            m_pending.append(buffer, got);
+            m_count += got;
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            m_ended = true;
+            shutdown(m_relay, SHUT_WR);
+        }
+    }
+
+    int m_libpq;
+    int m_server = -1;
+    int m_relay = -1;
+    QByteArray m_pending; // received, not yet taken by libpq
+    qint64 m_count = 0;
+    bool m_ended = false;
+    int m_failure = 0;
+};
+
 // libpq alone: it prepares exactly one statement (QtSql's prepare sends the text as a command,
 // which would run a second statement), runs it in a read-only transaction as the report role
 // and reads the rows one by one, so the bounds hold while they arrive.
@@ -367,7 +485,9 @@ public:
     }
     ~ServerRun()
     {
-        if (m_begun)
+        // A run left in the middle of its rows is not ended here: its connection is closed,
+        // which rolls the transaction back.
+        if (m_begun && !m_leftMidway)
             PQclear(PQexec(m_conn, "ROLLBACK"));
     }
     ServerRun(const ServerRun &) = delete;
@@ -412,13 +532,17 @@ private:
         PQclear(r);
         if (!ok)
             return SqlError{-1, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), m_sql};
+        // One server process runs the query: the bound of temporary files holds per process.
         const QByteArray settings =
-            QStringLiteral("SET LOCAL statement_timeout = %1; SET LOCAL search_path = %2, %3")
+            QStringLiteral("SET LOCAL statement_timeout = %1; SET LOCAL search_path = %2, %3; "
+                           "SET LOCAL max_parallel_workers_per_gather = 0")
                 .arg(m_limits.timeMs)
                 .arg(identifier(roleName().toUtf8()), identifier(schema))
                 .toUtf8();
         if (Status s = command(settings.constData()); !s)
             return s;
+        if (!boundTemporaryFiles())
+            return setUpIncomplete(user);
         if (!command(QByteArray("SET LOCAL ROLE ") + identifier(roleName().toUtf8())))
             return setUpIncomplete(user);
         PGresult *check = PQexec(m_conn,
@@ -431,6 +555,31 @@ private:
         if (mayChangeRole)
             return setUpIncomplete(user);
         return success();
+    }
+
+    // Holds the query's temporary files to their bound: a bound of the login's sessions at or
+    // below it stays (the server's administrator may have set one), else the transaction sets
+    // it, which the administrator's set-up lets the login role do.
+    bool boundTemporaryFiles()
+    {
+        const qint64 bound = temporaryKilobytes(m_limits);
+        PGresult *r =
+            PQexec(m_conn, "SELECT setting FROM pg_settings WHERE name = 'temp_file_limit'");
+        const qint64 inForce = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                                   ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong()
+                                   : -1;
+        PQclear(r);
+        if (inForce >= 0 && inForce <= bound) {
+            m_limits.temporaryBytes = inForce * 1024; // what a stopped query is told
+            return true;
+        }
+        if (!command("SAVEPOINT hl_temporary_files"))
+            return false;
+        const bool set =
+            command(QByteArray("SET LOCAL temp_file_limit = ") + QByteArray::number(bound)).ok();
+        if (!set)
+            (void)command("ROLLBACK TO SAVEPOINT hl_temporary_files");
+        return command("RELEASE SAVEPOINT hl_temporary_files").ok() && set;
     }
 
     SqlError setUpIncomplete(const QString &user) const
@@ -452,21 +601,25 @@ private:
         return result;
     }
 
-    // Rows until the last one, the user's Cancel or a bound: then the server is asked to cancel
-    // the statement and what it still sends is read and dropped.
+    // Rows until the last one, the user's Cancel or a bound. At a bound (or Cancel) the run
+    // reads nothing more, not even the rest of a row under way: the server is asked to cancel
+    // the statement, and the connection is left to be closed.
     Result<RowSet> readRows()
     {
+        ServerBytes bytes(m_conn);
+        if (!bytes.inPlace())
+            return SqlError{
+                -1,
+                QStringLiteral("The stored query could not be read: %1").arg(bytes.failure()),
+                m_sql};
         QStringList columns;
         QList<QVariantList> rows;
         std::optional<SqlError> failure;
-        bool cancelSent = false;
-        const int socket = PQsocket(m_conn);
         for (;;) {
             while (PQisBusy(m_conn)) {
-                if (!cancelSent && !m_bounds.keepGoing())
-                    cancelSent = cancelStatement();
-                pollfd wait{socket, POLLIN, 0};
-                poll(&wait, 1, 50);
+                bytes.pass(50);
+                if (!m_bounds.received(bytes.count()) || !m_bounds.keepGoing())
+                    return leaveMidway();
                 if (!PQconsumeInput(m_conn))
                     break;
             }
@@ -474,35 +627,33 @@ private:
             if (!result)
                 break;
             const ExecStatusType status = PQresultStatus(result);
-            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            const bool row = status == PGRES_SINGLE_TUPLE;
+            if (row || status == PGRES_TUPLES_OK) {
                 if (columns.isEmpty())
                     columns = columnsOf(result);
-                if (status == PGRES_SINGLE_TUPLE && !cancelSent) {
+                if (row)
                     rows << rowOf(result);
-                    if (!m_bounds.take(rows.last()))
-                        cancelSent = cancelStatement();
-                }
             } else if (!failure) {
                 failure = errorOf(result);
             }
             PQclear(result);
+            if (row && !m_bounds.take(rows.last()))
+                return leaveMidway();
         }
-        if (m_bounds.stop() != ReadOnlyQuery::Stop::None)
-            return m_bounds.error(m_sql);
         if (failure)
             return *failure;
         return RowSet(columns, rows);
     }
 
-    bool cancelStatement()
+    SqlError leaveMidway()
     {
-        char why[256];
-        PGcancel *cancel = PQgetCancel(m_conn);
-        if (cancel) {
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char why[256];
             PQcancel(cancel, why, int(sizeof why));
             PQfreeCancel(cancel);
         }
-        return true;
+        m_leftMidway = true;
+        return m_bounds.error(m_sql);
     }
 
     // The server refuses a second statement when it prepares, a write when it runs in the
@@ -523,6 +674,8 @@ private:
                 m_sql);
         if (state == QLatin1String("57014"))
             return stopError(ReadOnlyQuery::Stop::Time, m_limits, m_sql);
+        if (state == QLatin1String("53400") && text.contains(QLatin1String("temp_file_limit")))
+            return stopError(ReadOnlyQuery::Stop::TemporaryFiles, m_limits, m_sql);
         return SqlError{-1, text, m_sql};
     }
 
@@ -583,6 +736,7 @@ private:
     RunBounds &m_bounds;
     ReadOnlyQueryLimits m_limits;
     bool m_begun = false;
+    bool m_leftMidway = false; // stopped amid what the server sends: the connection is spoilt
 };
 
 // --- The role's set-up -----------------------------------------------------------------------
@@ -628,7 +782,8 @@ public:
                 if (Status s = exec(sql); !s)
                     return s;
         }
-        if (!roleExists() || !mayUseRole() || roleMayChangeRole())
+        if (!roleExists() || !mayUseRole() || roleMayChangeRole() ||
+            !mayBoundTemporaryFiles(superuser))
             return SqlError{
                 -1,
                 QStringLiteral("Users' stored queries run on the server as the role %1, which "
@@ -671,6 +826,24 @@ private:
     {
         return isTrue(QStringLiteral("SELECT has_function_privilege(?, "
                                      "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')"));
+    }
+
+    // Whether a stored query's transaction can hold its temporary files to their bound: the
+    // login's sessions run with a bound no larger, or the login role may set it (a superuser
+    // may; PostgreSQL 15 grants it to others by GRANT SET ON PARAMETER).
+    bool mayBoundTemporaryFiles(bool superuser) const
+    {
+        const auto setting = Sql::selectValue(
+            m_db, QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'temp_file_limit'"));
+        const qint64 inForce = setting ? setting.value().toLongLong() : -1;
+        if (superuser || (inForce >= 0 && inForce <= temporaryKilobytes(limits())))
+            return true;
+        return Sql::selectValue(m_db,
+                                QStringLiteral("SELECT current_setting('server_version_num')::int "
+                                               ">= 150000 AND has_parameter_privilege("
+                                               "'temp_file_limit', 'SET')"))
+            .valueOr(false)
+            .toBool();
     }
 
     bool isTrue(const QString &sql) const

@@ -8,7 +8,8 @@
 // query, or one the engine does not call read-only), or that reaches what a stored query may
 // not: another table than the program's, a password, a function outside the safe ones.
 inline constexpr int kReadOnlyQueryRefused = 20530;
-// Number of a stored query stopped at one of its bounds (time, rows, memory).
+// Number of a stored query stopped at one of its bounds (time, rows, memory, the server's
+// temporary files).
 inline constexpr int kReadOnlyQueryStopped = 20531;
 // Number of a stored query the user cancelled.
 inline constexpr int kReadOnlyQueryCancelled = 20532;
@@ -19,7 +20,8 @@ struct ReadOnlyQueryLimits
     int timeMs = 60000;
     qint64 rows = 1000000;
     qint64 bytes = 256LL * 1024 * 1024; // what its rows take in memory, roughly; also the
-                                        // largest single value
+                                        // largest single value, and what a server may send
+    qint64 temporaryBytes = 1LL << 30;  // the server's temporary files (sorts, hashes)
 };
 // The bounds of the queries run from now on (tests make them small).
 void setReadOnlyQueryLimits(const ReadOnlyQueryLimits &limits);
@@ -35,7 +37,11 @@ inline constexpr const char *kReportRole = "harvenlode_report";
 // - SQLite: both files opened read-only; an authorizer allows reads of the program's tables
 //   (tblUser through a view without its Password column) and the safe functions, nothing else.
 // - PostgreSQL: a read-only transaction, rolled back, as the role kReportRole (SELECT on the
-//   program's tables, tblUser only through its view), with the time bound as statement_timeout.
+//   program's tables, tblUser only through its view), with the time bound as statement_timeout
+//   and the bound of temporary files as temp_file_limit (in one server process: no parallel
+//   workers). The bytes the server sends are counted as they arrive, so the memory bound holds
+//   within a row too (libpq reads a whole row before it hands it over), and a run that stops
+//   reads nothing more: its connection is closed.
 // Anything refused fails with kReadOnlyQueryRefused. The run ticks WorkTick while it waits and
 // stops at the bounds of readOnlyQueryLimits() (kReadOnlyQueryStopped) or when cancel() is
 // called (kReadOnlyQueryCancelled); each with a message the user can read.
@@ -48,7 +54,7 @@ public:
     // Stops a run soon; safe from any thread and from a tick of the run itself.
     void cancel() { m_cancelled = true; }
 
-    enum class Stop { None, Cancelled, Time, Rows, Memory };
+    enum class Stop { None, Cancelled, Time, Rows, Memory, TemporaryFiles };
 
 private:
     Result<RowSet> runSqlite();
@@ -71,6 +77,7 @@ bool isStoredQueryStop(const SqlError &error);
 // and lets the set-up's login role use it where that role may create roles; as a superuser also
 // takes set_config (which could switch the role back) from every role but the login role; as
 // the owner of the tables grants the role SELECT on them but tblUser, and on tblUser's view.
-// Fails, naming what the server's administrator has to run, when the role is missing or may
-// still call set_config afterwards.
+// Fails, naming what the server's administrator has to run, when the role is missing, may still
+// call set_config afterwards, or the login role can hold no query's temporary files to their
+// bound (it may not set temp_file_limit, and its sessions run without a bound as small).
 Status PrepareReportRole(const DatabaseSettings &settings);

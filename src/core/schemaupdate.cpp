@@ -181,7 +181,7 @@ Status runStatement(const Connection &c, const Statement &statement, bool insert
     };
     if (Sql::isServer(c.db()))
         return ChangeGuard::runOnServer(c.db(), statement.sql, work);
-    return ChangeGuard::run(c.db(), work);
+    return ChangeGuard::run(c.db(), statement.sql, work);
 }
 
 // The row's statement and its record in tblAppliedChange, both or neither.

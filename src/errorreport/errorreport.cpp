@@ -327,6 +327,8 @@ Status ErrSend(const RemoteErrorDatabase &remote,
                  c.time});
             if (!inserted)
                 result = inserted.error();
+            // The insert's prepared statement holds the connection open until it is finalized.
+            Sql::release(db);
             db.close();
         }
     }

@@ -139,6 +139,8 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
         << refused.toStdString();
     EXPECT_TRUE(
         refused.contains(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config")));
+    EXPECT_TRUE(refused.contains(
+        QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO \"%1\"").arg(login)));
 
     // The administrator's part, as the README gives it.
     {
@@ -154,7 +156,8 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
                              "boolean) FROM PUBLIC"),
               QStringLiteral(
                   "GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
-                  .arg(login)})
+                  .arg(login),
+              QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO %1").arg(login)})
             EXPECT_TRUE(Sql::execute(db, sql).ok()) << sql.toStdString();
         Sql::release(db);
         db.close();
@@ -184,5 +187,6 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
     ASSERT_TRUE(WriteDatabaseSettings(serverSettings()));
     reopenConnections();
     superuser(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
+    superuser(QStringLiteral("REVOKE SET ON PARAMETER temp_file_limit FROM %1").arg(login));
     superuser(QStringLiteral("DROP ROLE %1").arg(login));
 }

@@ -123,7 +123,7 @@ const Case kCases[] = {
          sqlite3 *handle = Sql::nativeHandle(gcnMain.db());
          const int limit = sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, -1);
          // The change leaves the connection unable to prepare the guard's listing of triggers.
-         const Status s = ChangeGuard::run(gcnMain.db(), [&] {
+         const Status s = ChangeGuard::run(gcnMain.db(), QStringLiteral("SELECT 1"), [&] {
              sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 40);
              return success();
          });

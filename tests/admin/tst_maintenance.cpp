@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/schema.h"
+#include "core/statementfault.h"
 #include "core/worktick.h"
 #include "support/filereads.h"
 #include "support/testdataroot.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +199,71 @@ TEST_F(MaintenanceTest, RestoreRefusesAnythingButACompleteBackupAndLeavesTheLive
         EXPECT_EQ(suppliers(), 1);
     }
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A sound backup whose header keeps a page count SQLite does not trust (none, or one written
+// before the file's last change, as another tool or an older SQLite leaves it) is read by its
+// length, as SQLite reads it, and restores.
+TEST_F(MaintenanceTest, ABackupWhosePageCountSQLiteDoesNotTrustRestores)
+{
+    addSupplier(1, "Kept");
+    const QString backup = backupFolder() + "/stale count";
+    ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
+    const struct
+    {
+        const char *what;
+        quint32 pages;
+        bool countFromAnEarlierChange;
+    } cases[] = {{"no count", 0, false}, {"a count from before the last change", 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(backup);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray header = f.read(100);
+            qToBigEndian(c.pages, header.data() + 28);
+            const quint32 changes = qFromBigEndian<quint32>(header.constData() + 24);
+            qToBigEndian(c.countFromAnEarlierChange ? changes - 1 : changes, header.data() + 92);
+            ASSERT_TRUE(f.seek(0));
+            ASSERT_EQ(f.write(header), 100);
+        }
+        EXPECT_EQ(fileValue(backup, QStringLiteral("PRAGMA integrity_check")).toString(), "ok");
+        addSupplier(2, "Later");
+        ASSERT_EQ(restoreDatabase(backup).outcome, Outcome::Done);
+        EXPECT_EQ(suppliers(), 1);
+    }
+}
+
+// On a server, a backup or a restore whose read of the tables' identity columns fails, fails:
+// without them the counters the server handed out would be left out of the backup (its restore
+// would hand out used numbers again) or left behind by the restore.
+TEST_F(MaintenanceTest, OnAServerAFailedReadOfTheIdentityColumnsFailsBackupAndRestore)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the server's identity columns";
+    addSupplier(1, "Kept");
+    const QString backup = backupFolder() + "/identities";
+    ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
+    addSupplier(2, "Later");
+    struct FailedCatalogue
+    {
+        FailedCatalogue()
+        {
+            Sql::setStatementFault([](const QString &sql, const QVariantList &) {
+                return sql.contains("is_identity")
+                           ? std::optional(SqlError{-1, "the catalogue could not be read"})
+                           : std::nullopt;
+            });
+        }
+        ~FailedCatalogue() { Sql::setStatementFault({}); }
+    } failing;
+    const Report backedUp = backupDatabase(backupFolder() + "/without identities");
+    EXPECT_EQ(backedUp.outcome, Outcome::Failed);
+    EXPECT_TRUE(backedUp.failure.description.contains("the catalogue could not be read"));
+    const Report restored = restoreDatabase(backup);
+    EXPECT_EQ(restored.outcome, Outcome::Failed);
+    EXPECT_TRUE(restored.failure.description.contains("the catalogue could not be read"));
+    EXPECT_EQ(suppliers(), 2);
 }
 
 TEST_F(MaintenanceTest, ABackupIntoAMissingFolderFailsAndLeavesNothingBehind)

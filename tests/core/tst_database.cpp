@@ -471,6 +471,38 @@ TEST_F(ConnectionTest, PackedRowsReadBackAsTheRowSetOfTheSameStatement)
     EXPECT_TRUE(PackedRows(values).toRowSet().rows() == values.rows());
 }
 
+// A read that runs other reads from its rows goes on to its last row, however many statements
+// those prepare meanwhile: the statement cache, when full, lets go only of statements no read
+// is stepping.
+TEST_F(ConnectionTest, AReadGoesOnWhileReadsFromItsRowsFillTheStatementCache)
+{
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_TRUE(addSupplierRow(id).ok());
+    // A server connection reads one statement at a time: there the reads go to the other one.
+    const Connection &inner = testsOnServer() ? gcnIndicator : gcnMain;
+    QList<qint64> ids;
+    QList<qint64> sums;
+    const auto outer = Sql::selectEach(
+        gcnMain.db(),
+        QStringLiteral("SELECT SupplierID FROM tblSupplier ORDER BY SupplierID"),
+        {},
+        [&](QVariantList &&row) {
+            ids << row.value(0).toLongLong();
+            qint64 sum = 0;
+            for (int n = 0; n < 250; ++n) // more statements than the cache keeps
+                sum += scalar(inner,
+                              QStringLiteral("SELECT count(*) + %1 FROM tblSupplier").arg(n),
+                              {})
+                           .toLongLong();
+            sums << sum;
+            return true;
+        });
+    ASSERT_TRUE(outer.ok()) << outer.error().description.toStdString();
+    EXPECT_EQ(outer.value(), QStringList{QStringLiteral("SupplierID")});
+    EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(sums, (QList<qint64>(3, 250 * 3 + 249 * 250 / 2)));
+}
+
 // --- Transaction scope -------------------------------------------------------------------
 
 using TransactionTest = DatabaseTest;
@@ -588,4 +620,36 @@ TEST_F(TransactionTest, AnErrorReportWaitsUntilTheOutermostWriteHasEnded)
     TransactionScope held(gcnMain, TransactionScope::Kind::HeldEdit);
     raise("held");
     EXPECT_EQ(shown, QStringList{"held"});
+}
+
+// One case of the data-root fixture, set up and torn down by hand.
+class OneDataRootCase : public DataRootTest
+{
+public:
+    using DataRootTest::root;
+    using DataRootTest::SetUp;
+    using DataRootTest::TearDown;
+
+private:
+    void TestBody() override {}
+};
+
+// A case that runs after others gets its folder where the first did, under the temporary folder
+// the program began with, and leaves TMPDIR as it found it.
+TEST(DataRootFixture, EveryCaseMakesItsFolderUnderTheTemporaryFolderItFound)
+{
+    const bool tmpdirSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    const QString temporary = QDir::tempPath();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        OneDataRootCase one;
+        one.SetUp();
+        EXPECT_TRUE(one.root().startsWith(temporary + QLatin1Char('/')))
+            << one.root().toStdString();
+        EXPECT_TRUE(DataRoot::root().startsWith(one.root() + QLatin1Char('/')));
+        one.TearDown();
+        EXPECT_EQ(qEnvironmentVariableIsSet("TMPDIR"), tmpdirSet);
+        EXPECT_EQ(qgetenv("TMPDIR"), tmpdir);
+    }
 }

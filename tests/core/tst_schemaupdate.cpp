@@ -199,6 +199,59 @@ TEST_F(SchemaUpdateTest, AFailingRowStaysPendingAndTheRunReportsFailure)
     EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblB"));
 }
 
+// A row runs one statement: a row with a second one is refused with a plain reason, and nothing
+// of it runs or is dropped without a word. A closing semicolon is no second one.
+TEST_F(SchemaUpdateTest, ARowWithASecondStatementIsRefusedPlainly)
+{
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'A')")
+            .ok());
+    const struct
+    {
+        const char *what;
+        Change row;
+        bool runs;
+    } cases[] = {
+        {"two statements",
+         {1, 1, 1, "", "", "CREATE TABLE tblA (x INTEGER); CREATE TABLE tblB (x INTEGER)"},
+         false},
+        {"an option row whose end holds another statement",
+         {1,
+          1,
+          1,
+          "INSERT",
+          "tblSysOption",
+          kOptionHead,
+          "1",
+          "NEWOPTION",
+          "); DELETE FROM tblSupplier"},
+         false},
+        {"a closing semicolon", {1, 1, 1, "", "", "CREATE TABLE tblC (x INTEGER);  "}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(DataRoot::changeScriptPath());
+        writeScript({c.row});
+        prompts().clear();
+        EXPECT_EQ(UpdateDatabase(true), !c.runs);
+        if (c.runs) {
+            EXPECT_FALSE(scriptExists());
+            EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblC"));
+            continue;
+        }
+        EXPECT_EQ(pendingIds(), QList<int>{1});
+        const QString text = prompts().texts().value(0);
+        EXPECT_TRUE(text.contains("\nReason: The change holds ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(testsOnServer() ? "more than one statement"
+                                                  : "text after its first statement"))
+            << text.toStdString();
+    }
+    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblA"));
+    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblB"));
+    EXPECT_EQ(GetOption("NEWOPTION", false), "");
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier").toInt(), 1);
+}
+
 TEST_F(SchemaUpdateTest, AKeyConflictMeansAlreadyThereOnlyForAnInsertRow)
 {
     ASSERT_TRUE(Sql::execute(gcnMain.db(),

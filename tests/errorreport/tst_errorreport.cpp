@@ -6,7 +6,10 @@
 #include "errorreport/errorreport.h"
 #include "support/testdataroot.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 
 namespace {
@@ -194,6 +197,53 @@ TEST_F(ErrorReportStoreTest, TheRemoteTableGetsOneRowThroughTheConfiguredConnect
     EXPECT_EQ(rows.valueAt(0, "DBversion").toString(), QStringLiteral(" 42 "));
     EXPECT_EQ(rows.valueAt(0, "Reply").toInt(), 0);
     EXPECT_EQ(rows.valueAt(0, "ErrdateTime").toString(), QStringLiteral("2026-03-04 09:05:07"));
+}
+
+// The open handles of a file in this process.
+int handlesOn(const QString &file)
+{
+    const QString target = QFileInfo(file).canonicalFilePath();
+    int handles = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::AllEntries | QDir::System))
+        handles += fd.symLinkTarget() == target ? 1 : 0;
+    return handles;
+}
+
+// The sessions on a server database, once those that were closing have gone.
+int sessionsOn(const QString &database, int expected)
+{
+    int sessions = -1;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        sessions = Sql::selectValue(gcnMain.db(),
+                                    QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                   "WHERE datname = ?"),
+                                    {database})
+                       .valueOr(-1)
+                       .toInt();
+    } while (sessions != expected && waited.elapsed() < 5000);
+    return sessions;
+}
+
+// Each report's connection goes with the report: none stays open, holding its file or its
+// session, until the program ends.
+TEST_F(ErrorReportStoreTest, EveryReportClosesItsConnectionToTheErrorDatabase)
+{
+    const QString file = root() + QStringLiteral("/remote-errors.db");
+    const RemoteErrorDatabase remote =
+        makeErrorDatabase(file, testsOnServer() ? newServerDatabase() : DatabaseSettings{});
+    const auto opened = [&](int expected) {
+        return testsOnServer() ? sessionsOn(remote.database, expected) : handlesOn(file);
+    };
+    const int before = opened(0);
+    for (int report = 0; report < 5; ++report) {
+        const Status sent = ErrSend(remote, sampleReport(), {}, {}, sampleContext());
+        ASSERT_TRUE(sent.ok()) << sent.error().description.toStdString();
+    }
+    EXPECT_EQ(opened(before), before);
+    EXPECT_EQ(errorDatabaseRows(remote, QStringLiteral("ErrNumber")).count(), 5);
 }
 
 TEST_F(ErrorReportStoreTest, AnUnreachableErrorDatabaseFailsWithoutCreatingOne)

@@ -1,10 +1,13 @@
 #include "core/readonlyquery.h"
+#include "core/worktick.h"
 #include "golden.h"
 #include "reportfixture.h"
 #include "reports/reportprocedures.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 
 #include <functional>
 #include <sys/stat.h>
@@ -665,6 +668,91 @@ TEST_F(ReportTest, AStoredQueryCannotHarmOtherWorkstationsNorReadPasswords)
             EXPECT_EQ(Sql::selectValue(other->db(), QStringLiteral("SELECT 1")).valueOr(0).toInt(),
                       1);
         }
+    }
+}
+
+// The most memory this process has held in RAM since the last resetPeakMemory() (Linux).
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile counts(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(counts.open(QIODevice::WriteOnly));
+    ASSERT_EQ(counts.write("5"), 1);
+}
+
+// A stored query stays inside its bounds however its result comes: a value larger than the
+// memory bound is read no further than the bound, nor is a value still arriving when the time
+// bound passes (a workstation slow to take it: its busy window ticks slowly), so the memory the
+// run takes stays near the bound; and on a server a sort that needs more temporary files than
+// their bound is stopped there.
+TEST_F(ReportTest, AStoredQueryStaysInsideItsBoundsOfMemoryTimeAndTemporaryFiles)
+{
+    struct Case
+    {
+        const char *what;
+        const char *sqlite; // the statement on each engine; none: not on that engine
+        const char *server;
+        ReadOnlyQueryLimits limits;
+        int tickMs; // how long each tick of the busy window takes
+        const char *message;
+    };
+    const Case cases[] = {
+        {"one value larger than the memory bound",
+         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 6) "
+         "SELECT group_concat(printf('%1048576s', n), '') FROM r",
+         "SELECT repeat('x', 67108864)",
+         {60000, 1000000, 4LL << 20},
+         0,
+         "The stored query was stopped: its rows took more than 4 MB."},
+        {"one value still arriving at the time bound",
+         nullptr,
+         "SELECT repeat('x', 67108864)",
+         {3000, 1000000, 1LL << 30},
+         20,
+         "The stored query was stopped: it ran longer than 3 seconds."},
+        {"a sort larger than the bound of temporary files",
+         nullptr,
+         "SELECT count(DISTINCT md5(g::text)) FROM generate_series(1, 500000) g",
+         {60000, 1000000, 256LL << 20, 1LL << 20},
+         0,
+         "The stored query was stopped: it needed more than 1 MB of temporary files on the "
+         "server."},
+    };
+    for (const Case &c : cases) {
+        const char *sql = testsOnServer() ? c.server : c.sqlite;
+        if (!sql)
+            continue;
+        SCOPED_TRACE(c.what);
+        const QueryLimits limits(c.limits);
+        ASSERT_NO_FATAL_FAILURE(resetPeakMemory());
+        const qint64 before = peakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const WorkTick::Scope ticks([&] { QThread::msleep(c.tickMs); });
+            auto rows = selectReadOnly(gcnMain, QString::fromUtf8(sql));
+            ASSERT_FALSE(rows.ok());
+            EXPECT_EQ(rows.error().number, kReadOnlyQueryStopped);
+            EXPECT_EQ(rows.error().description.toStdString(), c.message);
+        }
+        EXPECT_LT(clock.elapsed(), c.limits.timeMs + 3000);
+        EXPECT_LT(peakMemory() - before, 32LL << 20) << "bytes the run took";
+        EXPECT_EQ(
+            Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment"))
+                .valueOr(0)
+                .toInt(),
+            3);
     }
 }
 

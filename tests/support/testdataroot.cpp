@@ -207,16 +207,32 @@ DatabaseSettings DataRootTest::serverSettings()
     return clusterSettings(g_serverDatabase);
 }
 
+// Every case's folder lies under the temporary folder the program started with, never under the
+// TMPDIR an earlier case pointed into its own folder.
+DataRootTest::DataRootTest()
+    : m_dir(g_startTempPath + QStringLiteral("/harvenlode-test-XXXXXX"))
+{
+}
+
 void DataRootTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     const QString base = m_dir.path();
-    qputenv("HARVENLODE_HOME", QFile::encodeName(base + QStringLiteral("/home")));
-    qputenv("HOME", QFile::encodeName(base + QStringLiteral("/user")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/user/.local/share")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/user/.config")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/run")));
-    qputenv("TMPDIR", QFile::encodeName(base + QStringLiteral("/tmp")));
+    const std::pair<const char *, QString> environment[] = {
+        {"HARVENLODE_HOME", base + QStringLiteral("/home")},
+        {"HOME", base + QStringLiteral("/user")},
+        {"XDG_DATA_HOME", base + QStringLiteral("/user/.local/share")},
+        {"XDG_CONFIG_HOME", base + QStringLiteral("/user/.config")},
+        {"XDG_RUNTIME_DIR", base + QStringLiteral("/run")},
+        {"TMPDIR", base + QStringLiteral("/tmp")},
+    };
+    for (const auto &[name, value] : environment) {
+        m_environment.append({name,
+                              qEnvironmentVariableIsSet(name)
+                                  ? std::optional<QByteArray>(qgetenv(name))
+                                  : std::nullopt});
+        qputenv(name, QFile::encodeName(value));
+    }
     QDir().mkpath(base + QStringLiteral("/tmp"));
     QDir().mkpath(base + QStringLiteral("/home"));
 
@@ -248,6 +264,13 @@ void DataRootTest::TearDown()
         g_madeDatabases.clear();
         g_serverDatabase.clear();
     }
+    for (const auto &[name, value] : std::as_const(m_environment)) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    m_environment.clear();
 }
 
 QStringList DataRootTest::errorDescriptions() const

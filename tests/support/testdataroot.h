@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 // The engine every test runs on: HARVENLODE_TEST_ENGINE=PostgreSQL runs the tests against the
 // server that the PG* variables reach (scripts/test.sh starts a throwaway one), else SQLite.
@@ -19,14 +21,16 @@ bool testsOnServer();
             GTEST_SKIP() << "SQLite only: " << reason;                                             \
     } while (false)
 
-// Each test gets its own data root (HARVENLODE_HOME, HOME and XDG folders in a temporary
-// folder), a scripted prompter and a recorder of error reports. DatabaseTest also gives it a new
+// Each test gets its own data root (HARVENLODE_HOME, HOME, XDG folders and TMPDIR in a folder
+// under the temporary folder the program started with; the variables are put back when the test
+// ends), a scripted prompter and a recorder of error reports. DatabaseTest also gives it a new
 // installation with the whole schema and opens the two connections; on PostgreSQL in a new
 // server database that the settings file names. The installation is a copy of one set up once
 // (support/testinstallation.h).
 class DataRootTest : public ::testing::Test
 {
 protected:
+    DataRootTest();
     void SetUp() override;
     void TearDown() override;
 
@@ -49,6 +53,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QList<std::pair<const char *, std::optional<QByteArray>>> m_environment; // as found
     ScriptedPrompter *m_prompter = nullptr;
     QList<ErrorReport> m_errors;
 };
