@@ -93,6 +93,7 @@ protected:
             QSqlDatabase db = QSqlDatabase::database(name, false);
             for (const QString &sql : statements)
                 EXPECT_TRUE(Sql::execute(db, sql, binds).ok()) << sql.toStdString();
+            Sql::release(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
