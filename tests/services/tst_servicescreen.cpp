@@ -392,6 +392,47 @@ TEST_F(ServiceScreen, TheFirstReadingIsAskedBeforeTheSaveWrites)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// Another program saves while a unit's copy is typed, and while its save asks for the first
+// reading: neither holds a lock, so those saves go through at once.
+TEST_F(ServiceScreen, NeitherTypingNorTheFirstReadingQuestionStopsAnotherProgramsSave)
+{
+    const qint32 id =
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    QStringList others;
+    const auto anotherProgramSaves = [&others](int supplier) {
+        const Status saved = TestSql::runAsAnotherProgram(
+            "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'other')", {supplier});
+        others << (saved ? "saved" : saved.error().description);
+    };
+    setFirstReadingPrompt([&](qint32 unit, qint32, const QString &, QString &) {
+        anotherProgramSaves(2);
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+             "VALUES (?, '2026-03-09', 'Hours', 700)",
+             {unit});
+        return true;
+    });
+    auto screen = open(true, "B", id);
+    QLineEdit *name = field(screen.get(), "txtName");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClick(name, Qt::Key_S);
+    ASSERT_EQ(screen->machine().mode(), RecordMode::Modify);
+    anotherProgramSaves(1);
+    choose(combo(screen.get(), "cboRenewalPeriod"), "Hours");
+    press(screen.get(), "cmdUpdate");
+    setFirstReadingPrompt({});
+    EXPECT_EQ(others, (QStringList{"saved", "saved"}));
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT Name, Period, NextScheduledCount FROM tblServiceUsed WHERE "
+                   "ServiceUsedID = " +
+                       QString::number(id)),
+              QStringList{"Oil changes|H|702"});
+    EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblSupplier"), QStringList{"2"});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+}
+
 TEST_F(ServiceScreen, WithoutTheModifyRightAShownServiceIsReadOnly)
 {
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
