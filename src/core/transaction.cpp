@@ -12,9 +12,11 @@ namespace {
 int g_depth = 0;
 int g_writes = 0;                    // open scopes of kind Write
 QList<std::function<void()>> g_kept; // shown when the last write scope has ended
-QList<TransactionScope *> g_scopes;  // the scopes on gcnMain, outermost first
-int g_waiting = 0;                   // held edits among them that have not begun yet
-bool g_ownStatement = false;         // a scope's own BEGIN, SAVEPOINT, COMMIT... is running
+// The scopes on gcnMain, outermost first, and the held edits among them that have not begun yet.
+// Per thread: a statement of another thread's connections (the start-up copy) never sees them.
+thread_local QList<TransactionScope *> g_scopes;
+thread_local int g_waiting = 0;
+thread_local bool g_ownStatement = false; // a scope's own BEGIN, SAVEPOINT, COMMIT... is running
 
 // Shows what was kept while the writes ran; what those windows keep in turn waits for its own
 // scope.
