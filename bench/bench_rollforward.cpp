@@ -85,21 +85,32 @@ QList<NewDate> everyUnitsDate()
     const PackedRows &rows = loaded.value();
     const int key = rows.columnIndex(QStringLiteral("EquipmentID"));
     const int date = rows.columnIndex(QLatin1String(kind().oldCaption));
+    const int version = rows.columnIndex(QStringLiteral("RowVersion"));
     for (int r = 0; r < rows.count(); ++r)
         dates << NewDate{rows.value(r, key).toLongLong(),
-                         QDate::fromString(rows.value(r, date).toString(), Qt::ISODate)};
+                         QDate::fromString(rows.value(r, date).toString(), Qt::ISODate),
+                         rows.value(r, version).toLongLong()};
     return dates;
+}
+
+// Each save counts every unit's version up: the next save is made over the versions it left.
+void countSaved(QList<NewDate> &dates)
+{
+    for (NewDate &d : dates)
+        ++d.rowVersion;
 }
 
 void BM_RollForwardSave(benchmark::State &state)
 {
     openBenchConnections();
-    const QList<NewDate> dates = everyUnitsDate();
+    QList<NewDate> dates = everyUnitsDate();
     for (auto _ : state) {
-        if (!SaveRollForward(kind(), dates)) {
+        const auto saved = SaveRollForward(kind(), dates);
+        if (!saved || !saved.value().isEmpty()) {
             state.SkipWithError("the dates could not be saved");
             return;
         }
+        countSaved(dates);
     }
     state.counters["units"] = int(dates.size());
 }
@@ -108,23 +119,27 @@ BENCHMARK(BM_RollForwardSave)->Teardown(restoreBenchFleet)->Unit(benchmark::kMil
 void BM_RollForwardSave_Bare(benchmark::State &state)
 {
     openBenchConnections();
-    const QList<NewDate> dates = everyUnitsDate();
+    QList<NewDate> dates = everyUnitsDate();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(
         DataRoot::mainDbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt *update = barePrepare(
-        db, QStringLiteral("UPDATE tblEquipment SET InspectionDate = ? WHERE EquipmentID = ?"));
+    sqlite3_stmt *update =
+        barePrepare(db,
+                    QStringLiteral("UPDATE tblEquipment SET InspectionDate = ?, RowVersion = "
+                                   "RowVersion + 1 WHERE EquipmentID = ? AND RowVersion = ?"));
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (const NewDate &d : dates) {
             const QByteArray text = d.date.toString(Qt::ISODate).toUtf8();
             sqlite3_bind_text(update, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(update, 2, d.equipmentId);
+            sqlite3_bind_int64(update, 3, d.rowVersion);
             sqlite3_step(update);
             sqlite3_reset(update);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        countSaved(dates);
     }
     sqlite3_finalize(update);
     sqlite3_close(db);

@@ -3,6 +3,7 @@
 
 #include "core/paths.h"
 #include "core/schema.h"
+#include "core/transaction.h"
 
 #include <QDate>
 #include <QDir>
@@ -1014,6 +1015,8 @@ changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &b
 
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (Status open = TransactionScope::openForWrite(db); !open)
+        return open.error();
     if (auto fault = faultOf(sql, binds))
         return *fault;
     if (runsNatively(db, sql, binds)) {
@@ -1043,6 +1046,8 @@ void schemaChanged()
 
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    if (Status open = TransactionScope::openForWrite(db); !open)
+        return open.error();
     if (auto fault = faultOf(sql, binds))
         return *fault;
     if (runsNatively(db, sql, binds)) {

@@ -93,7 +93,8 @@ Result<QVariant>
 selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 // Runs a statement that changes rows; returns the number of rows it changed. A value that would
 // be stored as something else is refused before anything runs: a date outside the years 1 to
-// 9999, a NaN, a text with a lone UTF-16 surrogate. So is it by insert().
+// 9999, a NaN, a text with a lone UTF-16 surrogate. So is it by insert(). On gcnMain a record
+// screen's held edit that has not written yet begins first (TransactionScope::openForWrite).
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 // Runs an insert and returns the new row's key.
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,17 +54,39 @@ int lookAt(const QByteArray &path, Links links, struct stat *facts)
                                    : ::stat(path.constData(), facts);
 }
 
-Result<QByteArray> readOpenFile(int fd, qint64 largest)
+// The file opened for reading once it is, and on the open file still is, a regular file of at
+// most `largest` bytes; the open file is closed when the result goes.
+Result<std::unique_ptr<QFile>> openChecked(const QString &path, qint64 largest, Links links)
 {
+    const QByteArray name = QFile::encodeName(path);
     struct stat facts = {};
-    if (::fstat(fd, &facts) != 0)
+    // A device or pipe is never opened at all: opening one may already do something.
+    if (lookAt(name, links, &facts) != 0)
         return failureOf(errno);
-    // Looked at again on the open file: the path may have been changed meanwhile.
     if (const auto problem = problemOf(facts, largest))
         return *problem;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly))
-        return refusal(QStringLiteral("cannot be read"));
+    const int noFollow = links == Links::Refused ? O_NOFOLLOW : 0;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
+    if (fd < 0)
+        return failureOf(errno);
+    // Looked at again on the open file: the path may have been changed meanwhile.
+    std::optional<SqlError> problem;
+    if (::fstat(fd, &facts) != 0)
+        problem = failureOf(errno);
+    else
+        problem = problemOf(facts, largest);
+    auto file = std::make_unique<QFile>();
+    if (!problem && !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        problem = refusal(QStringLiteral("cannot be read"));
+    if (problem) {
+        ::close(fd);
+        return *problem;
+    }
+    return file;
+}
+
+Result<QByteArray> readOpenFile(QFile &file, qint64 largest)
+{
     const QByteArray bytes = file.read(largest + 1);
     if (file.error() != QFileDevice::NoError)
         return refusal(QStringLiteral("cannot be read"));
@@ -81,20 +104,15 @@ Status refusedStep(const QString &path, const QString &why)
 
 Result<QByteArray> readRegularFile(const QString &path, qint64 largest, Links links)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat facts = {};
-    // A device or pipe is never opened at all: opening one may already do something.
-    if (lookAt(name, links, &facts) != 0)
-        return failureOf(errno);
-    if (const auto problem = problemOf(facts, largest))
-        return *problem;
-    const int noFollow = links == Links::Refused ? O_NOFOLLOW : 0;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
-    if (fd < 0)
-        return failureOf(errno);
-    auto bytes = readOpenFile(fd, largest);
-    ::close(fd);
-    return bytes;
+    auto file = openChecked(path, largest, links);
+    if (!file)
+        return file.error();
+    return readOpenFile(*file.value(), largest);
+}
+
+Result<std::unique_ptr<QFile>> openRegularFile(const QString &path, Links links)
+{
+    return openChecked(path, std::numeric_limits<qint64>::max(), links);
 }
 
 Status checkInDataRoot(const QString &path, Kind kind)

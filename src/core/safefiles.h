@@ -3,7 +3,9 @@
 #include "core/result.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <memory>
 
 // Files the program reads or changes where others can put something else: the data root, which
 // a backup, another workstation or a hand can fill, and files the user picks. Each is looked at
@@ -29,6 +31,11 @@ enum class Links {
 // "does not exist", "is too large (N bytes)", "is a link, not a file", "is not a regular file"
 // or "cannot be read".
 Result<QByteArray> readRegularFile(const QString &path, qint64 largest, Links links);
+
+// A regular file opened for reading, to be read as a stream (a copy of any size): looked at as
+// readRegularFile does, before it is opened and again on the open file, so that a pipe or a
+// device is never read; fails with the same numbers and descriptions.
+Result<std::unique_ptr<QFile>> openRegularFile(const QString &path, Links links);
 
 enum class Kind { Folder, File };
 

@@ -4,6 +4,7 @@
 #include "core/database.h"
 
 #include <QList>
+#include <QScopedValueRollback>
 
 bool gblnTransaction = false;
 
@@ -11,6 +12,11 @@ namespace {
 int g_depth = 0;
 int g_writes = 0;                    // open scopes of kind Write
 QList<std::function<void()>> g_kept; // shown when the last write scope has ended
+// The scopes on gcnMain, outermost first, and the held edits among them that have not begun yet.
+// Per thread: a statement of another thread's connections (the start-up copy) never sees them.
+thread_local QList<TransactionScope *> g_scopes;
+thread_local int g_waiting = 0;
+thread_local bool g_ownStatement = false; // a scope's own BEGIN, SAVEPOINT, COMMIT... is running
 
 // Shows what was kept while the writes ran; what those windows keep in turn waits for its own
 // scope.
@@ -39,6 +45,7 @@ void showAfterWrite(std::function<void()> show)
 
 Status TransactionScope::run(const QString &sql) const
 {
+    const QScopedValueRollback own(g_ownStatement, true);
     auto r = Sql::execute(m_connection->db(), sql);
     if (!r)
         return r.error();
@@ -48,6 +55,60 @@ Status TransactionScope::run(const QString &sql) const
 bool TransactionScope::onMain() const
 {
     return m_connection == &gcnMain;
+}
+
+TransactionScope *TransactionScope::parentScope()
+{
+    const qsizetype at = g_scopes.indexOf(this);
+    return at > 0 ? g_scopes.at(at - 1) : nullptr;
+}
+
+Status TransactionScope::openWaitingEdits()
+{
+    for (TransactionScope *scope : std::as_const(g_scopes)) {
+        if (scope->m_open)
+            continue;
+        const QString sql = scope->m_began
+                                ? Sql::Dialect::beginTransaction(scope->m_connection->db())
+                                : QStringLiteral("SAVEPOINT ") + scope->m_savepoint;
+        if (Status s = scope->run(sql); !s) {
+            closeUnkeptEdits();
+            return s;
+        }
+        scope->m_open = true;
+        --g_waiting;
+    }
+    return success();
+}
+
+void TransactionScope::closeUnkeptEdits()
+{
+    for (qsizetype i = g_scopes.size() - 1; i >= 0; --i) {
+        TransactionScope *scope = g_scopes.at(i);
+        if (!scope->m_held || scope->m_kept)
+            return;
+        if (!scope->m_open)
+            continue;
+        if (scope->m_began) {
+            (void)scope->run(QStringLiteral("ROLLBACK"));
+        } else {
+            (void)scope->run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + scope->m_savepoint);
+            (void)scope->run(QStringLiteral("RELEASE SAVEPOINT ") + scope->m_savepoint);
+        }
+        scope->m_open = false;
+        ++g_waiting;
+    }
+}
+
+Status TransactionScope::openForWrite(const QSqlDatabase &db)
+{
+    if (g_waiting == 0 || g_ownStatement || db.connectionName() != gcnMain.db().connectionName())
+        return success();
+    if (Status s = openWaitingEdits(); !s)
+        return s;
+    // The statement belongs to the innermost edit itself: no scope of its own can undo it.
+    g_scopes.last()->m_kept = true;
+    return success();
 }
 
 TransactionScope::TransactionScope()
@@ -62,23 +123,52 @@ TransactionScope::TransactionScope(const Connection &connection, Kind kind)
     if (!onMain()) {
         m_started = run(Sql::Dialect::beginTransaction(m_connection->db()));
         m_began = m_started.ok();
-    } else if (!gblnTransaction) {
+    } else if (kind == Kind::HeldEdit) {
+        waitForFirstWrite();
+    } else {
+        // A held edit that could not begin (another program writing) lets nothing be written.
+        m_started = openWaitingEdits();
+        if (m_started.ok())
+            beginOrJoin();
+    }
+    m_finished = !m_started.ok();
+    m_open = !m_finished && !m_held;
+    if (m_open && onMain())
+        g_scopes << this;
+    m_write = !m_finished && kind == Kind::Write;
+    if (m_write)
+        ++g_writes;
+}
+
+void TransactionScope::waitForFirstWrite()
+{
+    m_held = true;
+    m_began = !gblnTransaction;
+    if (m_began) {
+        gblnTransaction = true;
+        g_depth = 0;
+    } else {
+        m_savepoint = QStringLiteral("scope%1").arg(++g_depth);
+    }
+    ++g_waiting;
+    g_scopes << this;
+}
+
+void TransactionScope::beginOrJoin()
+{
+    if (!gblnTransaction) {
         m_started = run(Sql::Dialect::beginTransaction(m_connection->db()));
         m_began = m_started.ok();
         if (m_began) {
             gblnTransaction = true;
             g_depth = 0;
         }
-    } else {
-        m_savepoint = QStringLiteral("scope%1").arg(++g_depth);
-        m_started = run(QStringLiteral("SAVEPOINT ") + m_savepoint);
-        if (!m_started.ok())
-            --g_depth;
+        return;
     }
-    m_finished = !m_started.ok();
-    m_write = !m_finished && kind == Kind::Write;
-    if (m_write)
-        ++g_writes;
+    m_savepoint = QStringLiteral("scope%1").arg(++g_depth);
+    m_started = run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    if (!m_started.ok())
+        --g_depth;
 }
 
 void TransactionScope::finish()
@@ -87,6 +177,9 @@ void TransactionScope::finish()
     if (m_write)
         --g_writes;
     m_write = false;
+    if (m_held && !m_open)
+        --g_waiting;
+    g_scopes.removeOne(this);
 }
 
 TransactionScope::~TransactionScope()
@@ -100,13 +193,18 @@ Status TransactionScope::commit()
     if (m_finished)
         return m_started.ok() ? SqlError{-1, QStringLiteral("The transaction has already ended.")}
                               : m_started;
-    Status s = m_began ? run(QStringLiteral("COMMIT"))
-                       : run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    // A held edit that never wrote has nothing to commit.
+    Status s = !m_open   ? success()
+               : m_began ? run(QStringLiteral("COMMIT"))
+                         : run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     if (!s.ok()) {
         rollback();
         return s;
     }
+    TransactionScope *parent = parentScope();
     finish();
+    if (parent && (!m_held || m_kept))
+        parent->m_kept = true;
     if (m_began && onMain())
         gblnTransaction = false;
     else if (!m_began)
@@ -119,17 +217,22 @@ void TransactionScope::rollback()
 {
     if (m_finished)
         return;
+    const bool open = m_open;
     finish();
     // A rollback has no one to report to: a failed one leaves the transaction to the server
     // (or SQLite) ending it with the connection.
     if (m_began) {
-        (void)run(QStringLiteral("ROLLBACK"));
+        if (open)
+            (void)run(QStringLiteral("ROLLBACK"));
         if (onMain())
             gblnTransaction = false;
     } else {
-        (void)run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
-        (void)run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        if (open) {
+            (void)run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+            (void)run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        }
         --g_depth;
     }
+    closeUnkeptEdits();
     showKept();
 }

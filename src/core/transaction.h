@@ -2,7 +2,10 @@
 
 #include "core/result.h"
 
-// True while a transaction is open on gcnMain.
+class QSqlDatabase;
+
+// True while a transaction is open on gcnMain, or held for a record screen's edit whose
+// transaction waits for its first write (see TransactionScope::Kind::HeldEdit).
 extern bool gblnTransaction;
 
 // True while a TransactionScope other than a screen's held edit transaction is open, on either
@@ -22,6 +25,13 @@ class TransactionScope
 public:
     // HeldEdit: the transaction a record screen holds while the user edits (RecordMachine), which
     // writeUnderWay() does not count; every other scope is a Write.
+    //
+    // A held edit begins (or takes its savepoint) only at the first write on gcnMain made while
+    // it is open: a scope of its own or a single statement. Until then it holds no lock, so a
+    // person typing or reading a question stops no other program's save. Once something is
+    // written in it, it holds the write until it ends; a write scope inside it that fails while
+    // nothing else has been kept in the edit gives the lock back with it, and the edit waits for
+    // its next write again.
     enum class Kind { Write, HeldEdit };
 
     TransactionScope();
@@ -37,15 +47,33 @@ public:
     Status commit();
     void rollback();
 
+    // Called by the database layer before a statement that changes rows runs on `db`: the held
+    // edits still waiting on gcnMain begin first, so that the statement becomes part of them. A
+    // failure (another program holding the file) is the statement's failure.
+    static Status openForWrite(const QSqlDatabase &db);
+
 private:
     Status run(const QString &sql) const;
     bool onMain() const;
+    // A held edit on gcnMain: nothing runs until the first write.
+    void waitForFirstWrite();
+    // Begins the transaction, or joins the open one through a savepoint.
+    void beginOrJoin();
     void finish();
+    // Runs the BEGIN or SAVEPOINT of every held edit still waiting, outermost first.
+    static Status openWaitingEdits();
+    // The innermost held edits with nothing kept give back what their opening took: they wait
+    // for their next write again.
+    static void closeUnkeptEdits();
+    TransactionScope *parentScope();
 
     const Connection *m_connection;
     Status m_started;
     bool m_began = false;
     bool m_finished = false;
     bool m_write = false; // counted by writeUnderWay() until the scope ends
+    bool m_held = false;  // a held edit on gcnMain
+    bool m_open = false;  // its BEGIN or SAVEPOINT has run
+    bool m_kept = false;  // work was kept in it (a scope inside committed, a statement ran in it)
     QString m_savepoint;
 };

@@ -45,14 +45,29 @@ void tellCopyFailed(const QString &folder, const QString &reason)
         Prompter::Icon::Critical);
 }
 
-// Copies `source` to `target`, which must not exist yet; the reason when it fails.
-std::optional<QString> copyFile(const QString &source, const QString &target)
+// Copies the open `in` to `target`, which must not exist yet; the reason when it fails, and
+// then no part of the copy is left.
+std::optional<QString> copyFile(QFile &in, const QString &target)
 {
-    QFile in(source);
-    if (!in.copy(target))
-        return in.errorString();
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return out.errorString();
+    constexpr qint64 kChunk = 1 << 16;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kChunk);
+        if (in.error() != QFileDevice::NoError || out.write(chunk) != chunk.size()) {
+            const QString reason =
+                in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
+            out.remove();
+            return reason;
+        }
+    }
+    if (!out.flush()) {
+        out.remove();
+        return out.errorString();
+    }
     // A copy keeps the source's permissions; the unit's copy belongs to the program.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    out.setPermissions(in.permissions() | QFileDevice::WriteOwner);
     return std::nullopt;
 }
 
@@ -108,6 +123,11 @@ bool EquipmentDocuments::isBareName(const QString &name)
            !name.contains(QChar(0));
 }
 
+bool EquipmentDocuments::isDocumentFile(const QString &path)
+{
+    return SafeFiles::openRegularFile(path, SafeFiles::Links::Followed).ok();
+}
+
 QString EquipmentDocuments::filePath(qint32 equipmentId, const QString &name)
 {
     return clsEquipment_Manager::DocumentFolder(equipmentId) + QLatin1Char('/') + name;
@@ -155,6 +175,12 @@ EquipmentDocuments::Added EquipmentDocuments::add(qint32 equipmentId,
                                                   bool rowExists)
 {
     const QString folder = clsEquipment_Manager::DocumentFolder(equipmentId);
+    // The chosen file is opened first: a pipe or a device is refused before anything is made.
+    const auto in = SafeFiles::openRegularFile(source, SafeFiles::Links::Followed);
+    if (!in) {
+        prompter().inform(QLatin1String(kNoFileMessage), Prompter::Icon::None);
+        return Added::Failed;
+    }
     const auto checked = checkedPath(equipmentId, name);
     if (!checked) {
         tellCopyFailed(folder, checked.error().description);
@@ -173,7 +199,7 @@ EquipmentDocuments::Added EquipmentDocuments::add(qint32 equipmentId,
         written = folder + QStringLiteral("/.pending-") +
                   QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
-    if (const std::optional<QString> reason = copyFile(source, written)) {
+    if (const std::optional<QString> reason = copyFile(*in.value(), written)) {
         tellCopyFailed(folder, *reason);
         return Added::Failed;
     }

@@ -30,14 +30,21 @@ public:
     // with `failed` set.
     static std::optional<QString> storedName(qint32 equipmentId, const QString &name, bool *failed);
 
+    // What refuses a chosen file that is no regular file (a folder, a pipe, a device; a link is
+    // followed) or that is not there.
+    static constexpr const char *kNoFileMessage = "Invalid File or Incorrect Path.";
+    // Whether `path` may be added: a regular file, a link to one followed.
+    static bool isDocumentFile(const QString &path);
+
     // How an add went.
     enum class Added { Inserted, Replaced, Failed };
     // Whether adding `name` would replace a document of the unit (a row and its file).
     bool wouldReplace(qint32 equipmentId, const QString &storedName) const;
     // Adds the file at `source` under `name` (the stored spelling when the unit has the name):
     // a new name is copied into the folder at once and its row inserted; an existing file is
-    // replaced at Save. A failure is told (a folder that cannot be made or written, a copy that
-    // fails) and leaves no row and no file.
+    // replaced at Save. The source is read only when it is a regular file (kNoFileMessage
+    // otherwise), opened without waiting and looked at again once open. A failure is told (a
+    // folder that cannot be made or written, a copy that fails) and leaves no row and no file.
     Added add(qint32 equipmentId, const QString &source, const QString &name, bool rowExists);
     // Deletes the row of the name; its file goes at Save. False after a reported failure.
     bool remove(qint32 equipmentId, const QString &name);

@@ -74,12 +74,11 @@ void EquipmentDocumentsPage::cmdAddDocument_Click()
     const QString path = BrowseForFile(QStringLiteral("Open"), QStringLiteral("All Files (*)"), {});
     if (path.isEmpty())
         return;
-    const QFileInfo chosen(path);
-    if (!chosen.isFile()) {
-        prompter().inform(QStringLiteral("Invalid File or Incorrect Path."), Prompter::Icon::None);
+    if (!EquipmentDocuments::isDocumentFile(path)) {
+        prompter().inform(QLatin1String(EquipmentDocuments::kNoFileMessage), Prompter::Icon::None);
         return;
     }
-    const QString picked = chosen.fileName();
+    const QString picked = QFileInfo(path).fileName();
     if (!EquipmentDocuments::isBareName(picked) || !m_host.enterModify())
         return;
     const qint32 id = m_host.shownEquipmentID();

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/transaction.h"
+#include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 
 QString CrewText(const QVariant &crewNumber, const QVariant &description)
@@ -17,7 +18,8 @@ Result<UnitCrew> LoadUnitCrew(qint32 equipmentId)
     auto r = Sql::select(
         gcnMain.db(),
         QStringLiteral("SELECT tblEquipment.UnitNo, tblEquipment.EquipmentName, "
-                       "tblCrew.CrewID, tblCrew.CrewNumber, tblCrew.Description "
+                       "tblEquipment.RowVersion, tblCrew.CrewID, tblCrew.CrewNumber, "
+                       "tblCrew.Description "
                        "FROM tblEquipment LEFT JOIN tblCrew "
                        "ON tblEquipment.CrewID = tblCrew.CrewID AND tblCrew.CrewID <> 0 "
                        "WHERE tblEquipment.EquipmentID = ?"),
@@ -31,7 +33,8 @@ Result<UnitCrew> LoadUnitCrew(qint32 equipmentId)
                     rows.valueAt(0, QStringLiteral("EquipmentName")).toString(),
                     CrewText(rows.valueAt(0, QStringLiteral("CrewNumber")),
                              rows.valueAt(0, QStringLiteral("Description"))),
-                    rows.valueAt(0, QStringLiteral("CrewID")).toLongLong()};
+                    rows.valueAt(0, QStringLiteral("CrewID")).toLongLong(),
+                    rows.valueAt(0, QStringLiteral("RowVersion")).toLongLong()};
 }
 
 Result<RowSet> CrewChoices()
@@ -47,7 +50,8 @@ Result<RowSet> CrewChoices()
     return RowSet({QStringLiteral("CrewID"), QStringLiteral("CrewText")}, rows);
 }
 
-static Status writeCrew(qint32 equipmentId, qint64 crewId, bool &historyFailed)
+static Status
+writeCrew(qint32 equipmentId, qint64 crewId, std::optional<qint64> loaded, bool &historyFailed)
 {
     QString number, description;
     if (crewId != 0) {
@@ -69,23 +73,24 @@ static Status writeCrew(qint32 equipmentId, qint64 crewId, bool &historyFailed)
         historyFailed = true; // ChangeCrew has reported it
         return SqlError{-1, QStringLiteral("The crew history could not be written.")};
     }
-    auto updated = Sql::execute(
-        gcnMain.db(),
-        QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
-                       "WHERE EquipmentID = ?"),
-        {crewId, equipmentId});
-    if (!updated)
-        return updated.error();
-    if (updated.value() != 1)
-        return SqlError{3021, QStringLiteral("No unit has the id %1.").arg(equipmentId)};
+    if (Status updated = ManagerSupport::updateLoaded(gcnMain.db(),
+                                                      QStringLiteral("tblEquipment"),
+                                                      QStringLiteral("EquipmentID"),
+                                                      equipmentId,
+                                                      QStringLiteral("CrewID = ?"),
+                                                      {crewId},
+                                                      loaded);
+        !updated)
+        return updated;
     return scope.commit();
 }
 
-bool AssignCrew(qint32 equipmentId, qint64 crewId)
+bool AssignCrew(qint32 equipmentId, qint64 crewId, std::optional<qint64> loaded)
 {
     bool historyFailed = false;
-    const Status s = writeCrew(equipmentId, crewId, historyFailed);
+    const Status s = writeCrew(equipmentId, crewId, loaded, historyFailed);
     if (!s.ok() && !historyFailed)
-        HandleError(QStringLiteral("Assign Crew"), QStringLiteral("cmdUpdate_Click"), s.error());
+        ManagerSupport::report(
+            QStringLiteral("Assign Crew"), QStringLiteral("cmdUpdate_Click"), s.error());
     return s.ok();
 }

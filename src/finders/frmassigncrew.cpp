@@ -80,6 +80,7 @@ bool frmAssignCrew::Load(qint32 equipmentId)
     m_lblEquipmentNameData->setText(unit.value().name);
     m_lblOldCrewData->setText(unit.value().crewText);
     m_crewId = unit.value().crewId;
+    m_loadedVersion = unit.value().rowVersion;
     return true;
 }
 
@@ -92,7 +93,7 @@ void frmAssignCrew::save()
         accept(); // the unit keeps its crew
         return;
     }
-    if (AssignCrew(m_equipmentId, chosen))
+    if (AssignCrew(m_equipmentId, chosen, m_loadedVersion))
         accept();
 }
 

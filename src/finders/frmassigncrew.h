@@ -25,6 +25,7 @@ private:
 
     qint32 m_equipmentId = 0;
     qint64 m_crewId = 0;
+    qint64 m_loadedVersion = 0; // of the unit as shown
     QLabel *m_lblUnitNoData = nullptr;
     QLabel *m_lblEquipmentNameData = nullptr;
     QLabel *m_lblOldCrewData = nullptr;

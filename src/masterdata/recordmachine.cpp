@@ -647,15 +647,9 @@ void RecordMachine::EnableControls()
     if (!isEditing()) {
         m_edit.reset(); // rolls back what was not saved
     } else if (!m_edit) {
-        // A transaction that cannot begin (another program writing) is reported; the edit goes
-        // on, and the writer's own transaction holds its save together.
-        auto scope = std::make_unique<TransactionScope>(gcnMain, TransactionScope::Kind::HeldEdit);
-        if (scope->started())
-            m_edit = std::move(scope);
-        else
-            HandleError(QStringLiteral("Record screen"),
-                        QStringLiteral("EnableControls"),
-                        scope->started().error());
+        // The edit's transaction begins at its first write (the save, or a list of the record
+        // written meanwhile): a person typing or answering a question holds no lock.
+        m_edit = std::make_unique<TransactionScope>(gcnMain, TransactionScope::Kind::HeldEdit);
     }
 }
 

@@ -288,7 +288,9 @@ public:
     void setDeleteQuestion(const QString &question) { m_deleteQuestion = question; }
     // The edit transaction: from entering add or modify until Save's commit, every write on
     // gcnMain (the writer's, and whatever the screen's lists write meanwhile) joins one
-    // transaction; Revert, a return to browse and closing roll it back.
+    // transaction; Revert, a return to browse and closing roll it back. It begins only at the
+    // first write (TransactionScope::Kind::HeldEdit), so an edit that has only been typed holds
+    // no lock; a save that fails with nothing else written gives the lock back.
     void setHoldsEditTransaction(bool holds) { m_holdsEditTransaction = holds; }
     bool holdsEditTransaction() const { return bool(m_edit); }
     // Counts the edit transactions that Save committed, so that what must follow a commit

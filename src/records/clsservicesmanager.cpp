@@ -198,6 +198,30 @@ Status scheduleMeterService(const clsServices &s,
                       {due.value(), s.ServiceID()});
 }
 
+// What the first reading wrote is the screen's own edit: it may have counted the copy's version
+// (a meter switched in the dialog, a meter service given its date). When nobody else has saved
+// the copy since it was read (its version as committed is still the one read), the save goes on
+// over the version the edit holds now; otherwise the save's own test refuses it.
+Status followOwnWrites(clsServices &s)
+{
+    if (!s.RowVersion())
+        return success();
+    const QString sql =
+        QStringLiteral("SELECT RowVersion FROM tblServiceUsed WHERE ServiceUsedID = ?");
+    // The other connection sees only what is committed, never the edit under way.
+    auto committed = Sql::selectValue(gcnIndicator.db(), sql, {s.ServiceID()});
+    if (!committed)
+        return committed.error();
+    if (committed.value().isNull() || committed.value().toLongLong() != *s.RowVersion())
+        return success();
+    auto own = Sql::selectValue(gcnMain.db(), sql, {s.ServiceID()});
+    if (!own)
+        return own.error();
+    if (!own.value().isNull())
+        s.setRowVersion(own.value().toLongLong());
+    return success();
+}
+
 // A unit's meter service whose unit has no reading of the meter: the first reading is asked for
 // before the save's transaction begins, so that nothing waits for the user while the save holds
 // the write lock; a meter the user switched to in the dialog is the one saved. True when a first
@@ -217,6 +241,8 @@ Result<bool> takeFirstReadingBeforeSave(clsServices &s, qint32 equipmentId)
         return st.error();
     if (meterWord != asked)
         s.setRenewalPeriod(periodOfMeterWord(meterWord));
+    if (Status st = followOwnWrites(s); !st)
+        return st.error();
     return true;
 }
 

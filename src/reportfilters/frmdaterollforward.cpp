@@ -8,6 +8,7 @@
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
+#include "records/managersupport.h"
 #include "reportfilters/filterscreen.h"
 #include "reportfilters/filterwidgets.h"
 
@@ -144,12 +145,14 @@ void frmDateRollForward::refresh()
     m_newColumn = m_grid->addColumn(QLatin1String(m_kind.newCaption));
     Q_ASSERT(m_newColumn == NewColumn);
     m_grid->setColumnVisible(KeyColumn, false);
+    m_grid->setColumnVisible(VersionColumn, false);
     const std::pair<int, int> widths[] = {
         {UnitColumn, 55}, {NameColumn, 200}, {OldColumn, kDateColumnWidth}, {SelectColumn, 90}};
     for (const auto &[column, pixels] : widths) {
         m_grid->setColumnWidthTwips(column, twips(pixels));
         m_grid->setColumnEditor(column, DataGrid::Editor::None);
     }
+    m_grid->setColumnEditor(VersionColumn, DataGrid::Editor::None);
     m_grid->setColumnWidthTwips(m_newColumn, twips(kDateColumnWidth));
     // The program's date entry: a cell only visited stays empty, a typed date is kept as typed.
     m_grid->setColumnEditor(m_newColumn, DataGrid::Editor::Date);
@@ -186,13 +189,19 @@ void frmDateRollForward::save()
     for (int row = 0; row < m_grid->rowCount(); ++row) {
         const QDate date = frmCalender::readDate(m_grid->cellValue(row, m_newColumn));
         if (date.isValid())
-            dates << NewDate{m_grid->cellValue(row, KeyColumn).toLongLong(), date};
+            dates << NewDate{m_grid->cellValue(row, KeyColumn).toLongLong(),
+                             date,
+                             m_grid->cellValue(row, VersionColumn).toLongLong()};
     }
-    const Status saved = SaveRollForward(m_kind, dates);
+    const auto saved = SaveRollForward(m_kind, dates);
     if (!saved) {
         HandleError(QLatin1String(m_kind.module), QStringLiteral("cmdUpdate_Click"), saved.error());
         return;
     }
+    // The units another user saved meanwhile keep what that user saved; the list shows it now.
+    if (!saved.value().isEmpty())
+        prompter().inform(QLatin1String(ManagerSupport::kRecordChangedMessage),
+                          Prompter::Icon::Warning);
     refresh();
     setState(RollState::Clean);
 }

@@ -20,8 +20,16 @@ public:
     // window back.
     static frmDateRollForward *ShowRollForward(RollDate date);
 
-    // Column indexes of the grid.
-    enum Column { KeyColumn = 0, UnitColumn, NameColumn, OldColumn, SelectColumn, NewColumn };
+    // Column indexes of the grid (the key and the row's version are hidden).
+    enum Column {
+        KeyColumn = 0,
+        UnitColumn,
+        NameColumn,
+        OldColumn,
+        SelectColumn,
+        VersionColumn,
+        NewColumn
+    };
     int newColumn() const { return m_newColumn; }
     DataGrid *grid() const { return m_grid; }
     RollState state() const { return m_state; }

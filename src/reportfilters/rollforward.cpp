@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/transaction.h"
+#include "records/managersupport.h"
 #include "reports/reportprocedures.h"
 
 const RollForwardKind &rollForwardKind(RollDate date)
@@ -43,9 +44,9 @@ LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate 
     const QString column = QLatin1String(kind.column);
     const QString sql =
         QStringLiteral(
-            "SELECT EquipmentID AS EquipmentID, UnitNo AS \"Unit #\", EquipmentName AS \"Equipment "
-            "Name\", "
-            "%1 AS \"%2\", '%3' AS \"Select\" FROM tblEquipment WHERE %1 >= ? AND %1 <= ?")
+            "SELECT EquipmentID AS EquipmentID, UnitNo AS \"Unit #\", EquipmentName AS "
+            "\"Equipment Name\", %1 AS \"%2\", '%3' AS \"Select\", RowVersion AS RowVersion "
+            "FROM tblEquipment WHERE %1 >= ? AND %1 <= ?")
             .arg(column, QLatin1String(kind.oldCaption), QLatin1String(kAddOneYear));
     return Sql::selectPacked(gcnMain.db(), sql, {Sql::toSqlValue(from), Sql::toSqlValue(to)});
 }
@@ -63,21 +64,33 @@ QString NewDateRefusal(const RollForwardKind &kind, const QDate &oldDate, const 
            QStringLiteral(").");
 }
 
-Status SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates)
+Result<QList<qint64>> SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates)
 {
     TransactionScope scope;
     if (!scope.started())
-        return scope.started();
-    const QString sql =
-        QStringLiteral("UPDATE tblEquipment SET %1 = ?, RowVersion = RowVersion + 1 "
-                       "WHERE EquipmentID = ?")
-            .arg(QLatin1String(kind.column));
+        return scope.started().error();
+    const QString table = QStringLiteral("tblEquipment");
+    const QString key = QStringLiteral("EquipmentID");
+    const QString assignment = QLatin1String(kind.column) + QStringLiteral(" = ?");
+    QList<qint64> refused;
     for (const NewDate &d : dates) {
-        const auto done = Sql::execute(gcnMain.db(), sql, {Sql::toSqlValue(d.date), d.equipmentId});
-        if (!done)
+        const Status done = ManagerSupport::updateLoaded(gcnMain.db(),
+                                                         table,
+                                                         key,
+                                                         d.equipmentId,
+                                                         assignment,
+                                                         {Sql::toSqlValue(d.date)},
+                                                         d.rowVersion);
+        if (done)
+            continue;
+        const int number = done.error().number;
+        if (number != ManagerSupport::kRecordChanged && number != ManagerSupport::kRecordNotFound)
             return done.error();
+        refused << d.equipmentId;
     }
-    return scope.commit();
+    if (Status committed = scope.commit(); !committed)
+        return committed.error();
+    return refused;
 }
 
 bool PrintRollForward(const RollForwardKind &kind, const QDate &from, const QDate &to)

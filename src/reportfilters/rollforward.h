@@ -31,8 +31,8 @@ struct RollForwardKind
 const RollForwardKind &rollForwardKind(RollDate date);
 
 // The grid's rows, columns by their captions: EquipmentID, "Unit #", "Equipment Name", the old
-// date and the button text ("Select"); the units whose date lies from `from` to `to`, both ends
-// included. Packed: the grid reads them as it shows them.
+// date, the button text ("Select") and the row's RowVersion as read; the units whose date lies
+// from `from` to `to`, both ends included. Packed: the grid reads them as it shows them.
 Result<PackedRows>
 LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to);
 inline constexpr const char *kAddOneYear = "Add one year";
@@ -47,10 +47,12 @@ struct NewDate
 {
     qint64 equipmentId;
     QDate date;
+    qint64 rowVersion; // of the unit's row as it was read
 };
-// Writes every new date in one transaction (joining one already open); nothing is written when
-// one write fails.
-Status SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates);
+// Writes every new date in one transaction (joining one already open), each only over the row
+// as it was read: a unit that another user (another program) saved or deleted since is left as
+// it is now, and its key is given back. Nothing is written when a write fails.
+Result<QList<qint64>> SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates);
 
 // Prints the pickers' range (the window's date report); its result is not used.
 bool PrintRollForward(const RollForwardKind &kind, const QDate &from, const QDate &to);

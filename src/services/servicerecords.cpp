@@ -537,8 +537,10 @@ ServiceWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVar
     std::optional<TransactionScope> scope;
     if (!m_target->unitsCopy) {
         scope.emplace();
-        if (!scope->started())
+        if (!scope->started()) {
+            HandleError(kModule, QStringLiteral("cmdUpdate_Click"), scope->started().error());
             return std::nullopt;
+        }
     }
     if (mode == RecordMode::Modify && !m_target->unitsCopy && answeredYes(jobNoQuestion(typed)) &&
         !m_manager.UpdateJobNoForAllService(key.toInt(), record.JobNo()))

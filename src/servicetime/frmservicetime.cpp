@@ -7,6 +7,7 @@
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
 #include "kit/prepareform.h"
+#include "records/managersupport.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -131,7 +132,8 @@ bool frmServiceTime::load(qint64 key,
                           const QString &start,
                           const QString &end,
                           const QString &hours,
-                          ServiceTime::Table table)
+                          ServiceTime::Table table,
+                          std::optional<qint64> loaded)
 {
     const std::optional<QString> startText = ServiceTime::boxText(start);
     const std::optional<QString> endText = ServiceTime::boxText(end);
@@ -146,6 +148,7 @@ bool frmServiceTime::load(qint64 key,
     m_datWorkhrs->setHours(*workHours);
     m_key = key;
     m_table = table;
+    m_loaded = loaded;
     return true;
 }
 
@@ -166,8 +169,8 @@ void frmServiceTime::boxLeft(ServiceTime::Box box)
 
 void frmServiceTime::saveClicked()
 {
-    if (Status s = ServiceTime::SaveServiceTime(m_table, m_key, times()); !s) {
-        HandleError(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
+    if (Status s = ServiceTime::SaveServiceTime(m_table, m_key, times(), m_loaded); !s) {
+        ManagerSupport::report(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
         return;
     }
     accept();
@@ -183,9 +186,10 @@ void ShowServiceTimeForm(qint64 key,
                          const QString &start,
                          const QString &end,
                          const QString &hours,
-                         ServiceTime::Table table)
+                         ServiceTime::Table table,
+                         std::optional<qint64> loaded)
 {
     frmServiceTime dialog(QApplication::activeWindow());
-    if (dialog.load(key, start, end, hours, table))
+    if (dialog.load(key, start, end, hours, table, loaded))
         dialog.exec();
 }

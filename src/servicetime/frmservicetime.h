@@ -43,12 +43,14 @@ public:
     explicit frmServiceTime(QWidget *parent = nullptr);
 
     // Fills the boxes from the row's "HH:mm" texts ("00:00" for an empty one); false after a
-    // text that is no time (reported).
+    // text that is no time (reported). `loaded` is the version the open line was read at: Save
+    // writes only over it.
     bool load(qint64 key,
               const QString &start,
               const QString &end,
               const QString &hours,
-              ServiceTime::Table table);
+              ServiceTime::Table table,
+              std::optional<qint64> loaded = std::nullopt);
     ServiceTime::Times times() const;
 
     void done(int result) override;
@@ -59,6 +61,7 @@ private:
 
     qint64 m_key = 0;
     ServiceTime::Table m_table = ServiceTime::Table::WorkOrderLine;
+    std::optional<qint64> m_loaded;
     TimeBox *m_timeStart = nullptr;
     TimeBox *m_timeEnd = nullptr;
     HoursBox *m_datWorkhrs = nullptr;
@@ -66,10 +69,12 @@ private:
     QPushButton *m_cmdExit = nullptr;
 };
 
-// Opens the dialog modally for a row of an open work order's lines (by NServiceUsedID) or of
-// the service history (by ServiceUsedID); the caller reads the row again afterwards.
+// Opens the dialog modally for a row of an open work order's lines (by NServiceUsedID, with the
+// version the line was read at) or of the service history (by ServiceUsedID); the caller reads
+// the row again afterwards.
 void ShowServiceTimeForm(qint64 key,
                          const QString &start,
                          const QString &end,
                          const QString &hours,
-                         ServiceTime::Table table = ServiceTime::Table::WorkOrderLine);
+                         ServiceTime::Table table = ServiceTime::Table::WorkOrderLine,
+                         std::optional<qint64> loaded = std::nullopt);

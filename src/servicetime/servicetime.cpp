@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/tableaccess.h"
+#include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 
 #include <cstdlib>
@@ -153,7 +154,7 @@ double costEstimate(const WorkHours &hours, double rate)
     return (hours.minutes / 60.0 + hours.hours) * rate;
 }
 
-Status SaveServiceTime(Table table, qint64 key, const Times &times)
+Status SaveServiceTime(Table table, qint64 key, const Times &times, std::optional<qint64> loaded)
 {
     const std::optional<QTime> start = timeOf(times.start);
     const std::optional<QTime> end = timeOf(times.end);
@@ -161,22 +162,20 @@ Status SaveServiceTime(Table table, qint64 key, const Times &times)
         return SqlError{13, QStringLiteral("Type mismatch"), {}};
     const QString name = tableName(table);
     const double rate = SetLaborCost(GetCrewIDByService(qint32(key), name));
-    const bool openLine = table == Table::WorkOrderLine;
-    const QString keyColumn =
-        openLine ? QStringLiteral("NServiceUsedID") : QStringLiteral("ServiceUsedID");
-    // An open line carries a row version (a screen's older copy is refused after this write);
-    // the posted history has none.
-    const QString version = openLine ? QStringLiteral(", RowVersion = RowVersion + 1") : QString();
+    const QString assignments =
+        QStringLiteral("StartTime = ?, EndTime = ?, WorkHrs = ?, CostEstimate = ?");
+    const QVariantList values{start->toString(QStringLiteral("HH:mm")),
+                              end->toString(QStringLiteral("HH:mm")),
+                              workHoursText(times.hours),
+                              costEstimate(times.hours, rate)};
+    if (table == Table::WorkOrderLine)
+        return ManagerSupport::updateLoaded(
+            gcnMain.db(), name, QStringLiteral("NServiceUsedID"), key, assignments, values, loaded);
+    // The posted history carries no version.
     const Result<int> r = Sql::execute(
         gcnMain.db(),
-        QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ?, WorkHrs = ?, CostEstimate = ?%3 "
-                       "WHERE %2 = ?")
-            .arg(name, keyColumn, version),
-        {start->toString(QStringLiteral("HH:mm")),
-         end->toString(QStringLiteral("HH:mm")),
-         workHoursText(times.hours),
-         costEstimate(times.hours, rate),
-         key});
+        QStringLiteral("UPDATE %1 SET %2 WHERE ServiceUsedID = ?").arg(name, assignments),
+        values + QVariantList{key});
     if (!r)
         return r.error();
     return success();

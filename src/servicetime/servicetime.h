@@ -73,7 +73,12 @@ enum class Table { WorkOrderLine, History };
 
 // Writes the start, end and hours ("HH:mm") and the cost estimate at the labour cost of the
 // row's crew; inside the open data transaction when there is one. An error when the boxes do
-// not hold times.
-Status SaveServiceTime(Table table, qint64 key, const Times &times);
+// not hold times. An open line is written only over the version it was read at (`loaded`, its
+// RowVersion): a line another user saved since is refused (ManagerSupport::kRecordChanged), one
+// deleted meanwhile too; the history carries no version.
+Status SaveServiceTime(Table table,
+                       qint64 key,
+                       const Times &times,
+                       std::optional<qint64> loaded = std::nullopt);
 
 } // namespace ServiceTime

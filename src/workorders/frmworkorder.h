@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 #include <functional>
+#include <optional>
 
 class DataGrid;
 class QPushButton;
@@ -75,10 +76,13 @@ public:
     // another.
     using UnitFinder = std::function<QString(const QVariantList &excludedUnits)>;
     static void setUnitFinder(UnitFinder finder);
-    // The service-time dialog of a record line: the line, its start, end and hours ("HH:mm").
-    // The dialog unless a test installs another.
-    using TimeEditor = std::function<void(
-        qint64 lineId, const QString &start, const QString &end, const QString &hours)>;
+    // The service-time dialog of a record line: the line, its start, end and hours ("HH:mm") and
+    // the version the line was read at. The dialog unless a test installs another.
+    using TimeEditor = std::function<void(qint64 lineId,
+                                          const QString &start,
+                                          const QString &end,
+                                          const QString &hours,
+                                          std::optional<qint64> loaded)>;
     static void setTimeEditor(TimeEditor editor);
     // Colours the rows of a list by their "Next Service Date": red with white text, or pale
     // yellow, as late as the thresholds say.

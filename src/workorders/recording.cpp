@@ -314,11 +314,15 @@ Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded)
     return updateLine(lineId, QStringLiteral("Note = ?"), {note}, loaded);
 }
 
-Status storeServiceNote(qint64 serviceUsedId, const QString &note)
+Status storeServiceNote(qint64 serviceUsedId, const QString &note, LoadedVersion loaded)
 {
-    return run(QStringLiteral("UPDATE tblServiceUsed SET Note = ?, RowVersion = RowVersion + 1 "
-                              "WHERE ServiceUsedID = ?"),
-               {note, serviceUsedId});
+    return ManagerSupport::updateLoaded(gcnMain.db(),
+                                        QStringLiteral("tblServiceUsed"),
+                                        QStringLiteral("ServiceUsedID"),
+                                        serviceUsedId,
+                                        QStringLiteral("Note = ?"),
+                                        {note},
+                                        loaded);
 }
 
 } // namespace WorkOrderRecording

@@ -95,9 +95,9 @@ Status setLineCompleted(qint64 lineId,
 // line's note, all or nothing.
 Status SkipAll(qint64 workOrderNo, const QString &reason);
 
-// Stores a note: of a work-order line (read at `loaded` as above), or of a unit's attached
-// service.
+// Stores a note: of a work-order line, or of a unit's attached service (each read at `loaded` as
+// above).
 Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded = {});
-Status storeServiceNote(qint64 serviceUsedId, const QString &note);
+Status storeServiceNote(qint64 serviceUsedId, const QString &note, LoadedVersion loaded = {});
 
 } // namespace WorkOrderRecording

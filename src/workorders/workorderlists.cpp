@@ -18,14 +18,16 @@ const QString kOnNoWorkOrder =
     QStringLiteral("NOT EXISTS (SELECT 1 FROM tblWoServiceUsed WHERE "
                    "tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID)");
 
-Result<std::optional<QString>> note(const QString &sql, qint64 key)
+Result<std::optional<StoredNote>> note(const QString &sql, qint64 key)
 {
     const Result<RowSet> rows = Sql::select(gcnMain.db(), sql, {key});
     if (!rows)
         return rows.error();
     if (rows.value().isEmpty())
-        return std::optional<QString>();
-    return std::optional<QString>(rows.value().valueAt(0, QStringLiteral("Note")).toString());
+        return std::optional<StoredNote>();
+    return std::optional<StoredNote>(
+        StoredNote{rows.value().valueAt(0, QStringLiteral("Note")).toString(),
+                   rows.value().valueAt(0, QStringLiteral("RowVersion")).toLongLong()});
 }
 
 } // namespace
@@ -124,18 +126,18 @@ Result<RowSet> generationParts(qint64 serviceUsedId)
         {serviceUsedId});
 }
 
-Result<std::optional<QString>> serviceNote(qint64 serviceUsedId)
+Result<std::optional<StoredNote>> serviceNote(qint64 serviceUsedId)
 {
-    return note(
-        QStringLiteral("SELECT Note AS \"Note\" FROM tblServiceUsed WHERE ServiceUsedID = ?"),
-        serviceUsedId);
+    return note(QStringLiteral("SELECT Note AS \"Note\", RowVersion AS \"RowVersion\" FROM "
+                               "tblServiceUsed WHERE ServiceUsedID = ?"),
+                serviceUsedId);
 }
 
-Result<std::optional<QString>> lineNote(qint64 lineId)
+Result<std::optional<StoredNote>> lineNote(qint64 lineId)
 {
-    return note(
-        QStringLiteral("SELECT Note AS \"Note\" FROM tblWoServiceUsed WHERE NServiceUsedID = ?"),
-        lineId);
+    return note(QStringLiteral("SELECT Note AS \"Note\", RowVersion AS \"RowVersion\" FROM "
+                               "tblWoServiceUsed WHERE NServiceUsedID = ?"),
+                lineId);
 }
 
 Status deleteWorkOrder(qint64 workOrderNo)

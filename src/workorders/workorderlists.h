@@ -39,10 +39,16 @@ Result<RowSet> generationServices(qint64 equipmentId, const FilterExpression &fi
 // The parts of an attached service: "Part Number", "Description", "Qty Req", "Price".
 Result<RowSet> generationParts(qint64 serviceUsedId);
 
+// A note as stored, with the version of its row.
+struct StoredNote
+{
+    QString text;
+    qint64 version = 0;
+};
 // The note of an attached service (generation) or of a work-order line (print); no value when
 // there is no such row, an empty text for a NULL note.
-Result<std::optional<QString>> serviceNote(qint64 serviceUsedId);
-Result<std::optional<QString>> lineNote(qint64 lineId);
+Result<std::optional<StoredNote>> serviceNote(qint64 serviceUsedId);
+Result<std::optional<StoredNote>> lineNote(qint64 lineId);
 
 // Deletes a work order with its part lines and service lines, all or nothing.
 Status deleteWorkOrder(qint64 workOrderNo);

@@ -489,7 +489,8 @@ void WorkOrderPrintTab::RefreshGenServiceNoteGrid(qint64 serviceUsedId)
         return;
     }
     m_genNoteService = note.value() ? serviceUsedId : 0;
-    m_txtGenServiceNote->setPlainText(note.value().value_or(QString()));
+    m_genNoteVersion = note.value() ? note.value()->version : 0;
+    m_txtGenServiceNote->setPlainText(note.value() ? note.value()->text : QString());
     m_txtGenServiceNote->setReadOnly(!note.value());
 }
 
@@ -501,7 +502,8 @@ void WorkOrderPrintTab::RefreshPrintServiceNoteGrid(qint64 lineId)
         return;
     }
     m_printNoteLine = note.value() ? lineId : 0;
-    m_txtPrintNote->setPlainText(note.value().value_or(QString()));
+    m_printNoteVersion = note.value() ? note.value()->version : 0;
+    m_txtPrintNote->setPlainText(note.value() ? note.value()->text : QString());
     m_txtPrintNote->setReadOnly(!note.value());
 }
 
@@ -775,20 +777,32 @@ bool WorkOrderPrintTab::printNoteLeft()
             return false;
         }
     }
-    if (Status s =
-            WorkOrderRecording::storeLineNote(m_printNoteLine, m_txtPrintNote->toPlainText());
-        !s)
-        HandleError(kWorkorder, QStringLiteral("txtPrintNote_Validate"), s.error());
+    // An untouched note is not written back: it would put the note as it was read over one that
+    // another user saved since.
+    if (!m_txtPrintNote->document()->isModified())
+        return true;
+    if (Status s = WorkOrderRecording::storeLineNote(
+            m_printNoteLine, m_txtPrintNote->toPlainText(), m_printNoteVersion);
+        !s) {
+        ManagerSupport::report(kWorkorder, QStringLiteral("txtPrintNote_Validate"), s.error());
+        return true;
+    }
+    m_txtPrintNote->document()->setModified(false);
+    ++m_printNoteVersion;
     return true;
 }
 
 bool WorkOrderPrintTab::genNoteLeft()
 {
-    if (m_genNoteService == 0)
+    if (m_genNoteService == 0 || !m_txtGenServiceNote->document()->isModified())
         return true;
-    if (Status s = WorkOrderRecording::storeServiceNote(m_genNoteService,
-                                                        m_txtGenServiceNote->toPlainText());
-        !s)
-        HandleError(kWorkorder, QStringLiteral("txtGenServiceNote_Validate"), s.error());
+    if (Status s = WorkOrderRecording::storeServiceNote(
+            m_genNoteService, m_txtGenServiceNote->toPlainText(), m_genNoteVersion);
+        !s) {
+        ManagerSupport::report(kWorkorder, QStringLiteral("txtGenServiceNote_Validate"), s.error());
+        return true;
+    }
+    m_txtGenServiceNote->document()->setModified(false);
+    ++m_genNoteVersion;
     return true;
 }

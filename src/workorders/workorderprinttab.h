@@ -87,9 +87,12 @@ private:
     WorkOrderScreen::Shared &m_shared;
     QString m_strGeneratedWo;
     // The line whose note the print note box shows, and the attached service whose note the
-    // generation frame shows (0: none); a typed note goes to it.
+    // generation frame shows (0: none); a typed note goes to it, over the version its row was
+    // read at.
     qint64 m_printNoteLine = 0;
     qint64 m_genNoteService = 0;
+    qint64 m_printNoteVersion = 0;
+    qint64 m_genNoteVersion = 0;
 
     QHBoxLayout *m_filters = nullptr;
     QLabel *m_lblDateRange = nullptr;

@@ -43,10 +43,13 @@ const QColor kMeterCount(127, 184, 127);
 
 frmWorkorder::TimeEditor &timeEditor()
 {
-    static frmWorkorder::TimeEditor editor =
-        [](qint64 line, const QString &start, const QString &end, const QString &hours) {
-            ShowServiceTimeForm(line, start, end, hours);
-        };
+    static frmWorkorder::TimeEditor editor = [](qint64 line,
+                                                const QString &start,
+                                                const QString &end,
+                                                const QString &hours,
+                                                std::optional<qint64> loaded) {
+        ShowServiceTimeForm(line, start, end, hours, ServiceTime::Table::WorkOrderLine, loaded);
+    };
     return editor;
 }
 
@@ -433,7 +436,7 @@ void WorkOrderRecordTab::RefreshRecordServiceNoteGrid(qint64 lineId)
         return;
     }
     m_recordNoteLine = note.value() ? lineId : 0;
-    m_txtRecordNote->setPlainText(note.value().value_or(QString()));
+    m_txtRecordNote->setPlainText(note.value() ? note.value()->text : QString());
     m_txtRecordNote->setReadOnly(!note.value());
 }
 
@@ -772,7 +775,8 @@ void WorkOrderRecordTab::recordLineClicked(int c)
     timeEditor()(focusedNumber(m_grdRecordService, "NServiceUsedID"),
                  text("StartTime"),
                  text("EndTime"),
-                 text("Workhrs"));
+                 text("Workhrs"),
+                 versionOf(m_grdRecordService, row));
     RefreshRecordServiceGrid(focusedNumber(m_grdRecordWo, "WorkOrderNo"));
 }
 

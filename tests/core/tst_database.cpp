@@ -574,6 +574,53 @@ TEST_F(TransactionTest, AReadInsideTheTransactionGetsEveryRowAndItsErrors)
     EXPECT_EQ(suppliers(), 4);
 }
 
+// A held edit runs nothing until its first write, so another program saves meanwhile; a write
+// scope that fails while nothing else is kept in the edit gives the transaction back. A held
+// edit inside another takes its savepoint at its own first write, and its rollback undoes only
+// its own work; a statement run in the edit itself stays with it.
+TEST_F(TransactionTest, AHeldEditBeginsAtItsFirstWrite)
+{
+    const auto anotherProgramAdds = [](int id) {
+        const Status s = TestSql::runAsAnotherProgram(
+            "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'other')", {id});
+        EXPECT_TRUE(s.ok()) << s.error().description.toStdString();
+    };
+    TransactionScope edit(gcnMain, TransactionScope::Kind::HeldEdit);
+    ASSERT_TRUE(edit.started().ok());
+    EXPECT_TRUE(gblnTransaction);
+    anotherProgramAdds(10);
+    {
+        TransactionScope failing;
+        ASSERT_TRUE(addSupplier(1).ok());
+        EXPECT_FALSE(addSupplier(1).ok()); // duplicate key; the scope is left without commit
+    }
+    anotherProgramAdds(11);
+    ASSERT_TRUE(addSupplier(2).ok());
+    {
+        TransactionScope inner(gcnMain, TransactionScope::Kind::HeldEdit);
+        {
+            TransactionScope write;
+            ASSERT_TRUE(addSupplier(3).ok());
+            ASSERT_TRUE(write.commit().ok());
+        }
+        EXPECT_EQ(suppliers(), 4);
+        inner.rollback();
+    }
+    {
+        TransactionScope failing;
+        EXPECT_FALSE(addSupplier(2).ok());
+    }
+    EXPECT_TRUE(gblnTransaction) << "the edit keeps what it wrote";
+    ASSERT_TRUE(edit.commit().ok());
+    EXPECT_FALSE(gblnTransaction);
+    auto ids = Sql::select(gcnMain.db(), "SELECT SupplierID FROM tblSupplier ORDER BY SupplierID");
+    ASSERT_TRUE(ids.ok());
+    QStringList stored;
+    for (const QVariantList &row : ids.value().rows())
+        stored << row.value(0).toString();
+    EXPECT_EQ(stored, (QStringList{"2", "10", "11"}));
+}
+
 TEST_F(TransactionTest, AScopeLeftWithoutCommitRollsBack)
 {
     {

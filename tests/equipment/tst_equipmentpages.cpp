@@ -822,6 +822,61 @@ TEST_F(EquipmentPages, PictureFilesAreLookedAtBeforeTheyAreRead)
     EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentImage"), 1);
 }
 
+// The file picked as a document is looked at before it is copied, as a picture is, and again
+// on the open file: a pipe or a link to a device is refused and adds nothing (a pipe never
+// blocks the program), also when the picked file becomes one while the replace question is
+// open; a link to a regular file adds that file's bytes.
+TEST_F(EquipmentDocumentFiles, APickedFileThatIsNoRegularFileIsRefused)
+{
+    const QString picked = root() + "/picked";
+    ASSERT_TRUE(QDir().mkpath(picked));
+    const auto makePipe = [](const QString &path) {
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    const auto linkDevice = [](const QString &path) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link("/dev/zero", path));
+    };
+    add("doc.txt", "stored");
+    form->save();
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &)> make;
+        bool whileAsked; // made while the replace question of doc.txt is open
+    } cases[] = {
+        {"a pipe", makePipe, false},
+        {"a link to a device", linkDevice, false},
+        {"a pipe by the time of the answer", makePipe, true},
+        {"a link to a device by the time of the answer", linkDevice, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts().clear();
+        QFile::remove(picked + "/doc.txt");
+        m_picked = c.whileAsked ? file("doc.txt", "new") : picked + "/other.txt";
+        if (c.whileAsked)
+            prompts().queueAnswer(Prompter::Answer::Yes, [&] { c.make(m_picked); });
+        else
+            c.make(m_picked);
+        showTab(form.get(), "fraDocuments");
+        press(form.get(), "cmdAddDocument");
+        EXPECT_EQ(prompts().texts().last(), "Invalid File or Incorrect Path.");
+        form->save();
+        EXPECT_EQ(names(form.get(), "grdDocuments"), QStringList{"doc.txt"});
+        EXPECT_EQ(folder(), QStringList{"doc.txt"});
+        EXPECT_EQ(onDisk("doc.txt"), "stored");
+    }
+    const QString linked = picked + "/linked.txt";
+    ASSERT_TRUE(QFile::link(file("real.txt", "linked bytes"), linked));
+    m_picked = linked;
+    showTab(form.get(), "fraDocuments");
+    press(form.get(), "cmdAddDocument");
+    EXPECT_EQ(onDisk("linked.txt"), "linked bytes");
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join(" | ").toStdString();
+}
+
 // ---- service history ----------------------------------------------------------------------
 
 class ServiceHistoryStore : public EquipmentPages

@@ -497,8 +497,8 @@ TEST_F(EquipmentRecords, ALockedFileIsReportedAndTheEditKept)
         FileLock lock(DataRoot::mainDbPath());
         type(*m, "txtCapacity", "big");
         EXPECT_EQ(m->mode(), RecordMode::Modify);
-        // SQLite refuses the edit's transaction at once, the server the update.
-        EXPECT_EQ(m->holdsEditTransaction(), testsOnServer());
+        // The edit's transaction waits for its first write: the save finds the file held.
+        EXPECT_TRUE(m->holdsEditTransaction());
         m->Save();
         EXPECT_EQ(m->mode(), RecordMode::Modify);
         EXPECT_EQ(m->value("txtCapacity"), "big");

@@ -12,6 +12,7 @@
 #include "kit/keyevents.h"
 #include "kit/optionaldateedit.h"
 #include "masterdata/screentestsupport.h"
+#include "records/managersupport.h"
 #include "support/testdataroot.h"
 #include "support/typing.h"
 
@@ -302,6 +303,43 @@ TEST_F(EquipmentScreen, TheListsShowTheUnitsRowsAndARevertUndoesTheirChanges)
     EXPECT_EQ(counts->rowCount(), 1) << "the revert undid the list's delete";
     press(form.get(), "cmdAdd");
     EXPECT_EQ(counts->rowCount(), 0);
+}
+
+// Another program saves while a unit is being typed: the typing holds no lock, so that save goes
+// through at once. The unit's own save still writes only over the row as it was read; refused,
+// it gives the lock back while the question about the saved row is open and after it.
+TEST_F(EquipmentScreen, AnEditHoldsNoLockUntilItsSaveWrites)
+{
+    unit(1, "A1");
+    auto form = open("B", 1);
+    QLineEdit *name = field(form.get(), "txtName");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClick(name, Qt::Key_X);
+    ASSERT_EQ(form->machine().mode(), RecordMode::Modify);
+    const auto anotherProgram = [](const QString &sql) {
+        const Status saved = TestSql::runAsAnotherProgram(sql);
+        EXPECT_TRUE(saved.ok()) << saved.error().description.toStdString();
+    };
+    anotherProgram("INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'while typed')");
+    anotherProgram("UPDATE tblEquipment SET EquipmentName = 'saved elsewhere', RowVersion = "
+                   "RowVersion + 1 WHERE EquipmentID = 1");
+
+    prompts().queueAnswer(Prompter::Answer::Ok);
+    prompts().queueAnswer(Prompter::Answer::No); // keeps what was typed
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{ManagerSupport::kRecordChangedMessage,
+                           ManagerSupport::kShowSavedRecordQuestion}));
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(name->text(), "Unit A1x");
+    anotherProgram("INSERT INTO tblSupplier (SupplierID, Name) VALUES (2, 'after the refusal')");
+    press(form.get(), "cmdCancel");
+    EXPECT_EQ(rows(gcnMain, "SELECT EquipmentName FROM tblEquipment"),
+              QStringList{"saved elsewhere"});
+    EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblSupplier ORDER BY SupplierID"),
+              (QStringList{"while typed", "after the refusal"}));
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
 }
 
 // While the screen shows a unit, another program deletes, adds or changes units; a move then

@@ -7,6 +7,7 @@
 #include "finders/frmquickfind.h"
 #include "kit/datagrid.h"
 #include "masterdata/screentestsupport.h"
+#include "records/managersupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,6 +283,32 @@ TEST_F(FinderScreens, CrewDialogWritesOnlyAChosenNewCrew)
     frmAssignCrew missing;
     EXPECT_FALSE(missing.Load(42));
     EXPECT_EQ(errors().size(), 1);
+}
+
+// Another workstation gave the unit a crew after the dialog showed it: Save is refused with the
+// stale-save message, writes no history and keeps that crew; the dialog stays open.
+TEST_F(FinderScreens, CrewDialogRefusesAUnitSavedElsewhereMeanwhile)
+{
+    const qint64 south = crew(8, "South");
+    frmAssignCrew dialog;
+    ASSERT_TRUE(dialog.Load(2));
+    dialog.show();
+    RecordTest::exec(gcnMain,
+                     "UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
+                     "WHERE EquipmentID = 2",
+                     {m_north});
+    auto *crews = child<QComboBox>(&dialog, "cboCrew");
+    crews->setCurrentIndex(crews->findText("8   South"));
+    ASSERT_EQ(crews->currentData().toLongLong(), south);
+    press(&dialog, "cmdUpdate");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
+    EXPECT_EQ(RecordTest::value(gcnMain, "SELECT CrewID FROM tblEquipment WHERE EquipmentID = 2")
+                  .toLongLong(),
+              m_north);
+    EXPECT_EQ(RecordTest::count(gcnMain, "tblEquipmentCrewHistory"), 0);
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 } // namespace

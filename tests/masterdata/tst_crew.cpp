@@ -191,9 +191,11 @@ TEST_F(CrewScreen, DeleteIsRefusedWhileTheCrewIsUsedAndEndsInTheEmptyState)
 // button) still finds the crews added meanwhile.
 TEST_F(CrewScreen, TheNumberTestSeesCrewsAddedDuringADataTransaction)
 {
-    // The data transaction a person works in is a record screen's held edit (messages may show).
+    // The data transaction a person works in is a record screen's held edit (messages may show),
+    // begun by a write of the record's lists.
     TransactionScope edit(gcnMain, TransactionScope::Kind::HeldEdit);
     ASSERT_TRUE(edit.started().ok());
+    exec(gcnMain, "INSERT INTO tblEquipmentCount (EquipmentID, CountValue) VALUES (1, 5)");
     EXPECT_EQ(GetRecordCount("tblCrew"), 0); // the data connection's view of the crews begins
 
     auto form = open("", 0);

@@ -5,6 +5,7 @@
 #include "kit/datagrid.h"
 #include "kit/frmcalender.h"
 #include "kit/optionaldateedit.h"
+#include "records/managersupport.h"
 #include "reportfilters/frmdaterollforward.h"
 
 #include <QApplication>
@@ -147,6 +148,36 @@ TEST_F(RollForwardWindow, AVisitedCellStaysEmptyAndATypedDateIsSaved)
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_EQ(storedDate(1), QStringLiteral("2026-01-10"));
     EXPECT_EQ(storedDate(2), QStringLiteral("2027-07-04"));
+}
+
+// Another workstation saved unit 101's date after the window read it: Save leaves that date as
+// saved, tells the stale-save message and still writes the other unit's new date.
+TEST_F(RollForwardWindow, AUnitSavedElsewhereSinceItWasReadKeepsThatDate)
+{
+    frmDateRollForward w(RollDate::Inspection);
+    w.show();
+    QTableView *grid = w.grid();
+    for (const char *unit : {"101", "102"}) {
+        const QModelIndex select =
+            grid->model()->index(rowOf(w, unit), frmDateRollForward::SelectColumn);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(select).center());
+    }
+    ASSERT_EQ(w.grid()->cellValue(rowOf(w, "101"), w.newColumn()).toDate(), QDate(2027, 1, 10));
+    exec("UPDATE tblEquipment SET InspectionDate = '2026-05-05', RowVersion = RowVersion + 1 "
+         "WHERE EquipmentID = 1",
+         {});
+
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
+    EXPECT_EQ(storedDate(1), QStringLiteral("2026-05-05"));
+    EXPECT_EQ(storedDate(2), QStringLiteral("2027-06-30"));
+    EXPECT_EQ(w.state(), RollState::Clean);
+    EXPECT_EQ(
+        frmCalender::readDate(w.grid()->cellValue(rowOf(w, "101"), frmDateRollForward::OldColumn)),
+        QDate(2026, 5, 5))
+        << "the unit is shown as saved now";
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(RollForwardWindow, RevertDropsTheNewDatesAndPrintUsesThePickers)

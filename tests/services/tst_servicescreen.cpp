@@ -6,7 +6,9 @@
 #include "kit/whatsthishelp.h"
 #include "masterdata/screentestsupport.h"
 #include "records/clsservicesmanager.h"
+#include "records/managersupport.h"
 #include "services/frmservices.h"
+#include "services/meterreading.h"
 #include "support/testdataroot.h"
 #include "support/typing.h"
 
@@ -391,6 +393,100 @@ TEST_F(ServiceScreen, TheFirstReadingIsAskedBeforeTheSaveWrites)
                        QString::number(id)),
               QStringList{"H|702"});
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// The first reading's dialog may switch the service to another meter, which it stores with the
+// reading: the save then counts from that reading and is no stale save of the service. A save of
+// the service by another program while the dialog is open still refuses it.
+TEST_F(ServiceScreen, AMeterSwitchedInTheFirstReadingDialogIsSavedWithTheService)
+{
+    for (const bool otherSaves : {false, true}) {
+        SCOPED_TRACE(otherSaves ? "another program saves meanwhile" : "alone");
+        prompts().clear();
+        const qint32 id =
+            copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+        setFirstReadingPrompt([&](qint32 unit, qint32 service, const QString &, QString &word) {
+            if (otherSaves) {
+                EXPECT_TRUE(TestSql::runAsAnotherProgram(
+                                "UPDATE tblServiceUsed SET Note = 'elsewhere', RowVersion = "
+                                "RowVersion + 1 WHERE ServiceUsedID = ?",
+                                {service})
+                                .ok());
+            }
+            word = QStringLiteral("Kilometers");
+            const QDate day(2026, 3, otherSaves ? 10 : 9);
+            return StoreCountReading({unit, day, word, 700}, service).ok();
+        });
+        auto screen = open(true, "B", id);
+        choose(combo(screen.get(), "cboRenewalPeriod"), "Hours");
+        if (otherSaves) {
+            prompts().queueAnswer(Prompter::Answer::Ok);
+            prompts().queueAnswer(Prompter::Answer::No);
+        }
+        press(screen.get(), "cmdUpdate");
+        setFirstReadingPrompt({});
+        if (otherSaves) {
+            EXPECT_EQ(prompts().texts(),
+                      (QStringList{ManagerSupport::kRecordChangedMessage,
+                                   ManagerSupport::kShowSavedRecordQuestion}));
+            EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
+            press(screen.get(), "cmdCancel");
+            EXPECT_EQ(rows(gcnMain,
+                           "SELECT Period, Note FROM tblServiceUsed WHERE ServiceUsedID = " +
+                               QString::number(id)),
+                      QStringList{"W|elsewhere"});
+        } else {
+            EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+            EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+            EXPECT_EQ(rows(gcnMain,
+                           "SELECT Period, NextScheduledCount FROM tblServiceUsed WHERE "
+                           "ServiceUsedID = " +
+                               QString::number(id)),
+                      QStringList{"K|702"});
+        }
+    }
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+}
+
+// Another program saves while a unit's copy is typed, and while its save asks for the first
+// reading: neither holds a lock, so those saves go through at once.
+TEST_F(ServiceScreen, NeitherTypingNorTheFirstReadingQuestionStopsAnotherProgramsSave)
+{
+    const qint32 id =
+        copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    QStringList others;
+    const auto anotherProgramSaves = [&others](int supplier) {
+        const Status saved = TestSql::runAsAnotherProgram(
+            "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'other')", {supplier});
+        others << (saved ? "saved" : saved.error().description);
+    };
+    setFirstReadingPrompt([&](qint32 unit, qint32, const QString &, QString &) {
+        anotherProgramSaves(2);
+        exec(gcnMain,
+             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+             "VALUES (?, '2026-03-09', 'Hours', 700)",
+             {unit});
+        return true;
+    });
+    auto screen = open(true, "B", id);
+    QLineEdit *name = field(screen.get(), "txtName");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClick(name, Qt::Key_S);
+    ASSERT_EQ(screen->machine().mode(), RecordMode::Modify);
+    anotherProgramSaves(1);
+    choose(combo(screen.get(), "cboRenewalPeriod"), "Hours");
+    press(screen.get(), "cmdUpdate");
+    setFirstReadingPrompt({});
+    EXPECT_EQ(others, (QStringList{"saved", "saved"}));
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT Name, Period, NextScheduledCount FROM tblServiceUsed WHERE "
+                   "ServiceUsedID = " +
+                       QString::number(id)),
+              QStringList{"Oil changes|H|702"});
+    EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblSupplier"), QStringList{"2"});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
 }
 
 TEST_F(ServiceScreen, WithoutTheModifyRightAShownServiceIsReadOnly)

@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "records/managersupport.h"
 #include "records/recordtestsupport.h"
 #include "servicetime/frmservicetime.h"
 
@@ -188,4 +189,34 @@ TEST_F(ServiceTimeSave, TheDialogShowsTheRowAndSavesWhatItShows)
     QTest::mouseClick(leftAlone.findChild<QPushButton *>("cmdExit"), Qt::LeftButton);
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
               QStringLiteral("08:00|13:43|05:43|128.625"));
+}
+
+// A line another workstation saved after the dialog read it: Save is refused with the stale-save
+// message, writes nothing and leaves the dialog open; over the version as it is now it saves.
+TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
+{
+    const auto version = [] {
+        return RecordTest::value(
+                   gcnMain, "SELECT RowVersion FROM tblWoServiceUsed WHERE NServiceUsedID = 41")
+            .toLongLong();
+    };
+    const qint64 read = version();
+    frmServiceTime dialog;
+    ASSERT_TRUE(dialog.load(41, "08:00", "09:00", "01:00", Table::WorkOrderLine, read));
+    dialog.show();
+    RecordTest::exec(gcnMain,
+                     "UPDATE tblWoServiceUsed SET StartTime = '07:00', EndTime = '07:30', "
+                     "RowVersion = RowVersion + 1 WHERE NServiceUsedID = 41");
+    QTest::mouseClick(dialog.findChild<QPushButton *>("cmdUpdate"), Qt::LeftButton);
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41), QStringLiteral("07:00|07:30||"));
+    EXPECT_TRUE(errors().isEmpty());
+
+    ASSERT_TRUE(
+        SaveServiceTime(Table::WorkOrderLine, 41, {"08:00A", "09:00A", {1, 0}}, version()).ok());
+    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
+              QStringLiteral("08:00|09:00|01:00|22.5"));
+    EXPECT_EQ(version(), read + 2);
 }

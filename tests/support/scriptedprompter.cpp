@@ -18,8 +18,12 @@ Prompter::Answer ScriptedPrompter::ask(
 {
     expectNoWriteUnderWay(text);
     m_messages.append({text, icon, buttons, defaultAnswer});
-    if (!m_answers.isEmpty())
-        return m_answers.takeFirst();
+    if (!m_answers.isEmpty()) {
+        const QueuedAnswer queued = m_answers.takeFirst();
+        if (queued.meanwhile)
+            queued.meanwhile();
+        return queued.answer;
+    }
     if (buttons != Buttons::Ok)
         ADD_FAILURE() << "Unscripted question: " << text.toStdString();
     return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;

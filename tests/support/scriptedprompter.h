@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Records every message and answers questions from a queue; a question nobody scripted fails
 // the test, and after failMessagesWhileWriting() so does any message shown while a write
@@ -33,7 +34,12 @@ public:
     // Nothing may wait for a person while a write holds the lock: from now on a message shown
     // meanwhile fails the test.
     void failMessagesWhileWriting() { m_failWhileWriting = true; }
-    void queueAnswer(Answer answer) { m_answers << answer; }
+    // `meanwhile` runs when the question is asked, before it is answered: what happens while the
+    // person reads it.
+    void queueAnswer(Answer answer, std::function<void()> meanwhile = {})
+    {
+        m_answers << QueuedAnswer{answer, std::move(meanwhile)};
+    }
     void queueText(std::optional<QString> answer) { m_textAnswers << answer; }
     const QList<Message> &messages() const { return m_messages; }
     QStringList texts() const;
@@ -42,8 +48,14 @@ public:
 private:
     void expectNoWriteUnderWay(const QString &text) const;
 
+    struct QueuedAnswer
+    {
+        Answer answer;
+        std::function<void()> meanwhile;
+    };
+
     bool m_failWhileWriting = false;
     QList<Message> m_messages;
-    QList<Answer> m_answers;
+    QList<QueuedAnswer> m_answers;
     QList<std::optional<QString>> m_textAnswers;
 };

@@ -390,6 +390,31 @@ void failBusyAtOnce(const Connection &c)
         ASSERT_TRUE(Sql::selectValue(c.db(), QStringLiteral("PRAGMA busy_timeout = 0")).ok());
 }
 
+Status runAsAnotherProgram(const QString &sql, const QVariantList &binds)
+{
+    const QString name = QStringLiteral("anotherProgram");
+    Status outcome = success();
+    {
+        if (testsOnServer()) {
+            outcome = Sql::openServer(name, ReadDatabaseSettings().value());
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(DataRoot::mainDbPath());
+            if (!db.open())
+                outcome = SqlError{-1, db.lastError().text()};
+        }
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (outcome) {
+            if (auto r = Sql::execute(db, sql, binds); !r)
+                outcome = r.error();
+            Sql::release(db);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return outcome;
+}
+
 namespace {
 const QString kOtherSession = QStringLiteral("otherSession");
 }

@@ -88,6 +88,11 @@ QString insertionOrder();
 // A write that meets a lock of another connection fails at once instead of waiting.
 void failBusyAtOnce(const Connection &c);
 
+// A save of another program on the data root (on PostgreSQL, of another workstation): the
+// statement runs through a connection of its own, which waits for a lock someone else holds as
+// long as the program does (5 s), and then fails.
+Status runAsAnotherProgram(const QString &sql, const QVariantList &binds = {});
+
 // Another workstation at work on the database of `c` while the object lives: on PostgreSQL a
 // session of its own, on SQLite a connection that holds the file's write lock.
 class OtherSession

@@ -1,5 +1,6 @@
 // Two workstations saving the same unit, service, part or work-order row: a copy read before
 // the other workstation's save is refused with the stale-save message and never counted over.
+// A unit's date rolled forward counts in days.
 
 #include "equipment/equipmentrecords.h"
 #include "equipment/equipmentservices.h"
@@ -9,6 +10,7 @@
 #include "records/clspartmanager.h"
 #include "records/clsservicesmanager.h"
 #include "records/managersupport.h"
+#include "reportfilters/rollforward.h"
 #include "services/servicerecords.h"
 #include "workorderfixture.h"
 #include "workorders/recording.h"
@@ -43,15 +45,45 @@ bool saveService(qint32 key, const char *table, qint64 n, Loaded loaded)
         s, QStringLiteral("M"), QLatin1String(table), QDate(2026, 4, 1), 1);
 }
 
-// One kind of row: where it is, the number each workstation counts up in it, and the save path
-// that a screen or list takes for it (the value to store, the version the copy was read at).
+// The day a date column counts from.
+const QDate kDayZero(2026, 1, 1);
+
+// The roll-forward's save of unit 1's inspection date, `days` after day zero; a unit refused as
+// changed meanwhile is told as the window tells it.
+bool rollForward(qint64 days, Loaded loaded)
+{
+    const auto saved = SaveRollForward(rollForwardKind(RollDate::Inspection),
+                                       {NewDate{1, kDayZero.addDays(days), loaded.value_or(0)}});
+    if (!saved)
+        return told(saved.error());
+    if (!saved.value().isEmpty())
+        prompter().inform(QLatin1String(ManagerSupport::kRecordChangedMessage),
+                          Prompter::Icon::Warning);
+    return saved.value().isEmpty();
+}
+
+// One kind of row: where it is, the number each workstation counts up in it (a date column: its
+// days after day zero), and the save path that a screen or list takes for it (the value to
+// store, the version the copy was read at).
 struct Kind
 {
     const char *table;
     const char *where;
     const char *column;
     std::function<bool(qint64 number, Loaded loaded)> save;
+    bool dated = false;
 };
+
+QVariant storedValue(const Kind &k, qint64 number)
+{
+    return k.dated ? QVariant(kDayZero.addDays(number).toString(Qt::ISODate)) : QVariant(number);
+}
+
+qint64 numberOf(const Kind &k, const QVariant &stored)
+{
+    return k.dated ? kDayZero.daysTo(QDate::fromString(stored.toString(), Qt::ISODate))
+                   : stored.toLongLong();
+}
 
 const Kind kKinds[] = {
     {"tblEquipment",
@@ -113,6 +145,7 @@ const Kind kKinds[] = {
          return told(
              UpdateWorkorderPart(5, QStringLiteral("P1"), PartColumn::QuantityUsed, n, loaded));
      }},
+    {"tblEquipment", "EquipmentID = 1", "InspectionDate", rollForward, true},
 };
 
 struct Copy
@@ -136,6 +169,9 @@ protected:
         exec(gcnMain,
              "INSERT INTO tblPart (PartID, Quantity, Inactive, TrackInventory) VALUES ('P1', 0, 0, "
              "0)");
+        exec(gcnMain,
+             "UPDATE tblEquipment SET InspectionDate = ? WHERE EquipmentID = 1",
+             {kDayZero.toString(Qt::ISODate)});
         exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (1, 1)");
         exec(gcnMain,
              "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, "
@@ -150,9 +186,10 @@ protected:
     {
         const QString where = QLatin1String(k.where);
         return {
-            value(gcnMain,
-                  QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(k.column, k.table, where))
-                .toLongLong(),
+            numberOf(
+                k,
+                value(gcnMain,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(k.column, k.table, where))),
             value(gcnMain, QStringLiteral("SELECT RowVersion FROM %1 WHERE %2").arg(k.table, where))
                 .toLongLong()};
     }
@@ -331,12 +368,16 @@ TEST_F(RowVersionTest, ASaveInATransactionBegunBeforeAnothersCommitIsRefused)
                                                      QLatin1String(k.table),
                                                      row,
                                                      assignment,
-                                                     {first.number + 1},
+                                                     {storedValue(k, first.number + 1)},
                                                      first.version));
             ASSERT_TRUE(scope.commit());
         }
-        const Status late = ManagerSupport::updateLoaded(
-            second, QLatin1String(k.table), row, assignment, {stale.number + 1}, stale.version);
+        const Status late = ManagerSupport::updateLoaded(second,
+                                                         QLatin1String(k.table),
+                                                         row,
+                                                         assignment,
+                                                         {storedValue(k, stale.number + 1)},
+                                                         stale.version);
         ASSERT_TRUE(Sql::execute(second, QStringLiteral("COMMIT")).ok());
         ASSERT_FALSE(late);
         EXPECT_EQ(late.error().number, ManagerSupport::kRecordChanged);

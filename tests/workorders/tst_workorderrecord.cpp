@@ -662,13 +662,22 @@ TEST_F(RecordTab, SkipAllAndTimes)
         << "the line handling runs after Skip All";
 
     QStringList opened;
-    frmWorkorder::setTimeEditor(
-        [&](qint64 line, const QString &start, const QString &end, const QString &hours) {
-            opened << QStringLiteral("%1 %2 %3 %4").arg(line).arg(start, end, hours);
-            exec(gcnMain,
-                 "UPDATE tblWoServiceUsed SET StartTime = '08:00' WHERE NServiceUsedID = ?",
-                 {line});
-        });
+    frmWorkorder::setTimeEditor([&](qint64 line,
+                                    const QString &start,
+                                    const QString &end,
+                                    const QString &hours,
+                                    std::optional<qint64> loaded) {
+        EXPECT_EQ(loaded,
+                  value(gcnMain,
+                        "SELECT RowVersion FROM tblWoServiceUsed WHERE NServiceUsedID = ?",
+                        {line})
+                      .toLongLong())
+            << "the version the line was read at";
+        opened << QStringLiteral("%1 %2 %3 %4").arg(line).arg(start, end, hours);
+        exec(gcnMain,
+             "UPDATE tblWoServiceUsed SET StartTime = '08:00' WHERE NServiceUsedID = ?",
+             {line});
+    });
     const int row = rowOf(lines, "NServiceUsedID", 71);
     lines->selectRow(row);
     emit lines->clicked(lines->model()->index(row, col(lines, "EndTime")));

@@ -8,6 +8,7 @@
 #include "kit/gridsetting.h"
 #include "kit/helptopics.h"
 #include "kit/optionaldateedit.h"
+#include "records/managersupport.h"
 #include "reports/reportengine.h"
 #include "reports/reportprocedure.h"
 #include "support/typing.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 using RecordTest::count;
 using RecordTest::exec;
@@ -234,6 +236,76 @@ TEST_F(WorkOrderScreen, GenerationFrameButtonsGenerateTheFocusedUnit)
     EXPECT_EQ(prompts().texts().last(), kGenerated);
     EXPECT_EQ(numbers("SELECT EquipmentID FROM tblWorkorder"), QList<qint64>{2});
     EXPECT_FALSE(gblnTransaction);
+}
+
+// A note box writes only a note typed in it, and only over the row as the box read it: a note
+// that another workstation saved after the box showed it is refused with the stale-save message
+// and stays; a box only visited writes nothing. The generation frame's box writes the attached
+// service, the print frame's the work-order line.
+TEST_F(WorkOrderScreen, NoteBoxesWriteOnlyATypedNoteOverTheRowAsRead)
+{
+    fleet();
+    frmWorkorder w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.ShowPrintWorkorder(true);
+    const auto stored = [](const char *table, const char *where) {
+        return RecordTest::value(gcnMain,
+                                 QStringLiteral("SELECT Note FROM %1 WHERE %2")
+                                     .arg(QLatin1String(table), QLatin1String(where)))
+            .toString();
+    };
+    const auto noteBoxes = [&](const char *box,
+                               const char *list,
+                               const char *table,
+                               const char *where,
+                               const QString &elsewhere) {
+        SCOPED_TRACE(box);
+        auto *note = child<QPlainTextEdit>(&w, box);
+        DataGrid *parts = grid(&w, list);
+        const auto leave = [&] {
+            QTest::mouseClick(parts->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+        };
+        exec(gcnMain,
+             QStringLiteral("UPDATE %1 SET Note = ?, RowVersion = RowVersion + 1 WHERE %2")
+                 .arg(QLatin1String(table), QLatin1String(where)),
+             {elsewhere});
+        note->setFocus();
+        leave();
+        EXPECT_EQ(stored(table, where), elsewhere) << "a visit writes nothing";
+
+        prompts().clear();
+        note->setFocus();
+        note->moveCursor(QTextCursor::End);
+        QTest::keyClicks(note, " typed");
+        leave();
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{QString::fromLatin1(ManagerSupport::kRecordChangedMessage)});
+        EXPECT_EQ(stored(table, where), elsewhere);
+    };
+    noteBoxes("txtGenServiceNote",
+              "grdGenPart",
+              "tblServiceUsed",
+              "ServiceUsedID = 1",
+              "saved elsewhere");
+
+    DataGrid *list = grid(&w, "grdPrintWO");
+    tick(list, 0);
+    button(&w, "cmdGenrateWo")->click();
+    prompts().clear();
+    auto *printNote = child<QPlainTextEdit>(&w, "txtPrintNote");
+    // The line took the service's note as it was when the work order was made.
+    for (int row = 0; row < list->rowCount() && printNote->toPlainText() != "saved elsewhere";
+         ++row)
+        list->selectRow(row);
+    ASSERT_EQ(printNote->toPlainText(), "saved elsewhere");
+    noteBoxes("txtPrintNote",
+              "grdPrintPart",
+              "tblWoServiceUsed",
+              "ServiceUsedID = 1",
+              "line saved elsewhere");
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
 }
 
 // Another program holding the database: the run is reported, nothing of it stays, the list keeps
