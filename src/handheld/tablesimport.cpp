@@ -669,22 +669,34 @@ Status Run::Update_Part(const Record &r)
         if (Status s = Update_Barcode(false, partId, barCode); !s)
             return s;
     }
-    const double before = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble();
-    const double after = before + received.value();
     // The same bounds as the handheld's return files: no part holds more than it may, and
-    // taking stock away never leaves less than nothing.
-    if (after > clsPart::kMaxStock || (received.value() < 0 && after < 0))
-        return recordError(
-            "tblParts",
-            r,
-            QStringLiteral("QtyReceived \"%1\" would leave the part %2 with a stock of %3")
-                .arg(r.value(QStringLiteral("QtyReceived")).trimmed().left(40),
-                     partId.left(40),
-                     QString::number(after, 'g', 12)));
-    return execute(
-        QStringLiteral("UPDATE tblPart SET Quantity = ?, Bar_Code = ?, RowVersion = RowVersion + 1 "
-                       "WHERE PartID = ?"),
-        {after, barCode, partId});
+    // taking stock away never leaves less than nothing. The statement adds to the stock as it is
+    // when it runs and holds the bounds itself, so a receipt saved meanwhile by another
+    // workstation is added to, never written over.
+    const double amount = received.value();
+    const QString bound = amount < 0 ? QStringLiteral("COALESCE(Quantity, 0) + ? >= 0")
+                                     : QStringLiteral("COALESCE(Quantity, 0) + ? <= ?");
+    QVariantList binds{amount, barCode, partId, amount};
+    if (amount >= 0)
+        binds.append(clsPart::kMaxStock);
+    auto changed = Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ?, Bar_Code = ?, "
+                       "RowVersion = RowVersion + 1 WHERE PartID = ? AND ") +
+            bound,
+        binds);
+    if (!changed)
+        return changed.error();
+    if (changed.value() > 0)
+        return success();
+    const double before = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble();
+    return recordError(
+        "tblParts",
+        r,
+        QStringLiteral("QtyReceived \"%1\" would leave the part %2 with a stock of %3")
+            .arg(r.value(QStringLiteral("QtyReceived")).trimmed().left(40),
+                 partId.left(40),
+                 QString::number(before + amount, 'g', 12)));
 }
 
 QString lineOf(const QByteArray &bytes, qint64 line)
