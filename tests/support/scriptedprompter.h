@@ -35,6 +35,12 @@ public:
     void failMessagesWhileWriting() { m_failWhileWriting = true; }
     void queueAnswer(Answer answer) { m_answers << answer; }
     void queueText(std::optional<QString> answer) { m_textAnswers << answer; }
+    // Drops the answers no question took.
+    void clearAnswers()
+    {
+        m_answers.clear();
+        m_textAnswers.clear();
+    }
     const QList<Message> &messages() const { return m_messages; }
     QStringList texts() const;
     void clear() { m_messages.clear(); }
