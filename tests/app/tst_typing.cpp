@@ -217,6 +217,7 @@ struct Store
     const char *where = nullptr;
     bool added = false;
     const char *read = nullptr; // what is read back, where it is not the column itself
+    bool textColumn = false;    // numbers are stored in it as text
 };
 
 Store mainRow(const char *table, const char *column, const char *where)
@@ -232,6 +233,12 @@ Store indicatorRow(const char *table, const char *column, const char *where)
 Store addedRows(const char *table, const char *column, const char *where)
 {
     return {&gcnMain, table, column, where, true};
+}
+
+// An option: its row of tblSysOption (`where` names its key).
+Store optionRow(const char *where)
+{
+    return {&gcnIndicator, "tblSysOption", "itemValue", where, false, nullptr, true};
 }
 
 // One typed field of a window: the table's row.
@@ -341,10 +348,11 @@ void storeStart(const TypedField &f, const Limits &limits, bool overAValue)
     const QString sql =
         s.added ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(s.table, s.where)
                 : QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(s.table, s.column, s.where);
+    QVariant start = startValue(f, limits, overAValue);
+    if (s.textColumn && !start.isNull())
+        start = start.toString();
     const auto done =
-        Sql::execute(s.connection->db(),
-                     sql,
-                     s.added ? QVariantList{} : QVariantList{startValue(f, limits, overAValue)});
+        Sql::execute(s.connection->db(), sql, s.added ? QVariantList{} : QVariantList{start});
     ASSERT_TRUE(done.ok()) << done.error().description.toStdString() << " in " << sql.toStdString();
 }
 
@@ -463,9 +471,13 @@ void pause()
         ADD_FAILURE() << "a pause outside a date field";
         return;
     }
+    // The timer runs out after a millisecond; the events handled after that see it, however long
+    // the machine takes to come back.
     const int interval = field->pendingDigitInterval();
     field->setPendingDigitInterval(1);
-    QTest::qWait(20);
+    QTest::qSleep(5);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     field->setPendingDigitInterval(interval);
 }
 
@@ -766,6 +778,14 @@ QList<TypedField> typedFields()
                           .store = addedRows("tblEquipmentCount", column, "EquipmentID = 3"),
                           .prepare = kind == K::Date ? typeACount : nullptr};
     };
+    // The Options dialog on one of its pages, saved by its Save.
+    const auto option = [](const char *window, const char *field, K kind, const char *key) {
+        return TypedField{.window = window,
+                          .field = field,
+                          .kind = kind,
+                          .store = optionRow(key),
+                          .save = "cmdApply"};
+    };
     const char *oilChange = "Name=Oil and filter change";
     return {
         costCenter("txtDescription", K::Text, "Description", {}, 1),
@@ -985,6 +1005,40 @@ QList<TypedField> typedFields()
          .store = mainRow("tblServiceUsed", "NextScheduledCount", "ServiceUsedID = 2"),
          .questions = 1},
 
+        // The Options dialog on its pages.
+        option("frmSetup-general", "txtCompanyName", K::Text, "SysOption = 'GEN_COMPANY_NAME'"),
+        option("frmSetup-general",
+               "txtCompanyAddress1",
+               K::Text,
+               "SysOption = 'GEN_COMPANY_ADDRESS1'"),
+        option("frmSetup-general",
+               "txtCompanyAddress2",
+               K::Text,
+               "SysOption = 'GEN_COMPANY_ADDRESS2'"),
+        option("frmSetup-general", "txtCompanyEmail", K::Text, "SysOption = 'GEN_COMPANY_EMAIL'"),
+        option(
+            "frmSetup-general", "txtCompanyWebSite", K::Text, "SysOption = 'GEN_COMPANY_WEBSITE'"),
+        option("frmSetup-userfields", "txtField1", K::Text, "SysOption = 'UserDefinedField1'"),
+        option("frmSetup-userfields", "txtField2", K::Text, "SysOption = 'UserDefinedField2'"),
+        option("frmSetup-userfields", "txtField3", K::Text, "SysOption = 'UserDefinedField3'"),
+        option("frmSetup-userfields", "txtField4", K::Text, "SysOption = 'UserDefinedField4'"),
+        option("frmSetup-userfields", "txtField5", K::Text, "SysOption = 'UserDefinedField5'"),
+        option("frmSetup-userfields", "txtField6", K::Text, "SysOption = 'UserDefinedField6'"),
+        option("frmSetup-userfields", "txtField7", K::Text, "SysOption = 'UserDefinedField7'"),
+        option("frmSetup-userfields", "txtField8", K::Text, "SysOption = 'UserDefinedField8'"),
+        option("frmSetup-userfields", "txtField9", K::Text, "SysOption = 'UserDefinedField9'"),
+        option("frmSetup-userfields", "txtField10", K::Text, "SysOption = 'UserDefinedField10'"),
+        option(
+            "frmSetup-settings", "txtServiceLateRed", K::Whole, "SysOption = 'SERVICE_LATE_RED'"),
+        option("frmSetup-settings",
+               "txtServiceLateYellow",
+               K::Whole,
+               "SysOption = 'SERVICE_LATE_YELLOW'"),
+        option("frmSetup-settings",
+               "txtCountReadingDelay",
+               K::Whole,
+               "SysOption = 'COUNT_READING_DELAY'"),
+
         // Readings of the unit without readings, typed in the reading dialog.
         reading("frmCountReading-unit", "txtCountValue", K::Whole, "CountValue"),
         reading("frmCountReading-unit", "datCountdate", K::Date, "ChangeDate"),
@@ -1106,6 +1160,7 @@ QList<LeftOut> leftOut()
         {"frmInspectionDateReading", "datINPDateTo", range},
         {"frmLicenseDateReading", "datLICDateFrom", range},
         {"frmLicenseDateReading", "datLICDateTo", range},
+        {"frmSetup", "txtCompanyPhone", phone},
         {"frmWorkorder", "datDateFrom", filter},
         {"frmWorkorder", "datDateTo", filter},
         {"frmWorkorder", "txtCrewRange", filter},
@@ -1256,6 +1311,19 @@ protected:
         for (const auto &[connection, sql] : sessionRows()) {
             const auto done = Sql::execute(connection->db(), QLatin1String(sql));
             ASSERT_TRUE(done.ok()) << done.error().description.toStdString() << " in " << sql;
+        }
+        // Every option the Options dialog's boxes write has its row, empty.
+        for (const TypedField &f : typedFields()) {
+            if (f.store.table != QLatin1String("tblSysOption"))
+                continue;
+            const QString where = QLatin1String(f.store.where);
+            for (const QString &sql : {QStringLiteral("DELETE FROM tblSysOption WHERE ") + where,
+                                       QStringLiteral("INSERT INTO tblSysOption (SysOption, "
+                                                      "itemValue) VALUES (%1, '')")
+                                           .arg(where.section(QLatin1Char('='), 1).trimmed())}) {
+                const auto done = Sql::execute(gcnIndicator.db(), sql);
+                ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+            }
         }
     }
     static void TearDownTestSuite()
