@@ -190,8 +190,6 @@ QList<Typing> timeTypings()
 QList<Typing> typingsOf(Kind kind, const Limits &limits, bool overAValue)
 {
     switch (kind) {
-    case Kind::Time:
-        return timeTypings();
     case Kind::Date:
         return dateTypings(overAValue);
     case Kind::Whole:
@@ -199,6 +197,8 @@ QList<Typing> typingsOf(Kind kind, const Limits &limits, bool overAValue)
     case Kind::Decimal:
     case Kind::Money:
         return decimalTypings(limits);
+    case Kind::Time:
+        return timeTypings();
     case Kind::Text:
         break;
     }
@@ -462,23 +462,26 @@ Kalendo *dateFieldOf(QWidget *w)
     return nullptr;
 }
 
-// A pause longer than the date field waits for the second digit of a section: its pending-digit
-// timer runs out.
-void pause()
+// Lets the date field's pending-digit timer run out now, as it does when a person pauses longer
+// than it waits for a section's second digit. The timer runs out after a millisecond; the events
+// handled after that see it, however long the machine takes to come back.
+void runOutPendingDigit(Kalendo *field)
 {
-    Kalendo *field = dateFieldOf(QApplication::focusWidget());
-    if (!field) {
-        ADD_FAILURE() << "a pause outside a date field";
-        return;
-    }
-    // The timer runs out after a millisecond; the events handled after that see it, however long
-    // the machine takes to come back.
     const int interval = field->pendingDigitInterval();
     field->setPendingDigitInterval(1);
     QTest::qSleep(5);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     field->setPendingDigitInterval(interval);
+}
+
+void pause()
+{
+    Kalendo *field = dateFieldOf(QApplication::focusWidget());
+    if (field)
+        runOutPendingDigit(field);
+    else
+        ADD_FAILURE() << "a pause outside a date field";
 }
 
 // The keys of a typing, each to the control that has the focus as it is pressed.
@@ -1409,13 +1412,6 @@ void TypingTest::keepWindow(const QString &name, std::unique_ptr<QWidget> window
         closeWindow(std::move(window));
         return;
     }
-    // A first digit typed into a date field waits no longer than the case.
-    for (Kalendo *field : screen->findChildren<Kalendo *>()) {
-        const int interval = field->pendingDigitInterval();
-        field->setPendingDigitInterval(0);
-        QTest::qWait(1);
-        field->setPendingDigitInterval(interval);
-    }
     s_kept[name] = std::move(window);
 }
 
@@ -1442,6 +1438,9 @@ std::optional<Outcome> TypingTest::runCase(
     for (int i = 0; i < f.questions; ++i)
         prompts().queueAnswer(Prompter::Answer::Yes);
     o.saveShown = leaveField(window.get(), f, leave);
+    // A first digit left pending waits no longer than the case (the window may serve the next).
+    if (auto *date = qobject_cast<Kalendo *>(fieldControl(window.get(), QLatin1String(f.field))))
+        runOutPendingDigit(date);
     if (f.answer)
         o.stored = f.answer(window.get());
     // A grid keeps its current cell and editor: its cases each get a window of their own.
