@@ -1074,7 +1074,7 @@ QList<TypedField> typedFields()
          .field = "txtGrid",
          .kind = K::Whole,
          .store = addedRows(
-             "tblEquipmentCount", "CountValue", "EquipmentID = 1 AND ChangeDate = '2026-03-09'")},
+             "tblEquipmentCount", "CountValue", "EquipmentID = 1 AND ChangeDate = '2026-04-16'")},
         // The part picker hands the quantity of its pick to its caller.
         {.window = "frmPartManager",
          .field = "grdPart/Qty Req",
@@ -1338,7 +1338,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_session && !HasFatalFailure());
-        Clock::set([] { return QDateTime(QDate(2026, 3, 9), QTime(9, 0)); });
+        // Today is none of the dates typed, so that a typing left as it was shown is no match.
+        Clock::set([] { return QDateTime(QDate(2026, 4, 16), QTime(9, 0)); });
         TakeTodayFromClock();
         gUserRights.setAll(true);
     }
