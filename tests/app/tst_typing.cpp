@@ -17,6 +17,7 @@
 #include "services/frmservices.h"
 #include "support/testdataroot.h"
 #include "workorders/frmwocompleteddate.h"
+#include "workorders/frmworkorder.h"
 
 #include <kalendo1/kalendo.h>
 
@@ -655,6 +656,21 @@ ProgramWindow rollForward(const char *name, RollDate date, const char *from, con
             }};
 }
 
+// The work-order screen's print page over every date, on its newest work order.
+ProgramWindow printPage()
+{
+    return {QStringLiteral("frmWorkorder-print"), [] {
+                auto screen = std::make_unique<frmWorkorder>();
+                screen->ShowPrintWorkorder(true);
+                screen->findChild<OptionalDateEdit *>(QStringLiteral("datDateFrom"))
+                    ->setOptionalDate(QDate(2000, 1, 1));
+                screen->findChild<OptionalDateEdit *>(QStringLiteral("datDateTo"))
+                    ->setOptionalDate(QDate(2030, 12, 31));
+                screen->findChild<QAbstractButton *>(QStringLiteral("cmdRefreshWo"))->click();
+                return std::unique_ptr<QWidget>(std::move(screen));
+            }};
+}
+
 QList<ProgramWindow> moreWindows()
 {
     return {
@@ -670,6 +686,7 @@ QList<ProgramWindow> moreWindows()
         rollForward(
             "frmLicenseDateReading-all", RollDate::License, "datLICDateFrom", "datLICDateTo"),
         serviceOn("frmServices-unit-meter", true, 2),
+        printPage(),
         readingOf("frmCountReading-unit", false),
         readingOf("frmCountReading-service", true),
         {QStringLiteral("frmServiceDateConfirmation-2020"),
@@ -1118,6 +1135,18 @@ QList<TypedField> typedFields()
          .kind = K::Text,
          .store = mainRow("tblWoServiceUsed", "Note", "NServiceUsedID = 2"),
          .save = "grdRecordService"},
+        // The print page on work order 2: its line's part price and note, left by a click on the
+        // list of work orders.
+        {.window = "frmWorkorder-print",
+         .field = "grdPrintPart/Price",
+         .kind = K::Money,
+         .store = mainRow("tblWoPartUsed", "Price", "ServiceUsedID = 2"),
+         .save = "grdPrintWO"},
+        {.window = "frmWorkorder-print",
+         .field = "txtPrintNote",
+         .kind = K::Text,
+         .store = mainRow("tblWoServiceUsed", "Note", "NServiceUsedID = 2"),
+         .save = "grdPrintWO"},
         // The roll-forwards' new date of the first unit; a unit without a date is not listed.
         {.window = "frmInspectionDateReading-all",
          .field = "grdInspectiondate/New Inspection Date",
