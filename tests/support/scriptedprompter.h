@@ -41,6 +41,12 @@ public:
         m_answers << QueuedAnswer{answer, std::move(meanwhile)};
     }
     void queueText(std::optional<QString> answer) { m_textAnswers << answer; }
+    // Drops the answers no question took.
+    void clearAnswers()
+    {
+        m_answers.clear();
+        m_textAnswers.clear();
+    }
     const QList<Message> &messages() const { return m_messages; }
     QStringList texts() const;
     void clear() { m_messages.clear(); }
