@@ -428,7 +428,8 @@ void BM_ServerStartupCopy(benchmark::State &state)
 {
     for (auto _ : state) {
         if (const auto failure =
-                Maintenance::writeServerStartupCopy(DbFiles::startupCopyPath(DbFile::Main),
+                Maintenance::writeServerStartupCopy(gcnMain.server(),
+                                                    DbFiles::startupCopyPath(DbFile::Main),
                                                     DbFiles::startupCopyPath(DbFile::Indicator)))
             state.SkipWithError(qPrintable(failure->description));
     }

@@ -81,7 +81,8 @@ QString backupFile()
 QString serverBackupFiles()
 {
     const QString main = scratch("server-main.db");
-    const auto failure = ServerBackup::writeFiles(main, scratch("server-indicator.db"));
+    const auto failure =
+        ServerBackup::writeFiles(gcnMain.server(), main, scratch("server-indicator.db"));
     EXPECT_FALSE(failure.has_value()) << failure->description.toStdString();
     return main;
 }
