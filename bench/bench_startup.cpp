@@ -1,9 +1,9 @@
 // Start-up to the main window on the fleet: Main() as the program runs it, to the main window
 // shown with its dashboard. A start after no change keeps the start-up copies; a start after a
 // change, and the first start of a release, copy and check the whole database once the main
-// window shows, in the background (measured up to its end too). Then the main window's Reports > Service Reports > Service
-// History $ as a user runs it, to the report's first page on the screen, against the report's
-// statement bare.
+// window shows, in the background (measured up to its end too). Then the main window's Reports >
+// Service Reports > Service History $ as a user runs it, to the report's first page on the screen,
+// against the report's statement bare.
 
 #include "benchmain.h"
 #include "startupwindow.h"

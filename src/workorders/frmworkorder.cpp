@@ -312,8 +312,6 @@ void frmWorkorder::RefreshRecordServiceGrid(qint64 workOrderNo)
     m_recordTab->RefreshRecordServiceGrid(workOrderNo);
 }
 
-
-
 void frmWorkorder::FindNSelectRecordWorkorder(qint64 workOrderNo)
 {
     m_recordTab->FindNSelectRecordWorkorder(workOrderNo);
@@ -324,18 +322,10 @@ void frmWorkorder::RefreshPrintWo()
     m_printTab->RefreshPrintWo();
 }
 
-
-
-
-
-
-
 void frmWorkorder::FindNSelectPrintWorkorder(const QString &unitNo)
 {
     m_printTab->FindNSelectPrintWorkorder(unitNo);
 }
-
-
 
 void frmWorkorder::setServicePicker(ServicePicker picker)
 {
