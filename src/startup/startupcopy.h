@@ -41,7 +41,8 @@ bool makeNow(const Plan &plan);
 // (WorkTick::afterWork) and no write (showAfterWrite) is under way there.
 void startInBackground(const Plan &plan, std::function<void(const QString &note)> showStatus);
 
-// Waits for a copy running in the background to end; its outcome is told now.
+// Waits for a copy running in the background to end; its outcome is told now, or once the
+// work or write under way on this thread has ended.
 void finish();
 // Stops a copy running in the background and waits the moment it takes to break off: the
 // earlier copies stay as they were, no mark is kept and the next start copies again. A failure
