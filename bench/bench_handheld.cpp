@@ -363,8 +363,8 @@ void tablesImportBare(benchmark::State &state, bool dated)
         prepare("UPDATE tblServiceUsed SET NextScheduledDate = ? WHERE ServiceUsedID = ?");
     // A meter service (its exact letter) falls due on its latest reading's day once that reading
     // reaches its count.
-    const auto dateUndated = [&](qint64 unit) {
-        sqlite3_bind_int64(undatedWithReading, 1, unit);
+    const auto dateUndated = [&](qint64 unitId) {
+        sqlite3_bind_int64(undatedWithReading, 1, unitId);
         QList<std::pair<qint64, QByteArray>> due;
         while (sqlite3_step(undatedWithReading) == SQLITE_ROW) {
             const auto period =

@@ -428,7 +428,8 @@ void BM_ServerStartupCopy(benchmark::State &state)
 {
     for (auto _ : state) {
         if (const auto failure =
-                Maintenance::writeServerStartupCopy(DbFiles::startupCopyPath(DbFile::Main),
+                Maintenance::writeServerStartupCopy(gcnMain.server(),
+                                                    DbFiles::startupCopyPath(DbFile::Main),
                                                     DbFiles::startupCopyPath(DbFile::Indicator)))
             state.SkipWithError(qPrintable(failure->description));
     }
@@ -446,36 +447,52 @@ void transactionElsewhere()
         stop(e);
 }
 
-void serverStartToMainWindow(benchmark::State &state, bool changed, bool untilCopied = false)
+void serverStartToMainWindow(benchmark::State &state,
+                             const std::function<void()> &change,
+                             bool untilCopied = false)
 {
     gcnMain.close();
     gcnIndicator.close();
     if (!WriteDatabaseSettings(benchServer()))
         stop(QStringLiteral("the server's settings could not be written"));
-    StartupWindow::measureStarts(
-        state, changed ? transactionElsewhere : std::function<void()>(), untilCopied);
+    StartupWindow::measureStarts(state, change, untilCopied);
     if (const Status opened = OpenConnections(benchServer()); !opened.ok())
         stop(opened.error().description);
 }
 
 void BM_ServerStartToMainWindow_Unchanged(benchmark::State &state)
 {
-    serverStartToMainWindow(state, false);
+    serverStartToMainWindow(state, {});
 }
 BENCHMARK(BM_ServerStartToMainWindow_Unchanged)->Unit(benchmark::kMillisecond);
 
 void BM_ServerStartToMainWindow_Changed(benchmark::State &state)
 {
-    serverStartToMainWindow(state, true);
+    serverStartToMainWindow(state, transactionElsewhere);
 }
 BENCHMARK(BM_ServerStartToMainWindow_Changed)->Unit(benchmark::kMillisecond);
 
 // The same start, timed on until the copy it makes in the background has ended.
 void BM_ServerStartToMainWindow_ChangedUntilCopied(benchmark::State &state)
 {
-    serverStartToMainWindow(state, true, true);
+    serverStartToMainWindow(state, transactionElsewhere, true);
 }
 BENCHMARK(BM_ServerStartToMainWindow_ChangedUntilCopied)->Unit(benchmark::kMillisecond);
+
+// The first start of a release: no start-up copy of this version there, no schema step or change
+// script waiting.
+void BM_ServerStartToMainWindow_FirstOfRelease(benchmark::State &state)
+{
+    serverStartToMainWindow(state, StartupWindow::takeCopiesAway);
+}
+BENCHMARK(BM_ServerStartToMainWindow_FirstOfRelease)->Unit(benchmark::kMillisecond);
+
+// The same start, timed on until the copy has ended.
+void BM_ServerStartToMainWindow_FirstOfReleaseUntilCopied(benchmark::State &state)
+{
+    serverStartToMainWindow(state, StartupWindow::takeCopiesAway, true);
+}
+BENCHMARK(BM_ServerStartToMainWindow_FirstOfReleaseUntilCopied)->Unit(benchmark::kMillisecond);
 
 // Closing the program right after such a start, while its copy runs (and is broken off).
 void BM_ServerCloseWhileCopying(benchmark::State &state)

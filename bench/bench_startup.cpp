@@ -1,9 +1,9 @@
 // Start-up to the main window on the fleet: Main() as the program runs it, to the main window
 // shown with its dashboard. A start after no change keeps the start-up copies; a start after a
-// change copies and checks the whole database once the main window shows, in the background
-// (measured up to its end too). Then the main window's Reports > Service Reports > Service
-// History $ as a user runs it, to the report's first page on the screen, against the report's
-// statement bare.
+// change, and the first start of a release, copy and check the whole database once the main
+// window shows, in the background (measured up to its end too). Then the main window's Reports >
+// Service Reports > Service History $ as a user runs it, to the report's first page on the screen,
+// against the report's statement bare.
 
 #include "benchmain.h"
 #include "startupwindow.h"
@@ -47,33 +47,49 @@ void touchMainFile()
     StartupWindow::setWriteTime(DataRoot::mainDbPath(), ++when);
 }
 
-void startToMainWindow(benchmark::State &state, bool changed, bool untilCopied = false)
+void startToMainWindow(benchmark::State &state,
+                       const std::function<void()> &change,
+                       bool untilCopied = false)
 {
     gcnMain.close();
     gcnIndicator.close();
     liveFilesWrittenAnHourAgo();
-    StartupWindow::measureStarts(
-        state, changed ? touchMainFile : std::function<void()>(), untilCopied);
+    StartupWindow::measureStarts(state, change, untilCopied);
 }
 
 void BM_StartToMainWindow_Unchanged(benchmark::State &state)
 {
-    startToMainWindow(state, false);
+    startToMainWindow(state, {});
 }
 BENCHMARK(BM_StartToMainWindow_Unchanged)->Unit(benchmark::kMillisecond);
 
 void BM_StartToMainWindow_Changed(benchmark::State &state)
 {
-    startToMainWindow(state, true);
+    startToMainWindow(state, touchMainFile);
 }
 BENCHMARK(BM_StartToMainWindow_Changed)->Unit(benchmark::kMillisecond);
 
 // The same start, timed on until the copy it makes in the background has ended.
 void BM_StartToMainWindow_ChangedUntilCopied(benchmark::State &state)
 {
-    startToMainWindow(state, true, true);
+    startToMainWindow(state, touchMainFile, true);
 }
 BENCHMARK(BM_StartToMainWindow_ChangedUntilCopied)->Unit(benchmark::kMillisecond);
+
+// The first start of a release: no start-up copy of this version there, no schema step or change
+// script waiting.
+void BM_StartToMainWindow_FirstOfRelease(benchmark::State &state)
+{
+    startToMainWindow(state, StartupWindow::takeCopiesAway);
+}
+BENCHMARK(BM_StartToMainWindow_FirstOfRelease)->Unit(benchmark::kMillisecond);
+
+// The same start, timed on until the copy has ended.
+void BM_StartToMainWindow_FirstOfReleaseUntilCopied(benchmark::State &state)
+{
+    startToMainWindow(state, StartupWindow::takeCopiesAway, true);
+}
+BENCHMARK(BM_StartToMainWindow_FirstOfReleaseUntilCopied)->Unit(benchmark::kMillisecond);
 
 // Closing the program right after such a start, while its copy runs (and is broken off).
 void BM_CloseWhileCopying(benchmark::State &state)

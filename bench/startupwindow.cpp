@@ -1,5 +1,6 @@
 #include "startupwindow.h"
 
+#include "core/dbfiles.h"
 #include "shell/frmmainscreen.h"
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
@@ -89,6 +90,13 @@ void measureClosesWhileCopying(benchmark::State &state, const std::function<void
         state.ResumeTiming();
         end();
     }
+}
+
+void takeCopiesAway()
+{
+    for (const DbFile file : {DbFile::Main, DbFile::Indicator})
+        QFile::remove(DbFiles::startupCopyPath(file));
+    QFile::remove(DbFiles::startupCopyPath(DbFile::Main) + QStringLiteral(".mark"));
 }
 
 void setWriteTime(const QString &path, std::time_t when)

@@ -37,6 +37,10 @@ void measureStarts(benchmark::State &state,
 // start-up copy still runs in the background and is broken off.
 void measureClosesWhileCopying(benchmark::State &state, const std::function<void()> &change);
 
+// Takes the start-up copies of this version and their mark away, as the first start of a
+// release finds none.
+void takeCopiesAway();
+
 // Sets a file's time of last write, as a write at that time would leave it.
 void setWriteTime(const QString &path, std::time_t when);
 

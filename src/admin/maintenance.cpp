@@ -118,7 +118,7 @@ std::optional<DbFiles::Failure> copyParts(const QString &main,
 std::optional<DbFiles::Failure> writeParts(const QString &mainPart, const QString &indicatorPart)
 {
     if (ServerBackup::onServer())
-        return ServerBackup::writeFiles(mainPart, indicatorPart);
+        return ServerBackup::writeFiles(gcnMain.server(), mainPart, indicatorPart);
     return copyParts(DataRoot::mainDbPath(), DataRoot::indicatorDbPath(), mainPart, indicatorPart);
 }
 
@@ -477,7 +477,8 @@ bool IsValidFile(const QString &path)
     return BackupImport::check(path, indicator) == BackupImport::Verdict::Imported;
 }
 
-std::optional<DbFiles::Failure> writeServerStartupCopy(const QString &main,
+std::optional<DbFiles::Failure> writeServerStartupCopy(const DatabaseSettings &server,
+                                                       const QString &main,
                                                        const QString &indicator)
 {
     QDir().mkpath(QFileInfo(main).absolutePath());
@@ -486,7 +487,7 @@ std::optional<DbFiles::Failure> writeServerStartupCopy(const QString &main,
     const QString mainPart = DbFiles::temporaryBeside(main, "copy");
     const QString indicatorPart = DbFiles::temporaryBeside(indicator, "copy");
     const TemporaryFiles parts({mainPart, indicatorPart});
-    auto failure = ServerBackup::writeFiles(mainPart, indicatorPart);
+    auto failure = ServerBackup::writeFiles(server, mainPart, indicatorPart);
     if (!failure && WorkTick::stopRequested())
         failure = DbFiles::Failure{75, QStringLiteral("The copy was stopped.")};
     if (!failure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dbfiles.h"
+#include "core/dbsettings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -61,11 +62,13 @@ bool IsValidFile(const QString &path);
 // replaced and the server's data as it was is kept as a backup file (`keptCopy`).
 Report moveIntoServer(const QString &mainFile, const QString &indicatorFile);
 
-// The start-up copy of a server installation: the server's rows written into the two files a
-// SQLite installation's start-up copy holds (DbFiles::startupCopyPath), each replacing the
-// earlier copy only once complete. Runs on any thread (through a connection of its own); asked to
-// stop (WorkTick::stopRequested), it ends with a failure and leaves the earlier copies.
-std::optional<DbFiles::Failure> writeServerStartupCopy(const QString &mainCopy,
+// The start-up copy of a server installation: the rows of the server database that `server`
+// reaches written into the two files a SQLite installation's start-up copy holds
+// (DbFiles::startupCopyPath), each replacing the earlier copy only once complete. Runs on any
+// thread (through a connection of its own); asked to stop (WorkTick::stopRequested), it ends with
+// a failure and leaves the earlier copies.
+std::optional<DbFiles::Failure> writeServerStartupCopy(const DatabaseSettings &server,
+                                                       const QString &mainCopy,
                                                        const QString &indicatorCopy);
 
 // Compaction and restore first stop what this program itself reads of the live database beside

@@ -14,15 +14,16 @@
 namespace ServerBackup {
 namespace {
 
-// A connection of its own to the server database of gcnMain, removed when it goes. Each has a
-// name of its own: the start-up copy runs on a thread of its own while the screens may back up.
+// A connection of its own to a server database (that of gcnMain unless named), removed when it
+// goes. Each has a name of its own: the start-up copy runs on a thread of its own while the
+// screens may back up.
 class CopyConnection
 {
 public:
-    CopyConnection()
+    explicit CopyConnection(const DatabaseSettings &server = gcnMain.server())
         : m_name(QStringLiteral("serverCopy-%1").arg(serial().fetchAndAddRelaxed(1)))
     {
-        m_status = Sql::openServer(m_name, gcnMain.server());
+        m_status = Sql::openServer(m_name, server);
     }
     ~CopyConnection()
     {
@@ -426,9 +427,10 @@ QString changeMark()
         .arg(gcnMain.server().describe(), row.value(0).toString(), row.value(1).toString());
 }
 
-std::optional<DbFiles::Failure> writeFiles(const QString &mainFile, const QString &indicatorFile)
+std::optional<DbFiles::Failure>
+writeFiles(const DatabaseSettings &server, const QString &mainFile, const QString &indicatorFile)
 {
-    CopyConnection copy;
+    CopyConnection copy(server);
     if (!copy.status())
         return failureOf(copy.status().error());
     const QSqlDatabase db = copy.db();

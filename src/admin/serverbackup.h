@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/dbfiles.h"
+#include "core/dbsettings.h"
 
 #include <QString>
 
 // Backup, restore and compaction of a PostgreSQL installation. A backup of the server database
 // is the same pair of SQLite files a backup of the SQLite installation holds (the main file's
 // tables and the indicator file's tables), so a backup of either engine restores into either.
-// Each operation works on a connection of its own to the server database of gcnMain.
+// Each operation works on a connection of its own to the server database (that of gcnMain unless
+// it is named).
 namespace ServerBackup {
 
 // Whether gcnMain reaches a PostgreSQL server.
@@ -24,10 +26,12 @@ int otherSessions();
 // too. Read through gcnMain itself; empty when it cannot be read.
 QString changeMark();
 
-// Writes the rows of the server database, as one consistent snapshot, into two new SQLite
-// files with the program's schema (`mainFile`, `indicatorFile`; neither may exist), with
-// the AutoNumber counters the server has handed out.
-std::optional<DbFiles::Failure> writeFiles(const QString &mainFile, const QString &indicatorFile);
+// Writes the rows of the server database that `server` reaches, as one consistent snapshot, into
+// two new SQLite files with the program's schema (`mainFile`, `indicatorFile`; neither may
+// exist), with the AutoNumber counters the server has handed out. Runs on any thread: it reads
+// nothing of gcnMain.
+std::optional<DbFiles::Failure>
+writeFiles(const DatabaseSettings &server, const QString &mainFile, const QString &indicatorFile);
 
 // Replaces every row of the server database by the rows of the two SQLite files (sound files of
 // the program's latest schema), in one transaction that first locks every table; the AutoNumber

@@ -332,11 +332,11 @@ bool PackedRows::sameText(int rowA, int rowB, int column) const
             return false;
     }
     if (a == Kind::Text && b == Kind::Text) {
-        const QByteArrayView a = utf8(rowA, column), b = utf8(rowB, column);
-        if (a == b)
+        const QByteArrayView textA = utf8(rowA, column), textB = utf8(rowB, column);
+        if (textA == textB)
             return true;
         // Bytes that are no valid UTF-8 may still read as the same text.
-        if (isAscii(a) && isAscii(b))
+        if (isAscii(textA) && isAscii(textB))
             return false;
     }
     return value(rowA, column).toString() == value(rowB, column).toString();

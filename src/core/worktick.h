@@ -22,6 +22,11 @@ bool stopRequested();
 // Makes a handle tick every few thousand SQLite steps while its statements run.
 void watch(sqlite3 *handle);
 
+// Runs `run` once no work is under way on this thread (no Scope lives): at once, else when the
+// outermost Scope ends, in the order given. What only informs (a message) waits here for the
+// work a busy window stands for, so that it never opens in the middle of it.
+void afterWork(std::function<void()> run);
+
 class Scope
 {
 public:

@@ -93,9 +93,9 @@ frmEmployee::frmEmployee(QWidget *parent)
         return edit;
     };
     // A lookup combo with its ". . ." button beside it.
-    const auto withButton = [this](QComboBox *combo, QPushButton *button) {
+    const auto withButton = [this](QComboBox *box, QPushButton *button) {
         auto *row = new QHBoxLayout;
-        row->addWidget(combo, 1);
+        row->addWidget(box, 1);
         row->addWidget(button);
         return row;
     };

@@ -289,8 +289,8 @@ QWidget *frmReportModify::makeToolPanel()
         tools->setCurrentIndex(sourcePage);
     // The panel is as wide as its widest page needs: a page's texts and buttons are never cut.
     int widest = 0;
-    for (int page = 0; page < tools->count(); ++page)
-        widest = qMax(widest, tools->widget(page)->sizeHint().width());
+    for (int index = 0; index < tools->count(); ++index)
+        widest = qMax(widest, tools->widget(index)->sizeHint().width());
     tools->setMinimumWidth(widest + 2 * tools->frameWidth() +
                            tools->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     return tools;

@@ -75,10 +75,10 @@ LatestReadingSql latestReadingSql(bool server)
 
 const QString &rowSql(const QSqlDatabase &db, Rows rows)
 {
-    const auto sql = [](bool server, Rows rows) {
+    const auto sql = [](bool server, Rows kind) {
         const LatestReadingSql latest = latestReadingSql(server);
         const QString meterColumns = kMeterColumns + latest.columns;
-        return rows == Rows::Service ? meterColumns + kCalendarColumns + latest.from +
+        return kind == Rows::Service ? meterColumns + kCalendarColumns + latest.from +
                                            QStringLiteral(" WHERE ServiceUsedID = ?")
                                      : meterColumns + latest.from +
                                            QStringLiteral(" WHERE EquipmentID = ? "

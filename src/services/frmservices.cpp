@@ -305,14 +305,14 @@ void frmServices::createControls()
 
     const auto listRow = [this](const char *list,
                                 const char *button,
-                                void (*open)(qint32),
+                                void (*openItem)(qint32),
                                 const char *refreshName) {
         auto *combo = new QComboBox(this);
         combo->setObjectName(key(list));
         bindField(key(list), combo);
         QPushButton *b = lookupButton(button);
-        connect(b, &QPushButton::clicked, this, [this, list, open, refreshName] {
-            open(machine().value(key(list)).toInt());
+        connect(b, &QPushButton::clicked, this, [this, list, openItem, refreshName] {
+            openItem(machine().value(key(list)).toInt());
             RefreshCombo(QLatin1String(refreshName));
         });
         auto *row = new QHBoxLayout;

@@ -246,7 +246,7 @@ liveControls(bool inactive, bool dontScheduleAgain, const QString &periodLetter,
     };
     // pattern, day of month, interval and period, basis and next date or count
     static const Row kRows[] = {
-        {[](bool inactive, bool, bool, bool) { return inactive; }, {false, false, false, false}},
+        {[](bool off, bool, bool, bool) { return off; }, {false, false, false, false}},
         {[](bool, bool dsa, bool, bool) { return dsa; }, {false, false, false, true}},
         {[](bool, bool, bool calendar, bool dom) { return calendar && dom; },
          {false, true, false, true}},

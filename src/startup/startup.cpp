@@ -133,13 +133,14 @@ bool loginSwitchedOn()
 }
 
 // The start-up copy made before the main window: the database as it was before the start brings
-// its schema up to date (the way back should the update go wrong), and the first copy of this
-// version. Any other copy is made once the main window shows (the plan returned). The database's
+// its schema up to date (the way back should the update go wrong). Any other copy, the first of a
+// release included, is made once the main window shows (the plan returned): a copy of every row
+// of a large database would otherwise keep the window away for as long as it takes. The database's
 // mark is taken here, before either.
 StartupCopy::Plan copyBeforeMainWindow(Engine engine)
 {
     StartupCopy::Plan copy = StartupCopy::plan(engine);
-    if (copy.needed && (copy.missing || DatabaseUpdatePending(engine))) {
+    if (copy.needed && DatabaseUpdatePending(engine)) {
         if (!StartupCopy::makeNow(copy))
             prompter().inform(StartupCopy::failedMessage());
         copy.needed = false;
@@ -281,8 +282,11 @@ StartupOutcome Main(const StartupHooks &hooks)
                            QStringLiteral("Path/File access error: \"%1\"").arg(userFolder),
                            Prompter::Buttons::OkCancel,
                            &answer);
-        if (answer == Prompter::Answer::Cancel)
+        if (answer == Prompter::Answer::Cancel) {
+            // Ended as the program's normal end: nothing runs on behind it.
+            CloseDatabase();
             return StartupOutcome::Ended;
+        }
     }
     return StartupOutcome::Running;
 }

@@ -30,13 +30,15 @@ struct StartupHooks
 enum class StartupOutcome { Running, Ended };
 
 // Single-instance test, installation GUID, connections, schema update, log-in, rights, main
-// window. The start-up copy is made before the schema update when one is pending (and when no copy
-// of this version exists), else after the main window shows, in the background.
+// window. The start-up copy is made before the schema update when one is pending, else after the
+// main window shows, in the background.
 StartupOutcome ConnectToDB(const StartupHooks &hooks);
 // At the normal end of the program: stops a start-up copy still running, writes each file's WAL
 // into it, closes both connections and gives up the data root's lock.
 void CloseDatabase();
-// The whole start-up: update check, ConnectToDB, system version, per-user folder.
+// The whole start-up: update check, ConnectToDB, system version, per-user folder. A start that
+// ends after ConnectToDB has opened the connections ends as the program's end does
+// (CloseDatabase): a start-up copy begun behind the main window is stopped.
 StartupOutcome Main(const StartupHooks &hooks);
 
 // Holds the machine's single-instance lock of this installation for the life of the process.

@@ -2,6 +2,8 @@
 
 #include "admin/maintenance.h"
 #include "admin/serverbackup.h"
+#include "core/afterwrite.h"
+#include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -138,7 +140,8 @@ Result failed(const DbFiles::Failure &failure, const QString &told)
 // A server database: its rows, in one snapshot, into files of the same form.
 Result copyServerDatabase(const Plan &plan)
 {
-    const auto failure = Maintenance::writeServerStartupCopy(plan.mainCopy, plan.indicatorCopy);
+    const auto failure =
+        Maintenance::writeServerStartupCopy(plan.server, plan.mainCopy, plan.indicatorCopy);
     if (!failure)
         return {};
     return failed(*failure,
@@ -202,7 +205,8 @@ class Background
 public:
     ~Background()
     {
-        // The program ends without CloseDatabase: nobody is told anything any more.
+        // Every way out of the program stops the copy first (CloseDatabase); a process that ends
+        // otherwise (a test program) still never ends with the thread running.
         m_stop = true;
         if (m_worker.joinable())
             m_worker.join();
@@ -240,8 +244,16 @@ public:
         m_worker.join();
         if (m_showStatus)
             m_showStatus(QString());
-        if (!tell(m_result))
-            prompter().inform(failedMessage());
+        if (m_result.outcome != Outcome::Failed)
+            return;
+        // A failure opens its messages only once the screens' other work is over: a busy
+        // window's ticks and a write's wait for the user let this through in their midst.
+        WorkTick::afterWork([result = m_result] {
+            showAfterWrite([result] {
+                tell(result);
+                prompter().inform(failedMessage());
+            });
+        });
     }
 
     void stop()
@@ -272,12 +284,13 @@ Plan plan(Engine engine)
     finish();
     Plan p;
     p.engine = engine;
+    if (engine == Engine::PostgreSQL)
+        p.server = gcnMain.server();
     p.mainCopy = DbFiles::startupCopyPath(DbFile::Main);
     p.indicatorCopy = DbFiles::startupCopyPath(DbFile::Indicator);
     // Taken before the copy: a change made while it runs gives the next start another mark.
     p.mark = databaseMark(engine);
     p.needed = !copiesAreCurrent(p);
-    p.missing = !QFileInfo::exists(p.mainCopy) || !QFileInfo::exists(p.indicatorCopy);
     return p;
 }
 

@@ -16,9 +16,11 @@ namespace StartupCopy {
 // before anything is copied: a change made meanwhile gives the next start another mark.
 struct Plan
 {
-    bool needed = false;  // the copies do not hold the database as it is now
-    bool missing = false; // a copy of this version is not there at all
+    bool needed = false; // the copies do not hold the database as it is now
     Engine engine = Engine::SQLite;
+    // The server the copy reads (PostgreSQL): gcnMain's as planned, so that the copy made on a
+    // thread of its own reads nothing of the screens' connection.
+    DatabaseSettings server;
     std::optional<QString> mark; // nothing: no mark can be trusted, none is kept
     QString mainCopy;
     QString indicatorCopy;
@@ -35,10 +37,12 @@ bool makeNow(const Plan &plan);
 // Makes the copy the plan needs on a thread of its own, with connections of its own, while the
 // screens go on. `showStatus` is told what runs ("Copying the database...") and, once it ended,
 // an empty text; a failure is then told as makeNow tells it, followed by "Problem in taking
-// backup of Database.". Both come on this (the screens') thread.
+// backup of Database.". Both come on this (the screens') thread; the failure once no work
+// (WorkTick::afterWork) and no write (showAfterWrite) is under way there.
 void startInBackground(const Plan &plan, std::function<void(const QString &note)> showStatus);
 
-// Waits for a copy running in the background to end; its outcome is told now.
+// Waits for a copy running in the background to end; its outcome is told now, or once the
+// work or write under way on this thread has ended.
 void finish();
 // Stops a copy running in the background and waits the moment it takes to break off: the
 // earlier copies stay as they were, no mark is kept and the next start copies again. A failure

@@ -312,16 +312,6 @@ void frmWorkorder::RefreshRecordServiceGrid(qint64 workOrderNo)
     m_recordTab->RefreshRecordServiceGrid(workOrderNo);
 }
 
-void frmWorkorder::RefreshRecordPartGrid(qint64 lineId)
-{
-    m_recordTab->RefreshRecordPartGrid(lineId);
-}
-
-void frmWorkorder::RefreshRecordServiceNoteGrid(qint64 lineId)
-{
-    m_recordTab->RefreshRecordServiceNoteGrid(lineId);
-}
-
 void frmWorkorder::FindNSelectRecordWorkorder(qint64 workOrderNo)
 {
     m_recordTab->FindNSelectRecordWorkorder(workOrderNo);
@@ -332,49 +322,9 @@ void frmWorkorder::RefreshPrintWo()
     m_printTab->RefreshPrintWo();
 }
 
-void frmWorkorder::RefreshPrintServiceGrid(qint64 workOrderNo)
-{
-    m_printTab->RefreshPrintServiceGrid(workOrderNo);
-}
-
-void frmWorkorder::RefreshPrintPartGrid(qint64 lineId)
-{
-    m_printTab->RefreshPrintPartGrid(lineId);
-}
-
-void frmWorkorder::RefreshGenServiceGrid(qint64 equipmentId)
-{
-    m_printTab->RefreshGenServiceGrid(equipmentId);
-}
-
-void frmWorkorder::RefreshGenPartGrid(qint64 serviceUsedId)
-{
-    m_printTab->RefreshGenPartGrid(serviceUsedId);
-}
-
-void frmWorkorder::RefreshGenServiceNoteGrid(qint64 serviceUsedId)
-{
-    m_printTab->RefreshGenServiceNoteGrid(serviceUsedId);
-}
-
-void frmWorkorder::RefreshPrintServiceNoteGrid(qint64 lineId)
-{
-    m_printTab->RefreshPrintServiceNoteGrid(lineId);
-}
-
 void frmWorkorder::FindNSelectPrintWorkorder(const QString &unitNo)
 {
     m_printTab->FindNSelectPrintWorkorder(unitNo);
-}
-
-bool frmWorkorder::GenerateWorkorder()
-{
-    return m_printTab->GenerateWorkorder();
-}
-
-void frmWorkorder::FindNSelectPrintWorkorderByWO(qint64 workOrderNo)
-{
-    m_printTab->FindNSelectPrintWorkorderByWO(workOrderNo);
 }
 
 void frmWorkorder::setServicePicker(ServicePicker picker)

@@ -37,30 +37,18 @@ public:
     static void OpenCompleteWorkorder(qint64 workOrderNo);
 
     // The record tab's lists: every open work order (late ones red), the lines of one work order
-    // (0: none), the part lines and the note of one line (0: none).
+    // (0: none).
     void RefreshRecordWorkorder();
     void RefreshRecordServiceGrid(qint64 workOrderNo);
-    void RefreshRecordPartGrid(qint64 lineId);
-    void RefreshRecordServiceNoteGrid(qint64 lineId);
     // Selects the row of this work order in the record list.
     void FindNSelectRecordWorkorder(qint64 workOrderNo);
 
     // The list buttons' enabled state from the row counts of their lists.
     void EnableControls();
+    // The print tab's list of units with due services and open work orders.
     void RefreshPrintWo();
-    void RefreshPrintServiceGrid(qint64 workOrderNo);
-    void RefreshPrintPartGrid(qint64 lineId);
-    void RefreshGenServiceGrid(qint64 equipmentId);
-    void RefreshGenPartGrid(qint64 serviceUsedId);
-    void RefreshGenServiceNoteGrid(qint64 serviceUsedId);
-    void RefreshPrintServiceNoteGrid(qint64 lineId);
     // Selects the first unit row (no work order) of the print list with this unit number.
     void FindNSelectPrintWorkorder(const QString &unitNo);
-    // Generates the work orders of every ticked unit row, all or none; false after a failure
-    // (reported).
-    bool GenerateWorkorder();
-    // Selects the row of this work order in the print list.
-    void FindNSelectPrintWorkorderByWO(qint64 workOrderNo);
 
     // The services list in pick mode: given the ids to leave out (comma list), the unit and the
     // origin ("SL"), it returns true with the picked ids and their origin. The program installs

@@ -47,8 +47,12 @@ public:
     void RefreshGenPartGrid(qint64 serviceUsedId);
     void RefreshGenServiceNoteGrid(qint64 serviceUsedId);
     void RefreshPrintServiceNoteGrid(qint64 lineId);
+    // Selects the first unit row (no work order) of the print list with this unit number.
     void FindNSelectPrintWorkorder(const QString &unitNo);
+    // Selects the row of this work order in the print list.
     void FindNSelectPrintWorkorderByWO(qint64 workOrderNo);
+    // Generates the work orders of every ticked unit row, all or none; false after a failure
+    // (reported).
     bool GenerateWorkorder();
 
 signals:

@@ -81,7 +81,8 @@ QString backupFile()
 QString serverBackupFiles()
 {
     const QString main = scratch("server-main.db");
-    const auto failure = ServerBackup::writeFiles(main, scratch("server-indicator.db"));
+    const auto failure =
+        ServerBackup::writeFiles(gcnMain.server(), main, scratch("server-indicator.db"));
     EXPECT_FALSE(failure.has_value()) << failure->description.toStdString();
     return main;
 }
@@ -199,8 +200,8 @@ TEST_P(FailedReadTest, IsReportedAsAFailure)
 INSTANTIATE_TEST_SUITE_P(SqliteReads,
                          FailedReadTest,
                          ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) {
-                             QString name = QString::fromLatin1(info.param.name);
+                         [](const ::testing::TestParamInfo<Case> &test) {
+                             QString name = QString::fromLatin1(test.param.name);
                              name.replace(QLatin1Char(' '), QLatin1Char('_'));
                              return name.toStdString();
                          });

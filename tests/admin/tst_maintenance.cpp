@@ -587,7 +587,7 @@ TEST_F(MaintenanceTest, TheStartUpCopyOfAServerDatabaseIsAPairOfSoundFilesWithIt
     const QString indicator = DbFiles::startupCopyPath(DbFile::Indicator);
     for (const char *name : {"First copy", "Second copy"}) { // the second replaces the first
         SetOption(OptionKey::CompanyName, name, false);
-        ASSERT_FALSE(writeServerStartupCopy(main, indicator).has_value());
+        ASSERT_FALSE(writeServerStartupCopy(gcnMain.server(), main, indicator).has_value());
     }
     EXPECT_EQ(DbFiles::inspect(main, DbFile::Main).value(), DbFiles::FileState::Sound);
     EXPECT_EQ(DbFiles::inspect(indicator, DbFile::Indicator).value(), DbFiles::FileState::Sound);

@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                         QFile(p).setPermissions(QFile::ReadOwner);
                     },
                     8}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ConnectionTest, ALockedFileIsRefusedWithoutWaitingForever)
 {

@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "B3",
                  "Unit B3"},
         MoveCase{"AnAddedUnitWaitsForTheNextReading", 2, {kAddB3}, "cmdNext", "C3", "Unit C3"}),
-    [](const testing::TestParamInfo<MoveCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MoveCase> &test) { return std::string(test.param.name); });
 
 // Q-Find shows the chosen unit even when it was added after the screen read the table; Print
 // hands the report the unit's id once a report is installed.

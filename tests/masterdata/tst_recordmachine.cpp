@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(RecordMachine, MachineTable, ::testing::Values(
     Case{.name = "ReadOnlyScreenNeitherAddsNorEdits", .start = Start::BrowseMiddle,
          .act = Act::Edit, .controls = "first prev next last find browse lookups close",
          .nameAfter = "Beta", .variant = Variant::Form, .writable = false}),
-    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case> &test) { return std::string(test.param.name); });
 // clang-format on
 
 // A form with lookup lists: a country and the states of the chosen country.

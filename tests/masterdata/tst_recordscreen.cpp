@@ -129,6 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                                QTest::keyClick(date, Qt::Key_Up);
                            },
                            "2024-01-06"}),
-    [](const ::testing::TestParamInfo<Edit> &info) { return std::string(info.param.control); });
+    [](const ::testing::TestParamInfo<Edit> &test) { return std::string(test.param.control); });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"
+#include "core/transaction.h"
 #include "core/worktick.h"
 #include "errorreport/systemversion.h"
 #include "startup/startup.h"
@@ -113,6 +114,7 @@ TEST_F(StartupTest, ANormalStartOpensEverythingInOrder)
     EXPECT_EQ(gstrDBPath, DataRoot::mainDbPath());
     EXPECT_FALSE(gblnDBUpdateFailed);
     EXPECT_TRUE(gUserRights.EqAdd && gUserRights.InvPartHistory) << "no log-in: every right";
+    StartupCopy::finish(); // the first copy of this version, made behind the main window
     EXPECT_TRUE(QFileInfo::exists(backupPath("Harvenlode1609.db")));
     EXPECT_TRUE(QFileInfo::exists(backupPath("Harvenlode-indicator1609.db")));
     EXPECT_TRUE(QFileInfo(DataRoot::perUserFolder()).isDir());
@@ -320,6 +322,7 @@ TEST_F(StartupTest, AMissingBackupFolderOnlyWarns)
     SKIP_ON_SERVER("SQLite's copy goes into the folder set-up made; the server's copy makes it");
     QDir(DataRoot::path(DataRoot::kBackupFolder)).removeRecursively();
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
     ASSERT_EQ(prompts().texts().size(), 2);
     EXPECT_TRUE(
         prompts().texts()[0].startsWith("Main Functions (BackupDB) 76 Path not found\nCopying \""))
@@ -659,8 +662,9 @@ QList<ino_t> startNotingTheCopiesAtMainWindow(HookLog &log, ScriptedPrompter &pr
 TEST_F(StartupTest, AfterAChangeTheMainWindowShowsBeforeTheStartupCopyIsMade)
 {
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
     const QList<ino_t> before = copyInodes();
-    ASSERT_FALSE(before.contains(0)) << "the first copies of a version come before the window";
+    ASSERT_FALSE(before.contains(0));
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
     CloseDatabase();
 
@@ -765,6 +769,7 @@ TEST_F(StartupTest, ClosingWhileTheStartupCopyRunsBreaksItOffAndKeepsTheEarlierC
     SKIP_ON_SERVER("a server copy is held by no step of its own before it replaces the copies; "
                    "it breaks off between rows (bench_server)");
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
     const QByteArray earlier[] = {bytesOf(backupPath(kMainCopy)),
                                   bytesOf(backupPath(kIndicatorCopy))};
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
@@ -798,6 +803,7 @@ TEST_F(StartupTest, CompactionWhileTheStartupCopyRunsStopsItFirst)
 {
     SKIP_ON_SERVER("the files of SQLite; a server copy holds its session only while it reads");
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
     const QByteArray earlier = bytesOf(backupPath(kMainCopy));
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
     CloseDatabase();
@@ -814,18 +820,28 @@ TEST_F(StartupTest, CompactionWhileTheStartupCopyRunsStopsItFirst)
 
 // A copy that fails in the background is told as a start told it, on the screens' thread once
 // the main window shows; no mark is kept.
-TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldAsAtStart)
+namespace {
+
+// The next start-up copy made in the background fails: its folder goes while it runs.
+void failTheBackgroundCopy()
 {
-    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
-    SetOption(OptionKey::CompanyName, "Changed since the copy", false);
-    CloseDatabase();
-    liveFilesWrittenAgo();
-    // The folder goes while the copy runs.
     auto gone = std::make_shared<std::atomic_bool>(false);
     DbFiles::setFileStepHook([gone] {
         if (QThread::currentThread() != qApp->thread() && !gone->exchange(true))
             QDir(DataRoot::path(DataRoot::kBackupFolder)).removeRecursively();
     });
+}
+
+} // namespace
+
+TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldAsAtStart)
+{
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    SetOption(OptionKey::CompanyName, "Changed since the copy", false);
+    CloseDatabase();
+    liveFilesWrittenAgo();
+    failTheBackgroundCopy();
     log.notes.clear();
     prompts().clear();
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
@@ -842,6 +858,150 @@ TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldAsAtStart)
     EXPECT_FALSE(QFileInfo::exists(markPath()));
     EXPECT_TRUE(gcnMain.isOpen()) << "the program goes on";
     CloseDatabase();
+}
+
+// A failure of the background copy is told once the screens' other work is over, never in its
+// midst: a busy window lets the copy's outcome in at its ticks, and a message shown during a write
+// would hold every other workstation's writes while it waits for the user.
+TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldOnceOtherWorkIsOver)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(const std::function<void()> &meanwhile)> work;
+    };
+    const Case cases[] = {
+        {"long work, painting at its ticks",
+         [](const std::function<void()> &meanwhile) {
+             const WorkTick::Scope busy(
+                 [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+             meanwhile();
+         }},
+        {"a write",
+         [](const std::function<void()> &meanwhile) {
+             TransactionScope write;
+             meanwhile();
+             EXPECT_TRUE(write.commit().ok());
+         }},
+    };
+    for (const Case &c : cases) {
+        QDir().mkpath(DataRoot::path(DataRoot::kBackupFolder));
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running) << c.what;
+        StartupCopy::finish();
+        SetOption(OptionKey::CompanyName, c.what, false);
+        CloseDatabase();
+        liveFilesWrittenAgo();
+        failTheBackgroundCopy();
+        log.notes.clear();
+        prompts().clear();
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running) << c.what;
+        c.work([&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return log.notes.size() == 2; }, 60000))
+                << c.what << ": the copy ended while the work ran";
+            EXPECT_TRUE(prompts().texts().isEmpty())
+                << c.what << ": " << prompts().texts().join("|").toStdString();
+        });
+        const QStringList texts = prompts().texts();
+        ASSERT_EQ(texts.size(), 2) << c.what << ": told once the work is over";
+        EXPECT_TRUE(texts[0].startsWith("Main Functions (BackupDB) 75 ")) << texts[0].toStdString();
+        EXPECT_EQ(texts[1], StartupCopy::failedMessage());
+        DbFiles::setFileStepHook({});
+        CloseDatabase();
+    }
+}
+
+// The first start of a release finds no copy of this version. It copies before the main window
+// only when it is going to update the database (the copy is then the way back); otherwise the
+// copy of every row is made behind the window, as after a day's work, so that a large database
+// does not keep the window away.
+TEST_F(StartupTest, TheFirstStartOfAReleaseCopiesBeforeTheMainWindowOnlyToUpdate)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> release; // what the release brings besides its version
+        bool beforeMainWindow;
+    };
+    const Case cases[] = {
+        {"nothing to update", [] {}, false},
+        {"a change script",
+         [] { changeScriptWith("INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"); },
+         true},
+    };
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    CloseDatabase();
+    int release = 0;
+    for (const Case &c : cases) {
+        SetRegistryValue("VERSION", QString("1.7.0.%1").arg(++release));
+        c.release();
+        const QStringList copies = {DbFiles::startupCopyPath(DbFile::Main),
+                                    DbFiles::startupCopyPath(DbFile::Indicator)};
+        const auto copied = [&] {
+            return QFileInfo::exists(copies[0]) && QFileInfo::exists(copies[1]);
+        };
+        ASSERT_FALSE(copied()) << c.what;
+        bool copiedAtMainWindow = false;
+        log.onMainWindow = [&] {
+            copiedAtMainWindow = copied();
+        };
+        log.notes.clear();
+        prompts().clear();
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running) << c.what;
+        log.onMainWindow = {};
+        EXPECT_EQ(copiedAtMainWindow, c.beforeMainWindow) << c.what;
+        EXPECT_EQ(log.notes.size(), c.beforeMainWindow ? 0 : 1)
+            << c.what << ": the status line tells of a copy behind the window";
+        StartupCopy::finish();
+        EXPECT_TRUE(copied()) << c.what;
+        EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+        CloseDatabase();
+    }
+}
+
+// A start that ends after the main window showed (the per-user folder cannot be made, and the
+// user answers Cancel) ends as the program ends: the copy begun behind the window is stopped and
+// the connections closed, nothing is left running on.
+TEST_F(StartupTest, AStartEndedAfterTheMainWindowStopsItsStartupCopy)
+{
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    SetOption(OptionKey::CompanyName, "Changed since the copy", false);
+    CloseDatabase();
+    liveFilesWrittenAgo();
+    const QString userFolder = DataRoot::perUserFolder();
+    QDir(userFolder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userFolder).absolutePath()));
+    QFile blocking(userFolder);
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly)) << "a file where the folder belongs";
+    blocking.close();
+    prompts().queueAnswer(Prompter::Answer::Cancel);
+    log.calls.clear();
+    log.notes.clear();
+
+    EXPECT_EQ(Main(log.hooks()), StartupOutcome::Ended);
+    EXPECT_TRUE(log.calls.contains("main"));
+    EXPECT_EQ(log.notes.size(), 2)
+        << "the copy ended with the start: " << log.notes.join("|").toStdString();
+    EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen());
+}
+
+// The background copy of a server reads the database it planned, through the settings taken as
+// it was planned; where the screens' connection is meanwhile is none of its business.
+TEST_F(StartupTest, TheServerCopyReadsTheDatabaseItPlanned)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: SQLite's copy reads the files";
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    SetOption(OptionKey::CompanyName, "The planned database", false);
+    const StartupCopy::Plan plan = StartupCopy::plan(Engine::PostgreSQL);
+    ASSERT_TRUE(plan.needed);
+    (void)gcnMain.open(newServerDatabase()); // the screens' connection elsewhere
+
+    EXPECT_TRUE(StartupCopy::makeNow(plan));
+    EXPECT_EQ(companyNameIn(backupPath(kIndicatorCopy)), "The planned database");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
 }
 
 TEST_F(StartupTest, TheInstallationIdIsMadeOnlyWhenMissing)

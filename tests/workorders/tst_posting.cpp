@@ -581,13 +581,13 @@ TEST_F(PostingTest, NewLinesAfterAPostingGetGreaterNumbers)
 // The print questions of a posting: each answer's question or reports, for every way through.
 TEST(PostedPrintoutsTest, EachAnswerGivesTheNextQuestionOrTheReports)
 {
-    using Report = PostedPrintouts::Report;
+    using Printout = PostedPrintouts::Report;
     const QString list = QStringLiteral("Do you want to print a list of Work Orders posted?");
     const QString each = QStringLiteral("Do you want to print out each individual Work Order");
     const PostedPrintouts::Outcome over;
     const PostedPrintouts::Outcome askEach{each, {}};
-    const PostedPrintouts::Outcome summary{{}, {Report::Summary}};
-    const PostedPrintouts::Outcome both{{}, {Report::Detail, Report::Summary}};
+    const PostedPrintouts::Outcome summary{{}, {Printout::Summary}};
+    const PostedPrintouts::Outcome both{{}, {Printout::Detail, Printout::Summary}};
     const struct
     {
         QList<bool> answers;
