@@ -333,6 +333,12 @@ void RecordScreen::bindField(const QString &name, QWidget *control)
                     userEdited(
                         name, optional, value.isValid() ? value.toString(Qt::ISODate) : QString());
                 });
+        // The first key typed turns a browsed row into an edit, as in every other field, so
+        // that Save is there to click; the date itself is taken once it is complete.
+        connect(optional, &Kalendo::Change, this, [this, name, optional] {
+            if (m_machine.mode() == RecordMode::Browse)
+                userEdited(name, optional, m_machine.value(name));
+        });
     } else if (auto *day = qobject_cast<Kalendo *>(control)) {
         // Read by the field's own rule; a text that is no date (the mask) is no date.
         connect(day, &Kalendo::Change, this, [this, name, day] {

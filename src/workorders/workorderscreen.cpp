@@ -49,6 +49,9 @@ QPlainTextEdit *noteBox(const char *name, QWidget *parent)
     auto *box = new QPlainTextEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setReadOnly(true);
+    // Tab goes on to the next control, as in every other notes box: a tab typed into a line's
+    // note is stored as part of it.
+    box->setTabChangesFocus(true);
     box->setMaximumHeight(box->fontMetrics().lineSpacing() * 4);
     return box;
 }
