@@ -171,19 +171,22 @@ QString ColumnCaption(const QString &name)
     return words;
 }
 
+QList<QPair<QString, QString>> PeriodWords()
+{
+    return {{"D", "Days"},
+            {"W", "Weeks"},
+            {"M", "Months"},
+            {"Y", "Years"},
+            {"C", "Counts"},
+            {"H", "Hours"},
+            {"K", "Kilometers"},
+            {"I", "Miles"}};
+}
+
 QString PeriodWordSql(const QString &period)
 {
-    static const char *const words[][2] = {{"D", "Days"},
-                                           {"W", "Weeks"},
-                                           {"M", "Months"},
-                                           {"Y", "Years"},
-                                           {"C", "Counts"},
-                                           {"H", "Hours"},
-                                           {"K", "Kilometers"},
-                                           {"I", "Miles"}};
     QString sql = QStringLiteral("CASE upper(%1)").arg(period);
-    for (const auto &[letter, word] : words)
-        sql +=
-            QStringLiteral(" WHEN '%1' THEN '%2'").arg(QLatin1String(letter), QLatin1String(word));
+    for (const auto &[letter, word] : PeriodWords())
+        sql += QStringLiteral(" WHEN '%1' THEN '%2'").arg(letter, word);
     return sql + QStringLiteral(" END");
 }

@@ -3,6 +3,8 @@
 #include "core/datevalue.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -29,6 +31,8 @@ QString MoneyText(const QVariant &stored);
 // The words a user reads for a column name ("CrewNumber" is "Crew Number", "EmployeeID"
 // "Employee ID"); a caption already in words is returned as it is.
 QString ColumnCaption(const QString &name);
+// The schedule period letters with the words a user reads for them, in the period list's order.
+QList<QPair<QString, QString>> PeriodWords();
 // SQL: the word a user reads for the schedule period letter held by the expression `period`
 // ("M" is "Months", "H" "Hours"), in either letter case; NULL for any other value.
 QString PeriodWordSql(const QString &period);

@@ -464,7 +464,7 @@ QWidget *frmServices::createRuleArea()
     auto *period = new QComboBox(frame);
     period->setObjectName(key(Services::kPeriod));
     LookupMap periods;
-    for (const auto &[letter, text] : Services::periodEntries()) {
+    for (const auto &[letter, text] : PeriodWords()) {
         period->addItem(text, letter);
         periods.insert(letter, text);
     }

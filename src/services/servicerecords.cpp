@@ -205,18 +205,6 @@ QStringList dayLists()
             QStringLiteral("cboDOM5")};
 }
 
-QList<QPair<QString, QString>> periodEntries()
-{
-    return {{"D", "Days"},
-            {"W", "Weeks"},
-            {"M", "Months"},
-            {"Y", "Years"},
-            {"C", "Counts"},
-            {"H", "Hours"},
-            {"K", "Kilometers"},
-            {"I", "Miles"}};
-}
-
 LookupMap daysAfter(const QString &chosen)
 {
     LookupMap items{{QStringLiteral("0"), QString()}};

@@ -48,8 +48,6 @@ QList<PatternBox> patternBoxes(Group group);
 // The five day-of-month lists, cboDOM1 .. cboDOM5.
 QStringList dayLists();
 
-// The period letters with the texts of the period list, in the list's order.
-QList<QPair<QString, QString>> periodEntries();
 // The items of a day list that follows a list where `chosen` is picked: the days after it up to
 // 31 and the blank entry "0"; only the blank entry when nothing is picked there ("0" or "").
 LookupMap daysAfter(const QString &chosen);

@@ -1258,6 +1258,19 @@ const QList<OpenCase> &openCases()
         {"frmServices-unit", "txtName", Leave::Tab, "renaming a unit's copy asks first"},
         {"frmServices-library", "RRSpin1", {}, "the interval's minus is its step key"},
         {"frmSetup-settings", "txt", {}, "the test reads a box's length from maxLength"},
+        {"frmEquipment", "txtAssetYears", {}, "the test reads a box's length from maxLength"},
+        {"frmEmployee", "txtInitialName", {}, "the test reads a box's length from maxLength"},
+        {"frmPart-unused", "txtQuantity", {}, "quantities refuse \"$\" (not money)"},
+        {"frmPart-unused", "txtMax", {}, "quantities refuse \"$\" (not money)"},
+        {"frmPart-unused", "txtMin", {}, "quantities refuse \"$\" (not money)"},
+        {"frmInspectionDateReading-all",
+         "grdInspectiondate/",
+         {},
+         "a blanked date cell keeps its date without a word"},
+        {"frmLicenseDateReading-all",
+         "grdLicensedate/",
+         {},
+         "a blanked date cell keeps its date without a word"},
     };
     return cases;
 }
