@@ -481,6 +481,7 @@ Step refusedStock(const RecordContext &r, const QVariant &part, double amount)
 // away may not leave less than nothing (stock already below nothing after a posting may still be
 // added to), and no part holds more than kMaxStock; a part without a stock keeps none. The
 // statements hold the bounds, so the stock is read only when one refused the amount.
+// Written from the file, not from a copy a person saw: the version is counted up, not tested.
 const QString kAddToStock =
     QStringLiteral("UPDATE tblPart SET Quantity = Quantity + ?, RowVersion = RowVersion + 1 "
                    "WHERE PartID = ? AND (Quantity IS NULL OR Quantity + ? <= ?)");
@@ -534,6 +535,8 @@ Step newWorkOrder(const RecordContext &r)
     const qint32 known = IsIDExist(QStringLiteral("W"), id);
     if (known >= 0) {
         binds.append(known);
+        // Written from the file, not from a copy a person saw: the version is counted up, not
+        // tested.
         return run(r,
                    QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
                                   "EquipmentID = ?, WoDate = ?, RowVersion = RowVersion + 1 "
@@ -669,6 +672,7 @@ Step recordCrew(const RecordContext &r)
         return s;
     if (!r.applying() || !IsCrewExist(qint32(crew.value().toLongLong())))
         return std::nullopt;
+    // Written from the file, not from a copy a person saw: the version is counted up, not tested.
     if (auto s =
             run(r,
                 QStringLiteral("UPDATE tblEquipment SET CrewID = ?, RowVersion = RowVersion + 1 "
@@ -702,7 +706,8 @@ Step recordScanEquipment(const RecordContext &r)
 QString updateSql(const Settable &s, bool twoKeys)
 {
     // Every row a file may change carries a row version: counting it up makes a screen's copy
-    // read before the import refuse its save instead of writing over the import.
+    // read before the import refuse its save instead of writing over the import. Written from the
+    // file, not from a copy a person saw, the row's version is counted up, not tested.
     QString sql =
         QStringLiteral("UPDATE %1 SET %2 = ?, RowVersion = RowVersion + 1 WHERE %3 = ?")
             .arg(QLatin1String(s.table), QLatin1String(s.column), QLatin1String(s.key.name));

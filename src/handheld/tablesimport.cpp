@@ -157,6 +157,7 @@ Result<bool> unitExists(qint64 unit)
 // Before a unit or part takes a bar code, every other row of its table gives it up.
 Status Update_Barcode(bool unit, const QVariant &key, const QString &barCode)
 {
+    // Written from the file, not from a copy a person saw: the version is counted up, not tested.
     return execute(
         unit ? QStringLiteral("UPDATE tblEquipment SET Bar_Code = '', RowVersion = RowVersion + 1 "
                               "WHERE EquipmentID <> ? AND Bar_Code = ?")
@@ -413,6 +414,7 @@ Status Run::Update_Crew(const Record &r)
         if (Status s = Update_Barcode(true, unit.value(), barCode); !s)
             return s;
     }
+    // Written from the file, not from a copy a person saw: the version is counted up, not tested.
     return execute(QStringLiteral("UPDATE tblEquipment SET CrewID = ?, Bar_Code = ?, "
                                   "RowVersion = RowVersion + 1 WHERE EquipmentID = ?"),
                    {crew.value(), barCode, unit.value()});
