@@ -44,6 +44,30 @@ inline void press(QWidget *screen, const char *name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// How a date typed into a record screen's date field is left.
+enum class DateLeave { Enter, Tab, ClickOnSave };
+
+// Clicks into the month of the date field whose text box is `box`, types `typed` ("<Del>" blanks
+// the section) and leaves it `leave`'s way; Save (cmdUpdate) is pressed as the way out, or after
+// a Tab that left the field.
+inline void typeDateAndLeave(QWidget *screen, QWidget *box, const char *typed, DateLeave leave)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+    if (QLatin1String(typed) == QLatin1String("<Del>"))
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, QLatin1String(typed));
+    if (leave == DateLeave::Enter)
+        QTest::keyClick(box, Qt::Key_Return);
+    if (leave == DateLeave::Tab)
+        QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    const bool left = leave == DateLeave::Tab && !box->hasFocus();
+    if (left || leave == DateLeave::ClickOnSave)
+        press(screen, "cmdUpdate");
+    QCoreApplication::processEvents();
+}
+
 inline bool shown(QWidget *screen, const char *name)
 {
     return child(screen, name)->isVisibleTo(screen);

@@ -343,7 +343,7 @@ TEST_F(EmployeeScreen, TakesATypedBirthDateAndRefusesOneThatIsNoDate)
 TEST_F(EmployeeScreen, ABirthDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
 {
     employee("E1", "Ann");
-    enum class Leave { Enter, Tab, ClickOnSave };
+    using Leave = DateLeave;
     const struct
     {
         const char *typed;
@@ -366,21 +366,7 @@ TEST_F(EmployeeScreen, ABirthDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
         prompts().clear();
         retype(form.get(), "txtFirstName", "Anna"); // Save shows
         QWidget *box = child<OptionalDateEdit>(form.get(), "datBirthDate")->focusProxy();
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
-        if (QLatin1String(c.typed) == QLatin1String("<Del>"))
-            QTest::keyClick(box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(box, QLatin1String(c.typed));
-
-        if (c.leave == Leave::Enter)
-            QTest::keyClick(box, Qt::Key_Return);
-        if (c.leave == Leave::Tab)
-            QTest::keyClick(box, Qt::Key_Tab);
-        QCoreApplication::processEvents();
-        const bool left = c.leave == Leave::Tab && !box->hasFocus();
-        if (left || c.leave == Leave::ClickOnSave)
-            press(form.get(), "cmdUpdate");
-        QCoreApplication::processEvents();
+        typeDateAndLeave(form.get(), box, c.typed, c.leave);
 
         const bool refused = !c.stored;
         EXPECT_EQ(prompts().texts(),

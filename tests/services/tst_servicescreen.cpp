@@ -709,7 +709,7 @@ TEST_F(ServiceScreen, ANextDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
 {
     const qint32 id =
         copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
-    enum class Leave { Enter, Tab, ClickOnSave };
+    using Leave = DateLeave;
     const struct
     {
         const char *typed;
@@ -734,21 +734,7 @@ TEST_F(ServiceScreen, ANextDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
         notes->setFocus();
         QTest::keyClicks(notes, "x"); // Save shows
         QWidget *box = child<OptionalDateEdit>(screen.get(), "datNextScheduledDate")->focusProxy();
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
-        if (QLatin1String(c.typed) == QLatin1String("<Del>"))
-            QTest::keyClick(box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(box, QLatin1String(c.typed));
-
-        if (c.leave == Leave::Enter)
-            QTest::keyClick(box, Qt::Key_Return);
-        if (c.leave == Leave::Tab)
-            QTest::keyClick(box, Qt::Key_Tab);
-        QCoreApplication::processEvents();
-        const bool left = c.leave == Leave::Tab && !box->hasFocus();
-        if (left || c.leave == Leave::ClickOnSave)
-            press(screen.get(), "cmdUpdate");
-        QCoreApplication::processEvents();
+        typeDateAndLeave(screen.get(), box, c.typed, c.leave);
 
         const bool refused = !c.stored;
         EXPECT_EQ(prompts().texts(),
