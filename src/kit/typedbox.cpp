@@ -76,6 +76,7 @@ public:
 
     void addRule(TypingRule rule) { m_rules << std::move(rule); }
     void setLimit(int characters) { m_limit = characters; }
+    int limit() const { return m_limit; }
     void setUpperCase() { m_upperCase = true; }
     void setForm(const NumberForm &form)
     {
@@ -396,6 +397,12 @@ std::optional<NumberForm> NumberFormOf(const QLineEdit *box)
 {
     const TypedBox *guard = TypedBox::find(box);
     return guard ? guard->form() : std::nullopt;
+}
+
+int TypingLimitOf(const QLineEdit *box)
+{
+    const TypedBox *guard = TypedBox::find(box);
+    return guard ? guard->limit() : 0;
 }
 
 QString TypedText(const QLineEdit *box)

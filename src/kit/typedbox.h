@@ -44,6 +44,8 @@ void UpperCaseTyping(QLineEdit *box);
 // At most `characters` characters (0: no limit), in place of the box's earlier limit: "This
 // field takes up to N characters." Put after the box's rules.
 void LimitTyping(QLineEdit *box, int characters);
+// The most characters the box takes (LimitTyping); 0 for no limit.
+int TypingLimitOf(const QLineEdit *box);
 // A number box of the form (core/typingrules.h). Leaving it (Tab, Enter, a click elsewhere)
 // with a group of thousands left short ("12,50") is refused too, as a leave check does it (the
 // focus stays, a click that left is swallowed, the text is selected for correction); a number

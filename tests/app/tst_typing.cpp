@@ -6,6 +6,7 @@
 #include "kit/datagrid.h"
 #include "kit/dateentry.h"
 #include "kit/optionaldateedit.h"
+#include "kit/typedbox.h"
 #include "masterdata/frmemployee.h"
 #include "masterdata/recordscreen.h"
 #include "parts/frmpart.h"
@@ -146,14 +147,16 @@ QList<Typing> wholeNumberTypings(const Limits &limits)
     };
 }
 
-QList<Typing> decimalTypings(const Limits &limits)
+// An amount takes its shown form ("$1,450.00"); a quantity or hours may refuse the "$".
+QList<Typing> decimalTypings(const Limits &limits, bool money)
 {
     using E = Typing::Expect;
     return {
         {"12.5", E::Meant, "12.5"},
         {"12,50", E::Refused},
         {"1.450,00", E::Refused},
-        {"$1,450.00", E::Meant, "1450"},
+        {"1,450.00", E::Meant, "1450"},
+        {"$1,450.00", money ? E::Meant : E::MeantOrRefused, "1450"},
         limits.negative ? Typing{"-5", E::Meant, "-5"} : Typing{"-5", E::Refused},
     };
 }
@@ -197,8 +200,9 @@ QList<Typing> typingsOf(Kind kind, const Limits &limits, bool overAValue)
     case Kind::Whole:
         return wholeNumberTypings(limits);
     case Kind::Decimal:
+        return decimalTypings(limits, false);
     case Kind::Money:
-        return decimalTypings(limits);
+        return decimalTypings(limits, true);
     case Kind::Time:
         return timeTypings();
     case Kind::Text:
@@ -260,6 +264,7 @@ struct TypedField
     // A dialog that hands its value to its caller instead of storing it: the value it answers
     // ("" for none).
     std::function<QString(QWidget *window)> answer = {};
+    const char *notice = nullptr; // the start of a notice the change brings, read and closed
 };
 
 // The value a stored column or an answer reads as, in the form of `Typing::meant`.
@@ -509,8 +514,10 @@ bool typeKeys(const QString &keys, const ScriptedPrompter &prompts)
 }
 
 // Into the field as a person goes: a click on it (on a date field's month, on a grid's cell) and,
-// in a text box, everything selected so that the typing replaces it.
-bool enterField(QWidget *window, const TypedField &f)
+// in a text box, everything selected so that the typing replaces it. A typing that starts with a
+// key that types nothing (an arrow) opens a grid's cell with F2 first, as a typed character
+// would open it.
+bool enterField(QWidget *window, const TypedField &f, const QString &keys)
 {
     QWidget *control = fieldControl(window, QLatin1String(f.field));
     if (!control)
@@ -525,6 +532,8 @@ bool enterField(QWidget *window, const TypedField &f)
         grid->scrollTo(grid->model()->index(cell.row, cell.column));
         const QRect rect = grid->visualRect(grid->model()->index(cell.row, cell.column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+        if (keys.startsWith(QLatin1Char('>')) || keys.startsWith(QLatin1Char('~')))
+            QTest::keyClick(grid, Qt::Key_F2);
         return true;
     }
     if (auto *date = qobject_cast<Kalendo *>(control)) {
@@ -557,6 +566,22 @@ bool clickSave(QWidget *window, const char *save)
     return true;
 }
 
+// Whether the messages from the `from`th on stop the person: any but the questions the row's
+// answers are for and the notice it brings.
+bool stopsTheLeave(const TypedField &f, const ScriptedPrompter &prompts, qsizetype from)
+{
+    const QList<ScriptedPrompter::Message> &messages = prompts.messages();
+    for (qsizetype i = from; i < messages.size(); ++i) {
+        const ScriptedPrompter::Message &m = messages.at(i);
+        const bool expected = m.buttons == Prompter::Buttons::Ok
+                                  ? f.notice && m.text.startsWith(QLatin1String(f.notice))
+                                  : f.questions > 0;
+        if (!expected)
+            return true;
+    }
+    return false;
+}
+
 // Leaves the field the way of the case; answers whether the save was there to click.
 bool leaveField(QWidget *window, const TypedField &f, Leave leave, const ScriptedPrompter &prompts)
 {
@@ -572,9 +597,9 @@ bool leaveField(QWidget *window, const TypedField &f, Leave leave, const Scripte
         break;
     }
     // What the key set going runs before a person's next click; a message it brought takes that
-    // click, as its box would.
+    // click, as its box would, unless it is one the row expects (read, or answered).
     QCoreApplication::processEvents();
-    if (prompts.messages().size() != messagesBefore)
+    if (stopsTheLeave(f, prompts, messagesBefore))
         return true;
     const bool clicked = window->isVisible() && clickSave(window, f.save);
     QCoreApplication::processEvents();
@@ -963,12 +988,14 @@ QList<TypedField> typedFields()
          .kind = K::Date,
          .store = mainRow("tblWOServiceUsedHistory", "CompleteDate", "ServiceUsedID = 91"),
          .row = "WorkOrderNo=90",
-         .emptyStart = false},
+         .emptyStart = false,
+         .notice = "Changing the date will not adjust the schedule"},
         {.window = "frmEquipment-history",
          .field = "grdServiceHistory/Count",
          .kind = K::Whole,
          .store = mainRow("tblWOServiceUsedHistory", "CountValue", "ServiceUsedID = 91"),
-         .row = "WorkOrderNo=90"},
+         .row = "WorkOrderNo=90",
+         .notice = "Changing the count will not affect the schedule"},
         {.window = "frmEquipment-history",
          .field = "grdServiceHistory/Labor Cost",
          .kind = K::Money,
@@ -978,7 +1005,8 @@ QList<TypedField> typedFields()
          .field = "grdPartHistory/Qty Used",
          .kind = K::Decimal,
          .store = mainRow("tblWoPartHistory", "QuantityUsed", "ServiceusedID = 91"),
-         .prepare = chooseEntry90},
+         .prepare = chooseEntry90,
+         .notice = "This will not adjust the quantity on hand"},
         {.window = "frmEquipment-history",
          .field = "grdPartHistory/Price",
          .kind = K::Money,
@@ -1238,7 +1266,6 @@ const QList<OpenCase> &openCases()
          "grdService/",
          {},
          "the unit's services list: Enter also opens the service"},
-        {"frmEquipment-history", "grd", {}, "the history lists' editors left by Tab or Enter"},
         {"frmWorkorder-record",
          "grdRecordWo/CompletedDate",
          {},
@@ -1247,22 +1274,7 @@ const QList<OpenCase> &openCases()
          "dtpCompledDate",
          Leave::SaveClick,
          "the dialog's OK while its date is typed"},
-        {"frmServices-library",
-         "txtBudgetedlabor",
-         {},
-         "budgeted hours refuse \"$\" (hours, not money)"},
-        {"frmServices-unit",
-         "txtBudgetedlabor",
-         {},
-         "budgeted hours refuse \"$\" (hours, not money)"},
-        {"frmServices-unit", "txtName", Leave::Tab, "renaming a unit's copy asks first"},
         {"frmServices-library", "RRSpin1", {}, "the interval's minus is its step key"},
-        {"frmSetup-settings", "txt", {}, "the test reads a box's length from maxLength"},
-        {"frmEquipment", "txtAssetYears", {}, "the test reads a box's length from maxLength"},
-        {"frmEmployee", "txtInitialName", {}, "the test reads a box's length from maxLength"},
-        {"frmPart-unused", "txtQuantity", {}, "quantities refuse \"$\" (not money)"},
-        {"frmPart-unused", "txtMax", {}, "quantities refuse \"$\" (not money)"},
-        {"frmPart-unused", "txtMin", {}, "quantities refuse \"$\" (not money)"},
         {"frmInspectionDateReading-all",
          "grdInspectiondate/",
          {},
@@ -1298,13 +1310,15 @@ QString describe(const TypedField &f, const Typing &typing, bool overAValue, Lea
              QLatin1String(leaveName(leave)));
 }
 
-// What the field's box holds, with what its row says besides.
+// What the field's box holds (its digits, or its characters), with what its row says besides.
 Limits limitsOf(QWidget *window, const TypedField &f)
 {
     Limits limits = f.limits;
     auto *box = qobject_cast<QLineEdit *>(fieldControl(window, QLatin1String(f.field)));
-    if (limits.length == 0 && box && box->maxLength() < 32767)
-        limits.length = box->maxLength();
+    if (limits.length > 0 || !box)
+        return limits;
+    const std::optional<NumberForm> form = NumberFormOf(box);
+    limits.length = form ? form->digits : TypingLimitOf(box);
     return limits;
 }
 
@@ -1543,7 +1557,7 @@ std::optional<Outcome> TypingTest::runCase(
         f.prepare(window.get());
     Outcome o;
     o.start = f.answer ? f.answer(window.get()) : storedValue(f);
-    if (!enterField(window.get(), f)) {
+    if (!enterField(window.get(), f, typing.keys)) {
         closeWindow(std::move(window));
         return std::nullopt;
     }
