@@ -358,10 +358,12 @@ public:
     {
         m_grid->setChangeHandler(
             [this](int row, int col, QVariant &value) { cellChanging(row, col, value); });
-        // Which cells open follows the row's schedule type.
+        // Which cells open follows the row's schedule type; a cell opens only once the unit may
+        // change, and turns a browsed unit into a modified one first, so that Save is there to
+        // click while the cell is typed.
         m_grid->setEditHandler([this](int row, int col) {
             const std::optional<EquipmentServices::Column> c = columnOf(col);
-            return c && mayEdit(row, *c);
+            return c && mayEdit(row, *c) && startChange();
         });
         showAmounts("Labor Cost");
         m_select = commandButton("cmdSelectService", QStringLiteral("Select"), m_page);
@@ -369,7 +371,7 @@ public:
         QObject::connect(m_select, &QPushButton::clicked, m_page, [this] { openFocused(); });
         QObject::connect(
             m_grid, &QAbstractItemView::doubleClicked, m_page, [this] { openFocused(); });
-        m_grid->installEventFilter(new EnterFilter([this] { openFocused(); }, m_page));
+        m_grid->installEventFilter(new EnterFilter(m_grid, [this] { openFocused(); }));
     }
 
 protected:
@@ -455,12 +457,14 @@ protected:
     }
 
 private:
-    // Passes Enter on the grid to the opening of the focused service.
+    // Passes Enter on the grid to the opening of the focused service; Enter that ends the typing
+    // of a cell only ends it.
     class EnterFilter : public QObject
     {
     public:
-        EnterFilter(std::function<void()> enter, QObject *parent)
-            : QObject(parent)
+        EnterFilter(DataGrid *grid, std::function<void()> enter)
+            : QObject(grid)
+            , m_grid(grid)
             , m_enter(std::move(enter))
         {
         }
@@ -468,7 +472,7 @@ private:
     protected:
         bool eventFilter(QObject *, QEvent *event) override
         {
-            if (event->type() != QEvent::KeyPress)
+            if (event->type() != QEvent::KeyPress || m_grid->isEditing())
                 return false;
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -478,6 +482,7 @@ private:
         }
 
     private:
+        DataGrid *m_grid;
         std::function<void()> m_enter;
     };
 

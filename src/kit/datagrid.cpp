@@ -1,5 +1,6 @@
 #include "kit/datagrid.h"
 #include "core/shownformats.h"
+#include "kit/leavecheck.h"
 #include "kit/optionaldateedit.h"
 #include "kit/typedbox.h"
 
@@ -491,7 +492,10 @@ public:
         QWidget *editor = nullptr;
         const GridColumn &c = m_model->columns.at(index.column());
         if (c.editor == DataGrid::Editor::Date) {
-            editor = new OptionalDateEdit(parent);
+            // Its keys and focus go to its box: watched there as they are on a number editor.
+            auto *date = new OptionalDateEdit(parent);
+            date->focusProxy()->installEventFilter(const_cast<GridDelegate *>(this));
+            editor = date;
         } else if (c.editor == DataGrid::Editor::DropDown) {
             auto *combo = new QComboBox(parent);
             for (const DataGrid::DropDownItem &item : c.items)
@@ -563,15 +567,17 @@ public:
     }
 
 protected:
-    // A number editor's text is left only as its box allows (a group of thousands left short is
-    // refused): Tab and Enter are kept, and so is the focus going to another control, whose
-    // leave check told the refusal and brings the focus back. The editor also stays open while
-    // a message or another window has the focus, a refusal's message among them.
+    // A number or date editor is left only as its field allows (a group of thousands left short,
+    // a text that is no date, are refused): Tab and Enter make the field's leave check first and
+    // are eaten on a refusal, and the focus going to another control, whose leave check told the
+    // refusal and brings the focus back, keeps the editor open. Left with a text it takes, the
+    // editor stores it and closes, whichever way the focus went (a date editor's box, which has
+    // the focus, stands for the editor). The editor also stays open while a message or another
+    // window has the focus, a refusal's message among them.
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        auto *line = qobject_cast<QLineEdit *>(object);
-        const std::optional<NumberForm> form = line ? NumberFormOf(line) : std::nullopt;
-        if (!form)
+        QWidget *editor = checkedEditorOf(object);
+        if (!editor)
             return QStyledItemDelegate::eventFilter(object, event);
         if (event->type() == QEvent::KeyPress) {
             switch (static_cast<QKeyEvent *>(event)->key()) {
@@ -579,7 +585,7 @@ protected:
             case Qt::Key_Backtab:
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                if (!TypedTextMayLeave(line))
+                if (!FocusedFieldMayLeave(editor->window()))
                     return true;
                 break;
             default:
@@ -588,13 +594,32 @@ protected:
         } else if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-                !Typing::leftNumberRefusal(*form, line->text()).isEmpty())
+                !takes(editor))
                 return true;
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return QStyledItemDelegate::eventFilter(editor, event);
     }
 
 private:
+    // The number or date editor whose field the object is; none for other editors.
+    static QWidget *checkedEditorOf(QObject *object)
+    {
+        auto *line = qobject_cast<QLineEdit *>(object);
+        if (line && NumberFormOf(line))
+            return line;
+        auto *date = qobject_cast<OptionalDateEdit *>(object ? object->parent() : nullptr);
+        return date && date->focusProxy() == object ? date : nullptr;
+    }
+
+    // Whether a number or date editor may be left holding its text.
+    static bool takes(QWidget *editor)
+    {
+        if (auto *date = qobject_cast<OptionalDateEdit *>(editor))
+            return date->isAccepted();
+        auto *line = static_cast<QLineEdit *>(editor);
+        return Typing::leftNumberRefusal(*NumberFormOf(line), line->text()).isEmpty();
+    }
+
     // What a number column's editor takes; a column with decimals holds amounts, and takes
     // them in their shown form too ("$1,450.00").
     static NumberForm numberForm(const GridColumn &c)
@@ -940,10 +965,15 @@ int DataGrid::focusedColumn() const
     return currentIndex().isValid() ? currentIndex().column() : -1;
 }
 
+bool DataGrid::isEditing() const
+{
+    return state() == QAbstractItemView::EditingState;
+}
+
 void DataGrid::endEdit()
 {
     QWidget *editor = m_delegate->openEditor;
-    if (state() != QAbstractItemView::EditingState || !editor)
+    if (!isEditing() || !editor)
         return;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);

@@ -113,6 +113,8 @@ public:
     // -1 when no row has the focus.
     int focusedRow() const;
     int focusedColumn() const;
+    // Whether a cell editor is open.
+    bool isEditing() const;
     // Closes an open cell editor, keeping what was typed.
     void endEdit();
 

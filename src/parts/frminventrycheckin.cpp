@@ -51,6 +51,11 @@ frmInventryCheckIn::frmInventryCheckIn(QWidget *parent)
         if (!m_loading && column == m_receivedCol)
             setEdited(true);
     });
+    // So is a quantity being typed: Save is there to click while the cell is open.
+    m_grid->setEditHandler([this](int, int) {
+        setEdited(true);
+        return true;
+    });
     connect(m_chkReorderInventory, &QCheckBox::toggled, this, [this] { ShowGrid(); });
     connect(m_cmdUpdate, &QPushButton::clicked, this, [this] { save(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] {

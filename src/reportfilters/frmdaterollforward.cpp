@@ -102,6 +102,11 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
                                                        : QStringLiteral("grdLicensedate"));
     m_grid->setChangeHandler(
         [this](int row, int column, QVariant &value) { onChange(row, column, value); });
+    // Save is there to click while a new date is typed.
+    m_grid->setEditHandler([this](int, int) {
+        markChanged();
+        return true;
+    });
     m_grid->setFormatHandler([](int, int, QString &text) {
         const QDate d = frmCalender::readDate(text);
         if (d.isValid())
@@ -161,10 +166,15 @@ void frmDateRollForward::refresh()
     m_grid->setUpdatesEnabled(true);
 }
 
-void frmDateRollForward::onChange(int row, int column, QVariant &value)
+void frmDateRollForward::markChanged()
 {
     if (m_state == RollState::Clean)
         setState(RollState::Changed);
+}
+
+void frmDateRollForward::onChange(int row, int column, QVariant &value)
+{
+    markChanged();
     if (column != m_newColumn)
         return;
     const QDate oldDate = frmCalender::readDate(m_grid->cellValue(row, OldColumn));

@@ -44,6 +44,7 @@ public:
 
 private:
     void setState(RollState state);
+    void markChanged();
     void onChange(int row, int column, QVariant &value);
 
     const RollForwardKind &m_kind;

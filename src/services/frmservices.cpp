@@ -149,8 +149,9 @@ private:
     QDateTime m_pressSecond;
 };
 
-// The interval's keys: Down and minus step down, Up, plus and the plus/equals key step up. The
-// key goes on to the field (whose key filter drops the signs).
+// The interval's keys: Down steps down, Up steps up. The key goes on to the field. A sign is
+// typed, and refused by the field as every sign in a whole number is: a minus that stepped the
+// interval would join the digits typed after it into a number nobody typed ("-5" over 7 was 65).
 class IntervalKeys : public QObject
 {
 public:
@@ -171,14 +172,6 @@ public:
         case Qt::Key_Up:
             m_field->setText(Services::stepInterval(TypedText(m_field), true));
             return false;
-        // The signs step the interval and type nothing.
-        case Qt::Key_Minus:
-            m_field->setText(Services::stepInterval(TypedText(m_field), false));
-            return true;
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-            m_field->setText(Services::stepInterval(TypedText(m_field), true));
-            return true;
         default:
             return false;
         }
@@ -451,8 +444,6 @@ QWidget *frmServices::createRuleArea()
     auto *frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("fraframe"));
     QLineEdit *interval = numberField(Services::kInterval, {.digits = 5});
-    // After the box's own rules, so that the signs step the interval before they would be
-    // refused as typing.
     interval->installEventFilter(new IntervalKeys(interval));
     AddLeaveCheck(interval, [interval] {
         const QString left = Services::leftInterval(interval->text());

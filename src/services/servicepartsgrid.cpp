@@ -63,6 +63,9 @@ ServicePartsGrid::ServicePartsGrid(std::shared_ptr<Services::Target> target,
 
     m_grid->setChangeHandler(
         [this](int row, int column, QVariant &value) { cellChanging(row, column, value); });
+    // A cell opens only once the service may change, and turns a browsed one into a modified one
+    // first, so that Save is there to click while the cell is typed.
+    m_grid->setEditHandler([this](int, int) { return startEdit(); });
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant v = m_grid->cellValue(row, column);
         text = v.isNull() ? QString() : currency(v.toDouble());

@@ -1,6 +1,7 @@
 #include "workorders/frmwocompleteddate.h"
 
 #include "core/clock.h"
+#include "kit/dateentry.h"
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
 #include "kit/prepareform.h"
@@ -32,8 +33,6 @@ frmWOCompletedDate::frmWOCompletedDate(QWidget *parent)
     m_cmdOk->setDefault(true);
     connect(m_cmdOk, &QPushButton::clicked, this, &frmWOCompletedDate::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    // OK waits for a whole date: a box being typed into holds none.
-    connect(m_dtpCompledDate, &OptionalDateEdit::Change, this, &frmWOCompletedDate::enableOk);
     PrepareForm(this);
 }
 
@@ -41,17 +40,13 @@ void frmWOCompletedDate::prepare()
 {
     m_completedDate = QDate();
     m_dtpCompledDate->setOptionalDate(Clock::today());
-    enableOk();
 }
 
-void frmWOCompletedDate::enableOk()
-{
-    m_cmdOk->setEnabled(m_dtpCompledDate->isAccepted());
-}
-
+// A click on OK or Enter with no date in the box is refused by the box's own leave check; this
+// says it too where OK acts without the box being left.
 void frmWOCompletedDate::cmdOk_Click()
 {
-    if (!m_dtpCompledDate->isAccepted())
+    if (!AcceptDateText(m_dtpCompledDate->text(), false))
         return;
     m_completedDate = m_dtpCompledDate->optionalDate();
     accept();

@@ -29,7 +29,6 @@ public:
 
 private:
     void cmdOk_Click();
-    void enableOk();
 
     OptionalDateEdit *m_dtpCompledDate;
     QPushButton *m_cmdOk;

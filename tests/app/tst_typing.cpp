@@ -39,7 +39,6 @@
 #include <QToolButton>
 
 #include <functional>
-#include <iostream>
 #include <map>
 #include <optional>
 
@@ -265,6 +264,7 @@ struct TypedField
     // ("" for none).
     std::function<QString(QWidget *window)> answer = {};
     const char *notice = nullptr; // the start of a notice the change brings, read and closed
+    bool startsEmpty = false;     // shows no value over the stored one (a new date beside the old)
 };
 
 // The value a stored column or an answer reads as, in the form of `Typing::meant`.
@@ -1194,13 +1194,15 @@ QList<TypedField> typedFields()
          .kind = K::Date,
          .store = mainRow("tblEquipment", "InspectionDate", "EquipmentID = 1"),
          .row = "Unit #=101",
-         .emptyStart = false},
+         .emptyStart = false,
+         .startsEmpty = true},
         {.window = "frmLicenseDateReading-all",
          .field = "grdLicensedate/New License Renewal Date",
          .kind = K::Date,
          .store = mainRow("tblEquipment", "LicenseRenewalDate", "EquipmentID = 1"),
          .row = "Unit #=101",
-         .emptyStart = false},
+         .emptyStart = false,
+         .startsEmpty = true},
     };
 }
 
@@ -1242,61 +1244,6 @@ QList<LeftOut> leftOut()
 }
 
 // ---- Judging a case -------------------------------------------------------------------------
-
-// Cases still open, each with what is known of it: their faults are printed, not failed, so that
-// every other case keeps guarding what it guards. A case leaves this table when its fault is
-// mended (or, for the last two rows, when the test reads the box as the program makes it).
-struct OpenCase
-{
-    const char *window;
-    const char *field;          // the field, or a grid and caption prefix ("grdService/")
-    std::optional<Leave> leave; // every leave when none
-    const char *reason;
-};
-
-const QList<OpenCase> &openCases()
-{
-    static const QList<OpenCase> cases{
-        {"", "/", Leave::SaveClick, "a click on Save while a grid's cell editor is open"},
-        {"frmEquipment",
-         "grdService/",
-         {},
-         "the unit's services list: Enter also opens the service"},
-        {"frmEquipment-102",
-         "grdService/",
-         {},
-         "the unit's services list: Enter also opens the service"},
-        {"frmWorkorder-record",
-         "grdRecordWo/CompletedDate",
-         {},
-         "a blanked date cell left by Enter"},
-        {"frmWOCompletedDate",
-         "dtpCompledDate",
-         Leave::SaveClick,
-         "the dialog's OK while its date is typed"},
-        {"frmServices-library", "RRSpin1", {}, "the interval's minus is its step key"},
-        {"frmInspectionDateReading-all",
-         "grdInspectiondate/",
-         {},
-         "a blanked date cell keeps its date without a word"},
-        {"frmLicenseDateReading-all",
-         "grdLicensedate/",
-         {},
-         "a blanked date cell keeps its date without a word"},
-    };
-    return cases;
-}
-
-const OpenCase *openCaseOf(const TypedField &f, Leave leave)
-{
-    for (const OpenCase &c : openCases()) {
-        const bool window = !*c.window || QLatin1String(f.window) == QLatin1String(c.window);
-        const bool field = QLatin1String(f.field).contains(QLatin1String(c.field));
-        if (window && field && (!c.leave || *c.leave == leave))
-            return &c;
-    }
-    return nullptr;
-}
 
 QString describe(const TypedField &f, const Typing &typing, bool overAValue, Leave leave)
 {
@@ -1550,7 +1497,11 @@ std::optional<Outcome> TypingTest::runCase(
     const ModalWatch modals;
     const qsizetype errorsBefore = s_session->errors().size();
     storeStart(f, limits, overAValue);
-    std::unique_ptr<QWidget> window = takeWindow(QLatin1String(f.window));
+    // A grid keeps its current cell and editor, and a kept window's lists show what they read when
+    // it opened: a grid's cases each get a window of their own.
+    const bool reusable = !QLatin1String(f.field).contains(QLatin1Char('/'));
+    std::unique_ptr<QWidget> window =
+        reusable ? takeWindow(QLatin1String(f.window)) : openWindow(QLatin1String(f.window));
     if (!window)
         return std::nullopt;
     if (f.prepare)
@@ -1572,8 +1523,6 @@ std::optional<Outcome> TypingTest::runCase(
         runOutPendingDigit(date);
     if (f.answer)
         o.stored = f.answer(window.get());
-    // A grid keeps its current cell and editor: its cases each get a window of their own.
-    const bool reusable = !QLatin1String(f.field).contains(QLatin1Char('/'));
     keepWindow(QLatin1String(f.window), std::move(window), reusable && modals.opened().isEmpty());
     prompts().clearAnswers();
     if (!f.answer)
@@ -1603,7 +1552,7 @@ void TypingTest::typeEveryField(Kind kind)
             starts << false;
         const std::optional<QVariant> fleet = fleetValue(f);
         for (const bool overAValue : starts) {
-            for (const Typing &typing : typingsOf(kind, limits, overAValue)) {
+            for (const Typing &typing : typingsOf(kind, limits, overAValue && !f.startsEmpty)) {
                 for (const Leave leave : {Leave::Tab, Leave::Enter, Leave::SaveClick}) {
                     ++cases;
                     const std::optional<Outcome> outcome =
@@ -1612,12 +1561,8 @@ void TypingTest::typeEveryField(Kind kind)
                                                   : QStringLiteral("the field is not there");
                     if (fault.isEmpty())
                         continue;
-                    const std::string what = describe(f, typing, overAValue, leave).toStdString() +
-                                             ": " + fault.toStdString();
-                    if (const OpenCase *open = openCaseOf(f, leave))
-                        std::cout << "open (" << open->reason << "): " << what << '\n';
-                    else
-                        ADD_FAILURE() << what;
+                    ADD_FAILURE() << describe(f, typing, overAValue, leave).toStdString() << ": "
+                                  << fault.toStdString();
                 }
             }
         }

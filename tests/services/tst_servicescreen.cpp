@@ -568,9 +568,10 @@ TEST_F(ServiceScreen, RevertDropsTheEdit)
     EXPECT_EQ(stored("tblServices", kRuleColumns), before);
 }
 
-// The interval steps by its keys and its arrows, within 1 .. 99999. A held arrow steps once at
-// the press, not again within the clock's second of the press, then once per tick of its timer
-// until the release; another button only moves the focus.
+// The interval steps by its arrow keys and its arrows, within 1 .. 99999; a sign is refused as a
+// key the field cannot take (a minus that stepped would make "-5" over 7 into 65). A held arrow
+// steps once at the press, not again within the clock's second of the press, then once per tick
+// of its timer until the release; another button only moves the focus.
 TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
 {
     library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
@@ -585,17 +586,23 @@ TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         const char *after;
+        bool refused;
     } keys[] = {
-        {Qt::Key_Up, {}, "3"},
-        {Qt::Key_Minus, {}, "2"},
-        {Qt::Key_Minus, Qt::KeypadModifier, "1"},
-        {Qt::Key_Down, {}, "1"},
-        {Qt::Key_Plus, Qt::KeypadModifier, "2"},
-        {Qt::Key_Equal, {}, "3"},
+        {Qt::Key_Up, {}, "3", false},
+        {Qt::Key_Minus, {}, "3", true},
+        {Qt::Key_Minus, Qt::KeypadModifier, "3", true},
+        {Qt::Key_Down, {}, "2", false},
+        {Qt::Key_Down, {}, "1", false},
+        {Qt::Key_Down, {}, "1", false},
+        {Qt::Key_Plus, Qt::KeypadModifier, "1", true},
+        {Qt::Key_Up, {}, "2", false},
+        {Qt::Key_Up, {}, "3", false},
     };
     for (const auto &k : keys) {
+        prompts().clear();
         QTest::keyClick(interval, k.key, k.modifiers);
         EXPECT_EQ(interval->text(), k.after) << k.key;
+        EXPECT_EQ(prompts().messages().size(), k.refused ? 1 : 0) << k.key;
     }
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
 

@@ -22,7 +22,8 @@ protected:
     }
 };
 
-// OK keeps a whole date only; Cancel and the close box keep none; each showing starts afresh.
+// OK keeps a whole date only, and says so of a box that holds none; Cancel and the close box keep
+// none; each showing starts afresh.
 TEST_F(CompletedDateTest, OkKeepsAWholeDateOnly)
 {
     frmWOCompletedDate dialog;
@@ -36,12 +37,13 @@ TEST_F(CompletedDateTest, OkKeepsAWholeDateOnly)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
     QTest::keyClick(box, Qt::Key_Right);
     QTest::keyClick(box, Qt::Key_Delete);
-    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    prompts().clear();
     dialog.okButton()->click();
     EXPECT_FALSE(dialog.completedDate().isValid());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."});
 
     dialog.dateBox()->setOptionalDate(QDate(2026, 3, 2));
-    EXPECT_TRUE(dialog.okButton()->isEnabled());
     dialog.okButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.completedDate(), QDate(2026, 3, 2));
@@ -67,8 +69,8 @@ TEST_F(CompletedDateTest, OkKeepsAWholeDateOnly)
 }
 
 // The completed date is typed as every date of the program, slashes included, and kept by a
-// click on OK or by Enter; a date outside 1900-2099 leaves OK disabled and Enter tells the
-// program's date message, the focus staying in the box.
+// click on OK or by Enter; for a date outside 1900-2099 both tell the program's date message,
+// the focus staying in the box.
 TEST_F(CompletedDateTest, TakesATypedDateAndRefusesOneThatIsNoDate)
 {
     const struct
@@ -91,14 +93,13 @@ TEST_F(CompletedDateTest, TakesATypedDateAndRefusesOneThatIsNoDate)
             QWidget *box = dialog.dateBox()->focusProxy();
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
             QTest::keyClicks(box, QLatin1String(c.typed));
-            EXPECT_EQ(dialog.okButton()->isEnabled(), c.kept.isValid());
             if (byEnter)
                 QTest::keyClick(box, Qt::Key_Return);
             else
                 QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
             QCoreApplication::processEvents();
             EXPECT_EQ(dialog.completedDate(), c.kept);
-            const bool told = byEnter && !c.kept.isValid();
+            const bool told = !c.kept.isValid();
             EXPECT_EQ(prompts().texts(),
                       told ? QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
                            : QStringList{});
