@@ -266,6 +266,11 @@ void KalendoPrivate::typeShortcut(QChar letter)
 
 void KalendoPrivate::typeDigit(QChar digit)
 {
+    // The whole text selected (a refused date is selected so for correction): a new date starts.
+    if (m_txtDate->selectionLength() == m_txtDate->text().size()) {
+        endTyping();
+        m_selectionColumn = MonthColumn;
+    }
     const QString text = editable(m_txtDate->text());
     switch (m_selectionColumn) {
     case MonthColumn:

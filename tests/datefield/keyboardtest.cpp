@@ -286,6 +286,23 @@ INSTANTIATE_TEST_SUITE_P(Points,
                          ::testing::Values(std::pair{"on the month", 0.005},
                                            std::pair{"in the blank after the text", 0.97}));
 
+// With the whole text selected (as after a refused date, which selects it for correction), a
+// typed date starts at the month, whichever section was selected and half typed before.
+TEST(WholeTextSelected, typingStartsANewDateAtTheMonth)
+{
+    Kalendo field;
+    field.setText(QStringLiteral("03/12/2012"));
+    field.show();
+    QLineEdit *box = textBox(field);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, caretPoint(box, 4));
+    typeKeys(box, QStringLiteral("1"));
+    box->selectAll();
+
+    typeKeys(box, QStringLiteral("04/02/2027"));
+
+    EXPECT_EQ(field.text(), QStringLiteral("04/02/2027"));
+}
+
 // A click on another section ends the digit waiting as an arrow does: the next digit starts the
 // clicked section.
 TEST(ClickDuringPendingDigit, startsTheClickedSectionAfresh)

@@ -1,6 +1,8 @@
 #include "kit/datagrid.h"
+#include "kit/dateentry.h"
 #include "kit/keyevents.h"
 #include "kit/moneybox.h"
+#include "kit/optionaldateedit.h"
 #include "kit/typedbox.h"
 #include "support/testdataroot.h"
 #include "support/typing.h"
@@ -393,6 +395,76 @@ TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->cellValue(0, 0), QVariant(3600LL));
     EXPECT_TRUE(prompts().texts().isEmpty());
+}
+
+// The list grid's date cells are left as the date field allows: a text that is no date keeps the
+// editor open on Tab, Enter and a click elsewhere, with the date message, and the cell its value;
+// a date typed is stored by each of them.
+TEST_F(TypedBoxTest, GridDateCellsAreLeftAsTheirFieldAllows)
+{
+    QWidget window;
+    auto *grid = new DataGrid(&window);
+    auto *other = new QPushButton(QStringLiteral("Other"), &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    layout->addWidget(other);
+    grid->bind(RowSet({"Due", "Note"}, {{QDate(2026, 3, 1), "oil"}}));
+    grid->setColumnEditor(0, DataGrid::Editor::Date);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto typeIntoCell = [grid](const QString &keys) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget *box = grid->findChild<OptionalDateEdit *>()->focusProxy();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        for (const QChar c : keys)
+            QTest::keyClick(box, c == QLatin1Char('>') ? Qt::Key_Right : Qt::Key_Delete);
+        return box;
+    };
+
+    const struct
+    {
+        const char *name;
+        std::function<void(QWidget *)> leave;
+    } leaves[] = {
+        {"Tab",
+         [](QWidget *box) {
+             QTest::keyClick(box, Qt::Key_Tab);
+         }},
+        {"Enter",
+         [](QWidget *box) {
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+        {"a click elsewhere",
+         [other](QWidget *) {
+             QTest::mouseClick(other, Qt::LeftButton);
+         }},
+    };
+    int day = 1;
+    for (const auto &l : leaves) {
+        SCOPED_TRACE(l.name);
+        prompts().clear();
+        const QVariant before = grid->cellValue(0, 0);
+        QWidget *box = typeIntoCell(QStringLiteral(">~")); // the day blanked
+        l.leave(box);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(), QStringList{kDateRefusal});
+        EXPECT_TRUE(grid->isEditing());
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(grid->cellValue(0, 0), before) << "the cell keeps its value";
+
+        ++day;
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QTest::keyClicks(box, QStringLiteral("04/%1/2027").arg(day, 2, 10, QLatin1Char('0')));
+        l.leave(box);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->cellValue(0, 0), QVariant(QDate(2027, 4, day)));
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(prompts().texts(), QStringList{kDateRefusal}) << "no second message";
+    }
 }
 
 // A spin box refuses a key that would make a number outside its range or with more decimals
