@@ -508,7 +508,8 @@ private:
     // afterwards.
     void openFocused()
     {
-        m_grid->endEdit();
+        if (!m_grid->endEdit())
+            return;
         bool numeric = false;
         const qint32 id = focused("ServiceUsedID").toInt(&numeric);
         if (!numeric)

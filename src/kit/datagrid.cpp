@@ -1,5 +1,6 @@
 #include "kit/datagrid.h"
 #include "core/shownformats.h"
+#include "kit/dateentry.h"
 #include "kit/leavecheck.h"
 #include "kit/optionaldateedit.h"
 #include "kit/typedbox.h"
@@ -482,6 +483,21 @@ public:
     }
 
     QPointer<QWidget> openEditor;
+
+    // Whether the open editor may close keeping its text; a refusal is told and the focus put
+    // back in the editor.
+    bool mayClose(QWidget *editor) const
+    {
+        QWidget *field = checkedEditorOf(editor->focusProxy() ? editor->focusProxy() : editor);
+        if (!field || takes(field))
+            return true;
+        if (auto *date = qobject_cast<OptionalDateEdit *>(field))
+            AcceptDateText(date->text(), !date->isRequired());
+        else
+            TypedTextMayLeave(static_cast<QLineEdit *>(field));
+        editor->setFocus();
+        return false;
+    }
 
     QWidget *createEditor(QWidget *parent,
                           const QStyleOptionViewItem &option,
@@ -970,13 +986,16 @@ bool DataGrid::isEditing() const
     return state() == QAbstractItemView::EditingState;
 }
 
-void DataGrid::endEdit()
+bool DataGrid::endEdit()
 {
     QWidget *editor = m_delegate->openEditor;
     if (!isEditing() || !editor)
-        return;
+        return true;
+    if (!m_delegate->mayClose(editor))
+        return false;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void DataGrid::setChangeHandler(ChangeHandler handler)

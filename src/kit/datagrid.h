@@ -115,8 +115,10 @@ public:
     int focusedColumn() const;
     // Whether a cell editor is open.
     bool isEditing() const;
-    // Closes an open cell editor, keeping what was typed.
-    void endEdit();
+    // Closes an open cell editor, keeping what was typed. False when the cell may not take the
+    // text (a number or date its field refuses): the refusal is told and the editor stays open
+    // with the focus, so that the caller stops.
+    bool endEdit();
 
     void setChangeHandler(ChangeHandler handler);
     void setEditHandler(EditHandler handler);

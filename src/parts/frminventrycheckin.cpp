@@ -106,7 +106,8 @@ void frmInventryCheckIn::save()
         prompter().inform(QLatin1String(kNoActionRightsMessage));
         return;
     }
-    m_grid->endEdit();
+    if (!m_grid->endEdit())
+        return;
     QList<Receipt> receipts;
     const int partCol = m_grid->columnIndex(QStringLiteral("Part Number"));
     for (int r = 0; r < m_grid->rowCount(); ++r)

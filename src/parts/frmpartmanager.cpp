@@ -146,7 +146,8 @@ void frmPartManager::process()
 {
     if (m_empty)
         return;
-    m_grid->endEdit();
+    if (!m_grid->endEdit())
+        return;
     if (m_selectionColumn) {
         QList<PartPick> picks;
         const auto column = [this](const char *caption) {

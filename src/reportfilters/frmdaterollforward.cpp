@@ -194,7 +194,8 @@ void frmDateRollForward::addOneYear(int row)
 
 void frmDateRollForward::save()
 {
-    m_grid->endEdit();
+    if (!m_grid->endEdit())
+        return;
     QList<NewDate> dates;
     for (int row = 0; row < m_grid->rowCount(); ++row) {
         const QDate date = frmCalender::readDate(m_grid->cellValue(row, m_newColumn));

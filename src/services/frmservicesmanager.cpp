@@ -180,7 +180,8 @@ void frmServicesManager::process()
 {
     if (m_empty)
         return;
-    m_grid->endEdit();
+    if (!m_grid->endEdit())
+        return;
     if (!m_request.selectionColumn) {
         const int row = currentRow();
         if (row >= 0)

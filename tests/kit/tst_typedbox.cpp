@@ -398,8 +398,8 @@ TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
 }
 
 // The list grid's date cells are left as the date field allows: a text that is no date keeps the
-// editor open on Tab, Enter and a click elsewhere, with the date message, and the cell its value;
-// a date typed is stored by each of them.
+// editor open on Tab, Enter, a click elsewhere and the screen's own end of the edit, with the date
+// message, and the cell its value; a date typed is stored by each way out.
 TEST_F(TypedBoxTest, GridDateCellsAreLeftAsTheirFieldAllows)
 {
     QWidget window;
@@ -465,6 +465,16 @@ TEST_F(TypedBoxTest, GridDateCellsAreLeftAsTheirFieldAllows)
         EXPECT_FALSE(grid->isEditing());
         EXPECT_EQ(prompts().texts(), QStringList{kDateRefusal}) << "no second message";
     }
+
+    // A screen that ends the edit itself before it acts (a Save by its shortcut) is told to stop.
+    prompts().clear();
+    const QVariant before = grid->cellValue(0, 0);
+    QWidget *box = typeIntoCell(QStringLiteral(">~"));
+    EXPECT_FALSE(grid->endEdit());
+    EXPECT_EQ(prompts().texts(), QStringList{kDateRefusal});
+    EXPECT_TRUE(grid->isEditing());
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(grid->cellValue(0, 0), before);
 }
 
 // A spin box refuses a key that would make a number outside its range or with more decimals
