@@ -31,13 +31,13 @@ void BM_DashboardLoadData(benchmark::State &state)
     frmOverDueWork dashboard;
     for (auto _ : state)
         dashboard.LoadData();
-    state.counters["lines"] = double(LoadWorkTree(kNow).valueOr({}).size());
+    state.counters["lines"] = double(loadWorkTree(kNow).valueOr({}).size());
 }
 BENCHMARK(BM_DashboardLoadData)->Unit(benchmark::kMillisecond);
 
 void BM_DashboardQuery_Bare(benchmark::State &state)
 {
-    BareStatement s(WorkTreeQuery().toUtf8().constData());
+    BareStatement s(workTreeQuery().toUtf8().constData());
     const QList<QByteArray> binds = workTreeBinds();
     for (auto _ : state)
         benchmark::DoNotOptimize(s.run(binds));
@@ -62,7 +62,7 @@ BENCHMARK(BM_UnitQuickFindBuild)->Unit(benchmark::kMillisecond);
 
 void BM_UnitList_Bare(benchmark::State &state)
 {
-    BareStatement s(QuickFindQuery(QStringLiteral("tblEquipment"), false).sql.toUtf8().constData());
+    BareStatement s(quickFindQuery(QStringLiteral("tblEquipment"), false).sql.toUtf8().constData());
     for (auto _ : state)
         benchmark::DoNotOptimize(s.run(QList<QByteArray>{}));
 }

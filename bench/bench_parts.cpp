@@ -93,7 +93,7 @@ void BM_PickerList(benchmark::State &state)
     openBenchConnections();
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            PickerPartList({QStringLiteral("P100001"), QStringLiteral("P100002")}));
+            pickerPartList({QStringLiteral("P100001"), QStringLiteral("P100002")}));
 }
 BENCHMARK(BM_PickerList)->Unit(benchmark::kMillisecond);
 
@@ -122,7 +122,7 @@ void BM_ReceivingSave(benchmark::State &state)
     for (auto _ : state) {
         for (Receipt &r : receipts)
             r.received = -r.received;
-        if (!SaveReceipts(receipts))
+        if (!saveReceipts(receipts))
             state.SkipWithError("save failed");
     }
 }

@@ -53,7 +53,7 @@ void waitForSettledLayouts()
 
 ReportStatement equipmentList()
 {
-    return EquipmentListRequest(ReportFilter()).statement.value();
+    return equipmentListRequest(ReportFilter()).statement.value();
 }
 
 // The first 500 work orders of the fleet (fewer on a small fleet). They are read before the
@@ -69,7 +69,7 @@ ReportStatement workOrders()
     for (int r = 0; r < numbers.count(); ++r)
         list << numbers.valueAt(r, QStringLiteral("WorkorderNo")).toLongLong();
     gWorkOrders = int(list.size());
-    return WorkorderPrintStatement(list);
+    return workorderPrintStatement(list);
 }
 
 std::shared_ptr<Report> filled(const char *layout, const ReportStatement &statement)
@@ -181,7 +181,7 @@ BENCHMARK(BM_EquipmentList_RowSet)->Unit(benchmark::kMillisecond);
 // Every posted line (200,000 on the full fleet), as the service history reads them.
 ReportStatement serviceHistory()
 {
-    const ReportRequest request = CaptureReportRequest([] { ShowServiceHistory(ReportFilter()); });
+    const ReportRequest request = captureReportRequest([] { ShowServiceHistory(ReportFilter()); });
     return request.statement ? request.statement.value() : ReportStatement{};
 }
 
@@ -860,7 +860,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv); // fonts for the layout pass, the preview window
     return runBenchmarks(argc, argv, [](const FleetSize &) {
         // The procedures open their layouts from the data root, as the program does.
-        if (const QString failed = InstallReports(); !failed.isEmpty())
+        if (const QString failed = installReportLayouts(); !failed.isEmpty())
             qFatal("%s", qPrintable(failed));
         gLayoutsInstalled = QDateTime::currentMSecsSinceEpoch();
         // The fleet's today, so that the count sheet finds the readings it is made for.

@@ -46,7 +46,7 @@ void BM_RollForwardRows(benchmark::State &state)
     openBenchConnections();
     int rows = 0;
     for (auto _ : state) {
-        auto loaded = LoadRollForwardRows(kind(), fromDate(), kNow.date());
+        auto loaded = loadRollForwardRows(kind(), fromDate(), kNow.date());
         if (!loaded) {
             state.SkipWithError("the rows could not be read");
             return;
@@ -79,7 +79,7 @@ BENCHMARK(BM_RollForwardWindow)->Unit(benchmark::kMillisecond);
 QList<NewDate> everyUnitsDate()
 {
     QList<NewDate> dates;
-    auto loaded = LoadRollForwardRows(kind(), fromDate(), kNow.date());
+    auto loaded = loadRollForwardRows(kind(), fromDate(), kNow.date());
     if (!loaded)
         return dates;
     const PackedRows &rows = loaded.value();
@@ -105,7 +105,7 @@ void BM_RollForwardSave(benchmark::State &state)
     openBenchConnections();
     QList<NewDate> dates = everyUnitsDate();
     for (auto _ : state) {
-        const auto saved = SaveRollForward(kind(), dates);
+        const auto saved = saveRollForward(kind(), dates);
         if (!saved || !saved.value().isEmpty()) {
             state.SkipWithError("the dates could not be saved");
             return;

@@ -113,7 +113,7 @@ std::vector<TimedRule> rulesMatchingWithinAYear()
         for (size_t s = 1; s < t.rule.months.size(); ++s)
             t.rule.months[s] = chance(0.8);
         t.base = QDate(2021, 1, 1).addDays(between(0, 5 * 365));
-        const CalendarOutcome o = NextCalendarDate(t.rule, t.base, t.base);
+        const CalendarOutcome o = nextCalendarDate(t.rule, t.base, t.base);
         const QDate candidate = Addday(t.rule.period, t.rule.interval, t.base);
         if (const auto *due = std::get_if<QDate>(&o); due && candidate.daysTo(*due) <= 366)
             rules.push_back(t);
@@ -127,7 +127,7 @@ void BM_NextCalendarDate(benchmark::State &state)
     size_t i = 0;
     for (auto _ : state) {
         const TimedRule &t = rules[i++ % rules.size()];
-        benchmark::DoNotOptimize(NextCalendarDate(t.rule, t.base, t.base));
+        benchmark::DoNotOptimize(nextCalendarDate(t.rule, t.base, t.base));
     }
     state.SetItemsProcessed(qint64(i));
 }

@@ -135,7 +135,7 @@ void prepareServerDatabase()
         stop(error);
     if (const Status laid = Schema::createServerSchema(server); !laid.ok())
         stop(laid.error().description);
-    if (const Status opened = OpenConnections(server); !opened.ok())
+    if (const Status opened = openConnections(server); !opened.ok())
         stop(opened.error().description);
     const auto mark =
         Sql::selectValue(gcnMain.db(),
@@ -453,10 +453,10 @@ void serverStartToMainWindow(benchmark::State &state,
 {
     gcnMain.close();
     gcnIndicator.close();
-    if (!WriteDatabaseSettings(benchServer()))
+    if (!writeDatabaseSettings(benchServer()))
         stop(QStringLiteral("the server's settings could not be written"));
     StartupWindow::measureStarts(state, change, untilCopied);
-    if (const Status opened = OpenConnections(benchServer()); !opened.ok())
+    if (const Status opened = openConnections(benchServer()); !opened.ok())
         stop(opened.error().description);
 }
 
@@ -499,10 +499,10 @@ void BM_ServerCloseWhileCopying(benchmark::State &state)
 {
     gcnMain.close();
     gcnIndicator.close();
-    if (!WriteDatabaseSettings(benchServer()))
+    if (!writeDatabaseSettings(benchServer()))
         stop(QStringLiteral("the server's settings could not be written"));
     StartupWindow::measureClosesWhileCopying(state, transactionElsewhere);
-    if (const Status opened = OpenConnections(benchServer()); !opened.ok())
+    if (const Status opened = openConnections(benchServer()); !opened.ok())
         stop(opened.error().description);
 }
 BENCHMARK(BM_ServerCloseWhileCopying)->Unit(benchmark::kMillisecond);
@@ -514,7 +514,7 @@ int saveAsProgram(int argc, char **argv)
     if (argc < 4)
         return 2;
     quietSeams();
-    if (const Status opened = OpenConnections(benchServer()); !opened.ok())
+    if (const Status opened = openConnections(benchServer()); !opened.ok())
         stop(opened.error().description);
     std::cout << "ready" << std::endl;
     std::string go;

@@ -40,14 +40,14 @@ void BM_DueReadings(benchmark::State &state)
     openBenchConnections();
     qint64 rows = 0;
     for (auto _ : state)
-        rows = DueMeterReadings(kDelayDays).value().count();
+        rows = dueMeterReadings(kDelayDays).value().count();
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_DueReadings)->Unit(benchmark::kMillisecond);
 
 void BM_DueReadings_Bare(benchmark::State &state)
 {
-    const DueReadingsStatement q = DueReadingsQuery(kDelayDays, Clock::now());
+    const DueReadingsStatement q = dueReadingsQuery(kDelayDays, Clock::now());
     const QByteArray sql = q.sql.toUtf8();
     BareStatement s(sql.constData());
     const QList<QByteArray> binds{q.binds.first().toString().toUtf8()};
@@ -60,7 +60,7 @@ BENCHMARK(BM_DueReadings_Bare)->Unit(benchmark::kMillisecond);
 void BM_DueReadings_UsesIndex(benchmark::State &state)
 {
     openBenchConnections();
-    const DueReadingsStatement q = DueReadingsQuery(kDelayDays, Clock::now());
+    const DueReadingsStatement q = dueReadingsQuery(kDelayDays, Clock::now());
     bool indexed = false;
     for (auto _ : state) {
         const RowSet plan =
@@ -101,7 +101,7 @@ void BM_BatchSave1000(benchmark::State &state)
     const QDate today = Clock::today();
     for (auto _ : state) {
         TransactionScope round;
-        if (!StoreBatchReadings(readings, today).ok())
+        if (!storeBatchReadings(readings, today).ok())
             state.SkipWithError("batch failed");
         round.rollback();
     }

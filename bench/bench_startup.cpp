@@ -216,8 +216,8 @@ void viewEveryPostedLine(MenuRun &run)
 // reports show in the preview window.
 MainCommandTable reportCommands()
 {
-    InstallProgramScreens();
-    return ProgramCommands();
+    installProgramScreens();
+    return programCommands();
 }
 
 // Reports > Service Reports > Service History $ from the started main window, the dialog filled
@@ -263,7 +263,7 @@ void BM_ServiceHistoryFromMenu(benchmark::State &state)
         // The statement the dialog's values make, prepared once, every row stepped.
         if (!bare) {
             const ReportRequest request =
-                CaptureReportRequest([&run] { ViewServiceHistory(*run.values); });
+                captureReportRequest([&run] { viewServiceHistory(*run.values); });
             bare =
                 std::make_unique<BareStatement>(request.statement.value().sql.toUtf8().constData());
             binds = bareBinds(request.statement.value().binds);
@@ -301,7 +301,7 @@ int main(int argc, char **argv)
     Clock::set([] { return QDateTime(QDate(2026, 12, 1), QTime(12, 0)); });
     return runBenchmarks(argc, argv, [](const FleetSize &) {
         // The report layouts in the data root, as set-up puts them there.
-        if (const QString failed = InstallReports(); !failed.isEmpty())
+        if (const QString failed = installReportLayouts(); !failed.isEmpty())
             qFatal("%s", qPrintable(failed));
     });
 }

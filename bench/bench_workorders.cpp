@@ -44,7 +44,7 @@ QList<QByteArray> texts(const QVariantList &values)
 void BM_RefreshPrintWo(benchmark::State &state)
 {
     openBenchConnections();
-    StoreWorkOrderOptions({kFrom, kTo, {}, {}, false});
+    storeWorkOrderOptions({kFrom, kTo, {}, {}, false});
     frmWorkorder window;
     for (auto _ : state)
         window.RefreshPrintWo();
@@ -131,7 +131,7 @@ void BM_Generate500Units(benchmark::State &state)
     const qint64 before = lastWorkOrder();
     qsizetype made = 0;
     for (auto _ : state) {
-        const auto r = WorkOrderGeneration::GenerateWorkorders(units, filter);
+        const auto r = WorkOrderGeneration::generateWorkorders(units, filter);
         if (!r) {
             state.SkipWithError(r.error().description.toUtf8().constData());
             break;

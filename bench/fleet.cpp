@@ -635,7 +635,7 @@ QString generateFleet(const QString &root, const FleetSize &size, unsigned seed)
 
     QDir(root).removeRecursively();
     QDir().mkpath(root);
-    if (QString e = SetUpInstallation(QStringLiteral("1.0.0.0")); !e.isEmpty())
+    if (QString e = setUpInstallation(QStringLiteral("1.0.0.0")); !e.isEmpty())
         return e;
 
     Generator g{size, std::mt19937(seed)};

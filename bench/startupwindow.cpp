@@ -51,7 +51,7 @@ frmMainScreen *window()
 void end()
 {
     mainWindow().reset();
-    CloseDatabase();
+    closeDatabase();
 }
 
 void measureStarts(benchmark::State &state, const std::function<void()> &change, bool untilCopied)

@@ -32,7 +32,7 @@ QString dialogFilter(const QString &filter)
 
 void launchIt(const QString &path)
 {
-    OpenUrlOrTell(QUrl::fromLocalFile(path));
+    openUrlOrTell(QUrl::fromLocalFile(path));
 }
 
 QString BrowseForFolder(const QString &title)
@@ -47,7 +47,7 @@ void setFolderPicker(FolderPicker picker)
     folderPicker() = std::move(picker);
 }
 
-QString BrowseForFile(const QString &title, const QString &filter, const QString &startPath)
+QString browseForFile(const QString &title, const QString &filter, const QString &startPath)
 {
     if (filePicker())
         return filePicker()(title, filter, startPath);

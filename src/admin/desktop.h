@@ -17,7 +17,7 @@ void setFolderPicker(FolderPicker picker);
 
 // The file-open picker: the chosen file's full path, "" when cancelled. A "*.*" of the filter
 // lists every file, also one without a dot in its name (the default backup name has none).
-QString BrowseForFile(const QString &title, const QString &filter, const QString &startPath);
+QString browseForFile(const QString &title, const QString &filter, const QString &startPath);
 using FilePicker =
     std::function<QString(const QString &title, const QString &filter, const QString &startPath)>;
 void setFilePicker(FilePicker picker);

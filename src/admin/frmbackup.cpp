@@ -37,7 +37,7 @@ void frmbackup::buildControls()
         namedLabel("lblFolder", QStringLiteral("Please choose a destination for the backup"), this);
     m_txtFolderPath = new QLineEdit(this);
     m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
-    m_txtFolderPath->setMinimumWidth(PathFieldWidth());
+    m_txtFolderPath->setMinimumWidth(pathFieldWidth());
     auto *cmdBrowse = commandButton("cmdBrowse", QStringLiteral("Browse"), this);
     auto *lblFile =
         namedLabel("lblFile", QStringLiteral("Please choose a name for the backup"), this);

@@ -29,7 +29,7 @@ void frmChangePassword::buildControls()
         auto *box = new QLineEdit(this);
         box->setObjectName(QLatin1String(name));
         box->setEchoMode(QLineEdit::Password);
-        LimitTyping(box, kPasswordLength);
+        limitTyping(box, kPasswordLength);
         return box;
     };
     m_txtPassword = passwordBox("txtPassword");
@@ -59,7 +59,7 @@ void frmChangePassword::buildControls()
 
 void frmChangePassword::cmdSave_Click()
 {
-    switch (ChangePassword(
+    switch (changePassword(
         m_txtPassword->text(), m_txtNewPassword->text(), m_txtConfirmPassword->text())) {
     case PasswordChange::Changed:
         prompter().inform(QLatin1String(kPasswordChangedMessage), Prompter::Icon::None);

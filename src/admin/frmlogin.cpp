@@ -18,9 +18,9 @@ frmLogin::frmLogin(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     buildControls();
-    SetWidgetColors(this, QColor(231, 232, 231));
+    setWidgetColors(this, QColor(231, 232, 231));
 }
 
 void frmLogin::buildControls()
@@ -29,7 +29,7 @@ void frmLogin::buildControls()
     auto *heading = new QHBoxLayout;
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgProduct"));
-    picture->setPixmap(ProgramIcon().pixmap(48, 48));
+    picture->setPixmap(programIcon().pixmap(48, 48));
     heading->addWidget(picture);
     auto *names = new QVBoxLayout;
     auto *product = new QLabel(QStringLiteral("Harvenlode"), this);

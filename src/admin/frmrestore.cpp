@@ -39,7 +39,7 @@ void frmRestore::buildControls()
         namedLabel("lblFolder", QStringLiteral("Please locate the backup file"), this);
     m_txtFolderPath = new QLineEdit(this);
     m_txtFolderPath->setObjectName(QStringLiteral("txtFolderPath"));
-    m_txtFolderPath->setMinimumWidth(PathFieldWidth());
+    m_txtFolderPath->setMinimumWidth(pathFieldWidth());
     auto *cmdBrowse = commandButton("cmdBrowse", QStringLiteral("Browse"), this);
     grid->addWidget(lblFolder, 0, 0, 1, 2);
     grid->addWidget(m_txtFolderPath, 1, 0);
@@ -59,7 +59,7 @@ void frmRestore::buildControls()
 
 void frmRestore::cmdBrowse_Click()
 {
-    const QString chosen = BrowseForFile(
+    const QString chosen = browseForFile(
         QStringLiteral("Please choose a backup file"), QStringLiteral("*.*"), m_cdgFileName);
     if (!chosen.isEmpty())
         m_cdgFileName = chosen;
@@ -73,7 +73,7 @@ QList<QWidget *> frmRestore::commands() const
 
 bool frmRestore::confirmRestore(const QString &path)
 {
-    const QString made = DateTimeText(QFileInfo(path).lastModified());
+    const QString made = dateTimeText(QFileInfo(path).lastModified());
     return prompter().ask(
                QStringLiteral("Restoring replaces all data entered since this backup was "
                               "made (the file is dated %1).\nContinue?")

@@ -75,10 +75,10 @@ void frmUserManageMent::buildControls()
     auto *fields = new QFormLayout;
     m_txtUserName = new QLineEdit(this);
     m_txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    LimitTyping(m_txtUserName, kNameLength);
+    limitTyping(m_txtUserName, kNameLength);
     m_txtPassword = new QLineEdit(this);
     m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    LimitTyping(m_txtPassword, kNameLength);
+    limitTyping(m_txtPassword, kNameLength);
     m_txtPassword->setEchoMode(QLineEdit::Password);
     m_cboEmployee = new QComboBox(this);
     m_cboEmployee->setObjectName(QStringLiteral("cboEmployee"));
@@ -186,7 +186,7 @@ void frmUserManageMent::DisplayData()
     const int employeeColumn = m_grdUser->columnIndex(QStringLiteral("EmployeeID"));
     m_txtUserName->setText(ReplaceNull(m_grdUser->cellValue(row, nameColumn)).toString());
     m_txtPassword->clear();
-    const auto version = UserManagement::GetUserVersion(m_txtUserName->text());
+    const auto version = UserManagement::getUserVersion(m_txtUserName->text());
     m_loadedVersion = version.ok() ? version.value() : std::nullopt;
     const QVariant employee = m_grdUser->cellValue(row, employeeColumn);
     if (!showEmployee(employee.isNull() ? kNoEmployee : employee.toString()))
@@ -304,7 +304,7 @@ void frmUserManageMent::cmdUpdate_Click()
 
 bool frmUserManageMent::changedSinceShown(const QString &userName) const
 {
-    const auto now = UserManagement::GetUserVersion(userName);
+    const auto now = UserManagement::getUserVersion(userName);
     return m_loadedVersion && now.ok() && now.value() && now.value() != m_loadedVersion;
 }
 
@@ -376,6 +376,6 @@ void frmUserManageMent::grdUser_RowChosen()
 
 void frmUserManageMent::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     GuardedDialog::done(result);
 }

@@ -48,7 +48,7 @@ frmUserRoles::frmUserRoles(const QString &userName, QWidget *parent)
     PrepareForm(this);
     m_mode = QLatin1Char('B');
     RefreshRecordSet();
-    FocusFirstField(this);
+    focusFirstField(this);
 }
 
 void frmUserRoles::buildControls()
@@ -158,7 +158,7 @@ void frmUserRoles::cmdUpdate_Click()
 
 void frmUserRoles::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     m_mode = QChar();
     GuardedDialog::done(result);
 }

@@ -137,7 +137,7 @@ LoginAttempts::Outcome LoginAttempts::attempt(const QString &userName, const QSt
 }
 
 PasswordChange
-ChangePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation)
+changePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation)
 {
     const QString module = QStringLiteral("Change Password");
     const QString procedure = QStringLiteral("cmdSave_Click");
@@ -176,7 +176,7 @@ Result<bool> administratorHasPassword()
     return !stored.value().toString().isEmpty();
 }
 
-Status SetAdministratorPassword(const QString &password)
+Status setAdministratorPassword(const QString &password)
 {
     return storePassword(QLatin1String(kAdministratorName), password);
 }

@@ -57,7 +57,7 @@ enum class PasswordChange { Changed, OldPasswordWrong, ConfirmationDiffers, Fail
 // Replaces the logged-in user's password when the old one is right and the confirmation equals
 // the new one exactly. An empty new password is allowed. Failures are reported.
 PasswordChange
-ChangePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation);
+changePassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation);
 
 // Whether the administrator is the logged-in user (the one who manages users).
 bool isAdministrator();
@@ -69,4 +69,4 @@ bool hasAdministratorRights();
 // Whether the administrator has a password yet (a new database has none until set-up sets it).
 Result<bool> administratorHasPassword();
 // Sets the administrator's password, through gcnMain.
-Status SetAdministratorPassword(const QString &password);
+Status setAdministratorPassword(const QString &password);

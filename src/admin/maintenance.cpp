@@ -569,10 +569,10 @@ Report moveIntoServer(const QString &mainFile, const QString &indicatorFile)
 
 void CompactDatabase()
 {
-    TellCompactionOutcome(Maintenance::compactDatabase());
+    tellCompactionOutcome(Maintenance::compactDatabase());
 }
 
-void TellCompactionOutcome(const Maintenance::Report &r)
+void tellCompactionOutcome(const Maintenance::Report &r)
 {
     switch (r.outcome) {
     case Maintenance::Outcome::Done:

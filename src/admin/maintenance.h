@@ -80,4 +80,4 @@ void setBackgroundReadStop(std::function<void()> stop);
 // The main window's compact command: compacts, then tells how it went.
 void CompactDatabase();
 // Tells how a compaction went.
-void TellCompactionOutcome(const Maintenance::Report &r);
+void tellCompactionOutcome(const Maintenance::Report &r);

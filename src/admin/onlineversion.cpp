@@ -36,7 +36,7 @@ QString nodeText(const QDomNode &node)
 
 } // namespace
 
-Result<std::optional<VersionAnnouncement>> ReadVersionDocument(const QByteArray &reply)
+Result<std::optional<VersionAnnouncement>> readVersionDocument(const QByteArray &reply)
 {
     QDomDocument document;
     QString error;
@@ -68,7 +68,7 @@ QUrl versionDocumentAddress()
     return QUrl(configured.isEmpty() ? QLatin1String(kDefaultVersionDocument) : configured);
 }
 
-Result<QByteArray> FetchVersionDocument(const QUrl &address, int timeoutMs)
+Result<QByteArray> fetchVersionDocument(const QUrl &address, int timeoutMs)
 {
     QNetworkAccessManager network;
     QNetworkRequest request(address);
@@ -114,7 +114,7 @@ QString unreachableServerMessage(const QString &why)
         .arg(why);
 }
 
-OnlineCheckOutcome DecideOnlineUpdate(const std::optional<VersionAnnouncement> &announcement,
+OnlineCheckOutcome decideOnlineUpdate(const std::optional<VersionAnnouncement> &announcement,
                                       const QString &installedVersion)
 {
     OnlineCheckOutcome outcome;

@@ -22,7 +22,7 @@ struct VersionAnnouncement
 // not a well-formed XML document (number kNotXmlReply) or an announcement has fewer than three
 // children.
 inline constexpr int kNotXmlReply = 2;
-Result<std::optional<VersionAnnouncement>> ReadVersionDocument(const QByteArray &reply);
+Result<std::optional<VersionAnnouncement>> readVersionDocument(const QByteArray &reply);
 
 // Where the document is fetched: the setting VersionDocument of the program's key, else the
 // maker's address.
@@ -35,7 +35,7 @@ QUrl versionDocumentAddress();
 // input). Fails when no answer came within `timeoutMs`, the request failed or the server
 // answered with a status other than 200.
 inline constexpr int kVersionCheckTimeoutMs = 20000;
-Result<QByteArray> FetchVersionDocument(const QUrl &address,
+Result<QByteArray> fetchVersionDocument(const QUrl &address,
                                         int timeoutMs = kVersionCheckTimeoutMs);
 
 // What the user reads when no version document arrived: no network, a server that does not
@@ -54,5 +54,5 @@ struct OnlineCheckOutcome
     QString refusedDownload; // a newer release's download address that is not a web address
 };
 inline constexpr const char *kNoUpdatesMessage = "No updates available";
-OnlineCheckOutcome DecideOnlineUpdate(const std::optional<VersionAnnouncement> &announcement,
+OnlineCheckOutcome decideOnlineUpdate(const std::optional<VersionAnnouncement> &announcement,
                                       const QString &installedVersion);

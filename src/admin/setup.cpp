@@ -37,13 +37,13 @@ QString recordInstallation(const QString &installedVersion)
 
 QString createDatabases()
 {
-    const auto settings = ReadDatabaseSettings();
+    const auto settings = readDatabaseSettings();
     if (!settings)
         return settings.error().description;
     if (settings.value().isServer()) {
         Status s = Schema::createServerSchema(settings.value());
         if (s.ok())
-            s = PrepareReportRole(settings.value());
+            s = prepareReportRole(settings.value());
         return s.ok() ? QString() : s.error().description;
     }
     const bool mainExists = QFileInfo::exists(DataRoot::mainDbPath());
@@ -90,7 +90,7 @@ QString createDatabases()
 
 } // namespace
 
-QString SetUpInstallation(const QString &installedVersion)
+QString setUpInstallation(const QString &installedVersion)
 {
     QString error = DataRoot::layOut();
     if (!error.isEmpty())
@@ -111,7 +111,7 @@ QString SetUpInstallation(const QString &installedVersion)
     return error;
 }
 
-QString WriteChangeScript(const QString &rowsSql, const QString &target)
+QString writeChangeScript(const QString &rowsSql, const QString &target)
 {
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
@@ -137,15 +137,15 @@ QString WriteChangeScript(const QString &rowsSql, const QString &target)
     return {};
 }
 
-QString InstallChangeScript()
+QString installChangeScript()
 {
     QFile source(QStringLiteral(":/changes/changes.sql"));
     if (!source.open(QIODevice::ReadOnly))
         return QStringLiteral("This release carries no change script.");
-    return WriteChangeScript(QString::fromUtf8(source.readAll()), DataRoot::changeScriptPath());
+    return writeChangeScript(QString::fromUtf8(source.readAll()), DataRoot::changeScriptPath());
 }
 
-QString InstallDocuments()
+QString installDocuments()
 {
     const QString source = QStringLiteral(":/documents");
     QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
@@ -163,7 +163,7 @@ QString InstallDocuments()
     return {};
 }
 
-Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
+Result<AdminPassword> setUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
                                                  AdminPasswordMode mode)
 {
     if (mode == AdminPasswordMode::FirstOnly) {
@@ -179,22 +179,22 @@ Result<AdminPassword> SetUpAdministratorPassword(const std::function<std::option
             : std::optional<QString>(qEnvironmentVariable(kAdminPasswordVariable));
     if (!password || password->isEmpty())
         return AdminPassword::NotSet;
-    const Status stored = SetAdministratorPassword(*password);
+    const Status stored = setAdministratorPassword(*password);
     if (!stored)
         return stored.error();
     return AdminPassword::Set;
 }
 
-QString MoveSqliteInstallation(QString *kept)
+QString moveSqliteInstallation(QString *kept)
 {
-    if (CurrentEngine() != Engine::PostgreSQL)
+    if (currentEngine() != Engine::PostgreSQL)
         return QStringLiteral(
                    "%1 moves the SQLite database into the PostgreSQL database: set Engine "
                    "to PostgreSQL under %2 in \"%3\" first.")
             .arg(QLatin1String(kMoveSqliteDataOption),
                  QLatin1String(kDatabaseKey),
                  DataRoot::settingsPath());
-    if (const Status opened = OpenConnections(); !opened)
+    if (const Status opened = openConnections(); !opened)
         return opened.error().description;
     const Maintenance::Report r =
         Maintenance::moveIntoServer(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());

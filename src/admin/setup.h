@@ -11,25 +11,25 @@
 // database is never replaced. With the engine set to PostgreSQL it lays the schema into the
 // empty server database instead (a database of ours gets its pending steps, a database of
 // another program is refused) and prepares the role of users' stored queries there
-// (PrepareReportRole). Returns an empty text on success, else what went wrong.
+// (prepareReportRole). Returns an empty text on success, else what went wrong.
 // Set-up refuses while any program has the data root or its database files open.
-QString SetUpInstallation(const QString &installedVersion);
+QString setUpInstallation(const QString &installedVersion);
 inline constexpr const char *kDataRootInUseMessage =
     "Database is in use. System cannot perform this task now.";
 
 // Writes the change script `rowsSql` (statements filling tblChanges) to `target` as a new
 // change-script file, replacing an earlier one only once the new one is complete. Returns an
 // empty text on success, else what went wrong (nothing is left at `target` then).
-QString WriteChangeScript(const QString &rowsSql, const QString &target);
+QString writeChangeScript(const QString &rowsSql, const QString &target);
 // Places this release's change script in the Script folder; the program applies it at its
 // next start.
-QString InstallChangeScript();
+QString installChangeScript();
 
 // Places this release's documents in the data root: License.txt (the About box), QuickStart.pdf
 // (Help > Quick Start Manual) and the help pages in the folder Help, replacing earlier copies.
 // When the settings value SYSFOLDER (the help folder) is empty, it names that folder. Returns an
 // empty text on success, else what went wrong.
-QString InstallDocuments();
+QString installDocuments();
 
 // Sets the administrator's password. Without `reset` only an administrator who has no password
 // yet gets one: from the environment variable HARVENLODE_ADMIN_PASSWORD when it is set, else
@@ -42,7 +42,7 @@ inline constexpr const char *kResetAdminPasswordOption = "--reset-admin-password
 enum class AdminPassword { Set, AlreadySet, NotSet };
 enum class AdminPasswordMode { FirstOnly, Reset };
 Result<AdminPassword>
-SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
+setUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
                            AdminPasswordMode mode = AdminPasswordMode::FirstOnly);
 
 // harvenlode-setup --move-sqlite-data: with the engine set to PostgreSQL, moves the data root's
@@ -51,4 +51,4 @@ SetUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
 // was is kept as a backup file. The SQLite files are left as they are. Returns an empty text on
 // success (`kept` names the backup file), else what went wrong (nothing changed then).
 inline constexpr const char *kMoveSqliteDataOption = "--move-sqlite-data";
-QString MoveSqliteInstallation(QString *kept);
+QString moveSqliteInstallation(QString *kept);

@@ -85,7 +85,7 @@ SystemSettingsForm::Saved SystemSettingsForm::save()
         saved.keys << s.key;
     }
     if (m_geometryRequested) {
-        StoreDefaultWindowGeometries();
+        storeDefaultWindowGeometries();
         saved.geometry = true;
     }
     m_marked.clear();

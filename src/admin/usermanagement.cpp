@@ -14,7 +14,7 @@ Result<RowSet> GetUserInfo()
                        {QLatin1String(kAdministratorName)});
 }
 
-Result<std::optional<qint64>> GetUserVersion(const QString &userName)
+Result<std::optional<qint64>> getUserVersion(const QString &userName)
 {
     auto r = Sql::selectValue(gcnMain.db(),
                               QStringLiteral("SELECT RowVersion FROM tblUser WHERE UserName = ?"),

@@ -17,7 +17,7 @@ Result<RowSet> GetUserInfo();
 
 // The version of a user's row as it is stored now (column RowVersion); none when there is no
 // such user.
-Result<std::optional<qint64>> GetUserVersion(const QString &userName);
+Result<std::optional<qint64>> getUserVersion(const QString &userName);
 
 // Whether a stored name folds onto this one (core/usernames.h), so that it may not be added; the
 // administrator counts.

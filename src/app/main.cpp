@@ -21,10 +21,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Harvenlode"));
     QApplication::setApplicationVersion(QStringLiteral(HARVENLODE_VERSION));
     installPrompter(std::make_unique<MessageBoxPrompter>());
-    TakeTodayFromClock();
+    takeTodayFromClock();
     setErrorReportWindow(
         [](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
-    InstallProgramScreens();
+    installProgramScreens();
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;
@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     hooks.acquireSingleInstance = acquireSingleInstanceLock;
     hooks.showLoginForm = frmLogin::ShowLoginForm;
     hooks.showMainWindow = [&] {
-        mainWindow = std::make_unique<frmMainScreen>(ProgramCommands());
+        mainWindow = std::make_unique<frmMainScreen>(programCommands());
         QObject::connect(mainWindow.get(), &frmMainScreen::programEndRequested, &app, [] {
             QCoreApplication::exit(0);
         });
@@ -48,6 +48,6 @@ int main(int argc, char **argv)
         return 1;
     const int code = app.exec();
     mainWindow.reset();
-    CloseDatabase();
+    closeDatabase();
     return code;
 }

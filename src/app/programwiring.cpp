@@ -97,12 +97,12 @@ void installRecordFinders()
     installRecordQuickFind(QStringLiteral("frmPart"), [keyText](const QVariant &key) {
         return frmPartQuickFind::ShowQuickFind(keyText(key));
     });
-    SetQuickFindAddEntry(QStringLiteral("tblPart"), addPart);
-    SetQuickFindAddEntry(QStringLiteral("tblSupplier"),
+    setQuickFindAddEntry(QStringLiteral("tblPart"), addPart);
+    setQuickFindAddEntry(QStringLiteral("tblSupplier"),
                          [] { ShowSupplierDetail(QStringLiteral("A"), 0); });
-    SetQuickFindAddEntry(QStringLiteral("tblEquipment"),
+    setQuickFindAddEntry(QStringLiteral("tblEquipment"),
                          [] { frmEquipment::ShowEquipmentDetail(QStringLiteral("A")); });
-    SetQuickFindAddEntry(QStringLiteral("tblEmployee"),
+    setQuickFindAddEntry(QStringLiteral("tblEmployee"),
                          [] { ShowEmployeeDetail(QStringLiteral("A"), QStringLiteral("0")); });
 }
 
@@ -120,10 +120,10 @@ void showServiceLibrary()
 void installReports()
 {
     using namespace ReportPreview;
-    SetDashboardEntry(QStringLiteral("ShowEquipmentCountReport"),
+    setDashboardEntry(QStringLiteral("ShowEquipmentCountReport"),
                       [] { ShowEquipmentCountReport(); });
-    SetDashboardEntry(QStringLiteral("ShowServiceList"), [] { ShowServiceList(); });
-    SetDashboardEntry(QStringLiteral("ShowErrorList"), ShowErrorList);
+    setDashboardEntry(QStringLiteral("ShowServiceList"), [] { ShowServiceList(); });
+    setDashboardEntry(QStringLiteral("ShowErrorList"), ShowErrorList);
     installRecordReport(QStringLiteral("frmSupplier"), [](const QVariant &key) {
         ShowSupplierReport(ReportFilter().equals(
             QStringLiteral("tblSupplier.SupplierID"), key, ReportFilter::Kind::Integer));
@@ -143,19 +143,19 @@ void installFilterDialogs()
 {
     for (const FilterEntry &e : filterEntries()) {
         const FilterReport report = e.report;
-        SetDashboardEntry(QLatin1String(e.entry),
+        setDashboardEntry(QLatin1String(e.entry),
                           [report] { frmFilterScreen::ShowFilterScreen(report); });
     }
     installRecordReport(QStringLiteral("frmPart"), [](const QVariant &) {
         frmFilterScreen::ShowFilterScreen(FilterReport::InventoryReorder);
     });
-    SetDashboardEntry(QStringLiteral("ShowEquipmentList"),
+    setDashboardEntry(QStringLiteral("ShowEquipmentList"),
                       [] { frmEquipmentListReport::ShowEquipmentList(); });
-    SetDashboardEntry(QStringLiteral("ShowEqUtilization"),
+    setDashboardEntry(QStringLiteral("ShowEqUtilization"),
                       &frmEquipmentUtilization::ShowEqUtilization);
-    SetDashboardEntry(QStringLiteral("ShowServiceHistory"), &frmServiceHistory::ShowServiceHistory);
-    SetDashboardEntry(QStringLiteral("ShowScanHistory"), &frmScanHistory::ShowScanHistory);
-    SetDashboardEntry(QStringLiteral("ShowWorkOrderHistory"),
+    setDashboardEntry(QStringLiteral("ShowServiceHistory"), &frmServiceHistory::ShowServiceHistory);
+    setDashboardEntry(QStringLiteral("ShowScanHistory"), &frmScanHistory::ShowScanHistory);
+    setDashboardEntry(QStringLiteral("ShowWorkOrderHistory"),
                       &frmWorkorderhistoryReport::ShowWorkOrderHistory);
 }
 
@@ -175,7 +175,7 @@ void reassignCrew()
 } // namespace
 
 // The main window's commands that open the screens of other modules.
-MainCommandTable ProgramCommands()
+MainCommandTable programCommands()
 {
     MainCommandTable commands;
     commands.setHandler(QStringLiteral("mnuChangePassword"),
@@ -185,11 +185,11 @@ MainCommandTable ProgramCommands()
     commands.setHandler(QStringLiteral("mnumakebackup"), showModal<frmbackup>);
     commands.setHandler(QStringLiteral("mnurestorebackup"), showModal<frmRestore>);
     commands.setHandler(QStringLiteral("lblQuickMenu_4"),
-                        FindAndOpenLoop(findEmployee, [](const QString &key) {
+                        findAndOpenLoop(findEmployee, [](const QString &key) {
                             return ShowEmployeeDetail(QStringLiteral("B"), key);
                         }));
     commands.setHandler(
-        QStringLiteral("lblQuickMenu_3"), FindAndOpenLoop(findSupplier, [](const QString &key) {
+        QStringLiteral("lblQuickMenu_3"), findAndOpenLoop(findSupplier, [](const QString &key) {
             return QString::number(ShowSupplierDetail(QStringLiteral("B"), key.toInt()));
         }));
     commands.setHandler(QStringLiteral("mnuViewSupplier"), [] { ShowSupplierDetail({}, 0); });
@@ -206,7 +206,7 @@ MainCommandTable ProgramCommands()
     commands.setHandler(QStringLiteral("mnuAddService"),
                         [] { frmServices::ShowServicesDetail(QStringLiteral("A")); });
     commands.setHandler(
-        QStringLiteral("lblQuickMenu_1"), FindAndOpenLoop(findEquipment, [](const QString &key) {
+        QStringLiteral("lblQuickMenu_1"), findAndOpenLoop(findEquipment, [](const QString &key) {
             return QString::number(
                 frmEquipment::ShowEquipmentDetail(QStringLiteral("B"), key.toInt()));
         }));
@@ -223,7 +223,7 @@ MainCommandTable ProgramCommands()
                         [] { frmPart::showPartDetail(QStringLiteral("B"), QStringLiteral("0")); });
     commands.setHandler(QStringLiteral("mnuAddPart"), addPart);
     commands.setHandler(QStringLiteral("lblQuickMenu_5"),
-                        FindAndOpenLoop(&frmPartQuickFind::ShowQuickFind, [](const QString &key) {
+                        findAndOpenLoop(&frmPartQuickFind::ShowQuickFind, [](const QString &key) {
                             return frmPart::showPartDetail(QStringLiteral("B"), key);
                         }));
     commands.setHandler(QStringLiteral("mnuAddEmployee"),
@@ -241,7 +241,7 @@ MainCommandTable ProgramCommands()
                                  frmReportModify::ShowReport(folder, fileName);
                              },
                              ReportPreview::ShowUserDefinedReport};
-    InstallWindowCommands(commands, entries);
+    installWindowCommands(commands, entries);
     commands.setHandler(QStringLiteral("mnuSetup"), [] { frmSetup::ShowSystemSettings(0); });
     commands.setHandler(QStringLiteral("mnuPrintCount"),
                         [] { ReportPreview::ShowEquipmentCountReport(); });
@@ -256,7 +256,7 @@ MainCommandTable ProgramCommands()
     return commands;
 }
 
-void InstallProgramScreens()
+void installProgramScreens()
 {
     // Every report is shown in the preview window and printed through the print dialog.
     frmReportPreview::installWindows();
@@ -276,10 +276,10 @@ void InstallProgramScreens()
 
     installReports();
     installFilterDialogs();
-    SetDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
+    setDashboardEntry(QStringLiteral("CrewReAssign"), reassignCrew);
     // The dashboard's Print Work Orders button and its overdue units' links, its Record Work Order
     // button and its open work orders' links.
-    SetWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, [](qint32 n) {
+    setWorkOrderEntries({&frmWorkorder::OpenPrintWorkorder, [](qint32 n) {
                              frmWorkorder::OpenCompleteWorkorder(n);
                          }});
     // The work-order screen's Add Service picks from the services list, ticks shown.
@@ -287,8 +287,8 @@ void InstallProgramScreens()
         qint32 unit = qint32(equipmentId);
         return frmServicesManager::ShowServiceManager(ids, unit, origin, true);
     });
-    SetDashboardEntry(QStringLiteral("ShowInventoryCheckIn"),
+    setDashboardEntry(QStringLiteral("ShowInventoryCheckIn"),
                       &frmInventryCheckIn::ShowInventoryCheckIn);
-    SetDashboardEntry(QStringLiteral("ShowNewPart"), addPart);
-    SetDashboardEntry(QStringLiteral("ShowEquipmentReading"), showModal<frmEquipmentReading>);
+    setDashboardEntry(QStringLiteral("ShowNewPart"), addPart);
+    setDashboardEntry(QStringLiteral("ShowEquipmentReading"), showModal<frmEquipmentReading>);
 }

@@ -7,7 +7,7 @@
 // record screens' finders and reports, the equipment screen's list pages, ...). The program and
 // the window check build their windows over the same wiring.
 
-MainCommandTable ProgramCommands();
+MainCommandTable programCommands();
 
 // Installs every seam, before the first window opens; a second call installs the same again.
-void InstallProgramScreens();
+void installProgramScreens();

@@ -60,10 +60,10 @@ std::optional<QString> askOnTerminal()
 
 QString setUpAdministrator(AdminPasswordMode mode)
 {
-    Status opened = OpenConnections();
+    Status opened = openConnections();
     if (!opened)
         return opened.error().description;
-    const auto outcome = SetUpAdministratorPassword(askOnTerminal, mode);
+    const auto outcome = setUpAdministratorPassword(askOnTerminal, mode);
     gcnMain.close();
     gcnIndicator.close();
     if (!outcome)
@@ -86,7 +86,7 @@ QString setUpAdministrator(AdminPasswordMode mode)
 // nothing but the recorded version, the change script, the shipped layouts and documents; the
 // administrator's password is replaced only with --reset-admin-password. With
 // --move-sqlite-data (engine PostgreSQL) the data root's SQLite database is moved into the
-// server database (MoveSqliteInstallation).
+// server database (moveSqliteInstallation).
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -105,21 +105,21 @@ int main(int argc, char **argv)
     if (error.isEmpty() && !DataRootLock::tryExclusive())
         error = QLatin1String(kDataRootInUseMessage);
     if (error.isEmpty())
-        error = SetUpInstallation(QStringLiteral(HARVENLODE_VERSION));
+        error = setUpInstallation(QStringLiteral(HARVENLODE_VERSION));
     QString kept;
     if (error.isEmpty() && move)
-        error = MoveSqliteInstallation(&kept);
+        error = moveSqliteInstallation(&kept);
     if (!kept.isEmpty())
         std::printf(
             "The SQLite database was moved into the server database; the server's data as it "
             "was is kept in %s\n",
             qPrintable(kept));
     if (error.isEmpty())
-        error = InstallChangeScript();
+        error = installChangeScript();
     if (error.isEmpty())
-        error = InstallReports();
+        error = installReportLayouts();
     if (error.isEmpty())
-        error = InstallDocuments();
+        error = installDocuments();
     if (error.isEmpty())
         error = setUpAdministrator(reset ? AdminPasswordMode::Reset : AdminPasswordMode::FirstOnly);
     if (!error.isEmpty()) {

@@ -668,7 +668,7 @@ void Connection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-Status OpenConnections(const DatabaseSettings &settings)
+Status openConnections(const DatabaseSettings &settings)
 {
     Status s = settings.isServer()
                    ? gcnMain.open(settings)
@@ -684,12 +684,12 @@ Status OpenConnections(const DatabaseSettings &settings)
     return s;
 }
 
-Status OpenConnections()
+Status openConnections()
 {
-    const auto settings = ReadDatabaseSettings();
+    const auto settings = readDatabaseSettings();
     if (!settings)
         return settings.error();
-    return OpenConnections(settings.value());
+    return openConnections(settings.value());
 }
 
 namespace Sql {

@@ -59,8 +59,8 @@ private:
 
 // Opens gcnMain and gcnIndicator on the engine of the settings: the two files of the data
 // root, or two connections to the one PostgreSQL database. Either both are open or none.
-Status OpenConnections(const DatabaseSettings &settings);
-Status OpenConnections();
+Status openConnections(const DatabaseSettings &settings);
+Status openConnections();
 
 // The data connection (every transaction) and the second connection (options, grid layouts,
 // lookup lists, small master data; never in the data transaction).

@@ -31,7 +31,7 @@ QString DatabaseSettings::describe() const
     return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
 }
 
-Result<DatabaseSettings> ReadDatabaseSettings()
+Result<DatabaseSettings> readDatabaseSettings()
 {
     clsRegistry registry;
     registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
@@ -74,7 +74,7 @@ Result<DatabaseSettings> ReadDatabaseSettings()
     return s;
 }
 
-bool WriteDatabaseSettings(const DatabaseSettings &s)
+bool writeDatabaseSettings(const DatabaseSettings &s)
 {
     clsRegistry registry;
     registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
@@ -94,8 +94,8 @@ bool WriteDatabaseSettings(const DatabaseSettings &s)
     return ok;
 }
 
-Engine CurrentEngine()
+Engine currentEngine()
 {
-    const auto s = ReadDatabaseSettings();
+    const auto s = readDatabaseSettings();
     return s ? s.value().engine : Engine::SQLite;
 }

@@ -28,9 +28,9 @@ struct DatabaseSettings
 
 // Reads the key; a missing key or a missing Engine value means SQLite. A value that cannot be
 // used fails with a message naming the setting to change.
-Result<DatabaseSettings> ReadDatabaseSettings();
+Result<DatabaseSettings> readDatabaseSettings();
 // Writes every value of the key (the password only when one is given).
-bool WriteDatabaseSettings(const DatabaseSettings &settings);
+bool writeDatabaseSettings(const DatabaseSettings &settings);
 
-// The engine in use, as read by ReadDatabaseSettings; SQLite when the setting cannot be read.
-Engine CurrentEngine();
+// The engine in use, as read by readDatabaseSettings; SQLite when the setting cannot be read.
+Engine currentEngine();

@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 
-Status StoreGridLayout(const QString &formName,
+Status storeGridLayout(const QString &formName,
                        const QString &tableName,
                        const QList<GridColumnSetting> &columns)
 {
@@ -35,7 +35,7 @@ Status StoreGridLayout(const QString &formName,
     return success();
 }
 
-Result<QList<GridColumnSetting>> ReadGridLayout(const QString &formName, const QString &tableName)
+Result<QList<GridColumnSetting>> readGridLayout(const QString &formName, const QString &tableName)
 {
     auto rows =
         Sql::select(gcnIndicator.db(),

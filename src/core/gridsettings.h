@@ -17,8 +17,8 @@ struct GridColumnSetting
 };
 
 // Replaces the stored layout of one grid with these columns, all or nothing.
-Status StoreGridLayout(const QString &formName,
+Status storeGridLayout(const QString &formName,
                        const QString &tableName,
                        const QList<GridColumnSetting> &columns);
 // The stored layout of one grid by ascending position; empty when none is stored.
-Result<QList<GridColumnSetting>> ReadGridLayout(const QString &formName, const QString &tableName);
+Result<QList<GridColumnSetting>> readGridLayout(const QString &formName, const QString &tableName);

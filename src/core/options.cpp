@@ -81,7 +81,7 @@ void SetOption(const QString &key, const QVariant &value, bool perMachine)
         HandleError(kGeneralFunction, QStringLiteral("SetOption - ") + key, updated.error());
 }
 
-Result<QString> ReadOption(const QString &key, bool perMachine)
+Result<QString> readOption(const QString &key, bool perMachine)
 {
     // Machine-specific values need the installation id; global ones do not depend on it, so
     // they are read without the settings file (every report reads the company name).
@@ -99,7 +99,7 @@ Result<QString> ReadOption(const QString &key, bool perMachine)
 
 QString GetOption(const QString &key, bool perMachine)
 {
-    auto r = ReadOption(key, perMachine);
+    auto r = readOption(key, perMachine);
     if (!r) {
         HandleError(kGeneralFunction, QStringLiteral("GetOption"), r.error());
         return {};
@@ -165,7 +165,7 @@ const QList<DefaultWindowGeometry> &defaultWindowGeometries()
     return table;
 }
 
-void StoreDefaultWindowGeometries()
+void storeDefaultWindowGeometries()
 {
     for (const DefaultWindowGeometry &g : defaultWindowGeometries()) {
         const QString w = QLatin1String(g.window);

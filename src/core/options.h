@@ -12,7 +12,7 @@ void SetOption(const QString &key, const QVariant &value, bool perMachine);
 QString GetOption(const QString &key, bool perMachine);
 // The option's stored text, a null text when it has no row or no value; fails (without a report)
 // when the store cannot be read. GetOption reports the failure and reads it as an empty text.
-Result<QString> ReadOption(const QString &key, bool perMachine);
+Result<QString> readOption(const QString &key, bool perMachine);
 
 // Option keys the program reads and writes.
 namespace OptionKey {
@@ -82,4 +82,4 @@ struct DefaultWindowGeometry
 const QList<DefaultWindowGeometry> &defaultWindowGeometries();
 // Stores every default geometry as per-machine options, window by window in the table's order,
 // each window's keys in the order HEIGHT, LEFT, TOP, WIDTH.
-void StoreDefaultWindowGeometries();
+void storeDefaultWindowGeometries();

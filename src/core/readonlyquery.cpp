@@ -944,7 +944,7 @@ bool isStoredQueryStop(const SqlError &error)
            error.number == kReadOnlyQueryCancelled;
 }
 
-Status PrepareReportRole(const DatabaseSettings &settings)
+Status prepareReportRole(const DatabaseSettings &settings)
 {
     OwnConnection own(kRoleSetUpConnection);
     if (Status s = Sql::openServer(kRoleSetUpConnection, settings); !s)

@@ -80,4 +80,4 @@ bool isStoredQueryStop(const SqlError &error);
 // Fails, naming what the server's administrator has to run, when the role is missing, may still
 // call set_config afterwards, or the login role can hold no query's temporary files to their
 // bound (it may not set temp_file_limit, and its sessions run without a bound as small).
-Status PrepareReportRole(const DatabaseSettings &settings);
+Status prepareReportRole(const DatabaseSettings &settings);

@@ -314,7 +314,7 @@ bool UpdateDatabase(bool showMessages)
     return applyChangeScript(showMessages);
 }
 
-bool DatabaseUpdatePending(Engine engine)
+bool databaseUpdatePending(Engine engine)
 {
     if (QFileInfo::exists(DataRoot::changeScriptPath()))
         return true;

@@ -20,7 +20,7 @@ bool UpdateDatabase(bool showMessages);
 // version (a version that cannot be read counts as one), or a change script waiting. SQLite's
 // files are read through connections of their own, so this can be asked before gcnMain opens; a
 // server database is read through gcnMain.
-bool DatabaseUpdatePending(Engine engine);
+bool databaseUpdatePending(Engine engine);
 
 // Whether a row with this value in the field already exists (read through gcnMain); for
 // tblTableFields the parent names the field's table, for tblSysOption a non-blank parent must

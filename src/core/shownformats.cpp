@@ -9,12 +9,12 @@
 #include <cmath>
 #include <iterator>
 
-QString DateText(const QDate &date)
+QString shownDateText(const QDate &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
 }
 
-std::optional<DateValue> StoredDate(const QVariant &stored)
+std::optional<DateValue> storedDateValue(const QVariant &stored)
 {
     if (stored.typeId() == QMetaType::QDate)
         return DateValue{stored.toDate(), std::nullopt};
@@ -23,36 +23,36 @@ std::optional<DateValue> StoredDate(const QVariant &stored)
     return parseDateValue(stored.toString());
 }
 
-QString DateText(const QVariant &stored)
+QString shownDateText(const QVariant &stored)
 {
     if (stored.isNull() || !stored.isValid())
         return {};
-    const std::optional<DateValue> value = StoredDate(stored);
-    return value ? DateText(value->date) : stored.toString();
+    const std::optional<DateValue> value = storedDateValue(stored);
+    return value ? shownDateText(value->date) : stored.toString();
 }
 
-QString DateTimeText(const QVariant &stored)
+QString dateTimeText(const QVariant &stored)
 {
     if (stored.isNull() || !stored.isValid())
         return {};
-    const std::optional<DateValue> value = StoredDate(stored);
+    const std::optional<DateValue> value = storedDateValue(stored);
     if (!value)
         return stored.toString();
-    const QString day = DateText(value->date);
+    const QString day = shownDateText(value->date);
     if (!value->time || *value->time == QTime(0, 0))
         return day;
     return day + QLatin1Char(' ') + value->time->toString(QStringLiteral("hh:mm AP"));
 }
 
-QString ShownValue(const QVariant &value)
+QString shownValueText(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-        return DateTimeText(value);
+        return dateTimeText(value);
     const QString text = value.toString();
     // Only the stored form: a list's other texts ("6/1") are no dates to it.
     static const QRegularExpression stored(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2})?)?$"));
-    return text.size() >= 10 && stored.match(text).hasMatch() ? DateTimeText(text) : text;
+    return text.size() >= 10 && stored.match(text).hasMatch() ? dateTimeText(text) : text;
 }
 
 namespace {
@@ -102,7 +102,7 @@ QString centsText(qint64 cents, bool negative)
 
 // Money is on every row of several reports, where the locale's general formatting took a tenth
 // of a page's layout; amounts below a trillion are written here with the same digits.
-QString MoneyText(double amount)
+QString moneyText(double amount)
 {
     const bool negative = std::llround(amount * 100) < 0;
     if (const double size = std::abs(amount); size < kExactAmount)
@@ -112,13 +112,13 @@ QString MoneyText(double amount)
            us.toString(std::abs(amount), 'f', 2);
 }
 
-QString MoneyText(const QVariant &stored)
+QString moneyText(const QVariant &stored)
 {
     if (stored.isNull() || !stored.isValid())
         return {};
     bool isNumber = false;
     const double amount = stored.toDouble(&isNumber);
-    return isNumber ? MoneyText(amount) : stored.toString();
+    return isNumber ? moneyText(amount) : stored.toString();
 }
 
 namespace {
@@ -145,7 +145,7 @@ const QHash<QString, QString> &namedCaptions()
 
 } // namespace
 
-QString ColumnCaption(const QString &name)
+QString columnCaptionFor(const QString &name)
 {
     if (name.contains(QLatin1Char(' ')))
         return name;
@@ -171,7 +171,7 @@ QString ColumnCaption(const QString &name)
     return words;
 }
 
-QList<QPair<QString, QString>> PeriodWords()
+QList<QPair<QString, QString>> periodWords()
 {
     return {{"D", "Days"},
             {"W", "Weeks"},
@@ -183,10 +183,10 @@ QList<QPair<QString, QString>> PeriodWords()
             {"I", "Miles"}};
 }
 
-QString PeriodWordSql(const QString &period)
+QString periodWordSql(const QString &period)
 {
     QString sql = QStringLiteral("CASE upper(%1)").arg(period);
-    for (const auto &[letter, word] : PeriodWords())
+    for (const auto &[letter, word] : periodWords())
         sql += QStringLiteral(" WHEN '%1' THEN '%2'").arg(letter, word);
     return sql + QStringLiteral(" END");
 }

@@ -172,9 +172,9 @@ RowSet GetTableInfo(const QString &table,
     return tableInfo(gcnMain.db(), table, orderBy, where, binds, QStringLiteral("GetTableInfo"));
 }
 
-PackedRows GetTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy)
+PackedRows getTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy)
 {
-    const QString procedure = QStringLiteral("GetTableKeys");
+    const QString procedure = QStringLiteral("getTableKeys");
     const QSqlDatabase db = gcnMain.db();
     const std::optional<QString> sql = tableInfoSql(db, table, orderBy, {}, procedure, keyColumn);
     if (!sql)

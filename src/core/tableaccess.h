@@ -23,7 +23,7 @@ RowSet GetTableInfo(const QString &table,
                     const QVariantList &binds = {});
 // The key column alone of every row of a gcnMain table, in the order given; no rows after a
 // reported failure.
-PackedRows GetTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy);
+PackedRows getTableKeys(const QString &table, const QString &keyColumn, const QString &orderBy);
 RowSet GetTableInfoWithIndicator(const QString &table,
                                  const QString &orderBy = {},
                                  const QString &where = {},

@@ -18,7 +18,7 @@ WorkOrderEntries &workOrders()
 
 } // namespace
 
-void SetDashboardEntry(const QString &name, std::function<void()> entry)
+void setDashboardEntry(const QString &name, std::function<void()> entry)
 {
     if (entry)
         entries().insert(name, std::move(entry));
@@ -31,7 +31,7 @@ std::function<void()> dashboardEntry(const QString &name)
     return entries().value(name);
 }
 
-void SetWorkOrderEntries(WorkOrderEntries e)
+void setWorkOrderEntries(WorkOrderEntries e)
 {
     workOrders() = std::move(e);
 }

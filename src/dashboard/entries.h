@@ -5,7 +5,7 @@
 
 // The entry procedures of other modules that the dashboard opens: the program installs each one
 // by name when its screen is part of it. A control whose entry is not installed is disabled.
-void SetDashboardEntry(const QString &name, std::function<void()> entry);
+void setDashboardEntry(const QString &name, std::function<void()> entry);
 std::function<void()> dashboardEntry(const QString &name);
 
 // The work-order screen's two entries, shown modally: on its print page with a unit selected
@@ -15,5 +15,5 @@ struct WorkOrderEntries
     std::function<void(const QString &unitNo)> showPrintWorkorder;
     std::function<void(qint32 workOrderNo)> showCompleteWorkorder;
 };
-void SetWorkOrderEntries(WorkOrderEntries entries);
+void setWorkOrderEntries(WorkOrderEntries entries);
 const WorkOrderEntries &workOrderEntries();

@@ -115,7 +115,7 @@ const Report *findReport(const QString &caption)
     return nullptr;
 }
 
-bool RunWithReportRight(bool UserRights::*right, const std::function<void()> &task)
+bool runWithReportRight(bool UserRights::*right, const std::function<void()> &task)
 {
     if (right && !(gUserRights.*right)) {
         prompter().inform(QLatin1String(kNoReportRightsMessage));
@@ -129,5 +129,5 @@ bool RunWithReportRight(bool UserRights::*right, const std::function<void()> &ta
 
 bool OpenReport(const Report &report)
 {
-    return RunWithReportRight(report.right, dashboardEntry(QLatin1String(report.entry)));
+    return runWithReportRight(report.right, dashboardEntry(QLatin1String(report.entry)));
 }

@@ -8,7 +8,7 @@ class UserRights;
 
 // The program's 19 reports, in the dashboard navigator's order: group, caption, the right that
 // opens it, the main window's menu commands that open it, and its entry (installed by the
-// program with SetDashboardEntry). The main window disables the commands of a report the user
+// program with setDashboardEntry). The main window disables the commands of a report the user
 // has no right to.
 struct Report
 {
@@ -29,4 +29,4 @@ const Report *findReport(const QString &caption);
 bool OpenReport(const Report &report);
 
 // Runs a task whose right the user must hold (null: none needed); otherwise tells the user.
-bool RunWithReportRight(bool UserRights::*right, const std::function<void()> &task);
+bool runWithReportRight(bool UserRights::*right, const std::function<void()> &task);

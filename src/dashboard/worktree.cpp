@@ -25,12 +25,12 @@ const QString kWorkTreeQuery = QStringLiteral(
 
 } // namespace
 
-const QString &WorkTreeQuery()
+const QString &workTreeQuery()
 {
     return kWorkTreeQuery;
 }
 
-Result<QList<WorkTreeLine>> LoadWorkTree(const QDateTime &now)
+Result<QList<WorkTreeLine>> loadWorkTree(const QDateTime &now)
 {
     auto rows = Sql::select(gcnMain.db(), kWorkTreeQuery, {now.addDays(-30), now});
     if (!rows)
@@ -41,15 +41,15 @@ Result<QList<WorkTreeLine>> LoadWorkTree(const QDateTime &now)
     return lines;
 }
 
-bool WorkTreeLineOpens(const WorkTreeLine &line)
+bool workTreeLineOpens(const WorkTreeLine &line)
 {
     const WorkOrderEntries &e = workOrderEntries();
     return line.workOrderNo.isNull() ? bool(e.showPrintWorkorder) : bool(e.showCompleteWorkorder);
 }
 
-bool OpenWorkTreeLine(const WorkTreeLine &line, const QDate &today)
+bool openWorkTreeLine(const WorkTreeLine &line, const QDate &today)
 {
-    if (!WorkTreeLineOpens(line))
+    if (!workTreeLineOpens(line))
         return false;
     const WorkOrderEntries &e = workOrderEntries();
     if (line.workOrderNo.isNull()) {

@@ -17,13 +17,13 @@ struct WorkTreeLine
 
 // The lines as of `now`: services whose next date lies from 30 days before now up to now, both
 // inclusive, active and on no work-order line; work orders without a completion date.
-Result<QList<WorkTreeLine>> LoadWorkTree(const QDateTime &now);
+Result<QList<WorkTreeLine>> loadWorkTree(const QDateTime &now);
 // Its statement, bound with now less 30 days and now (for its benchmark).
-const QString &WorkTreeQuery();
+const QString &workTreeQuery();
 
 // A click on a line's link: for a unit with services due the per-machine date range of the
 // work-order print page becomes the last 30 days up to `today` and the print page opens on the
 // unit; for a work order the record-work page opens on it. False when the entry is missing.
-bool OpenWorkTreeLine(const WorkTreeLine &line, const QDate &today);
+bool openWorkTreeLine(const WorkTreeLine &line, const QDate &today);
 // Whether a line's link has an entry to open.
-bool WorkTreeLineOpens(const WorkTreeLine &line);
+bool workTreeLineOpens(const WorkTreeLine &line);

@@ -27,7 +27,7 @@ EquipmentDepreciationPage::EquipmentDepreciationPage(EquipmentScreenHost &host, 
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Money columns show two decimals; the stored values stay unrounded.
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
-        text = MoneyText(m_grid->cellValue(row, column).toDouble());
+        text = moneyText(m_grid->cellValue(row, column).toDouble());
     });
     QObject::connect(
         m_recalculate, &QPushButton::clicked, m_page, [this] { cmdRecalculate_Click(); });

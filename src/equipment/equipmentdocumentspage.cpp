@@ -71,7 +71,7 @@ void EquipmentDocumentsPage::cmdAddDocument_Click()
 {
     if (!m_host.mayChange())
         return;
-    const QString path = BrowseForFile(QStringLiteral("Open"), QStringLiteral("All Files (*)"), {});
+    const QString path = browseForFile(QStringLiteral("Open"), QStringLiteral("All Files (*)"), {});
     if (path.isEmpty())
         return;
     if (!EquipmentDocuments::isDocumentFile(path)) {
@@ -116,7 +116,7 @@ void EquipmentDocumentsPage::cmdRemoveDocument_Click()
 {
     if (!m_host.enterModify())
         return;
-    if (!ConfirmListDeletion(m_grid->focusedRow(), QStringLiteral("cmdRemoveDocument_Click")))
+    if (!confirmListDeletion(m_grid->focusedRow(), QStringLiteral("cmdRemoveDocument_Click")))
         return;
     if (m_documents.remove(m_host.shownEquipmentID(), focusedName()))
         RefreshDocumentGrid(m_host.shownEquipmentID());

@@ -58,7 +58,7 @@ HistoryTimeDialog &timeDialog()
 
 QString money(const QVariant &value)
 {
-    return MoneyText(value.toDouble());
+    return moneyText(value.toDouble());
 }
 
 // "hh:mm AP" for a stored "HH:mm"; other texts as stored.
@@ -95,8 +95,8 @@ EquipmentHistoryPage::EquipmentHistoryPage(EquipmentScreenHost &host, QWidget *p
     m_note->setObjectName(QStringLiteral("txtNote"));
     m_note->setTabChangesFocus(true);
     m_note->setReadOnly(true);
-    InstallTimeStampKey(m_note);
-    InstallLeaveCheck(m_note, [this] {
+    installTimeStampKey(m_note);
+    installLeaveCheck(m_note, [this] {
         writeTypedNote();
         return true;
     });
@@ -202,7 +202,7 @@ void EquipmentHistoryPage::RefreshServiceHistoryGrid(qint32 lngEquipmentID)
     m_noteEntry.reset(); // a shown note not yet written belonged to an edit that ended
     m_loading = true;
     const EquipmentLists::Range range = m_host.historyRange();
-    m_grid->bind(ServiceHistory::RefreshServiceHistory(lngEquipmentID, range));
+    m_grid->bind(ServiceHistory::refreshServiceHistory(lngEquipmentID, range));
     const int partCost = m_grid->addColumn(Caption::PartCost,
                                            m_grid->columnPosition(column(Caption::LaborCost)) + 1);
     // The skip stands beside the costs it explains, as the reports print it.
@@ -286,7 +286,7 @@ void EquipmentHistoryPage::RefreshPartHistoryGrid(qint32 serviceUsedId)
 {
     m_partsFor = serviceUsedId;
     m_loading = true;
-    m_parts->bind(ServiceHistory::RefreshPartHistory(serviceUsedId));
+    m_parts->bind(ServiceHistory::refreshPartHistory(serviceUsedId));
     for (const QString &caption : {Caption::QtyUsed, Caption::Price}) {
         const int c = m_parts->columnIndex(caption);
         m_parts->setColumnEditor(c, DataGrid::Editor::Number);

@@ -166,7 +166,7 @@ protected:
             const QVariant v = m_grid->cellValue(row, col);
             if (v.isNull())
                 return;
-            text = col == column(moneyColumn) ? MoneyText(v.toDouble())
+            text = col == column(moneyColumn) ? moneyText(v.toDouble())
                                               : QString::number(v.toDouble(), 'f', 2);
         });
     }
@@ -179,7 +179,7 @@ protected:
     {
         if (!startChange())
             return;
-        if (!ConfirmListDeletion(m_grid->focusedRow(), QLatin1String(procedure), question, icon))
+        if (!confirmListDeletion(m_grid->focusedRow(), QLatin1String(procedure), question, icon))
             return;
         if (Status removed = remove(); !removed)
             return void(HandleError(kModule, QLatin1String(removeProcedure), removed.error()));
@@ -489,7 +489,7 @@ private:
     bool attach(const QString &ids, const QString &origin)
     {
         const auto kind = serviceListKindOf(origin);
-        auto parsed = ParseServiceIdList(ids);
+        auto parsed = parseServiceIdList(ids);
         Status attached =
             !kind     ? Status(SqlError{kTypeMismatch, QStringLiteral("Type mismatch"), {}})
             : !parsed ? Status(parsed.error())
@@ -718,7 +718,7 @@ createEquipmentListPage(Kind kind, EquipmentScreenHost &host, QWidget *parent)
     }
 }
 
-bool ConfirmListDeletion(int focusedRow,
+bool confirmListDeletion(int focusedRow,
                          const QString &procedure,
                          const QString &question,
                          Prompter::Icon icon)

@@ -29,7 +29,7 @@ createEquipmentListPage(EquipmentLists::Kind kind, EquipmentScreenHost &host, QW
 
 // Delete on one of the unit's lists: without a focused row "Deletion not allowed." is reported
 // under `procedure`; else true when the user answers Yes to `question` (No is the default).
-bool ConfirmListDeletion(
+bool confirmListDeletion(
     int focusedRow,
     const QString &procedure,
     const QString &question = QStringLiteral("Are you sure you want to Delete this record?"),

@@ -31,7 +31,7 @@ QString statement(Kind kind)
                               "LaborEstimate AS \"Budgeted Hrs\", CostEstimate AS \"Labor Cost\", "
                               "EInterval AS "
                               "Interval, ") +
-               PeriodWordSql(QStringLiteral("Period")) +
+               periodWordSql(QStringLiteral("Period")) +
                QStringLiteral(" AS \"Schedule Type\", SeparateWo, RowVersion "
                               "FROM tblServiceUsed WHERE EquipmentID = ? ORDER BY ServiceUsedID");
     case Kind::ServiceHistory:

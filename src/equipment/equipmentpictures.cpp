@@ -58,7 +58,7 @@ std::optional<bool> nameTaken(qint32 equipmentId, const QString &name)
     return count.value().toLongLong() > 0;
 }
 
-bool SaveImage(qint32 equipmentId, const QString &name, const QByteArray &bytes)
+bool saveImage(qint32 equipmentId, const QString &name, const QByteArray &bytes)
 {
     const Status stored = write(QStringLiteral("INSERT INTO tblEquipmentImage (EquipmentID, "
                                                "ImageName, ImageData) VALUES (?, ?, ?)"),

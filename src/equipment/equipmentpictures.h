@@ -28,7 +28,7 @@ std::optional<QByteArray> pictureBytes(qint32 equipmentId, const QString &name);
 // Whether the unit has a picture of that name; nullopt after a reported failure.
 std::optional<bool> nameTaken(qint32 equipmentId, const QString &name);
 // Stores a picture; false after a reported failure.
-bool SaveImage(qint32 equipmentId, const QString &name, const QByteArray &bytes);
+bool saveImage(qint32 equipmentId, const QString &name, const QByteArray &bytes);
 // Deletes the unit's picture of that name (only that one); false after a reported failure.
 bool DeleteImageRecord(qint32 equipmentId, const QString &name);
 

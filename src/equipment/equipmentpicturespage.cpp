@@ -124,7 +124,7 @@ void EquipmentPicturesPage::cmdRemoveImage_Click()
     if (!m_host.enterModify())
         return;
     const int row = m_grid->focusedRow();
-    if (!ConfirmListDeletion(row, QStringLiteral("cmdRemoveImage_Click")))
+    if (!confirmListDeletion(row, QStringLiteral("cmdRemoveImage_Click")))
         return;
     const QString name = m_grid->cellValue(row, m_grid->columnIndex(kNameColumn)).toString();
     if (EquipmentPictures::DeleteImageRecord(m_host.shownEquipmentID(), name))

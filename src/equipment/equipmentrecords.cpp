@@ -392,7 +392,7 @@ QList<RecordField> EquipmentSource::fields() const
 
 PackedRows EquipmentSource::readKeys()
 {
-    return GetTableKeys(QStringLiteral("tblEquipment"), kKey, QStringLiteral("UnitNo"));
+    return getTableKeys(QStringLiteral("tblEquipment"), kKey, QStringLiteral("UnitNo"));
 }
 
 RowSet EquipmentSource::readRow(const QVariant &key)

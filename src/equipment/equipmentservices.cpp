@@ -106,12 +106,12 @@ struct MeterSeed
 // under way: the dialog waits for the user. The seed takes the meter the reading was saved under.
 Status askFirstReading(qint32 equipmentId, MeterSeed &seed)
 {
-    const auto latest = LatestMeterReading(equipmentId, seed.meterWord);
+    const auto latest = latestMeterReading(equipmentId, seed.meterWord);
     if (!latest)
         return latest.error();
     if (latest.value())
         return success();
-    return TakeFirstMeterReading(
+    return takeFirstMeterReading(
         equipmentId, qint32(seed.serviceUsedId), seed.name, seed.meterWord);
 }
 
@@ -119,7 +119,7 @@ Status askFirstReading(qint32 equipmentId, MeterSeed &seed)
 // next date.
 Status seedMeter(qint32 equipmentId, const MeterSeed &seed)
 {
-    const auto latest = LatestMeterReading(equipmentId, seed.meterWord);
+    const auto latest = latestMeterReading(equipmentId, seed.meterWord);
     if (!latest)
         return latest.error();
     if (!latest.value())

@@ -23,7 +23,7 @@ enum class Source { Library, Unit };
 // cost centre, estimates, note and job number as stored (a NULL stays NULL), the library
 // ServiceID, today as the next date, and the service's parts (a missing quantity, price or
 // supplier is 0). A meter service then counts from the unit's latest reading of its meter: when
-// the unit has none, the first reading is asked for (TakeFirstMeterReading, which may switch the
+// the unit has none, the first reading is asked for (takeFirstMeterReading, which may switch the
 // meter), and the next count is that reading plus the interval (a missing interval counts as 1,
 // as the service screen stores it), with no next date. An id without a row copies nothing. The
 // copies are written all or nothing, then the first readings are asked for with no write under

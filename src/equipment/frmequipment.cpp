@@ -83,7 +83,7 @@ void openLookupScreen(const Equipment::LookupCall &call)
             call.listId, call.itemId, call.subParent, call.mainParent, call.engineMakes);
         break;
     case Equipment::LookupScreen::Site:
-        ShowSiteDetail(browse, call.itemId);
+        showSiteDetail(browse, call.itemId);
         break;
     case Equipment::LookupScreen::Location:
         ShowLocationDetail(browse, call.itemId);
@@ -238,7 +238,7 @@ frmEquipment::frmEquipment(QWidget *parent)
     // The screen sees every key of its controls before they do (see previewKey).
     qApp->installEventFilter(new KeyPreview(
         [this](QObject *watched, QEvent *event) { previewKey(watched, event); }, this));
-    SizeLikeDashboard(this);
+    sizeLikeDashboard(this);
 }
 
 frmEquipment::~frmEquipment() = default;
@@ -255,15 +255,15 @@ QWidget *frmEquipment::createControl(const Field &f)
                               : textField(f.control, f.maxLength);
         installKeys(f, edit);
         if (f.leave != Equipment::Leave::None)
-            AddLeaveCheck(edit, [this, &f, edit] { return leaveCheck(f, edit); });
+            addLeaveCheck(edit, [this, &f, edit] { return leaveCheck(f, edit); });
         if (f.kind == Equipment::Control::NotesLine)
-            InstallTimeStampKey(edit);
+            installTimeStampKey(edit);
         return edit;
     }
     case Equipment::Control::NotesBox: {
         auto *notes = new QPlainTextEdit(this);
         notes->setTabChangesFocus(true);
-        InstallTimeStampKey(notes);
+        installTimeStampKey(notes);
         control = notes;
         break;
     }
@@ -284,7 +284,7 @@ QWidget *frmEquipment::createControl(const Field &f)
         // date field asks its Validate through the kit's one leave check, which Enter and
         // Save's mnemonic pass as well.
         connect(day, &Kalendo::Validate, this, [day](bool &cancel) {
-            cancel = !AcceptDateText(day->text());
+            cancel = !acceptDateText(day->text());
         });
         control = day;
         break;
@@ -299,7 +299,7 @@ QWidget *frmEquipment::createControl(const Field &f)
                                     : moneyForm();
         MoneyBox *money = moneyField(f.control, form);
         if (f.leave != Equipment::Leave::None)
-            AddLeaveCheck(money, [this, &f, money] { return leaveCheck(f, money); });
+            addLeaveCheck(money, [this, &f, money] { return leaveCheck(f, money); });
         return money;
     }
     }
@@ -316,13 +316,13 @@ void frmEquipment::installKeys(const Field &f, QLineEdit *edit)
     case Keys::Any:
         break;
     case Keys::UnitNumber:
-        InstallKeyFilter(edit, letters, true);
+        installKeyFilter(edit, letters, true);
         break;
     case Keys::EngineSize:
-        InstallKeyFilter(edit, QVariantList{QStringLiteral("STRING"), QStringLiteral("DOUBLE")});
+        installKeyFilter(edit, QVariantList{QStringLiteral("STRING"), QStringLiteral("DOUBLE")});
         break;
     case Keys::Digits:
-        InstallKeyFilter(edit, QStringLiteral("INT"));
+        installKeyFilter(edit, QStringLiteral("INT"));
         break;
     case Keys::WholeNumber: // a number box already
     case Keys::Decimal:     // an amount box's
@@ -446,8 +446,8 @@ void frmEquipment::createPages()
         if (tab.list) {
             // The history's range boxes are made before its list, so that Tab reaches them first.
             if (*tab.list == EquipmentLists::Kind::ServiceHistory) {
-                m_dateFrom = NewRequiredDate(QStringLiteral("datDateFrom"), page);
-                m_dateTo = NewRequiredDate(QStringLiteral("datDateTo"), page);
+                m_dateFrom = newRequiredDate(QStringLiteral("datDateFrom"), page);
+                m_dateTo = newRequiredDate(QStringLiteral("datDateTo"), page);
                 auto *range = new QHBoxLayout;
                 range->addWidget(namedLabel("lblDateFrom", QStringLiteral("From"), page));
                 range->addWidget(m_dateFrom);
@@ -848,7 +848,7 @@ void frmEquipment::cmdToolBox_Click(int index)
 void frmEquipment::ShortCutOfToolbar(int index)
 {
     // The key takes no focus: the focused field's leave check is made first, as a click would.
-    if (ChkFrameVisible(index) || !FocusedFieldMayLeave(this) || !ChkEquipmentNameAndNo())
+    if (ChkFrameVisible(index) || !focusedFieldMayLeave(this) || !ChkEquipmentNameAndNo())
         return;
     FrameVisible(index);
 }
@@ -1049,7 +1049,7 @@ void frmEquipment::previewKey(QObject *watched, QEvent *event)
         return; // the same key passed on to a parent
     const auto *key = static_cast<QKeyEvent *>(event);
     if (event->type() == QEvent::KeyPress) {
-        m_keyUsedByField = TextFieldUsesKey(w, key) ? key->key() : 0;
+        m_keyUsedByField = textFieldUsesKey(w, key) ? key->key() : 0;
         return;
     }
     if (key->isAutoRepeat())

@@ -100,7 +100,7 @@ void frmEquipmentImage::ShowEquipmentImageDetail(qint32 lngEquipmentID)
 // what it showed. Cancel empties both boxes.
 void frmEquipmentImage::cmdBrowse_Click()
 {
-    const QString path = BrowseForFile(QStringLiteral("Open"), kPictureFilter, {});
+    const QString path = browseForFile(QStringLiteral("Open"), kPictureFilter, {});
     m_txtPath->setText(QDir::toNativeSeparators(path));
     m_txtFileName->setText(path.isEmpty() ? QString() : QFileInfo(path).fileName());
     if (path.isEmpty())
@@ -168,11 +168,11 @@ bool frmEquipmentImage::SaveImageInEquipment()
         m_txtFileName->setFocus();
         return false;
     }
-    return EquipmentPictures::SaveImage(m_equipmentId, m_txtFileName->text(), bytes);
+    return EquipmentPictures::saveImage(m_equipmentId, m_txtFileName->text(), bytes);
 }
 
 void frmEquipmentImage::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }

@@ -63,7 +63,7 @@ const QString kEntry = QStringLiteral(" WHERE WorkorderNo = ? AND ServiceUsedID 
 
 } // namespace
 
-RowSet RefreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &range)
+RowSet refreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &range)
 {
     auto rows = Sql::select(
         gcnMain.db(),
@@ -121,7 +121,7 @@ double SetPastCost(qint32 serviceUsedId)
 
 QString costText(double cost)
 {
-    return MoneyText(cost);
+    return moneyText(cost);
 }
 
 bool DeleteServiceHistoryRecord(const Entry &entry)
@@ -203,7 +203,7 @@ bool writeNote(const Entry &entry, const QString &note)
         "txtNote_Validate");
 }
 
-RowSet RefreshPartHistory(qint32 serviceUsedId)
+RowSet refreshPartHistory(qint32 serviceUsedId)
 {
     auto rows =
         Sql::select(gcnMain.db(),

@@ -29,7 +29,7 @@ struct Entry
 // "Cost Center", "Budgeted Hrs", "Labor Cost" (the labour spent: 0 for a skipped entry, see
 // core/postedwork.h), "StartTime", "EndTime", "WorkHrs", "Skip" (the stored flag), "Count",
 // "SupplierName". An unopened row set after a reported failure.
-RowSet RefreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &range);
+RowSet refreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &range);
 // The part cost (sum of quantity used times price) of each of those entries that has part
 // lines, by line number, from one grouped statement; nullopt after a reported failure.
 std::optional<QHash<qint32, double>> SetAllPastCost(qint32 equipmentId,
@@ -56,7 +56,7 @@ bool writeNote(const Entry &entry, const QString &note);
 
 // The part lines of an entry: "Part Number", "Description", "Qty Used", "Price", "Category",
 // "Supplier".
-RowSet RefreshPartHistory(qint32 serviceUsedId);
+RowSet refreshPartHistory(qint32 serviceUsedId);
 enum class PartColumn { QuantityUsed, Price };
 // Stores a corrected quantity or price of one part line; false after a reported failure.
 bool UpdateEquipmentPartHistory(const QString &partId,

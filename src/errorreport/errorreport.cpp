@@ -144,7 +144,7 @@ bool ValidateEmail(const QString &address, QString &reason)
     return reason.isEmpty();
 }
 
-ErrorReportContext CurrentErrorReportContext()
+ErrorReportContext currentErrorReportContext()
 {
     ErrorReportContext c;
     c.appVersion = GetRegistryValue(QStringLiteral("VERSION"));
@@ -161,7 +161,7 @@ ErrorReportContext CurrentErrorReportContext()
     return c;
 }
 
-QString ErrorReportHtml(const ErrorReport &r,
+QString errorReportHtml(const ErrorReport &r,
                         const QString &userEmail,
                         const QString &userMessage,
                         const ErrorReportContext &c)
@@ -181,7 +181,7 @@ QString ErrorReportHtml(const ErrorReport &r,
            QStringLiteral(" <BR><BR> <B> User Msg:- </B>") + html(userMessage) + windowsPart(c);
 }
 
-QString DBUpdateReportHtml(const QString &userEmail, const ErrorReportContext &c)
+QString dbUpdateReportHtml(const QString &userEmail, const ErrorReportContext &c)
 {
     return productRule() + QStringLiteral(" <BR><BR> <B> App Version:- </B>") + html(c.appVersion) +
            QStringLiteral(" <BR><BR> <B> DBVERSION:- </B>") + html(c.dbVersion.trimmed()) +
@@ -189,7 +189,7 @@ QString DBUpdateReportHtml(const QString &userEmail, const ErrorReportContext &c
            QStringLiteral(" <BR><BR> <B> User Email:- </B>") + html(userEmail) + windowsPart(c);
 }
 
-QString ErrorReportText(const ErrorReport &r,
+QString errorReportText(const ErrorReport &r,
                         const QString &userEmail,
                         const QString &userMessage,
                         const ErrorReportContext &c)
@@ -210,7 +210,7 @@ QString ErrorReportText(const ErrorReport &r,
            QStringLiteral(" Service Pack/misc:- ") + c.servicePack;
 }
 
-QUrl ErrorReportMailto(const QString &mailbox, const QString &text)
+QUrl errorReportMailto(const QString &mailbox, const QString &text)
 {
     QString body = text;
     body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -248,7 +248,7 @@ void SaveErrorList(const ErrorReport &r, const QString &userEmail, const QString
     writeErrorLog(r, userEmail, userMessage);
 }
 
-RemoteErrorDatabase RemoteErrorDatabaseSettings()
+RemoteErrorDatabase remoteErrorDatabaseSettings()
 {
     using namespace ReportSettingKey;
     RemoteErrorDatabase d;
@@ -336,7 +336,7 @@ Status ErrSend(const RemoteErrorDatabase &remote,
     return result;
 }
 
-ReportMailboxes ReportMailboxSettings()
+ReportMailboxes reportMailboxSettings()
 {
     using namespace ReportSettingKey;
     return {setting(Mail, "ReportMailbox"),
@@ -344,7 +344,7 @@ ReportMailboxes ReportMailboxSettings()
             setting(Mail, "UpdateMailbox")};
 }
 
-MailServer ReportMailServerSettings()
+MailServer reportMailServerSettings()
 {
     using namespace ReportSettingKey;
     MailServer s;
@@ -358,7 +358,7 @@ MailServer ReportMailServerSettings()
     return s;
 }
 
-MailMessage ErrorReportMail(const QString &userEmail,
+MailMessage errorReportMail(const QString &userEmail,
                             const QString &htmlBody,
                             const ReportMailboxes &to,
                             const QDateTime &date)
@@ -372,7 +372,7 @@ MailMessage ErrorReportMail(const QString &userEmail,
             date};
 }
 
-MailMessage DBUpdateMail(const QString &userEmail,
+MailMessage dbUpdateMail(const QString &userEmail,
                          const QString &htmlBody,
                          const QString &scriptPath,
                          const ReportMailboxes &to,
@@ -387,7 +387,7 @@ MailMessage DBUpdateMail(const QString &userEmail,
             date};
 }
 
-QString DefaultReportAddress()
+QString defaultReportAddress()
 {
     if (!gcnIndicator.isOpen())
         return {};
@@ -398,7 +398,7 @@ QString DefaultReportAddress()
     return company.trimmed().isEmpty() ? QString() : company;
 }
 
-void RememberReportAddress(const QString &address)
+void rememberReportAddress(const QString &address)
 {
     if (gcnIndicator.isOpen())
         SetOption(QLatin1String(kReportAddressOption), address, false);

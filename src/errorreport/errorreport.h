@@ -29,22 +29,22 @@ struct ErrorReportContext
     QString servicePack;
     QDateTime time;
 };
-ErrorReportContext CurrentErrorReportContext();
+ErrorReportContext currentErrorReportContext();
 
 // The mail bodies. Every value is HTML-escaped, so what the user typed is shown, never run.
-QString ErrorReportHtml(const ErrorReport &report,
+QString errorReportHtml(const ErrorReport &report,
                         const QString &userEmail,
                         const QString &userMessage,
                         const ErrorReportContext &context);
-QString DBUpdateReportHtml(const QString &userEmail, const ErrorReportContext &context);
+QString dbUpdateReportHtml(const QString &userEmail, const ErrorReportContext &context);
 // The plain-text copy handed to the user's mail program when the mail fails; lines end in CRLF.
-QString ErrorReportText(const ErrorReport &report,
+QString errorReportText(const ErrorReport &report,
                         const QString &userEmail,
                         const QString &userMessage,
                         const ErrorReportContext &context);
 // "mailto:" the mailbox with subject "Error Report" and the text as body, every character that
 // is not plain in a URL percent-encoded (line breaks as %0A).
-QUrl ErrorReportMailto(const QString &mailbox, const QString &text);
+QUrl errorReportMailto(const QString &mailbox, const QString &text);
 
 // Keeps a report that was not mailed: a row of tblErrorList (over gcnIndicator, so it survives a
 // rollback of the data transaction), or, while that connection is closed or the row cannot be
@@ -65,7 +65,7 @@ struct RemoteErrorDatabase
 
     bool isConfigured() const { return !driver.trimmed().isEmpty(); }
 };
-RemoteErrorDatabase RemoteErrorDatabaseSettings();
+RemoteErrorDatabase remoteErrorDatabaseSettings();
 
 // Inserts one tblError row (Reply 0) through its own connection, opened and closed here; safe to
 // run on a worker thread.
@@ -82,15 +82,15 @@ struct ReportMailboxes
     QString developer; // copy of every report
     QString update;    // the database-update requests
 };
-ReportMailboxes ReportMailboxSettings();
-MailServer ReportMailServerSettings();
+ReportMailboxes reportMailboxSettings();
+MailServer reportMailServerSettings();
 
 // The mails as the windows send them.
-MailMessage ErrorReportMail(const QString &userEmail,
+MailMessage errorReportMail(const QString &userEmail,
                             const QString &html,
                             const ReportMailboxes &to,
                             const QDateTime &date);
-MailMessage DBUpdateMail(const QString &userEmail,
+MailMessage dbUpdateMail(const QString &userEmail,
                          const QString &html,
                          const QString &scriptPath,
                          const ReportMailboxes &to,
@@ -98,8 +98,8 @@ MailMessage DBUpdateMail(const QString &userEmail,
 
 // The address a report window offers: the one typed in the last report, else the company's
 // e-mail option. Remembering the typed address never changes the company's option.
-QString DefaultReportAddress();
-void RememberReportAddress(const QString &address);
+QString defaultReportAddress();
+void rememberReportAddress(const QString &address);
 
 // Settings of the error reports in the settings file (below the program's key).
 namespace ReportSettingKey {

@@ -14,7 +14,7 @@ frmMessages::frmMessages(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("imgMessage"));
-    picture->setPixmap(ProgramIcon().pixmap(32, 32));
+    picture->setPixmap(programIcon().pixmap(32, 32));
     auto *lblMsg =
         new QLabel(QStringLiteral("Checking for Harvenlode update. Please wait this might "
                                   "take some time."),

@@ -51,7 +51,7 @@ void frmSendDBUpdate::buildControls()
     const QPixmap tick = style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(picture("Image4", ProgramIcon().pixmap(48, 48), this));
+    heading->addWidget(picture("Image4", programIcon().pixmap(48, 48), this));
     auto *texts = new QVBoxLayout;
     texts->addWidget(
         namedLabel("lblErrorLable",
@@ -139,7 +139,7 @@ void frmSendDBUpdate::Form_Load()
 
 void frmSendDBUpdate::DisplayData()
 {
-    m_txtEmail->setText(DefaultReportAddress());
+    m_txtEmail->setText(defaultReportAddress());
 }
 
 void frmSendDBUpdate::cmdSend_Click()
@@ -148,18 +148,18 @@ void frmSendDBUpdate::cmdSend_Click()
         return;
     setCursor(Qt::BusyCursor);
     m_cmdSend->setEnabled(false);
-    const ErrorReportContext context = CurrentErrorReportContext();
+    const ErrorReportContext context = currentErrorReportContext();
     m_scriptPath = DataRoot::changeScriptPath();
     for (QWidget *step : m_sendingSteps)
         step->show();
-    m_mailBody = DBUpdateReportHtml(m_txtEmail->text(), context);
+    m_mailBody = dbUpdateReportHtml(m_txtEmail->text(), context);
     // The schema update removes the script once it has run; a request without it still tells
     // the maker which versions failed.
     const QString attachment = QFileInfo::exists(m_scriptPath) ? m_scriptPath : QString();
     m_poSendMail->send(
-        ReportMailServerSettings(),
-        DBUpdateMail(
-            m_txtEmail->text(), m_mailBody, attachment, ReportMailboxSettings(), context.time));
+        reportMailServerSettings(),
+        dbUpdateMail(
+            m_txtEmail->text(), m_mailBody, attachment, reportMailboxSettings(), context.time));
 }
 
 void frmSendDBUpdate::poSendMail_SendSuccesful()

@@ -102,7 +102,7 @@ void frmSendEmail::buildControls()
     // Without a mail server the window says so before it asks for anything.
     layout->addWidget(namedLabel(
         "lblDescription2",
-        ReportMailServerSettings().isConfigured()
+        reportMailServerSettings().isConfigured()
             ? QStringLiteral(
                   "Please send us the error report simply by clicking on the Send button.")
             : QLatin1String(kMailNotSetUpNotice),
@@ -205,7 +205,7 @@ void frmSendEmail::DisplayData()
     m_txtErrorNo->setText(QString::number(m_report.number));
     m_txtErrorDescription->setPlainText(m_report.description);
     m_txtLineNo->setText(QString::number(m_report.line));
-    m_txtEmail->setText(DefaultReportAddress());
+    m_txtEmail->setText(defaultReportAddress());
     m_txtUserMsg->clear();
 }
 
@@ -218,16 +218,16 @@ void frmSendEmail::cmdSend_Click()
     setCursor(Qt::BusyCursor);
     m_cmdSend->setEnabled(false);
 
-    m_context = CurrentErrorReportContext();
+    m_context = currentErrorReportContext();
     const QString email = m_txtEmail->text();
     const QString message = m_txtUserMsg->toPlainText();
-    m_mailBody = ErrorReportHtml(m_report, email, message, m_context);
+    m_mailBody = errorReportHtml(m_report, email, message, m_context);
     const MailMessage mail =
-        ErrorReportMail(email, m_mailBody, ReportMailboxSettings(), m_context.time);
+        errorReportMail(email, m_mailBody, reportMailboxSettings(), m_context.time);
 
     // The remote table is written before the mail, on the mail's thread: a slow or unreachable
     // database must not hold the window. Its failure leaves the mail to carry the report.
-    const RemoteErrorDatabase remote = RemoteErrorDatabaseSettings();
+    const RemoteErrorDatabase remote = remoteErrorDatabaseSettings();
     auto writeRemote = [remote, report = m_report, email, message, context = m_context] {
         if (!remote.isConfigured())
             return;
@@ -239,7 +239,7 @@ void frmSendEmail::cmdSend_Click()
                            written.error().description,
                            0});
     };
-    m_poSendMail->send(ReportMailServerSettings(), mail, writeRemote);
+    m_poSendMail->send(reportMailServerSettings(), mail, writeRemote);
 }
 
 void frmSendEmail::cmdExit_Click()
@@ -280,15 +280,15 @@ void frmSendEmail::poSendMail_SendFailed(const QString &)
     if (m_unloaded)
         return;
     SaveErrorList();
-    const ReportMailboxes mailboxes = ReportMailboxSettings();
+    const ReportMailboxes mailboxes = reportMailboxSettings();
     const QString text =
-        ErrorReportText(m_report, m_txtEmail->text(), m_txtUserMsg->toPlainText(), m_context);
+        errorReportText(m_report, m_txtEmail->text(), m_txtUserMsg->toPlainText(), m_context);
     const bool handedOver =
-        !mailboxes.report.isEmpty() && OpenUrl(ErrorReportMailto(mailboxes.report, text));
+        !mailboxes.report.isEmpty() && openExternalUrl(errorReportMailto(mailboxes.report, text));
     unsetCursor();
     if (!handedOver) {
         prompter().inform(
-            ReportMailServerSettings().isConfigured()
+            reportMailServerSettings().isConfigured()
                 ? QStringLiteral("The error report could not be sent. It has been kept "
                                  "in the error list.")
                 : QStringLiteral("No mail server is set up for error reports. The "
@@ -316,6 +316,6 @@ void frmSendEmail::Form_Unload()
         SaveErrorList();
     unsetCursor();
     m_reportKept = false;
-    RememberReportAddress(m_txtEmail->text());
-    StoreFormGeometry(this, false);
+    rememberReportAddress(m_txtEmail->text());
+    storeFormGeometry(this, false);
 }

@@ -164,7 +164,7 @@ void initialiseCurl()
 
 } // namespace
 
-QString SendMail(const MailServer &server, const MailMessage &message, const MailProgress &progress)
+QString sendMail(const MailServer &server, const MailMessage &message, const MailProgress &progress)
 {
     if (const QString why = refusal(server, message); !why.isEmpty())
         return why;
@@ -336,7 +336,7 @@ void MailSender::send(const MailServer &server,
         if (before)
             before();
         int last = -1;
-        const QString why = SendMail(server, message, [&](int percent) {
+        const QString why = sendMail(server, message, [&](int percent) {
             if (percent != last) {
                 last = percent;
                 std::lock_guard lock(job->mutex);

@@ -53,7 +53,7 @@ using MailProgress = std::function<bool(int percent)>;
 // Sends one HTML message through the server and waits for the outcome. Returns an empty text on
 // success, otherwise why the mail was not sent (never a password).
 QString
-SendMail(const MailServer &server, const MailMessage &message, const MailProgress &progress);
+sendMail(const MailServer &server, const MailMessage &message, const MailProgress &progress);
 
 // The mail component of the report windows: sends on a worker thread so that the window stays
 // responsive and can be closed on a slow server. Every send ends in exactly one SendSuccesful or

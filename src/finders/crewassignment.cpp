@@ -6,14 +6,14 @@
 #include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 
-QString CrewText(const QVariant &crewNumber, const QVariant &description)
+QString crewDisplayText(const QVariant &crewNumber, const QVariant &description)
 {
     if (crewNumber.isNull())
         return QStringLiteral("  ");
     return crewNumber.toString() + QStringLiteral("   ") + description.toString();
 }
 
-Result<UnitCrew> LoadUnitCrew(qint32 equipmentId)
+Result<UnitCrew> loadUnitCrew(qint32 equipmentId)
 {
     auto r = Sql::select(
         gcnMain.db(),
@@ -31,13 +31,13 @@ Result<UnitCrew> LoadUnitCrew(qint32 equipmentId)
         return SqlError{3021, QStringLiteral("No unit has the id %1.").arg(equipmentId)};
     return UnitCrew{rows.valueAt(0, QStringLiteral("UnitNo")).toString(),
                     rows.valueAt(0, QStringLiteral("EquipmentName")).toString(),
-                    CrewText(rows.valueAt(0, QStringLiteral("CrewNumber")),
-                             rows.valueAt(0, QStringLiteral("Description"))),
+                    crewDisplayText(rows.valueAt(0, QStringLiteral("CrewNumber")),
+                                    rows.valueAt(0, QStringLiteral("Description"))),
                     rows.valueAt(0, QStringLiteral("CrewID")).toLongLong(),
                     rows.valueAt(0, QStringLiteral("RowVersion")).toLongLong()};
 }
 
-Result<RowSet> CrewChoices()
+Result<RowSet> crewChoices()
 {
     auto r = Sql::select(gcnIndicator.db(),
                          QStringLiteral("SELECT CrewID, CrewNumber, Description FROM tblCrew "
@@ -46,7 +46,7 @@ Result<RowSet> CrewChoices()
         return r.error();
     QList<QVariantList> rows;
     for (const QVariantList &row : r.value().rows())
-        rows << QVariantList{row.value(0), CrewText(row.value(1), row.value(2))};
+        rows << QVariantList{row.value(0), crewDisplayText(row.value(1), row.value(2))};
     return RowSet({QStringLiteral("CrewID"), QStringLiteral("CrewText")}, rows);
 }
 
@@ -85,7 +85,7 @@ writeCrew(qint32 equipmentId, qint64 crewId, std::optional<qint64> loaded, bool 
     return scope.commit();
 }
 
-bool AssignCrew(qint32 equipmentId, qint64 crewId, std::optional<qint64> loaded)
+bool assignUnitCrew(qint32 equipmentId, qint64 crewId, std::optional<qint64> loaded)
 {
     bool historyFailed = false;
     const Status s = writeCrew(equipmentId, crewId, loaded, historyFailed);

@@ -54,7 +54,7 @@ frmAssignCrew::frmAssignCrew(QWidget *parent)
     layout->addStretch();
     resize(320, 200);
 
-    auto crews = CrewChoices();
+    auto crews = crewChoices();
     if (crews) {
         LoadItemWithIdToCombo(
             m_cboCrew, crews.value(), QStringLiteral("CrewID"), QStringLiteral("CrewText"), true);
@@ -65,12 +65,12 @@ frmAssignCrew::frmAssignCrew(QWidget *parent)
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { save(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { reject(); });
     PrepareForm(this);
-    FocusFirstField(this);
+    focusFirstField(this);
 }
 
 bool frmAssignCrew::Load(qint32 equipmentId)
 {
-    auto unit = LoadUnitCrew(equipmentId);
+    auto unit = loadUnitCrew(equipmentId);
     if (!unit) {
         HandleError(kModule, QStringLiteral("ShowAssignCrewForm"), unit.error());
         return false;
@@ -93,13 +93,13 @@ void frmAssignCrew::save()
         accept(); // the unit keeps its crew
         return;
     }
-    if (AssignCrew(m_equipmentId, chosen, m_loadedVersion))
+    if (assignUnitCrew(m_equipmentId, chosen, m_loadedVersion))
         accept();
 }
 
 void frmAssignCrew::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }
 

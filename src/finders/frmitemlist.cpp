@@ -77,7 +77,7 @@ frmItemList::frmItemList(const PickListRequest &request, bool singleChoice, QWid
 
 void frmItemList::load()
 {
-    auto loaded = LoadPickList(m_request);
+    auto loaded = loadPickList(m_request);
     if (!loaded) {
         HandleError(kModule, QStringLiteral("Form_Load"), loaded.error());
         return;
@@ -99,7 +99,7 @@ void frmItemList::search()
     const QString text = m_txtSearchText->text().trimmed();
     if (text.isEmpty())
         return; // the selection stays where it was
-    const int row = FindPickRow(
+    const int row = findPickRow(
         m_grid->rowCount(),
         [this](int r, const QString &column) {
             return m_grid->cellValue(r, m_grid->columnIndex(column));
@@ -122,7 +122,7 @@ void frmItemList::process()
         if (m_grid->isChecked(r, m_selectColumn))
             ticked << m_grid->cellValue(r, 0).toString();
     }
-    m_result = PickedValues(ticked, m_request);
+    m_result = pickedValues(ticked, m_request);
     accept();
 }
 
@@ -142,7 +142,7 @@ bool frmItemList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_txtSearchText && event->type() == QEvent::KeyPress) {
         const int code = keyPressCode(static_cast<QKeyEvent *>(event));
-        if (code > 0 && !AcceptPickKey(code, m_request))
+        if (code > 0 && !acceptPickKey(code, m_request))
             return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -154,7 +154,7 @@ void frmItemList::done(int result)
         m_result = {};
         m_unitNo.clear();
     }
-    StoreFormGeometry(this, false);
+    storeFormGeometry(this, false);
     QDialog::done(result);
 }
 

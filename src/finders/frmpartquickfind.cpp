@@ -43,5 +43,5 @@ QString frmPartQuickFind::ShowQuickFind(const QString &displayId)
 
 BoundQuery frmPartQuickFind::listQuery() const
 {
-    return PartQuickFindQuery(showInactive(), m_cboCategory->currentData().toLongLong());
+    return partQuickFindQuery(showInactive(), m_cboCategory->currentData().toLongLong());
 }

@@ -54,7 +54,7 @@ int maxLengthOf(const QString &fieldType)
 
 } // namespace
 
-void SetQuickFindAddEntry(const QString &table, std::function<void()> entry)
+void setQuickFindAddEntry(const QString &table, std::function<void()> entry)
 {
     if (entry)
         addEntries().insert(table.toLower(), std::move(entry));
@@ -154,7 +154,7 @@ void frmQuickFind::createControls()
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant v = m_grid->cellValue(row, column);
         if (!v.isNull())
-            text = MoneyText(v.toDouble());
+            text = moneyText(v.toDouble());
     });
 
     connect(m_txtSearchText, &QLineEdit::textChanged, this, [this] { search(); });
@@ -254,9 +254,9 @@ void frmQuickFind::build()
     m_chosenKey.clear();
     setWindowTitle(m_profile->caption);
     auto fields = m_variant.partFinder
-                      ? LoadSearchFields(m_profile->table,
+                      ? loadSearchFields(m_profile->table,
                                          {QStringLiteral("PartS"), QStringLiteral("Inactive")})
-                      : LoadSearchFields(m_profile->table);
+                      : loadSearchFields(m_profile->table);
     if (!fields) {
         HandleError(
             kModule, QStringLiteral("ShowQuickFindMain - ") + m_profile->table, fields.error());
@@ -283,7 +283,7 @@ void frmQuickFind::build()
 
 BoundQuery frmQuickFind::listQuery() const
 {
-    return QuickFindQuery(m_profile->table, showInactive(), m_request.excludedKeys);
+    return quickFindQuery(m_profile->table, showInactive(), m_request.excludedKeys);
 }
 
 bool frmQuickFind::showInactive() const
@@ -293,7 +293,7 @@ bool frmQuickFind::showInactive() const
 
 void frmQuickFind::buildList()
 {
-    auto rows = LoadRows(listQuery());
+    auto rows = loadRows(listQuery());
     if (!rows) {
         HandleError(
             kModule, QStringLiteral("ShowQuickFindMain - ") + m_profile->table, rows.error());
@@ -399,7 +399,7 @@ void frmQuickFind::search()
     if (text.isEmpty() || field.fieldDesc.isEmpty()) {
         row = m_grid->focusedRow(); // the list stays where it is
     } else {
-        row = find(field.fieldDesc, SearchesWholeValue(field.fieldType));
+        row = find(field.fieldDesc, searchesWholeValue(field.fieldType));
         const bool autoMode = !m_cboFieldNames->isVisibleTo(this);
         if (row < 0 && autoMode && !m_profile->fallbackField.isEmpty() &&
             field.fieldDesc.compare(m_profile->primaryField, Qt::CaseInsensitive) == 0)
@@ -414,8 +414,8 @@ void frmQuickFind::setLength(const QString &fieldType)
     const int length = maxLengthOf(fieldType);
     if (length <= 0)
         return;
-    LimitTyping(m_txtSearchText, length);
-    LimitTyping(m_txtSearchText2, length);
+    limitTyping(m_txtSearchText, length);
+    limitTyping(m_txtSearchText2, length);
 }
 
 void frmQuickFind::setMode(bool manual)
@@ -463,7 +463,7 @@ bool frmQuickFind::keyAccepted(QObject *box, int keyCode)
 {
     if (box == m_grid)
         return true;
-    return AcceptSearchKey(
+    return acceptSearchKey(
         keyCode, fieldOf(m_cboFieldNames->currentText()).fieldType, m_txtSearchText->text());
 }
 
@@ -485,6 +485,6 @@ void frmQuickFind::done(int result)
 {
     if (m_profile)
         SaveGridSetting(m_profile->table, objectName(), m_grid);
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }

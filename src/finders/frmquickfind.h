@@ -27,7 +27,7 @@ struct QuickFindRequest
 
 // Add New opens the table's record screen in add mode through this entry, installed by the
 // program; without one Add New is disabled.
-void SetQuickFindAddEntry(const QString &table, std::function<void()> entry);
+void setQuickFindAddEntry(const QString &table, std::function<void()> entry);
 
 // The search window through which every screen picks a unit, part, employee or supplier: the
 // table's rows in a grid, a search that selects the first row matching what is typed, Select

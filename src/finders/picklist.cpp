@@ -39,7 +39,7 @@ RowSet withoutExcluded(const RowSet &all, int column, const QVariantList &exclud
 
 } // namespace
 
-Result<PickListRows> LoadPickList(const PickListRequest &request)
+Result<PickListRows> loadPickList(const PickListRequest &request)
 {
     auto all = Sql::select(gcnMain.db(), request.sql);
     if (!all)
@@ -52,7 +52,7 @@ Result<PickListRows> LoadPickList(const PickListRequest &request)
     return PickListRows{withoutExcluded(all.value(), column, request.excludedValues), false};
 }
 
-int FindPickRow(int rowCount,
+int findPickRow(int rowCount,
                 const PickValue &valueAt,
                 const PickListRequest &request,
                 const QString &text)
@@ -62,14 +62,14 @@ int FindPickRow(int rowCount,
         const QString column = field.trimmed();
         if (column.isEmpty())
             return -1;
-        return FindRow(
+        return findRowByText(
             rowCount, [&](int r) { return valueAt(r, column); }, wanted, wholeValueType(type));
     };
     const int row = findOn(request.firstField, request.firstType);
     return row >= 0 ? row : findOn(request.secondField, request.secondType);
 }
 
-bool AcceptPickKey(int keyCode, const PickListRequest &request)
+bool acceptPickKey(int keyCode, const PickListRequest &request)
 {
     const QString intType = QStringLiteral("Int");
     if (request.firstType != intType && request.secondType != intType)
@@ -77,7 +77,7 @@ bool AcceptPickKey(int keyCode, const PickListRequest &request)
     return Type_Check(keyCode, QStringLiteral("INT"), QStringLiteral("keyPress"));
 }
 
-PickResult PickedValues(const QStringList &tickedFirstColumnValues, const PickListRequest &request)
+PickResult pickedValues(const QStringList &tickedFirstColumnValues, const PickListRequest &request)
 {
     PickResult result;
     if (request.firstType != QLatin1String("Varchar") && request.firstType != QLatin1String("Int"))

@@ -30,19 +30,19 @@ struct PickListRows
     bool filterFailed = false;
 };
 
-Result<PickListRows> LoadPickList(const PickListRequest &request);
+Result<PickListRows> loadPickList(const PickListRequest &request);
 
 // The first of `rowCount` rows matching the text on the first search field, else on the second;
 // -1 for none. `valueAt` gives a row's value of a column (null for a column the rows lack).
 using PickValue = std::function<QVariant(int row, const QString &column)>;
-int FindPickRow(int rowCount,
+int findPickRow(int rowCount,
                 const PickValue &valueAt,
                 const PickListRequest &request,
                 const QString &text);
 
 // Whether the search box takes the key: with a field typed exactly "Int", only digits,
 // Backspace and Enter.
-bool AcceptPickKey(int keyCode, const PickListRequest &request);
+bool acceptPickKey(int keyCode, const PickListRequest &request);
 
 // The ticked rows' first-column values in list order, and their joined text: separated by ","
 // with no blanks or quotes, a blank first value replaced by the next. Only a first field typed
@@ -52,4 +52,4 @@ struct PickResult
     QStringList values;
     QString joined;
 };
-PickResult PickedValues(const QStringList &tickedFirstColumnValues, const PickListRequest &request);
+PickResult pickedValues(const QStringList &tickedFirstColumnValues, const PickListRequest &request);

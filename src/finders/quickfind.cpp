@@ -209,7 +209,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
     return nullptr;
 }
 
-Result<QList<SearchField>> LoadSearchFields(const QString &table, const QStringList &excludedDescs)
+Result<QList<SearchField>> loadSearchFields(const QString &table, const QStringList &excludedDescs)
 {
     auto rows =
         Sql::select(gcnMain.db(),
@@ -230,7 +230,7 @@ Result<QList<SearchField>> LoadSearchFields(const QString &table, const QStringL
     return fields;
 }
 
-BoundQuery QuickFindQuery(const QString &table, bool showInactive, const QVariantList &excludedKeys)
+BoundQuery quickFindQuery(const QString &table, bool showInactive, const QVariantList &excludedKeys)
 {
     const ListQuery *q = listQuery(table);
     if (!q)
@@ -252,7 +252,7 @@ BoundQuery QuickFindQuery(const QString &table, bool showInactive, const QVarian
     return out;
 }
 
-BoundQuery PartQuickFindQuery(bool showInactive, qint64 categoryId)
+BoundQuery partQuickFindQuery(bool showInactive, qint64 categoryId)
 {
     BoundQuery out{listQuery(QStringLiteral("tblPart"))->select, {}};
     QStringList conditions;
@@ -268,31 +268,31 @@ BoundQuery PartQuickFindQuery(bool showInactive, qint64 categoryId)
     return out;
 }
 
-Result<RowSet> LoadRows(const BoundQuery &query)
+Result<RowSet> loadRows(const BoundQuery &query)
 {
     return Sql::select(gcnMain.db(), query.sql, query.binds);
 }
 
-bool SearchesWholeValue(const QString &fieldType)
+bool searchesWholeValue(const QString &fieldType)
 {
     const QString t = fieldType.trimmed().toUpper();
     return t == QLatin1String("INT") || t == QLatin1String("DECIMAL") ||
            t == QLatin1String("DATETIME");
 }
 
-int FindRow(const RowSet &rows, const QString &column, const QString &text, bool wholeValue)
+int findRowByText(const RowSet &rows, const QString &column, const QString &text, bool wholeValue)
 {
     const int c = rows.columnIndex(column);
     if (c < 0)
         return -1;
-    return FindRow(
+    return findRowByText(
         rows.count(), [&](int r) { return rows.rows().at(r).value(c); }, text, wholeValue);
 }
 
-int FindRow(int rowCount,
-            const std::function<QVariant(int)> &valueAt,
-            const QString &text,
-            bool wholeValue)
+int findRowByText(int rowCount,
+                  const std::function<QVariant(int)> &valueAt,
+                  const QString &text,
+                  bool wholeValue)
 {
     if (text.isEmpty())
         return -1;
@@ -345,7 +345,7 @@ SearchColumn::SearchColumn(int rowCount, const std::function<QVariant(int)> &val
 int SearchColumn::find(const QString &text, bool wholeValue) const
 {
     if (wholeValue)
-        return FindRow(
+        return findRowByText(
             int(m_values.size()), [this](int r) { return m_values.at(r); }, text, true);
     if (text.isEmpty())
         return -1;
@@ -357,7 +357,7 @@ int SearchColumn::find(const QString &text, bool wholeValue) const
     return -1;
 }
 
-bool AcceptSearchKey(int keyCode, const QString &fieldType, const QString &boxText)
+bool acceptSearchKey(int keyCode, const QString &fieldType, const QString &boxText)
 {
     const QString type = fieldType.trimmed().toUpper();
     const bool isInt = type == QLatin1String("INT");

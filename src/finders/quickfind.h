@@ -39,7 +39,7 @@ struct SearchField
 };
 
 // The table's field rows in RowID order, less those whose FieldDesc is in `excludedDescs`.
-Result<QList<SearchField>> LoadSearchFields(const QString &table,
+Result<QList<SearchField>> loadSearchFields(const QString &table,
                                             const QStringList &excludedDescs = {});
 
 // A statement and its bound values.
@@ -53,26 +53,26 @@ struct BoundQuery
 // `showInactive`, leaving out the rows whose key is among `excludedKeys` (the work-order
 // screen's units). Column 0 is the key; the other columns are named as the FieldDesc values.
 BoundQuery
-QuickFindQuery(const QString &table, bool showInactive, const QVariantList &excludedKeys = {});
+quickFindQuery(const QString &table, bool showInactive, const QVariantList &excludedKeys = {});
 // The part list of the part quick find: category 0 is every category.
-BoundQuery PartQuickFindQuery(bool showInactive, qint64 categoryId);
+BoundQuery partQuickFindQuery(bool showInactive, qint64 categoryId);
 
-Result<RowSet> LoadRows(const BoundQuery &query);
+Result<RowSet> loadRows(const BoundQuery &query);
 
 // Whether a field of this type is found by whole value (INT, DECIMAL, DATETIME) rather than
 // by the start of its text.
-bool SearchesWholeValue(const QString &fieldType);
+bool searchesWholeValue(const QString &fieldType);
 
 // The first row (from 0) whose column matches the text: by whole value when `wholeValue`, else
 // whose text starts with it, without regard to case. A text that cannot be such a value (letters
 // for a number) and a column the rows lack find nothing (-1). The text is taken as typed: no
 // character in it has a special meaning.
-int FindRow(const RowSet &rows, const QString &column, const QString &text, bool wholeValue);
+int findRowByText(const RowSet &rows, const QString &column, const QString &text, bool wholeValue);
 // The same over any list of `rowCount` values in order.
-int FindRow(int rowCount,
-            const std::function<QVariant(int)> &valueAt,
-            const QString &text,
-            bool wholeValue);
+int findRowByText(int rowCount,
+                  const std::function<QVariant(int)> &valueAt,
+                  const QString &text,
+                  bool wholeValue);
 
 // A column's values in the order shown, prepared once for the searches of many keystrokes: the
 // texts case-folded for the search by the start of the text, so that a keystroke compares
@@ -82,7 +82,7 @@ class SearchColumn
 {
 public:
     SearchColumn(int rowCount, const std::function<QVariant(int)> &valueAt);
-    // The same row as FindRow over the values the column was built from.
+    // The same row as findRowByText over the values the column was built from.
     int find(const QString &text, bool wholeValue) const;
 
 private:
@@ -93,4 +93,4 @@ private:
 // The keys typed into a search box over a field of this type: INT takes digits and a leading
 // "-", DECIMAL digits, one "." after the first digit and a leading "-"; other types every key.
 // Backspace (8) and Enter (13) always pass. `boxText` is the box's text before the key.
-bool AcceptSearchKey(int keyCode, const QString &fieldType, const QString &boxText);
+bool acceptSearchKey(int keyCode, const QString &fieldType, const QString &boxText);

@@ -51,7 +51,7 @@ void frmExportXML::buildControls()
     grid->setVerticalSpacing(10);
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image4"));
-    picture->setPixmap(ProgramIcon().pixmap(48, 48));
+    picture->setPixmap(programIcon().pixmap(48, 48));
     picture->setAlignment(Qt::AlignTop);
     grid->addWidget(picture, 0, 0, 4, 1);
     const QPixmap check = style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16);

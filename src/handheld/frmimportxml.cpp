@@ -120,7 +120,7 @@ void frmImportXML::ShowGrid()
     if (folder.exists()) {
         for (const QFileInfo &file :
              folder.entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name))
-            rows.append({file.fileName(), DateText(file.lastModified().date())});
+            rows.append({file.fileName(), shownDateText(file.lastModified().date())});
     } else {
         prompter().inform(
             QStringLiteral(
@@ -239,7 +239,7 @@ void frmImportXML::cmdViewLog_Click()
 
 void frmImportXML::cmdImportData_Click()
 {
-    if (HandheldImport::ImportFixedFolder())
+    if (HandheldImport::importFixedFolder())
         prompter().ask(QLatin1String(HandheldImport::kDoneMessage),
                        Prompter::Icon::None,
                        Prompter::Buttons::Ok,

@@ -170,7 +170,7 @@ const char *const kReadingsDueSql =
     "ORDER BY due.EquipmentID, due.CountType";
 
 // The latest reading of every unit and meter word (the highest value on the latest day), as
-// LatestMeterReading answers for one; keyed by unit and lower-case word.
+// latestMeterReading answers for one; keyed by unit and lower-case word.
 const char *const kLatestReadingsSql =
     "SELECT tblEquipmentCount.EquipmentID, tblEquipmentCount.CountType, "
     "Max(tblEquipmentCount.CountValue) FROM tblEquipmentCount INNER JOIN "

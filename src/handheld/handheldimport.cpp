@@ -831,14 +831,14 @@ Step countReading(const RecordContext &r)
         return std::nullopt;
     bool inWork = false;
     if (!r.fixedFolder()) {
-        auto found = MeterServiceInWork(reading.equipmentId, letter);
+        auto found = meterServiceInWork(reading.equipmentId, letter);
         if (!found)
             return r.failed(found.error());
         inWork = found.value();
         if (inWork)
             notices->append({r.where(), unitNumberOf(reading.equipmentId), word, reading.value});
     }
-    Status stored = StoreCountReading(reading, 0, !inWork && !r.fixedFolder());
+    Status stored = storeCountReading(reading, 0, !inWork && !r.fixedFolder());
     if (!stored)
         return r.failed(stored.error());
     return std::nullopt;
@@ -956,7 +956,7 @@ Step confirmRepeat(const QString &name, const QString &repeated, const QString &
     const QString source =
         importedOn.isEmpty()
             ? QStringLiteral("%1, which this import reads too").arg(repeated)
-            : QStringLiteral("%1, imported on %2").arg(repeated, DateTimeText(importedOn));
+            : QStringLiteral("%1, imported on %2").arg(repeated, dateTimeText(importedOn));
     const QString question =
         QStringLiteral("File %1 holds the same records as %2.\n\nImport them again? Answer Yes "
                        "only when the handheld sent them again for new work (a second delivery "
@@ -1207,7 +1207,7 @@ bool toldNothingApplied(const QList<CheckedFile> &checked)
             return false;
         if (file.committedBefore)
             before << QStringLiteral("%1, imported on %2")
-                          .arg(file.file.name, DateTimeText(file.committedBefore->importedOn));
+                          .arg(file.file.name, dateTimeText(file.committedBefore->importedOn));
     }
     if (before.isEmpty())
         return false;
@@ -1287,7 +1287,7 @@ QString fixedImportFolder()
                             : folder;
 }
 
-bool ImportFixedFolder(const FileRemover &remove)
+bool importFixedFolder(const FileRemover &remove)
 {
     return runImport(fixedFolderRoutine(), QDir(fixedImportFolder()), kNoMarkerMessage, remove);
 }

@@ -51,7 +51,7 @@ bool Importdata(const FileRemover &remove = {});
 // "TM" and hold only Record, RecordPart and RecordTwoID (any of D, N, T, C for both keys, no id
 // map), and readings are stored without the in-process test and without dating meter services.
 // Errors are reported under frmImportXml / Importdata.
-bool ImportFixedFolder(const FileRemover &remove = {});
+bool importFixedFolder(const FileRemover &remove = {});
 
 // The id map tblWotemp: handheld ids ("W" work orders, "S" work-order lines) of this run and
 // the numbers the database gave them. Ids are at most 15 characters; letter case is ignored.

@@ -35,14 +35,14 @@ QColor BackgroundColor()
     return QColor(231, 232, 231);
 }
 
-QFont ProgramFont()
+QFont programFont()
 {
     return QApplication::font();
 }
 
-int PathFieldWidth()
+int pathFieldWidth()
 {
-    return QFontMetrics(ProgramFont()).averageCharWidth() * 50;
+    return QFontMetrics(programFont()).averageCharWidth() * 50;
 }
 
 namespace SchemeColor {
@@ -68,7 +68,7 @@ QColor captionBar()
 }
 } // namespace SchemeColor
 
-void SetWidgetColors(QWidget *widget, const QColor &back, const QColor &text)
+void setWidgetColors(QWidget *widget, const QColor &back, const QColor &text)
 {
     QPalette p = widget->palette();
     p.setColor(QPalette::Window, back);
@@ -82,7 +82,7 @@ namespace {
 
 void setFont(QWidget *w, bool bold)
 {
-    QFont f = ProgramFont();
+    QFont f = programFont();
     f.setBold(bold);
     w->setFont(f);
 }
@@ -96,7 +96,7 @@ void setColor(QWidget *w, QPalette::ColorRole role, const QColor &color)
 
 } // namespace
 
-bool IsInnerPart(const QWidget *w, const QWidget *window)
+bool isInnerPart(const QWidget *w, const QWidget *window)
 {
     if (w->objectName().startsWith(QLatin1String("qt_")))
         return true;
@@ -139,14 +139,14 @@ void applyToControl(QWidget *w)
         setFont(w, false);
         setColor(w, QPalette::Text, TextColor());
     } else if (qobject_cast<QGroupBox *>(w) || qobject_cast<QRadioButton *>(w)) {
-        SetWidgetColors(w, BackgroundColor());
+        setWidgetColors(w, BackgroundColor());
     } else if (qobject_cast<QCheckBox *>(w)) {
-        SetWidgetColors(w, BackgroundColor(), TextColor());
+        setWidgetColors(w, BackgroundColor(), TextColor());
         setFont(w, true);
     } else if (auto *area = qobject_cast<QScrollArea *>(w)) {
-        SetWidgetColors(area->viewport(), BackgroundColor());
+        setWidgetColors(area->viewport(), BackgroundColor());
     } else if (w->metaObject() == &QFrame::staticMetaObject) {
-        SetWidgetColors(w, BackgroundColor());
+        setWidgetColors(w, BackgroundColor());
     } else if (qobject_cast<QLineEdit *>(w)) {
         setFont(w, false);
     } else if (qobject_cast<QPlainTextEdit *>(w)) {
@@ -166,18 +166,18 @@ QWidget *child(QWidget *parent, const QString &name)
 void ApplyColorScheme(QWidget *window)
 {
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isWindow() && !IsInnerPart(w, window))
+        if (!w->isWindow() && !isInnerPart(w, window))
             applyToControl(w);
     }
 }
 
 void ColorMainScreen(QWidget *mainWindow)
 {
-    mainWindow->setWindowIcon(ProgramIcon());
+    mainWindow->setWindowIcon(programIcon());
     if (QWidget *header = child(mainWindow, QStringLiteral("picHeaderBar")))
-        SetWidgetColors(header, BackgroundColor());
+        setWidgetColors(header, BackgroundColor());
     if (QWidget *side = child(mainWindow, QStringLiteral("picSideMenuBar")))
-        SetWidgetColors(side, SchemeColor::sideBar());
+        setWidgetColors(side, SchemeColor::sideBar());
     setColor(mainWindow, QPalette::Window, BackgroundColor());
     for (QLabel *label : mainWindow->findChildren<QLabel *>()) {
         if (label->objectName().startsWith(QLatin1String("lblQuickMenu")))
@@ -188,16 +188,16 @@ void ColorMainScreen(QWidget *mainWindow)
 void ColorOverdueWork(QWidget *dashboard)
 {
     if (QWidget *logo = child(dashboard, QStringLiteral("picLogoBar")))
-        SetWidgetColors(logo, SchemeColor::logoBar());
+        setWidgetColors(logo, SchemeColor::logoBar());
     for (const char *name : {"picReports", "picWorkorder"}) {
         if (QWidget *panel = child(dashboard, QLatin1String(name)))
-            SetWidgetColors(panel, Qt::white);
+            setWidgetColors(panel, Qt::white);
     }
     for (const char *name : {"lblOverDueHeader", "lblReport"}) {
         if (QWidget *caption = child(dashboard, QLatin1String(name)))
-            SetWidgetColors(caption, SchemeColor::captionBar(), Qt::white);
+            setWidgetColors(caption, SchemeColor::captionBar(), Qt::white);
     }
-    SetWidgetColors(dashboard, BackgroundColor());
+    setWidgetColors(dashboard, BackgroundColor());
     if (QWidget *grid = child(dashboard, QStringLiteral("grdReport"))) {
         QPalette p = grid->palette();
         p.setColor(QPalette::Base, Qt::white);

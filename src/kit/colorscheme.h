@@ -13,11 +13,11 @@ QColor BackgroundColor(); // windows, frames, panels, check boxes, option button
 
 // The one font of every control: the desktop's general font. Labels, command buttons and check
 // boxes show it bold.
-QFont ProgramFont();
+QFont programFont();
 
 // The width of a field that shows a file or folder path: room for about 50 characters of the
 // program's font, so that a usual path shows whole.
-int PathFieldWidth();
+int pathFieldWidth();
 
 // Further fixed colours of the scheme.
 namespace SchemeColor {
@@ -30,14 +30,14 @@ QColor captionBar();    // the dashboard's list captions
 
 // Fonts and colours for every control of the window, by kind: labels, command buttons, list
 // boxes, group boxes, plain frames, scroll areas, check boxes, option buttons, text boxes, grids
-// and tab widgets; every one of them that shows text gets ProgramFont(). Other kinds (combo boxes,
+// and tab widgets; every one of them that shows text gets programFont(). Other kinds (combo boxes,
 // date and time fields, progress bars, ...) keep their look.
 void ApplyColorScheme(QWidget *window);
 
 // Parts that Qt builds inside a control of `window` (the line edit of a spin box, the view of a
 // combo box, the cells of a calendar, a grid's scroll bars) belong to that control's look, not to
 // the window's controls.
-bool IsInnerPart(const QWidget *w, const QWidget *window);
+bool isInnerPart(const QWidget *w, const QWidget *window);
 
 // Colours the main window (header bar, side bar, quick-menu labels) and the dashboard (logo
 // bar, list panels, list captions, memorized-report grid); both find their parts by object name.
@@ -45,4 +45,4 @@ void ColorMainScreen(QWidget *mainWindow);
 void ColorOverdueWork(QWidget *dashboard);
 
 // Sets a widget's background colour (filled) and, when valid, its text colour.
-void SetWidgetColors(QWidget *widget, const QColor &back, const QColor &text = {});
+void setWidgetColors(QWidget *widget, const QColor &back, const QColor &text = {});

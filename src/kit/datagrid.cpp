@@ -205,7 +205,7 @@ public:
         if (c.editor == DataGrid::Editor::DropDown)
             shown = shownCaption(column, v);
         else if (!showsTick(c.editor))
-            shown = ShownValue(v);
+            shown = shownValueText(v);
         if (c.formatted && onFormat)
             onFormat(row, column, shown);
         return shown;
@@ -273,7 +273,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columns.size())
-            return ColumnCaption(columns.at(section).caption);
+            return columnCaptionFor(columns.at(section).caption);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
@@ -492,9 +492,9 @@ public:
         if (!field || takes(field))
             return true;
         if (auto *date = qobject_cast<OptionalDateEdit *>(field))
-            AcceptDateText(date->text(), !date->isRequired());
+            acceptDateText(date->text(), !date->isRequired());
         else
-            TypedTextMayLeave(static_cast<QLineEdit *>(field));
+            typedTextMayLeave(static_cast<QLineEdit *>(field));
         editor->setFocus();
         return false;
     }
@@ -519,7 +519,7 @@ public:
             editor = combo;
         } else if (c.editor == DataGrid::Editor::Number) {
             auto *line = new QLineEdit(parent);
-            TakeNumbers(line, numberForm(c));
+            takeNumbers(line, numberForm(c));
             editor = line;
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -601,7 +601,7 @@ protected:
             case Qt::Key_Backtab:
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                if (!FocusedFieldMayLeave(editor->window()))
+                if (!focusedFieldMayLeave(editor->window()))
                     return true;
                 break;
             default:
@@ -621,7 +621,7 @@ private:
     static QWidget *checkedEditorOf(QObject *object)
     {
         auto *line = qobject_cast<QLineEdit *>(object);
-        if (line && NumberFormOf(line))
+        if (line && numberFormOf(line))
             return line;
         auto *date = qobject_cast<OptionalDateEdit *>(object ? object->parent() : nullptr);
         return date && date->focusProxy() == object ? date : nullptr;
@@ -633,7 +633,7 @@ private:
         if (auto *date = qobject_cast<OptionalDateEdit *>(editor))
             return date->isAccepted();
         auto *line = static_cast<QLineEdit *>(editor);
-        return Typing::leftNumberRefusal(*NumberFormOf(line), line->text()).isEmpty();
+        return Typing::leftNumberRefusal(*numberFormOf(line), line->text()).isEmpty();
     }
 
     // What a number column's editor takes; a column with decimals holds amounts, and takes
@@ -763,7 +763,7 @@ QString DataGrid::columnCaption(int column) const
 
 QString DataGrid::columnHeading(int column) const
 {
-    return ColumnCaption(columnCaption(column));
+    return columnCaptionFor(columnCaption(column));
 }
 
 void DataGrid::setColumnVisible(int column, bool visible)

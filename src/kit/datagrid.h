@@ -10,7 +10,7 @@ class GridModel;
 class GridDelegate;
 
 // The list grid of every screen: rows bound from a row set (one column per field, captioned with
-// the field's name and headed by that name's words, ColumnCaption) plus columns the screen adds,
+// the field's name and headed by that name's words, columnCaptionFor) plus columns the screen adds,
 // each column with its own editor (read-only, text, check box, drop-down list of value and caption
 // items), sort kind (text, number, date), visibility and width; rows can carry their own colours.
 // The user sorts by clicking a column header and moves and resizes columns; SaveGridSetting and

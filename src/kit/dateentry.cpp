@@ -14,7 +14,7 @@ constexpr int kLastYear = 2099;
 // kit's leave check from the first field made, so that a refusal swallows the click that left
 // it as it does for every other field.
 [[maybe_unused]] const bool kLeavesChecked = [] {
-    Kalendo::setLeaveCheck(&InstallLeaveCheck);
+    Kalendo::setLeaveCheck(&installLeaveCheck);
     return true;
 }();
 } // namespace
@@ -23,25 +23,25 @@ constexpr int kLastYear = 2099;
 const QString kDateRefusal =
     QStringLiteral("Please enter a date as MM/dd/yyyy, years 1900 to 2099.");
 
-bool IsEnterableDate(const QDate &date)
+bool isEnterableDate(const QDate &date)
 {
     return date.isValid() && date.year() >= kFirstYear && date.year() <= kLastYear;
 }
 
-bool DateTextAccepted(const QString &text, bool emptyAllowed)
+bool dateTextAccepted(const QString &text, bool emptyAllowed)
 {
-    return (emptyAllowed && text == Kalendo::mask()) || IsEnterableDate(Kalendo::parseDate(text));
+    return (emptyAllowed && text == Kalendo::mask()) || isEnterableDate(Kalendo::parseDate(text));
 }
 
-bool AcceptDateText(const QString &text, bool emptyAllowed)
+bool acceptDateText(const QString &text, bool emptyAllowed)
 {
-    if (DateTextAccepted(text, emptyAllowed))
+    if (dateTextAccepted(text, emptyAllowed))
         return true;
     prompter().inform(kDateRefusal, Prompter::Icon::None);
     return false;
 }
 
-void TakeTodayFromClock()
+void takeTodayFromClock()
 {
     Kalendo::setTodayProvider(&Clock::today);
 }

@@ -10,19 +10,19 @@
 // of the years 1900 to 2099. A year outside them comes from a slip far more often than from a
 // record (digits shifted into the year, two digits where four belong), so it is refused with the
 // other dates that are no dates, before anything keeps it.
-bool IsEnterableDate(const QDate &date);
+bool isEnterableDate(const QDate &date);
 
 // Whether a date field's text may be kept: an enterable date, or the empty mask where the field
 // may be empty.
-bool DateTextAccepted(const QString &text, bool emptyAllowed = true);
+bool dateTextAccepted(const QString &text, bool emptyAllowed = true);
 
 // The date refusal, which says the form a date is typed in and the years taken: "Please enter a
 // date as MM/dd/yyyy, years 1900 to 2099."
 extern const QString kDateRefusal;
 
 // Says the date refusal unless the text may be kept; answers whether it may.
-bool AcceptDateText(const QString &text, bool emptyAllowed = true);
+bool acceptDateText(const QString &text, bool emptyAllowed = true);
 
 // Lets every date field take "today" (the t key, the calendar's first page) from the program's
 // Clock.
-void TakeTodayFromClock();
+void takeTodayFromClock();

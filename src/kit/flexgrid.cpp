@@ -77,7 +77,7 @@ void AssignData(QTableWidget *grid,
     const QStringList fields = rows.columns();
     QStringList titles;
     for (const QString &field : fields)
-        titles << title(ColumnCaption(field), longTextFields.contains(field));
+        titles << title(columnCaptionFor(field), longTextFields.contains(field));
     if (withSelectColumn && !titles.isEmpty())
         titles.insert(1, kSelectTitle);
 
@@ -96,7 +96,7 @@ void AssignData(QTableWidget *grid,
     for (int r = 0; r < rows.count(); ++r) {
         for (int j = 0; j < fields.size(); ++j)
             cell(grid, r, columnOf(j))
-                ->setText(ShownValue(ReplaceNull(rows.valueAt(r, fields.at(j)))));
+                ->setText(shownValueText(ReplaceNull(rows.valueAt(r, fields.at(j)))));
         if (withSelectColumn) {
             QTableWidgetItem *select = cell(grid, r, 1);
             select->setText(QStringLiteral("N"));

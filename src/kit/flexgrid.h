@@ -12,7 +12,7 @@ class QTableWidget;
 // Clears the grid and fills it from the row set: one column per field, its header the field
 // name padded with blanks to give the column its width (25 characters for the fields named in
 // longTextFields, else 15, or the name and 5 blanks for names of 9 characters or more), in bold;
-// one row per record with the values as a list shows them (ShownValue: stored dates in the one
+// one row per record with the values as a list shows them (shownValueText: stored dates in the one
 // date form; NULL as empty). With withSelectColumn a "Select"
 // column follows the first field, holding "N" in bold in every row. Columns of numbers keep the
 // grid's alignment, the others are aligned left and top. An empty row set adds 1 to extraRows;

@@ -16,7 +16,7 @@ void SaveGridSetting(const QString &tableName, const QString &formName, DataGrid
                         grid->columnWidthTwips(i),
                         grid->columnPosition(i),
                         grid->sortType(i)});
-    const Status stored = StoreGridLayout(formName, tableName, columns);
+    const Status stored = storeGridLayout(formName, tableName, columns);
     if (!stored)
         HandleError(
             QStringLiteral("General Function"), QStringLiteral("SaveGridSetting"), stored.error());
@@ -24,7 +24,7 @@ void SaveGridSetting(const QString &tableName, const QString &formName, DataGrid
 
 void SetGridSetting(const QString &tableName, const QString &formName, DataGrid *grid)
 {
-    const auto layout = ReadGridLayout(formName, tableName);
+    const auto layout = readGridLayout(formName, tableName);
     if (!layout) {
         HandleError(
             QStringLiteral("General Function"), QStringLiteral("SetGridSetting"), layout.error());

@@ -42,7 +42,7 @@ void followLink(QTextBrowser *browser, const QUrl &link)
     if (target.isLocalFile() && QFileInfo(target.toLocalFile()).isFile())
         browser->setSource(target);
     else if (!target.isLocalFile())
-        OpenUrlOrTell(target);
+        openUrlOrTell(target);
 }
 
 HelpWindow *openWindow()
@@ -113,7 +113,7 @@ HelpWindow::HelpWindow()
     setObjectName(QStringLiteral("frmHelp"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Harvenlode Help"));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     m_find->setObjectName(QStringLiteral("txtFind"));
     m_find->setPlaceholderText(QStringLiteral("Words to find, then Enter"));
     auto *findLabel = new QLabel(QStringLiteral("&Find:"), this);
@@ -171,7 +171,7 @@ QString helpFolder()
     return folder();
 }
 
-QString ShowHelpTopic(int contextId)
+QString showHelpTopic(int contextId)
 {
     if (folder().isEmpty())
         return QStringLiteral("No help folder is set up (the setting SYSFOLDER is empty).");
@@ -195,9 +195,9 @@ QString ShowHelpTopic(int contextId)
     return {};
 }
 
-void OpenHelpTopic(int contextId)
+void openHelpTopic(int contextId)
 {
-    const QString why = ShowHelpTopic(contextId);
+    const QString why = showHelpTopic(contextId);
     if (!why.isEmpty())
         prompter().inform(why);
 }
@@ -207,7 +207,7 @@ HelpWindow *helpWindow()
     return window();
 }
 
-void CloseHelpWindows()
+void closeHelpWindows()
 {
     if (window())
         window()->close();

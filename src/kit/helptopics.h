@@ -8,7 +8,7 @@ class QTextBrowser;
 
 // Local help: the pages of HelpBook (core/helpbook.h) in the help folder, one per screen with a
 // section per topic id. The main window sets the folder when it loads (the settings value
-// SYSFOLDER); every screen that offers help opens its topics through OpenHelpTopic. Pages are
+// SYSFOLDER); every screen that offers help opens its topics through openHelpTopic. Pages are
 // shown in one help window beside the program's windows; the main window closes it when the
 // program ends.
 void setHelpFolder(const QString &folder);
@@ -18,10 +18,10 @@ QString helpFolder();
 // opened from, a modal one included, and whole on its screen); a topic that has no
 // section shows HelpBook::kNoHelpText there. Returns an empty text, or why nothing is shown: no
 // help folder is set, the folder or the topic's page does not exist.
-QString ShowHelpTopic(int contextId);
+QString showHelpTopic(int contextId);
 
-// ShowHelpTopic, telling the user why when nothing is shown.
-void OpenHelpTopic(int contextId);
+// showHelpTopic, telling the user why when nothing is shown.
+void openHelpTopic(int contextId);
 
 // The help window: the find box over the pages and the page shown. Enter in the find box lists
 // the sections that hold every word typed, each a link to its section.
@@ -44,4 +44,4 @@ private:
 HelpWindow *helpWindow();
 
 // Closes the help window.
-void CloseHelpWindows();
+void closeHelpWindows();

@@ -106,26 +106,26 @@ TypingRule keyRule(KeyRule accepts, QString says)
 
 } // namespace
 
-void InstallKeyFilter(QLineEdit *field, const QVariant &dataType, bool upperCase)
+void installKeyFilter(QLineEdit *field, const QVariant &dataType, bool upperCase)
 {
     const QVariantList types = typesOf(dataType);
     const QString says = Typing::charactersOnly(
         typesAllow(types, 'a'), typesAllow(types, '0'), typesAllow(types, '.'));
-    AddTypingRule(
+    addTypingRule(
         field,
         keyRule([types](const QString &, int code) { return typesAllow(types, code); }, says));
     if (upperCase)
-        UpperCaseTyping(field);
+        upperCaseTyping(field);
 }
 
-void InstallKeyRule(QLineEdit *field, KeyRule accepts, const QString &says)
+void installKeyRule(QLineEdit *field, KeyRule accepts, const QString &says)
 {
-    AddTypingRule(field, keyRule(std::move(accepts), says));
+    addTypingRule(field, keyRule(std::move(accepts), says));
 }
 
-void InstallUpperCaseFilter(QLineEdit *field)
+void installUpperCaseFilter(QLineEdit *field)
 {
-    UpperCaseTyping(field);
+    upperCaseTyping(field);
 }
 
 namespace {
@@ -178,13 +178,13 @@ namespace {
 const char *const kTimeStampProperty = "harvenlodeTimeStampKey";
 }
 
-void InstallTimeStampKey(QWidget *notes)
+void installTimeStampKey(QWidget *notes)
 {
     notes->installEventFilter(new TimeStampKey(notes));
     notes->setProperty(kTimeStampProperty, true);
 }
 
-bool TextFieldUsesKey(const QWidget *field, const QKeyEvent *event)
+bool textFieldUsesKey(const QWidget *field, const QKeyEvent *event)
 {
     if (!qobject_cast<const QLineEdit *>(field) && !qobject_cast<const QPlainTextEdit *>(field) &&
         !qobject_cast<const QTextEdit *>(field))
@@ -206,7 +206,7 @@ QString timeStampText(const QDateTime &moment)
 {
     const QLocale locale;
     return locale.toString(moment.time(), QStringLiteral("h:m AP")) + QLatin1Char(' ') +
-           DateText(moment.date());
+           shownDateText(moment.date());
 }
 
 namespace {
@@ -261,7 +261,7 @@ protected:
 
 } // namespace
 
-void FocusFirstField(QWidget *area)
+void focusFirstField(QWidget *area)
 {
     const QWidget *window = area->window();
     if (isFieldOf(window->focusWidget(), area))
@@ -274,7 +274,7 @@ void FocusFirstField(QWidget *area)
     }
 }
 
-void KeepEnterInFields(QWidget *panel)
+void keepEnterInFields(QWidget *panel)
 {
     // A key a field does not use goes on to the panel, then to the window's default button.
     panel->installEventFilter(new EnterStaysInField(panel));

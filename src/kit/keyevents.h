@@ -24,33 +24,33 @@ int virtualKeyCode(const QKeyEvent *event);
 // (kit/typedbox.h): a refused key, or a paste or drop holding a refused character, is refused
 // at once with what the box takes ("This field takes digits only.") and the text stays as it
 // was; pasted and dropped letters are upper-cased too.
-void InstallKeyFilter(QLineEdit *field, const QVariant &dataType, bool upperCase = false);
+void installKeyFilter(QLineEdit *field, const QVariant &dataType, bool upperCase = false);
 // A text box whose typed keys pass a rule of their own: `accepts(text, keyCode)` sees the box's
 // text and the key (codes as keyPressCode gives them); pasted or dropped text passes character
 // by character, each as if typed after what came before it. A refusal says `says`.
 using KeyRule = std::function<bool(const QString &text, int keyCode)>;
-void InstallKeyRule(QLineEdit *field, KeyRule accepts, const QString &says);
+void installKeyRule(QLineEdit *field, KeyRule accepts, const QString &says);
 // Upper-cases typed, pasted and dropped letters without refusing keys.
-void InstallUpperCaseFilter(QLineEdit *field);
+void installUpperCaseFilter(QLineEdit *field);
 
 // Ctrl+D (Ctrl alone) in the notes (a QPlainTextEdit or a QLineEdit) puts the time stamp of
 // Clock::now() in at the caret (at the start of a selection, which stays as it was): the time
 // "h:m AP", a blank and the short date.
-void InstallTimeStampKey(QWidget *notes);
+void installTimeStampKey(QWidget *notes);
 // The stamp that Ctrl+D writes for this moment.
 QString timeStampText(const QDateTime &moment);
 
 // Whether a text field (QLineEdit, QPlainTextEdit, QTextEdit) does something of its own with a
 // shortcut key: the standard editing keys (copy, cut, paste, undo, redo, select all) and, where
-// InstallTimeStampKey put it, Ctrl+D. A window's own shortcuts leave such a key to the field.
-bool TextFieldUsesKey(const QWidget *field, const QKeyEvent *event);
+// installTimeStampKey put it, Ctrl+D. A window's own shortcuts leave such a key to the field.
+bool textFieldUsesKey(const QWidget *field, const QKeyEvent *event);
 
 // Unless a field of `area` (a window or one of its pages) has the focus already, gives the focus
 // to the first field Tab reaches in it: a text box, date, number, drop-down list, check box or
 // option button that is shown, enabled and takes typing. A window that opens on its tab bar or a
 // button loses the first characters typed into it.
-void FocusFirstField(QWidget *area);
+void focusFirstField(QWidget *area);
 // Enter in a field or list of `panel` ends there: the field takes its value as Enter gives it,
 // and the window's default button is not pressed. For panels whose fields apply as they change
 // (the report designer's properties) and lists whose rows Enter must not act on.
-void KeepEnterInFields(QWidget *panel);
+void keepEnterInFields(QWidget *panel);

@@ -169,7 +169,7 @@ private:
             if (!field)
                 return;
             field->setFocus(Qt::OtherFocusReason);
-            SelectRefusedText(field);
+            selectRefusedText(field);
         });
     }
 
@@ -286,12 +286,12 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             const auto *dialog = qobject_cast<const QDialog *>(w);
             return dialog && pressesDefaultButton(dialog, static_cast<QKeyEvent *>(event)) &&
-                   !FocusedFieldMayLeave(w);
+                   !focusedFieldMayLeave(w);
         }
         // An ambiguous mnemonic only moves the focus, which the leave check itself answers.
         if (event->type() == QEvent::Shortcut && qobject_cast<QAbstractButton *>(w) &&
             !static_cast<QShortcutEvent *>(event)->isAmbiguous())
-            return !FocusedFieldMayLeave(w->window());
+            return !focusedFieldMayLeave(w->window());
         return false;
     }
 
@@ -305,13 +305,13 @@ private:
 
 } // namespace
 
-void InstallLeaveCheck(QWidget *field, std::function<bool()> passes)
+void installLeaveCheck(QWidget *field, std::function<bool()> passes)
 {
     ButtonPressCheck::install();
     new LeaveCheck(field, std::move(passes));
 }
 
-bool FocusedFieldMayLeave(QWidget *window)
+bool focusedFieldMayLeave(QWidget *window)
 {
     QWidget *field = QApplication::focusWidget();
     if (!field || field->window() != window)
@@ -321,7 +321,7 @@ bool FocusedFieldMayLeave(QWidget *window)
     return !check || check->mayLeave();
 }
 
-void SelectRefusedText(QWidget *box)
+void selectRefusedText(QWidget *box)
 {
     if (box->metaObject()->indexOfSlot("selectAll()") < 0)
         return;

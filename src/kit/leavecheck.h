@@ -14,16 +14,16 @@ class QWidget;
 // a page) makes the same check before it acts, and so do the presses that leave the focus in the
 // field: Enter that a dialog answers with its default button, and a button's access key (Alt
 // with its letter) or shortcut; a refusal eats the key. After a refusal the field's whole text
-// is selected (see SelectRefusedText).
-void InstallLeaveCheck(QWidget *field, std::function<bool()> passes);
+// is selected (see selectRefusedText).
+void installLeaveCheck(QWidget *field, std::function<bool()> passes);
 
 // For a control that acts on the window without taking the focus (a shortcut key): makes the
 // check installed on the window's focused field, as if the focus were leaving it. A refusal keeps
 // the focus and selects the field's text; the caller then does nothing. True without a check.
-bool FocusedFieldMayLeave(QWidget *window);
+bool focusedFieldMayLeave(QWidget *window);
 
 // For a box (line box, spin box, text box) whose value was just refused: selects its whole text
 // and keeps it selected through the user's next click into the box, so that what is typed next
 // replaces the value instead of joining it. A key, or the focus leaving for another control,
 // ends that. A leave check selects by itself after its refusal: its `passes` never calls this.
-void SelectRefusedText(QWidget *box);
+void selectRefusedText(QWidget *box);

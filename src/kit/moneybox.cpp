@@ -15,7 +15,7 @@ QString shownAmount(const QString &plain)
         return plain;
     bool ok = false;
     const double value = plain.toDouble(&ok);
-    return ok && std::isfinite(value) ? MoneyText(value) : plain;
+    return ok && std::isfinite(value) ? moneyText(value) : plain;
 }
 
 } // namespace
@@ -25,7 +25,7 @@ MoneyBox::MoneyBox(NumberForm form, QWidget *parent)
 {
     setAlignment(Qt::AlignRight);
     form.money = true;
-    TakeNumbers(this, form);
+    takeNumbers(this, form);
     // After the typed box's rules, so that they see the plain number the user types into.
     installEventFilter(this);
     connect(this, &QLineEdit::textChanged, this, &MoneyBox::textWritten);

@@ -42,7 +42,7 @@ void OptionalDateEdit::clear()
 
 bool OptionalDateEdit::isAccepted() const
 {
-    return DateTextAccepted(text(), !m_required);
+    return dateTextAccepted(text(), !m_required);
 }
 
 void OptionalDateEdit::setRequired(bool required)
@@ -89,7 +89,7 @@ bool OptionalDateEdit::finishTyping()
 {
     if (!isEnabled() || isLocked())
         return true;
-    if (!AcceptDateText(text(), !m_required))
+    if (!acceptDateText(text(), !m_required))
         return false;
     m_typing = false;
     tell();
@@ -111,7 +111,7 @@ void OptionalDateEdit::tell()
     emit optionalDateChanged(date);
 }
 
-OptionalDateEdit *NewRequiredDate(const QString &name, QWidget *parent)
+OptionalDateEdit *newRequiredDate(const QString &name, QWidget *parent)
 {
     auto *date = new OptionalDateEdit(parent);
     date->setObjectName(name);

@@ -52,4 +52,4 @@ private:
 };
 
 // A required date control by name: the boxes of ranges and dialogs that always hold a date.
-OptionalDateEdit *NewRequiredDate(const QString &name, QWidget *parent);
+OptionalDateEdit *newRequiredDate(const QString &name, QWidget *parent);

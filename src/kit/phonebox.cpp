@@ -6,10 +6,10 @@
 
 #include <QLineEdit>
 
-void InstallPhoneBox(QLineEdit *box, const QString &invalidMessage)
+void installPhoneBox(QLineEdit *box, const QString &invalidMessage)
 {
     box->setInputMask(QStringLiteral("(000) 000-0000xxxxxxxx; "));
-    InstallLeaveCheck(box, [box, invalidMessage] {
+    installLeaveCheck(box, [box, invalidMessage] {
         if (box->isReadOnly() || isPhoneNumberComplete(box->displayText()))
             return true;
         prompter().inform(invalidMessage, Prompter::Icon::Information);

@@ -9,4 +9,4 @@ class QLineEdit;
 // (core/phonenumber.h). Leaving the box (leavecheck.h) with a number whose ten digits are
 // incomplete tells `invalidMessage` through the prompter and keeps the focus there, the click
 // that left it swallowed and the number selected for retyping.
-void InstallPhoneBox(QLineEdit *box, const QString &invalidMessage);
+void installPhoneBox(QLineEdit *box, const QString &invalidMessage);

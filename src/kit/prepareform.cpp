@@ -117,7 +117,7 @@ void placeWindow(QWidget *window)
 
 } // namespace
 
-void SizeLikeDashboard(QWidget *window)
+void sizeLikeDashboard(QWidget *window)
 {
     if (!GetOption(window->objectName() + QStringLiteral("HEIGHT"), true).isEmpty())
         return;
@@ -130,20 +130,20 @@ void SizeLikeDashboard(QWidget *window)
     }
 }
 
-QIcon ProgramIcon()
+QIcon programIcon()
 {
     return QIcon(QStringLiteral(":/harvenlode/icon.png"));
 }
 
 void PrepareForm(QWidget *window)
 {
-    window->setWindowIcon(ProgramIcon());
+    window->setWindowIcon(programIcon());
     placeWindow(window);
-    SetWidgetColors(window, BackgroundColor());
+    setWidgetColors(window, BackgroundColor());
     ApplyColorScheme(window);
 }
 
-void StoreFormGeometry(QWidget *window, bool withPosition)
+void storeFormGeometry(QWidget *window, bool withPosition)
 {
     if (!gcnIndicator.isOpen())
         return;

@@ -18,11 +18,11 @@ void PrepareForm(QWidget *window);
 
 // Stores the window's position (when withPosition) and size for this machine, for PrepareForm
 // to restore; called when the window closes.
-void StoreFormGeometry(QWidget *window, bool withPosition = true);
+void storeFormGeometry(QWidget *window, bool withPosition = true);
 
 // A record screen without a stored size takes the dashboard's width and its height less the
 // dashboard's logo bar, when the dashboard (frmOverDueWork) is open.
-void SizeLikeDashboard(QWidget *window);
+void sizeLikeDashboard(QWidget *window);
 
 // The icon of every window of the program.
-QIcon ProgramIcon();
+QIcon programIcon();

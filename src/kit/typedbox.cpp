@@ -81,18 +81,18 @@ public:
     void setForm(const NumberForm &form)
     {
         m_form = form;
-        installLeaveCheck();
+        watchLeaving();
     }
     const std::optional<NumberForm> &form() const { return m_form; }
-    void addLeaveCheck(std::function<bool()> passes)
+    void addScreenCheck(std::function<bool()> passes)
     {
         m_leaveChecks << std::move(passes);
-        installLeaveCheck();
+        watchLeaving();
     }
     void setSpinBox(QAbstractSpinBox *spin)
     {
         m_spin = spin;
-        installLeaveCheck();
+        watchLeaving();
     }
 
     // The box's own check of leaving: told when it refuses; a number written plain when not.
@@ -144,7 +144,7 @@ private:
             // Enter leaves the text as Tab does: the box's own check first.
             if (textMayLeave())
                 return false;
-            SelectRefusedText(m_box);
+            selectRefusedText(m_box);
             return true;
         }
         if (key->matches(QKeySequence::Paste))
@@ -323,12 +323,12 @@ private:
             m_line->setText(plain);
     }
 
-    void installLeaveCheck()
+    void watchLeaving()
     {
         if (m_leaveCheckInstalled)
             return;
         m_leaveCheckInstalled = true;
-        InstallLeaveCheck(m_box, [this] {
+        installLeaveCheck(m_box, [this] {
             if (!textMayLeave())
                 return false;
             for (const auto &passes : m_leaveChecks) {
@@ -357,7 +357,7 @@ bool boxMayLeave(QWidget *box)
     TypedBox *guard = TypedBox::find(box);
     if (!guard || guard->textMayLeave())
         return true;
-    SelectRefusedText(box);
+    selectRefusedText(box);
     return false;
 }
 
@@ -368,22 +368,22 @@ TypedBox *guardOf(QLineEdit *box)
 
 } // namespace
 
-void AddTypingRule(QLineEdit *box, TypingRule rule)
+void addTypingRule(QLineEdit *box, TypingRule rule)
 {
     guardOf(box)->addRule(std::move(rule));
 }
 
-void UpperCaseTyping(QLineEdit *box)
+void upperCaseTyping(QLineEdit *box)
 {
     guardOf(box)->setUpperCase();
 }
 
-void LimitTyping(QLineEdit *box, int characters)
+void limitTyping(QLineEdit *box, int characters)
 {
     guardOf(box)->setLimit(characters);
 }
 
-void TakeNumbers(QLineEdit *box, const NumberForm &form)
+void takeNumbers(QLineEdit *box, const NumberForm &form)
 {
     TypedBox *guard = guardOf(box);
     guard->addRule([form](const BoxEdit &edit) {
@@ -393,13 +393,13 @@ void TakeNumbers(QLineEdit *box, const NumberForm &form)
     guard->setForm(form);
 }
 
-std::optional<NumberForm> NumberFormOf(const QLineEdit *box)
+std::optional<NumberForm> numberFormOf(const QLineEdit *box)
 {
     const TypedBox *guard = TypedBox::find(box);
     return guard ? guard->form() : std::nullopt;
 }
 
-int TypingLimitOf(const QLineEdit *box)
+int typingLimitOf(const QLineEdit *box)
 {
     const TypedBox *guard = TypedBox::find(box);
     return guard ? guard->limit() : 0;
@@ -407,20 +407,20 @@ int TypingLimitOf(const QLineEdit *box)
 
 QString TypedText(const QLineEdit *box)
 {
-    return NumberFormOf(box) ? Typing::plainNumber(box->text()) : box->text();
+    return numberFormOf(box) ? Typing::plainNumber(box->text()) : box->text();
 }
 
-void AddLeaveCheck(QLineEdit *box, std::function<bool()> passes)
+void addLeaveCheck(QLineEdit *box, std::function<bool()> passes)
 {
-    guardOf(box)->addLeaveCheck(std::move(passes));
+    guardOf(box)->addScreenCheck(std::move(passes));
 }
 
-bool TypedTextMayLeave(QLineEdit *box)
+bool typedTextMayLeave(QLineEdit *box)
 {
     return boxMayLeave(box);
 }
 
-void GuardSpinBox(QAbstractSpinBox *box)
+void guardSpinBox(QAbstractSpinBox *box)
 {
     auto *line = box->findChild<QLineEdit *>();
     TypedBox *guard = TypedBox::of(box, line);

@@ -38,32 +38,32 @@ using TypingRule = std::function<QString(const BoxEdit &edit)>;
 // the key filter (kit/keyevents.h), the text boxes of record screens, the amount box, the list
 // grid's number editor. Use these in place of QLineEdit's maximum length and validators, which
 // drop keys and cut pastes without a word.
-void AddTypingRule(QLineEdit *box, TypingRule rule);
+void addTypingRule(QLineEdit *box, TypingRule rule);
 // Typed, pasted and dropped letters go in as upper-case letters.
-void UpperCaseTyping(QLineEdit *box);
+void upperCaseTyping(QLineEdit *box);
 // At most `characters` characters (0: no limit), in place of the box's earlier limit: "This
 // field takes up to N characters." Put after the box's rules.
-void LimitTyping(QLineEdit *box, int characters);
-// The most characters the box takes (LimitTyping); 0 for no limit.
-int TypingLimitOf(const QLineEdit *box);
+void limitTyping(QLineEdit *box, int characters);
+// The most characters the box takes (limitTyping); 0 for no limit.
+int typingLimitOf(const QLineEdit *box);
 // A number box of the form (core/typingrules.h). Leaving it (Tab, Enter, a click elsewhere)
 // with a group of thousands left short ("12,50") is refused too, as a leave check does it (the
 // focus stays, a click that left is swallowed, the text is selected for correction); a number
 // typed with commas or "$" is then written plain ("3,600" becomes "3600"), so that whoever
 // reads the box after it was left reads the number.
-void TakeNumbers(QLineEdit *box, const NumberForm &form);
+void takeNumbers(QLineEdit *box, const NumberForm &form);
 // The form of a number box; none for other boxes.
-std::optional<NumberForm> NumberFormOf(const QLineEdit *box);
+std::optional<NumberForm> numberFormOf(const QLineEdit *box);
 // The plain number of a number box's text ("3,600" is "3600"); the text of other boxes.
 QString TypedText(const QLineEdit *box);
 // A check of the screen's own for leaving a typed box, made after the box's own check passed
 // and wrote its number plain. A typed box has one leave check holding both: on a number box use
-// this, never InstallLeaveCheck, which would make a second check that sees the text first.
-void AddLeaveCheck(QLineEdit *box, std::function<bool()> passes);
+// this, never installLeaveCheck, which would make a second check that sees the text first.
+void addLeaveCheck(QLineEdit *box, std::function<bool()> passes);
 // For a key of the screen's own that leaves the box (a grid editor's Up and Down): the box's
 // own check of leaving, told and the text selected when it refuses; true for a box without one.
-bool TypedTextMayLeave(QLineEdit *box);
+bool typedTextMayLeave(QLineEdit *box);
 // A spin box that says what it takes: a key or paste that would make a text it cannot take, and
 // leaving it with a text outside its range (which it would put back to its last value without a
 // word), are refused with its range and decimals (Typing::rangeRefusal).
-void GuardSpinBox(QAbstractSpinBox *box);
+void guardSpinBox(QAbstractSpinBox *box);

@@ -26,7 +26,7 @@ QString cannotOpenMessage(const QUrl &url)
 }
 } // namespace
 
-bool OpenUrl(const QUrl &url)
+bool openExternalUrl(const QUrl &url)
 {
     if (opener())
         return opener()(url);
@@ -38,9 +38,9 @@ void setUrlOpener(UrlOpener o)
     opener() = std::move(o);
 }
 
-bool OpenUrlOrTell(const QUrl &url)
+bool openUrlOrTell(const QUrl &url)
 {
-    if (OpenUrl(url))
+    if (openExternalUrl(url))
         return true;
     prompter().inform(cannotOpenMessage(url), Prompter::Icon::Warning);
     return false;

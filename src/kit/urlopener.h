@@ -6,10 +6,10 @@
 // Hands an address (a "mailto:" address, a web page, a file) to the desktop's program for it.
 // Tests install a recorder. Returns false when no program took it.
 using UrlOpener = std::function<bool(const QUrl &)>;
-bool OpenUrl(const QUrl &url);
+bool openExternalUrl(const QUrl &url);
 void setUrlOpener(UrlOpener opener);
 
-// OpenUrl for what a person asked to see: when no program takes it, the user is told in a plain
-// message which file or address could not be opened and what to set up, never left without an
+// openExternalUrl for what a person asked to see: when no program takes it, the user is told in a
+// plain message which file or address could not be opened and what to set up, never left without an
 // answer. Returns whether a program took it.
-bool OpenUrlOrTell(const QUrl &url);
+bool openUrlOrTell(const QUrl &url);

@@ -108,7 +108,7 @@ void WhatsThisHelp::open(int contextId)
     if (topicOpener())
         topicOpener()(contextId);
     else
-        OpenHelpTopic(contextId);
+        openHelpTopic(contextId);
 }
 
 void WhatsThisHelp::end()

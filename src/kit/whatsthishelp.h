@@ -8,11 +8,11 @@ class QWidget;
 
 // What's-this help of one window. The window's help button starts help mode (the what's-this
 // cursor over the window); the next bound control that the user clicks, or that takes the focus,
-// as its binding says, opens its help topic (OpenHelpTopic) and ends help mode. The control's own
+// as its binding says, opens its help topic (openHelpTopic) and ends help mode. The control's own
 // reaction follows as always (a box still toggles, a list still opens); a control without a
 // binding does its own work and leaves help mode on. Outside help mode the bindings do nothing.
-// Where help mode opens a topic: OpenHelpTopic. Tests install a recorder; an empty function
-// restores OpenHelpTopic.
+// Where help mode opens a topic: openHelpTopic. Tests install a recorder; an empty function
+// restores openHelpTopic.
 using HelpTopicOpener = std::function<void(int contextId)>;
 void setHelpTopicOpener(HelpTopicOpener opener);
 

@@ -23,7 +23,7 @@ frmCostCenter::frmCostCenter(QWidget *parent)
 
     m_grdCostCenter->setObjectName(QStringLiteral("grdCostCenter"));
     m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    LimitTyping(m_txtDescription, 35);
+    limitTyping(m_txtDescription, 35);
 
     auto *description = new QLabel(QStringLiteral("Description"), this);
     description->setObjectName(QStringLiteral("lblDescription"));

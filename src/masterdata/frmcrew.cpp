@@ -26,10 +26,10 @@ frmCrew::frmCrew(QWidget *parent)
     m_grdcrew->setObjectName(QStringLiteral("grdcrew"));
     m_txtCrewNumber->setObjectName(QStringLiteral("txtCrewNumber"));
     // Digits, typed or pasted; what else is typed is refused with a word.
-    InstallKeyFilter(m_txtCrewNumber, QStringLiteral("INT"));
-    LimitTyping(m_txtCrewNumber, 9);
+    installKeyFilter(m_txtCrewNumber, QStringLiteral("INT"));
+    limitTyping(m_txtCrewNumber, 9);
     m_txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    LimitTyping(m_txtDescription, 35);
+    limitTyping(m_txtDescription, 35);
 
     auto *number = new QLabel(QStringLiteral("Crew Number"), this);
     number->setObjectName(QStringLiteral("lblCrewNumber"));

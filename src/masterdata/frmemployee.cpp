@@ -88,7 +88,7 @@ frmEmployee::frmEmployee(QWidget *parent)
     const auto phone = [this](const char *name, const char *invalid) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        InstallPhoneBox(edit, QLatin1String(invalid));
+        installPhoneBox(edit, QLatin1String(invalid));
         bindField(QLatin1String(name), edit);
         return edit;
     };
@@ -122,7 +122,7 @@ frmEmployee::frmEmployee(QWidget *parent)
 
     QLineEdit *number = text("txtEmployeeId", 30);
     // Letters, digits and blanks, typed or pasted; letters held as capitals.
-    InstallKeyFilter(number, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")}, true);
+    installKeyFilter(number, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")}, true);
 
     const auto countries = [] {
         return GetIndicatorInfo(IndicatorLists::kCountry, false, true);
@@ -177,7 +177,7 @@ frmEmployee::frmEmployee(QWidget *parent)
     right->addRow(label(this, "txtEmail", "Email"), text("txtEmail", 60));
     right->addRow(label(this, "txtPager", "Pager"), phone("txtPager", "Invalid pager no"));
     QLineEdit *ss = text("txtSS", 11);
-    InstallKeyRule(
+    installKeyRule(
         ss,
         [](const QString &, int key) { return (key >= '0' && key <= '9') || key == '-'; },
         Typing::takesOnly(QStringLiteral("digits and dashes")));
@@ -287,7 +287,7 @@ void frmEmployee::fieldsShown()
 
 void frmEmployee::cmdSite_Click()
 {
-    ShowSiteDetail(QStringLiteral("B"), machine().value(QStringLiteral("cboSite")).toInt());
+    showSiteDetail(QStringLiteral("B"), machine().value(QStringLiteral("cboSite")).toInt());
     RefreshCombo(QStringLiteral("Site"));
 }
 

@@ -59,7 +59,7 @@ frmSite::frmSite(QWidget *parent)
     fields->addRow(labelFor("cboState", "State", this), stateRow);
     QLineEdit *zip = textField("txtZip", 9);
     // Letters, digits and blanks only, typed or pasted.
-    InstallKeyFilter(zip, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")});
+    installKeyFilter(zip, QVariantList{QStringLiteral("STRING"), QStringLiteral("INT")});
     fields->addRow(labelFor("txtZip", "Zip", this), zip);
     layOutGridScreen(grid, fields);
     bindGrid(grid, {QStringLiteral("SiteName")});
@@ -125,6 +125,6 @@ void frmLocation::RefreshCombo(const QString &strLookupName)
 
 void frmLocation::cmdSite_Click()
 {
-    ShowSiteDetail(QStringLiteral("B"), machine().value(QStringLiteral("cboSite")).toInt());
+    showSiteDetail(QStringLiteral("B"), machine().value(QStringLiteral("cboSite")).toInt());
     RefreshCombo(QStringLiteral("Site"));
 }

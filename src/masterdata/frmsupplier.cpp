@@ -38,7 +38,7 @@ frmSupplier::frmSupplier(QWidget *parent)
     const auto phone = [this](const char *name, const char *invalid) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        InstallPhoneBox(edit, QLatin1String(invalid));
+        installPhoneBox(edit, QLatin1String(invalid));
         bindField(QLatin1String(name), edit);
         return edit;
     };
@@ -47,7 +47,7 @@ frmSupplier::frmSupplier(QWidget *parent)
     auto *left = new QFormLayout;
     left->addRow(labelFor("txtName", "Name"), text("txtName", 50));
     QLineEdit *tax = text("txtTax", 20);
-    InstallKeyFilter(tax, QStringLiteral("INT"));
+    installKeyFilter(tax, QStringLiteral("INT"));
     left->addRow(labelFor("txtTax", "Tax ID #"), tax);
     left->addRow(labelFor("txtTerms", "Terms"), text("txtTerms", 20));
     left->addRow(labelFor("txtCreditLimit", "Credit Limit"), moneyField("txtCreditLimit"));
@@ -80,7 +80,7 @@ frmSupplier::frmSupplier(QWidget *parent)
     auto *notes = new QPlainTextEdit(this);
     notes->setObjectName(QStringLiteral("txtNotes"));
     notes->setTabChangesFocus(true);
-    InstallTimeStampKey(notes);
+    installTimeStampKey(notes);
     bindField(QStringLiteral("txtNotes"), notes);
     auto *notesRow = new QFormLayout;
     notesRow->addRow(labelFor("txtNotes", "Notes"), notes);

@@ -37,7 +37,7 @@ void ShowCrewDetail(const QString &strMode, qint32 lngCrewID)
     showRecordScreen<frmCrew>(strMode, lngCrewID);
 }
 
-void ShowSiteDetail(const QString &strMode, qint32 lngSiteId)
+void showSiteDetail(const QString &strMode, qint32 lngSiteId)
 {
     showRecordScreen<frmSite>(strMode, lngSiteId);
 }

@@ -15,7 +15,7 @@ void ShowCrewDetail(const QString &strMode, qint32 lngCrewID);
 
 // Sites. Mode "A" opens on a new site; any other mode on the site lngSiteId, or on the first one
 // when there is no such site (0 opens on the first).
-void ShowSiteDetail(const QString &strMode, qint32 lngSiteId);
+void showSiteDetail(const QString &strMode, qint32 lngSiteId);
 
 // Locations. Mode "A" opens on a new location; any other mode on the location lngLocationID, or
 // on the first one when there is no such location (0 opens on the first).

@@ -297,7 +297,7 @@ void RecordScreen::Load(const QString &strMode, const QVariant &key)
     run(m_machine.RefreshRecordSet(add ? QVariant() : key));
     if (add)
         run(m_machine.Add());
-    FocusFirstField(this);
+    focusFirstField(this);
 }
 
 void RecordScreen::bindField(const QString &name, QWidget *control)
@@ -365,7 +365,7 @@ QLineEdit *RecordScreen::textField(const char *name, int maxLength)
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
     if (maxLength > 0)
-        LimitTyping(edit, maxLength);
+        limitTyping(edit, maxLength);
     bindField(QLatin1String(name), edit);
     return edit;
 }
@@ -374,7 +374,7 @@ QLineEdit *RecordScreen::numberField(const char *name, const NumberForm &form)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    TakeNumbers(edit, form);
+    takeNumbers(edit, form);
     bindField(QLatin1String(name), edit);
     return edit;
 }
@@ -638,6 +638,6 @@ void RecordScreen::done(int result)
 {
     if (!m_machine.Close())
         return;
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     GuardedDialog::done(result);
 }

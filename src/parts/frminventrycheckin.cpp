@@ -27,7 +27,7 @@ frmInventryCheckIn::frmInventryCheckIn(QWidget *parent)
     setWindowTitle(QStringLiteral("Inventory Check In"));
     m_chkReorderInventory = new QCheckBox(QStringLiteral("Reorder Inventory"), this);
     m_chkReorderInventory->setObjectName(QStringLiteral("chkReorderInventory"));
-    const PartSearchControls search = MakePartSearchControls(this);
+    const PartSearchControls search = makePartSearchControls(this);
     m_txtSearchText = search.txtSearchText;
     m_grid = search.grid;
     m_cmdUpdate = defaultButton("cmdUpdate", QStringLiteral("&Save"), this);
@@ -70,7 +70,7 @@ frmInventryCheckIn::frmInventryCheckIn(QWidget *parent)
 
 void frmInventryCheckIn::ShowGrid()
 {
-    auto loaded = ReceivingPartList(m_chkReorderInventory->isChecked());
+    auto loaded = receivingPartList(m_chkReorderInventory->isChecked());
     if (!loaded)
         HandleError(kModule, QStringLiteral("ShowGrid"), loaded.error());
     const RowSet rows = loaded.valueOr({});
@@ -113,7 +113,7 @@ void frmInventryCheckIn::save()
     for (int r = 0; r < m_grid->rowCount(); ++r)
         receipts.append({m_grid->cellValue(r, partCol).toString(),
                          m_grid->cellValue(r, m_receivedCol).toDouble()});
-    Status saved = SaveReceipts(receipts);
+    Status saved = saveReceipts(receipts);
     if (!saved) {
         // Nothing was written: the typed quantities stay for another try.
         HandleError(kModule, QStringLiteral("cmdUpdate_Click"), saved.error());
@@ -127,7 +127,7 @@ void frmInventryCheckIn::done(int result)
 {
     if (!isCloseEnabled())
         return;
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     GuardedDialog::done(result);
 }
 

@@ -87,10 +87,10 @@ frmPart::frmPart(QWidget *parent)
         QLineEdit *edit = numberField(name.toLatin1().constData(),
                                       {.digits = maxLength, .decimals = 2, .length = maxLength});
         edit->setAlignment(Qt::AlignRight);
-        AddLeaveCheck(edit, [edit] {
+        addLeaveCheck(edit, [edit] {
             if (edit->isReadOnly())
                 return true;
-            const QString shown = NumberFieldOnLeave(edit->text());
+            const QString shown = numberFieldOnLeave(edit->text());
             if (shown != edit->text())
                 edit->setText(shown);
             return true;
@@ -101,8 +101,8 @@ frmPart::frmPart(QWidget *parent)
     // Fields made in screen order, which is their tab order.
     m_fields = new QFormLayout;
     QLineEdit *partId = textField(kPartID.toLatin1().constData(), 30);
-    InstallUpperCaseFilter(partId);
-    InstallLeaveCheck(partId, [this, partId] { return partNumberLeft(partId); });
+    installUpperCaseFilter(partId);
+    installLeaveCheck(partId, [this, partId] { return partNumberLeft(partId); });
     m_fields->addRow(label(kPartID, "Part Number"), partId);
     m_fields->addRow(label(kDescription, "Description"),
                      textField(kDescription.toLatin1().constData(), 35));
@@ -202,7 +202,7 @@ bool frmPart::partNumberLeft(QLineEdit *edit)
     if (edit->isReadOnly())
         return true;
     const QString shown = shownPartId();
-    const QString refusal = PartNumberRefusal(edit->text(), shown);
+    const QString refusal = partNumberRefusal(edit->text(), shown);
     if (refusal.isEmpty())
         return true;
     prompter().inform(refusal);
@@ -219,7 +219,7 @@ void frmPart::fieldsShown()
         m_committedFor = id;
         m_committedVersion = machine().rowsVersion();
         m_committed->setText(id.isEmpty() ? QStringLiteral("0")
-                                          : PartCommitedText(PartCommited(id)));
+                                          : partCommitedText(PartCommited(id)));
     }
     ChangePosition(machine().value(kNotTracked) == QLatin1String("1"));
 }

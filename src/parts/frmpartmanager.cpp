@@ -30,7 +30,7 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
 {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Part Manager"));
-    const PartSearchControls search = MakePartSearchControls(this);
+    const PartSearchControls search = makePartSearchControls(this);
     m_txtSearchText = search.txtSearchText;
     m_grid = search.grid;
     QPushButton *cmdAdd = commandButton("cmdAdd", QStringLiteral("Add &New"), this);
@@ -56,7 +56,7 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant v = m_grid->cellValue(row, column);
         if (!v.isNull())
-            text = MoneyText(v.toDouble());
+            text = moneyText(v.toDouble());
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_empty)
@@ -86,7 +86,7 @@ frmPartManager::frmPartManager(const QStringList &excluded, bool selectionColumn
 
 void frmPartManager::ShowGrid()
 {
-    auto loaded = PickerPartList(m_excluded);
+    auto loaded = pickerPartList(m_excluded);
     if (!loaded) {
         HandleError(kModule, QStringLiteral("ShowGrid"), loaded.error());
         m_rows = {};
@@ -196,7 +196,7 @@ void frmPartManager::deletePart()
                        {},
                        Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
-    const PartDeletion outcome = DeletePickerPart(partId);
+    const PartDeletion outcome = deletePickerPart(partId);
     if (!outcome.usedIn.isEmpty()) {
         prompter().inform(QStringLiteral("Deletion not allowed. Record is being used in %1.")
                               .arg(outcome.usedIn));
@@ -209,13 +209,13 @@ void frmPartManager::deletePart()
 void frmPartManager::done(int result)
 {
     SaveGridSetting(kTable, kModule, m_grid);
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }
 
 bool frmPartManager::ShowPartManager(QString &strid, bool blnSelectionColumn)
 {
-    auto excluded = ParseExclusionList(strid);
+    auto excluded = parseExclusionList(strid);
     if (!excluded) {
         HandleError(kModule, QStringLiteral("ShowPartManager"), excluded.error());
         return false;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-PartSearchControls MakePartSearchControls(QWidget *window)
+PartSearchControls makePartSearchControls(QWidget *window)
 {
     auto *lblSearch = new QLabel(QStringLiteral("Search On"), window);
     lblSearch->setObjectName(QStringLiteral("lblSearch"));
@@ -19,17 +19,17 @@ PartSearchControls MakePartSearchControls(QWidget *window)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(search, &QLineEdit::textChanged, grid, [grid](const QString &text) {
-        SearchPartGrid(grid, text);
+        searchPartGrid(grid, text);
     });
     return {lblSearch, lblFilter, search, grid};
 }
 
-void SearchPartGrid(DataGrid *grid, const QString &text)
+void searchPartGrid(DataGrid *grid, const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (grid->rowCount() == 0 || trimmed.isEmpty())
         return;
-    const int row = FindPickerRow(
+    const int row = findPickerRow(
         grid->rowCount(),
         [grid](int r, const QString &column) {
             return grid->cellValue(r, grid->columnIndex(column));

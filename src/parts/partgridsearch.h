@@ -16,9 +16,9 @@ struct PartSearchControls
     QLineEdit *txtSearchText;
     DataGrid *grid;
 };
-PartSearchControls MakePartSearchControls(QWidget *window);
+PartSearchControls makePartSearchControls(QWidget *window);
 
 // Search as you type in a grid of parts: the row of the first part whose "Part Number" starts with
 // the trimmed text, else of the first whose "Description" does, becomes the current row; no such
 // row leaves none current. A blank text changes nothing.
-void SearchPartGrid(DataGrid *grid, const QString &text);
+void searchPartGrid(DataGrid *grid, const QString &text);

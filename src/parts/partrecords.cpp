@@ -60,7 +60,7 @@ QList<RecordField> PartSource::fields() const
 
 PackedRows PartSource::readKeys()
 {
-    return GetTableKeys(QStringLiteral("tblPart"), keyColumn(), keyColumn());
+    return getTableKeys(QStringLiteral("tblPart"), keyColumn(), keyColumn());
 }
 
 RowSet PartSource::readRow(const QVariant &key)
@@ -190,12 +190,12 @@ double PartCommited(const QString &partId)
     return sum.value().isNull() ? 0 : sum.value().toDouble();
 }
 
-QString PartCommitedText(double committed)
+QString partCommitedText(double committed)
 {
     return QString::number(committed, 'g', 15);
 }
 
-QString NumberFieldOnLeave(const QString &text)
+QString numberFieldOnLeave(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("0.00");
@@ -203,7 +203,7 @@ QString NumberFieldOnLeave(const QString &text)
     return value ? QString::number(*value, 'f', 2) : text;
 }
 
-QString PartNumberRefusal(const QString &typed, const QString &shown)
+QString partNumberRefusal(const QString &typed, const QString &shown)
 {
     if (!IsDuplicate(QStringLiteral("tblPart"), QStringLiteral("PartID"), shown, typed, false))
         return {};

@@ -70,12 +70,12 @@ private:
 // The quantity that the part lines of work orders ask of a part (used or not); 0 without lines.
 double PartCommited(const QString &partId);
 // The text the committed quantity shows: the plain number ("5", "2.5").
-QString PartCommitedText(double committed);
+QString partCommitedText(double committed);
 
 // Leaving Qty on Hand, the reorder quantity or the reorder level: blank becomes "0.00", a number
 // is written with two decimals; anything else stays as typed (the save refuses it).
-QString NumberFieldOnLeave(const QString &text);
+QString numberFieldOnLeave(const QString &text);
 
 // Leaving the part number: empty when the number is the shown part's or no other part has it,
 // else the refusal naming the other part's description.
-QString PartNumberRefusal(const QString &typed, const QString &shown);
+QString partNumberRefusal(const QString &typed, const QString &shown);

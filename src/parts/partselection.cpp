@@ -70,7 +70,7 @@ Result<QList<PartPick>> decode(const QString &text)
 
 } // namespace PartSelection
 
-Result<QStringList> ParseExclusionList(const QString &text)
+Result<QStringList> parseExclusionList(const QString &text)
 {
     QStringList ids;
     const QString t = text.trimmed();
@@ -116,7 +116,7 @@ Result<QStringList> ParseExclusionList(const QString &text)
     return ids;
 }
 
-Result<RowSet> PickerPartList(const QStringList &excluded)
+Result<RowSet> pickerPartList(const QStringList &excluded)
 {
     QString sql = QStringLiteral(
         "SELECT tblPart.PartID AS \"Part Number\", tblPart.Description AS \"Description\", "
@@ -140,7 +140,7 @@ Result<RowSet> PickerPartList(const QStringList &excluded)
     return Sql::select(gcnMain.db(), sql, binds);
 }
 
-int FindPickerRow(int rowCount,
+int findPickerRow(int rowCount,
                   const std::function<QVariant(int, const QString &)> &cell,
                   const QString &text)
 {
@@ -153,7 +153,7 @@ int FindPickerRow(int rowCount,
     return -1;
 }
 
-PartDeletion DeletePickerPart(const QString &partId)
+PartDeletion deletePickerPart(const QString &partId)
 {
     clsPartManager manager;
     PartDeletion outcome;

@@ -39,17 +39,17 @@ Result<QList<PartPick>> decode(const QString &text);
 // The part numbers of an exclusion list as callers write it: each in single quotes with inner
 // quotes doubled, separated by commas (blanks around them allowed). A text that is blank gives
 // none; a malformed text is an error, so nothing is left out on a guess.
-Result<QStringList> ParseExclusionList(const QString &text);
+Result<QStringList> parseExclusionList(const QString &text);
 
 // The active parts that the picker lists, by part number, leaving out the given part numbers
 // (bound, compared without regard to case): "Part Number", Description, "Part Category",
 // "Qty on Hand", Price, Supplier, Inactive, SupplierID.
-Result<RowSet> PickerPartList(const QStringList &excluded);
+Result<RowSet> pickerPartList(const QStringList &excluded);
 
 // The row of the first part whose number starts with the text, else of the first whose
 // description does (both without regard to case); -1 when neither. `cell` gives a row's value
 // of a column caption, in the order the grid shows the rows.
-int FindPickerRow(int rowCount,
+int findPickerRow(int rowCount,
                   const std::function<QVariant(int row, const QString &column)> &cell,
                   const QString &text);
 
@@ -62,4 +62,4 @@ struct PartDeletion
 };
 // Deletes a part that nothing uses together with its scratch rows, all or nothing, joining the
 // caller's open transaction.
-PartDeletion DeletePickerPart(const QString &partId);
+PartDeletion deletePickerPart(const QString &partId);

@@ -4,7 +4,7 @@
 #include "core/transaction.h"
 #include "records/managersupport.h"
 
-Result<RowSet> ReceivingPartList(bool reorderOnly)
+Result<RowSet> receivingPartList(bool reorderOnly)
 {
     QString sql =
         QStringLiteral("SELECT PartID AS \"Part Number\", Description AS \"Description\", "
@@ -15,7 +15,7 @@ Result<RowSet> ReceivingPartList(bool reorderOnly)
     return Sql::select(gcnMain.db(), sql);
 }
 
-Status SaveReceipts(const QList<Receipt> &receipts)
+Status saveReceipts(const QList<Receipt> &receipts)
 {
     return ManagerSupport::inTransaction([&]() -> Status {
         for (const Receipt &r : receipts) {

@@ -10,7 +10,7 @@
 
 // Every part, active or not, by part number: "Part Number", Description, "Qty on Hand"; with
 // `reorderOnly` only the parts at or below their minimum.
-Result<RowSet> ReceivingPartList(bool reorderOnly);
+Result<RowSet> receivingPartList(bool reorderOnly);
 
 struct Receipt
 {
@@ -21,4 +21,4 @@ struct Receipt
 // Adds each received quantity to its part's stock, all or nothing in one transaction (joining
 // the caller's). Rows with nothing received are not written; a part no longer there fails the
 // whole booking.
-Status SaveReceipts(const QList<Receipt> &receipts);
+Status saveReceipts(const QList<Receipt> &receipts);

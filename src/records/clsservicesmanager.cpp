@@ -159,16 +159,16 @@ Status scheduleMeterService(const clsServices &s,
     if (meterWord.isEmpty())
         return success();
     const QSqlDatabase db = gcnMain.db();
-    auto latest = LatestMeterReading(equipmentId, meterWord);
+    auto latest = latestMeterReading(equipmentId, meterWord);
     if (!latest)
         return latest.error();
     if (!latest.value() || firstReadingTaken) {
         if (!latest.value()) {
-            if (Status st = TakeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord);
+            if (Status st = takeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord);
                 !st)
                 return st;
         }
-        latest = LatestMeterReading(equipmentId, meterWord);
+        latest = latestMeterReading(equipmentId, meterWord);
         if (!latest)
             return latest.error();
         const qint64 nextCount =
@@ -231,13 +231,13 @@ Result<bool> takeFirstReadingBeforeSave(clsServices &s, qint32 equipmentId)
     QString meterWord = meterWordOfPeriod(s.RenewalPeriod());
     if (meterWord.isEmpty())
         return false;
-    const auto latest = LatestMeterReading(equipmentId, meterWord);
+    const auto latest = latestMeterReading(equipmentId, meterWord);
     if (!latest)
         return latest.error();
     if (latest.value())
         return false;
     const QString asked = meterWord;
-    if (Status st = TakeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord); !st)
+    if (Status st = takeFirstMeterReading(equipmentId, s.ServiceID(), s.Name(), meterWord); !st)
         return st.error();
     if (meterWord != asked)
         s.setRenewalPeriod(periodOfMeterWord(meterWord));
@@ -263,7 +263,7 @@ void setFirstReadingPrompt(FirstReadingPrompt prompt)
     firstReadingPrompt() = std::move(prompt);
 }
 
-Status TakeFirstMeterReading(qint32 equipmentId,
+Status takeFirstMeterReading(qint32 equipmentId,
                              qint32 serviceUsedId,
                              const QString &serviceName,
                              QString &meterWord)

@@ -21,7 +21,7 @@ void setFirstReadingPrompt(FirstReadingPrompt prompt);
 // The unit's first reading of a meter service (its ServiceUsedID and name): asked for through
 // the installed prompt, or a reading of 0 dated today when none is given. meterWord comes back
 // as the meter the reading was saved under. Writes through gcnMain, in the caller's transaction.
-Status TakeFirstMeterReading(qint32 equipmentId,
+Status takeFirstMeterReading(qint32 equipmentId,
                              qint32 serviceUsedId,
                              const QString &serviceName,
                              QString &meterWord);

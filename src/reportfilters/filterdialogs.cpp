@@ -23,7 +23,7 @@ QString dateText(const QDate &date)
 // report asks whether to show everything).
 void crewList(ReportFilter &filter, const char *column, const QString &box)
 {
-    if (!IsGiven(box))
+    if (!isGiven(box))
         return;
     QVariantList items;
     for (const QString &item : box.split(QLatin1Char(',')))
@@ -40,22 +40,22 @@ QString placeholders(qsizetype count)
 
 // --- Utilisation ------------------------------------------------------------------------------
 
-bool ViewUtilization(const UtilizationValues &v)
+bool viewUtilization(const UtilizationValues &v)
 {
     const QString range = dateText(v.from) + QStringLiteral(" - ") + dateText(v.to);
     if (v.individual) {
-        if (!IsGiven(v.unitNo)) {
+        if (!isGiven(v.unitNo)) {
             prompter().inform(QLatin1String(kChooseUnitMessage), Prompter::Icon::Critical);
             return false;
         }
         const QDate start = v.from.addDays(-1);
         ReportFilter filter;
         filter.between(QStringLiteral("a.ChangeDate"), start, v.to, Kind::Date);
-        FilterOnList(filter, "tblEquipment.UnitNo", v.unitNo);
+        filterOnList(filter, "tblEquipment.UnitNo", v.unitNo);
         return RP::ShowEquipmentUtilizationSingle(filter, range, dateText(start));
     }
     ReportFilter filter(ReportFilter::Form::And);
-    FilterOnList(filter, "tblIndicator.ItemName", v.type);
+    filterOnList(filter, "tblIndicator.ItemName", v.type);
     crewList(filter, "tblCrew.CrewNumber", v.crew);
     filter.between(QStringLiteral("tblEquipmentCount.ChangeDate"), v.from, v.to, Kind::Date);
     return RP::ShowEquipmentUtilization(filter, range);
@@ -63,7 +63,7 @@ bool ViewUtilization(const UtilizationValues &v)
 
 // --- Service history --------------------------------------------------------------------------
 
-ServiceHistoryModes ServiceHistoryModeState(bool groupOnSite, bool groupOnCrew)
+ServiceHistoryModes serviceHistoryModeState(bool groupOnSite, bool groupOnCrew)
 {
     if (groupOnSite)
         return {true, false, true, false};
@@ -72,24 +72,24 @@ ServiceHistoryModes ServiceHistoryModeState(bool groupOnSite, bool groupOnCrew)
     return {false, true, true, true};
 }
 
-bool ViewServiceHistory(const ServiceHistoryValues &v)
+bool viewServiceHistory(const ServiceHistoryValues &v)
 {
     ReportFilter filter;
     filter.between(
         QStringLiteral("tblWOServiceUsedHistory.CompleteDate"), v.from, v.to, Kind::Date);
     if (v.groupOnSite) {
-        FilterOnList(filter, "tblSite.SiteName", v.site);
+        filterOnList(filter, "tblSite.SiteName", v.site);
         return RP::ShowServiceHistorySiteWise(filter);
     }
     if (v.groupOnCrew)
         return RP::ShowServiceHistoryCrewWise(filter);
-    FilterOnList(filter, "tblEquipment.UnitNo", v.unitNo);
+    filterOnList(filter, "tblEquipment.UnitNo", v.unitNo);
     return RP::ShowServiceHistory(filter);
 }
 
 // --- Equipment lists --------------------------------------------------------------------------
 
-ListVersion ListVersionOf(const QString &text)
+ListVersion listVersionOf(const QString &text)
 {
     const ListVersion versions[] = {
         ListVersion::V1, ListVersion::V2, ListVersion::V3, ListVersion::V4, ListVersion::V5};
@@ -99,7 +99,7 @@ ListVersion ListVersionOf(const QString &text)
     return ListVersion::V6;
 }
 
-ListGroups EquipmentListGroups(ListVersion version)
+ListGroups equipmentListGroups(ListVersion version)
 {
     switch (version) {
     case ListVersion::V1:
@@ -139,13 +139,13 @@ Result<QVariantList> typeKeys(const QVariantList &names)
 
 } // namespace
 
-bool ViewEquipmentList(const EquipmentListValues &v)
+bool viewEquipmentList(const EquipmentListValues &v)
 {
-    const ListGroups groups = EquipmentListGroups(v.version);
+    const ListGroups groups = equipmentListGroups(v.version);
     ReportFilter filter(v.version == ListVersion::V6 ? ReportFilter::Form::Having
                                                      : ReportFilter::Form::Where);
-    if (groups.type && v.version == ListVersion::V6 && IsGiven(v.type)) {
-        const auto keys = typeKeys(ListVariants(v.type));
+    if (groups.type && v.version == ListVersion::V6 && isGiven(v.type)) {
+        const auto keys = typeKeys(listVariants(v.type));
         if (!keys) {
             HandleError(QStringLiteral("frmEquipmentListReport"),
                         QStringLiteral("cmdViewReport_Click"),
@@ -154,11 +154,11 @@ bool ViewEquipmentList(const EquipmentListValues &v)
         }
         filter.in(QStringLiteral("tblEquipment.EquipmentType"), keys.value(), Kind::Integer);
     } else if (groups.type) {
-        FilterOnList(filter, "tblIndicator.ItemName", v.type);
+        filterOnList(filter, "tblIndicator.ItemName", v.type);
     }
     crewList(filter, "tblCrew.CrewNumber", v.crew);
     if (groups.site)
-        FilterOnList(filter, "tblSite.SiteName", v.site);
+        filterOnList(filter, "tblSite.SiteName", v.site);
     if (groups.inactive && !v.showInactive)
         filter.equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0"));
     switch (v.version) {
@@ -200,7 +200,7 @@ QString startOfDay(const QDate &date)
 
 } // namespace
 
-Result<ReportStatement> ScanHistoryStatement(const ScanHistoryValues &v)
+Result<ReportStatement> scanHistoryStatement(const ScanHistoryValues &v)
 {
     ReportStatement statement;
     if (v.byUnit) {
@@ -209,8 +209,8 @@ Result<ReportStatement> ScanHistoryStatement(const ScanHistoryValues &v)
             "ON tblEquipment.EquipmentID = tblEquipmentScan.EquipmentID "
             "WHERE tblEquipmentScan.ScanTime >= ? AND tblEquipmentScan.ScanTime <= ?");
         statement.binds << startOfDay(v.from) << startOfDay(v.to.addDays(1));
-        if (IsGiven(v.unitNo)) {
-            const QVariantList values = ListVariants(v.unitNo);
+        if (isGiven(v.unitNo)) {
+            const QVariantList values = listVariants(v.unitNo);
             units +=
                 QStringLiteral(" AND tblEquipment.UnitNo IN (%1)")
                     .arg(values.isEmpty() ? QStringLiteral("NULL") : placeholders(values.size()));
@@ -231,7 +231,7 @@ Result<ReportStatement> ScanHistoryStatement(const ScanHistoryValues &v)
         return statement;
     }
     int days = 2;
-    if (IsGiven(v.days)) {
+    if (isGiven(v.days)) {
         bool ok = false;
         days = v.days.trimmed().toInt(&ok);
         if (!ok || days <= 0)
@@ -254,9 +254,9 @@ Result<ReportStatement> ScanHistoryStatement(const ScanHistoryValues &v)
     return statement;
 }
 
-bool ViewScanHistory(const ScanHistoryValues &values)
+bool viewScanHistory(const ScanHistoryValues &values)
 {
-    const auto statement = ScanHistoryStatement(values);
+    const auto statement = scanHistoryStatement(values);
     if (!statement) {
         prompter().inform(statement.error().description, Prompter::Icon::None);
         return false;
@@ -266,7 +266,7 @@ bool ViewScanHistory(const ScanHistoryValues &values)
 
 // --- Posted work-order history ----------------------------------------------------------------
 
-Result<QList<WorkOrderRange>> ParseWorkOrderList(const QString &text)
+Result<QList<WorkOrderRange>> parseWorkOrderList(const QString &text)
 {
     const SqlError refused{0, QLatin1String(kCorrectParametersMessage), {}};
     const auto number = [](const QString &piece, qint64 &out) {
@@ -297,7 +297,7 @@ Result<QList<WorkOrderRange>> ParseWorkOrderList(const QString &text)
     return ranges;
 }
 
-bool WorkOrderKeyAccepted(const QString &text, int keyCode)
+bool workOrderKeyAccepted(const QString &text, int keyCode)
 {
     if (keyCode == '-' || keyCode == ',') {
         if (text.trimmed().isEmpty())
@@ -308,19 +308,19 @@ bool WorkOrderKeyAccepted(const QString &text, int keyCode)
     return Type_Check(keyCode, QStringLiteral("INT"), QStringLiteral("keyPress"));
 }
 
-Result<ReportStatement> WorkOrderHistoryStatement(const WorkOrderHistoryValues &v)
+Result<ReportStatement> workOrderHistoryStatement(const WorkOrderHistoryValues &v)
 {
     QStringList conditions;
     ReportStatement condition;
-    if (IsGiven(v.unitNo)) {
-        const QVariantList units = ListVariants(v.unitNo);
+    if (isGiven(v.unitNo)) {
+        const QVariantList units = listVariants(v.unitNo);
         conditions << QStringLiteral("tblEquipment.UnitNo IN (%1)")
                           .arg(units.isEmpty() ? QStringLiteral("NULL")
                                                : placeholders(units.size()));
         condition.binds << units;
     }
-    if (IsGiven(v.workOrders)) {
-        const auto ranges = ParseWorkOrderList(v.workOrders);
+    if (isGiven(v.workOrders)) {
+        const auto ranges = parseWorkOrderList(v.workOrders);
         if (!ranges)
             return ranges.error();
         QStringList any;
@@ -338,12 +338,12 @@ Result<ReportStatement> WorkOrderHistoryStatement(const WorkOrderHistoryValues &
             conditions << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     condition.sql = conditions.join(QStringLiteral(" AND "));
-    return RP::WorkorderHistoryStatement(condition, v.summary);
+    return RP::workorderHistoryStatement(condition, v.summary);
 }
 
-bool ViewWorkOrderHistory(const WorkOrderHistoryValues &values)
+bool viewWorkOrderHistory(const WorkOrderHistoryValues &values)
 {
-    const auto statement = WorkOrderHistoryStatement(values);
+    const auto statement = workOrderHistoryStatement(values);
     if (!statement) {
         prompter().inform(statement.error().description, Prompter::Icon::Information);
         return false;

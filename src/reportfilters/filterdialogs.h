@@ -29,7 +29,7 @@ struct UtilizationValues
 };
 // Individual mode: the unit's readings from the day before `from` (so the first day has a rise),
 // the range printed as chosen. Group mode: hour-meter use per unit of the types and crews.
-bool ViewUtilization(const UtilizationValues &values);
+bool viewUtilization(const UtilizationValues &values);
 
 // --- Service history --------------------------------------------------------------------------
 
@@ -50,14 +50,14 @@ struct ServiceHistoryModes
     bool groupOnSiteEnabled;
     bool groupOnCrewEnabled;
 };
-ServiceHistoryModes ServiceHistoryModeState(bool groupOnSite, bool groupOnCrew);
-bool ViewServiceHistory(const ServiceHistoryValues &values);
+ServiceHistoryModes serviceHistoryModeState(bool groupOnSite, bool groupOnCrew);
+bool viewServiceHistory(const ServiceHistoryValues &values);
 
 // --- Equipment lists --------------------------------------------------------------------------
 
 enum class ListVersion { V1, V2, V3, V4, V5, V6, Landscape };
 // "Version 1" .. "Version 5"; any other text is version 6.
-ListVersion ListVersionOf(const QString &text);
+ListVersion listVersionOf(const QString &text);
 // The filter groups a version reads (the others are greyed, keeping their values).
 struct ListGroups
 {
@@ -66,7 +66,7 @@ struct ListGroups
     bool type;
     bool inactive;
 };
-ListGroups EquipmentListGroups(ListVersion version);
+ListGroups equipmentListGroups(ListVersion version);
 
 struct EquipmentListValues
 {
@@ -77,7 +77,7 @@ struct EquipmentListValues
     bool showInactive = false;
     bool groupOnSite = false;
 };
-bool ViewEquipmentList(const EquipmentListValues &values);
+bool viewEquipmentList(const EquipmentListValues &values);
 
 // --- Scan history -----------------------------------------------------------------------------
 
@@ -97,8 +97,8 @@ struct ScanHistoryValues
 // (some units only), each with its latest scan of all time. Not scanned: every unit without a
 // scan from the start of the day N days back up to now, once per scan it has, or once with an
 // empty time. Fails with kDaysMessage for 0 days.
-Result<ReportStatement> ScanHistoryStatement(const ScanHistoryValues &values);
-bool ViewScanHistory(const ScanHistoryValues &values);
+Result<ReportStatement> scanHistoryStatement(const ScanHistoryValues &values);
+bool viewScanHistory(const ScanHistoryValues &values);
 
 // --- Posted work-order history ----------------------------------------------------------------
 
@@ -112,9 +112,9 @@ struct WorkOrderRange
 // The work orders of the "WO #" box: items at ",", the walk ending at the first empty item; an
 // item is a number or "a-b"; "a-" adds nothing. An item that is not a number, has two dashes or
 // nothing before its dash fails with kCorrectParametersMessage.
-Result<QList<WorkOrderRange>> ParseWorkOrderList(const QString &text);
+Result<QList<WorkOrderRange>> parseWorkOrderList(const QString &text);
 // Whether the box takes a typed key: digits, Backspace, Enter; "-" and "," only after a digit.
-bool WorkOrderKeyAccepted(const QString &text, int keyCode);
+bool workOrderKeyAccepted(const QString &text, int keyCode);
 
 struct WorkOrderHistoryValues
 {
@@ -122,5 +122,5 @@ struct WorkOrderHistoryValues
     QString unitNo;
     QString workOrders;
 };
-Result<ReportStatement> WorkOrderHistoryStatement(const WorkOrderHistoryValues &values);
-bool ViewWorkOrderHistory(const WorkOrderHistoryValues &values);
+Result<ReportStatement> workOrderHistoryStatement(const WorkOrderHistoryValues &values);
+bool viewWorkOrderHistory(const WorkOrderHistoryValues &values);

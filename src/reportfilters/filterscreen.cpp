@@ -132,7 +132,7 @@ void dateRange(ReportFilter &filter, const char *column, const FilterScreenValue
 
 } // namespace
 
-FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
+FilterCall buildFilterCall(FilterReport report, const FilterScreenValues &v)
 {
     FilterCall call;
     ReportFilter &f = call.filter;
@@ -140,7 +140,7 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
     case FilterReport::EquipmentServices:
     case FilterReport::EquipmentDetails:
     case FilterReport::EquipmentExpense:
-        FilterOnList(f, "tblEquipment.UnitNo", v.unitNo);
+        filterOnList(f, "tblEquipment.UnitNo", v.unitNo);
         if (!v.showInactive)
             f.equals(QStringLiteral("tblEquipment.Inactive"), QStringLiteral("0"));
         call.show = report == FilterReport::EquipmentServices  ? &RP::ShowEquipmentServices
@@ -156,8 +156,8 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
         call.show = &RP::ShowEquipmentLicenseReport;
         break;
     case FilterReport::InventoryDetails:
-        FilterOnList(f, "tblIndicator.ItemName", v.partCategory);
-        FilterOnList(f, "tblSupplier.Name", v.supplier);
+        filterOnList(f, "tblIndicator.ItemName", v.partCategory);
+        filterOnList(f, "tblSupplier.Name", v.supplier);
         // Yes/no column: 1 lists the inactive parts only, 0 the active ones.
         f.equals(QStringLiteral("tblPart.Inactive"),
                  v.inactive == QLatin1String("Yes") ? 1 : 0,
@@ -165,8 +165,8 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
         call.show = &RP::ShowInventoryReport;
         break;
     case FilterReport::InventoryReorder: {
-        FilterOnList(f, "tblIndicator.ItemName", v.partCategoryIn);
-        FilterOnList(f, "tblSupplier.Name", v.supplierIn);
+        filterOnList(f, "tblIndicator.ItemName", v.partCategoryIn);
+        filterOnList(f, "tblSupplier.Name", v.supplierIn);
         const auto stock =
             v.postedServices ? RP::ReorderStock::OnHand : RP::ReorderStock::LessWorkOrders;
         call.show = [stock](const ReportFilter &filter) {
@@ -175,18 +175,18 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
         break;
     }
     case FilterReport::InventoryPartUsage:
-        FilterOnList(f, "tblServiceUsedPart.PartID", v.partIPU);
+        filterOnList(f, "tblServiceUsedPart.PartID", v.partIPU);
         call.show = &RP::ShowInventoryPartUsage;
         break;
     case FilterReport::EquipmentCrewHistory:
-        FilterOnList(f, "tblEquipment.EquipmentName", v.equipment);
+        filterOnList(f, "tblEquipment.EquipmentName", v.equipment);
         // The history keeps crew numbers as text.
-        FilterOnList(f, "tblEquipmentCrewHistory.CrewNumber", v.crewNo);
+        filterOnList(f, "tblEquipmentCrewHistory.CrewNumber", v.crewNo);
         call.show = &RP::ShowEquipmentCrewHistory;
         break;
     case FilterReport::InventoryPartHistory: {
         dateRange(f, "tblWOServiceUsedHistory.CompleteDate", v);
-        FilterOnList(f, "tblWoPartHistory.PartID", v.partH);
+        filterOnList(f, "tblWoPartHistory.PartID", v.partH);
         if (v.summary) {
             call.show = &RP::ShowInventoryPartHistorySummary;
         } else {
@@ -200,7 +200,7 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
     }
     case FilterReport::ServiceHistoryTimes: {
         dateRange(f, "tblWOServiceUsedHistory.CompleteDate", v);
-        FilterOnList(f, "tblEquipment.EquipmentName", v.shEquipment);
+        filterOnList(f, "tblEquipment.EquipmentName", v.shEquipment);
         const QString layout = v.sortByEquipment ? QStringLiteral("rptServiceHistoryTimes")
                                                  : QStringLiteral("rptServiceHistoryTimesCDate");
         call.show = [layout](const ReportFilter &filter) {
@@ -210,26 +210,26 @@ FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &v)
     }
     case FilterReport::InventoryOrderUpcoming:
         dateRange(f, "tblServiceUsed.NextScheduledDate", v);
-        FilterOnList(f, "tblSupplier.Name", v.invSupplier);
+        filterOnList(f, "tblSupplier.Name", v.invSupplier);
         call.show = &RP::ShowInventoryOrderForUpcommingServicesReport;
         break;
     }
     return call;
 }
 
-bool ViewFilterReport(FilterReport report, const FilterScreenValues &values)
+bool viewFilterReport(FilterReport report, const FilterScreenValues &values)
 {
-    const FilterCall call = BuildFilterCall(report, values);
+    const FilterCall call = buildFilterCall(report, values);
     return call.show(call.filter);
 }
 
-QDate RememberedDate(const QString &text)
+QDate rememberedDate(const QString &text)
 {
     const auto value = parseDateValue(text.trimmed());
     return value ? value->date : QDate();
 }
 
-DateRange OpeningRange(RangeStart start, const char *fromKey, const char *toKey)
+DateRange openingRange(RangeStart start, const char *fromKey, const char *toKey)
 {
     const QDate today = Clock::today();
     if (start == RangeStart::None)
@@ -237,14 +237,14 @@ DateRange OpeningRange(RangeStart start, const char *fromKey, const char *toKey)
     DateRange range{start == RangeStart::YearBack ? today.addYears(-1) : today, today};
     if (start == RangeStart::AlwaysToday || !fromKey || !toKey)
         return range;
-    if (const QDate from = RememberedDate(GetOption(QLatin1String(fromKey), true)); from.isValid())
+    if (const QDate from = rememberedDate(GetOption(QLatin1String(fromKey), true)); from.isValid())
         range.from = from;
-    if (const QDate to = RememberedDate(GetOption(QLatin1String(toKey), true)); to.isValid())
+    if (const QDate to = rememberedDate(GetOption(QLatin1String(toKey), true)); to.isValid())
         range.to = to;
     return range;
 }
 
-void StoreRange(const char *fromKey, const char *toKey, const DateRange &range)
+void storeRange(const char *fromKey, const char *toKey, const DateRange &range)
 {
     if (!fromKey || !toKey)
         return;

@@ -99,10 +99,10 @@ struct FilterCall
     ReportFilter filter;
     std::function<bool(const ReportFilter &)> show;
 };
-FilterCall BuildFilterCall(FilterReport report, const FilterScreenValues &values);
+FilterCall buildFilterCall(FilterReport report, const FilterScreenValues &values);
 
 // Builds the call and shows the report; true when it was shown (the dialog then closes).
-bool ViewFilterReport(FilterReport report, const FilterScreenValues &values);
+bool viewFilterReport(FilterReport report, const FilterScreenValues &values);
 
 // The remembered range of a page as it opens (today as the clock gives it). A remembered value
 // that is not a date counts as none.
@@ -111,8 +111,8 @@ struct DateRange
     QDate from;
     QDate to;
 };
-DateRange OpeningRange(RangeStart start, const char *fromKey, const char *toKey);
+DateRange openingRange(RangeStart start, const char *fromKey, const char *toKey);
 // Remembers the range (ISO dates, per machine) when the page has keys.
-void StoreRange(const char *fromKey, const char *toKey, const DateRange &range);
+void storeRange(const char *fromKey, const char *toKey, const DateRange &range);
 // A remembered date: the forms the date fields read; none when empty or not a date.
-QDate RememberedDate(const QString &text);
+QDate rememberedDate(const QString &text);

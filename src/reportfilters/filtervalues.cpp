@@ -18,7 +18,7 @@ QStringList ListValues(const QString &list, const QString &separator)
     return values;
 }
 
-QVariantList ListVariants(const QString &list)
+QVariantList listVariants(const QString &list)
 {
     QVariantList values;
     for (const QString &value : ListValues(list))
@@ -26,18 +26,18 @@ QVariantList ListVariants(const QString &list)
     return values;
 }
 
-bool IsGiven(const QString &box)
+bool isGiven(const QString &box)
 {
     return !box.trimmed().isEmpty();
 }
 
-void FilterOnList(ReportFilter &filter, const char *column, const QString &box)
+void filterOnList(ReportFilter &filter, const char *column, const QString &box)
 {
-    if (IsGiven(box))
-        filter.in(QLatin1String(column), ListVariants(box), ReportFilter::Kind::Text);
+    if (isGiven(box))
+        filter.in(QLatin1String(column), listVariants(box), ReportFilter::Kind::Text);
 }
 
-bool CrewKeyAccepted(int keyCode)
+bool crewKeyAccepted(int keyCode)
 {
     return keyCode == ',' || Type_Check(keyCode, QStringLiteral("INT"), QStringLiteral("keyPress"));
 }
@@ -182,13 +182,13 @@ const QHash<QString, ValuePicker> &pickers()
 
 } // namespace
 
-const ValuePicker *FindValuePicker(const QString &button)
+const ValuePicker *findValuePicker(const QString &button)
 {
     const auto it = pickers().constFind(button);
     return it == pickers().constEnd() ? nullptr : &it.value();
 }
 
-PickListRequest PickerRequest(const ValuePicker &picker, const QString &boxText)
+PickListRequest pickerRequest(const ValuePicker &picker, const QString &boxText)
 {
     PickListRequest request;
     request.sql = QLatin1String(picker.sql);
@@ -197,23 +197,23 @@ PickListRequest PickerRequest(const ValuePicker &picker, const QString &boxText)
     request.firstType = QLatin1String(picker.firstType);
     request.secondField = QLatin1String(picker.secondField);
     request.secondType = QLatin1String(picker.secondType);
-    if (IsGiven(boxText)) {
+    if (isGiven(boxText)) {
         request.excludeColumn = QLatin1String(picker.excludeColumn);
         if (picker.crewNumbers) {
             for (const QString &item : boxText.split(QLatin1Char(',')))
                 request.excludedValues << item;
         } else {
-            request.excludedValues = ListVariants(boxText);
+            request.excludedValues = listVariants(boxText);
         }
     }
     return request;
 }
 
-QString WithPick(const QString &boxText, const QString &picked, bool singleChoice)
+QString withPick(const QString &boxText, const QString &picked, bool singleChoice)
 {
-    if (!IsGiven(picked))
+    if (!isGiven(picked))
         return boxText;
-    if (singleChoice || !IsGiven(boxText))
+    if (singleChoice || !isGiven(boxText))
         return picked;
     return boxText + QLatin1Char(',') + picked;
 }

@@ -13,16 +13,16 @@
 // pieces untrimmed (" A-11" keeps its blank), an empty piece an empty value, a piece with a
 // double quote at either end left out. An empty text gives no value.
 QStringList ListValues(const QString &list, const QString &separator = QStringLiteral(","));
-QVariantList ListVariants(const QString &list);
+QVariantList listVariants(const QString &list);
 
 // Whether a box filters at all: its text is not empty after trimming.
-bool IsGiven(const QString &box);
+bool isGiven(const QString &box);
 
 // column IN (the box's values) as text, when the box is given.
-void FilterOnList(ReportFilter &filter, const char *column, const QString &box);
+void filterOnList(ReportFilter &filter, const char *column, const QString &box);
 
 // The crew boxes take digits, commas, Backspace and Enter (key codes as keyPressCode gives them).
-bool CrewKeyAccepted(int keyCode);
+bool crewKeyAccepted(int keyCode);
 
 // A "Select" button: the pick list it opens and the box it fills.
 struct ValuePicker
@@ -41,11 +41,11 @@ struct ValuePicker
 };
 
 // The pickers of every filter dialog, by button name; null for an unknown button.
-const ValuePicker *FindValuePicker(const QString &button);
+const ValuePicker *findValuePicker(const QString &button);
 
 // The pick list's request for a box: the button's query, less the rows the box already holds.
-PickListRequest PickerRequest(const ValuePicker &picker, const QString &boxText);
+PickListRequest pickerRequest(const ValuePicker &picker, const QString &boxText);
 
 // The box after a pick: unchanged for an empty (blank) pick; a single choice replaces the text;
 // otherwise the pick fills an empty box or follows "," after the text as it stands.
-QString WithPick(const QString &boxText, const QString &picked, bool singleChoice);
+QString withPick(const QString &boxText, const QString &picked, bool singleChoice);

@@ -28,18 +28,18 @@ namespace {
 
 void pickInto(const QString &buttonName, QLineEdit *box)
 {
-    const ValuePicker *picker = FindValuePicker(buttonName);
+    const ValuePicker *picker = findValuePicker(buttonName);
     if (!picker)
         return;
-    const PickListRequest request = PickerRequest(*picker, box->text());
+    const PickListRequest request = pickerRequest(*picker, box->text());
     const QString picked = picker->singleChoice ? frmItemList::ShowItemListDetailForEquUti(request)
                                                 : frmItemList::ShowItemListDetail(request).joined;
-    box->setText(WithPick(box->text(), picked, picker->singleChoice));
+    box->setText(withPick(box->text(), picked, picker->singleChoice));
 }
 
 } // namespace
 
-ValueBox AddValueBox(QGridLayout *grid,
+ValueBox addValueBox(QGridLayout *grid,
                      int row,
                      const QString &caption,
                      const char *boxName,
@@ -68,15 +68,15 @@ ValueBox AddValueBox(QGridLayout *grid,
     return v;
 }
 
-void InstallCrewKeys(QLineEdit *box)
+void installCrewKeys(QLineEdit *box)
 {
-    InstallKeyRule(
+    installKeyRule(
         box,
-        [](const QString &, int keyCode) { return CrewKeyAccepted(keyCode); },
+        [](const QString &, int keyCode) { return crewKeyAccepted(keyCode); },
         Typing::numberListRefusal(false));
 }
 
-QWidget *NewRangeRow(OptionalDateEdit *&from,
+QWidget *newRangeRow(OptionalDateEdit *&from,
                      OptionalDateEdit *&to,
                      const char *fromName,
                      const char *toName,
@@ -85,8 +85,8 @@ QWidget *NewRangeRow(OptionalDateEdit *&from,
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    from = NewRequiredDate(QLatin1String(fromName), row);
-    to = NewRequiredDate(QLatin1String(toName), row);
+    from = newRequiredDate(QLatin1String(fromName), row);
+    to = newRequiredDate(QLatin1String(toName), row);
     h->addWidget(from);
     h->addWidget(new QLabel(QStringLiteral("To"), row));
     h->addWidget(to);
@@ -94,7 +94,7 @@ QWidget *NewRangeRow(OptionalDateEdit *&from,
     return row;
 }
 
-QRadioButton *NewOption(const char *name, const QString &caption, bool checked, QWidget *parent)
+QRadioButton *newOption(const char *name, const QString &caption, bool checked, QWidget *parent)
 {
     auto *button = new QRadioButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -102,7 +102,7 @@ QRadioButton *NewOption(const char *name, const QString &caption, bool checked, 
     return button;
 }
 
-QGroupBox *NewOptionFrame(const char *name,
+QGroupBox *newOptionFrame(const char *name,
                           const QString &title,
                           QRadioButton *first,
                           QRadioButton *second,
@@ -117,7 +117,7 @@ QGroupBox *NewOptionFrame(const char *name,
     return frame;
 }
 
-QLabel *NewTitleLabel(const QString &text, QWidget *parent)
+QLabel *newTitleLabel(const QString &text, QWidget *parent)
 {
     auto *title = namedLabel("lblCaption", text, parent);
     QFont big = title->font();

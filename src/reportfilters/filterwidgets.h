@@ -32,7 +32,7 @@ struct ValueBox
     QLabel *hint = nullptr;
     void setEnabled(bool enabled) const;
 };
-ValueBox AddValueBox(QGridLayout *grid,
+ValueBox addValueBox(QGridLayout *grid,
                      int row,
                      const QString &caption,
                      const char *boxName,
@@ -41,22 +41,22 @@ ValueBox AddValueBox(QGridLayout *grid,
                      QWidget *parent);
 
 // A crew box: digits and commas.
-void InstallCrewKeys(QLineEdit *box);
+void installCrewKeys(QLineEdit *box);
 
 // "[from date] To [to date]" in one row.
-QWidget *NewRangeRow(OptionalDateEdit *&from,
+QWidget *newRangeRow(OptionalDateEdit *&from,
                      OptionalDateEdit *&to,
                      const char *fromName,
                      const char *toName,
                      QWidget *parent);
 
 // An option button, and a titled frame holding two of them side by side.
-QRadioButton *NewOption(const char *name, const QString &caption, bool checked, QWidget *parent);
-QGroupBox *NewOptionFrame(const char *name,
+QRadioButton *newOption(const char *name, const QString &caption, bool checked, QWidget *parent);
+QGroupBox *newOptionFrame(const char *name,
                           const QString &title,
                           QRadioButton *first,
                           QRadioButton *second,
                           QWidget *parent);
 
 // The large title at the top left of a dialog.
-QLabel *NewTitleLabel(const QString &text, QWidget *parent);
+QLabel *newTitleLabel(const QString &text, QWidget *parent);

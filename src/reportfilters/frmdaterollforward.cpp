@@ -82,9 +82,9 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
     setWindowTitle(QLatin1String(m_kind.caption));
     setModal(false);
 
-    m_from = NewRequiredDate(
+    m_from = newRequiredDate(
         QLatin1String(date == RollDate::Inspection ? "datINPDateFrom" : "datLICDateFrom"), this);
-    m_to = NewRequiredDate(
+    m_to = newRequiredDate(
         QLatin1String(date == RollDate::Inspection ? "datINPDateTo" : "datLICDateTo"), this);
     m_cmdRefresh = commandButton("cmdRefresh", QStringLiteral("Refresh"), this);
     m_cmdPrint = commandButton("cmdPrint", QStringLiteral("&Print"), this);
@@ -130,7 +130,7 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
     resize(720, 480);
     PrepareForm(this);
 
-    const DateRange range = OpeningRange(RangeStart::YearBack, m_kind.fromKey, m_kind.toKey);
+    const DateRange range = openingRange(RangeStart::YearBack, m_kind.fromKey, m_kind.toKey);
     m_from->setOptionalDate(range.from);
     m_to->setOptionalDate(range.to);
     refresh();
@@ -139,7 +139,7 @@ frmDateRollForward::frmDateRollForward(RollDate date, QWidget *parent)
 
 void frmDateRollForward::refresh()
 {
-    auto rows = LoadRollForwardRows(m_kind, m_from->optionalDate(), m_to->optionalDate());
+    auto rows = loadRollForwardRows(m_kind, m_from->optionalDate(), m_to->optionalDate());
     if (!rows) {
         HandleError(
             QLatin1String(m_kind.gridModule), QStringLiteral("RefreshRecordSet"), rows.error());
@@ -178,7 +178,7 @@ void frmDateRollForward::onChange(int row, int column, QVariant &value)
     if (column != m_newColumn)
         return;
     const QDate oldDate = frmCalender::readDate(m_grid->cellValue(row, OldColumn));
-    const QString refusal = NewDateRefusal(m_kind, oldDate, frmCalender::readDate(value));
+    const QString refusal = newDateRefusal(m_kind, oldDate, frmCalender::readDate(value));
     if (!refusal.isEmpty()) {
         prompter().inform(refusal, Prompter::Icon::None);
         value = QVariant();
@@ -189,7 +189,7 @@ void frmDateRollForward::addOneYear(int row)
 {
     const QDate oldDate = frmCalender::readDate(m_grid->cellValue(row, OldColumn));
     if (oldDate.isValid())
-        m_grid->setCellValue(row, m_newColumn, AddOneYear(oldDate));
+        m_grid->setCellValue(row, m_newColumn, oneYearLater(oldDate));
 }
 
 void frmDateRollForward::save()
@@ -204,7 +204,7 @@ void frmDateRollForward::save()
                              date,
                              m_grid->cellValue(row, VersionColumn).toLongLong()};
     }
-    const auto saved = SaveRollForward(m_kind, dates);
+    const auto saved = saveRollForward(m_kind, dates);
     if (!saved) {
         HandleError(QLatin1String(m_kind.module), QStringLiteral("cmdUpdate_Click"), saved.error());
         return;
@@ -225,7 +225,7 @@ void frmDateRollForward::revert()
 
 void frmDateRollForward::print()
 {
-    PrintRollForward(m_kind, m_from->optionalDate(), m_to->optionalDate());
+    printRollForward(m_kind, m_from->optionalDate(), m_to->optionalDate());
 }
 
 void frmDateRollForward::setState(RollState state)
@@ -243,8 +243,8 @@ void frmDateRollForward::setState(RollState state)
 void frmDateRollForward::done(int result)
 {
     if (isCloseEnabled()) {
-        StoreFormGeometry(this);
-        StoreRange(m_kind.fromKey, m_kind.toKey, {m_from->optionalDate(), m_to->optionalDate()});
+        storeFormGeometry(this);
+        storeRange(m_kind.fromKey, m_kind.toKey, {m_from->optionalDate(), m_to->optionalDate()});
     }
     GuardedDialog::done(result);
 }

@@ -68,7 +68,7 @@ void FilterDialog::finish()
     });
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
     auto *top = new QHBoxLayout;
-    top->addWidget(NewTitleLabel(m_title, this), 1);
+    top->addWidget(newTitleLabel(m_title, this), 1);
     top->addWidget(exit, 0, Qt::AlignTop);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(viewButton);
@@ -85,7 +85,7 @@ void FilterDialog::finish()
 void FilterDialog::done(int result)
 {
     remember();
-    StoreFormGeometry(this, false);
+    storeFormGeometry(this, false);
     QDialog::done(result);
 }
 
@@ -98,14 +98,14 @@ frmEquipmentUtilization::frmEquipmentUtilization(QWidget *parent)
                    parent)
 {
     m_page->setObjectName(QStringLiteral("fraEqUtilization"));
-    m_type = AddValueBox(
+    m_type = addValueBox(
         m_grid, 0, QStringLiteral("Type"), "txtEQUTType", "cmdEQUTType", FilterHint::Names, m_page);
-    m_crew = AddValueBox(
+    m_crew = addValueBox(
         m_grid, 2, QStringLiteral("Crew"), "txtEQUTCrew", "cmdEQUTcrew", FilterHint::Crews, m_page);
-    InstallCrewKeys(m_crew.box);
+    installCrewKeys(m_crew.box);
     m_chkEquipment = check("chkEquipment", QStringLiteral("Individual Equipment"), m_page);
     m_grid->addWidget(m_chkEquipment, 4, 1);
-    m_unit = AddValueBox(m_grid,
+    m_unit = addValueBox(m_grid,
                          5,
                          QStringLiteral("Unit No"),
                          "txtEQUTUnitNo",
@@ -113,7 +113,7 @@ frmEquipmentUtilization::frmEquipmentUtilization(QWidget *parent)
                          FilterHint::Units,
                          m_page);
     m_grid->addWidget(new QLabel(QStringLiteral("Date Range"), m_page), 7, 0);
-    m_grid->addWidget(NewRangeRow(m_from, m_to, "dtpFrom", "dtpTo", m_page), 7, 1, 1, 2);
+    m_grid->addWidget(newRangeRow(m_from, m_to, "dtpFrom", "dtpTo", m_page), 7, 1, 1, 2);
     m_from->setOptionalDate(Clock::today());
     m_to->setOptionalDate(Clock::today());
     connect(m_chkEquipment, &QCheckBox::toggled, this, &frmEquipmentUtilization::setIndividual);
@@ -161,7 +161,7 @@ frmServiceHistory::frmServiceHistory(QWidget *parent)
                    parent)
 {
     m_page->setObjectName(QStringLiteral("fraServiceHistory"));
-    m_unit = AddValueBox(m_grid,
+    m_unit = addValueBox(m_grid,
                          0,
                          QStringLiteral("Unit No"),
                          "txtSHUnitNo",
@@ -175,12 +175,12 @@ frmServiceHistory::frmServiceHistory(QWidget *parent)
     ticks->addWidget(m_chkCrew);
     ticks->addStretch();
     m_grid->addLayout(ticks, 2, 1, 1, 2);
-    m_site = AddValueBox(
+    m_site = addValueBox(
         m_grid, 3, QStringLiteral("Site"), "txtSite", "cmdSite", FilterHint::Sites, m_page);
     m_grid->addWidget(new QLabel(QStringLiteral("Complete Date From"), m_page), 5, 0);
     m_grid->addWidget(
-        NewRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page), 5, 1, 1, 2);
-    const DateRange range = OpeningRange(
+        newRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page), 5, 1, 1, 2);
+    const DateRange range = openingRange(
         RangeStart::Today, OptionKey::ServiceHistoryDateFrom, OptionKey::ServiceHistoryDateTo);
     m_from->setOptionalDate(range.from);
     m_to->setOptionalDate(range.to);
@@ -201,7 +201,7 @@ frmServiceHistory::frmServiceHistory(QWidget *parent)
 void frmServiceHistory::applyModes()
 {
     const ServiceHistoryModes modes =
-        ServiceHistoryModeState(m_chkSite->isChecked(), m_chkCrew->isChecked());
+        serviceHistoryModeState(m_chkSite->isChecked(), m_chkCrew->isChecked());
     m_site.setEnabled(modes.siteRow);
     m_unit.setEnabled(modes.unitRow);
     m_chkSite->setEnabled(modes.groupOnSiteEnabled);
@@ -228,7 +228,7 @@ void frmServiceHistory::reset()
 
 void frmServiceHistory::remember()
 {
-    StoreRange(OptionKey::ServiceHistoryDateFrom,
+    storeRange(OptionKey::ServiceHistoryDateFrom,
                OptionKey::ServiceHistoryDateTo,
                {m_from->optionalDate(), m_to->optionalDate()});
 }
@@ -257,15 +257,15 @@ frmEquipmentListReport::frmEquipmentListReport(bool landscape, QWidget *parent)
         m_grid->addWidget(new QLabel(QStringLiteral("Report Version"), m_page), row, 0);
         m_grid->addWidget(m_cmbVersion, row++, 1, Qt::AlignLeft);
     }
-    m_type = AddValueBox(
+    m_type = addValueBox(
         m_grid, row, QStringLiteral("Type"), "txtType", "cmdType", FilterHint::Names, m_page);
     row += 2;
-    m_crew = AddValueBox(
+    m_crew = addValueBox(
         m_grid, row, QStringLiteral("Crew"), "txtCrew", "cmdCrew", FilterHint::Crews, m_page);
-    InstallCrewKeys(m_crew.box);
+    installCrewKeys(m_crew.box);
     row += 2;
     if (!landscape) {
-        m_site = AddValueBox(
+        m_site = addValueBox(
             m_grid, row, QStringLiteral("Site"), "txtSite", "cmdSite", FilterHint::Sites, m_page);
         row += 2;
         m_chkInactive = check("chkInactive", QStringLiteral("Show Inactive"), m_page);
@@ -283,7 +283,7 @@ frmEquipmentListReport::frmEquipmentListReport(bool landscape, QWidget *parent)
 
 void frmEquipmentListReport::applyVersion()
 {
-    const ListGroups groups = EquipmentListGroups(ListVersionOf(m_cmbVersion->currentText()));
+    const ListGroups groups = equipmentListGroups(listVersionOf(m_cmbVersion->currentText()));
     m_chkGroupOnSite->setEnabled(groups.groupOnSite);
     m_site.setEnabled(groups.site);
     m_type.setEnabled(groups.type);
@@ -292,7 +292,7 @@ void frmEquipmentListReport::applyVersion()
 EquipmentListValues frmEquipmentListReport::values() const
 {
     EquipmentListValues v;
-    v.version = m_landscape ? ListVersion::Landscape : ListVersionOf(m_cmbVersion->currentText());
+    v.version = m_landscape ? ListVersion::Landscape : listVersionOf(m_cmbVersion->currentText());
     v.type = m_type.box->text();
     v.crew = m_crew.box->text();
     if (!m_landscape) {
@@ -326,11 +326,11 @@ frmScanHistory::frmScanHistory(QWidget *parent)
                    parent)
 {
     m_page->setObjectName(QStringLiteral("fraServiceHistory"));
-    m_optByUnit = NewOption("optbyunit", QStringLiteral("By Unit #"), true, m_page);
-    m_grid->addWidget(NewOptionFrame("frarepopt",
+    m_optByUnit = newOption("optbyunit", QStringLiteral("By Unit #"), true, m_page);
+    m_grid->addWidget(newOptionFrame("frarepopt",
                                      QStringLiteral("Report option"),
                                      m_optByUnit,
-                                     NewOption("optbylastday",
+                                     newOption("optbylastday",
                                                QStringLiteral("By # last days (not scanned)"),
                                                false,
                                                m_page),
@@ -339,7 +339,7 @@ frmScanHistory::frmScanHistory(QWidget *parent)
                       0,
                       1,
                       3);
-    m_unit = AddValueBox(m_grid,
+    m_unit = addValueBox(m_grid,
                          1,
                          QStringLiteral("Unit No"),
                          "txtSHUnitNo",
@@ -348,7 +348,7 @@ frmScanHistory::frmScanHistory(QWidget *parent)
                          m_page);
     auto *scanDate = namedLabel("lblScanDate_History", QStringLiteral("Scan Date From"), m_page);
     m_grid->addWidget(scanDate, 3, 0);
-    m_dates = NewRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page);
+    m_dates = newRangeRow(m_from, m_to, "datComDateFrom", "datComDateTo", m_page);
     m_grid->addWidget(m_dates, 3, 1, 1, 2);
     auto *daysRow = new QHBoxLayout;
     auto *lastDay =
@@ -356,7 +356,7 @@ frmScanHistory::frmScanHistory(QWidget *parent)
     m_days = new QLineEdit(m_page);
     m_days->setObjectName(QStringLiteral("txtNoofdays"));
     m_days->setMaximumWidth(60);
-    TakeNumbers(m_days, {.digits = 3});
+    takeNumbers(m_days, {.digits = 3});
     auto *daysLabel = namedLabel("Label1", QStringLiteral("days"), m_page);
     auto *defaultLabel = namedLabel("Label2", QStringLiteral("Default Value Blank = 2"), m_page);
     daysRow->addWidget(lastDay);
@@ -367,18 +367,18 @@ frmScanHistory::frmScanHistory(QWidget *parent)
     m_grid->addLayout(daysRow, 4, 0, 1, 3);
     m_dayLabels = {lastDay, m_days, daysLabel, defaultLabel};
     m_dates->setProperty("label", QVariant::fromValue<QObject *>(scanDate));
-    m_optScan = NewOption("optScan", QStringLiteral("Scan Date and Time"), true, m_page);
+    m_optScan = newOption("optScan", QStringLiteral("Scan Date and Time"), true, m_page);
     m_grid->addWidget(
-        NewOptionFrame("fraSortBy",
+        newOptionFrame("fraSortBy",
                        QStringLiteral("Sort By"),
-                       NewOption("optUnitNo", QStringLiteral("Unit No"), false, m_page),
+                       newOption("optUnitNo", QStringLiteral("Unit No"), false, m_page),
                        m_optScan,
                        m_page),
         5,
         0,
         1,
         3);
-    const DateRange range = OpeningRange(
+    const DateRange range = openingRange(
         RangeStart::Today, OptionKey::ScanHistoryDateFrom, OptionKey::ScanHistoryDateTo);
     m_from->setOptionalDate(range.from);
     m_to->setOptionalDate(range.to);
@@ -417,7 +417,7 @@ void frmScanHistory::reset()
 
 void frmScanHistory::remember()
 {
-    StoreRange(OptionKey::ScanHistoryDateFrom,
+    storeRange(OptionKey::ScanHistoryDateFrom,
                OptionKey::ScanHistoryDateTo,
                {m_from->optionalDate(), m_to->optionalDate()});
 }
@@ -437,18 +437,18 @@ frmWorkorderhistoryReport::frmWorkorderhistoryReport(QWidget *parent)
 {
     m_page->setObjectName(QStringLiteral("fraServiceHistory"));
     m_optSummary =
-        NewOption("optsummary", QStringLiteral("By Summary of Work Order"), false, m_page);
+        newOption("optsummary", QStringLiteral("By Summary of Work Order"), false, m_page);
     m_grid->addWidget(
-        NewOptionFrame("frarepopt",
+        newOptionFrame("frarepopt",
                        QStringLiteral("Report option"),
-                       NewOption("optdetail", QStringLiteral("By Detail Work Order"), true, m_page),
+                       newOption("optdetail", QStringLiteral("By Detail Work Order"), true, m_page),
                        m_optSummary,
                        m_page),
         0,
         0,
         1,
         3);
-    m_unit = AddValueBox(m_grid,
+    m_unit = addValueBox(m_grid,
                          1,
                          QStringLiteral("Unit No"),
                          "txtSHUnitNo",
@@ -457,8 +457,8 @@ frmWorkorderhistoryReport::frmWorkorderhistoryReport(QWidget *parent)
                          m_page);
     m_wo = new QLineEdit(m_page);
     m_wo->setObjectName(QStringLiteral("txtWo"));
-    InstallKeyRule(m_wo, WorkOrderKeyAccepted, Typing::numberListRefusal(true));
-    LimitTyping(m_wo, 50);
+    installKeyRule(m_wo, workOrderKeyAccepted, Typing::numberListRefusal(true));
+    limitTyping(m_wo, 50);
     auto *woLabel = namedLabel("lblWorkorder", QStringLiteral("WO #"), m_page);
     woLabel->setBuddy(m_wo);
     m_grid->addWidget(woLabel, 3, 0);

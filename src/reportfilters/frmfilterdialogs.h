@@ -46,7 +46,7 @@ public:
     void setIndividual(bool individual);
 
 protected:
-    bool view() override { return ViewUtilization(values()); }
+    bool view() override { return viewUtilization(values()); }
     void reset() override;
 
 private:
@@ -66,7 +66,7 @@ public:
     ServiceHistoryValues values() const;
 
 protected:
-    bool view() override { return ViewServiceHistory(values()); }
+    bool view() override { return viewServiceHistory(values()); }
     void reset() override;
     void remember() override;
 
@@ -89,7 +89,7 @@ public:
     EquipmentListValues values() const;
 
 protected:
-    bool view() override { return ViewEquipmentList(values()); }
+    bool view() override { return viewEquipmentList(values()); }
     void reset() override;
 
 private:
@@ -111,7 +111,7 @@ public:
     ScanHistoryValues values() const;
 
 protected:
-    bool view() override { return ViewScanHistory(values()); }
+    bool view() override { return viewScanHistory(values()); }
     void reset() override;
     void remember() override;
 
@@ -137,7 +137,7 @@ public:
     WorkOrderHistoryValues values() const;
 
 protected:
-    bool view() override { return ViewWorkOrderHistory(values()); }
+    bool view() override { return viewWorkOrderHistory(values()); }
     void reset() override;
 
 private:

@@ -66,7 +66,7 @@ frmFilterScreen::frmFilterScreen(FilterReport report, QWidget *parent)
     connect(resetButton, &QPushButton::clicked, this, &frmFilterScreen::reset);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(NewTitleLabel(QLatin1String(m_entry.title), this), 1);
+    top->addWidget(newTitleLabel(QLatin1String(m_entry.title), this), 1);
     top->addWidget(exit, 0, Qt::AlignTop);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(view);
@@ -79,7 +79,7 @@ frmFilterScreen::frmFilterScreen(FilterReport report, QWidget *parent)
     layout->addLayout(bottom);
 
     if (const auto it = m_ranges.constFind(m_entry.page); it != m_ranges.constEnd()) {
-        const DateRange range = OpeningRange(m_entry.rangeStart, m_entry.fromKey, m_entry.toKey);
+        const DateRange range = openingRange(m_entry.rangeStart, m_entry.fromKey, m_entry.toKey);
         it->first->setOptionalDate(range.from);
         it->second->setOptionalDate(range.to);
     }
@@ -90,7 +90,7 @@ QWidget *frmFilterScreen::rangeRow(QWidget *page, const char *fromName, const ch
 {
     OptionalDateEdit *from = nullptr;
     OptionalDateEdit *to = nullptr;
-    QWidget *row = NewRangeRow(from, to, fromName, toName, page);
+    QWidget *row = newRangeRow(from, to, fromName, toName, page);
     for (const FilterEntry &e : filterEntries())
         if (page->property("filterPage").toInt() == int(e.page))
             m_ranges.insert(e.page, {from, to});
@@ -104,7 +104,7 @@ QWidget *frmFilterScreen::equipmentPage()
     auto *grid = pageGrid(page);
     m_boxes.insert(
         QStringLiteral("txtUnitNo"),
-        AddValueBox(
+        addValueBox(
             grid, 0, QStringLiteral("Unit No"), "txtUnitNo", "cmdUnitNo", FilterHint::Units, page)
             .box);
     m_chkInactive = new QCheckBox(QStringLiteral("Show Inactive"), page);
@@ -133,7 +133,7 @@ QWidget *frmFilterScreen::partPage()
     page->setObjectName(QStringLiteral("fraPart"));
     auto *grid = pageGrid(page);
     m_boxes.insert(QStringLiteral("txtPartCategory"),
-                   AddValueBox(grid,
+                   addValueBox(grid,
                                0,
                                QStringLiteral("Part Category"),
                                "txtPartCategory",
@@ -142,7 +142,7 @@ QWidget *frmFilterScreen::partPage()
                                page)
                        .box);
     m_boxes.insert(QStringLiteral("txtSupplier"),
-                   AddValueBox(grid,
+                   addValueBox(grid,
                                2,
                                QStringLiteral("Supplier"),
                                "txtSupplier",
@@ -165,10 +165,10 @@ QWidget *frmFilterScreen::reorderPage()
     page->setObjectName(QStringLiteral("fraReorder"));
     auto *grid = pageGrid(page);
     m_optPostedServices =
-        NewOption("optPostedServices", QStringLiteral("Posted Services"), true, page);
-    grid->addWidget(NewOptionFrame("fraInclude",
+        newOption("optPostedServices", QStringLiteral("Posted Services"), true, page);
+    grid->addWidget(newOptionFrame("fraInclude",
                                    QStringLiteral("Include"),
-                                   NewOption("optPostedPartWO",
+                                   newOption("optPostedPartWO",
                                              QStringLiteral("Posted and Parts on Work Orders"),
                                              false,
                                              page),
@@ -179,7 +179,7 @@ QWidget *frmFilterScreen::reorderPage()
                     1,
                     3);
     m_boxes.insert(QStringLiteral("txtPartCategoryIn"),
-                   AddValueBox(grid,
+                   addValueBox(grid,
                                1,
                                QStringLiteral("Part Category"),
                                "txtPartCategoryIn",
@@ -188,7 +188,7 @@ QWidget *frmFilterScreen::reorderPage()
                                page)
                        .box);
     m_boxes.insert(QStringLiteral("txtSupplierIn"),
-                   AddValueBox(grid,
+                   addValueBox(grid,
                                3,
                                QStringLiteral("Supplier"),
                                "txtSupplierIn",
@@ -206,7 +206,7 @@ QWidget *frmFilterScreen::partUsagePage()
     auto *grid = pageGrid(page);
     m_boxes.insert(
         QStringLiteral("txtPartIPU"),
-        AddValueBox(
+        addValueBox(
             grid, 0, QStringLiteral("Part No"), "txtPartIPU", "cmdIPU", FilterHint::Units, page)
             .box);
     return page;
@@ -218,7 +218,7 @@ QWidget *frmFilterScreen::crewHistoryPage()
     page->setObjectName(QStringLiteral("fraEquipmentCrewHistory"));
     auto *grid = pageGrid(page);
     m_boxes.insert(QStringLiteral("txtEquipment"),
-                   AddValueBox(grid,
+                   addValueBox(grid,
                                0,
                                QStringLiteral("Equipment"),
                                "txtEquipment",
@@ -227,10 +227,10 @@ QWidget *frmFilterScreen::crewHistoryPage()
                                page)
                        .box);
     QLineEdit *crew =
-        AddValueBox(
+        addValueBox(
             grid, 2, QStringLiteral("Crew"), "txtCrewNo", "cmdCrewNo", FilterHint::Crews, page)
             .box;
-    InstallCrewKeys(crew);
+    installCrewKeys(crew);
     m_boxes.insert(QStringLiteral("txtCrewNo"), crew);
     return page;
 }
@@ -245,25 +245,25 @@ QWidget *frmFilterScreen::partHistoryPage()
     grid->addWidget(rangeRow(page, "dtpPdateF", "dtpPdateT"), 0, 1, 1, 2);
     m_boxes.insert(
         QStringLiteral("txtPartH"),
-        AddValueBox(
+        addValueBox(
             grid, 1, QStringLiteral("Part Number"), "txtPartH", "cmdPartH", FilterHint::Units, page)
             .box);
-    m_optSummary = NewOption("optsummary", QStringLiteral("Summary"), false, page);
-    grid->addWidget(NewOptionFrame("fraShow",
+    m_optSummary = newOption("optsummary", QStringLiteral("Summary"), false, page);
+    grid->addWidget(newOptionFrame("fraShow",
                                    QStringLiteral("Show"),
-                                   NewOption("optdetail", QStringLiteral("Detail"), true, page),
+                                   newOption("optdetail", QStringLiteral("Detail"), true, page),
                                    m_optSummary,
                                    page),
                     3,
                     0,
                     1,
                     3);
-    m_optPDate = NewOption("optPDate", QStringLiteral("Date"), false, page);
+    m_optPDate = newOption("optPDate", QStringLiteral("Date"), false, page);
     grid->addWidget(
-        NewOptionFrame("fraSortBy",
+        newOptionFrame("fraSortBy",
                        QStringLiteral("Sort By"),
                        m_optPDate,
-                       NewOption("optPartNumber", QStringLiteral("Part Number"), true, page),
+                       newOption("optPartNumber", QStringLiteral("Part Number"), true, page),
                        page),
         4,
         0,
@@ -281,7 +281,7 @@ QWidget *frmFilterScreen::serviceTimesPage()
     grid->addWidget(new QLabel(QStringLiteral("Date Range"), page), 0, 0);
     grid->addWidget(rangeRow(page, "dtpCompleteDateF", "dtpCompleteDateT"), 0, 1, 1, 2);
     m_boxes.insert(QStringLiteral("txtSHEquipment"),
-                   AddValueBox(grid,
+                   addValueBox(grid,
                                1,
                                QStringLiteral("Equipment"),
                                "txtSHEquipment",
@@ -289,11 +289,11 @@ QWidget *frmFilterScreen::serviceTimesPage()
                                FilterHint::Names,
                                page)
                        .box);
-    m_optEquipment = NewOption("optEquipment", QStringLiteral("Equipment"), true, page);
-    grid->addWidget(NewOptionFrame("fraSortByTimes",
+    m_optEquipment = newOption("optEquipment", QStringLiteral("Equipment"), true, page);
+    grid->addWidget(newOptionFrame("fraSortByTimes",
                                    QStringLiteral("Sort By"),
                                    m_optEquipment,
-                                   NewOption("optDate", QStringLiteral("Date"), false, page),
+                                   newOption("optDate", QStringLiteral("Date"), false, page),
                                    page),
                     3,
                     0,
@@ -311,7 +311,7 @@ QWidget *frmFilterScreen::upcomingPage()
     grid->addWidget(new QLabel(QStringLiteral("Date Range"), page), 0, 0);
     grid->addWidget(rangeRow(page, "dtpInvFrom", "dtpInvTo"), 0, 1, 1, 2);
     m_boxes.insert(QStringLiteral("txtInv_Supplier"),
-                   AddValueBox(grid,
+                   addValueBox(grid,
                                1,
                                QStringLiteral("Supplier"),
                                "txtInv_Supplier",
@@ -354,7 +354,7 @@ FilterScreenValues frmFilterScreen::values() const
 
 void frmFilterScreen::viewReport()
 {
-    if (ViewFilterReport(m_entry.report, values()))
+    if (viewFilterReport(m_entry.report, values()))
         accept();
 }
 
@@ -388,10 +388,10 @@ void frmFilterScreen::reset()
 void frmFilterScreen::done(int result)
 {
     if (const auto it = m_ranges.constFind(m_entry.page); it != m_ranges.constEnd())
-        StoreRange(m_entry.fromKey,
+        storeRange(m_entry.fromKey,
                    m_entry.toKey,
                    {it->first->optionalDate(), it->second->optionalDate()});
-    StoreFormGeometry(this, false);
+    storeFormGeometry(this, false);
     QDialog::done(result);
 }
 

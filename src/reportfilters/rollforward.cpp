@@ -38,7 +38,7 @@ const RollForwardKind &rollForwardKind(RollDate date)
 }
 
 Result<PackedRows>
-LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to)
+loadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to)
 {
     // The column name comes from the table above, never from input.
     const QString column = QLatin1String(kind.column);
@@ -51,12 +51,12 @@ LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate 
     return Sql::selectPacked(gcnMain.db(), sql, {Sql::toSqlValue(from), Sql::toSqlValue(to)});
 }
 
-QDate AddOneYear(const QDate &oldDate)
+QDate oneYearLater(const QDate &oldDate)
 {
     return oldDate.addYears(1);
 }
 
-QString NewDateRefusal(const RollForwardKind &kind, const QDate &oldDate, const QDate &newDate)
+QString newDateRefusal(const RollForwardKind &kind, const QDate &oldDate, const QDate &newDate)
 {
     if (!newDate.isValid() || !oldDate.isValid() || oldDate < newDate)
         return {};
@@ -64,7 +64,7 @@ QString NewDateRefusal(const RollForwardKind &kind, const QDate &oldDate, const 
            QStringLiteral(").");
 }
 
-Result<QList<qint64>> SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates)
+Result<QList<qint64>> saveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates)
 {
     TransactionScope scope;
     if (!scope.started())
@@ -93,7 +93,7 @@ Result<QList<qint64>> SaveRollForward(const RollForwardKind &kind, const QList<N
     return refused;
 }
 
-bool PrintRollForward(const RollForwardKind &kind, const QDate &from, const QDate &to)
+bool printRollForward(const RollForwardKind &kind, const QDate &from, const QDate &to)
 {
     const ReportFilter filter =
         ReportFilter().between(QStringLiteral("tblEquipment.") + QLatin1String(kind.column),

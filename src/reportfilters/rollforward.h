@@ -34,14 +34,14 @@ const RollForwardKind &rollForwardKind(RollDate date);
 // date, the button text ("Select") and the row's RowVersion as read; the units whose date lies
 // from `from` to `to`, both ends included. Packed: the grid reads them as it shows them.
 Result<PackedRows>
-LoadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to);
+loadRollForwardRows(const RollForwardKind &kind, const QDate &from, const QDate &to);
 inline constexpr const char *kAddOneYear = "Add one year";
 
 // The old date plus one calendar year (29 February gives 28 February).
-QDate AddOneYear(const QDate &oldDate);
+QDate oneYearLater(const QDate &oldDate);
 // The message refusing a new date that is not later than the old one; empty when it is accepted
 // (also an empty new date).
-QString NewDateRefusal(const RollForwardKind &kind, const QDate &oldDate, const QDate &newDate);
+QString newDateRefusal(const RollForwardKind &kind, const QDate &oldDate, const QDate &newDate);
 
 struct NewDate
 {
@@ -52,10 +52,10 @@ struct NewDate
 // Writes every new date in one transaction (joining one already open), each only over the row
 // as it was read: a unit that another user (another program) saved or deleted since is left as
 // it is now, and its key is given back. Nothing is written when a write fails.
-Result<QList<qint64>> SaveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates);
+Result<QList<qint64>> saveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates);
 
 // Prints the pickers' range (the window's date report); its result is not used.
-bool PrintRollForward(const RollForwardKind &kind, const QDate &from, const QDate &to);
+bool printRollForward(const RollForwardKind &kind, const QDate &from, const QDate &to);
 
 // What the buttons show in each state.
 enum class RollState { Clean, Changed };

@@ -14,10 +14,10 @@ struct Sample
     std::function<ReportStatement()> statement;
 };
 
-// The statement a procedure hands to RunReport, without running it.
+// The statement a procedure hands to runReportRequest, without running it.
 ReportStatement readBy(const std::function<void()> &procedure)
 {
-    const ReportRequest request = CaptureReportRequest(procedure);
+    const ReportRequest request = captureReportRequest(procedure);
     return request.statement ? request.statement.value() : ReportStatement{};
 }
 
@@ -38,7 +38,7 @@ const QList<Sample> &samples()
          }},
         {"rptEquipmentCount.rpt",
          [] {
-             return CountSheetStatement(5);
+             return countSheetStatement(5);
          }},
         {"rptEquipmentCrewHistory.rpt", unfiltered(ShowEquipmentCrewHistory)},
         {"rptEquipmentDetail.rpt", unfiltered(ShowEquipmentDetailReport)},
@@ -47,7 +47,7 @@ const QList<Sample> &samples()
         {"rptEquipmentServices.rpt", unfiltered(ShowEquipmentServices)},
         {"rptErrorReport.rpt",
          [] {
-             return ErrorListStatement();
+             return errorListStatement();
          }},
         {"rptInventoryOrder_UpCommingServices.rpt",
          unfiltered(ShowInventoryOrderForUpcommingServicesReport)},
@@ -96,11 +96,11 @@ const QList<Sample> &samples()
         // The shipped work-order layout's own name, so that its sample reaches it.
         {"rptWorkorder.rpt",
          [] {
-             return WorkorderPrintStatement({});
+             return workorderPrintStatement({});
          }},
         {"rptWorkOrderByCrew.rpt",
          [] {
-             return WorkorderPrintStatement({}, true);
+             return workorderPrintStatement({}, true);
          }},
     };
     return list;

@@ -72,7 +72,7 @@ QDoubleSpinBox *pointBox(double maximum = 2000)
     box->setRange(0, maximum);
     box->setDecimals(1);
     box->setSuffix(QStringLiteral(" pt"));
-    GuardSpinBox(box);
+    guardSpinBox(box);
     return box;
 }
 
@@ -89,7 +89,7 @@ frmReportModify::frmReportModify(ReportDesign design, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmReportModify"));
     setWindowTitle(QStringLiteral("Modify Report"));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
     cmdUpdate = new QPushButton(QStringLiteral("&Save"), this);
@@ -127,7 +127,7 @@ frmReportModify::frmReportModify(ReportDesign design, QWidget *parent)
     loadProperties();
     resize(1100, 720);
     PrepareForm(this);
-    FocusFirstField(this);
+    focusFirstField(this);
 }
 
 QWidget *frmReportModify::makeDesignTab()
@@ -263,7 +263,7 @@ QWidget *frmReportModify::makeToolPanel()
             new QTreeWidgetItem(treDataSource, {LayoutEditing::dataSourceTableCaption(table)});
         item->setData(0, Qt::UserRole, table);
         for (const QString &column : LayoutEditing::dataSourceColumns(gcnMain.db(), table)) {
-            auto *child = new QTreeWidgetItem(item, {ColumnCaption(column)});
+            auto *child = new QTreeWidgetItem(item, {columnCaptionFor(column)});
             child->setData(0, Qt::UserRole, column);
             child->setCheckState(0, Qt::Unchecked);
         }
@@ -300,7 +300,7 @@ QWidget *frmReportModify::makePropertyPanel()
 {
     auto *panel = new QGroupBox(QStringLiteral("Properties"));
     panel->setObjectName(QStringLiteral("fraProperties"));
-    KeepEnterInFields(panel);
+    keepEnterInFields(panel);
     auto *form = new QFormLayout(panel);
     lblSelection = new QLabel;
     lblSelection->setObjectName(QStringLiteral("lblSelection"));
@@ -333,7 +333,7 @@ QWidget *frmReportModify::makePropertyPanel()
     spnFontSize = new QDoubleSpinBox;
     spnFontSize->setRange(4, 72);
     spnFontSize->setDecimals(1);
-    GuardSpinBox(spnFontSize);
+    guardSpinBox(spnFontSize);
     chkBold = new QCheckBox(QStringLiteral("Bold"));
     chkItalic = new QCheckBox(QStringLiteral("Italic"));
     chkGrow = new QCheckBox(QStringLiteral("Grows with its text"));

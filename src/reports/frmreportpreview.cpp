@@ -33,7 +33,7 @@ frmReportPreview::frmReportPreview(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmReportPreview"));
     setWindowTitle(QStringLiteral("Report(s)"));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     CRViewerReport = new ReportViewer(this);
     CRViewerReport->setObjectName(QStringLiteral("CRViewerReport"));

@@ -52,7 +52,7 @@ int numberDecimals(const QString &format)
 // A number in a money or a number format.
 QString numberText(double value, FormatKind kind, int decimals)
 {
-    return kind == FormatKind::Money ? MoneyText(value) : QString::number(value, 'f', decimals);
+    return kind == FormatKind::Money ? moneyText(value) : QString::number(value, 'f', decimals);
 }
 
 QStringList wrapText(QString text, const QFont &font, double width)
@@ -814,7 +814,7 @@ QString formatReportValue(const QVariant &value, const QString &format)
         return {};
     const FormatKind kind = formatKind(format);
     if (kind == FormatKind::Date) {
-        const std::optional<DateValue> when = StoredDate(value);
+        const std::optional<DateValue> when = storedDateValue(value);
         if (!when)
             return value.toString();
         return QDateTime(when->date, when->time.value_or(QTime(0, 0))).toString(format.mid(5));

@@ -480,7 +480,7 @@ StatementParts equipmentServices()
         QStringLiteral(
             "SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, "
             "tblServiceUsed.Name AS Name, tblServiceUsed.EInterval AS EInterval, ") +
-            PeriodWordSql(QStringLiteral("tblServiceUsed.Period")) +
+            periodWordSql(QStringLiteral("tblServiceUsed.Period")) +
             QStringLiteral(
                 " AS Period, tblServiceUsed.LastDateScheduled AS LastDateScheduled, "
                 "tblServiceUsed.NextScheduledDate AS NextScheduledDate, "

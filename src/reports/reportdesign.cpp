@@ -83,7 +83,7 @@ Status ReportDesign::loadSampleRows()
 {
     const ReportStatement sample = QueryString(m_fileName);
     if (sample.sql.trimmed().isEmpty())
-        return FillFromStoredQuery(*m_report);
+        return fillFromStoredQuery(*m_report);
     auto rows = Sql::selectPacked(gcnMain.db(), sample.sql, sample.binds);
     if (!rows)
         return rows.error();

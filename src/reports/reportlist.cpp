@@ -51,7 +51,7 @@ QList<ReportListRow> listReportFiles(ReportListFolder folder)
             const QFileInfo copy(custom.filePath(file.fileName()));
             const QString path = copy.isFile() ? copy.absoluteFilePath() : file.absoluteFilePath();
             rows << ReportListRow{
-                ColumnCaption(withoutExtension(file).remove(QStringLiteral("rpt"))), path};
+                columnCaptionFor(withoutExtension(file).remove(QStringLiteral("rpt"))), path};
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const ReportListRow &a, const ReportListRow &b) {

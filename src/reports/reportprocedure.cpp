@@ -29,7 +29,7 @@ StoredQueryWait &storedQueryWait()
     return wait;
 }
 
-// While a request is being captured, RunReport keeps it here and does nothing else.
+// While a request is being captured, runReportRequest keeps it here and does nothing else.
 ReportRequest *gCaptured = nullptr;
 
 bool report(const ReportRequest &request, const SqlError &error)
@@ -72,7 +72,7 @@ QString reportFilePath(const QString &fileName)
     return QDir(DataRoot::path(DataRoot::kReportsFolder)).filePath(fileName);
 }
 
-bool RunReport(const ReportRequest &request)
+bool runReportRequest(const ReportRequest &request)
 {
     if (gCaptured) {
         *gCaptured = request;
@@ -123,7 +123,7 @@ bool RunReport(const ReportRequest &request)
         rpt.setText(text.section, text.object, text.text);
     if (!request.formula.isEmpty())
         rpt.setFormula(request.formula);
-    const Status shown = ShowInReportWindow(rpt);
+    const Status shown = showInReportWindow(rpt);
     rpt.setRows({}); // a long report's rows and pages go back to the system with the window
     Allocator::handBackFreedMemoryAbove(residentBefore);
     if (!shown)
@@ -131,7 +131,7 @@ bool RunReport(const ReportRequest &request)
     return true;
 }
 
-ReportRequest CaptureReportRequest(const std::function<void()> &procedure)
+ReportRequest captureReportRequest(const std::function<void()> &procedure)
 {
     ReportRequest captured;
     gCaptured = &captured;
@@ -140,7 +140,7 @@ ReportRequest CaptureReportRequest(const std::function<void()> &procedure)
     return captured;
 }
 
-Status FillFromStoredQuery(Report &report)
+Status fillFromStoredQuery(Report &report)
 {
     const QString query = report.layout().query;
     if (query.trimmed().isEmpty())
@@ -153,7 +153,7 @@ Status FillFromStoredQuery(Report &report)
     return success();
 }
 
-Status ShowInReportWindow(Report &report)
+Status showInReportWindow(Report &report)
 {
     if (!reportWindow())
         return SqlError{kReportPrintError, QStringLiteral("No report window is installed."), {}};
@@ -161,7 +161,7 @@ Status ShowInReportWindow(Report &report)
     return success();
 }
 
-QString InstallReports()
+QString installReportLayouts()
 {
     const QString folder = DataRoot::path(DataRoot::kReportsFolder);
     if (!QDir().mkpath(folder))

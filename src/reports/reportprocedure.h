@@ -52,7 +52,7 @@ struct ReportRequest
 // window. True when the report was shown; otherwise the no-rows message and
 // `resultWithoutRows`, the filter question (No: false), or the error to HandleError and false.
 // The wait pointer is gone before every message and before the window.
-bool RunReport(const ReportRequest &request);
+bool runReportRequest(const ReportRequest &request);
 
 // The modal show of a filled report: the program installs the preview window, tests a recorder.
 // Without one a report cannot be shown (an error report, false).
@@ -60,14 +60,14 @@ using ReportWindow = std::function<void(Report &report)>;
 void setReportWindow(ReportWindow window);
 
 // Runs a report procedure without reading or showing anything and gives the request it handed
-// to RunReport (an empty one when it handed none): what the report reads, for the designer's
+// to runReportRequest (an empty one when it handed none): what the report reads, for the designer's
 // sample rows.
-ReportRequest CaptureReportRequest(const std::function<void()> &procedure);
+ReportRequest captureReportRequest(const std::function<void()> &procedure);
 
 // Gives the report the rows of its layout's stored query, run by ReadOnlyQuery on the database
 // of gcnMain (one read-only query on a read-only connection, bounded, cancellable) through the
 // installed stored-query wait; a layout without a query keeps the rows it has.
-Status FillFromStoredQuery(Report &report);
+Status fillFromStoredQuery(Report &report);
 
 // Runs a user's stored query while the user waits: the program installs a busy window with
 // Cancel (frmReportPreview::RunStoredQuery); without one the query just runs.
@@ -76,14 +76,14 @@ void setStoredQueryWait(StoredQueryWait wait);
 
 // Shows a filled report modally through the installed report window; an error when none is
 // installed.
-Status ShowInReportWindow(Report &report);
+Status showInReportWindow(Report &report);
 
 // The report file of that name: in "Custom Reports" when it is there, else in "Reports".
 QString reportFilePath(const QString &fileName);
 
 // Places this release's report layouts in "Reports", replacing the shipped ones; "Custom
 // Reports" is never touched. Returns an empty text or what went wrong.
-QString InstallReports();
+QString installReportLayouts();
 
 // Module label of the report procedures' error reports.
 inline constexpr const char *kReportPreviewModule = "frmReportPreview";

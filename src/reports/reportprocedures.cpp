@@ -81,10 +81,10 @@ bool ShowEquipmentCountReport()
                     delay.error());
         return false;
     }
-    return runReport(ReportId::EquipmentCount, CountSheetStatement(delay.value()));
+    return runReport(ReportId::EquipmentCount, countSheetStatement(delay.value()));
 }
 
-ReportStatement CountSheetStatement(int delayDays)
+ReportStatement countSheetStatement(int delayDays)
 {
     const QString before =
         Clock::now().addDays(-delayDays).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -96,7 +96,7 @@ bool ShowEquipmentExpense(const ReportFilter &filter)
     return runReport(ReportId::EquipmentExpense, filter);
 }
 
-ReportRequest EquipmentListRequest(const ReportFilter &filter)
+ReportRequest equipmentListRequest(const ReportFilter &filter)
 {
     return reportRequest(ReportId::EquipmentList, filter);
 }

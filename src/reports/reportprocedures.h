@@ -20,7 +20,7 @@ bool ShowEquipmentDetailReport(const ReportFilter &filter);
 // service not on a work order, older than COUNT_READING_DELAY days before now.
 bool ShowEquipmentCountReport();
 // The count sheet's statement for readings older than `delayDays` days before now.
-ReportStatement CountSheetStatement(int delayDays);
+ReportStatement countSheetStatement(int delayDays);
 // Labour, parts and time of the posted work per unit.
 bool ShowEquipmentExpense(const ReportFilter &filter);
 
@@ -33,7 +33,7 @@ bool ShowEquipmentListVersion4(const ReportFilter &filter);
 bool ShowEquipmentListVersion5(const ReportFilter &filter);
 bool ShowEquipmentListVersion6(const ReportFilter &filter);
 // What ShowEquipmentListDetail runs (its statement for the benchmark).
-ReportRequest EquipmentListRequest(const ReportFilter &filter);
+ReportRequest equipmentListRequest(const ReportFilter &filter);
 
 // The services attached to units.
 bool ShowEquipmentServices(const ReportFilter &filter);
@@ -64,7 +64,7 @@ bool ShowEquipmentCrewHistory(const ReportFilter &filter);
 // The error log, with the system's facts in its header; only the shipped layout.
 void ShowErrorList();
 // Its statement.
-ReportStatement ErrorListStatement();
+ReportStatement errorListStatement();
 
 // A user's own report file at `path` (as the report list gives it), on the rows of its stored
 // query, which runs only as one read-only query on a read-only connection (ReadOnlyQuery,
@@ -73,24 +73,24 @@ ReportStatement ErrorListStatement();
 // a file or query that cannot be used otherwise goes to the error report.
 void ShowUserDefinedReport(const QString &path);
 
-// The work orders of a whole statement (WorkorderPrintStatement), grouped a page per work order;
+// The work orders of a whole statement (workorderPrintStatement), grouped a page per work order;
 // `groupWo` 1 prints them grouped by crew. True also when the statement finds no rows.
 bool ShowWorkorderReport(const ReportStatement &statement, int groupWo);
 // The work-order screen's print statement for these work orders: one row per part line of each
 // open service line (one with empty part columns for a line without parts), ordered by work
 // order (by the unit's crew first for the by-crew layout).
-ReportStatement WorkorderPrintStatement(const QList<qint64> &workOrders, bool byCrew = false);
+ReportStatement workorderPrintStatement(const QList<qint64> &workOrders, bool byCrew = false);
 
 // Posted work orders of a whole statement: the detail layout, or the summary. True also without
 // rows.
 bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary = false);
 // The posted lines of these work orders with their part lines (detail), or one row per work
 // order with its labour and its parts' cost, each line's labour counted once (summary).
-ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool summary);
+ReportStatement workorderHistoryStatement(const QList<qint64> &workOrders, bool summary);
 // The same for the posted lines a condition of the program's own selects (text with ? for its
 // bound values, on tblWOServiceUsedHistory and tblEquipment); an empty condition selects every
 // line.
-ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool summary);
+ReportStatement workorderHistoryStatement(const ReportStatement &condition, bool summary);
 
 // --- Part history, suppliers, employees, utilisation, dates ----------------------------------
 

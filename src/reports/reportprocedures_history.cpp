@@ -53,7 +53,7 @@ bool ShowEquipmentCrewHistory(const ReportFilter &filter)
 void ShowErrorList()
 {
     const QString procedure = QStringLiteral("ShowErrorList");
-    const QString sql = ErrorListStatement().sql;
+    const QString sql = errorListStatement().sql;
     // The rows are read before the layout is looked for, and only the shipped layout is used.
     const auto rows = Sql::select(gcnMain.db(), sql);
     if (!rows) {
@@ -68,16 +68,16 @@ void ShowErrorList()
     }
     ReportRequest r = reportRequest(ReportId::ErrorList, ReportStatement{sql, {}});
     r.shippedOnly = true;
-    const ErrorReportContext context = CurrentErrorReportContext();
+    const ErrorReportContext context = currentErrorReportContext();
     r.texts = {{2, QStringLiteral("lblSystem"), context.windowsVersion},
                {2, QStringLiteral("lblServicePack"), context.servicePack},
                {2, QStringLiteral("lblComputerName"), context.computerName},
                {2, QStringLiteral("lblVersion"), context.appVersion},
                {2, QStringLiteral("lblDBversion"), context.dbVersion}};
-    RunReport(r);
+    runReportRequest(r);
 }
 
-ReportStatement ErrorListStatement()
+ReportStatement errorListStatement()
 {
     return {
         QStringLiteral(
@@ -96,7 +96,7 @@ void ShowUserDefinedReport(const QString &path)
         return;
     }
     Report &report = *opened.value();
-    const Status filled = FillFromStoredQuery(report);
+    const Status filled = fillFromStoredQuery(report);
     if (!filled && isStoredQueryStop(filled.error())) {
         prompter().inform(filled.error().description);
         return;
@@ -105,7 +105,7 @@ void ShowUserDefinedReport(const QString &path)
         HandleError(QLatin1String(kReportPreviewModule), procedure, filled.error());
         return;
     }
-    if (Status shown = ShowInReportWindow(report); !shown)
+    if (Status shown = showInReportWindow(report); !shown)
         HandleError(QLatin1String(kReportPreviewModule), procedure, shown.error());
 }
 
@@ -114,7 +114,7 @@ bool ShowWorkorderReport(const ReportStatement &statement, int groupWo)
     return runReport(groupWo == 1 ? ReportId::WorkorderByCrew : ReportId::Workorder, statement);
 }
 
-ReportStatement WorkorderPrintStatement(const QList<qint64> &workOrders, bool byCrew)
+ReportStatement workorderPrintStatement(const QList<qint64> &workOrders, bool byCrew)
 {
     QString sql =
         QStringLiteral(
@@ -173,7 +173,7 @@ bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary)
                      statement);
 }
 
-ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool summary)
+ReportStatement workorderHistoryStatement(const QList<qint64> &workOrders, bool summary)
 {
     ReportStatement condition;
     for (qint64 number : workOrders)
@@ -183,10 +183,10 @@ ReportStatement WorkorderHistoryStatement(const QList<qint64> &workOrders, bool 
             ? QStringLiteral("NULL")
             : QStringList(workOrders.size(), QStringLiteral("?")).join(QLatin1Char(','));
     condition.sql = QStringLiteral("tblWOServiceUsedHistory.WorkorderNo IN (%1)").arg(list);
-    return WorkorderHistoryStatement(condition, summary);
+    return workorderHistoryStatement(condition, summary);
 }
 
-ReportStatement WorkorderHistoryStatement(const ReportStatement &condition, bool summary)
+ReportStatement workorderHistoryStatement(const ReportStatement &condition, bool summary)
 {
     ReportStatement statement;
     statement.binds = condition.binds;

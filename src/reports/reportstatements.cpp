@@ -94,12 +94,12 @@ bool runReport(ReportId id,
     ReportRequest r = reportRequest(id, filter);
     r.texts = texts;
     r.formula = formula;
-    return RunReport(r);
+    return runReportRequest(r);
 }
 
 bool runReport(ReportId id, const ReportStatement &statement)
 {
-    return RunReport(reportRequest(id, statement));
+    return runReportRequest(reportRequest(id, statement));
 }
 
 QString crewText(const QString &crewId, const QString &crewTable, const QString &separator)

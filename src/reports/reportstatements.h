@@ -67,8 +67,8 @@ struct StatementParts
     QString tail;
 };
 
-// One report of the catalogue: all its procedure hands to RunReport but the filter and the texts
-// that depend on the call.
+// One report of the catalogue: all its procedure hands to runReportRequest but the filter and the
+// texts that depend on the call.
 struct ReportDefinition
 {
     ReportId id;
@@ -98,7 +98,7 @@ Tables tablesOf(const ReportDefinition &definition);
 ReportRequest reportRequest(ReportId id, const ReportFilter &filter = ReportFilter());
 ReportRequest reportRequest(ReportId id, const ReportStatement &statement);
 
-// The one runner of the catalogue's procedures: the request, its further texts, RunReport.
+// The one runner of the catalogue's procedures: the request, its further texts, runReportRequest.
 bool runReport(ReportId id,
                const ReportFilter &filter = ReportFilter(),
                const QList<ReportText> &texts = {},

@@ -351,7 +351,7 @@ nextDateOfRow(const RowSet &row, qint32 serviceUsedId, bool useGivenDate, const 
     }
 
     const CalendarOutcome outcome =
-        NextCalendarDate(service.rule, service.lastPerformed, service.lastScheduled);
+        nextCalendarDate(service.rule, service.lastPerformed, service.lastScheduled);
     if (const auto *due = std::get_if<QDate>(&outcome))
         return *due;
     if (const auto *empty = std::get_if<EmptyPatternSet>(&outcome))
@@ -373,7 +373,7 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
     return nextDateOfRow(rows.value(), serviceUsedId, useGivenDate, givenDate);
 }
 
-Result<QList<ServiceDate>> NextDatesOfUndatedMeterServices(qint32 equipmentId)
+Result<QList<ServiceDate>> nextDatesOfUndatedMeterServices(qint32 equipmentId)
 {
     auto rows = Sql::select(
         gcnMain.db(), rowSql(gcnMain.db(), Rows::UndatedMeterServicesOfUnit), {equipmentId});

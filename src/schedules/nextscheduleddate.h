@@ -29,4 +29,4 @@ struct ServiceDate
     qint32 serviceUsedId = 0;
     QDate date;
 };
-Result<QList<ServiceDate>> NextDatesOfUndatedMeterServices(qint32 equipmentId);
+Result<QList<ServiceDate>> nextDatesOfUndatedMeterServices(qint32 equipmentId);

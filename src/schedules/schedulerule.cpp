@@ -191,7 +191,7 @@ bool CheckArray(std::span<const bool> flags)
 }
 
 CalendarOutcome
-NextCalendarDate(const ScheduleRule &rule, const QDate &lastPerformed, const QDate &lastScheduled)
+nextCalendarDate(const ScheduleRule &rule, const QDate &lastPerformed, const QDate &lastScheduled)
 {
     const bool fromScheduled = rule.renewalOn.toUpper() == QLatin1String("S");
     const QDate candidate =

@@ -96,4 +96,4 @@ using CalendarOutcome = std::variant<QDate, EmptyPatternSet, ErrorReport>;
 // dates: the rule's interval added to its base date, moved forward to the first date the
 // day-of-month list, or else the month, week and weekday sets, allow.
 CalendarOutcome
-NextCalendarDate(const ScheduleRule &rule, const QDate &lastPerformed, const QDate &lastScheduled);
+nextCalendarDate(const ScheduleRule &rule, const QDate &lastPerformed, const QDate &lastScheduled);

@@ -67,7 +67,7 @@ Result<double> crewLaborCost(qint32 crewId)
 
 } // namespace
 
-Result<std::optional<MeterReading>> LatestMeterReading(qint32 equipmentId, const QString &meterWord)
+Result<std::optional<MeterReading>> latestMeterReading(qint32 equipmentId, const QString &meterWord)
 {
     auto r = Sql::select(gcnMain.db(),
                          QStringLiteral("SELECT CountValue, ChangeDate FROM tblEquipmentCount "
@@ -101,7 +101,7 @@ bool ServiceInWorkOrder(qint32 serviceUsedId)
 
 qint32 GetEquipmentCount(qint32 equipmentId, const QString &meterWord)
 {
-    auto latest = LatestMeterReading(equipmentId, meterWord);
+    auto latest = latestMeterReading(equipmentId, meterWord);
     if (!latest) {
         HandleError(kGeneralFunction, QStringLiteral("GetEquipmentCount"), latest.error());
         return 0;

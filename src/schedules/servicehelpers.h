@@ -20,13 +20,13 @@ struct MeterReading
 // The unit's latest reading of a meter word: the latest date and, of two readings on that date,
 // the higher one. No value when the unit has none. Not reported: for callers that report under
 // their own labels.
-Result<std::optional<MeterReading>> LatestMeterReading(qint32 equipmentId,
+Result<std::optional<MeterReading>> latestMeterReading(qint32 equipmentId,
                                                        const QString &meterWord);
 
 // Whether an open work-order line was made from the attached service.
 bool ServiceInWorkOrder(qint32 serviceUsedId);
 
-// The latest reading of a meter word (see LatestMeterReading); 0 when there is none.
+// The latest reading of a meter word (see latestMeterReading); 0 when there is none.
 qint32 GetEquipmentCount(qint32 equipmentId, const QString &meterWord);
 // The same for a period letter; calendar letters and unknown letters find no reading.
 qint32 GetEquipmentCountByPeriod(qint32 equipmentId, const QString &period);

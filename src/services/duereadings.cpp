@@ -31,9 +31,9 @@ const char *const kDueReadings =
 
 } // namespace
 
-Result<int> CountReadingDelay()
+Result<int> readCountReadingDelay()
 {
-    auto text = ReadOption(QLatin1String(OptionKey::CountReadingDelay), false);
+    auto text = readOption(QLatin1String(OptionKey::CountReadingDelay), false);
     if (!text)
         return text.error();
     const QString value = text.value().trimmed();
@@ -50,20 +50,20 @@ Result<int> CountReadingDelay()
     return days;
 }
 
-DueReadingsStatement DueReadingsQuery(int delayDays, const QDateTime &now)
+DueReadingsStatement dueReadingsQuery(int delayDays, const QDateTime &now)
 {
     // Dates are ISO text: a reading of today's date sorts before today's date and time.
     const QString before = now.addDays(-delayDays).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return {QLatin1String(kDueReadings), {before}};
 }
 
-Result<RowSet> DueMeterReadings(int delayDays)
+Result<RowSet> dueMeterReadings(int delayDays)
 {
-    const DueReadingsStatement q = DueReadingsQuery(delayDays, Clock::now());
+    const DueReadingsStatement q = dueReadingsQuery(delayDays, Clock::now());
     return Sql::select(gcnMain.db(), q.sql, q.binds);
 }
 
-Result<QList<int>> StoreBatchReadings(const QList<BatchReading> &readings, const QDate &date)
+Result<QList<int>> storeBatchReadings(const QList<BatchReading> &readings, const QDate &date)
 {
     TransactionScope scope;
     if (!scope.started())
@@ -71,14 +71,14 @@ Result<QList<int>> StoreBatchReadings(const QList<BatchReading> &readings, const
     QList<int> inWork;
     for (int i = 0; i < readings.size(); ++i) {
         const BatchReading &r = readings.at(i);
-        auto busy = MeterServiceInWork(r.equipmentId, periodOfMeterWord(r.countType));
+        auto busy = meterServiceInWork(r.equipmentId, periodOfMeterWord(r.countType));
         if (!busy)
             return busy.error();
         if (busy.value()) {
             inWork << i;
             continue;
         }
-        Status s = StoreCountReading({r.equipmentId, date, r.countType, r.value}, 0);
+        Status s = storeCountReading({r.equipmentId, date, r.countType, r.value}, 0);
         if (!s)
             return s.error();
     }

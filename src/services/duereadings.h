@@ -13,7 +13,7 @@
 
 // Days between counts: the option COUNT_READING_DELAY as a whole number of days (empty: 0). A
 // value that is not a whole number from 0 up is an error (not reported here).
-Result<int> CountReadingDelay();
+Result<int> readCountReadingDelay();
 
 // The due list: one row per active unit and meter word whose latest reading is older than
 // `delayDays` days before `now`, for units with a meter service that no open work-order line was
@@ -25,9 +25,9 @@ struct DueReadingsStatement
     QString sql;
     QVariantList binds;
 };
-DueReadingsStatement DueReadingsQuery(int delayDays, const QDateTime &now);
+DueReadingsStatement dueReadingsQuery(int delayDays, const QDateTime &now);
 // The list at Clock::now().
-Result<RowSet> DueMeterReadings(int delayDays);
+Result<RowSet> dueMeterReadings(int delayDays);
 
 // One typed reading of the batch.
 struct BatchReading
@@ -37,8 +37,8 @@ struct BatchReading
     qint32 value = 0;
 };
 
-// Stores the readings, each dated `date`, with their rescheduling (as StoreCountReading), in
+// Stores the readings, each dated `date`, with their rescheduling (as storeCountReading), in
 // one transaction (a savepoint inside a caller's): every reading or none. A reading whose meter
 // has a service of its unit on an open work-order line is passed over; the indexes of those
 // come back.
-Result<QList<int>> StoreBatchReadings(const QList<BatchReading> &readings, const QDate &date);
+Result<QList<int>> storeBatchReadings(const QList<BatchReading> &readings, const QDate &date);

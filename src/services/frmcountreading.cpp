@@ -64,7 +64,7 @@ frmCountReading::frmCountReading(QWidget *parent)
                               QStringLiteral("Miles")});
     m_datCountdate->setCalendarPopup(true);
     m_datCountdate->setOptionalDate(Clock::today());
-    TakeNumbers(m_txtCountValue, kReadingForm);
+    takeNumbers(m_txtCountValue, kReadingForm);
 
     m_fields->addRow(label("lblServiceName", QStringLiteral("Service Name")), m_lblServiceNameData);
     m_fields->addRow(label("lblCountType", QStringLiteral("Count Type")), m_cboCountType);
@@ -159,7 +159,7 @@ void frmCountReading::RefreshCountForm()
 {
     m_latestDate = {};
     m_latestValue = 0;
-    auto latest = LatestMeterReading(m_equipmentId, m_cboCountType->currentText());
+    auto latest = latestMeterReading(m_equipmentId, m_cboCountType->currentText());
     if (!latest)
         HandleError(kModule, QStringLiteral("RefreshCountForm"), latest.error());
     else if (latest.value()) {
@@ -207,7 +207,7 @@ void frmCountReading::cmdUpdate_Click()
         return;
     }
     const QString period = periodOfMeterWord(m_cboCountType->currentText());
-    auto inWork = MeterServiceInWork(m_equipmentId, period);
+    auto inWork = meterServiceInWork(m_equipmentId, period);
     if (!inWork) {
         HandleError(kModule, QStringLiteral("cmdUpdate_Click"), inWork.error());
         return;
@@ -230,7 +230,7 @@ void frmCountReading::refuseCount(const QString &message)
 {
     prompter().inform(message, Prompter::Icon::None);
     m_txtCountValue->setFocus(Qt::OtherFocusReason);
-    SelectRefusedText(m_txtCountValue);
+    selectRefusedText(m_txtCountValue);
 }
 
 bool frmCountReading::AddCount()
@@ -240,7 +240,7 @@ bool frmCountReading::AddCount()
                                m_cboCountType->currentText(),
                                TypedText(m_txtCountValue).toLongLong()};
     const bool switchMeter = m_typeChanged && m_serviceUsedId != 0;
-    Status s = StoreCountReading(reading, switchMeter ? m_serviceUsedId : 0);
+    Status s = storeCountReading(reading, switchMeter ? m_serviceUsedId : 0);
     if (!s) {
         HandleError(kModule, QStringLiteral("AddCount"), s.error());
         return false;
@@ -252,6 +252,6 @@ bool frmCountReading::AddCount()
 
 void frmCountReading::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }

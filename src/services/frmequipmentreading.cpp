@@ -61,8 +61,8 @@ frmEquipmentReading::frmEquipmentReading(QWidget *parent)
     m_txtGrid->hide();
     m_txtGrid->installEventFilter(this);
     // After the screen's own keys, so that the box sees Enter first.
-    TakeNumbers(m_txtGrid, kReadingForm);
-    AddLeaveCheck(m_txtGrid, [this] { return leaveEditor(); });
+    takeNumbers(m_txtGrid, kReadingForm);
+    addLeaveCheck(m_txtGrid, [this] { return leaveEditor(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
@@ -91,11 +91,11 @@ void frmEquipmentReading::RefreshRecordSet()
     m_txtGrid->hide();
     m_editRow = -1;
     RowSet rows;
-    auto delay = CountReadingDelay();
+    auto delay = readCountReadingDelay();
     if (!delay) {
         HandleError(kModule, QStringLiteral("RefreshRecordSet"), delay.error());
     } else {
-        auto due = DueMeterReadings(delay.value());
+        auto due = dueMeterReadings(delay.value());
         if (due)
             rows = due.value();
         else
@@ -171,7 +171,7 @@ bool frmEquipmentReading::commitEditor()
 
 bool frmEquipmentReading::commitTyped()
 {
-    return TypedTextMayLeave(m_txtGrid) && commitEditor();
+    return typedTextMayLeave(m_txtGrid) && commitEditor();
 }
 
 void frmEquipmentReading::writeCell(const QString &count)
@@ -199,7 +199,7 @@ void frmEquipmentReading::moveEditor(int step)
 {
     if (!commitTyped()) {
         m_txtGrid->setFocus();
-        SelectRefusedText(m_txtGrid);
+        selectRefusedText(m_txtGrid);
         return;
     }
     const int next = m_editRow + step;
@@ -264,7 +264,7 @@ void frmEquipmentReading::cmdUpdate_Click()
             {m_grid->item(r, UnitKey)->text().toInt(), m_grid->item(r, CountType)->text(), *value});
         rows << r;
     }
-    auto stored = StoreBatchReadings(readings, Clock::today());
+    auto stored = storeBatchReadings(readings, Clock::today());
     if (!stored) {
         HandleError(kModule, QStringLiteral("cmdUpdate_Click"), stored.error());
         return;
@@ -290,6 +290,6 @@ void frmEquipmentReading::cmdCancel_Click()
 
 void frmEquipmentReading::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     GuardedDialog::done(result);
 }

@@ -74,7 +74,7 @@ void frmServiceDateConfirmation::prepare(const QDate &completeDate, qint32 servi
 {
     m_completeDate = completeDate;
     m_serviceUsedId = serviceUsedId;
-    auto caption = AttachedServiceCaptionOf(serviceUsedId);
+    auto caption = attachedServiceCaptionOf(serviceUsedId);
     if (!caption)
         HandleError(kModule, QStringLiteral("ShowServiceDateConfirmationForm"), caption.error());
     else if (caption.value()) {
@@ -110,7 +110,7 @@ void frmServiceDateConfirmation::cmdOk_Click()
 
 void frmServiceDateConfirmation::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     GuardedDialog::done(result);
 }
 

@@ -274,7 +274,7 @@ frmServices::frmServices(std::shared_ptr<Services::Target> target, QWidget *pare
     bindHelp();
     loadLists();
     PrepareForm(this);
-    SizeLikeDashboard(this);
+    sizeLikeDashboard(this);
 }
 
 frmServices::~frmServices() = default;
@@ -285,11 +285,11 @@ void frmServices::createControls()
     QLineEdit *name = textField("txtName", 35);
     fields->addRow(namedLabel("lblName", QStringLiteral("Service Name"), this), name);
     if (m_target->unitsCopy)
-        InstallLeaveCheck(name, [this, name] { return nameLeft(name); });
+        installLeaveCheck(name, [this, name] { return nameLeft(name); });
     QLineEdit *jobNo = textField("txtJobNo", 5);
-    InstallKeyFilter(jobNo, QStringLiteral("INT"));
+    installKeyFilter(jobNo, QStringLiteral("INT"));
     if (!m_target->unitsCopy)
-        InstallLeaveCheck(jobNo, [this, jobNo] { return jobNoLeft(jobNo); });
+        installLeaveCheck(jobNo, [this, jobNo] { return jobNoLeft(jobNo); });
     m_jobNoData = namedLabel("lblJobNoData", {}, this);
     auto *jobRow = new QHBoxLayout;
     jobRow->addWidget(jobNo);
@@ -366,7 +366,7 @@ void frmServices::createControls()
     auto *notes = new QPlainTextEdit(this);
     notes->setObjectName(QStringLiteral("txtNotes"));
     notes->setTabChangesFocus(true);
-    InstallTimeStampKey(notes);
+    installTimeStampKey(notes);
     bindField(notes->objectName(), notes);
     fields->addRow(namedLabel("lblNotes", QStringLiteral("Notes"), this), notes);
 
@@ -445,7 +445,7 @@ QWidget *frmServices::createRuleArea()
     frame->setObjectName(QStringLiteral("fraframe"));
     QLineEdit *interval = numberField(Services::kInterval, {.digits = 5});
     interval->installEventFilter(new IntervalKeys(interval));
-    AddLeaveCheck(interval, [interval] {
+    addLeaveCheck(interval, [interval] {
         const QString left = Services::leftInterval(interval->text());
         if (left != interval->text())
             interval->setText(left);
@@ -455,7 +455,7 @@ QWidget *frmServices::createRuleArea()
     auto *period = new QComboBox(frame);
     period->setObjectName(key(Services::kPeriod));
     LookupMap periods;
-    for (const auto &[letter, text] : PeriodWords()) {
+    for (const auto &[letter, text] : periodWords()) {
         period->addItem(text, letter);
         periods.insert(letter, text);
     }
@@ -564,9 +564,9 @@ QWidget *frmServices::createNextArea()
     m_countFrame->setObjectName(QStringLiteral("fraNextScheduledCount"));
     auto *count = new QLineEdit(m_countFrame);
     count->setObjectName(key(Services::kNextCount));
-    TakeNumbers(count, {.digits = 10}); // every count the column holds
+    takeNumbers(count, {.digits = 10}); // every count the column holds
     bindField(count->objectName(), count);
-    AddLeaveCheck(count, [this, count] {
+    addLeaveCheck(count, [this, count] {
         if (count->isReadOnly())
             return true;
         const Services::CountLeave left = Services::leftNextCount(
@@ -809,7 +809,8 @@ void frmServices::fieldsShown()
         m_jobNoData->setText(machine().value(QStringLiteral("txtJobNo")));
         const bool stored = !machine().isEmpty() && machine().mode() != RecordMode::Add;
         const auto date = [&](const char *column) {
-            return stored ? DateText(machine().rows().value(QLatin1String(column))) : QString();
+            return stored ? shownDateText(machine().rows().value(QLatin1String(column)))
+                          : QString();
         };
         m_lastScheduled->setText(date("LastDateScheduled"));
         m_lastPerformed->setText(date("LastDatePerformed"));

@@ -83,7 +83,7 @@ frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
         if (v.isNull())
             return;
         text = column == m_grid->columnIndex(QStringLiteral("Labor Cost"))
-                   ? MoneyText(v.toDouble())
+                   ? moneyText(v.toDouble())
                    : QString::number(v.toDouble(), 'f', 2);
     });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
@@ -112,7 +112,7 @@ frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
 
 void frmServicesManager::ShowGrid(qint64 serviceId)
 {
-    auto loaded = ServicesList(m_pick.kind, m_pick.unitId, m_request.excluded);
+    auto loaded = servicesList(m_pick.kind, m_pick.unitId, m_request.excluded);
     RowSet rows;
     if (loaded)
         rows = loaded.value();
@@ -276,7 +276,7 @@ void frmServicesManager::unitListChosen()
         masterListChosen();
         return;
     }
-    auto caption = UnitCaptionOf(unitId);
+    auto caption = unitCaptionOf(unitId);
     if (!caption)
         HandleError(kModule, QStringLiteral("optEquipmentService_Click"), caption.error());
     else if (caption.value()) {
@@ -306,7 +306,7 @@ void frmServicesManager::done(int result)
     if (result != QDialog::Accepted)
         m_pick.ids.clear();
     SaveGridSetting(kTable, kModule, m_grid);
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }
 
@@ -326,7 +326,7 @@ bool frmServicesManager::ShowServiceManager(QString &strid,
     Request request;
     request.selectCaption = strid == QLatin1String("Select");
     if (!request.selectCaption) {
-        auto excluded = ParseServiceIdList(strid);
+        auto excluded = parseServiceIdList(strid);
         if (!excluded) {
             HandleError(kModule, QStringLiteral("ShowServiceManager"), excluded.error());
             strid.clear();

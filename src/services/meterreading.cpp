@@ -21,7 +21,7 @@ Status execute(const QString &sql, const QVariantList &binds)
 // date; the others are still dated.
 Status dateUndatedMeterServices(qint32 equipmentId)
 {
-    auto services = NextDatesOfUndatedMeterServices(equipmentId);
+    auto services = nextDatesOfUndatedMeterServices(equipmentId);
     if (!services)
         return services.error();
     for (const ServiceDate &service : services.value()) {
@@ -60,7 +60,7 @@ ReadingDate settleReadingDate(const QDate &date, const QDate &latest, const QDat
     return {date, {}};
 }
 
-Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period)
+Result<bool> meterServiceInWork(qint32 equipmentId, const QString &period)
 {
     auto r = Sql::selectValue(gcnMain.db(),
                               QStringLiteral("SELECT 1 FROM tblWoServiceUsed "
@@ -87,7 +87,7 @@ Status writeCountReading(const CountReading &reading, qint32 serviceUsedId, bool
     return s;
 }
 
-Status StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices)
+Status storeCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices)
 {
     TransactionScope scope;
     if (!scope.started())

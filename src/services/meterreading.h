@@ -40,7 +40,7 @@ inline constexpr const char *kDateAfterTodayMessage =
 
 // Whether a service of the unit with that period letter stands on an open work order: its count
 // must not move until the work is posted.
-Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period);
+Result<bool> meterServiceInWork(qint32 equipmentId, const QString &period);
 
 // Stores the reading and gives the unit's meter services that have no next date the date their
 // rule gives now, where one is due (not with `dateMeterServices` false: while a meter line of the
@@ -48,7 +48,7 @@ Result<bool> MeterServiceInWork(qint32 equipmentId, const QString &period);
 // reading's meter. Everything is written through gcnMain, inside the caller's transaction when
 // one is open, and stands or falls together.
 Status
-StoreCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices = true);
+storeCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices = true);
 // The same writes in the caller's transaction, without a savepoint of their own: for a caller
 // that rolls its whole transaction back when they fail, since a failure leaves them half done.
 Status

@@ -21,7 +21,7 @@ const QString kPrice = QStringLiteral("Price");
 
 QString currency(double value)
 {
-    return MoneyText(value);
+    return moneyText(value);
 }
 
 } // namespace

@@ -319,7 +319,7 @@ QString laborCost(const QString &hours, double rate)
 
 QString laborRateText(double rate)
 {
-    return MoneyText(rate);
+    return moneyText(rate);
 }
 
 QString jobNoRefusal(const QString &typed, const QString &shown)

@@ -57,7 +57,7 @@ QString ServicesPick::idText() const
     return parts.join(QStringLiteral(", "));
 }
 
-Result<QList<qint64>> ParseServiceIdList(const QString &text)
+Result<QList<qint64>> parseServiceIdList(const QString &text)
 {
     QList<qint64> ids;
     if (text.trimmed().isEmpty())
@@ -75,7 +75,7 @@ Result<QList<qint64>> ParseServiceIdList(const QString &text)
     return ids;
 }
 
-Result<RowSet> ServicesList(ServiceListKind kind, qint32 unitId, const QList<qint64> &excluded)
+Result<RowSet> servicesList(ServiceListKind kind, qint32 unitId, const QList<qint64> &excluded)
 {
     QString sql = listStatement(kind);
     QVariantList binds;
@@ -97,7 +97,7 @@ Result<RowSet> ServicesList(ServiceListKind kind, qint32 unitId, const QList<qin
     return Sql::select(gcnMain.db(), sql, binds);
 }
 
-Result<std::optional<UnitCaption>> UnitCaptionOf(qint32 equipmentId)
+Result<std::optional<UnitCaption>> unitCaptionOf(qint32 equipmentId)
 {
     auto r = Sql::select(
         gcnMain.db(),
@@ -111,7 +111,7 @@ Result<std::optional<UnitCaption>> UnitCaptionOf(qint32 equipmentId)
     return std::optional<UnitCaption>{UnitCaption{row.at(0).toString(), row.at(1).toString()}};
 }
 
-Result<std::optional<AttachedServiceCaption>> AttachedServiceCaptionOf(qint32 serviceUsedId)
+Result<std::optional<AttachedServiceCaption>> attachedServiceCaptionOf(qint32 serviceUsedId)
 {
     auto r = Sql::select(
         gcnMain.db(),

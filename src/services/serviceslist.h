@@ -33,13 +33,13 @@ struct ServicesPick
 // The library service ids a caller already holds, as it writes them: whole numbers separated by
 // commas (blanks around them allowed). A blank text gives none; anything else is an error, so
 // nothing is left out or picked on a guess.
-Result<QList<qint64>> ParseServiceIdList(const QString &text);
+Result<QList<qint64>> parseServiceIdList(const QString &text);
 
 // The list's rows, in key order: "Service ID", "Service No", Name, Crew (the crew number, three
 // blanks and its description; empty without a crew), "Cost Center", Interval, RenewalOn ("Work
 // Order Completion", "Service Original Scheduled" or empty), SeparateWo, "Budgeted Hrs", "Labor
 // Cost". A unit's list leaves out the services copied from an excluded library service.
-Result<RowSet> ServicesList(ServiceListKind kind, qint32 unitId, const QList<qint64> &excluded);
+Result<RowSet> servicesList(ServiceListKind kind, qint32 unitId, const QList<qint64> &excluded);
 
 // A unit's number and name; no value when the unit has no row.
 struct UnitCaption
@@ -47,7 +47,7 @@ struct UnitCaption
     QString unitNo;
     QString name;
 };
-Result<std::optional<UnitCaption>> UnitCaptionOf(qint32 equipmentId);
+Result<std::optional<UnitCaption>> unitCaptionOf(qint32 equipmentId);
 
 // An attached service's unit name, unit number and service name; no value when the service has
 // no row.
@@ -57,4 +57,4 @@ struct AttachedServiceCaption
     QString unitNo;
     QString serviceName;
 };
-Result<std::optional<AttachedServiceCaption>> AttachedServiceCaptionOf(qint32 serviceUsedId);
+Result<std::optional<AttachedServiceCaption>> attachedServiceCaptionOf(qint32 serviceUsedId);

@@ -35,7 +35,7 @@ TimeBox::TimeBox(QWidget *parent)
 {
     setInputMask(QStringLiteral("00:00>a;") + kBlank);
     // Digits, the colon, and A or P for the half of the day.
-    InstallKeyRule(
+    installKeyRule(
         this,
         [](const QString &, int key) {
             return (key >= '0' && key <= '9') || key == ' ' || key == ':' ||
@@ -115,11 +115,11 @@ frmServiceTime::frmServiceTime(QWidget *parent)
     layout->addLayout(rightAlignedRow({m_cmdUpdate, m_cmdExit}));
     setMinimumWidth(260);
 
-    InstallLeaveCheck(m_timeStart, [this] {
+    installLeaveCheck(m_timeStart, [this] {
         boxLeft(ServiceTime::Box::Start);
         return true;
     });
-    InstallLeaveCheck(m_timeEnd, [this] {
+    installLeaveCheck(m_timeEnd, [this] {
         boxLeft(ServiceTime::Box::End);
         return true;
     });
@@ -169,7 +169,7 @@ void frmServiceTime::boxLeft(ServiceTime::Box box)
 
 void frmServiceTime::saveClicked()
 {
-    if (Status s = ServiceTime::SaveServiceTime(m_table, m_key, times(), m_loaded); !s) {
+    if (Status s = ServiceTime::saveServiceTime(m_table, m_key, times(), m_loaded); !s) {
         ManagerSupport::report(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
         return;
     }
@@ -178,7 +178,7 @@ void frmServiceTime::saveClicked()
 
 void frmServiceTime::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }
 

@@ -154,7 +154,7 @@ double costEstimate(const WorkHours &hours, double rate)
     return (hours.minutes / 60.0 + hours.hours) * rate;
 }
 
-Status SaveServiceTime(Table table, qint64 key, const Times &times, std::optional<qint64> loaded)
+Status saveServiceTime(Table table, qint64 key, const Times &times, std::optional<qint64> loaded)
 {
     const std::optional<QTime> start = timeOf(times.start);
     const std::optional<QTime> end = timeOf(times.end);

@@ -76,7 +76,7 @@ enum class Table { WorkOrderLine, History };
 // not hold times. An open line is written only over the version it was read at (`loaded`, its
 // RowVersion): a line another user saved since is refused (ManagerSupport::kRecordChanged), one
 // deleted meanwhile too; the history carries no version.
-Status SaveServiceTime(Table table,
+Status saveServiceTime(Table table,
                        qint64 key,
                        const Times &times,
                        std::optional<qint64> loaded = std::nullopt);

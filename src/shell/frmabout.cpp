@@ -71,7 +71,7 @@ void frmAbout::buildControls()
     m_imgTM = label("imgTM");
     m_imgTM->setAlignment(Qt::AlignCenter);
     m_imgTM->setFixedSize(pixels(kPictureSize));
-    m_imgTM->setPixmap(ProgramIcon().pixmap(64, 64));
+    m_imgTM->setPixmap(programIcon().pixmap(64, 64));
     m_imgTM->hide();
 
     m_lblProductName = label("lblProductName");
@@ -135,8 +135,8 @@ void frmAbout::buildControls()
 void frmAbout::Form_Load()
 {
     m_imgTM->show();
-    SetWidgetColors(this, BackgroundColor());
-    SetWidgetColors(m_fraLine, BackgroundColor());
+    setWidgetColors(this, BackgroundColor());
+    setWidgetColors(m_fraLine, BackgroundColor());
     for (QLabel *text : {m_lblProductName, m_lblCopyright, m_lblVersion})
         setTextColor(text, TextColor());
     m_lblVersion->setText(GetVersionNo());
@@ -144,7 +144,7 @@ void frmAbout::Form_Load()
     m_lblCopyright->setText(
         QStringLiteral("%1 \u00A9 Corvantis. All rights reserved.").arg(kProductName));
     setWindowTitle(QStringLiteral("About ") + kProductName);
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     // The design size, or more where the texts need it.
     const QSize design(Twips::toPixelsX(kClientSize.width(), this),
                        Twips::toPixelsY(kClientSize.height(), this));
@@ -165,7 +165,7 @@ void frmAbout::lblLink_Click()
 {
     // The desktop's text viewer shows the file; the box stays open and does not wait for it.
     const QString path = licenseFilePath();
-    if (!QFileInfo(path).isFile() || !OpenUrl(QUrl::fromLocalFile(path)))
+    if (!QFileInfo(path).isFile() || !openExternalUrl(QUrl::fromLocalFile(path)))
         prompter().inform(QStringLiteral("The license agreement cannot be shown: %1 could not be "
                                          "opened.")
                               .arg(path));

@@ -155,7 +155,7 @@ QWidget *frmMainScreen::buildSideBar()
     const QRect picture = toPixels(kProductPicture, this);
     imgTM->setGeometry(picture);
     imgTM->setAlignment(Qt::AlignCenter);
-    imgTM->setPixmap(ProgramIcon().pixmap(picture.size().boundedTo(QSize(64, 64))));
+    imgTM->setPixmap(programIcon().pixmap(picture.size().boundedTo(QSize(64, 64))));
 
     m_picHeaderBar = buildQuickMenu(m_picSideMenuBar);
     m_picHeaderBar->setGeometry(toPixels(kQuickMenuPanel, this));
@@ -296,7 +296,7 @@ void frmMainScreen::mnuCompactDB_Click()
             this, QStringLiteral("Compacting the database..."), {menuBar(), centralWidget()});
         outcome = Maintenance::compactDatabase();
     }
-    TellCompactionOutcome(outcome);
+    tellCompactionOutcome(outcome);
 }
 
 void frmMainScreen::mnuUpdateDatabase_Click()
@@ -332,7 +332,7 @@ void frmMainScreen::storeSize()
 
 void frmMainScreen::closeEvent(QCloseEvent *event)
 {
-    CloseHelpWindows();
+    closeHelpWindows();
     storeSize();
     event->accept();
     emit programEndRequested();

@@ -178,11 +178,11 @@ void frmOverDueWork::runTask(int index)
             wo.showCompleteWorkorder(0);
         break;
     case 2:
-        RunWithReportRight(&UserRights::EqCountSheet,
+        runWithReportRight(&UserRights::EqCountSheet,
                            dashboardEntry(QLatin1String(kTaskEntries[index])));
         break;
     default:
-        RunWithReportRight(nullptr, dashboardEntry(QLatin1String(kTaskEntries[index])));
+        runWithReportRight(nullptr, dashboardEntry(QLatin1String(kTaskEntries[index])));
         break;
     }
 }
@@ -233,7 +233,7 @@ void frmOverDueWork::LoadData()
     m_grdEquipWithSer->setColumnHidden(2, true);
     const int openWork = m_grdEquipWithSer->addGroup(kOpenWorkOrder);
     const int overDue = m_grdEquipWithSer->addGroup(kOverDueService);
-    auto lines = LoadWorkTree(Clock::now());
+    auto lines = loadWorkTree(Clock::now());
     if (!lines) {
         HandleError(QStringLiteral("frmOverDue"), QStringLiteral("LoadData"), lines.error());
     } else {
@@ -242,7 +242,7 @@ void frmOverDueWork::LoadData()
         for (const WorkTreeLine &line : lines.value()) {
             const int root = line.workOrderNo.isNull() ? overDue : openWork;
             rows[root] << QVariantList{line.text, line.workOrderNo, line.unitNo};
-            links[root] << WorkTreeLineOpens(line);
+            links[root] << workTreeLineOpens(line);
         }
         for (int root : {openWork, overDue})
             m_grdEquipWithSer->addRows(root, rows[root], links[root]);
@@ -256,7 +256,7 @@ void frmOverDueWork::workLinkClicked(QTreeWidgetItem *row)
     const WorkTreeLine line{m_grdEquipWithSer->value(row, 0),
                             m_grdEquipWithSer->value(row, 1),
                             m_grdEquipWithSer->value(row, 2).toString()};
-    OpenWorkTreeLine(line, Clock::today());
+    openWorkTreeLine(line, Clock::today());
 }
 
 void frmOverDueWork::reportLinkClicked(QTreeWidgetItem *row)

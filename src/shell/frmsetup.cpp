@@ -47,7 +47,7 @@ void openLookupScreen(const frmSetup::LookupButton &b)
         ShowLocationDetail({}, 0);
         break;
     case Opens::Site:
-        ShowSiteDetail({}, 0);
+        showSiteDetail({}, 0);
         break;
     }
 }
@@ -109,7 +109,7 @@ void frmSetup::ShowSystemSettings(short TabNo)
 void frmSetup::showTab(int tab)
 {
     m_tabSystemOption->setCurrentIndex(tab);
-    FocusFirstField(m_tabSystemOption->currentWidget());
+    focusFirstField(m_tabSystemOption->currentWidget());
 }
 
 void frmSetup::buildControls()
@@ -141,9 +141,9 @@ QLineEdit *frmSetup::settingBox(const QString &key, const char *name, QWidget *p
         if (s.key != key)
             continue;
         if (s.kind == SystemSetting::Kind::Days)
-            TakeNumbers(box, {.digits = s.maxLength});
+            takeNumbers(box, {.digits = s.maxLength});
         else if (s.kind == SystemSetting::Kind::Text)
-            LimitTyping(box, s.maxLength);
+            limitTyping(box, s.maxLength);
     }
     // Only what the user types marks the setting; filling the box is no change.
     connect(box, &QLineEdit::textEdited, this, [this, key, box] {
@@ -182,7 +182,7 @@ QWidget *frmSetup::generalTab()
     int row = 0;
     for (const BoxPlace &place : boxes)
         addSettingRow(grid, row++, place, page);
-    InstallPhoneBox(m_boxes.value(QLatin1String(OptionKey::CompanyPhone)),
+    installPhoneBox(m_boxes.value(QLatin1String(OptionKey::CompanyPhone)),
                     QLatin1String(kInvalidPhoneMessage));
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);

@@ -151,7 +151,7 @@ bool MainCommandTable::setHandler(const QString &objectName, std::function<void(
     return false;
 }
 
-std::function<void()> FindAndOpenLoop(RecordFinder find, RecordOpener open)
+std::function<void()> findAndOpenLoop(RecordFinder find, RecordOpener open)
 {
     return [find = std::move(find), open = std::move(open)] {
         QString key;

@@ -51,4 +51,4 @@ private:
 // then preselects. The loop ends when the finder returns no choice.
 using RecordFinder = std::function<QString(const QString &selectedKey)>;
 using RecordOpener = std::function<QString(const QString &key)>;
-std::function<void()> FindAndOpenLoop(RecordFinder find, RecordOpener open);
+std::function<void()> findAndOpenLoop(RecordFinder find, RecordOpener open);

@@ -101,36 +101,36 @@ void installCustomReportCommands(MainCommandTable &commands, const CustomReportE
     if (e.createNewReport)
         commands.setHandler(QStringLiteral("mnuNewReport"), e.createNewReport);
     if (e.showUserDefinedReportDetatils && e.createNewReport && e.showUserDefinedReport)
-        commands.setHandler(QStringLiteral("mnuViewUserReport"), [e] { ViewCustomReport(e); });
+        commands.setHandler(QStringLiteral("mnuViewUserReport"), [e] { viewCustomReport(e); });
     if (e.showReportList && e.createNewReport && e.showReport)
-        commands.setHandler(QStringLiteral("mnuModifyReport"), [e] { ModifyReports(e); });
+        commands.setHandler(QStringLiteral("mnuModifyReport"), [e] { modifyReports(e); });
 }
 
 void installHandheldCommands(MainCommandTable &commands, const WindowCommandEntries &e)
 {
     if (e.handheld.showExportXmlDetails)
         commands.setHandler(QStringLiteral("mnuExportXml"),
-                            [h = e.handheld, run = e.runProgram] { ExportToHandheld(h, run); });
+                            [h = e.handheld, run = e.runProgram] { exportToHandheld(h, run); });
     if (e.handheld.importData)
         commands.setHandler(QStringLiteral("mnuImporttXml"),
-                            [h = e.handheld, run = e.runProgram] { ImportFromHandheld(h, run); });
+                            [h = e.handheld, run = e.runProgram] { importFromHandheld(h, run); });
 }
 
 } // namespace
 
-void InstallWindowCommands(MainCommandTable &commands, const WindowCommandEntries &entries)
+void installWindowCommands(MainCommandTable &commands, const WindowCommandEntries &entries)
 {
     installHandheldCommands(commands, entries);
     installReportCommands(commands);
     installCustomReportCommands(commands, entries.customReports);
-    commands.setHandler(QStringLiteral("mnuHarvenlodeHelp"), ShowProgramHelp);
-    commands.setHandler(QStringLiteral("lblQuickMenu_7"), ShowProgramHelp);
+    commands.setHandler(QStringLiteral("mnuHarvenlodeHelp"), showProgramHelp);
+    commands.setHandler(QStringLiteral("lblQuickMenu_7"), showProgramHelp);
     commands.setHandler(QStringLiteral("mnuHarvenlodeOnline"),
-                        [] { OpenMakerPage(kWebSiteSetting, kDefaultWebSite); });
+                        [] { openMakerPage(kWebSiteSetting, kDefaultWebSite); });
     commands.setHandler(QStringLiteral("mnuContactUs"),
-                        [] { OpenMakerPage(kContactPageSetting, kDefaultContactPage); });
-    commands.setHandler(QStringLiteral("mnuQickStart"), OpenQuickStartManual);
-    commands.setHandler(QStringLiteral("mnuCheckForUpdates"), CheckForUpdatesOnline);
+                        [] { openMakerPage(kContactPageSetting, kDefaultContactPage); });
+    commands.setHandler(QStringLiteral("mnuQickStart"), openQuickStartManual);
+    commands.setHandler(QStringLiteral("mnuCheckForUpdates"), checkForUpdatesOnline);
 }
 
 QString companionNotInstalledMessage()
@@ -156,7 +156,7 @@ QString companionImportTool(const QString &folder)
     return QDir(folder).filePath(programName("Tasklane Keshel"));
 }
 
-void ExportToHandheld(const HandheldEntries &entries, const ProgramRunner &run)
+void exportToHandheld(const HandheldEntries &entries, const ProgramRunner &run)
 {
     entries.showExportXmlDetails();
     const QString folder = companionFolder();
@@ -164,7 +164,7 @@ void ExportToHandheld(const HandheldEntries &entries, const ProgramRunner &run)
         runCompanion(run, companionSyncProgram(folder));
 }
 
-void ImportFromHandheld(const HandheldEntries &entries, const ProgramRunner &run)
+void importFromHandheld(const HandheldEntries &entries, const ProgramRunner &run)
 {
     const QString folder = companionFolder();
     if (folder.isEmpty() || !runCompanion(run, companionImportTool(folder)))
@@ -173,7 +173,7 @@ void ImportFromHandheld(const HandheldEntries &entries, const ProgramRunner &run
         tellPlain(QLatin1String(kImportDoneMessage));
 }
 
-void ViewCustomReport(const CustomReportEntries &entries)
+void viewCustomReport(const CustomReportEntries &entries)
 {
     const QString chosen = entries.showUserDefinedReportDetatils().trimmed();
     if (chosen.isEmpty())
@@ -184,7 +184,7 @@ void ViewCustomReport(const CustomReportEntries &entries)
         entries.showUserDefinedReport(chosen);
 }
 
-void ModifyReports(const CustomReportEntries &entries)
+void modifyReports(const CustomReportEntries &entries)
 {
     const QString chosen = entries.showReportList().trimmed();
     if (chosen.isEmpty())
@@ -198,18 +198,18 @@ void ModifyReports(const CustomReportEntries &entries)
     entries.showReport(QDir::toNativeSeparators(file.path() + QLatin1Char('/')), file.fileName());
 }
 
-void ShowProgramHelp()
+void showProgramHelp()
 {
-    OpenHelpTopic(HelpTopic::Contents);
+    openHelpTopic(HelpTopic::Contents);
 }
 
-void OpenMakerPage(const char *setting, const char *defaultAddress)
+void openMakerPage(const char *setting, const char *defaultAddress)
 {
     const QString configured = GetRegistryValue(QLatin1String(setting)).trimmed();
-    OpenUrlOrTell(QUrl(configured.isEmpty() ? QLatin1String(defaultAddress) : configured));
+    openUrlOrTell(QUrl(configured.isEmpty() ? QLatin1String(defaultAddress) : configured));
 }
 
-void OpenQuickStartManual()
+void openQuickStartManual()
 {
     const QString path = QDir(DataRoot::root()).filePath(QLatin1String(kQuickStartFileName));
     if (!QFileInfo(path).isFile()) {
@@ -219,20 +219,20 @@ void OpenQuickStartManual()
     launchIt(path);
 }
 
-void CheckForUpdatesOnline()
+void checkForUpdatesOnline()
 {
     const QString procedure = QStringLiteral("mnuCheckForUpdates_Click");
     Result<QByteArray> reply = QByteArray();
     {
         QWidget *window = QApplication::activeWindow();
         const BusyState busy(window, QStringLiteral("Checking for updates..."), {});
-        reply = FetchVersionDocument(versionDocumentAddress());
+        reply = fetchVersionDocument(versionDocumentAddress());
     }
     if (!reply) {
         tellUnreachable(reply.error());
         return;
     }
-    const auto announcement = ReadVersionDocument(reply.value());
+    const auto announcement = readVersionDocument(reply.value());
     if (!announcement) {
         if (announcement.error().number == kNotXmlReply)
             tellUnreachable(announcement.error());
@@ -241,10 +241,10 @@ void CheckForUpdatesOnline()
         return;
     }
     const OnlineCheckOutcome outcome =
-        DecideOnlineUpdate(announcement.value(), GetRegistryValue(QStringLiteral("Version")));
+        decideOnlineUpdate(announcement.value(), GetRegistryValue(QStringLiteral("Version")));
     prompter().inform(outcome.message);
     if (outcome.download.isValid())
-        OpenUrlOrTell(outcome.download);
+        openUrlOrTell(outcome.download);
     else if (!outcome.refusedDownload.isEmpty())
         prompter().inform(
             QStringLiteral("The announced download address \"%1\" is not a web address; "

@@ -40,7 +40,7 @@ struct WindowCommandEntries
         return RunAndWait(program, arguments);
     };
 };
-void InstallWindowCommands(MainCommandTable &commands, const WindowCommandEntries &entries);
+void installWindowCommands(MainCommandTable &commands, const WindowCommandEntries &entries);
 
 // The handheld companion's programs in its folder (the maker key's value "Path").
 QString companionSyncProgram(const QString &folder);
@@ -54,18 +54,18 @@ QString companionNotInstalledMessage();
 inline constexpr const char *kImportDoneMessage = "Import process successfully completed";
 
 // File > Export: the export screen, then the companion's synchronisation program.
-void ExportToHandheld(const HandheldEntries &entries, const ProgramRunner &run);
+void exportToHandheld(const HandheldEntries &entries, const ProgramRunner &run);
 // File > Import: the companion's import tool, then the import. A tool that cannot be started or
 // fails is told, and nothing is imported.
-void ImportFromHandheld(const HandheldEntries &entries, const ProgramRunner &run);
+void importFromHandheld(const HandheldEntries &entries, const ProgramRunner &run);
 
 // Reports > Custom Reports > View Custom Report and Modify Reports.
-void ViewCustomReport(const CustomReportEntries &entries);
-void ModifyReports(const CustomReportEntries &entries);
+void viewCustomReport(const CustomReportEntries &entries);
+void modifyReports(const CustomReportEntries &entries);
 
 // Harvenlode Help and the quick menu's Help & Support: the help's first page (topic 0); a
 // missing folder or page is told.
-void ShowProgramHelp();
+void showProgramHelp();
 
 // Harvenlode Online and Contact Us: the maker's pages, addresses from the settings file (values
 // of the program's key), else the maker's own.
@@ -73,13 +73,13 @@ inline constexpr const char *kWebSiteSetting = "WebSite";
 inline constexpr const char *kDefaultWebSite = "https://www.harvenlode.com/";
 inline constexpr const char *kContactPageSetting = "ContactPage";
 inline constexpr const char *kDefaultContactPage = "https://www.harvenlode.com/contact";
-void OpenMakerPage(const char *setting, const char *defaultAddress);
+void openMakerPage(const char *setting, const char *defaultAddress);
 
 // Quick Start Manual: QuickStart.pdf in the data root, handed to the desktop's PDF program; a
 // missing file, or no program to open it, is told.
 inline constexpr const char *kQuickStartFileName = "QuickStart.pdf";
-void OpenQuickStartManual();
+void openQuickStartManual();
 
 // Check For Updates: the maker's version document against the installed version. A document
 // that did not arrive (no network, no answer) is told plainly.
-void CheckForUpdatesOnline();
+void checkForUpdatesOnline();

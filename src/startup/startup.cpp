@@ -123,7 +123,7 @@ void ensureInstallationGuid()
 // everybody with every right.
 bool loginSwitchedOn()
 {
-    const auto value = ReadOption(QLatin1String(OptionKey::SecurityOnOff), false);
+    const auto value = readOption(QLatin1String(OptionKey::SecurityOnOff), false);
     if (!value) {
         HandleError(
             QStringLiteral("modData_Conntect"), QStringLiteral("ConnectToDB"), value.error());
@@ -140,7 +140,7 @@ bool loginSwitchedOn()
 StartupCopy::Plan copyBeforeMainWindow(Engine engine)
 {
     StartupCopy::Plan copy = StartupCopy::plan(engine);
-    if (copy.needed && DatabaseUpdatePending(engine)) {
+    if (copy.needed && databaseUpdatePending(engine)) {
         if (!StartupCopy::makeNow(copy))
             prompter().inform(StartupCopy::failedMessage());
         copy.needed = false;
@@ -150,7 +150,7 @@ StartupCopy::Plan copyBeforeMainWindow(Engine engine)
 
 } // namespace
 
-QString MissingDatabaseMessage(const QString &path)
+QString missingDatabaseMessage(const QString &path)
 {
     const QString copies = QDir::toNativeSeparators(DataRoot::path(DataRoot::kBackupFolder));
     const bool otherExists =
@@ -171,7 +171,7 @@ QString MissingDatabaseMessage(const QString &path)
 
 bool BackupDB()
 {
-    return StartupCopy::makeNow(StartupCopy::plan(CurrentEngine()));
+    return StartupCopy::makeNow(StartupCopy::plan(currentEngine()));
 }
 
 bool acquireSingleInstanceLock()
@@ -202,7 +202,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     }
     // A setting that cannot be used is named before anything else: a server installation must
     // not be told of SQLite files it never had.
-    const auto settings = ReadDatabaseSettings();
+    const auto settings = readDatabaseSettings();
     if (!settings) {
         showConnectFailure(QStringLiteral("ConnectToDB"),
                            settings.error().number,
@@ -216,7 +216,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         // Without its database the program cannot start; one message says which file and what
         // to do.
         if (const auto missing = missingDatabaseFile()) {
-            prompter().inform(MissingDatabaseMessage(*missing), Prompter::Icon::Critical);
+            prompter().inform(missingDatabaseMessage(*missing), Prompter::Icon::Critical);
             return StartupOutcome::Ended;
         }
         if (const auto damaged = DbFiles::damagedLiveFile()) {
@@ -229,7 +229,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     gstrDBPath = DataRoot::mainDbPath();
     ensureInstallationGuid();
 
-    const Status opened = OpenConnections(settings.value());
+    const Status opened = openConnections(settings.value());
     if (!opened.ok()) {
         showConnectFailure(QStringLiteral("ConnectToDB"),
                            opened.error().number,
@@ -251,7 +251,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     return StartupOutcome::Running;
 }
 
-void CloseDatabase()
+void closeDatabase()
 {
     // Breaking the start-up copy off leaves the earlier copies and no mark: the next start
     // copies again. Waiting for it could keep the program up for as long as the copy takes.
@@ -284,7 +284,7 @@ StartupOutcome Main(const StartupHooks &hooks)
                            &answer);
         if (answer == Prompter::Answer::Cancel) {
             // Ended as the program's normal end: nothing runs on behind it.
-            CloseDatabase();
+            closeDatabase();
             return StartupOutcome::Ended;
         }
     }

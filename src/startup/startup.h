@@ -13,7 +13,7 @@ extern bool gblnDBUpdateFailed;
 bool BackupDB();
 
 // What start-up says when a database file is not there: its name and what to do.
-QString MissingDatabaseMessage(const QString &path);
+QString missingDatabaseMessage(const QString &path);
 
 // The steps of start-up that belong to screens; the program fills them in, tests replace them.
 struct StartupHooks
@@ -35,10 +35,10 @@ enum class StartupOutcome { Running, Ended };
 StartupOutcome ConnectToDB(const StartupHooks &hooks);
 // At the normal end of the program: stops a start-up copy still running, writes each file's WAL
 // into it, closes both connections and gives up the data root's lock.
-void CloseDatabase();
+void closeDatabase();
 // The whole start-up: update check, ConnectToDB, system version, per-user folder. A start that
 // ends after ConnectToDB has opened the connections ends as the program's end does
-// (CloseDatabase): a start-up copy begun behind the main window is stopped.
+// (closeDatabase): a start-up copy begun behind the main window is stopped.
 StartupOutcome Main(const StartupHooks &hooks);
 
 // Holds the machine's single-instance lock of this installation for the life of the process.

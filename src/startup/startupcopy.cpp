@@ -205,7 +205,7 @@ class Background
 public:
     ~Background()
     {
-        // Every way out of the program stops the copy first (CloseDatabase); a process that ends
+        // Every way out of the program stops the copy first (closeDatabase); a process that ends
         // otherwise (a test program) still never ends with the thread running.
         m_stop = true;
         if (m_worker.joinable())

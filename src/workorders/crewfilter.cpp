@@ -117,7 +117,7 @@ BuildFilterExpression(const CrewDateFilter &filter, QString &fieldName, bool ass
     return e;
 }
 
-bool CrewRangeKeyAccepted(const QString &text, int keyCode)
+bool crewRangeKeyAccepted(const QString &text, int keyCode)
 {
     if (Type_Check(keyCode, QStringLiteral("INT"), 2))
         return true;

@@ -47,4 +47,4 @@ FilterExpression BuildFilterExpression(const CrewDateFilter &filter,
 // Whether a typed key goes into a crew box holding `text`: what a whole-number field takes
 // (digits, Backspace, Enter), and "-" or "," unless the box is blank or its text ends with "-"
 // or ",".
-bool CrewRangeKeyAccepted(const QString &text, int keyCode);
+bool crewRangeKeyAccepted(const QString &text, int keyCode);

@@ -46,7 +46,7 @@ void frmWOCompletedDate::prepare()
 // says it too where OK acts without the box being left.
 void frmWOCompletedDate::cmdOk_Click()
 {
-    if (!AcceptDateText(m_dtpCompledDate->text(), false))
+    if (!acceptDateText(m_dtpCompledDate->text(), false))
         return;
     m_completedDate = m_dtpCompledDate->optionalDate();
     accept();
@@ -54,7 +54,7 @@ void frmWOCompletedDate::cmdOk_Click()
 
 void frmWOCompletedDate::done(int result)
 {
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }
 

@@ -92,7 +92,7 @@ void frmWorkorder::buildControls()
     m_sstabWorkorder->addTab(m_printTab, QStringLiteral("Print Work Order"));
     m_sstabWorkorder->addTab(m_recordTab, QStringLiteral("Record Work Order"));
     // Enter in the filter fields refreshes the list; in a list or a note it presses nothing.
-    KeepEnterInFields(m_printTab);
+    keepEnterInFields(m_printTab);
 
     m_cmdHelp = new QToolButton(this);
     m_cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
@@ -187,7 +187,7 @@ bool frmWorkorder::eventFilter(QObject *watched, QEvent *event)
 void frmWorkorder::done(int result)
 {
     m_printTab->storeOptions();
-    StoreFormGeometry(this);
+    storeFormGeometry(this);
     QDialog::done(result);
 }
 
@@ -216,7 +216,7 @@ void frmWorkorder::ShowPrintWorkorder(bool shown, const QString &unitNo)
     RefreshPrintWo();
     if (!unitNo.isEmpty())
         FindNSelectPrintWorkorder(unitNo);
-    FocusFirstField(this);
+    focusFirstField(this);
     if (!shown)
         exec();
 }
@@ -267,7 +267,7 @@ bool frmWorkorder::answerHelp(int topic)
     if (!m_shared.helpMode)
         return false;
     setHelpMode(false);
-    OpenHelpTopic(topic);
+    openHelpTopic(topic);
     return true;
 }
 
@@ -383,7 +383,7 @@ void frmWorkorder::unscheduledClicked()
     }
     if (units->isEmpty())
         return;
-    if (Status s = WorkOrderLines::AddWorkorderRecords(*units); !s) {
+    if (Status s = WorkOrderLines::addWorkorderRecords(*units); !s) {
         HandleError(kWorkorder, QStringLiteral("AddWorkorderRecord"), s.error());
         return;
     }

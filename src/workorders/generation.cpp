@@ -115,7 +115,7 @@ Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<q
     return success();
 }
 
-Result<QList<qint64>> GenerateWorkorders(const QList<qint64> &equipmentIds,
+Result<QList<qint64>> generateWorkorders(const QList<qint64> &equipmentIds,
                                          const FilterExpression &filter)
 {
     TransactionScope scope;

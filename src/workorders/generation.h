@@ -22,7 +22,7 @@ Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<q
 
 // Every unit's work orders in one transaction: all of them, or none when one fails. Returns the
 // new numbers in creation order.
-Result<QList<qint64>> GenerateWorkorders(const QList<qint64> &equipmentIds,
+Result<QList<qint64>> generateWorkorders(const QList<qint64> &equipmentIds,
                                          const FilterExpression &filter);
 
 // The statements a generation runs, in the order above: the unit's due services (with a "?" for

@@ -56,11 +56,11 @@ bool cmdPost_Click(DataGrid *grdRecordWo)
         grdRecordWo->setCellValue(r, completedDate, date);
     if (!WorkOrderPosting::PostWorkOrder(workOrders) || workOrders.isEmpty())
         return false;
-    PrintPostedWorkOrders(workOrders);
+    printPostedWorkOrders(workOrders);
     return true;
 }
 
-void PrintPostedWorkOrders(const QList<qint64> &posted)
+void printPostedWorkOrders(const QList<qint64> &posted)
 {
     WorkOrderPosting::PostedPrintouts printouts;
     WorkOrderPosting::PostedPrintouts::Outcome outcome = printouts.Start();
@@ -70,7 +70,7 @@ void PrintPostedWorkOrders(const QList<qint64> &posted)
                                                   Prompter::Buttons::YesNo,
                                                   {},
                                                   Prompter::Answer::Yes) == Prompter::Answer::Yes);
-    WorkOrderPosting::ShowPostedReports(outcome.reports, posted);
+    WorkOrderPosting::showPostedReports(outcome.reports, posted);
 }
 
 } // namespace PostButton

@@ -24,6 +24,6 @@ bool cmdPost_Click(DataGrid *grdRecordWo);
 
 // The printouts of the posted work orders: asks WorkOrderPosting::PostedPrintouts' questions and
 // previews the reports the answers give.
-void PrintPostedWorkOrders(const QList<qint64> &posted);
+void printPostedWorkOrders(const QList<qint64> &posted);
 
 } // namespace PostButton

@@ -425,7 +425,7 @@ Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders,
     return posted;
 }
 
-Result<HoldBack> SplitHeldBack(const QList<qint64> &workOrders)
+Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders)
 {
     HoldBack split;
     for (const qint64 workOrder : workOrders) {
@@ -534,7 +534,7 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
         workOrders.clear();
         return false;
     }
-    const Result<HoldBack> split = SplitHeldBack(found.value());
+    const Result<HoldBack> split = splitHeldBack(found.value());
     if (!split)
         return fail(self, split.error());
     if (!split.value().posted.isEmpty()) {
@@ -593,12 +593,12 @@ PostedPrintouts::Outcome PostedPrintouts::Answer(bool yes)
     return {{}, {Report::Summary}};
 }
 
-void ShowPostedReports(const QList<PostedPrintouts::Report> &reports, const QList<qint64> &posted)
+void showPostedReports(const QList<PostedPrintouts::Report> &reports, const QList<qint64> &posted)
 {
     for (const PostedPrintouts::Report report : reports) {
         const bool summary = report == PostedPrintouts::Report::Summary;
         ReportPreview::ShowWorkorderHistoryReport(
-            ReportPreview::WorkorderHistoryStatement(posted, summary), summary);
+            ReportPreview::workorderHistoryStatement(posted, summary), summary);
     }
 }
 

@@ -73,7 +73,7 @@ struct HoldBack
     QList<qint64> posted;
     QList<qint64> held;
 };
-Result<HoldBack> SplitHeldBack(const QList<qint64> &workOrders);
+Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders);
 
 // "Following Work Orders (17, 18) aren't posted. Enter counts for these Work Orders."
 QString heldBackMessage(const QList<qint64> &held);
@@ -113,6 +113,6 @@ private:
 };
 
 // Previews the reports of the posted work orders, in order.
-void ShowPostedReports(const QList<PostedPrintouts::Report> &reports, const QList<qint64> &posted);
+void showPostedReports(const QList<PostedPrintouts::Report> &reports, const QList<qint64> &posted);
 
 } // namespace WorkOrderPosting

@@ -33,7 +33,7 @@ const QString kServiceLines =
         "SELECT Completed AS \"Completed\", Skip AS \"Skip\", JobNo AS \"Service No\", Name AS "
         "\"Service Name\", CrewID AS \"Service Crew\", NextScheduledDate AS \"Next Service "
         "Date\", Period AS \"Period\", ") +
-    PeriodWordSql(QStringLiteral("Period")) +
+    periodWordSql(QStringLiteral("Period")) +
     QStringLiteral(
         " AS \"Schedule Type\", CountValue AS \"Count\", StartTime AS \"StartTime\", "
         "EndTime AS \"EndTime\", Workhrs AS \"Workhrs\", CostEstimate AS \"Lbr Cost\", ServiceID "
@@ -286,7 +286,7 @@ Status setLineCompleted(qint64 lineId,
     });
 }
 
-Status SkipAll(qint64 workOrderNo, const QString &reason)
+Status skipAllLines(qint64 workOrderNo, const QString &reason)
 {
     return inScope([&]() -> Status {
         if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0, "

@@ -93,7 +93,7 @@ Status setLineCompleted(qint64 lineId,
                         LoadedVersion loaded = {});
 // Skips every line of a work order (none completed, no part used) with the reason as every
 // line's note, all or nothing.
-Status SkipAll(qint64 workOrderNo, const QString &reason);
+Status skipAllLines(qint64 workOrderNo, const QString &reason);
 
 // Stores a note: of a work-order line, or of a unit's attached service (each read at `loaded` as
 // above).

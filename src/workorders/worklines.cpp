@@ -157,7 +157,7 @@ Status AddWorkorderRecord(qint64 equipmentId)
     return success();
 }
 
-Status AddWorkorderRecords(const QList<qint64> &equipmentIds)
+Status addWorkorderRecords(const QList<qint64> &equipmentIds)
 {
     return inScope([&]() -> Status {
         for (const qint64 unit : equipmentIds) {
@@ -192,7 +192,7 @@ Status DeletePartRecord(qint64 lineId, const QString &partId)
     return success();
 }
 
-Status UpdateWorkorderPartPrice(qint64 lineId,
+Status updateWorkorderPartPrice(qint64 lineId,
                                 const QString &partId,
                                 double price,
                                 std::optional<qint64> loaded)

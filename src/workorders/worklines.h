@@ -36,7 +36,7 @@ Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete =
 Status AddWorkorderRecord(qint64 equipmentId);
 // The unscheduled work orders: one empty work order for each unit, all or none, in one
 // TransactionScope (a savepoint inside a caller's transaction).
-Status AddWorkorderRecords(const QList<qint64> &equipmentIds);
+Status addWorkorderRecords(const QList<qint64> &equipmentIds);
 // A service line with its part lines.
 Status DeleteServiceRecord(qint64 lineId);
 // One part line of a service line.
@@ -44,7 +44,7 @@ Status DeletePartRecord(qint64 lineId, const QString &partId);
 
 // A part line's price (no transaction of its own). With the version the part line was read at,
 // a part line that another user changed since is refused (ManagerSupport::kRecordChanged).
-Status UpdateWorkorderPartPrice(qint64 lineId,
+Status updateWorkorderPartPrice(qint64 lineId,
                                 const QString &partId,
                                 double price,
                                 std::optional<qint64> loaded = std::nullopt);

@@ -170,7 +170,7 @@ QDate storedDate(const char *key)
 
 } // namespace
 
-WorkOrderOptions LoadWorkOrderOptions()
+WorkOrderOptions loadWorkOrderOptions()
 {
     WorkOrderOptions o;
     o.from = storedDate(OptionKey::WoDateFrom);
@@ -185,7 +185,7 @@ WorkOrderOptions LoadWorkOrderOptions()
     return o;
 }
 
-void StoreWorkOrderOptions(const WorkOrderOptions &o)
+void storeWorkOrderOptions(const WorkOrderOptions &o)
 {
     SetOption(QLatin1String(OptionKey::WoAssignCrew), o.assignCrew, true);
     SetOption(QLatin1String(OptionKey::WoCrewNo), o.crewRange, true);

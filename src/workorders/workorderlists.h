@@ -66,8 +66,8 @@ struct WorkOrderOptions
     std::optional<bool> group;
 };
 // Reads the options; an empty or unreadable date reads as today.
-WorkOrderOptions LoadWorkOrderOptions();
-void StoreWorkOrderOptions(const WorkOrderOptions &options);
+WorkOrderOptions loadWorkOrderOptions();
+void storeWorkOrderOptions(const WorkOrderOptions &options);
 
 // Which list buttons of the screen are enabled, from the row counts of their section's lists.
 namespace WorkOrderButtons {

@@ -100,7 +100,7 @@ void WorkOrderPrintTab::buildFilters(QWidget *window)
         box->setPlaceholderText(QStringLiteral("1,3-5"));
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0,00-00,00")) +
                              12);
-        InstallKeyRule(box, &CrewRangeKeyAccepted, Typing::numberListRefusal(true));
+        installKeyRule(box, &crewRangeKeyAccepted, Typing::numberListRefusal(true));
     }
     m_chkGroupWo = new QCheckBox(QStringLiteral("&Group Wo"), window);
     m_chkGroupWo->setObjectName(QStringLiteral("chkGroupWo"));
@@ -177,18 +177,18 @@ void WorkOrderPrintTab::connectHandlers()
         parts->setFormatHandler([parts](int row, int column, QString &text) {
             const QVariant price = parts->cellValue(row, column);
             if (!price.isNull())
-                text = MoneyText(price.toDouble());
+                text = moneyText(price.toDouble());
         });
     }
     for (QPlainTextEdit *note : {m_txtGenServiceNote, m_txtPrintNote})
-        InstallTimeStampKey(note);
-    InstallLeaveCheck(m_txtPrintNote, [this] { return printNoteLeft(); });
-    InstallLeaveCheck(m_txtGenServiceNote, [this] { return genNoteLeft(); });
+        installTimeStampKey(note);
+    installLeaveCheck(m_txtPrintNote, [this] { return printNoteLeft(); });
+    installLeaveCheck(m_txtGenServiceNote, [this] { return genNoteLeft(); });
 }
 
 void WorkOrderPrintTab::storeOptions() const
 {
-    StoreWorkOrderOptions({m_datDateFrom->optionalDate(),
+    storeWorkOrderOptions({m_datDateFrom->optionalDate(),
                            m_datDateTo->optionalDate(),
                            m_txtCrewRange->text(),
                            m_txtAssignCrew->text(),
@@ -281,7 +281,7 @@ QFrame *WorkOrderPrintTab::buildPrintFrame()
 // stored to-date before the from-date is told and moved onto it.
 void WorkOrderPrintTab::loadOptions()
 {
-    const WorkOrderOptions o = LoadWorkOrderOptions();
+    const WorkOrderOptions o = loadWorkOrderOptions();
     m_datDateFrom->setOptionalDate(o.from);
     m_datDateTo->setOptionalDate(o.to);
     m_txtCrewRange->setText(o.crewRange);
@@ -547,7 +547,7 @@ bool WorkOrderPrintTab::GenerateWorkorder()
         if (m_grdPrintWO->isChecked(r, select) && m_grdPrintWO->cellValue(r, number).isNull())
             units << m_grdPrintWO->cellValue(r, unit).toLongLong();
     }
-    const Result<QList<qint64>> made = WorkOrderGeneration::GenerateWorkorders(units, filter);
+    const Result<QList<qint64>> made = WorkOrderGeneration::generateWorkorders(units, filter);
     if (!made) {
         HandleError(
             QStringLiteral("Work Order"), QStringLiteral("GenerateWorkorder"), made.error());
@@ -587,7 +587,7 @@ void WorkOrderPrintTab::generationFrameClicked()
     if (!filterExpression(false, filter))
         return;
     // The focused unit's work orders, all or none, as Generate WO makes them.
-    const Result<QList<qint64>> made = WorkOrderGeneration::GenerateWorkorders({unit}, filter);
+    const Result<QList<qint64>> made = WorkOrderGeneration::generateWorkorders({unit}, filter);
     if (made) {
         for (const qint64 n : made.value())
             m_strGeneratedWo += QString::number(n) + QLatin1Char(',');
@@ -650,7 +650,7 @@ void WorkOrderPrintTab::printClicked()
         return;
     }
     const bool byCrew = m_chkGroupWo->isChecked();
-    ReportPreview::ShowWorkorderReport(ReportPreview::WorkorderPrintStatement(workOrders, byCrew),
+    ReportPreview::ShowWorkorderReport(ReportPreview::workorderPrintStatement(workOrders, byCrew),
                                        byCrew ? 1 : 0);
     if (prompter().ask(QStringLiteral("Mark Work Orders as Printed"),
                        Prompter::Icon::None,
@@ -753,7 +753,7 @@ void WorkOrderPrintTab::priceEdited(int row, int column, QVariant &value)
             .toString();
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
     const std::optional<qint64> loaded = versionOf(m_grdPrintPart, row);
-    if (Status s = WorkOrderLines::UpdateWorkorderPartPrice(line, part, value.toDouble(), loaded);
+    if (Status s = WorkOrderLines::updateWorkorderPartPrice(line, part, value.toDouble(), loaded);
         !s) {
         ManagerSupport::report(kWorkorder, QStringLiteral("grdPrintPart_Change"), s.error());
         value = m_grdPrintPart->cellValue(row, column);

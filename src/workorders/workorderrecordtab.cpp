@@ -182,7 +182,7 @@ void WorkOrderRecordTab::connectHandlers()
         [this](int row, int c, QVariant &value) { lineEdited(row, c, value); });
     m_grdRecordService->setFormatHandler([this](int row, int c, QString &text) {
         if (isColumn(m_grdRecordService, c, "Lbr Cost"))
-            text = MoneyText(m_grdRecordService->cellValue(row, c));
+            text = moneyText(m_grdRecordService->cellValue(row, c));
         else
             showTime(text);
     });
@@ -200,11 +200,11 @@ void WorkOrderRecordTab::connectHandlers()
     m_grdRecordPart->setFormatHandler([this](int row, int c, QString &text) {
         const QVariant price = m_grdRecordPart->cellValue(row, c);
         if (!price.isNull())
-            text = MoneyText(price.toDouble());
+            text = moneyText(price.toDouble());
     });
 
-    InstallTimeStampKey(m_txtRecordNote);
-    InstallLeaveCheck(m_txtRecordNote, [this] { return recordNoteLeft(); });
+    installTimeStampKey(m_txtRecordNote);
+    installLeaveCheck(m_txtRecordNote, [this] { return recordNoteLeft(); });
 
     connect(m_cmdSkipAll, &QPushButton::clicked, this, [this] { skipAllClicked(); });
     connect(
@@ -793,7 +793,7 @@ void WorkOrderRecordTab::skipAllClicked()
             m_txtRecordNote->toPlainText());
         if (!reason || reason->isEmpty())
             return;
-        if (Status s = WorkOrderRecording::SkipAll(workOrder, *reason); !s) {
+        if (Status s = WorkOrderRecording::skipAllLines(workOrder, *reason); !s) {
             HandleError(kWorkorder, QStringLiteral("cmdSkipAll_Click"), s.error());
             return;
         }

@@ -40,9 +40,9 @@ protected:
 
 TEST_F(AdminSetupTest, TheShippedChangeScriptKeepsWhatIsThereAndNeverSwitchesLogInOff)
 {
-    ASSERT_TRUE(SetAdministratorPassword("Secret").ok());
+    ASSERT_TRUE(setAdministratorPassword("Secret").ok());
     SetOption(OptionKey::SecurityOnOff, "1", false);
-    ASSERT_EQ(InstallChangeScript(), "");
+    ASSERT_EQ(installChangeScript(), "");
     EXPECT_FALSE(UpdateDatabase(true));
     EXPECT_TRUE(prompts().messages().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(DataRoot::changeScriptPath()));
@@ -59,7 +59,7 @@ TEST_F(AdminSetupTest, TheShippedChangeScriptKeepsWhatIsThereAndNeverSwitchesLog
     ASSERT_TRUE(Sql::execute(gcnIndicator.db(),
                              "DELETE FROM tblSysOption WHERE SysOption = 'SECURITYONOFF'")
                     .ok());
-    ASSERT_EQ(InstallChangeScript(), "");
+    ASSERT_EQ(installChangeScript(), "");
     EXPECT_TRUE(UpdateDatabase(false));
     EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "");
     EXPECT_EQ(scalar("SELECT count(*) FROM tblUser").toInt(), 0);
@@ -69,7 +69,7 @@ TEST_F(AdminSetupTest, ABrokenChangeScriptSourceLeavesNoScript)
 {
     const QString target = DataRoot::changeScriptPath();
     const QString error =
-        WriteChangeScript("INSERT INTO tblChanges (Id, Nonsense) VALUES (1, 2);", target);
+        writeChangeScript("INSERT INTO tblChanges (Id, Nonsense) VALUES (1, 2);", target);
     EXPECT_TRUE(error.contains("Nonsense")) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(target + ".part"));
@@ -78,17 +78,17 @@ TEST_F(AdminSetupTest, ABrokenChangeScriptSourceLeavesNoScript)
 
 TEST_F(AdminSetupTest, TheFirstPasswordIsAskedOnceAndNeverReplacedUnlessGivenExplicitly)
 {
-    EXPECT_EQ(SetUpAdministratorPassword(answer(std::nullopt)).value(), AdminPassword::NotSet);
-    EXPECT_EQ(SetUpAdministratorPassword(answer(QString())).value(), AdminPassword::NotSet);
+    EXPECT_EQ(setUpAdministratorPassword(answer(std::nullopt)).value(), AdminPassword::NotSet);
+    EXPECT_EQ(setUpAdministratorPassword(answer(QString())).value(), AdminPassword::NotSet);
     EXPECT_FALSE(administratorHasPassword().value());
 
-    EXPECT_EQ(SetUpAdministratorPassword(answer("First")).value(), AdminPassword::Set);
-    EXPECT_EQ(SetUpAdministratorPassword(answer("Second")).value(), AdminPassword::AlreadySet);
+    EXPECT_EQ(setUpAdministratorPassword(answer("First")).value(), AdminPassword::Set);
+    EXPECT_EQ(setUpAdministratorPassword(answer("Second")).value(), AdminPassword::AlreadySet);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(credentialsMatch("admin", "First").value());
 
     qputenv(kAdminPasswordVariable, "Reset");
-    EXPECT_EQ(SetUpAdministratorPassword(answer("unused"), AdminPasswordMode::Reset).value(),
+    EXPECT_EQ(setUpAdministratorPassword(answer("unused"), AdminPasswordMode::Reset).value(),
               AdminPassword::Set);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(credentialsMatch("admin", "Reset").value());
@@ -97,16 +97,16 @@ TEST_F(AdminSetupTest, TheFirstPasswordIsAskedOnceAndNeverReplacedUnlessGivenExp
 TEST_F(AdminSetupTest, ThePasswordVariableNeverUndoesAChangedPassword)
 {
     qputenv(kAdminPasswordVariable, "FromTheEnvironment");
-    EXPECT_EQ(SetUpAdministratorPassword(answer("unused")).value(), AdminPassword::Set);
+    EXPECT_EQ(setUpAdministratorPassword(answer("unused")).value(), AdminPassword::Set);
     EXPECT_TRUE(credentialsMatch("admin", "FromTheEnvironment").value());
 
-    ASSERT_TRUE(SetAdministratorPassword("ChangedInTheProgram").ok());
+    ASSERT_TRUE(setAdministratorPassword("ChangedInTheProgram").ok());
     for (int run = 0; run < 2; ++run) // every start of the program runs the set-up again
-        EXPECT_EQ(SetUpAdministratorPassword(answer("unused")).value(), AdminPassword::AlreadySet);
+        EXPECT_EQ(setUpAdministratorPassword(answer("unused")).value(), AdminPassword::AlreadySet);
     EXPECT_TRUE(credentialsMatch("admin", "ChangedInTheProgram").value());
 
     qunsetenv(kAdminPasswordVariable);
-    EXPECT_EQ(SetUpAdministratorPassword(answer("Forgotten"), AdminPasswordMode::Reset).value(),
+    EXPECT_EQ(setUpAdministratorPassword(answer("Forgotten"), AdminPasswordMode::Reset).value(),
               AdminPassword::Set);
     EXPECT_TRUE(credentialsMatch("admin", "Forgotten").value());
     EXPECT_EQ(asked, 1);
@@ -130,11 +130,11 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
     DatabaseSettings owned = serverSettings();
     owned.user = login;
     owned.database = database;
-    ASSERT_TRUE(WriteDatabaseSettings(owned));
+    ASSERT_TRUE(writeDatabaseSettings(owned));
     gcnMain.close();
     gcnIndicator.close();
 
-    const QString refused = SetUpInstallation(QLatin1String(kInstalledVersion));
+    const QString refused = setUpInstallation(QLatin1String(kInstalledVersion));
     EXPECT_TRUE(refused.contains(QStringLiteral("GRANT harvenlode_report TO \"%1\"").arg(login)))
         << refused.toStdString();
     EXPECT_TRUE(
@@ -163,7 +163,7 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("serverAdmin"));
-    ASSERT_EQ(SetUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
+    ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
     reopenConnections();
     {
         TestSql::OtherSession other(gcnMain);
@@ -184,7 +184,7 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
     }
     gcnMain.close();
     gcnIndicator.close();
-    ASSERT_TRUE(WriteDatabaseSettings(serverSettings()));
+    ASSERT_TRUE(writeDatabaseSettings(serverSettings()));
     reopenConnections();
     superuser(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
     superuser(QStringLiteral("REVOKE SET ON PARAMETER temp_file_limit FROM %1").arg(login));

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         DataRootTest::SetUp();
-        ASSERT_EQ(InstallDocuments(), "");
+        ASSERT_EQ(installDocuments(), "");
         m_folder = DataRoot::path(DataRoot::kHelpFolder);
     }
     QList<HelpBook::Section> sectionsOf(const QString &page) const

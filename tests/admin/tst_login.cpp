@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        ASSERT_TRUE(SetAdministratorPassword("Secret").ok());
+        ASSERT_TRUE(setAdministratorPassword("Secret").ok());
         addUser("O'Brien", "it's me");
     }
 };
@@ -188,7 +188,7 @@ TEST_F(LoginTest, AnAdministratorWithoutPasswordCannotLogIn)
     EXPECT_FALSE(administratorHasPassword().value());
     LoginAttempts window;
     EXPECT_EQ(window.attempt("admin", ""), LoginAttempts::Outcome::TryAgain);
-    ASSERT_TRUE(SetAdministratorPassword("New one").ok());
+    ASSERT_TRUE(setAdministratorPassword("New one").ok());
     EXPECT_TRUE(administratorHasPassword().value());
     EXPECT_EQ(window.attempt("admin", "New one"), LoginAttempts::Outcome::LoggedIn);
 }
@@ -211,17 +211,17 @@ TEST_F(LoginTest, ChangingTheOwnPassword)
 {
     gstrUserName = "O'Brien";
     const QString before = storedPassword("O'Brien");
-    EXPECT_EQ(ChangePassword("IT'S ME", "new", "new"), PasswordChange::OldPasswordWrong);
-    EXPECT_EQ(ChangePassword("it's me", "New", "new"), PasswordChange::ConfirmationDiffers);
+    EXPECT_EQ(changePassword("IT'S ME", "new", "new"), PasswordChange::OldPasswordWrong);
+    EXPECT_EQ(changePassword("it's me", "New", "new"), PasswordChange::ConfirmationDiffers);
     EXPECT_EQ(storedPassword("O'Brien"), before);
 
-    EXPECT_EQ(ChangePassword("it's me", "n3w pass", "n3w pass"), PasswordChange::Changed);
+    EXPECT_EQ(changePassword("it's me", "n3w pass", "n3w pass"), PasswordChange::Changed);
     EXPECT_FALSE(storedPassword("O'Brien").contains("n3w"));
     EXPECT_FALSE(credentialsMatch("O'Brien", "it's me").value());
     EXPECT_TRUE(credentialsMatch("O'Brien", "n3w pass").value());
     EXPECT_TRUE(credentialsMatch("admin", "Secret").value()) << "only the own row changes";
 
-    EXPECT_EQ(ChangePassword("n3w pass", "", ""), PasswordChange::Changed);
+    EXPECT_EQ(changePassword("n3w pass", "", ""), PasswordChange::Changed);
     EXPECT_TRUE(credentialsMatch("O'Brien", "").value());
     EXPECT_TRUE(errors().isEmpty());
 }
@@ -362,7 +362,7 @@ TEST_F(UserNameRuleTest, LogInRightsAndTheAdministratorTestUseTheStoredName)
     LoginAttempts window;
     ASSERT_EQ(window.attempt(QString::fromUtf8("J\u00dcRGEN"), "pw"),
               LoginAttempts::Outcome::LoggedIn);
-    EXPECT_EQ(ChangePassword("pw", "new", "new"), PasswordChange::Changed);
+    EXPECT_EQ(changePassword("pw", "new", "new"), PasswordChange::Changed);
     EXPECT_TRUE(credentialsMatch(QString::fromUtf8("j\u00fcrgen"), "new").value());
     EXPECT_TRUE(errors().isEmpty());
 }

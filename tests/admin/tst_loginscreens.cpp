@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        ASSERT_TRUE(SetAdministratorPassword("Secret").ok());
+        ASSERT_TRUE(setAdministratorPassword("Secret").ok());
     }
 
     // Types the name and password and presses Continue.
@@ -129,7 +129,7 @@ TEST_F(ChangePasswordScreenTest, WrongOldPasswordOrConfirmationKeepTheDialogOpen
 TEST_F(ChangePasswordScreenTest, ALongPasswordCanBeReplacedAndTheNewOneLogsIn)
 {
     const QString longPassword = QString("a").repeated(frmChangePassword::kPasswordLength);
-    ASSERT_TRUE(SetAdministratorPassword(longPassword).ok());
+    ASSERT_TRUE(setAdministratorPassword(longPassword).ok());
     frmChangePassword window;
     window.show();
     for (const char *box : {"txtPassword", "txtNewPassword", "txtConfirmPassword"})

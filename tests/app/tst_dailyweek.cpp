@@ -108,10 +108,10 @@ protected:
         DatabaseTest::SetUp();
         Clock::set([this] { return m_now; });
         gUserRights.setAll(true);
-        TakeTodayFromClock();
+        takeTodayFromClock();
         setFirstReadingPrompt(&frmCountReading::ShowCountReadingForService);
         installEquipmentListPages(&createEquipmentListPage);
-        ASSERT_EQ(InstallReports().toStdString(), "");
+        ASSERT_EQ(installReportLayouts().toStdString(), "");
         setReportWindow([this](Report &report) { m_reports << report; });
     }
     void TearDown() override

@@ -1264,8 +1264,8 @@ Limits limitsOf(QWidget *window, const TypedField &f)
     auto *box = qobject_cast<QLineEdit *>(fieldControl(window, QLatin1String(f.field)));
     if (limits.length > 0 || !box)
         return limits;
-    const std::optional<NumberForm> form = NumberFormOf(box);
-    limits.length = form ? form->digits : TypingLimitOf(box);
+    const std::optional<NumberForm> form = numberFormOf(box);
+    limits.length = form ? form->digits : typingLimitOf(box);
     return limits;
 }
 
@@ -1414,7 +1414,7 @@ protected:
         ASSERT_TRUE(s_session && !HasFatalFailure());
         // Today is none of the dates typed, so that a typing left as it was shown is no match.
         Clock::set([] { return QDateTime(QDate(2026, 4, 16), QTime(9, 0)); });
-        TakeTodayFromClock();
+        takeTodayFromClock();
         gUserRights.setAll(true);
     }
 

@@ -171,7 +171,7 @@ QList<QPair<QString, QString>> accessKeyTexts(QWidget *window)
 {
     QList<QPair<QString, QString>> texts;
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (w->window() != window || !shown(w, window) || IsInnerPart(w, window))
+        if (w->window() != window || !shown(w, window) || isInnerPart(w, window))
             continue;
         if (const auto *button = qobject_cast<const QAbstractButton *>(w))
             texts.append({button->text(), nameOf(w)});
@@ -260,7 +260,7 @@ QStringList openingFaults(QWidget *window)
         return faults;
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (isField(w) && w->window() == window && shown(w, window) && w->isEnabled() &&
-            !IsInnerPart(w, window) && !qobject_cast<const QAbstractItemView *>(w)) {
+            !isInnerPart(w, window) && !qobject_cast<const QAbstractItemView *>(w)) {
             faults << QStringLiteral(
                           "the window opens with the focus on %1, not in a field such as %2")
                           .arg(focus ? nameOf(focus) : QStringLiteral("nothing"), nameOf(w));
@@ -376,7 +376,7 @@ bool isMoneyCaption(const QString &caption)
 void checkAmountBoxes(const QWidget *window, QStringList &faults)
 {
     for (const QLineEdit *box : window->findChildren<QLineEdit *>()) {
-        if (box->window() != window || IsInnerPart(box, window) ||
+        if (box->window() != window || isInnerPart(box, window) ||
             box == QApplication::focusWidget() || box == window->focusWidget())
             continue;
         const QString caption = captionOf(box, window);
@@ -402,7 +402,7 @@ void checkOverlaps(const QWidget *container, const QWidget *window, QStringList 
     QList<const QWidget *> children;
     for (const QObject *o : container->children()) {
         const auto *w = qobject_cast<const QWidget *>(o);
-        if (w && !w->isWindow() && shown(w, window) && !IsInnerPart(w, window))
+        if (w && !w->isWindow() && shown(w, window) && !isInnerPart(w, window))
             children << w;
     }
     for (int i = 0; i < children.size(); ++i) {
@@ -438,7 +438,7 @@ bool reachedByArrows(const QWidget *w, const QList<QWidget *> &chain)
 bool takesTabFocus(const QWidget *w, const QWidget *window)
 {
     return w->window() == window && shown(w, window) && w->isEnabled() && !w->focusProxy() &&
-           (w->focusPolicy() & Qt::TabFocus) && !IsInnerPart(w, window);
+           (w->focusPolicy() & Qt::TabFocus) && !isInnerPart(w, window);
 }
 
 // Each control the Tab key reaches next must not lie wholly above the one before it unless it
@@ -454,7 +454,7 @@ void checkTabOrder(QWidget *window, QStringList &faults)
     }
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (isField(w) && w->window() == window && shown(w, window) && w->isEnabled() &&
-            !IsInnerPart(w, window) && !chain.contains(w) && !reachedByArrows(w, chain) &&
+            !isInnerPart(w, window) && !chain.contains(w) && !reachedByArrows(w, chain) &&
             !(w->focusProxy() && chain.contains(w->focusProxy())))
             faults << QStringLiteral("Tab never reaches %1").arg(nameOf(w));
     }
@@ -511,7 +511,7 @@ QStringList windowFaults(QWidget *window, const QSize &screen)
             if (grid->model())
                 checkCells(grid, faults);
         }
-        if (!IsInnerPart(w, window)) {
+        if (!isInnerPart(w, window)) {
             checkText(w, faults);
             checkShownText(w, faults);
         }

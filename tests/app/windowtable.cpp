@@ -214,7 +214,7 @@ ProgramWindow reportPreview()
 ProgramWindow reportList(const char *name, frmUserDefinedReports::Entry entry)
 {
     return {QLatin1String(name), [entry] {
-                InstallReports();
+                installReportLayouts();
                 return std::unique_ptr<QWidget>(new frmUserDefinedReports(entry));
             }};
 }
@@ -222,7 +222,7 @@ ProgramWindow reportList(const char *name, frmUserDefinedReports::Entry entry)
 ProgramWindow reportDesigner()
 {
     return {QStringLiteral("frmReportModify"), [] {
-                InstallReports();
+                installReportLayouts();
                 auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
                                                  QStringLiteral("rptEquipmentList.rpt"));
                 // The designer opens with or without its sample rows.
@@ -250,9 +250,9 @@ ProgramWindow optionsTab(const char *name, int tab)
 ProgramWindow helpPage()
 {
     return {QStringLiteral("frmHelp"), [] {
-                InstallDocuments();
+                installDocuments();
                 setHelpFolder(DataRoot::path(DataRoot::kHelpFolder));
-                ShowHelpTopic(0);
+                showHelpTopic(0);
                 return std::unique_ptr<QWidget>(helpWindow());
             }};
 }
@@ -309,11 +309,11 @@ QList<ProgramWindow> programWindows()
 {
     // The windows are built over the program's own wiring (the equipment screen's list pages,
     // the finders, ...), as the program shows them.
-    InstallProgramScreens();
+    installProgramScreens();
     return {
         {QStringLiteral("frmMainScreen"),
          [] {
-             return std::unique_ptr<QWidget>(new frmMainScreen(ProgramCommands()));
+             return std::unique_ptr<QWidget>(new frmMainScreen(programCommands()));
          }},
         window<frmAbout>("frmAbout"),
         window<frmLogin>("frmLogin"),

@@ -184,7 +184,7 @@ TEST_F(SchemaTest, SettingUpAgainKeepsTheData)
             .ok());
     gcnMain.close();
     gcnIndicator.close();
-    EXPECT_TRUE(SetUpInstallation("1.6.0.10").isEmpty());
+    EXPECT_TRUE(setUpInstallation("1.6.0.10").isEmpty());
     reopenConnections();
     EXPECT_EQ(scalar(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 7").toString(),
               "Acme");

@@ -116,7 +116,7 @@ TEST_F(OptionsTest, FailuresAreReportedWithTheirLabels)
 
 TEST_F(OptionsTest, DefaultWindowGeometriesLeaveOutWhatAWindowDoesNotKeep)
 {
-    StoreDefaultWindowGeometries();
+    storeDefaultWindowGeometries();
     EXPECT_EQ(GetOption("frmEquipmentWIDTH", true), "11430");
     EXPECT_EQ(GetOption("frmCostCenterLEFT", true), "4200");
     EXPECT_EQ(GetOption("frmMainScreenHEIGHT", true), "11190");
@@ -136,7 +136,7 @@ TEST_F(OptionsTest, DefaultWindowGeometriesAreWrittenInTheirOrder)
             keys << row.at(0).toString().mid(kGuid.size()) + "=" + row.at(1).toString();
         return keys;
     };
-    StoreDefaultWindowGeometries();
+    storeDefaultWindowGeometries();
     const QStringList keys = written();
     ASSERT_EQ(keys.size(), 90);
     EXPECT_EQ(keys.mid(0, 8),
@@ -151,7 +151,7 @@ TEST_F(OptionsTest, DefaultWindowGeometriesAreWrittenInTheirOrder)
     EXPECT_EQ(keys.mid(28, 2),
               QStringList({"frmFilterScreenHEIGHT=4590", "frmFilterScreenWIDTH=5940"}));
     EXPECT_EQ(keys.mid(88), QStringList({"frmSetupHEIGHT=6150", "frmSetupWIDTH=7965"}));
-    StoreDefaultWindowGeometries();
+    storeDefaultWindowGeometries();
     QStringList again = written();
     QStringList first = keys;
     again.sort();

@@ -12,15 +12,15 @@ namespace {
 
 QString date(const QVariant &v)
 {
-    return DateText(v);
+    return shownDateText(v);
 }
 QString money(const QVariant &v)
 {
-    return MoneyText(v);
+    return moneyText(v);
 }
 QString caption(const QVariant &v)
 {
-    return ColumnCaption(v.toString());
+    return columnCaptionFor(v.toString());
 }
 
 // One value and what a user reads for it.
@@ -59,14 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
     ListValues,
     ShownFormats,
     ::testing::Values(
-        ShownCase{ShownValue, QStringLiteral("2026-12-13"), "12/13/2026"},
-        ShownCase{ShownValue, QStringLiteral("2026-12-01 09:15:00"), "12/01/2026 09:15 AM"},
-        ShownCase{ShownValue, QStringLiteral("2026-12-01 00:00:00"), "12/01/2026"},
-        ShownCase{ShownValue, QDateTime(QDate(2026, 3, 5), QTime(14, 30)), "03/05/2026 02:30 PM"},
-        ShownCase{ShownValue, QDate(2026, 3, 5), "03/05/2026"},
-        ShownCase{ShownValue, QStringLiteral("1260"), "1260"},
-        ShownCase{ShownValue, QStringLiteral("2026-13-45"), "2026-13-45"},
-        ShownCase{ShownValue, QStringLiteral("Oil filter"), "Oil filter"}));
+        ShownCase{shownValueText, QStringLiteral("2026-12-13"), "12/13/2026"},
+        ShownCase{shownValueText, QStringLiteral("2026-12-01 09:15:00"), "12/01/2026 09:15 AM"},
+        ShownCase{shownValueText, QStringLiteral("2026-12-01 00:00:00"), "12/01/2026"},
+        ShownCase{
+            shownValueText, QDateTime(QDate(2026, 3, 5), QTime(14, 30)), "03/05/2026 02:30 PM"},
+        ShownCase{shownValueText, QDate(2026, 3, 5), "03/05/2026"},
+        ShownCase{shownValueText, QStringLiteral("1260"), "1260"},
+        ShownCase{shownValueText, QStringLiteral("2026-13-45"), "2026-13-45"},
+        ShownCase{shownValueText, QStringLiteral("Oil filter"), "Oil filter"}));
 
 INSTANTIATE_TEST_SUITE_P(Amounts,
                          ShownFormats,
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Money as the locale writes it, the form MoneyText keeps.
+// Money as the locale writes it, the form moneyText keeps.
 QString localeMoney(double amount)
 {
     static const QLocale us(QLocale::English, QLocale::UnitedStates);
@@ -149,13 +150,13 @@ QList<double> hardAmounts()
 
 } // namespace
 
-TEST(MoneyText, WritesEveryAmountAsTheLocaleDoes)
+TEST(moneyText, WritesEveryAmountAsTheLocaleDoes)
 {
     int differing = 0;
     for (double amount : hardAmounts()) {
         const QString expected = localeMoney(amount);
-        if (MoneyText(amount) != expected && ++differing <= 10)
-            ADD_FAILURE() << std::hexfloat << amount << ": " << MoneyText(amount).toStdString()
+        if (moneyText(amount) != expected && ++differing <= 10)
+            ADD_FAILURE() << std::hexfloat << amount << ": " << moneyText(amount).toStdString()
                           << " is not " << expected.toStdString();
     }
     EXPECT_EQ(differing, 0);

@@ -25,7 +25,7 @@ public:
     void TearDown() override
     {
         Clock::set({});
-        SetWorkOrderEntries({});
+        setWorkOrderEntries({});
         DatabaseTest::TearDown();
     }
     void service(int id, int unit, const QString &next, int inactive = 0)
@@ -50,7 +50,7 @@ public:
     }
     QStringList lines()
     {
-        auto r = LoadWorkTree(Clock::now());
+        auto r = loadWorkTree(Clock::now());
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         QStringList out;
         for (const WorkTreeLine &l : r.valueOr({}))
@@ -121,14 +121,14 @@ TEST_F(WorkTree, LinksOpenTheWorkOrderScreen)
     QStringList calls;
     const WorkTreeLine due{QStringLiteral("X - 1 - Drill"), QVariant(), QStringLiteral("X - 1")};
     const WorkTreeLine open{QStringLiteral("A-1 - Loader"), 12, QStringLiteral("A-1")};
-    EXPECT_FALSE(WorkTreeLineOpens(due)) << "no entry installed";
-    EXPECT_FALSE(OpenWorkTreeLine(due, kNow.date()));
-    SetWorkOrderEntries({[&](const QString &unit) { calls << "print " + unit; },
+    EXPECT_FALSE(workTreeLineOpens(due)) << "no entry installed";
+    EXPECT_FALSE(openWorkTreeLine(due, kNow.date()));
+    setWorkOrderEntries({[&](const QString &unit) { calls << "print " + unit; },
                          [&](qint32 number) {
                              calls << QStringLiteral("complete %1").arg(number);
                          }});
-    ASSERT_TRUE(OpenWorkTreeLine(due, kNow.date()));
-    ASSERT_TRUE(OpenWorkTreeLine(open, kNow.date()));
+    ASSERT_TRUE(openWorkTreeLine(due, kNow.date()));
+    ASSERT_TRUE(openWorkTreeLine(open, kNow.date()));
     EXPECT_EQ(calls, QStringList({"print X - 1", "complete 12"})) << "the unit number whole";
     EXPECT_EQ(GetOption(OptionKey::WoDateFrom, true), "2026-05-31");
     EXPECT_EQ(GetOption(OptionKey::WoDateTo, true), "2026-06-30");
@@ -139,7 +139,7 @@ TEST_F(WorkTree, ReportsOpenOnlyWithTheirRight)
     ASSERT_EQ(reportTable().size(), 19u);
     QStringList opened;
     for (const Report &r : reportTable())
-        SetDashboardEntry(r.entry, [&opened, &r] { opened << r.caption; });
+        setDashboardEntry(r.entry, [&opened, &r] { opened << r.caption; });
     gUserRights.setAll(true);
     gUserRights.EqCountSheet = false;
     EXPECT_EQ(findReport("equipment list"), nullptr) << "captions compare exactly";
@@ -148,7 +148,7 @@ TEST_F(WorkTree, ReportsOpenOnlyWithTheirRight)
     EXPECT_EQ(opened, QStringList({"Equipment List"}));
     EXPECT_EQ(prompts().texts(), QStringList({kNoReportRightsMessage}));
     for (const Report &r : reportTable())
-        SetDashboardEntry(r.entry, {});
+        setDashboardEntry(r.entry, {});
     EXPECT_FALSE(OpenReport(*findReport("Equipment List"))) << "no entry: nothing opens";
     gUserRights.setAll(true);
 }

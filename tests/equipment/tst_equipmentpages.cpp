@@ -912,7 +912,7 @@ TEST_F(ServiceHistoryStore, ListsTheDaysOfTheRangeWithTheirPartCosts)
     part(11, "P1", 3, 10);
     part(11, "P2", 1, 5.5);
     part(15, "P3", 1, 99);
-    const RowSet rows = ServiceHistory::RefreshServiceHistory(1, march());
+    const RowSet rows = ServiceHistory::refreshServiceHistory(1, march());
     QStringList lines;
     for (int r = 0; r < rows.count(); ++r)
         lines << rows.valueAt(r, "ServiceUsedID").toString();

@@ -85,7 +85,7 @@ protected:
         const QString name = QStringLiteral("another program");
         {
             if (testsOnServer()) {
-                ASSERT_TRUE(Sql::openServer(name, ReadDatabaseSettings().value()).ok());
+                ASSERT_TRUE(Sql::openServer(name, readDatabaseSettings().value()).ok());
             } else {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 db.setDatabaseName(DataRoot::mainDbPath());
@@ -1449,13 +1449,13 @@ protected:
     void SetUp() override
     {
         EquipmentScreen::SetUp();
-        ASSERT_EQ(InstallDocuments(), "");
+        ASSERT_EQ(installDocuments(), "");
         m_folder = DataRoot::path(DataRoot::kHelpFolder);
         setHelpFolder(m_folder);
     }
     void TearDown() override
     {
-        CloseHelpWindows();
+        closeHelpWindows();
         QCoreApplication::processEvents();
         setHelpFolder({});
         EquipmentScreen::TearDown();
@@ -1482,7 +1482,7 @@ protected:
     // Help mode on, with the help window closed and the screen active again.
     static void startHelp(frmEquipment *form)
     {
-        CloseHelpWindows();
+        closeHelpWindows();
         QCoreApplication::processEvents();
         activate(form);
         child<QToolButton>(form, "cmdHelp")->click();
@@ -1638,7 +1638,7 @@ TEST_F(EquipmentHelp, HelpModeExceptions)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(html.toUtf8());
     file.close();
-    CloseHelpWindows();
+    closeHelpWindows();
     showTabOf(form.get(), field(form.get(), "txtName"));
     QTest::mouseClick(field(form.get(), "txtName"), Qt::LeftButton);
     EXPECT_FALSE(form->helpMode());

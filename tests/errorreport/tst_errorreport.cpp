@@ -77,10 +77,10 @@ TEST(ValidateEmail, RefusesWithTheFirstFailingReason)
     }
 }
 
-TEST(ErrorReportMail, TheHtmlBodyShowsWhatWasTypedWithoutRunningIt)
+TEST(errorReportMail, TheHtmlBodyShowsWhatWasTypedWithoutRunningIt)
 {
     const QString html =
-        ErrorReportHtml(sampleReport(),
+        errorReportHtml(sampleReport(),
                         QStringLiteral("me@example.com"),
                         QStringLiteral("<script>alert(1)</script> \"Tom & Jerry\" ünï"),
                         sampleContext());
@@ -97,23 +97,23 @@ TEST(ErrorReportMail, TheHtmlBodyShowsWhatWasTypedWithoutRunningIt)
     EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(html.endsWith(QStringLiteral(" <BR><BR> <B> Service Pack/misc:- </B>")));
 
-    const QString update = DBUpdateReportHtml(QStringLiteral("a&b@example.com"), sampleContext());
+    const QString update = dbUpdateReportHtml(QStringLiteral("a&b@example.com"), sampleContext());
     EXPECT_TRUE(update.contains(QStringLiteral(
         " <BR><BR> <B> CLIENTVESION:- </B>7 <BR><BR> <B> User Email:- </B>a&amp;b@example.com")));
     EXPECT_FALSE(update.contains(QStringLiteral("Module Name")));
 }
 
-TEST(ErrorReportMail, TheMailtoAddressCarriesTheWholeTextEncoded)
+TEST(errorReportMail, TheMailtoAddressCarriesTheWholeTextEncoded)
 {
     const QString message = QStringLiteral("Step 1 & step 2 # ? 100% naïve\r\nline two");
     const QString text =
-        ErrorReportText(sampleReport(), QStringLiteral("me@example.com"), message, sampleContext());
+        errorReportText(sampleReport(), QStringLiteral("me@example.com"), message, sampleContext());
     EXPECT_TRUE(
         text.startsWith(QStringLiteral(" App Version:- 1.6.0.9\r\n DBVERSION:- 42\r\n "
                                        "MainApp:-Main Err Date Time:- 3/4/2026 9:05:07 AM\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n Service Pack/misc:- ")));
 
-    const QUrl url = ErrorReportMailto(QStringLiteral("errors@example.org"), text);
+    const QUrl url = errorReportMailto(QStringLiteral("errors@example.org"), text);
     ASSERT_TRUE(url.isValid());
     EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(url.path(), QStringLiteral("errors@example.org"));
@@ -176,7 +176,7 @@ TEST_F(ErrorReportStoreTest, TheRemoteTableGetsOneRowThroughTheConfiguredConnect
     configureErrorDatabase(
         makeErrorDatabase(root() + QStringLiteral("/remote-errors.db"),
                           testsOnServer() ? newServerDatabase() : DatabaseSettings{}));
-    const RemoteErrorDatabase remote = RemoteErrorDatabaseSettings();
+    const RemoteErrorDatabase remote = remoteErrorDatabaseSettings();
     ASSERT_TRUE(remote.isConfigured());
 
     const QString message = QStringLiteral("it's late'); DROP TABLE tblError; -- ü");
@@ -248,7 +248,7 @@ TEST_F(ErrorReportStoreTest, EveryReportClosesItsConnectionToTheErrorDatabase)
 
 TEST_F(ErrorReportStoreTest, AnUnreachableErrorDatabaseFailsWithoutCreatingOne)
 {
-    EXPECT_FALSE(RemoteErrorDatabaseSettings().isConfigured()) << "off by default";
+    EXPECT_FALSE(remoteErrorDatabaseSettings().isConfigured()) << "off by default";
     const QString missing = root() + QStringLiteral("/no-such-folder/errors.db");
     const QString notThere = root() + QStringLiteral("/not-there.db");
     QList<RemoteErrorDatabase> cases = {
@@ -284,14 +284,14 @@ TEST_F(ErrorReportStoreTest, AnUnreachableErrorDatabaseFailsWithoutCreatingOne)
 
 TEST_F(ErrorReportStoreTest, TheTypedAddressIsRememberedApartFromTheCompanyAddress)
 {
-    EXPECT_EQ(DefaultReportAddress(), QString());
+    EXPECT_EQ(defaultReportAddress(), QString());
     SetOption(OptionKey::CompanyEmail, QStringLiteral("office@fleet.example"), false);
-    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("office@fleet.example"));
-    RememberReportAddress(QStringLiteral("mechanic@fleet.example"));
-    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("mechanic@fleet.example"));
+    EXPECT_EQ(defaultReportAddress(), QStringLiteral("office@fleet.example"));
+    rememberReportAddress(QStringLiteral("mechanic@fleet.example"));
+    EXPECT_EQ(defaultReportAddress(), QStringLiteral("mechanic@fleet.example"));
     EXPECT_EQ(GetOption(OptionKey::CompanyEmail, false), QStringLiteral("office@fleet.example"));
-    RememberReportAddress(QStringLiteral("  "));
-    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("office@fleet.example"));
+    rememberReportAddress(QStringLiteral("  "));
+    EXPECT_EQ(defaultReportAddress(), QStringLiteral("office@fleet.example"));
 }
 
 class ErrorHandlerTest : public DataRootTest

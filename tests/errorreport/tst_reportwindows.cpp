@@ -320,7 +320,7 @@ TEST_F(ReportWindowTest, TheUpdateRequestMailsTheChangeScriptAndStaysOpen)
     ASSERT_TRUE(sink.isRunning());
     sink.configure(QStringLiteral("errors@example.org"), {}, QStringLiteral("update@example.org"));
     SetRegistryValue(QStringLiteral("CLIENTVERSION"), QStringLiteral("3.1"));
-    RememberReportAddress(QStringLiteral("mechanic@fleet.com"));
+    rememberReportAddress(QStringLiteral("mechanic@fleet.com"));
     QFile script(DataRoot::changeScriptPath());
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(QByteArray("SQLite format 3\0script", 22));
@@ -354,7 +354,7 @@ TEST_F(ReportWindowTest, TheUpdateRequestMailsTheChangeScriptAndStaysOpen)
     EXPECT_EQ(attachmentData(mail), QByteArray("SQLite format 3\0script", 22));
 
     window.close();
-    EXPECT_EQ(DefaultReportAddress(), QStringLiteral("mechanic@fleet.com"))
+    EXPECT_EQ(defaultReportAddress(), QStringLiteral("mechanic@fleet.com"))
         << "this window never changes it";
     EXPECT_EQ(GetOption(OptionKey::CompanyEmail, false), QStringLiteral("office@fleet.com"));
 }

@@ -22,7 +22,7 @@ MailMessage reportMessage()
 
 QString sendTo(const MailServer &server, const MailMessage &message)
 {
-    return SendMail(server, message, [](int) { return true; });
+    return sendMail(server, message, [](int) { return true; });
 }
 
 } // namespace
@@ -47,7 +47,7 @@ TEST(SmtpMailer, DeliversTheHtmlBodyAndTheAttachmentToEveryRecipient)
         QStringLiteral("<B> User Msg:- </B>naïve café ") + QString(10000, QLatin1Char('x'));
     message.attachmentPath = attachment;
     QList<int> progress;
-    const QString why = SendMail(sink.server(), message, [&](int p) {
+    const QString why = sendMail(sink.server(), message, [&](int p) {
         progress << p;
         return true;
     });

@@ -31,7 +31,8 @@ TEST(QuickFindSearch, WholeValuesAndPrefixes)
         {"No Such", "1", false, -1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FindRow(rows, c.column, c.text, c.whole), c.row) << c.column << " " << c.text;
+        EXPECT_EQ(findRowByText(rows, c.column, c.text, c.whole), c.row)
+            << c.column << " " << c.text;
 }
 
 // The prepared column finds what the search over the values finds, for every kind of case
@@ -62,7 +63,7 @@ TEST(QuickFindSearch, APreparedColumnFindsWhatTheValuesFind)
         const QString text = QString::fromUtf8(t);
         for (const bool whole : {false, true})
             EXPECT_EQ(column.find(text, whole),
-                      FindRow(
+                      findRowByText(
                           int(values.size()), [&](int r) { return values.at(r); }, text, whole))
                 << t << (whole ? " whole" : " start");
     }
@@ -93,16 +94,16 @@ TEST(QuickFindSearch, KeysTakenByFieldType)
         {'x', "decimal", "", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(AcceptSearchKey(c.key, c.type, c.box), c.taken)
+        EXPECT_EQ(acceptSearchKey(c.key, c.type, c.box), c.taken)
             << c.key << " " << c.type << " '" << c.box << "'";
 }
 
 TEST_F(FinderTest, EveryOfferedFieldIsAColumnOfItsList)
 {
     for (const char *table : {"tblEquipment", "tblPart", "tblEmployee", "tblSupplier"}) {
-        auto rows = LoadRows(QuickFindQuery(table, true));
+        auto rows = loadRows(quickFindQuery(table, true));
         ASSERT_TRUE(rows.ok()) << table << ": " << rows.error().description.toStdString();
-        auto fields = LoadSearchFields(table);
+        auto fields = loadSearchFields(table);
         ASSERT_TRUE(fields.ok());
         ASSERT_FALSE(fields.value().isEmpty()) << table;
         for (const SearchField &f : fields.value())
@@ -132,7 +133,7 @@ TEST_F(FinderTest, UnitListsHonourInactiveExclusionAndCrewText)
         {false, {QStringLiteral("2) OR (1=1")}, {"A-1", "B-2", "D-4"}}, // a value, never SQL
     };
     for (const Case &c : cases) {
-        auto rows = LoadRows(QuickFindQuery("tblEquipment", c.showInactive, c.excluded));
+        auto rows = loadRows(quickFindQuery("tblEquipment", c.showInactive, c.excluded));
         if (!rows.ok() && testsOnServer()) {
             // PostgreSQL refuses a text where the key is a number: still a value, never SQL.
             EXPECT_TRUE(rows.error().description.contains("22P02"))
@@ -142,7 +143,7 @@ TEST_F(FinderTest, UnitListsHonourInactiveExclusionAndCrewText)
         ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
         EXPECT_EQ(column(rows.value(), "Unit No"), c.units);
     }
-    auto all = LoadRows(QuickFindQuery("tblEquipment", true)).value();
+    auto all = loadRows(quickFindQuery("tblEquipment", true)).value();
     EXPECT_EQ(all.valueAt(1, "Assigned to").toString(), "7   North");
     EXPECT_TRUE(all.valueAt(2, "Assigned to").isNull())
         << "a crew without a description stays Null";
@@ -169,12 +170,12 @@ TEST_F(FinderTest, PartListsByCategoryAndInactive)
         {true, belts, {"P3"}},
     };
     for (const Case &c : cases) {
-        auto rows = LoadRows(PartQuickFindQuery(c.showInactive, c.category));
+        auto rows = loadRows(partQuickFindQuery(c.showInactive, c.category));
         ASSERT_TRUE(rows.ok());
         EXPECT_EQ(column(rows.value(), "Part Number"), c.parts)
             << c.showInactive << " " << c.category;
     }
-    EXPECT_EQ(column(LoadRows(QuickFindQuery("tblPart", true)).value(), "Part Number"),
+    EXPECT_EQ(column(loadRows(quickFindQuery("tblPart", true)).value(), "Part Number"),
               QStringList({"P1", "P2", "P3"}));
 }
 
@@ -192,13 +193,13 @@ TEST_F(FinderTest, PickListLeavesOutTheCallersValuesAsValues)
         "Int",
         "Description",
         "Varchar"};
-    auto loaded = LoadPickList(request);
+    auto loaded = loadPickList(request);
     ASSERT_TRUE(loaded.ok());
     EXPECT_FALSE(loaded.value().filterFailed);
     EXPECT_EQ(column(loaded.value().rows, "Crew"), QStringList({"1", "3"}));
 
     request.excludeColumn = "CrewNumber"; // not a column of the list
-    loaded = LoadPickList(request);
+    loaded = loadPickList(request);
     ASSERT_TRUE(loaded.ok());
     EXPECT_TRUE(loaded.value().filterFailed);
     EXPECT_EQ(column(loaded.value().rows, "Crew"), QStringList({"1", "2", "3"}));
@@ -207,13 +208,13 @@ TEST_F(FinderTest, PickListLeavesOutTheCallersValuesAsValues)
     auto valueAt = [&](int r, const QString &c) {
         return rows.valueAt(r, c);
     };
-    EXPECT_EQ(FindPickRow(rows.count(), valueAt, request, "3"), 2) << "the crew number first";
-    EXPECT_EQ(FindPickRow(rows.count(), valueAt, request, "we"), 1) << "then the description";
-    EXPECT_EQ(FindPickRow(rows.count(), valueAt, request, "x"), -1);
-    EXPECT_FALSE(AcceptPickKey('a', request));
-    EXPECT_TRUE(AcceptPickKey('4', request));
+    EXPECT_EQ(findPickRow(rows.count(), valueAt, request, "3"), 2) << "the crew number first";
+    EXPECT_EQ(findPickRow(rows.count(), valueAt, request, "we"), 1) << "then the description";
+    EXPECT_EQ(findPickRow(rows.count(), valueAt, request, "x"), -1);
+    EXPECT_FALSE(acceptPickKey('a', request));
+    EXPECT_TRUE(acceptPickKey('4', request));
     request.secondType = request.firstType = "INT"; // only "Int" as written gates the keys
-    EXPECT_TRUE(AcceptPickKey('a', request));
+    EXPECT_TRUE(acceptPickKey('a', request));
 }
 
 TEST(PickList, TickedValuesInListOrderBehindTheTypeGate)
@@ -234,7 +235,7 @@ TEST(PickList, TickedValuesInListOrderBehindTheTypeGate)
     for (const Case &c : cases) {
         PickListRequest request;
         request.firstType = c.type;
-        const PickResult result = PickedValues(c.ticked, request);
+        const PickResult result = pickedValues(c.ticked, request);
         EXPECT_EQ(result.joined, c.joined) << c.type;
         EXPECT_EQ(result.values,
                   c.joined.isEmpty() && !c.ticked.isEmpty() ? QStringList() : c.ticked);
@@ -245,8 +246,8 @@ TEST_F(FinderTest, CrewAssignmentWritesHistoryAndUnitTogether)
 {
     const qint64 spaced = crew(4, "Big   Yard");
     unit(10, "U-10", "Loader");
-    EXPECT_TRUE(LoadUnitCrew(10).value().crewText == "  ");
-    ASSERT_TRUE(AssignCrew(10, spaced));
+    EXPECT_TRUE(loadUnitCrew(10).value().crewText == "  ");
+    ASSERT_TRUE(assignUnitCrew(10, spaced));
     EXPECT_EQ(RecordTest::value(gcnMain, "SELECT CrewID FROM tblEquipment WHERE EquipmentID = 10")
                   .toLongLong(),
               spaced);
@@ -256,18 +257,18 @@ TEST_F(FinderTest, CrewAssignmentWritesHistoryAndUnitTogether)
             .toString(),
         "4|Big   Yard")
         << "the description whole, not cut at three blanks";
-    EXPECT_EQ(LoadUnitCrew(10).value().crewText, "4   Big   Yard");
+    EXPECT_EQ(loadUnitCrew(10).value().crewText, "4   Big   Yard");
 
-    ASSERT_TRUE(AssignCrew(10, 0));
+    ASSERT_TRUE(assignUnitCrew(10, 0));
     EXPECT_EQ(count(gcnMain, "tblEquipmentCrewHistory", "CrewNumber = '' AND CrewDescription = ''"),
               1);
 
     // A crew that is gone, and a unit that is gone: nothing written.
-    EXPECT_FALSE(AssignCrew(10, 999));
-    EXPECT_FALSE(AssignCrew(11, spaced));
+    EXPECT_FALSE(assignUnitCrew(10, 999));
+    EXPECT_FALSE(assignUnitCrew(11, spaced));
     EXPECT_EQ(count(gcnMain, "tblEquipmentCrewHistory"), 2);
     EXPECT_EQ(errors().size(), 2);
-    EXPECT_FALSE(LoadUnitCrew(11).ok());
+    EXPECT_FALSE(loadUnitCrew(11).ok());
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        SetQuickFindAddEntry("tblEquipment", {});
+        setQuickFindAddEntry("tblEquipment", {});
         gUserRights.setAll(true);
         FinderTest::TearDown();
     }
@@ -141,7 +141,7 @@ TEST_F(FinderScreens, AddNewNeedsItsEntryAndTheRight)
 {
     EXPECT_FALSE(enabled(units().get(), "cmdAdd")) << "no record screen installed";
     int opened = 0;
-    SetQuickFindAddEntry("tblEquipment", [&] { ++opened; });
+    setQuickFindAddEntry("tblEquipment", [&] { ++opened; });
     gUserRights.EqAdd = false;
     auto form = units();
     press(form.get(), "cmdAdd");
@@ -194,11 +194,11 @@ TEST_F(FinderScreens, PartFinderFiltersByCategoryAndShowInactive)
     screenshot(&form, "partquickfind");
     EXPECT_EQ(GetOption(OptionKey::PartInactive, true), "1");
     int added = 0;
-    SetQuickFindAddEntry("tblPart", [&] { ++added; });
+    setQuickFindAddEntry("tblPart", [&] { ++added; });
     gUserRights.PaAdd = true;
     form.ShowQuickFindMain({"tblPart", "Part Number", "PartID", {}, false, {}});
     press(&form, "cmdAdd");
-    SetQuickFindAddEntry("tblPart", {});
+    setQuickFindAddEntry("tblPart", {});
     EXPECT_EQ(added, 1);
     EXPECT_TRUE(form.isVisible()) << "the part finder stays open behind the part screen";
     retype(&form, "txtSearchText", "old");

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseHelpWindows();
+        closeHelpWindows();
         QCoreApplication::processEvents();
         setHelpFolder({});
         DataRootTest::TearDown();
@@ -73,7 +73,7 @@ TEST_F(HelpWindowTest, ATopicOpensItsSectionOrSaysPlainlyThatThereIsNone)
         int id;
         QString source; // the page shown; "" for the window's own text
         QString top;    // the first line shown
-        QString result; // what ShowHelpTopic tells
+        QString result; // what showHelpTopic tells
     };
     const QString page = QUrl::fromLocalFile(m_folder + "/equipment.html").toString();
     const Case cases[] = {
@@ -93,9 +93,9 @@ TEST_F(HelpWindowTest, ATopicOpensItsSectionOrSaysPlainlyThatThereIsNone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CloseHelpWindows();
+        closeHelpWindows();
         QCoreApplication::processEvents();
-        EXPECT_EQ(ShowHelpTopic(c.id), c.result);
+        EXPECT_EQ(showHelpTopic(c.id), c.result);
         if (!c.result.isEmpty()) {
             EXPECT_FALSE(helpWindow());
             continue;
@@ -126,7 +126,7 @@ TEST_F(HelpWindowTest, HelpModeTellsWhyNothingOpens)
 // it; words found nowhere say so.
 TEST_F(HelpWindowTest, TheFindBoxListsSectionsThatAClickOpens)
 {
-    ASSERT_EQ(ShowHelpTopic(HelpTopic::Contents), "");
+    ASSERT_EQ(showHelpTopic(HelpTopic::Contents), "");
     QLineEdit *find = helpWindow()->findBox();
     QTest::keyClicks(find, "TEXT of Type");
     QTest::keyClick(find, Qt::Key_Return);
@@ -151,7 +151,7 @@ TEST_F(HelpWindowTest, TheFindBoxListsSectionsThatAClickOpens)
 TEST_F(HelpWindowTest, EscapeClosesTheWindow)
 {
     for (const bool inFindBox : {false, true}) {
-        ASSERT_TRUE(ShowHelpTopic(0).isEmpty());
+        ASSERT_TRUE(showHelpTopic(0).isEmpty());
         HelpWindow *window = helpWindow();
         ASSERT_TRUE(window);
         window->show();
@@ -174,7 +174,7 @@ TEST_F(HelpWindowTest, OpensOverAModalScreenAndWholeOnASmallScreen)
     serviceScreen.setGeometry(440, 300, 320, 160);
     serviceScreen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&serviceScreen));
-    ASSERT_EQ(ShowHelpTopic(HelpTopic::UnitName), "");
+    ASSERT_EQ(showHelpTopic(HelpTopic::UnitName), "");
     HelpWindow *help = helpWindow();
     ASSERT_TRUE(help);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));

@@ -169,7 +169,7 @@ TEST_F(PrepareFormTest, StoredGeometryComesBackOnTheNextOpening)
         PrepareForm(&window);
         window.resize(333, 222);
         window.move(40, 50);
-        StoreFormGeometry(&window);
+        storeFormGeometry(&window);
     }
     TestWindow again;
     PrepareForm(&again);
@@ -179,7 +179,7 @@ TEST_F(PrepareFormTest, StoredGeometryComesBackOnTheNextOpening)
     {
         TestWindow window;
         window.resize(300, 200);
-        StoreFormGeometry(&window, false);
+        storeFormGeometry(&window, false);
     }
     EXPECT_EQ(GetOption(QStringLiteral("frmSupplierLEFT"), true), QString()) << "size only";
 }
@@ -414,7 +414,7 @@ public:
         case DateEntryKind::DateField: {
             auto *day = new Kalendo(&m_dialog);
             QObject::connect(day, &Kalendo::Validate, &m_dialog, [day](bool &cancel) {
-                cancel = !AcceptDateText(day->text());
+                cancel = !acceptDateText(day->text());
             });
             day->setText(Kalendo::formatDate(date));
             m_entry = day;
@@ -661,8 +661,8 @@ class KeyFilterTyping : public DataRootTest
 TEST_F(KeyFilterTyping, PastedTextObeysTheFilter)
 {
     QLineEdit number, code;
-    InstallKeyFilter(&number, "INT");
-    InstallKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
+    installKeyFilter(&number, "INT");
+    installKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
     code.setText("T-1"); // a stored value the keys could not type
     code.setCursorPosition(2);
     QApplication::clipboard()->setText("a-b 2");
@@ -692,7 +692,7 @@ TEST(KeyEvents, TheTimeStampKeyWorksInALineBox)
 {
     Clock::set([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 5)); });
     QLineEdit notes;
-    InstallTimeStampKey(&notes);
+    installTimeStampKey(&notes);
     notes.setText("ab");
     notes.setSelection(1, 1);
     QTest::keyClick(&notes, Qt::Key_D, Qt::ControlModifier);
@@ -837,7 +837,7 @@ TEST(LeaveCheck, ARefusalKeepsTheFocusAndSwallowsTheClick)
     layout->addWidget(second);
     layout->addWidget(button);
     int checks = 0;
-    InstallLeaveCheck(first, [&] {
+    installLeaveCheck(first, [&] {
         ++checks;
         return first->text() != "bad";
     });
@@ -890,7 +890,7 @@ struct LeaveWindow
         layout->addWidget(tabButton);
         QObject::connect(tabButton, &QToolButton::clicked, [this] { ++tabButtonClicks; });
         QObject::connect(list, &QListWidget::itemClicked, [this] { ++listClicks; });
-        InstallLeaveCheck(field, [this] {
+        installLeaveCheck(field, [this] {
             if (refuse && modalMessage)
                 showModalMessage();
             return !refuse;
@@ -1096,7 +1096,7 @@ TEST_F(PhoneBox, ARefusedLeaveSwallowsTheClickAndTheNumberIsTypedAgain)
         SCOPED_TRACE(c.name);
         RefusalWindow w([](QWidget *parent) { return new QLineEdit(parent); });
         auto *phone = static_cast<QLineEdit *>(w.field);
-        InstallPhoneBox(phone, "Invalid phone No");
+        installPhoneBox(phone, "Invalid phone No");
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
         prompts().clear();
         phone->setFocus();
@@ -1129,7 +1129,7 @@ TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
         RefusalWindow w([](QWidget *parent) {
             auto *day = new Kalendo(parent);
             QObject::connect(day, &Kalendo::Validate, parent, [day](bool &cancel) {
-                cancel = !AcceptDateText(day->text());
+                cancel = !acceptDateText(day->text());
             });
             return day;
         });
@@ -1152,9 +1152,9 @@ TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
 TEST_F(KeyFilterTyping, FieldsTakeOnlyTheKeysOfTheirType)
 {
     QLineEdit number, code, unit;
-    InstallKeyFilter(&number, "INT");
-    InstallKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
-    InstallUpperCaseFilter(&unit);
+    installKeyFilter(&number, "INT");
+    installKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
+    installUpperCaseFilter(&unit);
     QTest::keyClicks(&number, QStringLiteral("a1b2.3 "));
     EXPECT_EQ(prompts().texts(), QStringList(4, "This field takes digits only."));
     prompts().clear();

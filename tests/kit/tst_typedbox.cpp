@@ -40,20 +40,20 @@ QLineEdit *makeBox(Kind kind, QWidget *parent)
     auto *box = new QLineEdit(parent);
     switch (kind) {
     case Kind::Count:
-        TakeNumbers(box, {.digits = 9});
+        takeNumbers(box, {.digits = 9});
         break;
     case Kind::Days:
-        TakeNumbers(box, {.digits = 2});
+        takeNumbers(box, {.digits = 2});
         break;
     case Kind::Quantity:
-        TakeNumbers(box, {.digits = 5, .decimals = 2});
+        takeNumbers(box, {.digits = 5, .decimals = 2});
         break;
     case Kind::Text:
-        LimitTyping(box, 5);
+        limitTyping(box, 5);
         break;
     case Kind::Digits:
-        InstallKeyFilter(box, QStringLiteral("INT"));
-        LimitTyping(box, 5);
+        installKeyFilter(box, QStringLiteral("INT"));
+        limitTyping(box, 5);
         break;
     case Kind::Money:
         break;
@@ -270,7 +270,7 @@ TEST_F(TypedBoxTest, APasteIsTakenWholeOrTold)
 TEST_F(TypedBoxTest, StoredValuesBeyondTheRulesStayEditable)
 {
     QLineEdit code;
-    InstallKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
+    installKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
     code.setText("T-1");
     code.setCursorPosition(3);
     QApplication::clipboard()->setText("ab 2");
@@ -280,7 +280,7 @@ TEST_F(TypedBoxTest, StoredValuesBeyondTheRulesStayEditable)
     EXPECT_TRUE(prompts().texts().isEmpty());
 
     QLineEdit name;
-    LimitTyping(&name, 3);
+    limitTyping(&name, 3);
     name.setText("abcdef");
     QTest::keyClick(&name, Qt::Key_Backspace);
     EXPECT_EQ(name.text(), "abcde");
@@ -290,7 +290,7 @@ TEST_F(TypedBoxTest, StoredValuesBeyondTheRulesStayEditable)
 
     prompts().clear();
     QLineEdit amount;
-    TakeNumbers(&amount, {.digits = 5, .decimals = 2});
+    takeNumbers(&amount, {.digits = 5, .decimals = 2});
     amount.setText("14.505");
     amount.setCursorPosition(0);
     QTest::keyClick(&amount, '1');
@@ -485,7 +485,7 @@ TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
     auto *points = new QDoubleSpinBox(&window);
     points->setRange(0, 2000);
     points->setDecimals(1);
-    GuardSpinBox(points);
+    guardSpinBox(points);
     auto *next = new QLineEdit(&window);
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(points);

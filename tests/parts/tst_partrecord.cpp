@@ -152,17 +152,17 @@ TEST_F(PartRecordTest, UseRenameAndSaveRefusalsNameTheFirstPlace)
 TEST_F(PartRecordTest, CommittedQuantityAndLeavingNumbers)
 {
     EXPECT_EQ(PartCommited("P2"), 5.0) << "used or not, every line of the part";
-    EXPECT_EQ(PartCommitedText(PartCommited("P2")), "5");
+    EXPECT_EQ(partCommitedText(PartCommited("P2")), "5");
     EXPECT_EQ(PartCommited("P3"), 0.0);
-    EXPECT_EQ(PartCommitedText(2.5), "2.5");
+    EXPECT_EQ(partCommitedText(2.5), "2.5");
     const QPair<QString, QString> leaving[] = {
         {"", "0.00"}, {" ", "0.00"}, {"7", "7.00"}, {"12.5", "12.50"}, {".", "."}};
     for (const auto &[text, shown] : leaving)
-        EXPECT_EQ(NumberFieldOnLeave(text), shown) << text.toStdString();
+        EXPECT_EQ(numberFieldOnLeave(text), shown) << text.toStdString();
     EXPECT_EQ(
-        PartNumberRefusal("p2", "P3"),
+        partNumberRefusal("p2", "P3"),
         "This part number is already in use on \"Filter\". Please assign a different number.");
-    EXPECT_EQ(PartNumberRefusal("p3", "P3"), "");
+    EXPECT_EQ(partNumberRefusal("p3", "P3"), "");
 }
 
 TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)

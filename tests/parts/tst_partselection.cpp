@@ -55,7 +55,7 @@ TEST(PartSelectionText, ExclusionListsAreReadIntoPartNumbers)
         {"'P1", false, {}},
     };
     for (const Case &c : cases) {
-        auto ids = ParseExclusionList(c.text);
+        auto ids = parseExclusionList(c.text);
         EXPECT_EQ(ids.ok(), c.ok) << c.text.toStdString();
         if (ids.ok()) {
             EXPECT_EQ(ids.value(), c.ids) << c.text.toStdString();
@@ -76,7 +76,7 @@ TEST_F(PickerLogic, ListsActivePartsLeavingOutTheExcludedOnes)
     part("OLD", "Inactive", 0, 0, 0, 1);
     const auto ids = [](const QStringList &excluded) {
         QStringList out;
-        const RowSet rows = PickerPartList(excluded).value();
+        const RowSet rows = pickerPartList(excluded).value();
         for (int r = 0; r < rows.count(); ++r)
             out << rows.valueAt(r, "Part Number").toString();
         return out;
@@ -84,7 +84,7 @@ TEST_F(PickerLogic, ListsActivePartsLeavingOutTheExcludedOnes)
     EXPECT_EQ(ids({}), QStringList({"O'X", "P1", "P2", "P3"}));
     EXPECT_EQ(ids({"P1", "p2"}), QStringList({"O'X", "P3"}));
     EXPECT_EQ(ids({"O'X", "%"}), QStringList({"P1", "P2", "P3"}));
-    EXPECT_EQ(PickerPartList({}).value().columns(),
+    EXPECT_EQ(pickerPartList({}).value().columns(),
               QStringList({"Part Number",
                            "Description",
                            "Part Category",
@@ -101,9 +101,9 @@ TEST_F(PickerLogic, SearchTakesTheNumberPrefixThenTheDescription)
     const auto cell = [&](int r, const QString &column) {
         return QVariant(rows.at(r).at(column == "Part Number" ? 0 : 1));
     };
-    EXPECT_EQ(FindPickerRow(3, cell, "ab"), 1);
-    EXPECT_EQ(FindPickerRow(3, cell, "abr"), 2);
-    EXPECT_EQ(FindPickerRow(3, cell, "q"), -1);
+    EXPECT_EQ(findPickerRow(3, cell, "ab"), 1);
+    EXPECT_EQ(findPickerRow(3, cell, "abr"), 2);
+    EXPECT_EQ(findPickerRow(3, cell, "q"), -1);
 }
 
 TEST_F(PickerLogic, DeletionIsRefusedNamingTheFirstPlaceAndOtherwiseTakesTheScratchRows)
@@ -124,7 +124,7 @@ TEST_F(PickerLogic, DeletionIsRefusedNamingTheFirstPlaceAndOtherwiseTakesTheScra
         bool deleted;
     } cases[] = {{"USED", "Equipment", false}, {"WO", "WorkOrder", false}, {"O'K", "", true}};
     for (const auto &c : cases) {
-        const PartDeletion outcome = DeletePickerPart(c.id);
+        const PartDeletion outcome = deletePickerPart(c.id);
         EXPECT_EQ(outcome.usedIn, c.place) << c.id.toStdString();
         EXPECT_EQ(outcome.deleted, c.deleted) << c.id.toStdString();
     }
@@ -155,19 +155,19 @@ TEST_F(ReceivingLogic, ReceiptsAddToTheStockAllOrNothing)
     part("A'1", "Quoted", 12);
     part("B", "Returned", 4);
     part("C", "Untouched", 7);
-    ASSERT_TRUE(SaveReceipts({{"A'1", 5}, {"B", -1.5}, {"C", 0}}).ok());
+    ASSERT_TRUE(saveReceipts({{"A'1", 5}, {"B", -1.5}, {"C", 0}}).ok());
     EXPECT_EQ(onHand("A'1"), 17);
     EXPECT_EQ(onHand("B"), 2.5);
     EXPECT_EQ(onHand("C"), 7);
 
-    EXPECT_FALSE(SaveReceipts({{"A'1", 1}, {"GONE", 1}}).ok())
+    EXPECT_FALSE(saveReceipts({{"A'1", 1}, {"GONE", 1}}).ok())
         << "a part no longer there fails the booking";
     EXPECT_EQ(onHand("A'1"), 17) << "and nothing of it is written";
 
     RecordTest::failBusyAtOnce(gcnMain);
     {
         RecordTest::FileLock lock(DataRoot::mainDbPath());
-        EXPECT_FALSE(SaveReceipts({{"A'1", 1}, {"B", 1}}).ok());
+        EXPECT_FALSE(saveReceipts({{"A'1", 1}, {"B", 1}}).ok());
     }
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(onHand("A'1"), 17);
@@ -186,7 +186,7 @@ TEST_F(ReceivingLogic, TheReorderListHoldsPartsAtOrBelowTheirMinimum)
     minimum("OFF", 2);
     const auto ids = [](bool reorder) {
         QStringList out;
-        const RowSet rows = ReceivingPartList(reorder).value();
+        const RowSet rows = receivingPartList(reorder).value();
         for (int r = 0; r < rows.count(); ++r)
             out << rows.valueAt(r, "Part Number").toString();
         return out;

@@ -50,7 +50,7 @@ public:
         : m_name(QUuid::createUuid().toString())
     {
         if (testsOnServer()) {
-            EXPECT_TRUE(Sql::openServer(m_name, ReadDatabaseSettings().value()).ok());
+            EXPECT_TRUE(Sql::openServer(m_name, readDatabaseSettings().value()).ok());
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
             const bool indicator = path == DataRoot::indicatorDbPath();
             QStringList tables;

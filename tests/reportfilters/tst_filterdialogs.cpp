@@ -28,7 +28,7 @@ TEST(WorkOrderList, ItemsBecomeNumbersAndRanges)
         {"1;2", false, {}},
     };
     for (const auto &c : cases) {
-        const auto parsed = ParseWorkOrderList(QLatin1String(c.text));
+        const auto parsed = parseWorkOrderList(QLatin1String(c.text));
         ASSERT_EQ(parsed.ok(), c.ok) << c.text;
         if (c.ok)
             EXPECT_EQ(parsed.value(), c.ranges) << c.text;
@@ -60,7 +60,7 @@ TEST(WorkOrderList, DashAndCommaOnlyFollowADigit)
         {"1", 13, true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WorkOrderKeyAccepted(QLatin1String(c.text), c.key), c.accepted)
+        EXPECT_EQ(workOrderKeyAccepted(QLatin1String(c.text), c.key), c.accepted)
             << c.text << " + " << c.key;
 }
 
@@ -76,21 +76,21 @@ TEST(FilterDialogModes, GroupingTicksAndListVersions)
         {false, true, {false, false, false, true}},
     };
     for (const auto &m : modes) {
-        const ServiceHistoryModes got = ServiceHistoryModeState(m.site, m.crew);
+        const ServiceHistoryModes got = serviceHistoryModeState(m.site, m.crew);
         EXPECT_EQ(got.siteRow, m.want.siteRow);
         EXPECT_EQ(got.unitRow, m.want.unitRow);
         EXPECT_EQ(got.groupOnSiteEnabled, m.want.groupOnSiteEnabled);
         EXPECT_EQ(got.groupOnCrewEnabled, m.want.groupOnCrewEnabled);
     }
-    EXPECT_EQ(ListVersionOf(QStringLiteral("Version 1")), ListVersion::V1);
-    EXPECT_EQ(ListVersionOf(QStringLiteral("Version 5")), ListVersion::V5);
-    EXPECT_EQ(ListVersionOf(QStringLiteral("version 2")), ListVersion::V6);
-    EXPECT_EQ(ListVersionOf(QString()), ListVersion::V6);
-    const ListGroups v5 = EquipmentListGroups(ListVersion::V5);
+    EXPECT_EQ(listVersionOf(QStringLiteral("Version 1")), ListVersion::V1);
+    EXPECT_EQ(listVersionOf(QStringLiteral("Version 5")), ListVersion::V5);
+    EXPECT_EQ(listVersionOf(QStringLiteral("version 2")), ListVersion::V6);
+    EXPECT_EQ(listVersionOf(QString()), ListVersion::V6);
+    const ListGroups v5 = equipmentListGroups(ListVersion::V5);
     EXPECT_TRUE(v5.site && !v5.type && !v5.groupOnSite);
-    const ListGroups v3 = EquipmentListGroups(ListVersion::V3);
+    const ListGroups v3 = equipmentListGroups(ListVersion::V3);
     EXPECT_TRUE(!v3.site && v3.type && !v3.groupOnSite && v3.inactive);
-    EXPECT_FALSE(EquipmentListGroups(ListVersion::Landscape).inactive);
+    EXPECT_FALSE(equipmentListGroups(ListVersion::Landscape).inactive);
 }
 
 class FilterDialogs : public FilterTest
@@ -128,15 +128,15 @@ TEST_F(FilterDialogs, UtilisationModes)
 {
     const QDate dec2(2026, 12, 2), dec5(2026, 12, 5), dec10(2026, 12, 10);
     // Individual: from the day before the chosen start.
-    EXPECT_EQ(view(&ViewUtilization,
+    EXPECT_EQ(view(&viewUtilization,
                    UtilizationValues{true, {}, {}, QStringLiteral("101"), dec5, dec10},
                    "ChangeDate"),
               (QStringList{"2026-12-05", "2026-12-10"}));
-    EXPECT_EQ(view(&ViewUtilization,
+    EXPECT_EQ(view(&viewUtilization,
                    UtilizationValues{true, {}, {}, QStringLiteral("101"), dec2, dec10},
                    "ChangeDate"),
               (QStringList{"2026-12-01", "2026-12-05", "2026-12-10"}));
-    EXPECT_EQ(view(&ViewUtilization,
+    EXPECT_EQ(view(&viewUtilization,
                    UtilizationValues{
                        true, QStringLiteral("Truck"), {}, QStringLiteral("  "), dec2, dec10},
                    "UnitNo"),
@@ -144,18 +144,18 @@ TEST_F(FilterDialogs, UtilisationModes)
     EXPECT_EQ(prompts().texts(), QStringList{QLatin1String(kChooseUnitMessage)});
     // Group: types and crews; the unit box is not read.
     const QDate dec1(2026, 12, 1);
-    EXPECT_EQ(view(&ViewUtilization,
+    EXPECT_EQ(view(&viewUtilization,
                    UtilizationValues{false, {}, {}, QStringLiteral("101"), dec1, dec10},
                    "UnitNo"),
               (QStringList{"101", "102"}));
-    EXPECT_EQ(view(&ViewUtilization,
+    EXPECT_EQ(view(&viewUtilization,
                    UtilizationValues{
                        false, QStringLiteral("Truck"), QStringLiteral("20"), {}, dec1, dec10},
                    "UnitNo"),
               QStringList{"102"});
     // A crew item that is not a number: the report asks whether to show every unit.
     prompts().queueAnswer(Prompter::Answer::No);
-    EXPECT_EQ(view(&ViewUtilization,
+    EXPECT_EQ(view(&viewUtilization,
                    UtilizationValues{false, {}, QStringLiteral("1,,2"), {}, dec1, dec10},
                    "UnitNo"),
               QStringList());
@@ -166,14 +166,14 @@ TEST_F(FilterDialogs, ServiceHistoryModes)
 {
     const QDate from(2026, 11, 1), to(2026, 12, 13);
     EXPECT_EQ(
-        view(&ViewServiceHistory, ServiceHistoryValues{false, false, {}, {}, from, to}, "UnitNo"),
+        view(&viewServiceHistory, ServiceHistoryValues{false, false, {}, {}, from, to}, "UnitNo"),
         (QStringList{"101", "101", "102"}));
-    EXPECT_EQ(view(&ViewServiceHistory,
+    EXPECT_EQ(view(&viewServiceHistory,
                    ServiceHistoryValues{
                        false, false, QStringLiteral("102"), QStringLiteral("Nowhere"), from, to},
                    "UnitNo"),
               QStringList{"102"});
-    EXPECT_EQ(view(&ViewServiceHistory,
+    EXPECT_EQ(view(&viewServiceHistory,
                    ServiceHistoryValues{true,
                                         false,
                                         QStringLiteral("102"),
@@ -182,7 +182,7 @@ TEST_F(FilterDialogs, ServiceHistoryModes)
                                         QDate(2026, 11, 30)},
                    "UnitNo"),
               (QStringList{"101", "102"}));
-    EXPECT_EQ(view(&ViewServiceHistory,
+    EXPECT_EQ(view(&viewServiceHistory,
                    ServiceHistoryValues{
                        false, true, QStringLiteral("102"), QStringLiteral("Nowhere"), from, to},
                    "UnitNo"),
@@ -211,11 +211,11 @@ TEST_F(FilterDialogs, EquipmentListVersions)
          {"101", "102", "103"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(view(&ViewEquipmentList, c.values, "UnitNo"), c.units) << c.name;
+        EXPECT_EQ(view(&viewEquipmentList, c.values, "UnitNo"), c.units) << c.name;
     exec("INSERT INTO tblEquipmentCount (EquipmentID, CountType, CountValue, ChangeDate) VALUES "
          "(3, 'Hours', 5, '2026-12-01')",
          {});
-    EXPECT_EQ(view(&ViewEquipmentList,
+    EXPECT_EQ(view(&viewEquipmentList,
                    EquipmentListValues{V::V6, "Truck", "10", {}, false, false},
                    "UnitNo"),
               QStringList{"101"});
@@ -250,7 +250,7 @@ TEST_F(FilterDialogs, ScanHistory)
     };
     for (const auto &c : cases) {
         shown.clear();
-        EXPECT_TRUE(ViewScanHistory(c.values)) << c.name;
+        EXPECT_TRUE(viewScanHistory(c.values)) << c.name;
         ASSERT_FALSE(shown.isEmpty()) << c.name;
         QStringList rows;
         const RowSet &data = shown.last().data();
@@ -263,7 +263,7 @@ TEST_F(FilterDialogs, ScanHistory)
     shown.clear();
     prompts().clear();
     EXPECT_FALSE(
-        ViewScanHistory(ScanHistoryValues{false, {}, dec11, dec11, QStringLiteral("0"), true}));
+        viewScanHistory(ScanHistoryValues{false, {}, dec11, dec11, QStringLiteral("0"), true}));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(prompts().texts(), QStringList{QLatin1String(kDaysMessage)});
 }
@@ -283,8 +283,8 @@ TEST_F(FilterDialogs, WorkOrderHistory)
         {"summary, open range adds nothing", {true, "101", "12-"}, {"501", "503"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(view(&ViewWorkOrderHistory, c.values, "WorkOrderNo"), c.workOrders) << c.name;
-    EXPECT_EQ(view(&ViewWorkOrderHistory,
+        EXPECT_EQ(view(&viewWorkOrderHistory, c.values, "WorkOrderNo"), c.workOrders) << c.name;
+    EXPECT_EQ(view(&viewWorkOrderHistory,
                    WorkOrderHistoryValues{false, {}, QStringLiteral("1-5-9")},
                    "WorkOrderNo"),
               QStringList());

@@ -50,7 +50,7 @@ TEST(FilterValues, APickFillsReplacesOrFollowsTheBoxText)
         {"A", "", true, "A"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WithPick(QLatin1String(c.box), QLatin1String(c.picked), c.single),
+        EXPECT_EQ(withPick(QLatin1String(c.box), QLatin1String(c.picked), c.single),
                   QLatin1String(c.result))
             << c.box << " + " << c.picked;
 }
@@ -58,27 +58,27 @@ TEST(FilterValues, APickFillsReplacesOrFollowsTheBoxText)
 TEST(FilterValues, CrewBoxesTakeDigitsCommasBackspaceAndEnter)
 {
     for (int code : {int('0'), int('5'), int('9'), int(','), 8, 13})
-        EXPECT_TRUE(CrewKeyAccepted(code)) << code;
+        EXPECT_TRUE(crewKeyAccepted(code)) << code;
     for (int code : {'a', 'Z', ' ', '-', '.', '\'', '"', ';'})
-        EXPECT_FALSE(CrewKeyAccepted(code)) << code;
+        EXPECT_FALSE(crewKeyAccepted(code)) << code;
 }
 
 TEST(FilterValues, ThePickerLeavesOutWhatTheBoxHolds)
 {
-    const ValuePicker *units = FindValuePicker(QStringLiteral("cmdUnitNo"));
+    const ValuePicker *units = findValuePicker(QStringLiteral("cmdUnitNo"));
     ASSERT_TRUE(units);
-    EXPECT_EQ(PickerRequest(*units, QStringLiteral("   ")).excludedValues, QVariantList());
-    const PickListRequest r = PickerRequest(*units, QStringLiteral("001, A-11,\"x\""));
+    EXPECT_EQ(pickerRequest(*units, QStringLiteral("   ")).excludedValues, QVariantList());
+    const PickListRequest r = pickerRequest(*units, QStringLiteral("001, A-11,\"x\""));
     EXPECT_EQ(r.excludeColumn, QStringLiteral("UnitNo"));
     EXPECT_EQ(r.excludedValues, (QVariantList{QStringLiteral("001"), QStringLiteral(" A-11")}));
     EXPECT_EQ(r.labelCaption, QStringLiteral(" UnitNo/Equipment Name"));
     const PickListRequest crews =
-        PickerRequest(*FindValuePicker(QStringLiteral("cmdCrewNo")), QStringLiteral("1,,2"));
+        pickerRequest(*findValuePicker(QStringLiteral("cmdCrewNo")), QStringLiteral("1,,2"));
     EXPECT_EQ(crews.excludedValues,
               (QVariantList{QStringLiteral("1"), QString(), QStringLiteral("2")}));
     EXPECT_EQ(crews.firstType, QStringLiteral("Int"));
-    EXPECT_FALSE(FindValuePicker(QStringLiteral("cmdNothing")));
-    EXPECT_TRUE(FindValuePicker(QStringLiteral("cmdEQUTUnit"))->singleChoice);
+    EXPECT_FALSE(findValuePicker(QStringLiteral("cmdNothing")));
+    EXPECT_TRUE(findValuePicker(QStringLiteral("cmdEQUTUnit"))->singleChoice);
 }
 
 using FilterPickers = FilterTest;
@@ -107,9 +107,9 @@ TEST_F(FilterPickers, EveryPickerListsItsRowsLessTheBoxValues)
         {"cmdEQUTUnit", "", {"102"}},
     };
     for (const auto &c : cases) {
-        const ValuePicker *picker = FindValuePicker(QLatin1String(c.button));
+        const ValuePicker *picker = findValuePicker(QLatin1String(c.button));
         ASSERT_TRUE(picker) << c.button;
-        auto loaded = LoadPickList(PickerRequest(*picker, QLatin1String(c.box)));
+        auto loaded = loadPickList(pickerRequest(*picker, QLatin1String(c.box)));
         ASSERT_TRUE(loaded.ok()) << c.button << ": " << loaded.error().description.toStdString();
         EXPECT_FALSE(loaded.value().filterFailed) << c.button;
         QStringList listed;
@@ -301,7 +301,7 @@ TEST_F(FilterScreenLogic, EachPageSelectsTheRowsItsBoxesName)
         prompts().clear();
         FilterScreenValues values;
         c.fill(values);
-        const bool result = ViewFilterReport(c.report, values);
+        const bool result = viewFilterReport(c.report, values);
         EXPECT_EQ(shownColumn(c.column), c.rows) << c.name;
         EXPECT_EQ(result, !c.rows.isEmpty()) << c.name;
     }
@@ -332,13 +332,13 @@ TEST_F(FilterScreenLogic, TheTwelveEntriesAndTheirRanges)
     for (const auto &c : cases) {
         SetOption(QLatin1String(fromKey), c.from ? QLatin1String(c.from) : QString(), true);
         SetOption(QLatin1String(toKey), c.to ? QLatin1String(c.to) : QString(), true);
-        const DateRange range = OpeningRange(c.start, fromKey, toKey);
+        const DateRange range = openingRange(c.start, fromKey, toKey);
         EXPECT_EQ(range.from, c.wantFrom) << c.from;
         EXPECT_EQ(range.to, c.wantTo) << c.to;
     }
-    StoreRange(fromKey, toKey, {QDate(2024, 2, 29), QDate(2025, 1, 2)});
+    storeRange(fromKey, toKey, {QDate(2024, 2, 29), QDate(2025, 1, 2)});
     EXPECT_EQ(GetOption(QLatin1String(fromKey), true), QStringLiteral("2024-02-29"));
-    const DateRange back = OpeningRange(RangeStart::Today, fromKey, toKey);
+    const DateRange back = openingRange(RangeStart::Today, fromKey, toKey);
     EXPECT_EQ(back.from, QDate(2024, 2, 29));
     EXPECT_EQ(back.to, QDate(2025, 1, 2));
 }

@@ -25,17 +25,17 @@ TEST(RollForward, OneYearLaterAndTheDateRule)
         {QDate(2026, 12, 31), QDate(2027, 12, 31)},
     };
     for (const auto &[from, to] : years)
-        EXPECT_EQ(AddOneYear(from), to) << from.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(oneYearLater(from), to) << from.toString(Qt::ISODate).toStdString();
 
     const RollForwardKind &inspection = rollForwardKind(RollDate::Inspection);
     const QDate old(2026, 1, 10);
-    EXPECT_EQ(NewDateRefusal(inspection, old, old),
+    EXPECT_EQ(newDateRefusal(inspection, old, old),
               QStringLiteral(
                   "New Inspection date should be greater than old Inspection Date(01/10/2026)."));
     EXPECT_FALSE(
-        NewDateRefusal(rollForwardKind(RollDate::License), old, old.addDays(-1)).isEmpty());
-    EXPECT_TRUE(NewDateRefusal(inspection, old, old.addDays(1)).isEmpty());
-    EXPECT_TRUE(NewDateRefusal(inspection, old, QDate()).isEmpty());
+        newDateRefusal(rollForwardKind(RollDate::License), old, old.addDays(-1)).isEmpty());
+    EXPECT_TRUE(newDateRefusal(inspection, old, old.addDays(1)).isEmpty());
+    EXPECT_TRUE(newDateRefusal(inspection, old, QDate()).isEmpty());
 }
 
 TEST(RollForward, ButtonsPerState)

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        ASSERT_EQ(InstallReports().toStdString(), "");
+        ASSERT_EQ(installReportLayouts().toStdString(), "");
         SetOption(
             QLatin1String(OptionKey::CompanyName), QStringLiteral("Harvenlode Test Fleet"), false);
         setReportWindow([this](Report &report) {

@@ -377,11 +377,11 @@ TEST_F(CatalogueTest, EveryProcedureAsGoldenRowsAndPages)
          }},
         {"workorderhistory",
          [] {
-             return ShowWorkorderHistoryReport(WorkorderHistoryStatement({500, 501}, false));
+             return ShowWorkorderHistoryReport(workorderHistoryStatement({500, 501}, false));
          }},
         {"workorderhistorysummary",
          [] {
-             return ShowWorkorderHistoryReport(WorkorderHistoryStatement({500, 501}, true), true);
+             return ShowWorkorderHistoryReport(workorderHistoryStatement({500, 501}, true), true);
          }},
         {"inventoryparthistorysummary",
          [&] {
@@ -619,7 +619,7 @@ TEST_F(CatalogueTest, SumsCountLabourOncePerLineAndEveryPartRow)
 
     // The posted work-order summary: each line's labour once.
     shown.clear();
-    ASSERT_TRUE(ShowWorkorderHistoryReport(WorkorderHistoryStatement({500, 501}, true), true));
+    ASSERT_TRUE(ShowWorkorderHistoryReport(workorderHistoryStatement({500, 501}, true), true));
     const Report summary = only();
     EXPECT_DOUBLE_EQ(cell(summary, "WorkOrderNo", "500", "SumOfCostEstimate").toDouble(), 150);
     EXPECT_DOUBLE_EQ(cell(summary, "WorkOrderNo", "500", "SumOfPrice").toDouble(), 40);
@@ -1007,7 +1007,7 @@ TEST_F(CatalogueTest, ProceduresWithoutFilterOrWithWholeStatements)
     EXPECT_EQ(prompts().texts().last(), QLatin1String(kNoRecordsMetMessage));
 
     // The posted work orders: True also without rows; a refused statement is an error report.
-    EXPECT_TRUE(ShowWorkorderHistoryReport(WorkorderHistoryStatement({999}, false)));
+    EXPECT_TRUE(ShowWorkorderHistoryReport(workorderHistoryStatement({999}, false)));
     EXPECT_EQ(prompts().texts().last(), QLatin1String(kNoRecordsFoundMessage));
     const int before = int(errors().size());
     EXPECT_FALSE(
@@ -1059,7 +1059,7 @@ TEST_F(CatalogueTest, ErrorListHeaderAndItsShippedLayoutOnly)
     EXPECT_FALSE(words.contains(QStringLiteral("Custom errors")));
     EXPECT_TRUE(words.contains(QStringLiteral("Harvenlode Test Fleet")));
     EXPECT_TRUE(words.contains(QStringLiteral("Database is locked")));
-    const ErrorReportContext context = CurrentErrorReportContext();
+    const ErrorReportContext context = currentErrorReportContext();
     if (!context.computerName.isEmpty()) {
         EXPECT_TRUE(words.contains(context.computerName));
     }
@@ -1079,7 +1079,7 @@ TEST_F(CatalogueTest, ReportsRenderToPdf)
 {
     ASSERT_TRUE(ShowServiceHistoryCrewWise(ReportFilter()));
     ASSERT_TRUE(ShowEquipmentExpense(ReportFilter()));
-    ASSERT_TRUE(ShowWorkorderHistoryReport(WorkorderHistoryStatement({500, 501}, false)));
+    ASSERT_TRUE(ShowWorkorderHistoryReport(workorderHistoryStatement({500, 501}, false)));
     ShowEmployeeReport(ReportFilter());
     QTemporaryDir dir;
     for (int i = 0; i < shown.size(); ++i) {

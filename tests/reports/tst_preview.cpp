@@ -103,7 +103,7 @@ protected:
 
 TEST_F(PreviewTest, TheWindowShowsTheFirstPageAtFullSizeAndPages)
 {
-    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}), 0));
+    ASSERT_TRUE(ShowWorkorderReport(workorderPrintStatement({woOil, woBrakes, woBare}), 0));
     ASSERT_EQ(shown.size(), 1);
     frmReportPreview window;
     window.show();
@@ -140,7 +140,7 @@ int darkPixelsShown(ReportViewer *viewer)
 // grows with the square of the zoom.
 TEST_F(PreviewTest, ZoomingInEnlargesTheTextsWithThePage)
 {
-    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil}), 0));
+    ASSERT_TRUE(ShowWorkorderReport(workorderPrintStatement({woOil}), 0));
     frmReportPreview window;
     window.show();
     window.ViewReport(shown[0]);
@@ -268,8 +268,8 @@ TEST_F(PreviewTest, APrintThatFailsIsReported)
 // lines; the by-crew layout likewise.
 TEST_F(PreviewTest, WorkOrdersPrintAPagePerWorkOrder)
 {
-    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}), 0));
-    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}, true), 1));
+    ASSERT_TRUE(ShowWorkorderReport(workorderPrintStatement({woOil, woBrakes, woBare}), 0));
+    ASSERT_TRUE(ShowWorkorderReport(workorderPrintStatement({woOil, woBrakes, woBare}, true), 1));
     ASSERT_EQ(shown.size(), 2);
     const struct
     {

@@ -56,8 +56,8 @@ TEST_F(ReportTest, EquipmentListAndWorkOrdersAsTheGoldenDumps)
 {
     ASSERT_TRUE(ShowEquipmentListDetail(ReportFilter()));
     ASSERT_TRUE(
-        ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare, woEmpty}), 0));
-    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woBare}, true), 1));
+        ShowWorkorderReport(workorderPrintStatement({woOil, woBrakes, woBare, woEmpty}), 0));
+    ASSERT_TRUE(ShowWorkorderReport(workorderPrintStatement({woOil, woBrakes, woBare}, true), 1));
     ASSERT_EQ(shown.size(), 3);
     expectGolden(QStringLiteral("equipmentlist"), dumpPageModel(layOutReport(shown[0])));
     expectGolden(QStringLiteral("workorder"), dumpPageModel(layOutReport(shown[1])));
@@ -68,7 +68,7 @@ TEST_F(ReportTest, EquipmentListAndWorkOrdersAsTheGoldenDumps)
 
 TEST_F(ReportTest, WorkOrderRowsLeaveOutSkippedAndCompletedLinesAndOrdersWithoutLines)
 {
-    ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil, woBrakes, woEmpty}), 0));
+    ASSERT_TRUE(ShowWorkorderReport(workorderPrintStatement({woOil, woBrakes, woEmpty}), 0));
     ASSERT_EQ(shown.size(), 1);
     const RowSet &rows = shown[0].data();
     QStringList lines;
@@ -136,7 +136,7 @@ TEST_F(ReportTest, WorkOrderPrintShowsEachLineAndPartOnce)
         }
     }
 
-    const ReportStatement print = WorkorderPrintStatement(printed);
+    const ReportStatement print = workorderPrintStatement(printed);
     const auto rows = Sql::select(gcnMain.db(), print.sql, print.binds);
     ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
     QStringList got;
@@ -309,7 +309,7 @@ TEST_F(ReportTest, TheCommonProcedure)
         shown.clear();
         prompts().clear();
         QDir(DataRoot::path(DataRoot::kCustomReportsFolder)).removeRecursively();
-        ASSERT_EQ(InstallReports().toStdString(), "");
+        ASSERT_EQ(installReportLayouts().toStdString(), "");
         SetOption(
             QLatin1String(OptionKey::CompanyName), c.prep == NoCompany ? QString() : fleet, false);
         if (c.prep == CustomFile)
@@ -382,7 +382,7 @@ TEST_F(ReportTest, ALayoutFileIsLookedAtBeforeItIsRead)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         shown.clear();
-        ASSERT_EQ(InstallReports().toStdString(), "");
+        ASSERT_EQ(installReportLayouts().toStdString(), "");
         ASSERT_TRUE(QFile::remove(shipped));
         c.make();
         const int errorsBefore = int(errors().size());
@@ -403,8 +403,8 @@ TEST_F(ReportTest, ALayoutFileIsLookedAtBeforeItIsRead)
 
 TEST_F(ReportTest, WorkOrdersWithoutRowsSayNoRecordsFoundAndReturnTrue)
 {
-    EXPECT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woEmpty}), 0));
-    EXPECT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({}), 2));
+    EXPECT_TRUE(ShowWorkorderReport(workorderPrintStatement({woEmpty}), 0));
+    EXPECT_TRUE(ShowWorkorderReport(workorderPrintStatement({}), 2));
     EXPECT_EQ(prompts().texts(),
               (QStringList{QLatin1String(kNoRecordsFoundMessage),
                            QLatin1String(kNoRecordsFoundMessage)}));
@@ -422,7 +422,7 @@ TEST_F(ReportTest, OnlyGroupWoOneChoosesTheByCrewLayout)
     customLayout(QStringLiteral("rptWorkOrderByCrew.rpt"), marked);
     for (int groupWo : {0, 1, 2}) {
         shown.clear();
-        ASSERT_TRUE(ShowWorkorderReport(WorkorderPrintStatement({woOil}, groupWo == 1), groupWo));
+        ASSERT_TRUE(ShowWorkorderReport(workorderPrintStatement({woOil}, groupWo == 1), groupWo));
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(texts(shown[0]).contains(QStringLiteral("By crew")), groupWo == 1) << groupWo;
     }
@@ -437,7 +437,7 @@ TEST_F(ReportTest, TheWaitPointerIsGoneBeforeEveryMessageAndTheWindow)
     ShowEquipmentListDetail(ReportFilter().equals(QStringLiteral("tblEquipment.Nothing"), 1));
     ShowEquipmentListDetail(
         ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("999")));
-    ShowWorkorderReport(WorkorderPrintStatement({woEmpty}), 0);
+    ShowWorkorderReport(workorderPrintStatement({woEmpty}), 0);
     const bool up = watch->pointerUp;
     installPrompter(std::move(scripted));
     EXPECT_EQ(prompts().messages().size(), 3);
@@ -461,7 +461,7 @@ TEST_F(ReportTest, InstallingReplacesShippedLayoutsAndLeavesCustomOnes)
     custom.name = QStringLiteral("mine");
     customLayout(QStringLiteral("rptWorkorder.rpt"), custom);
 
-    ASSERT_EQ(InstallReports().toStdString(), "");
+    ASSERT_EQ(installReportLayouts().toStdString(), "");
 
     QFile original(QStringLiteral(":/reports/rptWorkorder.rpt"));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));

@@ -126,7 +126,7 @@ TEST(ScheduleRule, PatternRulesMoveToTheFirstAllowedDate)
     };
     for (const PatternCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(dateOf(NextCalendarDate(patternRule(c), c.base, QDate())), c.expected);
+        EXPECT_EQ(dateOf(nextCalendarDate(patternRule(c), c.base, QDate())), c.expected);
     }
 }
 
@@ -148,7 +148,7 @@ TEST(ScheduleRule, DayOfMonthRulesIgnoreThePatternSets)
     for (const Case &c : cases) {
         ScheduleRule rule = domRule(c.days);
         rule.months = {}; // a day-of-month rule keeps whatever pattern it had
-        EXPECT_EQ(dateOf(NextCalendarDate(rule, c.base, QDate())), c.expected)
+        EXPECT_EQ(dateOf(nextCalendarDate(rule, c.base, QDate())), c.expected)
             << c.base.toString().toStdString();
     }
 }
@@ -159,7 +159,7 @@ TEST(ScheduleRule, DayOfMonthSearchEndsAfterSixtyOneDates)
     EXPECT_EQ(CheckDom(domRule({31}).days, QDate(2026, 4, 1)), QDate(2026, 5, 31));
     const std::vector<int> invalidLists[] = {{}, {0, 0, 0, 0, 0}, {32}, {-1, 40}};
     for (const std::vector<int> &days : invalidLists) {
-        const CalendarOutcome o = NextCalendarDate(domRule(days), QDate(2026, 1, 10), QDate());
+        const CalendarOutcome o = nextCalendarDate(domRule(days), QDate(2026, 1, 10), QDate());
         ASSERT_TRUE(std::holds_alternative<ErrorReport>(o));
         EXPECT_EQ(std::get<ErrorReport>(o).module, "General Function");
         EXPECT_EQ(std::get<ErrorReport>(o).procedure, "CheckDom");
@@ -173,12 +173,12 @@ TEST(ScheduleRule, RenewalBasisChoosesTheBaseDate)
     for (const char *basis : {"S", "s"}) {
         ScheduleRule rule = patternRule(c);
         rule.renewalOn = QLatin1String(basis);
-        EXPECT_EQ(dateOf(NextCalendarDate(rule, performed, scheduled)), QDate(2026, 3, 2)) << basis;
+        EXPECT_EQ(dateOf(nextCalendarDate(rule, performed, scheduled)), QDate(2026, 3, 2)) << basis;
     }
     for (const char *basis : {"W", "D", "", "x"}) {
         ScheduleRule rule = patternRule(c);
         rule.renewalOn = QLatin1String(basis);
-        EXPECT_EQ(dateOf(NextCalendarDate(rule, performed, scheduled)), QDate(2026, 3, 11))
+        EXPECT_EQ(dateOf(nextCalendarDate(rule, performed, scheduled)), QDate(2026, 3, 11))
             << basis;
     }
 }
@@ -198,7 +198,7 @@ TEST(ScheduleRule, TheFirstEmptyPatternSetIsNamed)
         PatternCase p{"", "M", 1, {2026, 1, 15}, c.months, c.weeks, c.weekdays, {}};
         ScheduleRule rule = patternRule(p);
         rule.months[0] = rule.weeks[0] = rule.weekdays[0] = true;
-        const CalendarOutcome o = NextCalendarDate(rule, p.base, QDate());
+        const CalendarOutcome o = nextCalendarDate(rule, p.base, QDate());
         ASSERT_TRUE(std::holds_alternative<EmptyPatternSet>(o));
         EXPECT_EQ(std::get<EmptyPatternSet>(o), c.empty);
     }
@@ -207,13 +207,13 @@ TEST(ScheduleRule, TheFirstEmptyPatternSetIsNamed)
 TEST(ScheduleRule, DatesPastTheLastStorableYearFail)
 {
     PatternCase far{"", "Y", 99999, {2026, 1, 1}, {}, {}, {}, {}};
-    CalendarOutcome o = NextCalendarDate(patternRule(far), far.base, QDate());
+    CalendarOutcome o = nextCalendarDate(patternRule(far), far.base, QDate());
     ASSERT_TRUE(std::holds_alternative<ErrorReport>(o));
     EXPECT_EQ(std::get<ErrorReport>(o).procedure, "Addday");
 
     // No Monday 29 February is left before the year 10000.
     PatternCase late{"", "W", 1, {9990, 1, 1}, {2}, {5}, {Mon}, {}};
-    o = NextCalendarDate(patternRule(late), late.base, QDate());
+    o = nextCalendarDate(patternRule(late), late.base, QDate());
     ASSERT_TRUE(std::holds_alternative<ErrorReport>(o));
     EXPECT_EQ(std::get<ErrorReport>(o).module, "General Module");
     EXPECT_EQ(std::get<ErrorReport>(o).procedure, "CheckSchDate");

@@ -72,7 +72,7 @@ TEST_F(ServiceHelpersTest, LatestReadingIsTheLatestDateThenTheHigherValue)
     EXPECT_EQ(GetEquipmentCount(1, "Hours"), 520);
     EXPECT_EQ(GetEquipmentCount(1, "Kilometers"), 0);
     EXPECT_EQ(GetEquipmentCount(3, "Counts"), 0);
-    const auto latest = LatestMeterReading(1, "Hours");
+    const auto latest = latestMeterReading(1, "Hours");
     ASSERT_TRUE(latest.ok() && latest.value());
     EXPECT_EQ(latest.value()->date, QDate(2026, 3, 1));
 

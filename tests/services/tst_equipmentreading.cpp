@@ -138,7 +138,7 @@ TEST_F(EquipmentReadingTest, TheDueList)
 {
     // Listed once with the highest value of the latest date; read ten days ago, never read,
     // inactive, every meter service in work and calendar services only: not listed.
-    auto list = DueMeterReadings(30);
+    auto list = dueMeterReadings(30);
     ASSERT_TRUE(list.ok()) << list.error().description.toStdString();
     EXPECT_EQ(due(list.value()),
               (QStringList{
@@ -147,15 +147,15 @@ TEST_F(EquipmentReadingTest, TheDueList)
     // Delay 0 lists a reading of today; an empty option counts as 0.
     reading(2, "Hours", 30, 0);
     SetOption(QLatin1String(OptionKey::CountReadingDelay), "", false);
-    auto delay = CountReadingDelay();
+    auto delay = readCountReadingDelay();
     ASSERT_TRUE(delay.ok());
     EXPECT_EQ(delay.value(), 0);
-    EXPECT_TRUE(due(DueMeterReadings(0).value()).contains("A-2 Hours 2026-03-10 30"));
-    EXPECT_EQ(due(DueMeterReadings(0).value()).size(), 4);
+    EXPECT_TRUE(due(dueMeterReadings(0).value()).contains("A-2 Hours 2026-03-10 30"));
+    EXPECT_EQ(due(dueMeterReadings(0).value()).size(), 4);
 
     for (const char *bad : {"abc", "1.5", "-2"}) {
         SetOption(QLatin1String(OptionKey::CountReadingDelay), bad, false);
-        EXPECT_FALSE(CountReadingDelay().ok()) << bad;
+        EXPECT_FALSE(readCountReadingDelay().ok()) << bad;
     }
 }
 
@@ -393,14 +393,14 @@ TEST_F(EquipmentReadingTest, ABatchStoresEveryReadingOrNone)
     const qint32 reached = service(6, "I", 8);
     TestSql::refuse(gcnMain, "no_dates", "UPDATE", "tblServiceUsed");
     const QList<BatchReading> batch{{1, "Hours", 125}, {6, "Hours", 9}, {6, "Miles", 8}};
-    EXPECT_FALSE(StoreBatchReadings(batch, kToday).ok());
+    EXPECT_FALSE(storeBatchReadings(batch, kToday).ok());
     EXPECT_TRUE(storedToday().isEmpty());
     TestSql::allow(gcnMain, "no_dates", "tblServiceUsed");
 
     // A meter in work (of the unit, on any of its services) is passed over, the others are
     // stored and rescheduled.
     onWorkOrder(0, 1, "H");
-    auto stored = StoreBatchReadings(batch, kToday);
+    auto stored = storeBatchReadings(batch, kToday);
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value(), (QList<int>{0, 1}));
     EXPECT_EQ(storedToday(), QStringList{"6|Miles|8"});
@@ -410,12 +410,12 @@ TEST_F(EquipmentReadingTest, ABatchStoresEveryReadingOrNone)
                           {reached})
             .toString(),
         kToday.toString(Qt::ISODate));
-    EXPECT_TRUE(StoreBatchReadings({}, kToday).ok()) << "an empty list stores nothing";
+    EXPECT_TRUE(storeBatchReadings({}, kToday).ok()) << "an empty list stores nothing";
 }
 
 TEST_F(EquipmentReadingTest, TheCountSheetHoldsTheDueUnits)
 {
-    ASSERT_EQ(InstallReports().toStdString(), "");
+    ASSERT_EQ(installReportLayouts().toStdString(), "");
     QList<Report> reports;
     setReportWindow([&](Report &report) { reports << report; });
     EXPECT_TRUE(ReportPreview::ShowEquipmentCountReport());

@@ -76,7 +76,7 @@ TEST_F(ServicePartsTest, CostsListsAndTheExclusionList)
         << "2 x 4.10 + 1 x 0.333, to cents";
     EXPECT_EQ(ServiceParts::partCost(Services::Target{true, 7, 0}).valueOr(-1), 0.0);
     EXPECT_EQ(ServiceParts::exclusionList({"P1", "O'X"}), "'P1', 'O''X'");
-    EXPECT_EQ(ParseExclusionList(ServiceParts::exclusionList({"P1", "O'X"})).valueOr({}),
+    EXPECT_EQ(parseExclusionList(ServiceParts::exclusionList({"P1", "O'X"})).valueOr({}),
               QStringList({"P1", "O'X"}));
 
     const Services::Target copy{true, 7, 0};

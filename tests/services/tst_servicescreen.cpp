@@ -415,7 +415,7 @@ TEST_F(ServiceScreen, AMeterSwitchedInTheFirstReadingDialogIsSavedWithTheService
             }
             word = QStringLiteral("Kilometers");
             const QDate day(2026, 3, otherSaves ? 10 : 9);
-            return StoreCountReading({unit, day, word, 700}, service).ok();
+            return storeCountReading({unit, day, word, 700}, service).ok();
         });
         auto screen = open(true, "B", id);
         choose(combo(screen.get(), "cboRenewalPeriod"), "Hours");

@@ -117,7 +117,7 @@ protected:
 
 TEST_F(ServicesManagerTest, TheListsAndTheirExclusions)
 {
-    auto library = ServicesList(ServiceListKind::Library, 0, {});
+    auto library = servicesList(ServiceListKind::Library, 0, {});
     ASSERT_TRUE(library.ok()) << library.error().description.toStdString();
     EXPECT_EQ(ids(library.value()), (QList<qint64>{101, 102, 103, 104, 105, 106, 107}));
     const QVariantList first = library.value().rows().first();
@@ -144,7 +144,7 @@ TEST_F(ServicesManagerTest, TheListsAndTheirExclusions)
         {ServiceListKind::Unit, 99, {}, {}},
     };
     for (const auto &c : cases) {
-        auto r = ServicesList(c.kind, c.unit, c.excluded);
+        auto r = servicesList(c.kind, c.unit, c.excluded);
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(ids(r.value()), c.listed) << serviceListKindText(c.kind).toStdString() << c.unit;
     }
@@ -168,7 +168,7 @@ TEST_F(ServicesManagerTest, ExclusionListsAreWholeNumbersOnly)
         {"1.5", false, {}},
     };
     for (const auto &c : cases) {
-        auto r = ParseServiceIdList(c.text);
+        auto r = parseServiceIdList(c.text);
         EXPECT_EQ(r.ok(), c.ok) << c.text;
         if (r.ok()) {
             EXPECT_EQ(r.value(), c.ids) << c.text;

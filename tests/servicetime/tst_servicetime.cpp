@@ -130,22 +130,22 @@ protected:
 
 TEST_F(ServiceTimeSave, SaveWritesTheTimesAndTheCostOfEitherTable)
 {
-    ASSERT_TRUE(SaveServiceTime(Table::WorkOrderLine, 41, {"08:00A", "09:30A", {1, 30}}).ok());
+    ASSERT_TRUE(saveServiceTime(Table::WorkOrderLine, 41, {"08:00A", "09:30A", {1, 30}}).ok());
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
               QStringLiteral("08:00|09:30|01:30|33.75"));
     EXPECT_EQ(row("tblWOServiceUsedHistory", "ServiceUsedID", 41), QStringLiteral("|||"))
         << "the history entry stays";
 
-    ASSERT_TRUE(SaveServiceTime(Table::History, 41, {"01:00P", "02:30P", {1, 30}}).ok());
+    ASSERT_TRUE(saveServiceTime(Table::History, 41, {"01:00P", "02:30P", {1, 30}}).ok());
     EXPECT_EQ(row("tblWOServiceUsedHistory", "ServiceUsedID", 41),
               QStringLiteral("13:00|14:30|01:30|33.75"));
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
               QStringLiteral("08:00|09:30|01:30|33.75"));
 
-    ASSERT_TRUE(SaveServiceTime(Table::WorkOrderLine, 42, {"08:00A", "10:00A", {2, 0}}).ok());
+    ASSERT_TRUE(saveServiceTime(Table::WorkOrderLine, 42, {"08:00A", "10:00A", {2, 0}}).ok());
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 42), QStringLiteral("08:00|10:00|02:00|0"))
         << "a crew without employees costs nothing";
-    EXPECT_FALSE(SaveServiceTime(Table::WorkOrderLine, 42, {"08:00A", "1", {2, 0}}).ok());
+    EXPECT_FALSE(saveServiceTime(Table::WorkOrderLine, 42, {"08:00A", "1", {2, 0}}).ok());
 }
 
 // The dialog: opened with a row's texts, normalising a box when it is left, Save writing the row
@@ -215,7 +215,7 @@ TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
     EXPECT_TRUE(errors().isEmpty());
 
     ASSERT_TRUE(
-        SaveServiceTime(Table::WorkOrderLine, 41, {"08:00A", "09:00A", {1, 0}}, version()).ok());
+        saveServiceTime(Table::WorkOrderLine, 41, {"08:00A", "09:00A", {1, 0}}, version()).ok());
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
               QStringLiteral("08:00|09:00|01:00|22.5"));
     EXPECT_EQ(version(), read + 2);

@@ -23,23 +23,23 @@ protected:
         DatabaseTest::SetUp();
         Clock::set([] { return QDateTime(QDate(2026, 6, 30), QTime(12, 0)); });
         gUserRights.setAll(true);
-        SetWorkOrderEntries({[this](const QString &unit) { calls << "print " + unit; },
+        setWorkOrderEntries({[this](const QString &unit) { calls << "print " + unit; },
                              [this](qint32 number) {
                                  calls << QStringLiteral("complete %1").arg(number);
                              }});
         for (const Report &r : reportTable())
-            SetDashboardEntry(r.entry, [this, &r] { calls << r.caption; });
+            setDashboardEntry(r.entry, [this, &r] { calls << r.caption; });
         for (const char *task : {"ShowEquipmentReading", "CrewReAssign"})
-            SetDashboardEntry(task, [this, task] { calls << task; });
+            setDashboardEntry(task, [this, task] { calls << task; });
     }
     void TearDown() override
     {
         Clock::set({});
-        SetWorkOrderEntries({});
+        setWorkOrderEntries({});
         for (const Report &r : reportTable())
-            SetDashboardEntry(r.entry, {});
+            setDashboardEntry(r.entry, {});
         for (const char *task : {"ShowEquipmentReading", "CrewReAssign"})
-            SetDashboardEntry(task, {});
+            setDashboardEntry(task, {});
         gUserRights.setAll(true);
         DatabaseTest::TearDown();
     }

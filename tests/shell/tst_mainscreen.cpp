@@ -136,7 +136,7 @@ TEST_F(MainScreenTest, TheHelpFolderIsSetAtLoadAndTheHelpClosesWithTheWindow)
     frmMainScreen window;
     window.show();
     EXPECT_EQ(helpFolder(), folder);
-    ASSERT_EQ(ShowHelpTopic(0), "");
+    ASSERT_EQ(showHelpTopic(0), "");
     ASSERT_TRUE(helpWindow() && helpWindow()->isVisible());
     window.close();
     EXPECT_FALSE(helpWindow() && helpWindow()->isVisible());
@@ -432,7 +432,7 @@ TEST_F(MainScreenTest, AFailedCleanUpKeepsWhatItDidAndDoesNotCompact)
     EXPECT_TRUE(window.isEnabled());
 }
 
-TEST(FindAndOpenLoop, ReopensTheFinderOnTheLastRecordUntilNothingIsChosen)
+TEST(findAndOpenLoop, ReopensTheFinderOnTheLastRecordUntilNothingIsChosen)
 {
     struct Case
     {
@@ -448,7 +448,7 @@ TEST(FindAndOpenLoop, ReopensTheFinderOnTheLastRecordUntilNothingIsChosen)
     };
     for (const Case &c : cases) {
         QStringList choices = c.choices, finderSaw, opened;
-        auto loop = FindAndOpenLoop(
+        auto loop = findAndOpenLoop(
             [&](const QString &selected) {
                 finderSaw << selected;
                 return choices.isEmpty() ? QString() : choices.takeFirst();
@@ -468,7 +468,7 @@ TEST(FindAndOpenLoop, ReopensTheFinderOnTheLastRecordUntilNothingIsChosen)
 TEST_F(MainScreenTest, TheHelpMenuAnswersPlainlyWithoutAPdfProgramOrANetwork)
 {
     gUserRights.setAll(true);
-    ASSERT_EQ(InstallDocuments(), "");
+    ASSERT_EQ(installDocuments(), "");
     clsRegistry registry;
     registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
     registry.CreateKey(QLatin1String(kProgramKey));
@@ -477,7 +477,7 @@ TEST_F(MainScreenTest, TheHelpMenuAnswersPlainlyWithoutAPdfProgramOrANetwork)
                      QStringLiteral("http://127.0.0.1:1/Harvenlode.xml"));
     setUrlOpener([](const QUrl &) { return false; });
     MainCommandTable commands;
-    InstallWindowCommands(commands, {});
+    installWindowCommands(commands, {});
     frmMainScreen window(commands);
 
     window.findChild<QAction *>("mnuQickStart")->trigger();

@@ -154,7 +154,7 @@ TEST_F(OnlineVersionTest, TheCheckTellsWhatTheServersDocumentAnnounces)
         prompts().clear();
         m_opened.clear();
         m_server.serve(c.document);
-        CheckForUpdatesOnline();
+        checkForUpdatesOnline();
         EXPECT_EQ(prompts().texts(), c.messages);
         EXPECT_EQ(m_opened, c.opened);
         EXPECT_TRUE(errors().isEmpty());
@@ -203,7 +203,7 @@ TEST_F(OnlineVersionTest, AFailedCheckIsToldPlainlyAndNothingIsOpened)
         prompts().clear();
         const qsizetype reports = errors().size();
         c.prepare();
-        CheckForUpdatesOnline();
+        checkForUpdatesOnline();
         EXPECT_TRUE(m_opened.isEmpty());
         if (c.reported) {
             EXPECT_TRUE(prompts().texts().isEmpty());
@@ -230,7 +230,7 @@ TEST_F(OnlineVersionTest, ADownloadPageNoBrowserTakesIsTold)
 {
     setUrlOpener([](const QUrl &) { return false; });
     m_server.serve(announcement("2.0"));
-    CheckForUpdatesOnline();
+    checkForUpdatesOnline();
     EXPECT_EQ(prompts().texts(),
               QStringList({"Harvenlode 2.0 is available.",
                            "No web browser could open https://www.harvenlode.com/download.\n\n"
@@ -244,7 +244,7 @@ TEST_F(OnlineVersionTest, ASlowServerIsGivenUpAfterTheTimeLimit)
     m_server.beSlow();
     QElapsedTimer waited;
     waited.start();
-    const auto reply = FetchVersionDocument(m_server.address(), 700);
+    const auto reply = fetchVersionDocument(m_server.address(), 700);
     EXPECT_LT(waited.elapsed(), 10000);
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error().description,

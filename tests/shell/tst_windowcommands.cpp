@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseHelpWindows();
+        closeHelpWindows();
         setHelpFolder({});
         setUrlOpener({});
         DataRootTest::TearDown();
@@ -124,7 +124,7 @@ protected:
     void run(const char *command)
     {
         MainCommandTable table;
-        InstallWindowCommands(table, recordingEntries());
+        installWindowCommands(table, recordingEntries());
         const MainCommand *entry = table.find(QLatin1String(command));
         ASSERT_TRUE(entry && entry->handler) << command;
         entry->handler();
@@ -175,17 +175,17 @@ TEST_F(WindowCommandsTest, ACommandWithoutItsEntriesKeepsNoHandler)
                                 "mnuCheckForUpdates"};
     {
         MainCommandTable table;
-        InstallWindowCommands(table, WindowCommandEntries{});
+        installWindowCommands(table, WindowCommandEntries{});
         EXPECT_EQ(handled(table, commands), always);
     }
     // A report entry of the navigator enables the Reports menu's commands of that report, not
     // the Equipment menu's screens that share its right.
-    SetDashboardEntry("ShowEquipmentList", [this] { m_steps << "equipment list"; });
-    SetDashboardEntry("ShowInspectionDateReading", [this] { m_steps << "inspection filter"; });
-    SetDashboardEntry("ShowEquipmentCountReport", [this] { m_steps << "count sheet"; });
-    SetDashboardEntry("ShowErrorList", [this] { m_steps << "error list"; });
+    setDashboardEntry("ShowEquipmentList", [this] { m_steps << "equipment list"; });
+    setDashboardEntry("ShowInspectionDateReading", [this] { m_steps << "inspection filter"; });
+    setDashboardEntry("ShowEquipmentCountReport", [this] { m_steps << "count sheet"; });
+    setDashboardEntry("ShowErrorList", [this] { m_steps << "error list"; });
     MainCommandTable table;
-    InstallWindowCommands(table, recordingEntries());
+    installWindowCommands(table, recordingEntries());
     EXPECT_EQ(handled(table, commands),
               QStringList({"mnuExportXml",
                            "mnuImporttXml",
@@ -203,7 +203,7 @@ TEST_F(WindowCommandsTest, ACommandWithoutItsEntriesKeepsNoHandler)
                               "ShowInspectionDateReading",
                               "ShowEquipmentCountReport",
                               "ShowErrorList"})
-        SetDashboardEntry(entry, {});
+        setDashboardEntry(entry, {});
 }
 
 TEST_F(WindowCommandsTest, ExportAndImportWithAndWithoutTheCompanion)
@@ -407,7 +407,7 @@ TEST_F(WindowCommandsTest, HelpOpensItsFirstPageOrSaysWhyNot)
         EXPECT_EQ(helpWindow() && helpWindow()->isVisible(), c.message.isEmpty());
     }
     EXPECT_TRUE(helpWindow()->browser()->toPlainText().contains("Contents"));
-    CloseHelpWindows();
+    closeHelpWindows();
     EXPECT_FALSE(helpWindow() && helpWindow()->isVisible());
 }
 
@@ -430,7 +430,7 @@ TEST_F(WindowCommandsTest, MakerPagesAndTheManualGoThroughTheDesktop)
                            "open https://fleet.example.org/contact"}));
 
     // The set-up places the manual, the licence and the help pages, and names the help folder.
-    ASSERT_EQ(InstallDocuments(), "");
+    ASSERT_EQ(installDocuments(), "");
     run("mnuQickStart");
     EXPECT_EQ(m_steps.last(), "open " + QUrl::fromLocalFile(manual).toString());
     EXPECT_TRUE(QFile::exists(DataRoot::root() + "/License.txt"));
@@ -447,6 +447,6 @@ TEST_F(WindowCommandsTest, MakerPagesAndTheManualGoThroughTheDesktop)
 
     // A help folder the installation chose is kept.
     setProgramValue("SYSFOLDER", root() + "/Our help");
-    ASSERT_EQ(InstallDocuments(), "");
+    ASSERT_EQ(installDocuments(), "");
     EXPECT_EQ(GetRegistryValue("SYSFOLDER"), root() + "/Our help");
 }

@@ -226,7 +226,7 @@ TEST_F(DataSafetyTest, NothingIsReplacedWhileAnotherProcessHasTheFilesOpen)
             [this] {
                 gcnMain.close();
                 gcnIndicator.close();
-                const QString error = SetUpInstallation("1.6.0.9");
+                const QString error = setUpInstallation("1.6.0.9");
                 reopenConnections();
                 return error == kDataRootInUseMessage ? Outcome::InUse : Outcome::Done;
             },
@@ -315,10 +315,10 @@ TEST_F(DataSafetyTest, ACrashAtAnyStepOfSetUpLeavesBothFilesOrNeitherAndSetUpFin
         DataRootLock::release();
         const int code = inChild([&] {
             crashAtStep(step);
-            SetUpInstallation("1.6.0.9");
+            setUpInstallation("1.6.0.9");
         });
         ASSERT_TRUE(code == 0 || code == kCrashed) << code;
-        const QString again = SetUpInstallation("1.6.0.9");
+        const QString again = setUpInstallation("1.6.0.9");
         EXPECT_TRUE(again.isEmpty()) << again.toStdString();
         startAgain();
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
@@ -362,7 +362,7 @@ TEST_F(DataSafetyTest, TheDatabaseFilesHoldEveryChangeAfterANormalClose)
     OtherProcess reader(OtherProcess::Kind::IdleSqliteReader);
     ASSERT_TRUE(reader.ready());
     ASSERT_TRUE(gcnMain.reopen().ok());
-    CloseDatabase();
+    closeDatabase();
     const QString copy = DataRoot::root() + "/copy";
     QDir().mkpath(copy);
     for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()})
@@ -401,7 +401,7 @@ TEST_F(DataSafetyTest, TheRunningProgramsOwnSharedLockBecomesExclusiveForCompact
     gcnIndicator.close();
     const int code = inChild([] {
         DataRootLock::release();
-        _exit(SetUpInstallation("1.6.0.9") == kDataRootInUseMessage ? 0 : 1);
+        _exit(setUpInstallation("1.6.0.9") == kDataRootInUseMessage ? 0 : 1);
     });
     EXPECT_EQ(code, 0);
 }

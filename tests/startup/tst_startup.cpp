@@ -85,7 +85,7 @@ protected:
         DataRootTest::SetUp();
         if (testsOnServer())
             useNewServerDatabase();
-        ASSERT_TRUE(SetUpInstallation(kInstalledVersion).isEmpty());
+        ASSERT_TRUE(setUpInstallation(kInstalledVersion).isEmpty());
     }
     void TearDown() override
     {
@@ -123,7 +123,7 @@ TEST_F(StartupTest, ANormalStartOpensEverythingInOrder)
     EXPECT_EQ(gcnMain.engine(), testsOnServer() ? Engine::PostgreSQL : Engine::SQLite);
     EXPECT_EQ(QFileInfo::exists(DataRoot::mainDbPath()), !testsOnServer())
         << "a server installation has no files";
-    CloseDatabase();
+    closeDatabase();
     EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen());
     EXPECT_TRUE(errors().isEmpty());
 }
@@ -157,11 +157,11 @@ TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
     QList<Case> cases = {
         {"an unknown engine", [&] { setRaw("Engine", "Oracle"); }, "Database\\Engine"},
         {"no database named",
-         [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database.clear(); })); },
+         [&] { writeDatabaseSettings(server([](DatabaseSettings &s) { s.database.clear(); })); },
          "Database\\Database"},
         {"a port that is no number",
          [&] {
-             WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database = "x"; }));
+             writeDatabaseSettings(server([](DatabaseSettings &s) { s.database = "x"; }));
              setRaw("Port", "54x");
          },
          "Database\\Port"},
@@ -185,27 +185,27 @@ TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
         cases += QList<Case>{
             {"a wrong host",
              [&] {
-                 WriteDatabaseSettings(
+                 writeDatabaseSettings(
                      server([&](DatabaseSettings &s) { s.host = root() + "/nowhere"; }));
              },
              "Check Host, Port, Database, User and Password"},
             {"a wrong port",
-             [&] { WriteDatabaseSettings(server([](DatabaseSettings &s) { s.port = 1; })); },
+             [&] { writeDatabaseSettings(server([](DatabaseSettings &s) { s.port = 1; })); },
              "Check Host, Port, Database, User and Password"},
             {"a database that is not there",
              [&] {
-                 WriteDatabaseSettings(server([](DatabaseSettings &s) { s.database += "_gone"; }));
+                 writeDatabaseSettings(server([](DatabaseSettings &s) { s.database += "_gone"; }));
              },
              "Check Host, Port, Database, User and Password"},
             {"a user the server does not know",
              [&] {
-                 WriteDatabaseSettings(server([](DatabaseSettings &s) { s.user = "nobody_here"; }));
+                 writeDatabaseSettings(server([](DatabaseSettings &s) { s.user = "nobody_here"; }));
              },
              "Check Host, Port, Database, User and Password"},
             {"another program's database",
              [&] {
                  onServer(foreign, "CREATE TABLE notes (x integer)");
-                 WriteDatabaseSettings(server([&](DatabaseSettings &s) { s.database = foreign; }));
+                 writeDatabaseSettings(server([&](DatabaseSettings &s) { s.database = foreign; }));
              },
              "is not a Harvenlode database. Set Database under"},
             {"a database of a newer version",
@@ -214,7 +214,7 @@ TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
                                  s.database = newer;
                              })).ok());
                  onServer(newer, "UPDATE tblSchemaInfo SET SchemaVersion = SchemaVersion + 1");
-                 WriteDatabaseSettings(server([&](DatabaseSettings &s) { s.database = newer; }));
+                 writeDatabaseSettings(server([&](DatabaseSettings &s) { s.database = newer; }));
              },
              "made by a newer version of Harvenlode"},
         };
@@ -232,7 +232,7 @@ TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
         EXPECT_FALSE(text.contains("is missing")) << c.what << ": no SQLite file is asked for";
         EXPECT_FALSE(log.calls.contains("main")) << c.what;
         EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen()) << c.what;
-        ASSERT_TRUE(WriteDatabaseSettings(good));
+        ASSERT_TRUE(writeDatabaseSettings(good));
         setRaw("Password", {});
     }
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
@@ -289,7 +289,7 @@ TEST_F(StartupTest, AMissingDatabaseIsOneMessageNamingTheFileAndWhatToDo)
         ASSERT_EQ(prompts().messages().size(), 1)
             << c.what << ": " << prompts().texts().join(" | ").toStdString();
         const QString text = prompts().texts()[0];
-        EXPECT_EQ(text, MissingDatabaseMessage(c.named)) << c.what;
+        EXPECT_EQ(text, missingDatabaseMessage(c.named)) << c.what;
         EXPECT_TRUE(text.contains('"' + c.named + "\" is missing")) << text.toStdString();
         EXPECT_TRUE(text.contains(c.todo)) << text.toStdString();
         EXPECT_EQ(prompts().messages()[0].icon, Prompter::Icon::Critical);
@@ -402,7 +402,7 @@ TEST_F(StartupTest, TheStartupCopyIsMadeAgainOnlyAfterTheDatabaseChanged)
     const auto keptAfterNoChange = [&](QList<ino_t> found) {
         for (int attempt = 0; attempt < (testsOnServer() ? 5 : 1); ++attempt) {
             const QList<ino_t> now = start();
-            CloseDatabase();
+            closeDatabase();
             if (now == found)
                 return true;
             found = now;
@@ -411,19 +411,19 @@ TEST_F(StartupTest, TheStartupCopyIsMadeAgainOnlyAfterTheDatabaseChanged)
     };
     const QList<ino_t> first = start();
     ASSERT_FALSE(first.contains(0)) << "the first start makes the copies";
-    CloseDatabase();
+    closeDatabase();
     EXPECT_TRUE(keptAfterNoChange(first));
 
     QFile::remove(copies[1]);
     const QList<ino_t> again = start();
     EXPECT_NE(again[1], 0u) << "a copy taken away is made again";
-    CloseDatabase();
+    closeDatabase();
     EXPECT_TRUE(keptAfterNoChange(again)) << "and kept at the start after";
 
     start();
     const QList<ino_t> before = {inodeOf(copies[0]), inodeOf(copies[1])};
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
-    CloseDatabase();
+    closeDatabase();
     if (!testsOnServer()) {
         for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()})
             writtenAgo(path, 1800);
@@ -434,7 +434,7 @@ TEST_F(StartupTest, TheStartupCopyIsMadeAgainOnlyAfterTheDatabaseChanged)
     EXPECT_EQ(companyNameIn(copies[1]), "Changed since the copy");
     EXPECT_EQ(DbFiles::inspect(copies[0], DbFile::Main).valueOr(DbFiles::FileState::Damaged),
               DbFiles::FileState::Sound);
-    CloseDatabase();
+    closeDatabase();
 }
 
 namespace {
@@ -616,7 +616,7 @@ void serverDatabaseOneStepBehind(const DatabaseSettings &behind)
         Sql::release(db);
     }
     QSqlDatabase::removeDatabase(name);
-    ASSERT_TRUE(WriteDatabaseSettings(behind));
+    ASSERT_TRUE(writeDatabaseSettings(behind));
 }
 
 int schemaVersionNow()
@@ -666,7 +666,7 @@ TEST_F(StartupTest, AfterAChangeTheMainWindowShowsBeforeTheStartupCopyIsMade)
     const QList<ino_t> before = copyInodes();
     ASSERT_FALSE(before.contains(0));
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
-    CloseDatabase();
+    closeDatabase();
 
     EXPECT_EQ(startNotingTheCopiesAtMainWindow(log, prompts()), before)
         << "nothing is copied before the main window shows";
@@ -685,7 +685,7 @@ TEST_F(StartupTest, AfterAChangeTheMainWindowShowsBeforeTheStartupCopyIsMade)
     EXPECT_TRUE(QFileInfo::exists(markPath()));
     EXPECT_TRUE(temporariesInBackup().isEmpty());
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
-    CloseDatabase();
+    closeDatabase();
 
     // The mark was kept with the copies: a start after no change keeps them. (On a server the
     // mark counts every database's transactions, which other test programs write meanwhile.)
@@ -696,7 +696,7 @@ TEST_F(StartupTest, AfterAChangeTheMainWindowShowsBeforeTheStartupCopyIsMade)
         StartupCopy::finish();
         kept = copyInodes() == found;
         found = copyInodes();
-        CloseDatabase();
+        closeDatabase();
     }
     EXPECT_TRUE(kept);
 }
@@ -743,7 +743,7 @@ TEST_F(StartupTest, AStartThatUpdatesTheDatabaseCopiesItBeforeTheUpdate)
         StartupCopy::finish();
         SetOption(OptionKey::CompanyName, c.what, false);
         const QList<ino_t> before = copyInodes();
-        CloseDatabase();
+        closeDatabase();
         c.pend();
 
         const QList<ino_t> atMainWindow = startNotingTheCopiesAtMainWindow(log, prompts());
@@ -757,7 +757,7 @@ TEST_F(StartupTest, AStartThatUpdatesTheDatabaseCopiesItBeforeTheUpdate)
             << c.what;
         EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
         c.check();
-        CloseDatabase();
+        closeDatabase();
     }
 }
 
@@ -773,7 +773,7 @@ TEST_F(StartupTest, ClosingWhileTheStartupCopyRunsBreaksItOffAndKeepsTheEarlierC
     const QByteArray earlier[] = {bytesOf(backupPath(kMainCopy)),
                                   bytesOf(backupPath(kIndicatorCopy))};
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
-    CloseDatabase();
+    closeDatabase();
     liveFilesWrittenAgo();
     holdBackgroundCopyAt(2);
     log.notes.clear();
@@ -781,7 +781,7 @@ TEST_F(StartupTest, ClosingWhileTheStartupCopyRunsBreaksItOffAndKeepsTheEarlierC
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
     ASSERT_EQ(log.notes.size(), 1) << "the copy runs";
 
-    CloseDatabase();
+    closeDatabase();
     EXPECT_EQ(log.notes.size(), 2);
     EXPECT_EQ(bytesOf(backupPath(kMainCopy)), earlier[0]);
     EXPECT_EQ(bytesOf(backupPath(kIndicatorCopy)), earlier[1]);
@@ -794,7 +794,7 @@ TEST_F(StartupTest, ClosingWhileTheStartupCopyRunsBreaksItOffAndKeepsTheEarlierC
     StartupCopy::finish();
     EXPECT_EQ(companyNameIn(backupPath(kIndicatorCopy)), "Changed since the copy");
     EXPECT_TRUE(QFileInfo::exists(markPath()));
-    CloseDatabase();
+    closeDatabase();
 }
 
 // Compaction replaces the files the copy reads: it stops the copy first instead of finding the
@@ -806,7 +806,7 @@ TEST_F(StartupTest, CompactionWhileTheStartupCopyRunsStopsItFirst)
     StartupCopy::finish();
     const QByteArray earlier = bytesOf(backupPath(kMainCopy));
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
-    CloseDatabase();
+    closeDatabase();
     liveFilesWrittenAgo();
     holdBackgroundCopyAt(2);
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
@@ -815,7 +815,7 @@ TEST_F(StartupTest, CompactionWhileTheStartupCopyRunsStopsItFirst)
     EXPECT_EQ(bytesOf(backupPath(kMainCopy)), earlier);
     EXPECT_FALSE(QFileInfo::exists(markPath()));
     DbFiles::setFileStepHook({});
-    CloseDatabase();
+    closeDatabase();
 }
 
 // A copy that fails in the background is told as a start told it, on the screens' thread once
@@ -839,7 +839,7 @@ TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldAsAtStart)
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
     StartupCopy::finish();
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
-    CloseDatabase();
+    closeDatabase();
     liveFilesWrittenAgo();
     failTheBackgroundCopy();
     log.notes.clear();
@@ -857,7 +857,7 @@ TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldAsAtStart)
     EXPECT_EQ(texts[1], StartupCopy::failedMessage());
     EXPECT_FALSE(QFileInfo::exists(markPath()));
     EXPECT_TRUE(gcnMain.isOpen()) << "the program goes on";
-    CloseDatabase();
+    closeDatabase();
 }
 
 // A failure of the background copy is told once the screens' other work is over, never in its
@@ -889,7 +889,7 @@ TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldOnceOtherWorkIsOver)
         ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running) << c.what;
         StartupCopy::finish();
         SetOption(OptionKey::CompanyName, c.what, false);
-        CloseDatabase();
+        closeDatabase();
         liveFilesWrittenAgo();
         failTheBackgroundCopy();
         log.notes.clear();
@@ -906,7 +906,7 @@ TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldOnceOtherWorkIsOver)
         EXPECT_TRUE(texts[0].startsWith("Main Functions (BackupDB) 75 ")) << texts[0].toStdString();
         EXPECT_EQ(texts[1], StartupCopy::failedMessage());
         DbFiles::setFileStepHook({});
-        CloseDatabase();
+        closeDatabase();
     }
 }
 
@@ -930,7 +930,7 @@ TEST_F(StartupTest, TheFirstStartOfAReleaseCopiesBeforeTheMainWindowOnlyToUpdate
     };
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
     StartupCopy::finish();
-    CloseDatabase();
+    closeDatabase();
     int release = 0;
     for (const Case &c : cases) {
         SetRegistryValue("VERSION", QString("1.7.0.%1").arg(++release));
@@ -955,7 +955,7 @@ TEST_F(StartupTest, TheFirstStartOfAReleaseCopiesBeforeTheMainWindowOnlyToUpdate
         StartupCopy::finish();
         EXPECT_TRUE(copied()) << c.what;
         EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
-        CloseDatabase();
+        closeDatabase();
     }
 }
 
@@ -967,7 +967,7 @@ TEST_F(StartupTest, AStartEndedAfterTheMainWindowStopsItsStartupCopy)
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
     StartupCopy::finish();
     SetOption(OptionKey::CompanyName, "Changed since the copy", false);
-    CloseDatabase();
+    closeDatabase();
     liveFilesWrittenAgo();
     const QString userFolder = DataRoot::perUserFolder();
     QDir(userFolder).removeRecursively();

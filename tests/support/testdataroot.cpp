@@ -138,11 +138,11 @@ void copyInstallation()
     if (!testsOnServer())
         return;
     // The copied settings name the installation's database: the test gets a copy of it instead.
-    const auto installed = ReadDatabaseSettings();
+    const auto installed = readDatabaseSettings();
     ASSERT_TRUE(installed.ok()) << installed.error().description.toStdString();
     g_serverDatabase = makeTestDatabase(installed.value().database);
     ASSERT_FALSE(g_serverDatabase.isEmpty());
-    ASSERT_TRUE(WriteDatabaseSettings(clusterSettings(g_serverDatabase)));
+    ASSERT_TRUE(writeDatabaseSettings(clusterSettings(g_serverDatabase)));
 }
 
 } // namespace
@@ -160,11 +160,11 @@ QString make(const QString &folder)
             const QString error = runOnCluster(QStringLiteral("CREATE DATABASE ") + database);
             if (!error.isEmpty())
                 return error;
-            if (!WriteDatabaseSettings(clusterSettings(database)))
+            if (!writeDatabaseSettings(clusterSettings(database)))
                 return QStringLiteral("The settings file in \"%1\" could not be written.")
                     .arg(folder);
         }
-        return SetUpInstallation(QLatin1String(DataRootTest::kInstalledVersion));
+        return setUpInstallation(QLatin1String(DataRootTest::kInstalledVersion));
     });
 }
 
@@ -173,7 +173,7 @@ QString remove(const QString &folder)
     QString error;
     if (testsOnServer() && QDir(folder).exists()) {
         error = inDataRoot(folder, [] {
-            const auto settings = ReadDatabaseSettings();
+            const auto settings = readDatabaseSettings();
             if (!settings)
                 return settings.error().description;
             if (!settings.value().isServer())
@@ -290,7 +290,7 @@ void DataRootTest::useNewServerDatabase()
 {
     g_serverDatabase = newServerDatabase().database;
     ASSERT_TRUE(g_madeDatabases.contains(g_serverDatabase));
-    ASSERT_TRUE(WriteDatabaseSettings(serverSettings()));
+    ASSERT_TRUE(writeDatabaseSettings(serverSettings()));
 }
 
 void DatabaseTest::SetUp()
@@ -303,7 +303,7 @@ void DatabaseTest::SetUp()
 
 void DatabaseTest::reopenConnections()
 {
-    const Status opened = OpenConnections();
+    const Status opened = openConnections();
     ASSERT_TRUE(opened.ok()) << opened.error().description.toStdString();
 }
 
@@ -396,7 +396,7 @@ Status runAsAnotherProgram(const QString &sql, const QVariantList &binds)
     Status outcome = success();
     {
         if (testsOnServer()) {
-            outcome = Sql::openServer(name, ReadDatabaseSettings().value());
+            outcome = Sql::openServer(name, readDatabaseSettings().value());
         } else {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(DataRoot::mainDbPath());

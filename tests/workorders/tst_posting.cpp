@@ -614,7 +614,7 @@ protected:
     void SetUp() override
     {
         PostingTest::SetUp();
-        ASSERT_EQ(InstallReports().toStdString(), "");
+        ASSERT_EQ(installReportLayouts().toStdString(), "");
         setReportWindow([this](Report &report) { shown << report; });
     }
     void TearDown() override
@@ -643,7 +643,7 @@ TEST_F(PostingPrintTest, AnswersChooseThePreviews)
         shown.clear();
         for (A a : c.answers)
             prompts().queueAnswer(a);
-        PostButton::PrintPostedWorkOrders(list);
+        PostButton::printPostedWorkOrders(list);
         QList<int> rows;
         for (const Report &r : shown)
             rows << int(r.data().rows().size());
@@ -669,7 +669,7 @@ TEST_F(PostingPrintTest, PostedReportsSumAndRenderToPdf)
 
     prompts().queueAnswer(Prompter::Answer::Yes);
     prompts().queueAnswer(Prompter::Answer::Yes);
-    PostButton::PrintPostedWorkOrders(list);
+    PostButton::printPostedWorkOrders(list);
     ASSERT_EQ(shown.size(), 2);
     const RowSet &summary = shown[1].data();
     ASSERT_EQ(summary.rows().size(), 2);
@@ -737,7 +737,7 @@ TEST_F(PostingPrintTest, ASkippedLineCostsNothingInTheSums)
 
     prompts().queueAnswer(Prompter::Answer::Yes);
     prompts().queueAnswer(Prompter::Answer::Yes);
-    PostButton::PrintPostedWorkOrders(list);
+    PostButton::printPostedWorkOrders(list);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(printedAfter(shown[0], QStringLiteral("Labor:")),
               (QStringList{QStringLiteral("$40.00"), QStringLiteral("$0.00")}));

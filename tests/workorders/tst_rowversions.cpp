@@ -52,7 +52,7 @@ const QDate kDayZero(2026, 1, 1);
 // changed meanwhile is told as the window tells it.
 bool rollForward(qint64 days, Loaded loaded)
 {
-    const auto saved = SaveRollForward(rollForwardKind(RollDate::Inspection),
+    const auto saved = saveRollForward(rollForwardKind(RollDate::Inspection),
                                        {NewDate{1, kDayZero.addDays(days), loaded.value_or(0)}});
     if (!saved)
         return told(saved.error());

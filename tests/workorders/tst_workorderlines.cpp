@@ -178,7 +178,7 @@ TEST_F(WorkOrderLinesTest, PartLinesAddedRemovedAndPriced)
                          "SELECT PartID, QuantityRequired, QuantityUsed, Price, Used, SupplierID "
                          "FROM tblWoPartUsed ORDER BY PartID"),
               (QStringList{"A'1|2|2|7.5|1|3", "B|1|1|0|1|0", "C|0.5|0.5|10|1|4"}));
-    ASSERT_TRUE(WorkOrderLines::UpdateWorkorderPartPrice(400, QStringLiteral("A'1"), 9.25).ok());
+    ASSERT_TRUE(WorkOrderLines::updateWorkorderPartPrice(400, QStringLiteral("A'1"), 9.25).ok());
     ASSERT_TRUE(WorkOrderLines::DeletePartRecord(400, QStringLiteral("B")).ok());
     EXPECT_EQ(screenRows(gcnMain, "SELECT PartID, Price FROM tblWoPartUsed ORDER BY PartID"),
               (QStringList{"A'1|9.25", "C|10"}));
@@ -225,13 +225,13 @@ TEST_F(WorkOrderLinesTest, AWriteThatFailsPartWayKeepsNothing)
          "tblWorkorder",
          "NEW.EquipmentID = 2",
          [] {
-             return WorkOrderLines::AddWorkorderRecords({1, 2});
+             return WorkOrderLines::addWorkorderRecords({1, 2});
          }},
         {"generation of one unit",
          "tblWoPartUsed",
          "1 = 1",
          [] {
-             const auto made = WorkOrderGeneration::GenerateWorkorders({1}, filter());
+             const auto made = WorkOrderGeneration::generateWorkorders({1}, filter());
              return made ? success() : Status(made.error());
          }},
     };

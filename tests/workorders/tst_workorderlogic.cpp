@@ -174,7 +174,7 @@ TEST(FilterExpressionTest, CrewBoxKeys)
                           {"1", ' ', false},
                           {"1", '\b', true}};
     for (const Key &k : keys)
-        EXPECT_EQ(CrewRangeKeyAccepted(QLatin1String(k.text), k.key), k.accepted)
+        EXPECT_EQ(crewRangeKeyAccepted(QLatin1String(k.text), k.key), k.accepted)
             << k.text << " + " << k.key;
 }
 
@@ -329,7 +329,7 @@ TEST_F(WorkOrderLogic, LinesAndPartsAreCopied)
     servicePart(1, QStringLiteral("P'1"), 2.5, 10.25, 7);
     servicePart(1, QStringLiteral("P2"), QVariant(), QVariant(), QVariant());
     servicePart(1, QVariant(), 1, 1, 1);
-    const auto made = WorkOrderGeneration::GenerateWorkorders({1}, filter());
+    const auto made = WorkOrderGeneration::generateWorkorders({1}, filter());
     ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
     ASSERT_EQ(made.value().size(), 1);
     const QString columns = QStringLiteral(
@@ -374,7 +374,7 @@ TEST_F(WorkOrderLogic, GenerationIsAllOrNothing)
     }
     servicePart(30, QStringLiteral("P3"), 1, 1, 1);
     TestSql::refuse(gcnMain, "no_parts", "INSERT", "tblWoPartUsed", "parts refused");
-    const auto failed = WorkOrderGeneration::GenerateWorkorders({1, 2, 3}, filter());
+    const auto failed = WorkOrderGeneration::generateWorkorders({1, 2, 3}, filter());
     ASSERT_FALSE(failed.ok());
     EXPECT_TRUE(failed.error().description.contains("parts refused"))
         << failed.error().description.toStdString();
@@ -383,7 +383,7 @@ TEST_F(WorkOrderLogic, GenerationIsAllOrNothing)
     EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 0);
     TestSql::allow(gcnMain, "no_parts", "tblWoPartUsed");
 
-    const auto made = WorkOrderGeneration::GenerateWorkorders({3, 1, 2}, filter());
+    const auto made = WorkOrderGeneration::generateWorkorders({3, 1, 2}, filter());
     ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
     ASSERT_EQ(made.value().size(), 6);
     for (int i = 1; i < 6; ++i)
@@ -403,7 +403,7 @@ TEST_F(WorkOrderLogic, DeleteRemovesTheWholeWorkOrder)
     unit(2, "B2");
     service(2, 2, crewKey(1), QDate(2026, 3, 10));
     servicePart(2, QStringLiteral("P1"), 1, 1, 1);
-    const auto made = WorkOrderGeneration::GenerateWorkorders({1, 2}, filter());
+    const auto made = WorkOrderGeneration::generateWorkorders({1, 2}, filter());
     ASSERT_TRUE(made.ok());
     ASSERT_EQ(WorkOrderLists::printList(filter()).value().count(), 2); // two work orders, no units
     ASSERT_TRUE(WorkOrderLists::deleteWorkOrder(made.value().at(0)).ok());
@@ -419,16 +419,16 @@ TEST_F(WorkOrderLogic, DeleteRemovesTheWholeWorkOrder)
 
 TEST_F(WorkOrderLogic, OptionsReadAndWritten)
 {
-    WorkOrderOptions first = LoadWorkOrderOptions();
+    WorkOrderOptions first = loadWorkOrderOptions();
     EXPECT_EQ(first.from, kToday);
     EXPECT_EQ(first.to, kToday);
     EXPECT_TRUE(first.crewRange.isEmpty());
     EXPECT_TRUE(first.assignCrew.isEmpty());
     EXPECT_FALSE(first.group.has_value());
 
-    StoreWorkOrderOptions(
+    storeWorkOrderOptions(
         {QDate(2026, 1, 2), QDate(2026, 2, 3), QStringLiteral("1,3-5"), QStringLiteral("2"), true});
-    const WorkOrderOptions back = LoadWorkOrderOptions();
+    const WorkOrderOptions back = loadWorkOrderOptions();
     EXPECT_EQ(back.from, QDate(2026, 1, 2));
     EXPECT_EQ(back.to, QDate(2026, 2, 3));
     EXPECT_EQ(back.crewRange, QStringLiteral("1,3-5"));
@@ -439,7 +439,7 @@ TEST_F(WorkOrderLogic, OptionsReadAndWritten)
     // the same option under either spelling.
     SetOption(QStringLiteral("WoDateFrom"), QStringLiteral("31/02/2026"), true);
     SetOption(QStringLiteral("WodateTo"), QStringLiteral("2026-02-20"), true);
-    const WorkOrderOptions odd = LoadWorkOrderOptions();
+    const WorkOrderOptions odd = loadWorkOrderOptions();
     EXPECT_EQ(odd.from, kToday);
     EXPECT_EQ(odd.to, QDate(2026, 2, 20));
     EXPECT_EQ(odd.crewRange, QStringLiteral("1,3-5"));

@@ -67,7 +67,7 @@ protected:
         service(3, 2, crewKey(3), QDate(2026, 3, 20));
         unit(3, "U3");
         service(4, 3, crewKey(1), QDate(2026, 4, 20));
-        StoreWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}, false});
+        storeWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}, false});
     }
 
     static QStringList column(DataGrid *g, const char *caption)
@@ -116,7 +116,7 @@ TEST_F(WorkOrderScreen, FirstRunAndOptionsKeptByTheCloseBox)
 // the from-date is told and moved onto it.
 TEST_F(WorkOrderScreen, DateHandlers)
 {
-    StoreWorkOrderOptions({QDate(2026, 3, 20), QDate(2026, 3, 10), {}, {}, {}});
+    storeWorkOrderOptions({QDate(2026, 3, 20), QDate(2026, 3, 10), {}, {}, {}});
     frmWorkorder w;
     EXPECT_EQ(prompts().texts(), QStringList{"End date can't be less than Work Order Date"});
     EXPECT_EQ(date(&w, "datDateTo")->optionalDate(), QDate(2026, 3, 20));
@@ -387,7 +387,7 @@ protected:
     void SetUp() override
     {
         WorkOrderScreen::SetUp();
-        ASSERT_EQ(InstallReports().toStdString(), "");
+        ASSERT_EQ(installReportLayouts().toStdString(), "");
         setReportWindow([this](Report &report) {
             QSet<qint64> numbers;
             const int c = report.data().columnIndex(QStringLiteral("WorkorderNo"));
@@ -495,7 +495,7 @@ TEST_F(WorkOrderPrinting, SelectAllTwiceAndSelectUnprinted)
 // takes and the text before it kept; Enter leaves the cell.
 TEST_F(WorkOrderPrinting, PricesAreStoredAsMeantOrRefusedWithAWord)
 {
-    StoreWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 10), {}, {}, false});
+    storeWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 10), {}, {}, false});
     frmWorkorder w;
     w.show();
     QApplication::setActiveWindow(&w);
@@ -556,7 +556,7 @@ TEST_F(WorkOrderPrinting, LinesPartsAndPrices)
     exec(gcnMain,
          "INSERT INTO tblServices (ServiceID, Name, CrewID, SeparateWo, JobNo) VALUES (12, "
          "'Greasing', 11, '0', 77)");
-    StoreWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 10), {}, {}, false});
+    storeWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 10), {}, {}, false});
     frmWorkorder w;
     w.show();
     w.ShowPrintWorkorder(true);
@@ -656,7 +656,7 @@ TEST_F(WorkOrderPrinting, LayoutsAndHelpMode)
     w.RefreshPrintWo();
     EXPECT_EQ(stored(), 0);
 
-    ASSERT_EQ(InstallDocuments(), "");
+    ASSERT_EQ(installDocuments(), "");
     setHelpFolder(DataRoot::path(DataRoot::kHelpFolder));
     const auto shown = [] {
         const QUrl source = helpWindow()->browser()->source();
@@ -674,7 +674,7 @@ TEST_F(WorkOrderPrinting, LayoutsAndHelpMode)
     w.setHelpMode(true);
     button(&w, "cmdPrintSelect")->click(); // does its work and keeps the mode
     EXPECT_TRUE(w.isHelpMode());
-    CloseHelpWindows();
+    closeHelpWindows();
     setHelpFolder({});
 }
 
