@@ -298,25 +298,68 @@ TEST_F(TypedBoxTest, StoredValuesBeyondTheRulesStayEditable)
     EXPECT_TRUE(prompts().texts().isEmpty());
 }
 
+namespace {
+
+// A grid with another control to click, in a window of their own.
+struct GridWindow
+{
+    QWidget window;
+    DataGrid *grid = new DataGrid(&window);
+    QPushButton *other = new QPushButton(QStringLiteral("Other"), &window);
+
+    GridWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(other);
+    }
+    void show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+};
+
+// The ways out of a grid cell's editor (its box has the focus): Tab, Enter and a click on another
+// control of the window.
+struct CellLeave
+{
+    const char *name;
+    std::function<void(QWidget *box)> leave;
+};
+
+QList<CellLeave> cellLeaves(QWidget *other)
+{
+    return {{"Tab",
+             [](QWidget *box) {
+                 QTest::keyClick(box, Qt::Key_Tab);
+             }},
+            {"Enter",
+             [](QWidget *box) {
+                 QTest::keyClick(box, Qt::Key_Return);
+             }},
+            {"a click elsewhere", [other](QWidget *) {
+                 QTest::mouseClick(other, Qt::LeftButton);
+             }}};
+}
+
+} // namespace
+
 // The list grid's number cells: a key a cell cannot take is refused at once with the typed text
 // kept in its editor; a group of thousands left short keeps the editor open on Tab, Enter and a
 // click elsewhere, and the cell keeps its value.
 TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
 {
-    QWidget window;
-    auto *grid = new DataGrid(&window);
-    auto *other = new QPushButton(QStringLiteral("Other"), &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(grid);
-    layout->addWidget(other);
+    GridWindow shown;
+    DataGrid *grid = shown.grid;
+    QPushButton *other = shown.other;
     grid->bind(RowSet({"Count", "Price"}, {{100, 2.5}, {200, 3.5}}));
     grid->setColumnEditor(0, DataGrid::Editor::Number);
     grid->setNumberMask(0, 9, 0, false, true);
     grid->setColumnEditor(1, DataGrid::Editor::Number);
     grid->setNumberMask(1, 5, 2);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
     const auto openEditor = [grid](int column) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         grid->setCurrentIndex(grid->model()->index(0, column));
@@ -351,25 +394,7 @@ TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
         grid->endEdit();
     }
 
-    const struct
-    {
-        const char *name;
-        std::function<void(QLineEdit *)> leave;
-    } leaves[] = {
-        {"Tab",
-         [](QLineEdit *line) {
-             QTest::keyClick(line, Qt::Key_Tab);
-         }},
-        {"Enter",
-         [](QLineEdit *line) {
-             QTest::keyClick(line, Qt::Key_Return);
-         }},
-        {"a click elsewhere",
-         [other](QLineEdit *) {
-             QTest::mouseClick(other, Qt::LeftButton);
-         }},
-    };
-    for (const auto &l : leaves) {
+    for (const CellLeave &l : cellLeaves(other)) {
         SCOPED_TRACE(l.name);
         prompts().clear();
         QLineEdit *line = openEditor(1);
@@ -402,17 +427,13 @@ TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
 // message, and the cell its value; a date typed is stored by each way out.
 TEST_F(TypedBoxTest, GridDateCellsAreLeftAsTheirFieldAllows)
 {
-    QWidget window;
-    auto *grid = new DataGrid(&window);
-    auto *other = new QPushButton(QStringLiteral("Other"), &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(grid);
-    layout->addWidget(other);
+    GridWindow shown;
+    DataGrid *grid = shown.grid;
+    QPushButton *other = shown.other;
     grid->bind(RowSet({"Due", "Note"}, {{QDate(2026, 3, 1), "oil"}}));
     grid->setColumnEditor(0, DataGrid::Editor::Date);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
     const auto typeIntoCell = [grid](const QString &keys) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         grid->setCurrentIndex(grid->model()->index(0, 0));
@@ -425,26 +446,8 @@ TEST_F(TypedBoxTest, GridDateCellsAreLeftAsTheirFieldAllows)
         return box;
     };
 
-    const struct
-    {
-        const char *name;
-        std::function<void(QWidget *)> leave;
-    } leaves[] = {
-        {"Tab",
-         [](QWidget *box) {
-             QTest::keyClick(box, Qt::Key_Tab);
-         }},
-        {"Enter",
-         [](QWidget *box) {
-             QTest::keyClick(box, Qt::Key_Return);
-         }},
-        {"a click elsewhere",
-         [other](QWidget *) {
-             QTest::mouseClick(other, Qt::LeftButton);
-         }},
-    };
     int day = 1;
-    for (const auto &l : leaves) {
+    for (const CellLeave &l : cellLeaves(other)) {
         SCOPED_TRACE(l.name);
         prompts().clear();
         const QVariant before = grid->cellValue(0, 0);
