@@ -608,6 +608,10 @@ protected:
                 break;
             }
         } else if (event->type() == QEvent::FocusOut) {
+            // The view hides an editor it closes: its box then loses the focus with nothing left
+            // to store (the view stops watching the editor itself, not its box).
+            if (!editor->isVisible())
+                return false;
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
                 !takes(editor))
