@@ -34,7 +34,12 @@ Kalendo::Kalendo(QWidget *parent)
     }
 }
 
-Kalendo::~Kalendo() = default;
+// The text box goes first: destroyed with the focus, it would tell its focus leaving to the private
+// part, which is gone by then.
+Kalendo::~Kalendo()
+{
+    delete m_d->m_txtDate;
+}
 
 QString Kalendo::mask()
 {

@@ -244,6 +244,11 @@ private:
     // check brings the focus back.
     bool keepsRefusedText(const QFocusEvent *event) const
     {
+        // A box being destroyed loses the focus from QWidget's destructor, when it is no line
+        // or spin box any more: nothing is left to keep.
+        if (!qobject_cast<QLineEdit *>(m_line) ||
+            (m_spin && !qobject_cast<QAbstractSpinBox *>(m_box)))
+            return false;
         const Qt::FocusReason reason = event->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
             reason == Qt::MenuBarFocusReason)
