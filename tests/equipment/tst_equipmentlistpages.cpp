@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 
 using namespace ScreenTest;
 using RecordTest::count;
@@ -362,7 +363,8 @@ TEST_F(EquipmentLists, RemovingAServiceTakesItsPartsAndRevertBringsThemBack)
     EXPECT_EQ(grid(form.get(), "grdService")->rowCount(), 1);
 }
 
-// Opening a service saves a unit being edited first, then reads its services and readings again.
+// Opening a service (Select, Enter, a double click) saves a unit being edited first, then reads
+// its services and readings again.
 TEST_F(EquipmentLists, SelectOpensTheServiceAfterSavingTheUnit)
 {
     exec(gcnMain,
@@ -378,6 +380,24 @@ TEST_F(EquipmentLists, SelectOpensTheServiceAfterSavingTheUnit)
     EXPECT_EQ(form->mode(), "B");
     QTest::keyClick(grid(form.get(), "grdService"), Qt::Key_Return);
     EXPECT_EQ(opened, (QList<qint32>{5, 5}));
+
+    // A double click opens it too, and leaves no cell open to type into behind it.
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    DataGrid *services = grid(form.get(), "grdService");
+    for (QWidget *w = services; w != form.get(); w = w->parentWidget()) {
+        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            stack->setCurrentWidget(w);
+    }
+    const QModelIndex next = services->model()->index(0, services->columnIndex("Next Schedule"));
+    services->scrollTo(next);
+    // As the window system delivers it: a click, then the second press as a double click.
+    const QPoint cell = services->visualRect(next).center();
+    QTest::mouseClick(services->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(services->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(opened, (QList<qint32>{5, 5, 5}));
+    EXPECT_EQ(form->mode(), "B");
+    EXPECT_FALSE(services->isEditing());
 }
 
 // A change in the services list, as a table: the row's start (next date, next count, crew, hours,
