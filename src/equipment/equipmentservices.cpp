@@ -128,6 +128,8 @@ Status seedMeter(qint32 equipmentId, const MeterSeed &seed)
     const qint64 next = qint64(latest.value()->value) + step;
     if (next > std::numeric_limits<qint32>::max() || next < std::numeric_limits<qint32>::min())
         return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
+    // The row was inserted by the attach just before, never shown to anybody: the version is
+    // counted up, not tested.
     return executeOne(gcnMain.db(),
                       QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = NULL, "
                                      "NextScheduledCount = ?, RowVersion = RowVersion + 1 "
