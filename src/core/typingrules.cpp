@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 enum class Refusal { None, Kind, Negative, Digits, Decimals, Grouping, Length };
@@ -140,8 +143,21 @@ QString numberRefusal(const NumberForm &form, const QString &text)
 QString leftNumberRefusal(const NumberForm &form, const QString &text)
 {
     const Reading reading = read(form, text);
-    return reading.refusal == Refusal::None && reading.shortGroup ? textOf(Refusal::Grouping, form)
-                                                                  : QString();
+    if (reading.refusal != Refusal::None || text.trimmed().isEmpty())
+        return {};
+    if (reading.shortGroup)
+        return textOf(Refusal::Grouping, form);
+    const QString plain = plainNumber(text);
+    if (!std::any_of(plain.begin(), plain.end(), isDigit))
+        return textOf(Refusal::Kind, form);
+    if (!form.minimum && !form.maximum)
+        return {};
+    const double value = plain.toDouble();
+    const double largest = std::pow(10.0, form.digits) - std::pow(10.0, -form.decimals);
+    const double minimum = form.minimum.value_or(form.negative ? -largest : 0);
+    const double maximum = form.maximum.value_or(largest);
+    return value < minimum || value > maximum ? rangeRefusal(minimum, maximum, form.decimals)
+                                              : QString();
 }
 
 QString plainNumber(const QString &text)
@@ -152,9 +168,13 @@ QString plainNumber(const QString &text)
     return plain;
 }
 
-QString tooLong(int characters)
+QString tooLong(int characters, qsizetype typed)
 {
-    return sentence(upTo(characters, "character", "characters"));
+    if (typed <= 0)
+        return sentence(upTo(characters, "character", "characters"));
+    return QStringLiteral("You typed %1 characters; this field takes up to %2.")
+        .arg(typed)
+        .arg(characters);
 }
 
 QString charactersOnly(bool letters, bool digits, bool points)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // What the boxes of the program take as they are typed, and the one table of what a box says
 // when it refuses something. The kit's typed box (kit/typedbox.h) puts these rules to every
@@ -9,8 +10,10 @@
 // The numbers a number box takes: up to `digits` digits before the point and up to `decimals`
 // after it (none: a whole number, and no point is taken), a leading minus sign only where
 // `negative`, a leading "$" only where `money`, and at most `length` characters of the plain
-// number (0: no limit besides the digits). Commas are taken between groups of three digits
-// before the point: "3,600" and "$1,450.00" are numbers, "12,50" and "1.450,00" are none.
+// number (0: no limit besides the digits), and the numbers from `minimum` to `maximum` where
+// they are set (the range of the column the box is stored in, the least interval). Commas are
+// taken between groups of three digits before the point: "3,600" and "$1,450.00" are numbers,
+// "12,50" and "1.450,00" are none.
 struct NumberForm
 {
     int digits = 9;
@@ -18,6 +21,8 @@ struct NumberForm
     bool negative = false;
     bool money = false;
     int length = 0;
+    std::optional<double> minimum = std::nullopt;
+    std::optional<double> maximum = std::nullopt;
 };
 
 namespace Typing {
@@ -26,15 +31,17 @@ namespace Typing {
 // says; empty when `text` is a number of the form or can still become one ("", "-", "$",
 // "12,", "12,5", "3.").
 QString numberRefusal(const NumberForm &form, const QString &text);
-// Why the box cannot be left holding `text`: a group of thousands left short ("12,50", "1,2");
-// empty otherwise. Every other rule was put to each edit before the box made it.
+// Why the box cannot be left holding `text`, beyond what numberRefusal says: a group of
+// thousands left short ("12,50", "1,2"), a sign, point or "$" without a digit ("-", "."), a
+// number outside the form's range; empty otherwise (an empty text included).
 QString leftNumberRefusal(const NumberForm &form, const QString &text);
 // The plain number a typed text stands for, without "$", commas and outer blanks:
 // "-$1,450.00" is "-1450.00", "3,600" is "3600".
 QString plainNumber(const QString &text);
 
-// "This field takes up to N characters."
-QString tooLong(int characters);
+// "This field takes up to N characters."; with the count typed, "You typed T characters; this
+// field takes up to N."
+QString tooLong(int characters, qsizetype typed = 0);
 // "This field takes " `what` " only.": for a box of a few kinds of characters ("digits and
 // dashes").
 QString takesOnly(const QString &what);

@@ -426,6 +426,7 @@ protected:
             m_grid->setColumnEditor(column(m.caption), DataGrid::Editor::Number);
             m_grid->setNumberMask(column(m.caption), m.whole, m.decimals, false, true);
         }
+        m_grid->setNumberMinimum(column("Interval"), 1);
         m_grid->setColumnEditor(column("Next Schedule"), DataGrid::Editor::Date);
     }
     void rowsShown() override { m_select->setEnabled(m_grid->rowCount() > 0); }

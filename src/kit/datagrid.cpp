@@ -33,6 +33,7 @@ struct GridColumn
     int decimals = 2;
     bool negative = false;
     bool blankIsNull = false;
+    std::optional<double> minimum;
     int hiddenWidth = -1; // pixels, while hidden
 };
 
@@ -564,9 +565,9 @@ public:
         const GridColumn &c = m_model->columns.at(index.column());
         if (c.editor == DataGrid::Editor::Number) {
             // A refused text keeps the cell (its editor said why).
-            const QString typed = static_cast<QLineEdit *>(editor)->text();
-            if (Typing::leftNumberRefusal(numberForm(c), typed).isEmpty())
-                model->setData(index, numberEntry(c, Typing::plainNumber(typed)), Qt::EditRole);
+            const auto *line = static_cast<QLineEdit *>(editor);
+            if (typedTextRefusal(line).isEmpty())
+                model->setData(index, numberEntry(c, TypedText(line)), Qt::EditRole);
             return;
         }
         if (c.editor == DataGrid::Editor::Date) {
@@ -636,8 +637,7 @@ private:
     {
         if (auto *date = qobject_cast<OptionalDateEdit *>(editor))
             return date->isAccepted();
-        auto *line = static_cast<QLineEdit *>(editor);
-        return Typing::leftNumberRefusal(*numberFormOf(line), line->text()).isEmpty();
+        return typedTextRefusal(static_cast<QLineEdit *>(editor)).isEmpty();
     }
 
     // What a number column's editor takes; a column with decimals holds amounts, and takes
@@ -647,13 +647,13 @@ private:
         return {.digits = c.wholeDigits,
                 .decimals = c.decimals,
                 .negative = c.negative,
-                .money = c.decimals > 0};
+                .money = c.decimals > 0,
+                .minimum = c.minimum};
     }
 
     static QVariant numberEntry(const GridColumn &c, const QString &text)
     {
-        const bool blank = text.isEmpty() || text == QLatin1String(".") ||
-                           text == QLatin1String("-") || text == QLatin1String("-.");
+        const bool blank = text.isEmpty();
         if (blank && c.blankIsNull)
             return {};
         if (c.decimals == 0)
@@ -840,6 +840,11 @@ void DataGrid::setNumberMask(
     m_model->columns[column].negative = negative;
     m_model->columns[column].wholeDigits = wholeDigits;
     m_model->columns[column].decimals = decimals;
+}
+
+void DataGrid::setNumberMinimum(int column, double minimum)
+{
+    m_model->columns[column].minimum = minimum;
 }
 
 void DataGrid::setColumnEditor(int column, Editor editor)

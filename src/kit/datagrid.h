@@ -24,9 +24,8 @@ class DataGrid : public QTableView
     Q_OBJECT
 public:
     // CheckDisplay shows a yes/no value as a tick the user cannot change. Number takes digits
-    // and one point only, within the column's number mask (setNumberMask), and stores a double,
-    // or a whole number when the mask has no decimals (an empty or lone-point entry is 0, or
-    // Null where the mask says so). Date edits a date that may be emptied: it stores a QDate,
+    // a number within the column's number mask (setNumberMask) and stores a double, or a whole
+    // number when the mask has no decimals (an empty entry is 0, or Null where the mask says so). Date edits a date that may be emptied: it stores a QDate,
     // Null when emptied. A drop-down cell whose value no item holds shows the value itself.
     enum class Editor { None, Text, CheckBox, CheckDisplay, DropDown, Number, Date };
     enum class SortKind { Text, Number, DateTime };
@@ -79,6 +78,9 @@ public:
     // `blankIsNull` an emptied entry stores Null in place of 0.
     void setNumberMask(
         int column, int wholeDigits, int decimals, bool negative = false, bool blankIsNull = false);
+    // The least number a Number column takes (an interval of at least 1); a cell left with less
+    // is refused with the range, as a box of the form is.
+    void setNumberMinimum(int column, double minimum);
     // The caption of the drop-down item holding the value; empty when there is none.
     QString dropDownCaption(int column, const QVariant &value) const;
     void setColumnSortKind(int column, SortKind kind);

@@ -21,13 +21,14 @@ int virtualKeyCode(const QKeyEvent *event);
 // ("STRING", "INT", "DOUBLE" or 0, 1, 2; or a list of them, allowing what one of them allows);
 // with upperCase, typed lower-case letters go in as upper-case ones (ChangeCase). Keys that type
 // nothing (arrows, Delete, Tab) and shortcuts pass unchanged. It is a typed box's rule
-// (kit/typedbox.h): a refused key, or a paste or drop holding a refused character, is refused
-// at once with what the box takes ("This field takes digits only.") and the text stays as it
-// was; pasted and dropped letters are upper-cased too.
+// (kit/typedbox.h): a text holding a character the box does not take is told beside the box
+// while it is typed and refused on leaving ("This field takes digits only."), kept as typed;
+// pasted and dropped letters are upper-cased too.
 void installKeyFilter(QLineEdit *field, const QVariant &dataType, bool upperCase = false);
-// A text box whose typed keys pass a rule of their own: `accepts(text, keyCode)` sees the box's
-// text and the key (codes as keyPressCode gives them); pasted or dropped text passes character
-// by character, each as if typed after what came before it. A refusal says `says`.
+// A text box whose characters pass a rule of their own: `accepts(text, keyCode)` sees the text
+// before a character and the character (codes as keyPressCode gives them); the box's whole text
+// passes character by character, each as if typed after what came before it. A refusal says
+// `says`.
 using KeyRule = std::function<bool(const QString &text, int keyCode)>;
 void installKeyRule(QLineEdit *field, KeyRule accepts, const QString &says);
 // Upper-cases typed, pasted and dropped letters without refusing keys.

@@ -5,11 +5,14 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcutEvent>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -60,10 +63,23 @@ bool actsWithoutFocus(const QWidget *w, const QMouseEvent *press)
     return tab >= 0 && tab != tabs->currentIndex();
 }
 
-// The check of one field. It watches the whole application, before any widget sees an event:
-// the field's focus leaving, and the clicks that a refusal answers. A refused click is eaten on
-// the clicked control and every part of it (a list takes its clicks on its viewport): the press,
-// the moves it drags and the release that ends it, so neither the control nor its parents act.
+// Whether the key, having reached the dialog unused by the focused control, presses the
+// dialog's default button (as QDialog::keyPressEvent does: Return, or Enter of either keyboard,
+// with no other modifier; the first default button shown, when it is enabled).
+bool pressesDefaultButton(const QDialog *dialog, const QKeyEvent *key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    if (!enter || (modifiers && !(modifiers == Qt::KeypadModifier && key->key() == Qt::Key_Enter)))
+        return false;
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isVisible())
+            return button->isEnabled();
+    }
+    return false;
+}
+
+// The check of one field: a child of the field that the one watch below finds.
 class LeaveCheck : public QObject
 {
 public:
@@ -71,44 +87,98 @@ public:
 
     LeaveCheck(QWidget *field, std::function<bool()> passes)
         : QObject(field)
-        , m_field(field)
         , m_passes(std::move(passes))
     {
         setObjectName(kName);
-        qApp->installEventFilter(this);
     }
-    ~LeaveCheck() override { qApp->removeEventFilter(this); }
 
-    // The check made for an action that leaves the focus where it is.
-    bool mayLeave()
+    static LeaveCheck *of(const QWidget *field)
     {
-        if (m_passes())
+        return field ? static_cast<LeaveCheck *>(field->findChild<QObject *>(
+                           kName, Qt::FindDirectChildrenOnly))
+                     : nullptr;
+    }
+
+    bool passes() const { return m_passes(); }
+
+private:
+    std::function<bool()> m_passes;
+};
+
+// Whether pressing the control throws the edit away instead of using what the fields hold
+// (Revert, Cancel, Return): the focused field is not checked for it.
+bool causesValidation(const QWidget *control)
+{
+    const QString name = control->objectName();
+    return name != QLatin1String("cmdCancel") && name != QLatin1String("cmdExit");
+}
+
+// The one watch of the fields' leave checks over the whole program, before any widget sees an
+// event: the focus leaving a checked field, the clicks that a refusal answers, and the presses
+// that act on the window while the focus stays in the field (Enter pressing a dialog's default
+// button, a button's access key). A refused click is eaten on the clicked control and every part
+// of it (a list takes its clicks on its viewport): the press, the moves it drags and the release
+// that ends it, so neither the control nor its parents act.
+class LeaveWatch : public QObject
+{
+public:
+    static void install()
+    {
+        static QPointer<LeaveWatch> watch;
+        if (!watch)
+            watch = new LeaveWatch(qApp);
+    }
+
+    // The check of the focused field for an action that leaves the focus where it is.
+    static bool mayLeave(QWidget *field)
+    {
+        const LeaveCheck *check = LeaveCheck::of(field);
+        if (!check || check->passes())
             return true;
-        keepFocus();
+        keepFocus(field);
         return false;
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (watched == m_field && type == QEvent::FocusOut) {
-            focusLeaving(static_cast<QFocusEvent *>(event)->reason());
+        if (!watched->isWidgetType())
             return false;
+        auto *w = static_cast<QWidget *>(watched);
+        const QEvent::Type type = event->type();
+        switch (type) {
+        case QEvent::FocusOut:
+            focusLeaving(w, static_cast<QFocusEvent *>(event)->reason());
+            return false;
+        case QEvent::KeyPress:
+            return isUnmatchedAccessKey(w, static_cast<QKeyEvent *>(event)) ||
+                   defaultButtonRefused(w, static_cast<QKeyEvent *>(event));
+        case QEvent::Shortcut:
+            return accessKeyRefused(w, static_cast<QShortcutEvent *>(event));
+        default:
+            break;
         }
         if (m_swallowed && isMouseButtonEvent(type) && swallowed(watched, event))
             return true;
         if (isPress(type))
-            return pressRefused(watched, static_cast<QMouseEvent *>(event));
+            return pressRefused(w, static_cast<QMouseEvent *>(event));
         return false;
     }
 
 private:
-    void focusLeaving(Qt::FocusReason reason)
+    explicit LeaveWatch(QObject *parent)
+        : QObject(parent)
     {
+        qApp->installEventFilter(this);
+    }
+
+    void focusLeaving(QWidget *field, Qt::FocusReason reason)
+    {
+        const LeaveCheck *check = LeaveCheck::of(field);
         // Taken before the check: a message box showing the refusal moves the focus again.
         QWidget *next = QApplication::focusWidget();
-        if (!leavesForAControl(m_field, reason) || m_passes())
+        if (!check || !leavesForAControl(field, reason) || !causesValidation(next) ||
+            check->passes())
             return;
         // The press that moved the focus is delivered next; without one, nothing is swallowed.
         if (reason == Qt::MouseFocusReason) {
@@ -119,23 +189,48 @@ private:
                     m_swallowed = nullptr;
             });
         }
-        keepFocus();
+        keepFocus(field);
     }
 
     // A press that leaves the focus in the field but acts on the window (a tab button, a tab)
     // is checked first.
-    bool pressRefused(QObject *receiver, const QMouseEvent *press)
+    bool pressRefused(QWidget *w, const QMouseEvent *press)
     {
-        if (QApplication::focusWidget() != m_field || !receiver->isWidgetType() ||
-            isInside(receiver, m_field))
-            return false;
-        auto *w = static_cast<QWidget *>(receiver);
-        if (w->window() != m_field->window() || !actsWithoutFocus(w, press) || m_passes())
+        QWidget *field = QApplication::focusWidget();
+        if (!field || isInside(w, field) || w->window() != field->window() ||
+            !actsWithoutFocus(w, press) || !causesValidation(w) || mayLeave(field))
             return false;
         m_swallowed = w;
         m_pressEaten = true;
-        keepFocus();
         return true;
+    }
+
+    // Enter that reaches a dialog unused by the focused control and presses its default button.
+    static bool defaultButtonRefused(QWidget *w, const QKeyEvent *key)
+    {
+        const auto *dialog = qobject_cast<const QDialog *>(w);
+        return dialog && pressesDefaultButton(dialog, key) && !focusedFieldMayLeave(w);
+    }
+
+    // Alt with a letter that no control of the window answers reaches the focused field as a
+    // typed key, which a text box would take as the letter (and a browsed record would turn to
+    // an edit): it does nothing. AltGr is no Alt here (the window system tells it apart).
+    static bool isUnmatchedAccessKey(const QWidget *w, const QKeyEvent *key)
+    {
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        const bool textField = qobject_cast<const QLineEdit *>(w) ||
+                               qobject_cast<const QPlainTextEdit *>(w) ||
+                               qobject_cast<const QTextEdit *>(w);
+        return textField && (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) &&
+               !key->text().isEmpty();
+    }
+
+    // A button's access key clicks it where it stands. An ambiguous one only moves the focus,
+    // which the leave check itself answers.
+    static bool accessKeyRefused(QWidget *w, const QShortcutEvent *shortcut)
+    {
+        return qobject_cast<QAbstractButton *>(w) && !shortcut->isAmbiguous() &&
+               causesValidation(w) && !focusedFieldMayLeave(w->window());
     }
 
     // The refused press, the moves it drags and the release that ends it. A further press, on
@@ -163,9 +258,9 @@ private:
         return static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
     }
 
-    void keepFocus()
+    static void keepFocus(QWidget *field)
     {
-        QTimer::singleShot(0, m_field, [field = QPointer<QWidget>(m_field)] {
+        QTimer::singleShot(0, field, [field = QPointer<QWidget>(field)] {
             if (!field)
                 return;
             field->setFocus(Qt::OtherFocusReason);
@@ -173,8 +268,6 @@ private:
         });
     }
 
-    QWidget *m_field;
-    std::function<bool()> m_passes;
     QPointer<QWidget> m_swallowed;
     bool m_pressEaten = false;
 };
@@ -247,79 +340,20 @@ private:
     bool m_pressEaten = false;
 };
 
-// Whether the key, having reached the dialog unused by the focused control, presses the
-// dialog's default button (as QDialog::keyPressEvent does: Return, or Enter of either keyboard,
-// with no other modifier; the first default button shown, when it is enabled).
-bool pressesDefaultButton(const QDialog *dialog, const QKeyEvent *key)
-{
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = key->modifiers();
-    if (!enter || (modifiers && !(modifiers == Qt::KeypadModifier && key->key() == Qt::Key_Enter)))
-        return false;
-    for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->isDefault() && button->isVisible())
-            return button->isEnabled();
-    }
-    return false;
-}
-
-// Buttons pressed without the focus leaving the field: Enter pressing a dialog's default
-// button, and a button's mnemonic (Alt with its underlined letter), which clicks it where it
-// stands. Each makes the focused field's leave check first, as a click on the button would; a
-// refusal eats the key. One filter watches the whole program from the first leave check on.
-class ButtonPressCheck : public QObject
-{
-public:
-    static void install()
-    {
-        static QPointer<ButtonPressCheck> check;
-        if (!check)
-            check = new ButtonPressCheck(qApp);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!watched->isWidgetType())
-            return false;
-        auto *w = static_cast<QWidget *>(watched);
-        if (event->type() == QEvent::KeyPress) {
-            const auto *dialog = qobject_cast<const QDialog *>(w);
-            return dialog && pressesDefaultButton(dialog, static_cast<QKeyEvent *>(event)) &&
-                   !focusedFieldMayLeave(w);
-        }
-        // An ambiguous mnemonic only moves the focus, which the leave check itself answers.
-        if (event->type() == QEvent::Shortcut && qobject_cast<QAbstractButton *>(w) &&
-            !static_cast<QShortcutEvent *>(event)->isAmbiguous())
-            return !focusedFieldMayLeave(w->window());
-        return false;
-    }
-
-private:
-    explicit ButtonPressCheck(QObject *parent)
-        : QObject(parent)
-    {
-        qApp->installEventFilter(this);
-    }
-};
-
 } // namespace
 
 void installLeaveCheck(QWidget *field, std::function<bool()> passes)
 {
-    ButtonPressCheck::install();
+    LeaveWatch::install();
     new LeaveCheck(field, std::move(passes));
 }
 
 bool focusedFieldMayLeave(QWidget *window)
 {
     QWidget *field = QApplication::focusWidget();
-    if (!field || field->window() != window)
-        return true;
-    auto *check = static_cast<LeaveCheck *>(
-        field->findChild<QObject *>(LeaveCheck::kName, Qt::FindDirectChildrenOnly));
-    return !check || check->mayLeave();
+    return !field || field->window() != window || LeaveWatch::mayLeave(field);
 }
+
 
 void selectRefusedText(QWidget *box)
 {

@@ -14,7 +14,13 @@ class QWidget;
 // a page) makes the same check before it acts, and so do the presses that leave the focus in the
 // field: Enter that a dialog answers with its default button, and a button's access key (Alt
 // with its letter) or shortcut; a refusal eats the key. After a refusal the field's whole text
-// is selected (see selectRefusedText).
+// is selected (see selectRefusedText). A control that throws the edit away (the program names
+// them "cmdCancel": Revert, Cancel; and "cmdExit": Return) makes no check: a refused value never
+// holds it back, and Revert and Cancel restore what the fields held.
+//
+// One watch of the whole program serves every field's check. `passes` may show a message (the
+// prompter's box runs an event loop of its own, inside the focus change or the click that asked),
+// so it must not rely on the window staying as it was until it returns.
 void installLeaveCheck(QWidget *field, std::function<bool()> passes);
 
 // For a control that acts on the window without taking the focus (a shortcut key): makes the

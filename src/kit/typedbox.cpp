@@ -6,34 +6,18 @@
 #include "kit/leavecheck.h"
 
 #include <QAbstractSpinBox>
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
+#include <QPointer>
 #include <QSpinBox>
 #include <algorithm>
+#include <utility>
 
 namespace {
-
-// The Paste of a box's standard menu, known by the key it names.
-QAction *pasteAction(const QMenu *menu)
-{
-    const QString key =
-        QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-    const QList<QAction *> actions = menu->actions();
-    const auto paste = std::find_if(actions.begin(), actions.end(), [&key](const QAction *action) {
-        return action->text().endsWith(key);
-    });
-    return paste == actions.end() ? nullptr : *paste;
-}
 
 // What a spin box says of a text it cannot take: its range and decimals.
 QString spinRefusal(const QAbstractSpinBox *spin)
@@ -54,9 +38,52 @@ double spinMinimum(const QAbstractSpinBox *spin)
     return 0;
 }
 
-// The guard of one box: its rules, and the events through which the user edits it. It sits on
-// the box as an event filter (on a spin box, which takes the keys of its line box) and as the
-// box's one leave check.
+// The word a box shows beside itself while its text breaks one of its rules: a label over the
+// box's window, just below the box (above it at the window's foot), that takes neither the focus
+// nor a click, so that the keys typed on go on into the box.
+class TypingNotice : public QLabel
+{
+public:
+    static constexpr QLatin1StringView kName{"typingNotice"};
+
+    explicit TypingNotice(QWidget *box)
+        : QLabel(box->window())
+        , m_box(box)
+    {
+        setObjectName(kName);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setAutoFillBackground(true);
+        setFrameShape(QFrame::Box);
+        setMargin(2);
+        hide();
+    }
+
+    void tell(const QString &says)
+    {
+        setText(says);
+        adjustSize();
+        QWidget *window = parentWidget();
+        const QPoint below = m_box->mapTo(window, QPoint(0, m_box->height()));
+        const QPoint above = m_box->mapTo(window, QPoint(0, -height()));
+        const QPoint at = below.y() + height() <= window->height() ? below : above;
+        move(std::clamp(at.x(), 0, std::max(0, window->width() - width())), std::max(0, at.y()));
+        raise();
+        show();
+    }
+
+private:
+    QWidget *m_box;
+};
+
+// The guard of one box: its rules, and the events through which the user edits it. Every edit is
+// made as typed; a text that breaks a rule is told by a beep and the notice beside the box, and
+// refused when the box is left (Tab, Enter, a click elsewhere, a button's access key: the box's
+// leave check), with the message saying what the box takes, the text kept as typed and selected
+// for correction. It sits on the box as an event filter (on a spin box, which takes the keys of
+// its line box) and as the box's one leave check.
 class TypedBox : public QObject
 {
 public:
@@ -74,8 +101,16 @@ public:
             box->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly));
     }
 
-    void addRule(TypingRule rule) { m_rules << std::move(rule); }
-    void setLimit(int characters) { m_limit = characters; }
+    void addRule(TypingRule rule)
+    {
+        m_rules << std::move(rule);
+        watchLeaving();
+    }
+    void setLimit(int characters)
+    {
+        m_limit = characters;
+        watchLeaving();
+    }
     int limit() const { return m_limit; }
     void setUpperCase() { m_upperCase = true; }
     void setForm(const NumberForm &form)
@@ -103,6 +138,7 @@ public:
             prompter().inform(refusal, Prompter::Icon::Information);
             return false;
         }
+        hideNotice();
         writePlain();
         return true;
     }
@@ -113,12 +149,6 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             return keyPressed(static_cast<QKeyEvent *>(event));
-        case QEvent::ContextMenu:
-            return !m_spin && menuAsked(static_cast<QContextMenuEvent *>(event));
-        case QEvent::Drop:
-            return !m_spin && dropped(static_cast<QDropEvent *>(event));
-        case QEvent::InputMethod:
-            return committed(static_cast<QInputMethodEvent *>(event));
         case QEvent::FocusOut:
             return keepsRefusedText(static_cast<QFocusEvent *>(event));
         default:
@@ -131,14 +161,25 @@ private:
         : QObject(box)
         , m_box(box)
         , m_line(line)
+        , m_before(line->text())
     {
         setObjectName(kName);
         box->installEventFilter(this);
+        // textEdited comes before textChanged for the user's edits; textChanged alone for the
+        // program's writes, which start the text the user's edits are judged against.
+        connect(line, &QLineEdit::textEdited, this, [this] { edited(); });
+        connect(line, &QLineEdit::textChanged, this, [this] {
+            if (std::exchange(m_editing, false))
+                return;
+            m_before = m_line->text();
+            m_typed = false;
+            hideNotice();
+        });
     }
 
     bool keyPressed(QKeyEvent *key)
     {
-        if (m_resending || m_line->isReadOnly())
+        if (m_line->isReadOnly())
             return false;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Enter leaves the text as Tab does: the box's own check first.
@@ -147,102 +188,57 @@ private:
             selectRefusedText(m_box);
             return true;
         }
-        if (key->matches(QKeySequence::Paste))
-            return pasted(QGuiApplication::clipboard()->text());
+        // A spin box would drop a key its validator cannot take without a word: the key is
+        // refused with the word beside the box instead.
         const int code = keyPressCode(key);
-        if (code < 0 || code == 8 || code == 13)
+        if (!m_spin || code < 0 || code == 8 || code == 13)
             return false;
-        const QString text = key->text();
-        if (refused(editAtCaret(text, true)))
-            return true;
-        const QString upper = upperCased(text);
-        if (upper == text)
+        const QString says = ruleRefusal(editAtCaret(key->text()));
+        if (says.isEmpty())
             return false;
-        // The box gets the upper-case letter in place of the typed one.
-        QKeyEvent resent(QEvent::KeyPress,
-                         key->key(),
-                         key->modifiers() | Qt::ShiftModifier,
-                         upper,
-                         key->isAutoRepeat(),
-                         key->count());
-        m_resending = true;
-        QCoreApplication::sendEvent(m_box, &resent);
-        m_resending = false;
+        tell(says);
         return true;
     }
 
-    // True when the paste was refused or made here; false leaves it to the box.
-    bool pasted(const QString &text)
+    // An edit of the user: the letters made capitals where the box takes them so, the text judged
+    // and a rule it breaks told at once, beside the box.
+    void edited()
     {
-        if (m_line->isReadOnly())
-            return false;
-        if (refused(editAtCaret(text, false)))
-            return true;
-        const QString upper = upperCased(text);
-        if (upper == text)
-            return false;
-        m_line->insert(upper);
-        return true;
-    }
-
-    // The box's own menu, its Paste going through the rules.
-    bool menuAsked(QContextMenuEvent *event)
-    {
-        QMenu *menu = m_line->createStandardContextMenu();
-        if (QAction *paste = pasteAction(menu)) {
-            paste->disconnect(m_line);
-            connect(paste, &QAction::triggered, this, [this] {
-                if (!pasted(QGuiApplication::clipboard()->text()))
-                    m_line->paste();
-            });
+        m_editing = true;
+        m_typed = true;
+        const QString upper = upperCased(m_line->text());
+        if (upper != m_line->text()) {
+            const int caret = m_line->cursorPosition();
+            m_line->setText(upper);
+            m_editing = true;
+            m_typed = true;
+            m_line->setCursorPosition(caret);
         }
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(event->globalPos());
-        return true;
+        const QString says = typingRefusal();
+        if (says.isEmpty())
+            hideNotice();
+        else if (!m_notice || !m_notice->isVisible() || m_notice->text() != says)
+            tell(says);
     }
 
-    bool dropped(QDropEvent *event)
+    void tell(const QString &says)
     {
-        if (!event->mimeData()->hasText() || m_line->isReadOnly())
-            return false;
-        BoxEdit edit;
-        edit.before = m_line->text();
-        edit.at = m_line->cursorPositionAt(event->position().toPoint());
-        edit.inserted = event->mimeData()->text();
-        edit.typed = false;
-        // Text dragged within the box leaves its place first.
-        if (event->source() == m_line && event->dropAction() == Qt::MoveAction &&
-            m_line->hasSelectedText()) {
-            const qsizetype start = m_line->selectionStart();
-            const qsizetype length = m_line->selectedText().size();
-            edit.before.remove(start, length);
-            if (edit.at > start)
-                edit.at = std::max(start, edit.at - length);
-        }
-        if (refused(edit)) {
-            event->ignore();
-            return true;
-        }
-        const QString upper = upperCased(edit.inserted);
-        if (upper == edit.inserted || event->source() == m_line)
-            return false;
-        m_line->setCursorPosition(int(edit.at));
-        m_line->insert(upper);
-        event->acceptProposedAction();
-        return true;
+        QApplication::beep();
+        if (!m_notice)
+            m_notice = new TypingNotice(m_box);
+        m_notice->tell(says);
     }
 
-    bool committed(QInputMethodEvent *event)
+    void hideNotice()
     {
-        if (event->commitString().isEmpty() || m_line->isReadOnly())
-            return false;
-        return refused(editAtCaret(event->commitString(), true));
+        if (m_notice)
+            m_notice->hide();
     }
 
     // A refused leave keeps the text as typed: the box does not take the focus going (an
     // amount box would show its money form, a spin box put its last value back); the leave
     // check brings the focus back.
-    bool keepsRefusedText(const QFocusEvent *event) const
+    bool keepsRefusedText(const QFocusEvent *event)
     {
         // A box being destroyed loses the focus from QWidget's destructor, when it is no line
         // or spin box any more: nothing is left to keep.
@@ -253,15 +249,15 @@ private:
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
             reason == Qt::MenuBarFocusReason)
             return false;
+        hideNotice();
         return !leaveRefusal().isEmpty();
     }
 
-    BoxEdit editAtCaret(const QString &text, bool typed) const
+    BoxEdit editAtCaret(const QString &text) const
     {
         BoxEdit edit;
         edit.before = m_line->text();
         edit.inserted = text;
-        edit.typed = typed;
         if (m_line->hasSelectedText()) {
             edit.at = m_line->selectionStart();
             edit.removed = m_line->selectedText().size();
@@ -271,17 +267,15 @@ private:
         return edit;
     }
 
-    bool refused(const BoxEdit &edit) const
+    // The whole text the user made, as one edit of the text the program wrote: a rule refuses
+    // only what the user brought, so a stored value beyond the rules stays as it is.
+    BoxEdit wholeEdit() const
     {
-        const QString says = refusal(edit);
-        if (says.isEmpty())
-            return false;
-        prompter().inform(says, Prompter::Icon::Information);
-        return true;
+        return {m_before, 0, m_before.size(), m_line->text(), false};
     }
 
     // The rules in the order they were added, then the length.
-    QString refusal(const BoxEdit &edit) const
+    QString ruleRefusal(const BoxEdit &edit) const
     {
         for (const TypingRule &rule : m_rules) {
             const QString says = rule(edit);
@@ -290,24 +284,26 @@ private:
         }
         const qsizetype length = edit.after().size();
         if (m_limit > 0 && length > m_limit && length > edit.before.size())
-            return Typing::tooLong(m_limit);
+            return Typing::tooLong(m_limit, length);
         return {};
     }
 
-    QString upperCased(const QString &text) const
+    // What the text breaks while it is being typed ("12," on its way to "12,500" breaks nothing).
+    QString typingRefusal() const
     {
-        if (!m_upperCase)
-            return text;
-        QString upper = text;
-        for (QChar &c : upper)
-            c = QChar(ChangeCase(c.unicode()));
-        return upper;
+        if (!m_typed || m_line->isReadOnly())
+            return {};
+        return ruleRefusal(wholeEdit());
     }
 
+public:
     QString leaveRefusal() const
     {
-        if (m_line->isReadOnly())
+        if (!m_typed || m_line->isReadOnly())
             return {};
+        const QString says = ruleRefusal(wholeEdit());
+        if (!says.isEmpty())
+            return says;
         if (m_form)
             return Typing::leftNumberRefusal(*m_form, m_line->text());
         if (m_spin) {
@@ -317,6 +313,17 @@ private:
                 return spinRefusal(m_spin);
         }
         return {};
+    }
+
+private:
+    QString upperCased(const QString &text) const
+    {
+        if (!m_upperCase)
+            return text;
+        QString upper = text;
+        for (QChar &c : upper)
+            c = QChar(ChangeCase(c.unicode()));
+        return upper;
     }
 
     void writePlain()
@@ -347,12 +354,16 @@ private:
     QWidget *m_box;
     QLineEdit *m_line;
     QAbstractSpinBox *m_spin = nullptr;
+    QPointer<TypingNotice> m_notice;
     QList<TypingRule> m_rules;
     int m_limit = 0;
     std::optional<NumberForm> m_form;
     QList<std::function<bool()>> m_leaveChecks;
+    // The text the program last wrote, and whether the user has edited it since.
+    QString m_before;
+    bool m_typed = false;
+    bool m_editing = false;
     bool m_upperCase = false;
-    bool m_resending = false;
     bool m_leaveCheckInstalled = false;
 };
 
@@ -418,6 +429,12 @@ QString TypedText(const QLineEdit *box)
 void addLeaveCheck(QLineEdit *box, std::function<bool()> passes)
 {
     guardOf(box)->addScreenCheck(std::move(passes));
+}
+
+QString typedTextRefusal(const QLineEdit *box)
+{
+    const TypedBox *guard = TypedBox::find(box);
+    return guard ? guard->leaveRefusal() : QString();
 }
 
 bool typedTextMayLeave(QLineEdit *box)

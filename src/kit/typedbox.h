@@ -26,13 +26,16 @@ struct BoxEdit
 // What a box says when it cannot take an edit; empty when it takes it.
 using TypingRule = std::function<QString(const BoxEdit &edit)>;
 
-// A typed box. Every edit of the user in it (a typed key, a paste by key or by the box's menu, a
-// drop) is put to the box's rules before the box makes it. An edit a rule refuses is not made:
-// the box says at once what it takes (the first refusing rule's sentence, through the prompter)
-// and keeps its text as it was, so that a refused point, comma, minus or digit never joins the
-// keys typed around it into another number. A paste is taken or refused whole, never cut. A rule
-// refuses only what an edit brings: a stored value beyond the rules (a longer name, more
-// decimals) stays as it is and can be edited.
+// A typed box. Every edit of the user in it (a typed key, AltGr and dead-key characters,
+// input-method text, a paste by key or by the box's menu, a drop) is made as typed: no key is
+// dropped and nothing is cut, and nothing modal opens while the box is typed into (a message box
+// would take the keys typed on after it). While the whole text breaks a rule, the box beeps and
+// shows the first refusing rule's sentence beside itself. Leaving the box (Tab, Enter, a click
+// elsewhere, a button's access key: the box's leave check) puts the whole text to the rules as
+// one edit of the text the program last wrote: a text that breaks one is refused with its
+// sentence through the prompter, kept as typed and selected for correction. A rule refuses only
+// what the user brought: a stored value beyond the rules (a longer name, more decimals) stays as
+// it is and can be edited.
 //
 // The kit's makers of each kind of box add its rules (a box may have several, asked in order):
 // the key filter (kit/keyevents.h), the text boxes of record screens, the amount box, the list
@@ -41,16 +44,16 @@ using TypingRule = std::function<QString(const BoxEdit &edit)>;
 void addTypingRule(QLineEdit *box, TypingRule rule);
 // Typed, pasted and dropped letters go in as upper-case letters.
 void upperCaseTyping(QLineEdit *box);
-// At most `characters` characters (0: no limit), in place of the box's earlier limit: "This
-// field takes up to N characters." Put after the box's rules.
+// At most `characters` characters (0: no limit), in place of the box's earlier limit: "You typed
+// T characters; this field takes up to N." Put after the box's rules.
 void limitTyping(QLineEdit *box, int characters);
 // The most characters the box takes (limitTyping); 0 for no limit.
 int typingLimitOf(const QLineEdit *box);
 // A number box of the form (core/typingrules.h). Leaving it (Tab, Enter, a click elsewhere)
-// with a group of thousands left short ("12,50") is refused too, as a leave check does it (the
-// focus stays, a click that left is swallowed, the text is selected for correction); a number
-// typed with commas or "$" is then written plain ("3,600" becomes "3600"), so that whoever
-// reads the box after it was left reads the number.
+// with a group of thousands left short ("12,50"), a sign or point without a digit, or a number
+// outside the form's range is refused too; a number typed with commas or "$" is written plain
+// once left ("3,600" becomes "3600"), so that whoever reads the box after it was left reads the
+// number.
 void takeNumbers(QLineEdit *box, const NumberForm &form);
 // The form of a number box; none for other boxes.
 std::optional<NumberForm> numberFormOf(const QLineEdit *box);
@@ -60,10 +63,15 @@ QString TypedText(const QLineEdit *box);
 // and wrote its number plain. A typed box has one leave check holding both: on a number box use
 // this, never installLeaveCheck, which would make a second check that sees the text first.
 void addLeaveCheck(QLineEdit *box, std::function<bool()> passes);
+// What the box's own check would say of leaving it now (its rules over the whole text the user
+// typed, a short group of thousands, a number out of range); empty when it may be left. Tells
+// nothing.
+QString typedTextRefusal(const QLineEdit *box);
 // For a key of the screen's own that leaves the box (a grid editor's Up and Down): the box's
 // own check of leaving, told and the text selected when it refuses; true for a box without one.
 bool typedTextMayLeave(QLineEdit *box);
-// A spin box that says what it takes: a key or paste that would make a text it cannot take, and
-// leaving it with a text outside its range (which it would put back to its last value without a
-// word), are refused with its range and decimals (Typing::rangeRefusal).
+// A spin box that says what it takes: a key that would make a text it cannot take (which its own
+// validator would drop without a word) is refused with a beep and its range and decimals beside
+// the box (Typing::rangeRefusal); leaving it with a text outside its range (which it would put
+// back to its last value without a word) is refused with them through the prompter.
 void guardSpinBox(QAbstractSpinBox *box);

@@ -634,6 +634,14 @@ void RecordScreen::cmdQFind_Click()
         run(m_machine.RefreshRecordSet(chosen));
 }
 
+void RecordScreen::reject()
+{
+    const RecordMode mode = m_machine.mode();
+    if ((mode == RecordMode::Add || mode == RecordMode::Modify) && !m_machine.isDirty())
+        run(m_machine.Revert());
+    GuardedDialog::reject();
+}
+
 void RecordScreen::done(int result)
 {
     if (!m_machine.Close())

@@ -51,6 +51,10 @@ public:
     RecordMachine &machine() { return m_machine; }
     const RecordMachine &machine() const { return m_machine; }
 
+    // Escape on an edit nobody typed into (Add, then nothing typed) leaves it as Revert would and
+    // closes the window; an edit holding typing stays open and says why.
+    void reject() override;
+
 protected:
     RecordScreen(RecordMachine::Variant variant,
                  std::unique_ptr<RecordSource> source,
@@ -84,7 +88,8 @@ protected:
     // says what it takes (by default an optional minus sign, ten digits and two decimals).
     MoneyBox *moneyField(const char *name, const NumberForm &form = moneyForm());
     // A text box of at most `maxLength` characters (0: no limit), named and bound to the field
-    // `name`; a key or paste past the length is refused with a word (kit/typedbox.h).
+    // `name`; a text typed past the length is told beside the box and refused on leaving it
+    // (kit/typedbox.h).
     QLineEdit *textField(const char *name, int maxLength);
     // A number box of the form (kit/typedbox.h), named and bound to the field
     // `name`: the machine holds the plain number ("3,600" typed is 3600).

@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using Services::Group;
 
 namespace {
@@ -443,7 +445,7 @@ QWidget *frmServices::createRuleArea()
 {
     auto *frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("fraframe"));
-    QLineEdit *interval = numberField(Services::kInterval, {.digits = 5});
+    QLineEdit *interval = numberField(Services::kInterval, {.digits = 5, .minimum = 1});
     interval->installEventFilter(new IntervalKeys(interval));
     addLeaveCheck(interval, [interval] {
         const QString left = Services::leftInterval(interval->text());
@@ -564,7 +566,8 @@ QWidget *frmServices::createNextArea()
     m_countFrame->setObjectName(QStringLiteral("fraNextScheduledCount"));
     auto *count = new QLineEdit(m_countFrame);
     count->setObjectName(key(Services::kNextCount));
-    takeNumbers(count, {.digits = 10}); // every count the column holds
+    // Every count the column holds.
+    takeNumbers(count, {.digits = 10, .maximum = std::numeric_limits<qint32>::max()});
     bindField(count->objectName(), count);
     addLeaveCheck(count, [this, count] {
         if (count->isReadOnly())

@@ -1,6 +1,7 @@
 #include "shell/messageboxprompter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -38,6 +39,48 @@ void makeRoomForTitle(QMessageBox &box)
                       1,
                       grid->columnCount());
 }
+
+// Keys typed on before a person can have read the message (a fast typist's next keys, already on
+// their way when the box shows) would go to the box: a blank or Enter among them would answer it
+// and the keys after it land in the field the message is about, making a value nobody typed. The
+// box takes keys only once the keyboard has been quiet for a moment after it showed; every key
+// before that is eaten, so what follows a refusal is typed by someone who saw it.
+class TypeAheadGuard : public QObject
+{
+public:
+    explicit TypeAheadGuard(QWidget *box)
+        : m_box(box)
+    {
+        m_quiet.start();
+        qApp->installEventFilter(this);
+    }
+    ~TypeAheadGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        const auto *receiver = static_cast<QWidget *>(watched);
+        if (receiver != m_box && !m_box->isAncestorOf(receiver))
+            return false;
+        if (m_quiet.elapsed() >= kQuietMs)
+            return false;
+        if (type == QEvent::KeyPress)
+            m_quiet.restart();
+        return true;
+    }
+
+private:
+    // Longer than the gaps between the keys of a typist going on, shorter than reading a line.
+    static constexpr qint64 kQuietMs = 500;
+    QWidget *m_box;
+    QElapsedTimer m_quiet;
+};
 
 } // namespace
 
@@ -85,6 +128,7 @@ Prompter::Answer MessageBoxPrompter::ask(
     if (QAbstractButton *preferred = box.button(buttonOf(defaultAnswer)))
         box.setDefaultButton(qobject_cast<QPushButton *>(preferred));
     makeRoomForTitle(box);
+    const TypeAheadGuard typeAhead(&box);
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;

@@ -134,12 +134,22 @@ TEST_F(ChangePasswordScreenTest, ALongPasswordCanBeReplacedAndTheNewOneLogsIn)
     window.show();
     for (const char *box : {"txtPassword", "txtNewPassword", "txtConfirmPassword"})
         EXPECT_EQ(child<QLineEdit>(window, box)->echoMode(), QLineEdit::Password) << box;
-    // The keys past the box's length are refused with a word, never joined in.
-    fill(window, longPassword + "more", "Fresh one", "Fresh one");
+    // The keys past the box's length are kept, and leaving the box refuses them with a word,
+    // the text selected so that the password typed again replaces it.
+    auto *old = child<QLineEdit>(window, "txtPassword");
+    old->setFocus();
+    QTest::keyClicks(old, longPassword + "more");
+    EXPECT_EQ(old->text(), longPassword + "more");
+    QTest::keyClick(old, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(old->hasFocus());
+    QTest::keyClicks(old, longPassword);
+    retype(window, "txtNewPassword", "Fresh one");
+    retype(window, "txtConfirmPassword", "Fresh one");
     click(window, "cmdSave");
     EXPECT_EQ(prompts().texts(),
-              QStringList(4, "This field takes up to 35 characters.") +
-                  QStringList{"Your password has been changed successfully."});
+              (QStringList{"You typed 39 characters; this field takes up to 35.",
+                           "Your password has been changed successfully."}));
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(credentialsMatch("admin", "Fresh one").value());
 }

@@ -16,7 +16,9 @@
 #include "services/frmcountreading.h"
 #include "services/frmservicedateconfirmation.h"
 #include "services/frmservices.h"
+#include "shell/messageboxprompter.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 #include "workorders/frmwocompleteddate.h"
 #include "workorders/frmworkorder.h"
 
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -53,7 +56,7 @@
 namespace {
 
 enum class Kind { Date, Whole, Decimal, Money, Text, Time };
-enum class Leave { Tab, Enter, SaveClick };
+enum class Leave { Tab, Enter, SaveClick, AccessKey };
 
 const char *kindName(Kind kind)
 {
@@ -81,6 +84,8 @@ const char *leaveName(Leave leave)
         return "Tab, then a click on Save";
     case Leave::Enter:
         return "Enter";
+    case Leave::AccessKey:
+        return "the access key of Save";
     case Leave::SaveClick:
         break;
     }
@@ -93,7 +98,8 @@ const QString kDateRefusal =
 // ---- What is typed -------------------------------------------------------------------------
 
 // One typing and what it must come to. In `keys`, '|' is a pause longer than the date field waits
-// for a section's second digit, '>' the Right key and '~' Delete; every other character is typed.
+// for a section's second digit, '>' the Right key, '~' Delete, '<' Backspace, '*' Ctrl+A (the whole
+// text selected) and '@' a click in the middle of the field; every other character is typed.
 struct Typing
 {
     enum class Expect { Meant, Refused, MeantOrRefused };
@@ -139,6 +145,9 @@ QList<Typing> wholeNumberTypings(const Limits &limits)
     return {
         {"42", E::Meant, "42"},
         {"1234.5", E::Refused},
+        {"1,23,567", E::Refused}, // a group broken by a slip
+        {"-", E::Refused},
+        {"4²", E::Refused}, // AltGr with 2
         limits.negative ? Typing{"-5", E::Meant, "-5"} : Typing{"-5", E::Refused},
         // Too long for a short box: refused, not cut to its first digits.
         shortBox ? Typing{"360", E::Refused} : Typing{"360", E::Meant, "360"},
@@ -157,6 +166,9 @@ QList<Typing> decimalTypings(const Limits &limits, bool money)
         {"1,450.00", E::Meant, "1450"},
         {"$1,450.00", money ? E::Meant : E::MeantOrRefused, "1450"},
         limits.negative ? Typing{"-5", E::Meant, "-5"} : Typing{"-5", E::Refused},
+        {".", E::Refused},
+        {"-", E::Refused},
+        {"1²", E::Refused}, // AltGr with 2
     };
 }
 
@@ -168,6 +180,8 @@ QList<Typing> textTypings(const Limits &limits)
         sample.truncate(limits.length);
     QList<Typing> typings{
         {sample, E::Meant, limits.capitals ? sample.toUpper() : sample},
+        // A slip among the keys of a box of few kinds of characters: the rest goes on into it.
+        {"a-11", E::MeantOrRefused, limits.capitals ? "A-11" : "a-11"},
     };
     if (limits.length > 0) {
         // Longer than the box: told, not cut.
@@ -507,6 +521,12 @@ bool typeKeys(const QString &keys, const ScriptedPrompter &prompts)
             QTest::keyClick(focus, Qt::Key_Right);
         else if (c == QLatin1Char('~'))
             QTest::keyClick(focus, Qt::Key_Delete);
+        else if (c == QLatin1Char('<'))
+            QTest::keyClick(focus, Qt::Key_Backspace);
+        else if (c == QLatin1Char('*'))
+            QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        else if (c == QLatin1Char('@'))
+            QTest::mouseClick(focus, Qt::LeftButton, {}, focus->rect().center());
         else
             QTest::keyClick(focus, c.toLatin1());
     }
@@ -566,6 +586,18 @@ bool clickSave(QWidget *window, const char *save)
     return true;
 }
 
+// The letter of the save button's access key (Alt with it presses Save); 0 where the window
+// saves by a click on a list.
+char saveAccessKey(QWidget *window, const TypedField &f)
+{
+    const auto *button = window->findChild<QAbstractButton *>(QLatin1String(f.save));
+    if (!button)
+        return 0;
+    const QString text = button->text();
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    return amp >= 0 && amp + 1 < text.size() ? text.at(amp + 1).toLower().toLatin1() : 0;
+}
+
 // Whether the messages from the `from`th on stop the person: any but the questions the row's
 // answers are for and the notice it brings.
 bool stopsTheLeave(const TypedField &f, const ScriptedPrompter &prompts, qsizetype from)
@@ -593,6 +625,10 @@ bool leaveField(QWidget *window, const TypedField &f, Leave leave, const Scripte
     case Leave::Enter:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         break;
+    case Leave::AccessKey:
+        QTest::keyClick(QApplication::focusWidget(), saveAccessKey(window, f), Qt::AltModifier);
+        QCoreApplication::processEvents();
+        return true;
     case Leave::SaveClick:
         break;
     }
@@ -1544,6 +1580,9 @@ void TypingTest::typeEveryField(Kind kind)
         std::unique_ptr<QWidget> shown = openWindow(QLatin1String(f.window));
         ASSERT_TRUE(shown);
         const Limits limits = limitsOf(shown.get(), f);
+        QList<Leave> leaves{Leave::Tab, Leave::Enter, Leave::SaveClick};
+        if (saveAccessKey(shown.get(), f))
+            leaves << Leave::AccessKey;
         closeWindow(std::move(shown));
         // A dialog starts from what it shows; a stored row from a value and, for a date, none.
         const bool dialog = f.answer || f.store.added;
@@ -1553,7 +1592,7 @@ void TypingTest::typeEveryField(Kind kind)
         const std::optional<QVariant> fleet = fleetValue(f);
         for (const bool overAValue : starts) {
             for (const Typing &typing : typingsOf(kind, limits, overAValue && !f.startsEmpty)) {
-                for (const Leave leave : {Leave::Tab, Leave::Enter, Leave::SaveClick}) {
+                for (const Leave leave : std::as_const(leaves)) {
                     ++cases;
                     const std::optional<Outcome> outcome =
                         runCase(f, limits, typing, overAValue, leave);
@@ -1664,4 +1703,144 @@ TEST_F(TypingTest, Texts)
 TEST_F(TypingTest, Times)
 {
     typeEveryField(Kind::Time);
+}
+
+namespace {
+
+// Every column of a field's row, as one text: what a case compares before and after.
+QString wholeRow(const Store &s)
+{
+    auto read = Sql::select(s.connection->db(),
+                            QStringLiteral("SELECT * FROM %1 WHERE %2").arg(s.table, s.where));
+    EXPECT_TRUE(read.ok()) << read.error().description.toStdString();
+    QStringList values;
+    for (const QVariantList &row : read.valueOr({}).rows()) {
+        for (const QVariant &value : row)
+            values << value.toString();
+    }
+    return values.join(QLatin1Char('|'));
+}
+
+const TypedField &typedField(const char *window, const char *field)
+{
+    static const QList<TypedField> fields = typedFields();
+    const auto found = std::find_if(fields.begin(), fields.end(), [&](const TypedField &f) {
+        return QLatin1String(f.window) == QLatin1String(window) &&
+               QLatin1String(f.field) == QLatin1String(field);
+    });
+    EXPECT_NE(found, fields.end()) << window << " " << field;
+    return *found;
+}
+
+// The program's own message boxes in place of the scripted prompter, while it lives.
+class RealMessageBoxes
+{
+public:
+    RealMessageBoxes()
+        : m_scripted(installPrompter(std::make_unique<MessageBoxPrompter>()))
+    {
+    }
+    ~RealMessageBoxes() { installPrompter(std::move(m_scripted)); }
+
+private:
+    std::unique_ptr<Prompter> m_scripted;
+};
+
+} // namespace
+
+// A fast typist copying from paper goes on typing after a slip, through the window system's own
+// queue: on into the next field and on to Save by its access key. The box keeps every key; leaving
+// it refuses the slip with its message, whose box takes none of the keys typed on before the
+// person read it; so nothing is saved and no key lands in a box it was not typed for.
+TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
+{
+    const struct
+    {
+        const char *window;
+        const char *field;
+        QString slip;
+        QString says;
+    } cases[] = {
+        {"frmSupplier", "txtTax", "EIN 12-3456789", "This field takes digits only."},
+        {"frmSupplier", "txtTerms", QString(23, QLatin1Char('x')),
+         "You typed 23 characters; this field takes up to 20."},
+        {"frmEquipment", "txtUnitNo", "a-11", {}},
+        {"frmEquipment", "txtLeaseInterval", "1234.5", "This field takes a whole number."},
+        {"frmEquipment", "txtAcquisitionCost", "12,50", {}},
+        {"frmEquipment", "datInstalledDate", "1/15/20255", "Please enter a date as MM/dd/yyyy, years 1900 to 2099."},
+        {"frmPart-unused", "txtQuantity", "1.2.3", {}},
+    };
+    const RealMessageBoxes realBoxes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.field + ": " + c.slip.toStdString());
+        const TypedField &f = typedField(c.window, c.field);
+        const QString before = wholeRow(f.store);
+        std::unique_ptr<QWidget> window = openWindow(QLatin1String(f.window));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(enterField(window.get(), f, c.slip));
+        const QString save = QString(QLatin1Char('^')) + QLatin1Char(saveAccessKey(window.get(), f));
+        const QStringList read = typeAhead(keysOf(c.slip + QStringLiteral("\tNet 30") + save));
+        ASSERT_FALSE(read.isEmpty()) << "the slip was not told";
+        if (!c.says.isEmpty())
+            EXPECT_EQ(read.first(), c.says);
+        EXPECT_EQ(wholeRow(f.store), before) << "read: " << read.join(" | ").toStdString();
+        auto *box = qobject_cast<QLineEdit *>(fieldControl(window.get(), QLatin1String(c.field)));
+        if (box)
+            EXPECT_EQ(box->text(), c.slip) << "the slip kept as typed for correction";
+        closeWindow(std::move(window));
+    }
+}
+
+// A refused box holds nothing back that throws the edit away: Revert (clicked or by its access
+// key) restores the row as stored, without a word; Escape on a new record nobody typed into
+// leaves it.
+TEST_F(TypingTest, ARefusedBoxLetsRevertAndEscapeThrowTheEditAway)
+{
+    const struct
+    {
+        const char *window;
+        const char *field;
+        QString slip;
+    } cases[] = {
+        {"frmEquipment", "txtAcquisitionCost", "12,50"},
+        {"frmEquipment", "datInstalledDate", "1/15/20255"},
+        {"frmSupplier", "txtTax", "EIN 12"},
+    };
+    for (const auto &c : cases) {
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(c.field) + (byKey ? ", Alt+V" : ", a click on Revert"));
+            prompts().clear();
+            const TypedField &f = typedField(c.window, c.field);
+            const QString before = wholeRow(f.store);
+            std::unique_ptr<QWidget> window = openWindow(QLatin1String(f.window));
+            ASSERT_TRUE(enterField(window.get(), f, c.slip));
+            QTest::keyClicks(QApplication::focusWidget(), c.slip);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(prompts().messages().size(), 1) << "the slip is refused on leaving";
+            auto *revert = window->findChild<QAbstractButton *>(QStringLiteral("cmdCancel"));
+            ASSERT_TRUE(revert && revert->isVisible());
+            if (byKey)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+            else
+                QTest::mouseClick(revert, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(prompts().messages().size(), 1) << listed(prompts().texts()).toStdString();
+            auto *screen = qobject_cast<RecordScreen *>(window.get());
+            EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+            EXPECT_EQ(wholeRow(f.store), before);
+            closeWindow(std::move(window));
+        }
+    }
+
+    prompts().clear();
+    for (const char *adding : {"frmSupplier-adding", "frmEquipment-adding"}) {
+        SCOPED_TRACE(adding);
+        std::unique_ptr<QWidget> window = openWindow(QLatin1String(adding));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->isVisible()) << "Escape leaves the untouched new record";
+        EXPECT_TRUE(prompts().texts().isEmpty()) << listed(prompts().texts()).toStdString();
+        closeWindow(std::move(window));
+    }
 }

@@ -3,7 +3,6 @@
 #include "kit/gridsetting.h"
 #include "kit/optionaldateedit.h"
 #include "support/testdataroot.h"
-#include "support/typing.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -267,8 +266,8 @@ TEST(DataGrid, DropDownCellsShowCaptionsAndStoreValues)
 class NumberCells : public DataRootTest
 {
 protected:
-    // Types into the cell's editor as a person does (a message stops the typing, its box takes
-    // the keys that follow) and ends the edit.
+    // Types into the cell's editor as a person does and ends the edit; a text the cell refuses
+    // is told, and the editor is emptied and closed (the cell keeps its value).
     QVariant typeInto(DataGrid &grid, int column, const QString &typed)
     {
         grid.setCurrentIndex(grid.model()->index(0, column));
@@ -279,15 +278,18 @@ protected:
             return {};
         line->selectAll();
         QTest::keyClick(line, Qt::Key_Backspace);
-        typeAsAPerson(line, typed, prompts());
-        grid.endEdit();
+        QTest::keyClicks(line, typed);
+        if (!grid.endEdit()) {
+            line->clear();
+            grid.endEdit();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return grid.cellValue(0, column);
     }
 };
 
-// A number cell stores what is typed within its mask, or says at once what it takes, keeping
-// what was typed before the refused key.
+// A number cell stores what is typed within its mask, or refuses it with what it takes and keeps
+// its value.
 TEST_F(NumberCells, TakeOnlyWhatTheirMaskAllows)
 {
     DataGrid grid;
@@ -302,12 +304,12 @@ TEST_F(NumberCells, TakeOnlyWhatTheirMaskAllows)
         double stored;
         QString says = {};
     } cases[] = {{"2.5", 2.5},
-                 {".", 0},
                  {"", 0},
                  {"$1,450.5", 1450.5},
-                 {"12ab3", 12, "This field takes a number."},
-                 {"1234567.891", 12345, "This field takes up to 5 digits before the point."},
-                 {"3.456", 3.45, "This field takes up to 2 decimals."},
+                 {".", 0, "This field takes a number."},
+                 {"12ab3", 0, "This field takes a number."},
+                 {"1234567.891", 0, "This field takes up to 5 digits before the point."},
+                 {"3.456", 0, "This field takes up to 2 decimals."},
                  {"-4", 0, "This field takes no negative numbers."}};
     for (const auto &c : cases) {
         prompts().clear();
@@ -331,9 +333,9 @@ TEST_F(NumberCells, WholeNumberCellsCanBeEmptied)
         QString says = {};
     } cases[] = {{"123", 123LL},
                  {"3,600", 3600LL},
-                 {"1234567890", 123456789LL, "This field takes up to 9 digits."},
-                 {"12a", 12LL, "This field takes a whole number."},
-                 {"1.5", 1LL, "This field takes a whole number."},
+                 {"1234567890", QVariant(), "This field takes up to 9 digits."},
+                 {"12a", QVariant(), "This field takes a whole number."},
+                 {"1.5", QVariant(), "This field takes a whole number."},
                  {"", QVariant()}};
     for (const auto &c : cases) {
         prompts().clear();

@@ -10,6 +10,7 @@
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/moneybox.h"
+#include "kit/typedbox.h"
 #include "kit/optionaldateedit.h"
 #include "kit/phonebox.h"
 #include "kit/prepareform.h"
@@ -656,8 +657,9 @@ class KeyFilterTyping : public DataRootTest
 {
 };
 
-// Pasted text obeys the field's keys: a text holding a key the field refuses is refused whole,
-// with what the field takes, and what the field held stays as it was; letters are upper-cased.
+// Pasted text is taken whole, as typed, and judged with the field's keys: a text holding a
+// character the field does not take is refused with what the field takes; letters are
+// upper-cased.
 TEST_F(KeyFilterTyping, PastedTextObeysTheFilter)
 {
     QLineEdit number, code;
@@ -665,26 +667,26 @@ TEST_F(KeyFilterTyping, PastedTextObeysTheFilter)
     installKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
     code.setText("T-1"); // a stored value the keys could not type
     code.setCursorPosition(2);
-    QApplication::clipboard()->setText("a-b 2");
-    QTest::keyClick(&code, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(code.text(), "T-1");
-    EXPECT_EQ(prompts().texts(), QStringList{"This field takes letters, digits and blanks only."});
     QApplication::clipboard()->setText("ab 2");
     QTest::keyClick(&code, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(code.text(), "T-AB 21");
     EXPECT_EQ(code.cursorPosition(), 6);
+    QApplication::clipboard()->setText("a-b 2");
+    QTest::keyClick(&code, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(code.text(), "T-AB 2A-B 21");
+    EXPECT_EQ(typedTextRefusal(&code), "This field takes letters, digits and blanks only.");
 
-    prompts().clear();
     QApplication::clipboard()->setText("2,5x");
     QTest::keyClick(&number, Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(number.text(), "");
+    EXPECT_EQ(number.text(), "2,5x");
+    EXPECT_EQ(typedTextRefusal(&number), "This field takes digits only.");
     number.setText("7");
     number.selectAll();
-    QApplication::clipboard()->setText("abc");
+    QApplication::clipboard()->setText("12");
     QTest::keyClick(&number, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(number.text(), "7") << "a refused paste leaves the selection as it was";
-    EXPECT_EQ(prompts().texts(),
-              QStringList({"This field takes digits only.", "This field takes digits only."}));
+    EXPECT_EQ(number.text(), "12");
+    EXPECT_TRUE(typedTextRefusal(&number).isEmpty());
+    EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
 }
 
 // Ctrl+D puts the stamp in at the caret of a one-line box too, before a selection.
@@ -777,27 +779,43 @@ INSTANTIATE_TEST_SUITE_P(
         MoneyTyping{kSignedMoney, "1,450", "1450", "$1,450.00"},
         MoneyTyping{kSignedMoney, "-$3.5", "-3.5", "-$3.50"},
         MoneyTyping{kSignedMoney, "", "", ""},
-        // A key the box cannot take is refused with a word; the keys typed on after the
-        // message join what was kept.
-        MoneyTyping{kSignedMoney, "1.234", "1.23", "$1.23", {"This field takes up to 2 decimals."}},
-        MoneyTyping{kSignedMoney,
-                    "a7x",
-                    "7",
-                    "$7.00",
-                    {"This field takes a number.", "This field takes a number."}},
-        MoneyTyping{kSignedMoney,
-                    "12345678901",
-                    "1234567890",
-                    "$1,234,567,890.00",
-                    {"This field takes up to 10 digits before the point."}},
+        MoneyTyping{kUnsigned, "12.5", "12.5", "$12.50"}));
+
+// An amount the box cannot take is kept as typed, every key of it, and refused when the box is
+// left, with what the box takes; the box keeps the focus and its plain text (not its money
+// form) for correction.
+TEST_F(KeyFilterTyping, TheAmountBoxRefusesWhatItCannotTakeOnLeaving)
+{
+    const struct
+    {
+        NumberForm form;
+        QString typed;
+        QString says;
+    } cases[] = {
+        {kSignedMoney, "1.234", "This field takes up to 2 decimals."},
+        {kSignedMoney, "a7x", "This field takes a number."},
+        {kSignedMoney, "12345678901", "This field takes up to 10 digits before the point."},
+        {kSignedMoney, "-", "This field takes a number."},
         // No sign where the box takes none; the length counts the plain number.
-        MoneyTyping{kUnsigned, "-12", "12", "$12.00", {"This field takes no negative numbers."}},
-        MoneyTyping{kUnsigned, "1.2.3", "1.23", "$1.23", {"This field takes a number."}},
-        MoneyTyping{kUnsigned,
-                    "123456",
-                    "12345",
-                    "$12,345.00",
-                    {"This field takes up to 5 digits before the point."}}));
+        {kUnsigned, "-12", "This field takes no negative numbers."},
+        {kUnsigned, "1.2.3", "This field takes a number."},
+        {kUnsigned, "123456", "This field takes up to 5 digits before the point."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts().clear();
+        MoneyWindow w(c.form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+        w.money->setFocus();
+        QTest::keyClicks(w.money, c.typed);
+        EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+        QTest::keyClick(w.money, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(), QStringList{c.says});
+        EXPECT_TRUE(w.money->hasFocus());
+        EXPECT_EQ(w.money->text(), c.typed);
+    }
+}
 
 TEST(MoneyBox, AValueNobodyTypedStaysAsSetAndIsNoEdit)
 {
@@ -1147,8 +1165,9 @@ TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
     }
 }
 
-// A refused key is told and changes nothing (the keys typed on after the message take their
-// places as typed); an upper-casing box refuses nothing.
+// Every key is kept as typed, letters as capitals where the box takes them so; a text holding a
+// character the box does not take is judged so (and refused when the box is left), nothing
+// modal while typing; an upper-casing box refuses nothing.
 TEST_F(KeyFilterTyping, FieldsTakeOnlyTheKeysOfTheirType)
 {
     QLineEdit number, code, unit;
@@ -1156,16 +1175,15 @@ TEST_F(KeyFilterTyping, FieldsTakeOnlyTheKeysOfTheirType)
     installKeyFilter(&code, QVariantList{"STRING", "INT"}, true);
     installUpperCaseFilter(&unit);
     QTest::keyClicks(&number, QStringLiteral("a1b2.3 "));
-    EXPECT_EQ(prompts().texts(), QStringList(4, "This field takes digits only."));
-    prompts().clear();
+    EXPECT_EQ(typedTextRefusal(&number), "This field takes digits only.");
     QTest::keyClicks(&code, QStringLiteral("ab-12 x"));
-    EXPECT_EQ(prompts().texts(), QStringList{"This field takes letters, digits and blanks only."});
-    prompts().clear();
+    EXPECT_EQ(typedTextRefusal(&code), "This field takes letters, digits and blanks only.");
     QTest::keyClicks(&unit, QStringLiteral("ab-1/z"));
     EXPECT_TRUE(prompts().texts().isEmpty());
-    EXPECT_EQ(number.text(), QStringLiteral("123"));
-    EXPECT_EQ(code.text(), QStringLiteral("AB12 X"));
+    EXPECT_EQ(number.text(), QStringLiteral("a1b2.3 "));
+    EXPECT_EQ(code.text(), QStringLiteral("AB-12 X"));
     EXPECT_EQ(unit.text(), QStringLiteral("AB-1/Z"));
+    number.setText("123");
     QTest::keyClick(&number, Qt::Key_Left);
     QTest::keyClick(&number, Qt::Key_Backspace);
     EXPECT_EQ(number.text(), QStringLiteral("13")) << "editing keys pass";

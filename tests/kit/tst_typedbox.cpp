@@ -5,7 +5,6 @@
 #include "kit/optionaldateedit.h"
 #include "kit/typedbox.h"
 #include "support/testdataroot.h"
-#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +12,9 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -135,9 +137,38 @@ struct TypingCase
     Kind kind;
     QString typed;
     QString stored;    // what every way of leaving stores, when the typing is taken
-    QString says = {}; // the refusal, at the key the box cannot take or else on leaving
-    QString kept = {}; // the text kept for correction
+    QString says = {}; // the refusal: beside the box while typing, in a message on leaving
+    // A text that may still become a number while it is typed ("12,50" on its way to "12,500")
+    // is refused only when the box is left.
+    bool onLeaving = false;
 };
+
+// The word a box shows beside itself while its text breaks a rule; empty when none is shown.
+QString noticeBeside(const QWidget *box)
+{
+    for (const QLabel *notice : box->window()->findChildren<QLabel *>("typingNotice")) {
+        if (notice->isVisible())
+            return notice->text();
+    }
+    return {};
+}
+
+// A character that no plain key types: AltGr with a key, and a dead key's composed letter, which
+// the box gets as input-method text.
+void typeAltGr(QWidget *box, const QString &character)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::GroupSwitchModifier, character);
+    QCoreApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::GroupSwitchModifier, character);
+    QCoreApplication::sendEvent(box, &release);
+}
+
+void composeDeadKey(QWidget *box, const QString &letter)
+{
+    QInputMethodEvent composed;
+    composed.setCommitString(letter);
+    QCoreApplication::sendEvent(box, &composed);
+}
 
 class TypedBoxTest : public DataRootTest
 {
@@ -145,50 +176,48 @@ class TypedBoxTest : public DataRootTest
 
 } // namespace
 
-// Every kind of box over the typings people make, left by Tab, Enter and a click on Save: what
-// is typed is stored as meant, or refused at once with what the box takes, the text kept.
+// Every kind of box over the typings people make, left by Tab, Enter and a click on Save: every
+// key typed is kept (a slip among them gives the box's word beside it, and nothing modal that
+// would take the keys after it), and what is typed is stored as meant, or refused on leaving
+// with what the box takes, the whole text kept as typed and selected for correction.
 TEST_F(TypedBoxTest, WhatIsTypedIsStoredOrRefusedWithAWord)
 {
     const TypingCase cases[] = {
         {Kind::Count, "1234", "1234"},
         {Kind::Count, "3,600", "3600"},
         {Kind::Count, "123,456,789", "123456789"},
-        {Kind::Count, "1234.5", {}, kWhole, "1234"},
-        {Kind::Count, "1.450,00", {}, kWhole, "1"},
-        {Kind::Count, "-130", {}, kNegative, ""},
-        {Kind::Count, "12a", {}, kWhole, "12"},
-        {Kind::Count, "1234567890", {}, "This field takes up to 9 digits.", "123456789"},
-        {Kind::Count, "12,50", {}, kThousands, "12,50"},
+        {Kind::Count, "1234.5", {}, kWhole},
+        {Kind::Count, "1.450,00", {}, kWhole},
+        {Kind::Count, "-130", {}, kNegative},
+        {Kind::Count, "12a", {}, kWhole},
+        {Kind::Count, "1234567890", {}, "This field takes up to 9 digits."},
+        {Kind::Count, "12,50", {}, kThousands, true},
+        {Kind::Count, "1,23,567", {}, kThousands}, // a group broken by a slip
         {Kind::Days, "12", "12"},
-        {Kind::Days, "360", {}, "This field takes up to 2 digits.", "36"},
-        {Kind::Days, "7.5", {}, kWhole, "7"},
+        {Kind::Days, "360", {}, "This field takes up to 2 digits."},
+        {Kind::Days, "7.5", {}, kWhole},
         {Kind::Quantity, "2.5", "2.5"},
         {Kind::Quantity, "1,450.5", "1450.5"},
-        {Kind::Quantity, "-5", {}, kNegative, ""},
-        {Kind::Quantity,
-         "123456",
-         {},
-         "This field takes up to 5 digits before the point.",
-         "12345"},
-        {Kind::Quantity, "1.450,00", {}, "This field takes up to 2 decimals.", "1.45"},
-        {Kind::Quantity, "$1", {}, kNumber, ""},
-        {Kind::Quantity, "12,50", {}, kPointAndThousands, "12,50"},
+        {Kind::Quantity, "-5", {}, kNegative},
+        {Kind::Quantity, "123456", {}, "This field takes up to 5 digits before the point."},
+        {Kind::Quantity, "1.450,00", {}, "This field takes up to 2 decimals."},
+        {Kind::Quantity, "$1", {}, kNumber},
+        {Kind::Quantity, "12,50", {}, kPointAndThousands, true},
+        {Kind::Quantity, ".", {}, kNumber, true},
         {Kind::Money, "$1,450.00", "1450.00"},
         {Kind::Money, "3,600", "3600"},
         {Kind::Money, "-5", "-5"},
-        {Kind::Money, "1.234", {}, "This field takes up to 2 decimals.", "1.23"},
-        {Kind::Money, "a7", {}, kNumber, ""},
-        {Kind::Money,
-         "12345678901",
-         {},
-         "This field takes up to 10 digits before the point.",
-         "1234567890"},
-        {Kind::Money, "12,50", {}, kPointAndThousands, "12,50"},
+        {Kind::Money, "1.234", {}, "This field takes up to 2 decimals."},
+        {Kind::Money, "a7", {}, kNumber},
+        {Kind::Money, "12345678901", {}, "This field takes up to 10 digits before the point."},
+        {Kind::Money, "12,50", {}, kPointAndThousands, true},
+        {Kind::Money, "-", {}, kNumber, true},
         {Kind::Text, "abc", "abc"},
-        {Kind::Text, "abcdef", {}, "This field takes up to 5 characters.", "abcde"},
+        {Kind::Text, "abcdef", {}, "You typed 6 characters; this field takes up to 5."},
         {Kind::Digits, "12345", "12345"},
-        {Kind::Digits, "12a", {}, "This field takes digits only.", "12"},
-        {Kind::Digits, "123456", {}, "This field takes up to 5 characters.", "12345"},
+        {Kind::Digits, "12a", {}, "This field takes digits only."},
+        {Kind::Digits, "a-11", {}, "This field takes digits only."},
+        {Kind::Digits, "123456", {}, "You typed 6 characters; this field takes up to 5."},
     };
     for (const TypingCase &c : cases) {
         for (const Leave how : kLeaves) {
@@ -196,12 +225,10 @@ TEST_F(TypedBoxTest, WhatIsTypedIsStoredOrRefusedWithAWord)
             prompts().clear();
             TypingWindow w(c.kind);
             ASSERT_TRUE(QTest::qWaitForWindowActive(&w.dialog));
-            typeAsAPerson(w.box, c.typed, prompts());
-            if (!prompts().messages().isEmpty()) {
-                EXPECT_EQ(prompts().texts(), QStringList{c.says});
-                EXPECT_EQ(w.box->text(), c.kept) << "the text typed before the refused key";
-                continue;
-            }
+            QTest::keyClicks(w.box, c.typed);
+            EXPECT_TRUE(prompts().messages().isEmpty()) << "nothing modal while typing";
+            EXPECT_EQ(w.box->text(), c.typed) << "every key kept";
+            EXPECT_EQ(noticeBeside(w.box), c.onLeaving ? QString() : c.says);
             const std::optional<QString> stored = leave(w, how);
             if (c.says.isEmpty()) {
                 EXPECT_TRUE(prompts().texts().isEmpty());
@@ -211,29 +238,58 @@ TEST_F(TypedBoxTest, WhatIsTypedIsStoredOrRefusedWithAWord)
             EXPECT_EQ(prompts().texts(), QStringList{c.says});
             EXPECT_FALSE(stored) << "nothing is stored";
             EXPECT_TRUE(w.box->hasFocus());
-            EXPECT_EQ(w.box->text(), c.kept);
-            EXPECT_EQ(w.box->selectedText(), c.kept) << "selected for correction";
+            EXPECT_EQ(w.box->text(), c.typed);
+            EXPECT_EQ(w.box->selectedText(), c.typed) << "selected for correction";
         }
     }
 }
 
-// A pasted text is taken whole or refused whole with a word, by the paste key and the box's
-// menu; a paste that is taken is stored as typing would be.
-TEST_F(TypedBoxTest, APasteIsTakenWholeOrTold)
+// Characters no plain key types (AltGr with a key, a dead key's letter composed by the input
+// method) are typed as any key is: kept, and judged with the whole text when the box is left.
+TEST_F(TypedBoxTest, AltGrAndComposedCharactersAreJudgedAsTyped)
+{
+    const struct
+    {
+        Kind kind;
+        std::function<void(QWidget *)> type;
+        QString typed;
+        QString says;
+    } cases[] = {
+        {Kind::Money, [](QWidget *box) { typeAltGr(box, "²"); }, "1²", kNumber},
+        {Kind::Digits, [](QWidget *box) { composeDeadKey(box, "é"); }, "1é",
+         "This field takes digits only."},
+        {Kind::Text, [](QWidget *box) { composeDeadKey(box, "é"); }, "1é", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompts().clear();
+        TypingWindow w(c.kind);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.dialog));
+        QTest::keyClick(w.box, '1');
+        c.type(w.box);
+        EXPECT_EQ(w.box->text(), c.typed);
+        const std::optional<QString> stored = leave(w, Leave::SaveClick);
+        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+        EXPECT_EQ(stored.value_or("(nothing)"), c.says.isEmpty() ? c.typed : "(nothing)");
+    }
+}
+
+// A pasted text is taken whole, by the paste key and by the box's menu, never cut: the box says
+// beside itself what breaks its rules, and a paste that is taken is stored as typing would be.
+TEST_F(TypedBoxTest, APasteIsTakenWhole)
 {
     const struct
     {
         Kind kind;
         QString pasted;
         QString says;
-        QString text; // after the paste
     } cases[] = {
-        {Kind::Count, "1234567890", "This field takes up to 9 digits.", "5"},
-        {Kind::Count, "3,600", {}, "53,600"},
-        {Kind::Text, "abcdefg", "This field takes up to 5 characters.", "5"},
-        {Kind::Digits, "1-2", "This field takes digits only.", "5"},
-        {Kind::Money, ".255", "This field takes up to 2 decimals.", "5"},
-        {Kind::Money, ",450.00", {}, "5,450.00"},
+        {Kind::Count, "1234567890", "This field takes up to 9 digits."},
+        {Kind::Count, "3,600", {}},
+        {Kind::Text, "abcdefg", "You typed 8 characters; this field takes up to 5."},
+        {Kind::Digits, "1-2", "This field takes digits only."},
+        {Kind::Money, ".255", "This field takes up to 2 decimals."},
+        {Kind::Money, ",450.00", {}},
     };
     for (const auto &c : cases) {
         for (const bool byMenu : {false, true}) {
@@ -259,8 +315,9 @@ TEST_F(TypedBoxTest, APasteIsTakenWholeOrTold)
             } else {
                 QTest::keyClick(w.box, Qt::Key_V, Qt::ControlModifier);
             }
-            EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
-            EXPECT_EQ(w.box->text(), c.text);
+            EXPECT_TRUE(prompts().texts().isEmpty());
+            EXPECT_EQ(w.box->text(), "5" + c.pasted);
+            EXPECT_EQ(noticeBeside(w.box), c.says);
         }
     }
 }
@@ -283,10 +340,11 @@ TEST_F(TypedBoxTest, StoredValuesBeyondTheRulesStayEditable)
     limitTyping(&name, 3);
     name.setText("abcdef");
     QTest::keyClick(&name, Qt::Key_Backspace);
-    EXPECT_EQ(name.text(), "abcde");
     QTest::keyClick(&name, 'x');
-    EXPECT_EQ(name.text(), "abcde");
-    EXPECT_EQ(prompts().texts(), QStringList{"This field takes up to 3 characters."});
+    EXPECT_EQ(name.text(), "abcdex");
+    EXPECT_TRUE(typedTextRefusal(&name).isEmpty()) << "no longer than it was stored";
+    QTest::keyClick(&name, 'y');
+    EXPECT_EQ(typedTextRefusal(&name), "You typed 7 characters; this field takes up to 3.");
 
     prompts().clear();
     QLineEdit amount;
@@ -345,8 +403,9 @@ QList<CellLeave> cellLeaves(QWidget *other)
 
 } // namespace
 
-// The list grid's number cells: a key a cell cannot take is refused at once with the typed text
-// kept in its editor; a group of thousands left short keeps the editor open on Tab, Enter and a
+// The list grid's number cells: every key typed is kept in the editor, a slip told beside it; the
+// screen's end of the edit refuses it with the message and the editor open; a group of thousands
+// left short, or a number below the column's least, keeps the editor open on Tab, Enter and a
 // click elsewhere, and the cell keeps its value.
 TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
 {
@@ -358,6 +417,7 @@ TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
     grid->setNumberMask(0, 9, 0, false, true);
     grid->setColumnEditor(1, DataGrid::Editor::Number);
     grid->setNumberMask(1, 5, 2);
+    grid->setNumberMinimum(0, 1);
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
     const auto openEditor = [grid](int column) {
@@ -375,23 +435,29 @@ TEST_F(TypedBoxTest, GridNumberCellsSayWhatTheyTake)
         int column;
         QString typed;
         QString says;
-        QString kept;
-    } refusedKeys[] = {
-        {0, "1234.5", kWhole, "1234"},
-        {0, "-130", kNegative, ""},
-        {1, "-5", kNegative, ""},
-        {1, "123456", "This field takes up to 5 digits before the point.", "12345"},
-        {1, "1.450,00", "This field takes up to 2 decimals.", "1.45"},
+    } slips[] = {
+        {0, "1234.5", kWhole},
+        {0, "-130", kNegative},
+        {0, "0", "This field takes a whole number from 1 to 999999999."},
+        {1, "-5", kNegative},
+        {1, "123456", "This field takes up to 5 digits before the point."},
+        {1, "1.450,00", "This field takes up to 2 decimals."},
+        {1, "-", kNegative},
     };
-    for (const auto &c : refusedKeys) {
+    for (const auto &c : slips) {
         SCOPED_TRACE(c.typed.toStdString());
         prompts().clear();
         QLineEdit *line = openEditor(c.column);
-        typeAsAPerson(line, c.typed, prompts());
+        const QVariant before = grid->cellValue(0, c.column);
+        QTest::keyClicks(line, c.typed);
+        EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+        EXPECT_EQ(line->text(), c.typed);
+        EXPECT_FALSE(grid->endEdit());
         EXPECT_EQ(prompts().texts(), QStringList{c.says});
-        EXPECT_EQ(line->text(), c.kept);
-        EXPECT_TRUE(line->isVisible()) << "the message leaves the editor open";
-        grid->endEdit();
+        EXPECT_TRUE(line->isVisible()) << "the refusal leaves the editor open";
+        EXPECT_EQ(grid->cellValue(0, c.column), before);
+        line->clear();
+        EXPECT_TRUE(grid->endEdit());
     }
 
     for (const CellLeave &l : cellLeaves(other)) {
@@ -481,7 +547,8 @@ TEST_F(TypedBoxTest, GridDateCellsAreLeftAsTheirFieldAllows)
 }
 
 // A spin box refuses a key that would make a number outside its range or with more decimals
-// than it shows, and a leave with a number it would put back to its last value.
+// than it shows with a word beside it (its validator would drop the key without one), and a
+// leave with a number it would put back to its last value with a message.
 TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
 {
     QWidget window;
@@ -499,14 +566,20 @@ TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
     const QString range = "This field takes a number from 0 to 2000 with up to 1 decimal.";
 
     for (const auto &[typed, kept] :
-         {std::pair<QString, QString>{"12.55", "12.5"}, {"-5", ""}, {"3000", "300"}}) {
+         {std::pair<QString, QString>{"12.55", "12.5"}, {"-5", "5"}, {"3000", "300"}}) {
         SCOPED_TRACE(typed.toStdString());
         prompts().clear();
         points->setFocus();
         points->selectAll();
         QTest::keyClick(points, Qt::Key_Backspace);
-        typeAsAPerson(points, typed, prompts());
-        EXPECT_EQ(prompts().texts(), QStringList{range});
+        QStringList told;
+        for (const QChar c : typed) {
+            QTest::keyClick(points, c.toLatin1());
+            if (!noticeBeside(points).isEmpty())
+                told << noticeBeside(points);
+        }
+        EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+        EXPECT_EQ(told, QStringList{range});
         EXPECT_EQ(points->cleanText(), kept);
     }
 

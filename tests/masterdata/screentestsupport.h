@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "records/recordtestsupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -93,6 +94,15 @@ inline QStringList rows(const Connection &c, const QString &sql)
         out << values.join('|');
     }
     return out;
+}
+
+// Puts the focus into a box of a window made active, as a person's click does: the box's leave
+// check then answers the keys that leave it.
+inline void focusBox(QWidget *box)
+{
+    QApplication::setActiveWindow(box->window());
+    box->setFocus();
+    QCoreApplication::processEvents();
 }
 
 // Saves a picture of the window when HARVENLODE_SCREENSHOT_DIR names a folder.

@@ -75,15 +75,22 @@ TEST_F(CostCenterScreen, AddSavesTrimmedValuesAndReturnsToTheFirstRow)
     EXPECT_EQ(form->focusWidget(), field(form.get(), "txtDescription"));
     EXPECT_EQ(field(form.get(), "txtDescription")->text(), "");
 
+    QLineEdit *budget = field(form.get(), "txtBudget");
+    focusBox(budget);
     retype(form.get(), "txtBudget", "12x50.5");
-    EXPECT_EQ(field(form.get(), "txtBudget")->text(), "1250.5") << "a money field takes numbers";
+    EXPECT_EQ(budget->text(), "12x50.5") << "every key kept as typed";
+    QTest::keyClick(budget, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a number."});
+    prompts().clear();
+    retype(form.get(), "txtBudget", "1250.5");
     retype(form.get(), "txtDescription", "  Parks 'n' Rec  ");
     press(form.get(), "cmdUpdate");
 
     EXPECT_EQ(stored(), QStringList({"1|Roads|10", "2|Parks 'n' Rec|1250.5"}));
     EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
     EXPECT_EQ(field(form.get(), "txtDescription")->text(), "Roads");
-    EXPECT_EQ(field(form.get(), "txtBudget")->text(), "10.00");
+    EXPECT_EQ(field(form.get(), "txtBudget")->text(), "$10.00");
     DataGrid *g = grid(form.get());
     ASSERT_EQ(g->rowCount(), 2);
     EXPECT_EQ(g->cellText(1, g->columnIndex("Description")), "Parks 'n' Rec");

@@ -1,6 +1,7 @@
 #include "core/tableaccess.h"
 #include "core/transaction.h"
 #include "kit/datagrid.h"
+#include "kit/typedbox.h"
 #include "masterdata/frmcrew.h"
 #include "records/managersupport.h"
 #include "screentestsupport.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+
+#include <utility>
 
 using namespace ScreenTest;
 
@@ -49,23 +52,28 @@ TEST_F(CrewScreen, TheCrewNumberTakesDigitsOnly)
     auto form = open("A", 0);
     EXPECT_EQ(form->windowTitle(), "Crew");
     QLineEdit *number = field(form.get(), "txtCrewNumber");
-    // Each refused key is told (the keys typed on after a message take their places).
+    focusBox(number);
+    // Every key is kept as typed, nothing modal while typing; leaving refuses the slip once,
+    // the text kept for correction.
     QTest::keyClicks(number, "1a2- b.3");
-    EXPECT_EQ(number->text(), "123");
-    EXPECT_EQ(prompts().texts(), QStringList(5, "This field takes digits only."));
-    QTest::keyClick(number, Qt::Key_Backspace);
-    EXPECT_EQ(number->text(), "12");
-    // A paste is refused whole, never cut.
+    EXPECT_EQ(number->text(), "1a2- b.3");
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    QTest::keyClick(number, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes digits only."});
+    EXPECT_TRUE(number->hasFocus());
+    EXPECT_EQ(number->selectedText(), "1a2- b.3");
+    // A paste is taken whole, never cut, and judged with the whole text.
     prompts().clear();
-    number->selectAll();
-    for (const char *pasted : {"x9", "1234567890"}) {
+    for (const auto &[pasted, says] :
+         {std::pair<const char *, const char *>{"x9", "This field takes digits only."},
+          {"1234567890", "You typed 10 characters; this field takes up to 9."}}) {
+        number->selectAll();
         QApplication::clipboard()->setText(pasted);
         QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(number->text(), "12");
+        EXPECT_EQ(number->text(), pasted);
+        EXPECT_EQ(typedTextRefusal(number), says);
     }
-    EXPECT_EQ(
-        prompts().texts(),
-        QStringList({"This field takes digits only.", "This field takes up to 9 characters."}));
 }
 
 TEST_F(CrewScreen, AddSavesTrimmedAndRefusesATakenNumber)

@@ -241,33 +241,37 @@ TEST_F(EmployeeScreen, TheBoxesTakeOnlyWhatTheirFieldHolds)
         QApplication::clipboard()->setText(text);
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     };
-    // Each refused key or paste is told (the keys typed on after a message take their places).
-    const QString lettersAndDigits = "This field takes letters, digits and blanks only.";
+    // Every key and paste is kept as typed (letters as capitals where the box takes them so);
+    // leaving a box whose text breaks its rule refuses it once, the text kept for correction.
+    const auto leaveRefused = [this](QLineEdit *box, const QString &kept, const QString &says) {
+        EXPECT_EQ(box->text(), kept);
+        EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(), QStringList{says});
+        EXPECT_TRUE(box->hasFocus());
+        box->clear();
+        prompts().clear();
+    };
     QLineEdit *number = field(form.get(), "txtEmployeeId");
-    number->setFocus();
+    focusBox(number);
     QTest::keyClicks(number, "ab-1.c 2");
-    EXPECT_EQ(number->text(), "AB1C 2") << "capitals, digits and blanks";
     paste(number, "x;y");
-    EXPECT_EQ(number->text(), "AB1C 2");
+    leaveRefused(number, "AB-1.C 2X;Y", "This field takes letters, digits and blanks only.");
+    QTest::keyClicks(number, "ab1c 2");
     paste(number, "zz");
-    EXPECT_EQ(number->text(), "AB1C 2ZZ");
-    EXPECT_EQ(prompts().texts(), QStringList(3, lettersAndDigits));
+    EXPECT_EQ(number->text(), "AB1C 2ZZ") << "capitals, digits and blanks";
 
-    prompts().clear();
     QLineEdit *ss = field(form.get(), "txtSS");
-    ss->setFocus();
+    focusBox(ss);
     QTest::keyClicks(ss, "12a-3/4");
-    EXPECT_EQ(ss->text(), "12-34");
-    EXPECT_EQ(prompts().texts(), QStringList(2, "This field takes digits and dashes only."));
+    leaveRefused(ss, "12a-3/4", "This field takes digits and dashes only.");
 
-    prompts().clear();
     QLineEdit *cost = field(form.get(), "txtLaborCost");
-    cost->setFocus();
+    focusBox(cost);
     cost->selectAll();
     paste(cost, "1x2");
-    EXPECT_NE(cost->text(), "1x2");
-    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a number."});
-    prompts().clear();
+    leaveRefused(cost, "1x2", "This field takes a number.");
 
     retype(form.get(), "txtFirstName", "Ann");
     retype(form.get(), "txtInitialName", "Q");

@@ -192,16 +192,23 @@ TEST_F(IndicatorEditor, OpensEachKindOfListAsItsCallersAsk)
         }
         EXPECT_EQ(listed(form.get()), c.items);
         EXPECT_EQ(field(form.get(), "txtName")->text(), c.shown);
-        // A name longer than the list's is refused whole with a word, never cut.
+        // A name longer than the list's is taken whole, never cut, and refused on leaving with a
+        // word; Revert puts the list's name back.
         QApplication::clipboard()->setText(QString("n").repeated(c.nameLength + 1));
         QLineEdit *name = field(form.get(), "txtName");
+        focusBox(name);
         name->selectAll();
         QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(name->text(), c.shown);
-        EXPECT_EQ(
-            prompts().texts(),
-            QStringList{QStringLiteral("This field takes up to %1 characters.").arg(c.nameLength)});
+        EXPECT_EQ(name->text(), QString("n").repeated(c.nameLength + 1));
+        QTest::keyClick(name, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{QStringLiteral("You typed %1 characters; this field takes up to %2.")
+                                  .arg(c.nameLength + 1)
+                                  .arg(c.nameLength)});
         prompts().clear();
+        press(form.get(), "cmdCancel");
+        EXPECT_EQ(name->text(), c.shown);
         EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
     }
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();

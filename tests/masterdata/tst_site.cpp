@@ -68,14 +68,16 @@ TEST_F(SiteScreens, SiteSavesTrimmedTextsAnEmptyZipAsEmptyAndListsEveryCountrysS
     EXPECT_EQ(state->itemText(2), "ON");
 
     QLineEdit *zip = field(form.get(), "txtZip");
-    zip->setFocus();
+    focusBox(zip);
     QTest::keyClicks(zip, "a1-b.2 c");
-    EXPECT_EQ(zip->text(), "a1b2 c");
-    QApplication::clipboard()->setText("-");
-    QTest::keyClick(zip, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(zip->text(), "a1b2 c");
+    EXPECT_EQ(zip->text(), "a1-b.2 c") << "every key kept as typed";
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    QTest::keyClick(zip, Qt::Key_Tab);
+    QCoreApplication::processEvents();
     EXPECT_EQ(prompts().texts(),
-              QStringList(3, "This field takes letters, digits and blanks only."));
+              QStringList{"This field takes letters, digits and blanks only."});
+    EXPECT_TRUE(zip->hasFocus());
+    QTest::keyClicks(zip, "a1b2 c");
     prompts().clear();
 
     retype(form.get(), "txtSiteName", " O'Hare ");

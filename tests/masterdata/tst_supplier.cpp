@@ -198,15 +198,19 @@ TEST_F(SupplierScreen, TaxNumberTakesDigitsOnly)
 {
     auto form = open("A", 0);
     QLineEdit *tax = field(form.get(), "txtTax");
-    tax->setFocus();
-    // Each refused key is told (the keys typed on after a message take their places); a paste
-    // holding one is refused whole.
+    focusBox(tax);
+    // Every key and paste is kept as typed, nothing modal while typing (a message box would take
+    // the keys typed on); leaving refuses the text once, kept for correction.
     QTest::keyClicks(tax, "12-a b3.4");
-    EXPECT_EQ(tax->text(), "1234");
+    EXPECT_EQ(tax->text(), "12-a b3.4");
     QApplication::clipboard()->setText("x'9");
     QTest::keyClick(tax, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(tax->text(), "1234");
-    EXPECT_EQ(prompts().texts(), QStringList(6, "This field takes digits only."));
+    EXPECT_EQ(tax->text(), "12-a b3.4x'9");
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    QTest::keyClick(tax, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes digits only."});
+    EXPECT_EQ(tax->selectedText(), "12-a b3.4x'9");
 }
 
 TEST_F(SupplierScreen, CtrlDStampsTheNotesAtTheCaretAndModifies)

@@ -1,6 +1,13 @@
 #include "support/typing.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 bool typeAsAPerson(QWidget *box, const QString &text, const ScriptedPrompter &prompts)
 {
@@ -11,4 +18,110 @@ bool typeAsAPerson(QWidget *box, const QString &text, const ScriptedPrompter &pr
             return false;
     }
     return true;
+}
+
+QList<TypedKey> keysOf(const QString &typing)
+{
+    QList<TypedKey> keys;
+    for (qsizetype i = 0; i < typing.size(); ++i) {
+        const QChar c = typing.at(i);
+        if (c == QLatin1Char('\t')) {
+            keys << TypedKey{Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")};
+        } else if (c == QLatin1Char('\n')) {
+            keys << TypedKey{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
+        } else if (c == QLatin1Char('^') && i + 1 < typing.size()) {
+            const QChar letter = typing.at(++i).toLower();
+            keys << TypedKey{Qt::Key_A + (letter.unicode() - 'a'), Qt::AltModifier, letter};
+        } else {
+            const QChar upper = c.toUpper();
+            const int key = upper.isLetterOrNumber() || upper.unicode() < 0x80 ? upper.unicode()
+                                                                               : Qt::Key_unknown;
+            keys << TypedKey{key, Qt::NoModifier, QString(c)};
+        }
+    }
+    return keys;
+}
+
+namespace {
+
+// A key waiting for its turn in the event queue.
+class QueuedKey : public QEvent
+{
+public:
+    explicit QueuedKey(TypedKey key)
+        : QEvent(type())
+        , m_key(std::move(key))
+    {
+    }
+    static Type type()
+    {
+        static const Type registered = Type(registerEventType());
+        return registered;
+    }
+    const TypedKey &key() const { return m_key; }
+
+private:
+    TypedKey m_key;
+};
+
+// The keyboard: hands each queued key to the window system for the window with the focus.
+class Keyboard : public QObject
+{
+public:
+    int pending = 0;
+    QElapsedTimer sinceLastKey;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QueuedKey::type())
+            return QObject::event(event);
+        const TypedKey key = static_cast<QueuedKey *>(event)->key();
+        --pending;
+        sinceLastKey.restart();
+        QPointer<QWindow> window = QGuiApplication::focusWindow();
+        if (!window)
+            return true;
+        qt_handleKeyEvent(window, QEvent::KeyPress, key.key, key.modifiers, key.text);
+        if (window)
+            qt_handleKeyEvent(window, QEvent::KeyRelease, key.key, key.modifiers, key.text);
+        return true;
+    }
+};
+
+} // namespace
+
+QStringList typeAhead(const QList<TypedKey> &keys, int readingMs)
+{
+    Keyboard keyboard;
+    keyboard.sinceLastKey.start();
+    for (const TypedKey &key : keys) {
+        ++keyboard.pending;
+        QCoreApplication::postEvent(&keyboard, new QueuedKey(key));
+    }
+    QStringList read;
+    // The person: once the keys have stopped for a while, reads an open message and presses
+    // Enter on it, through the window system as the keys went.
+    QTimer reader;
+    reader.setInterval(50);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || keyboard.sinceLastKey.elapsed() < readingMs || !box->windowHandle())
+            return;
+        read << box->text();
+        keyboard.sinceLastKey.restart();
+        qt_handleKeyEvent(box->windowHandle(), QEvent::KeyPress, Qt::Key_Return, {}, "\r");
+        if (box && box->windowHandle())
+            qt_handleKeyEvent(box->windowHandle(), QEvent::KeyRelease, Qt::Key_Return, {}, "\r");
+    });
+    reader.start();
+    QElapsedTimer limit;
+    limit.start();
+    const auto messageOpen = [] {
+        return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+    };
+    while ((keyboard.pending > 0 || messageOpen()) && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+    return read;
 }
