@@ -122,6 +122,7 @@ bool frmServiceTime::load(qint64 key,
     m_key = key;
     m_table = table;
     m_loaded = loaded;
+    m_read = times();
     m_timeStart->setFocus();
     m_timeStart->selectAll();
     return true;
@@ -145,8 +146,18 @@ bool frmServiceTime::boxLeft(ServiceTime::Box box)
     return true;
 }
 
+// Whether a box shows another time than load() put in it; the hours follow the boxes.
+bool frmServiceTime::boxesChanged() const
+{
+    return m_timeStart->text() != m_read.start || m_timeEnd->text() != m_read.end;
+}
+
 void frmServiceTime::saveClicked()
 {
+    if (!boxesChanged()) {
+        reject();
+        return;
+    }
     if (Status s = ServiceTime::saveServiceTime(m_table, m_key, times(), m_loaded); !s) {
         ManagerSupport::report(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
         return;

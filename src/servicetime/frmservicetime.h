@@ -35,7 +35,9 @@ private:
 // The service-time dialog: the start and end time of one service line, the work hours between
 // them and, on Save, the labour cost at the rate of the line's crew, written into the line's
 // row. A box is normalised when it is left (ServiceTime::leave); leaving it with no time is
-// refused (ServiceTime::kNoTimeMessage), the text kept and selected.
+// refused (ServiceTime::kNoTimeMessage), the text kept and selected. Save with both boxes
+// showing what load() put in them (never changed, or changed back) closes without writing: the
+// dialog's result is Accepted only when the row was written.
 class frmServiceTime : public QDialog
 {
     Q_OBJECT
@@ -58,11 +60,14 @@ public:
 
 private:
     bool boxLeft(ServiceTime::Box box);
+    bool boxesChanged() const;
     void saveClicked();
 
     qint64 m_key = 0;
     ServiceTime::Table m_table = ServiceTime::Table::WorkOrderLine;
     std::optional<qint64> m_loaded;
+    // The boxes as load() filled them.
+    ServiceTime::Times m_read;
     TimeBox *m_timeStart = nullptr;
     TimeBox *m_timeEnd = nullptr;
     HoursBox *m_datWorkhrs = nullptr;

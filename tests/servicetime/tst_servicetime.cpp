@@ -216,8 +216,9 @@ TEST_F(ServiceTimeSave, TheDialogShowsTheRowAndSavesWhatItShows)
               QStringLiteral("08:00|13:45|05:45|129.375"));
 }
 
-// A line another workstation saved after the dialog read it: Save is refused with the stale-save
-// message, writes nothing and leaves the dialog open; over the version as it is now it saves.
+// A line another workstation saved after the dialog read it: Save of a time typed meanwhile is
+// refused with the stale-save message, writes nothing and leaves the dialog open; over the
+// version as it is now it saves.
 TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
 {
     const auto version = [] {
@@ -229,6 +230,9 @@ TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
     frmServiceTime dialog;
     ASSERT_TRUE(dialog.load(41, "08:00", "09:00", "01:00", Table::WorkOrderLine, read));
     dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    typeKeys("8:30");
     RecordTest::exec(gcnMain,
                      "UPDATE tblWoServiceUsed SET StartTime = '07:00', EndTime = '07:30', "
                      "RowVersion = RowVersion + 1 WHERE NServiceUsedID = 41");
@@ -246,11 +250,12 @@ TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
     EXPECT_EQ(version(), read + 2);
 }
 
-// The dialog typed into from the moment it opens, over a line whose labour estimate is $48.00:
-// what the boxes show, what is told, whether the dialog is still open and what the row holds.
+// The dialog typed into from the moment it opens, over a row whose labour estimate is $48.00 (a
+// work-order line unless the case says otherwise): what the boxes show, what is told, whether
+// the dialog is still open and what the row holds.
 TEST_F(ServiceTimeSave, TypingIntoTheDialogAsItOpens)
 {
-    enum class Ends { Open, Written };
+    enum class Ends { Open, Written, NothingWritten };
     const QString noTime = QString::fromLatin1(kNoTimeMessage);
     const struct
     {
@@ -260,6 +265,7 @@ TEST_F(ServiceTimeSave, TypingIntoTheDialogAsItOpens)
         QStringList told;
         Ends ends;
         QString after;
+        Table table = Table::WorkOrderLine;
     } cases[] = {
         {"||",
          "8:00\t4:30P\n",
@@ -277,24 +283,42 @@ TEST_F(ServiceTimeSave, TypingIntoTheDialogAsItOpens)
         {"||", "8:75\t", {"8:75", "12:00A", {0, 0}}, {noTime}, Ends::Open, "|||48"},
         {"||", "8.30\t", {"8.30", "12:00A", {0, 0}}, {noTime}, Ends::Open, "|||48"},
         {"||", "8:75\n", {"8:75", "12:00A", {0, 0}}, {noTime}, Ends::Open, "|||48"},
+        {"||", "\n", {"12:00A", "12:00A", {0, 0}}, {}, Ends::NothingWritten, "|||48"},
+        {"||",
+         "\n",
+         {"12:00A", "12:00A", {0, 0}},
+         {},
+         Ends::NothingWritten,
+         "|||48",
+         Table::History},
+        {"09:00|10:00|01:00",
+         "9\t10\n",
+         {"09:00A", "10:00A", {1, 0}},
+         {},
+         Ends::NothingWritten,
+         "09:00|10:00|01:00|48"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
+        const bool line = c.table == Table::WorkOrderLine;
+        const char *table = line ? "tblWoServiceUsed" : "tblWOServiceUsedHistory";
+        const char *key = line ? "NServiceUsedID" : "ServiceUsedID";
         const QStringList stored = c.stored.split(QLatin1Char('|'));
         const auto column = [](const QString &v) {
             return v.isEmpty() ? QVariant() : v;
         };
         RecordTest::exec(gcnMain,
-                         "UPDATE tblWoServiceUsed SET StartTime = ?, EndTime = ?, WorkHrs = ?, "
-                         "CostEstimate = 48 WHERE NServiceUsedID = 41",
+                         QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ?, WorkHrs = ?, "
+                                        "CostEstimate = 48 WHERE %2 = 41")
+                             .arg(QLatin1String(table), QLatin1String(key)),
                          {column(stored[0]), column(stored[1]), column(stored[2])});
         const auto shownAs = [](const QString &v) {
             return v.isEmpty() ? "00:00" : v;
         };
         prompts().clear();
         frmServiceTime dialog;
-        ASSERT_TRUE(dialog.load(
-            41, shownAs(stored[0]), shownAs(stored[1]), shownAs(stored[2]), Table::WorkOrderLine));
+        ASSERT_TRUE(
+            dialog.load(41, shownAs(stored[0]), shownAs(stored[1]), shownAs(stored[2]), c.table));
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -302,14 +326,15 @@ TEST_F(ServiceTimeSave, TypingIntoTheDialogAsItOpens)
 
         EXPECT_EQ(dialog.times(), c.shown);
         EXPECT_EQ(prompts().texts(), c.told);
-        EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41), c.after);
+        EXPECT_EQ(row(table, key, 41), c.after);
         EXPECT_EQ(dialog.isVisible(), c.ends == Ends::Open);
         if (c.ends == Ends::Open) {
             auto *start = dialog.findChild<QLineEdit *>("timeStart");
             EXPECT_EQ(QApplication::focusWidget(), start);
             EXPECT_EQ(start->selectedText(), c.shown.start) << "selected for correction";
         } else {
-            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.result(),
+                      c.ends == Ends::Written ? QDialog::Accepted : QDialog::Rejected);
         }
     }
 }
