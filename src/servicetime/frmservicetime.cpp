@@ -2,7 +2,6 @@
 
 #include "core/errorhandler.h"
 #include "core/prompter.h"
-#include "core/typingrules.h"
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/namedcontrols.h"
@@ -20,8 +19,6 @@
 namespace {
 
 const QString kModule = QStringLiteral("Service Time");
-// The mask's blank, shown while a position is not typed.
-constexpr QChar kBlank = QLatin1Char('_');
 
 SqlError notATime(const QString &text)
 {
@@ -33,26 +30,8 @@ SqlError notATime(const QString &text)
 TimeBox::TimeBox(QWidget *parent)
     : QLineEdit(parent)
 {
-    setInputMask(QStringLiteral("00:00>a;") + kBlank);
-    // Digits, the colon, and A or P for the half of the day.
-    installKeyRule(
-        this,
-        [](const QString &, int key) {
-            return (key >= '0' && key <= '9') || key == ' ' || key == ':' ||
-                   QStringLiteral("AaPp").contains(QChar(key));
-        },
-        Typing::takesOnly(QStringLiteral("digits, a colon, A and P")));
+    installUpperCaseFilter(this);
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00:00AM")) + 16);
-}
-
-QString TimeBox::timeText() const
-{
-    return displayText().replace(kBlank, QLatin1Char(' '));
-}
-
-void TimeBox::setTimeText(const QString &text)
-{
-    setText(text);
 }
 
 HoursBox::HoursBox(QWidget *parent)
@@ -115,14 +94,8 @@ frmServiceTime::frmServiceTime(QWidget *parent)
     layout->addLayout(rightAlignedRow({m_cmdUpdate, m_cmdExit}));
     setMinimumWidth(260);
 
-    installLeaveCheck(m_timeStart, [this] {
-        boxLeft(ServiceTime::Box::Start);
-        return true;
-    });
-    installLeaveCheck(m_timeEnd, [this] {
-        boxLeft(ServiceTime::Box::End);
-        return true;
-    });
+    installLeaveCheck(m_timeStart, [this] { return boxLeft(ServiceTime::Box::Start); });
+    installLeaveCheck(m_timeEnd, [this] { return boxLeft(ServiceTime::Box::End); });
     connect(m_cmdUpdate, &QPushButton::clicked, this, [this] { saveClicked(); });
     connect(m_cmdExit, &QPushButton::clicked, this, [this] { reject(); });
     PrepareForm(this);
@@ -143,32 +116,48 @@ bool frmServiceTime::load(qint64 key,
         HandleError(kModule, QStringLiteral("ShowServiceTimeForm"), notATime(bad));
         return false;
     }
-    m_timeStart->setTimeText(*startText);
-    m_timeEnd->setTimeText(*endText);
+    m_timeStart->setText(*startText);
+    m_timeEnd->setText(*endText);
     m_datWorkhrs->setHours(*workHours);
     m_key = key;
     m_table = table;
     m_loaded = loaded;
+    m_read = times();
+    m_timeStart->setFocus();
+    m_timeStart->selectAll();
     return true;
 }
 
 ServiceTime::Times frmServiceTime::times() const
 {
-    return {m_timeStart->timeText(), m_timeEnd->timeText(), m_datWorkhrs->hours()};
+    return {m_timeStart->text(), m_timeEnd->text(), m_datWorkhrs->hours()};
 }
 
-void frmServiceTime::boxLeft(ServiceTime::Box box)
+bool frmServiceTime::boxLeft(ServiceTime::Box box)
 {
-    const ServiceTime::Left left = ServiceTime::leave(times(), box);
-    if (left.blankHour)
-        prompter().inform(QStringLiteral("Invalid Time"), Prompter::Icon::None);
-    m_timeStart->setTimeText(left.times.start);
-    m_timeEnd->setTimeText(left.times.end);
-    m_datWorkhrs->setHours(left.times.hours);
+    const std::optional<ServiceTime::Times> left = ServiceTime::leave(times(), box);
+    if (!left) {
+        prompter().inform(QString::fromLatin1(ServiceTime::kNoTimeMessage));
+        return false;
+    }
+    m_timeStart->setText(left->start);
+    m_timeEnd->setText(left->end);
+    m_datWorkhrs->setHours(left->hours);
+    return true;
+}
+
+// Whether a box shows another time than load() put in it; the hours follow the boxes.
+bool frmServiceTime::boxesChanged() const
+{
+    return m_timeStart->text() != m_read.start || m_timeEnd->text() != m_read.end;
 }
 
 void frmServiceTime::saveClicked()
 {
+    if (!boxesChanged()) {
+        reject();
+        return;
+    }
     if (Status s = ServiceTime::saveServiceTime(m_table, m_key, times(), m_loaded); !s) {
         ManagerSupport::report(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
         return;

@@ -8,15 +8,14 @@
 class QPushButton;
 class QSpinBox;
 
-// A time of day as six characters "hh:mmA" (or "P"): digits, a colon and the half of the day;
-// positions not typed read as blanks.
+// A time of day as the user types it (ServiceTime::normalise says what it takes), letters in
+// upper case. Every key typed is kept: the text is judged when the box is left, never a key at
+// a time.
 class TimeBox : public QLineEdit
 {
     Q_OBJECT
 public:
     explicit TimeBox(QWidget *parent = nullptr);
-    QString timeText() const;
-    void setTimeText(const QString &text);
 };
 
 // Whole hours and minutes that the user cannot type into.
@@ -35,16 +34,20 @@ private:
 
 // The service-time dialog: the start and end time of one service line, the work hours between
 // them and, on Save, the labour cost at the rate of the line's crew, written into the line's
-// row. A box is normalised when it is left (ServiceTime::leave).
+// row. A box is normalised when it is left (ServiceTime::leave); leaving it with no time is
+// refused (ServiceTime::kNoTimeMessage), the text kept and selected. Save with both boxes
+// showing what load() put in them (never changed, or changed back) closes without writing: the
+// dialog's result is Accepted only when the row was written.
 class frmServiceTime : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmServiceTime(QWidget *parent = nullptr);
 
-    // Fills the boxes from the row's "HH:mm" texts ("00:00" for an empty one); false after a
-    // text that is no time (reported). `loaded` is the version the open line was read at: Save
-    // writes only over it.
+    // Fills the boxes from the row's "HH:mm" texts ("00:00" for an empty one), the focus in the
+    // start box with its whole text selected, so that what is typed first replaces it; false
+    // after a text that is no time (reported). `loaded` is the version the open line was read
+    // at: Save writes only over it.
     bool load(qint64 key,
               const QString &start,
               const QString &end,
@@ -56,12 +59,15 @@ public:
     void done(int result) override;
 
 private:
-    void boxLeft(ServiceTime::Box box);
+    bool boxLeft(ServiceTime::Box box);
+    bool boxesChanged() const;
     void saveClicked();
 
     qint64 m_key = 0;
     ServiceTime::Table m_table = ServiceTime::Table::WorkOrderLine;
     std::optional<qint64> m_loaded;
+    // The boxes as load() filled them.
+    ServiceTime::Times m_read;
     TimeBox *m_timeStart = nullptr;
     TimeBox *m_timeEnd = nullptr;
     HoursBox *m_datWorkhrs = nullptr;

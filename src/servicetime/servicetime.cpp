@@ -5,6 +5,7 @@
 #include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 
+#include <QRegularExpression>
 #include <cstdlib>
 
 namespace ServiceTime {
@@ -23,45 +24,36 @@ std::optional<int> digitsOf(const QString &text)
     return text.toInt();
 }
 
-// The text of six characters: shorter texts are filled with blanks, longer ones cut.
-QString sixCharacters(const QString &text)
+// What a time box takes (see normalise): the hour, the minutes and the half of the day.
+const QRegularExpression &typedTime()
 {
-    return text.leftJustified(6, QLatin1Char(' '), true);
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{1,2})(?::?([0-9]{2})|:)?\\s*(?:([AP])M?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
 }
 
-QString hourFixed(const QString &t, Box box, bool &blankHour)
+// The time of day typed into a time box; no value for a text that is no time.
+std::optional<QTime> typedTimeOf(const QString &text)
 {
-    const QString h = t.left(2).trimmed();
-    if (h.isEmpty()) {
-        blankHour = true;
-        return box == Box::Start ? QStringLiteral("08:00A") : QStringLiteral("12:00A");
-    }
-    if (h.size() == 1)
-        return QLatin1Char('0') + h + t.right(4);
-    const std::optional<int> hour = digitsOf(h);
-    if (hour && *hour > 12)
-        return QLatin1Char('0') + t.at(0) + QLatin1Char(':') + t.at(1) + t.at(3) + t.at(5);
-    return t;
+    const QRegularExpressionMatch typed = typedTime().match(text.trimmed());
+    if (!typed.hasMatch())
+        return std::nullopt;
+    const int hour = typed.captured(1).toInt();
+    const int minutes = typed.captured(2).toInt();
+    if (hour > 12 || minutes > 59)
+        return std::nullopt;
+    const bool afternoon = typed.captured(3).compare(QLatin1Char('P'), Qt::CaseInsensitive) == 0;
+    return QTime(hour % 12 + (afternoon ? 12 : 0), minutes);
 }
 
-QString minutesFixed(const QString &t)
+QString boxTextOf(const QTime &t)
 {
-    const QString m = t.mid(3, 2).trimmed();
-    if (m.isEmpty())
-        return t.left(3) + QStringLiteral("00") + t.at(5);
-    if (m.size() == 1)
-        return t.left(3) + QLatin1Char('0') + m + t.at(5);
-    const std::optional<int> minutes = digitsOf(m);
-    if (minutes && *minutes > 59)
-        return t.left(3) + QLatin1Char('0') + t.at(4) + t.at(5);
-    return t;
-}
-
-QString halfFixed(const QString &t)
-{
-    if (QString(t.at(5)).trimmed().isEmpty())
-        return t.left(5) + QLatin1Char('A');
-    return t;
+    const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("%1:%2%3")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour() < 12 ? QLatin1Char('A') : QLatin1Char('P'));
 }
 
 QString tableName(Table table)
@@ -77,11 +69,7 @@ std::optional<QString> boxText(const QString &hhmm)
     const QTime t = QTime::fromString(hhmm.trimmed(), QStringLiteral("HH:mm"));
     if (!t.isValid())
         return std::nullopt;
-    const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return QStringLiteral("%1:%2%3")
-        .arg(hour, 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour() < 12 ? QLatin1Char('A') : QLatin1Char('P'));
+    return boxTextOf(t);
 }
 
 std::optional<WorkHours> workHoursOf(const QString &hhmm)
@@ -99,14 +87,12 @@ QString workHoursText(const WorkHours &hours)
         .arg(hours.minutes, 2, 10, QLatin1Char('0'));
 }
 
-Normalised normalise(const QString &text, Box box)
+std::optional<QString> normalise(const QString &text)
 {
-    Normalised n;
-    QString t = sixCharacters(text);
-    t = sixCharacters(hourFixed(t, box, n.blankHour));
-    t = sixCharacters(minutesFixed(t));
-    n.text = halfFixed(t);
-    return n;
+    const std::optional<QTime> typed = typedTimeOf(text);
+    if (!typed)
+        return std::nullopt;
+    return boxTextOf(*typed);
 }
 
 std::optional<QTime> timeOf(const QString &text)
@@ -128,24 +114,25 @@ WorkHours between(const QTime &a, const QTime &b)
     return {minutes / 60, minutes % 60};
 }
 
-Left leave(const Times &times, Box box)
+std::optional<Times> leave(const Times &times, Box box)
 {
-    Left left{times, false};
-    QString &own = box == Box::Start ? left.times.start : left.times.end;
-    QString &other = box == Box::Start ? left.times.end : left.times.start;
-    const Normalised n = normalise(own, box);
-    own = n.text;
-    left.blankHour = n.blankHour;
-    const std::optional<QTime> ownTime = timeOf(own);
-    if (!ownTime || *ownTime == QTime(0, 0))
+    const QString &typed = box == Box::Start ? times.start : times.end;
+    const std::optional<QTime> ownTime = typedTimeOf(typed);
+    if (!ownTime)
+        return std::nullopt;
+    Times left = times;
+    QString &own = box == Box::Start ? left.start : left.end;
+    QString &other = box == Box::Start ? left.end : left.start;
+    own = boxTextOf(*ownTime);
+    if (*ownTime == QTime(0, 0))
         return left;
-    const std::optional<QTime> start = timeOf(left.times.start);
-    const std::optional<QTime> end = timeOf(left.times.end);
+    const std::optional<QTime> start = timeOf(left.start);
+    const std::optional<QTime> end = timeOf(left.end);
     if (!start || !end)
         return left;
     if (*start > *end)
         other = own;
-    left.times.hours = between(*timeOf(left.times.start), *timeOf(left.times.end));
+    left.hours = between(*timeOf(left.start), *timeOf(left.end));
     return left;
 }
 

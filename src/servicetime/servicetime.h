@@ -6,9 +6,9 @@
 #include <QTime>
 #include <optional>
 
-// The times of one service line. A time box holds six characters "hh:mmA" (or "P"): the hour
-// on the 12-hour clock, a colon, the minutes and the half of the day; a position not typed yet
-// is a blank. The rows store "HH:mm" on the 24-hour clock.
+// The times of one service line. A time box shows a time of day as six characters "hh:mmA" (or
+// "P"): the hour on the 12-hour clock, a colon, the minutes and the half of the day. The rows
+// store "HH:mm" on the 24-hour clock.
 namespace ServiceTime {
 
 enum class Box { Start, End };
@@ -29,17 +29,18 @@ std::optional<WorkHours> workHoursOf(const QString &hhmm);
 // "HH:mm" of work hours (what a row stores).
 QString workHoursText(const WorkHours &hours);
 
-// A box text rewritten when its box is left: a blank hour becomes the box's default ("08:00A"
-// start, "12:00A" end) and is told; a one-digit hour gets its leading zero; an hour above 12 is
-// taken as a one-digit hour typed one place too far left ("83:0 A" is "08:30A"); one-digit
-// minutes get their zero, minutes above 59 keep their second digit ("08:75A" is "08:05A"); blank
-// minutes are "00"; a blank half of the day is "A".
-struct Normalised
-{
-    QString text;
-    bool blankHour = false;
-};
-Normalised normalise(const QString &text, Box box);
+// What a time box says when it is left holding no time.
+inline constexpr const char *kNoTimeMessage = "Please enter a time as hh:mm followed by A or P.";
+
+// The box text of what was typed into a time box, written when the box is left: an hour of one
+// or two digits (0 to 12); then, after a colon or straight after the hour, two digits of minutes
+// (0 to 59); then A or P for the half of the day (an M after it and blanks before it are taken).
+// "8:30P", "830P", "08:30 PM" are "08:30P". The completions made cannot give another time than
+// the one typed: a one-digit hour gets its zero, blank minutes are "00" ("8", "8:" and "8P" are
+// on the hour) and a blank half of the day is "A". No value for anything else: an hour above 12
+// or minutes above 59 ("83:00", "8:75"), one digit of minutes ("8:5"), a blank hour, an empty
+// box, another character.
+std::optional<QString> normalise(const QString &text);
 
 // The time of day a normalised box text stands for; no value for anything else.
 std::optional<QTime> timeOf(const QString &text);
@@ -56,13 +57,9 @@ struct Times
 };
 // Leaving a box: its text normalised; then, unless it reads midnight, a start later than the end
 // is moved onto the box just left (the other box takes its text), and the hours box shows the
-// time between the two boxes as shown afterwards (0 when the move made them equal).
-struct Left
-{
-    Times times;
-    bool blankHour = false;
-};
-Left leave(const Times &times, Box box);
+// time between the two boxes as shown afterwards (0 when the move made them equal). No value
+// when the box holds no time: leaving it is refused and nothing changes.
+std::optional<Times> leave(const Times &times, Box box);
 
 // The labour cost of the hours at an hourly rate, unrounded (1 h 30 at 22.5 is 33.75).
 double costEstimate(const WorkHours &hours, double rate);

@@ -10,33 +10,50 @@
 
 using namespace ServiceTime;
 
+namespace {
+
+// Types `keys` as a person does, each key into whatever has the focus then: "\t" is Tab, "\n"
+// Enter. A refused leave gives the focus back on the next turn of the event loop.
+void typeKeys(const QString &keys)
+{
+    for (const QChar c : keys) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "no focus for " << keys.toStdString();
+        if (c == QLatin1Char('\t'))
+            QTest::keyClick(focused, Qt::Key_Tab);
+        else if (c == QLatin1Char('\n'))
+            QTest::keyClick(focused, Qt::Key_Return);
+        else
+            QTest::keyClick(focused, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+// What a time box takes when it is left and the box text it shows then; none for a text that is
+// no time, whose leave is refused.
 TEST(ServiceTimeRules, BoxTextsAreRewrittenWhenLeft)
 {
     const struct
     {
         QString typed;
-        Box box;
-        QString shown;
-        bool blankHour;
+        std::optional<QString> shown;
     } cases[] = {
-        {"08:30A", Box::Start, "08:30A", false},
-        {"00:00A", Box::End, "00:00A", false},
-        {" 8:30A", Box::Start, "08:30A", false},
-        {"83:0 A", Box::Start, "08:30A", false},
-        {"14:30P", Box::End, "01:43P", false},
-        {"08:5 A", Box::Start, "08:05A", false},
-        {"08:75A", Box::Start, "08:05A", false},
-        {"08:   ", Box::Start, "08:00A", false},
-        {"11:45 ", Box::End, "11:45A", false},
-        {"  :30P", Box::Start, "08:00A", true},
-        {"  :  P", Box::End, "12:00A", true},
-        {"", Box::End, "12:00A", true},
+        {"08:30A", "08:30A"},     {" 8:30a", "08:30A"},     {"8:00", "08:00A"},
+        {"800", "08:00A"},        {"1230P", "12:30P"},      {"4:30 PM", "04:30P"},
+        {"08:   ", "08:00A"},     {"8P", "08:00P"},         {"11:45 ", "11:45A"},
+        {"00:00A", "12:00A"},     {"83:0 A", std::nullopt}, {"14:30P", std::nullopt},
+        {"08:75A", std::nullopt}, {"08:5 A", std::nullopt}, {"  :30P", std::nullopt},
+        {"  :  P", std::nullopt}, {"", std::nullopt},       {"8.30", std::nullopt},
+        {"12345", std::nullopt},  {"8:00AP", std::nullopt},
     };
     for (const auto &c : cases) {
-        const Normalised n = normalise(c.typed, c.box);
-        EXPECT_EQ(n.text, c.shown) << c.typed.toStdString();
-        EXPECT_EQ(n.blankHour, c.blankHour) << c.typed.toStdString();
-        EXPECT_TRUE(timeOf(n.text).has_value()) << c.typed.toStdString();
+        const std::optional<QString> shown = normalise(c.typed);
+        EXPECT_EQ(shown, c.shown) << c.typed.toStdString();
+        if (shown) {
+            EXPECT_TRUE(timeOf(*shown).has_value()) << c.typed.toStdString();
+        }
     }
 }
 
@@ -58,26 +75,28 @@ TEST(ServiceTimeRules, StoredTimesAndBoxTextsConvert)
     EXPECT_DOUBLE_EQ(costEstimate({1, 30}, 22.5), 33.75);
 }
 
-// Leaving a box orders the two times and shows the hours between them as shown.
+// Leaving a box orders the two times and shows the hours between them as shown; a box holding no
+// time changes nothing.
 TEST(ServiceTimeRules, LeavingABoxOrdersTheTimesAndCountsTheHours)
 {
     const struct
     {
         Times before;
         Box left;
-        Times after;
+        std::optional<Times> after;
     } cases[] = {
-        {{"08:00A", "12:30P", {0, 0}}, Box::End, {"08:00A", "12:30P", {4, 30}}},
-        {{"08:00A", "12:00A", {3, 0}}, Box::End, {"08:00A", "12:00A", {3, 0}}},
-        {{"08:00A", "07:00A", {0, 0}}, Box::End, {"07:00A", "07:00A", {0, 0}}},
-        {{"09:00A", "08:00A", {0, 0}}, Box::Start, {"09:00A", "09:00A", {0, 0}}},
-        {{"11:00A", "10:00A", {2, 0}}, Box::End, {"10:00A", "10:00A", {0, 0}}},
-        {{"12:00A", "10:00A", {2, 0}}, Box::Start, {"12:00A", "10:00A", {2, 0}}},
-        {{"  :00A", "10:00A", {0, 0}}, Box::Start, {"08:00A", "10:00A", {2, 0}}},
+        {{"08:00A", "12:30P", {0, 0}}, Box::End, Times{"08:00A", "12:30P", {4, 30}}},
+        {{"08:00A", "12:00A", {3, 0}}, Box::End, Times{"08:00A", "12:00A", {3, 0}}},
+        {{"08:00A", "07:00A", {0, 0}}, Box::End, Times{"07:00A", "07:00A", {0, 0}}},
+        {{"09:00A", "08:00A", {0, 0}}, Box::Start, Times{"09:00A", "09:00A", {0, 0}}},
+        {{"11:00A", "10:00A", {2, 0}}, Box::End, Times{"10:00A", "10:00A", {0, 0}}},
+        {{"12:00A", "10:00A", {2, 0}}, Box::Start, Times{"12:00A", "10:00A", {2, 0}}},
+        {{"8", "10:00A", {0, 0}}, Box::Start, Times{"08:00A", "10:00A", {2, 0}}},
+        {{"  :00A", "10:00A", {0, 0}}, Box::Start, std::nullopt},
+        {{"08:00A", "13:00", {1, 0}}, Box::End, std::nullopt},
     };
     for (const auto &c : cases) {
-        const Left left = leave(c.before, c.left);
-        EXPECT_EQ(left.times, c.after)
+        EXPECT_EQ(leave(c.before, c.left), c.after)
             << c.before.start.toStdString() << " " << c.before.end.toStdString();
     }
 }
@@ -148,8 +167,8 @@ TEST_F(ServiceTimeSave, SaveWritesTheTimesAndTheCostOfEitherTable)
     EXPECT_FALSE(saveServiceTime(Table::WorkOrderLine, 42, {"08:00A", "1", {2, 0}}).ok());
 }
 
-// The dialog: opened with a row's texts, normalising a box when it is left, Save writing the row
-// and Return writing nothing.
+// The dialog: opened with a row's texts, normalising a box when it is left, Save refused while a
+// box holds no time, then writing the row, and Return writing nothing.
 TEST_F(ServiceTimeSave, TheDialogShowsTheRowAndSavesWhatItShows)
 {
     frmServiceTime dialog;
@@ -174,25 +193,32 @@ TEST_F(ServiceTimeSave, TheDialogShowsTheRowAndSavesWhatItShows)
     QTest::keyClick(end, Qt::Key_Tab);
     EXPECT_EQ(dialog.times(), (Times{"08:00A", "12:30P", {4, 30}}));
     end->setFocus();
-    end->setCursorPosition(0);
+    end->selectAll();
     QTest::keyClicks(end, "1430P");
     QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(end->timeText(), QStringLiteral("01:43P"))
-        << "an hour past 12 is read one place to the left";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{QString::fromLatin1(kNoTimeMessage)})
+        << "an hour past 12 is no time";
+    EXPECT_EQ(end->selectedText(), QStringLiteral("1430P"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41), QStringLiteral("|||"));
+    QTest::keyClicks(end, "1:45P");
+    QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
-              QStringLiteral("08:00|13:43|05:43|128.625"));
+              QStringLiteral("08:00|13:45|05:45|129.375"));
 
     frmServiceTime leftAlone;
     ASSERT_TRUE(leftAlone.load(41, "09:00", "10:00", "01:00", Table::WorkOrderLine));
     leftAlone.show();
     QTest::mouseClick(leftAlone.findChild<QPushButton *>("cmdExit"), Qt::LeftButton);
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
-              QStringLiteral("08:00|13:43|05:43|128.625"));
+              QStringLiteral("08:00|13:45|05:45|129.375"));
 }
 
-// A line another workstation saved after the dialog read it: Save is refused with the stale-save
-// message, writes nothing and leaves the dialog open; over the version as it is now it saves.
+// A line another workstation saved after the dialog read it: Save of a time typed meanwhile is
+// refused with the stale-save message, writes nothing and leaves the dialog open; over the
+// version as it is now it saves.
 TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
 {
     const auto version = [] {
@@ -204,6 +230,9 @@ TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
     frmServiceTime dialog;
     ASSERT_TRUE(dialog.load(41, "08:00", "09:00", "01:00", Table::WorkOrderLine, read));
     dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    typeKeys("8:30");
     RecordTest::exec(gcnMain,
                      "UPDATE tblWoServiceUsed SET StartTime = '07:00', EndTime = '07:30', "
                      "RowVersion = RowVersion + 1 WHERE NServiceUsedID = 41");
@@ -219,4 +248,93 @@ TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
     EXPECT_EQ(row("tblWoServiceUsed", "NServiceUsedID", 41),
               QStringLiteral("08:00|09:00|01:00|22.5"));
     EXPECT_EQ(version(), read + 2);
+}
+
+// The dialog typed into from the moment it opens, over a row whose labour estimate is $48.00 (a
+// work-order line unless the case says otherwise): what the boxes show, what is told, whether
+// the dialog is still open and what the row holds.
+TEST_F(ServiceTimeSave, TypingIntoTheDialogAsItOpens)
+{
+    enum class Ends { Open, Written, NothingWritten };
+    const QString noTime = QString::fromLatin1(kNoTimeMessage);
+    const struct
+    {
+        QString stored; // start|end|hours before, empty for none
+        const char *keys;
+        Times shown;
+        QStringList told;
+        Ends ends;
+        QString after;
+        Table table = Table::WorkOrderLine;
+    } cases[] = {
+        {"||",
+         "8:00\t4:30P\n",
+         {"08:00A", "04:30P", {8, 30}},
+         {},
+         Ends::Written,
+         "08:00|16:30|08:30|191.25"},
+        {"||",
+         "800\t430p\n",
+         {"08:00A", "04:30P", {8, 30}},
+         {},
+         Ends::Written,
+         "08:00|16:30|08:30|191.25"},
+        {"||", "83:00\t", {"83:00", "12:00A", {0, 0}}, {noTime}, Ends::Open, "|||48"},
+        {"||", "8:75\t", {"8:75", "12:00A", {0, 0}}, {noTime}, Ends::Open, "|||48"},
+        {"||", "8.30\t", {"8.30", "12:00A", {0, 0}}, {noTime}, Ends::Open, "|||48"},
+        {"||", "8:75\n", {"8:75", "12:00A", {0, 0}}, {noTime}, Ends::Open, "|||48"},
+        {"||", "\n", {"12:00A", "12:00A", {0, 0}}, {}, Ends::NothingWritten, "|||48"},
+        {"||",
+         "\n",
+         {"12:00A", "12:00A", {0, 0}},
+         {},
+         Ends::NothingWritten,
+         "|||48",
+         Table::History},
+        {"09:00|10:00|01:00",
+         "9\t10\n",
+         {"09:00A", "10:00A", {1, 0}},
+         {},
+         Ends::NothingWritten,
+         "09:00|10:00|01:00|48"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        const bool line = c.table == Table::WorkOrderLine;
+        const char *table = line ? "tblWoServiceUsed" : "tblWOServiceUsedHistory";
+        const char *key = line ? "NServiceUsedID" : "ServiceUsedID";
+        const QStringList stored = c.stored.split(QLatin1Char('|'));
+        const auto column = [](const QString &v) {
+            return v.isEmpty() ? QVariant() : v;
+        };
+        RecordTest::exec(gcnMain,
+                         QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ?, WorkHrs = ?, "
+                                        "CostEstimate = 48 WHERE %2 = 41")
+                             .arg(QLatin1String(table), QLatin1String(key)),
+                         {column(stored[0]), column(stored[1]), column(stored[2])});
+        const auto shownAs = [](const QString &v) {
+            return v.isEmpty() ? "00:00" : v;
+        };
+        prompts().clear();
+        frmServiceTime dialog;
+        ASSERT_TRUE(
+            dialog.load(41, shownAs(stored[0]), shownAs(stored[1]), shownAs(stored[2]), c.table));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        typeKeys(QString::fromLatin1(c.keys));
+
+        EXPECT_EQ(dialog.times(), c.shown);
+        EXPECT_EQ(prompts().texts(), c.told);
+        EXPECT_EQ(row(table, key, 41), c.after);
+        EXPECT_EQ(dialog.isVisible(), c.ends == Ends::Open);
+        if (c.ends == Ends::Open) {
+            auto *start = dialog.findChild<QLineEdit *>("timeStart");
+            EXPECT_EQ(QApplication::focusWidget(), start);
+            EXPECT_EQ(start->selectedText(), c.shown.start) << "selected for correction";
+        } else {
+            EXPECT_EQ(dialog.result(),
+                      c.ends == Ends::Written ? QDialog::Accepted : QDialog::Rejected);
+        }
+    }
 }
