@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Whether the event is meant for the widget or a part of it (a list's viewport, a spin box's
@@ -79,15 +81,15 @@ bool pressesDefaultButton(const QDialog *dialog, const QKeyEvent *key)
     return false;
 }
 
-// The check of one field: a child of the field that the one watch below finds.
+// The check of one field: a child of the field that the one watch below finds. A field has one,
+// which asks its checks in the order they were installed (a typed box's own first).
 class LeaveCheck : public QObject
 {
 public:
     static constexpr QLatin1StringView kName{"leaveCheck"};
 
-    LeaveCheck(QWidget *field, std::function<bool()> passes)
+    explicit LeaveCheck(QWidget *field)
         : QObject(field)
-        , m_passes(std::move(passes))
     {
         setObjectName(kName);
     }
@@ -99,10 +101,17 @@ public:
                      : nullptr;
     }
 
-    bool passes() const { return m_passes(); }
+    void add(std::function<bool()> passes) { m_checks << std::move(passes); }
+
+    bool passes() const
+    {
+        return std::all_of(m_checks.begin(), m_checks.end(), [](const auto &passes) {
+            return passes();
+        });
+    }
 
 private:
-    std::function<bool()> m_passes;
+    QList<std::function<bool()>> m_checks;
 };
 
 // Whether pressing the control throws the edit away instead of using what the fields hold
@@ -177,8 +186,9 @@ private:
         const LeaveCheck *check = LeaveCheck::of(field);
         // Taken before the check: a message box showing the refusal moves the focus again.
         QWidget *next = QApplication::focusWidget();
-        if (!check || !leavesForAControl(field, reason) || !causesValidation(next) ||
-            check->passes())
+        // A click on a button that throws the edit away presses it; Tab onto it checks as usual.
+        const bool throwsAway = reason == Qt::MouseFocusReason && !causesValidation(next);
+        if (!check || !leavesForAControl(field, reason) || throwsAway || check->passes())
             return;
         // The press that moved the focus is delivered next; without one, nothing is swallowed.
         if (reason == Qt::MouseFocusReason) {
@@ -345,7 +355,10 @@ private:
 void installLeaveCheck(QWidget *field, std::function<bool()> passes)
 {
     LeaveWatch::install();
-    new LeaveCheck(field, std::move(passes));
+    LeaveCheck *check = LeaveCheck::of(field);
+    if (!check)
+        check = new LeaveCheck(field);
+    check->add(std::move(passes));
 }
 
 bool focusedFieldMayLeave(QWidget *window)

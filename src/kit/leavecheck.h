@@ -14,13 +14,17 @@ class QWidget;
 // a page) makes the same check before it acts, and so do the presses that leave the focus in the
 // field: Enter that a dialog answers with its default button, and a button's access key (Alt
 // with its letter) or shortcut; a refusal eats the key. After a refusal the field's whole text
-// is selected (see selectRefusedText). A control that throws the edit away (the program names
-// them "cmdCancel": Revert, Cancel; and "cmdExit": Return) makes no check: a refused value never
-// holds it back, and Revert and Cancel restore what the fields held.
+// is selected (see selectRefusedText). Pressing a control that throws the edit away (the program
+// names them "cmdCancel": Revert, Cancel; and "cmdExit": Return), by a click or its access key,
+// makes no check: a refused value never holds it back, and Revert and Cancel restore what the
+// fields held. Tab onto such a button checks as for any other control.
 //
 // One watch of the whole program serves every field's check. `passes` may show a message (the
 // prompter's box runs an event loop of its own, inside the focus change or the click that asked),
 // so it must not rely on the window staying as it was until it returns.
+//
+// A field has one check: a second installLeaveCheck on it adds `passes`, asked after the
+// earlier ones (a typed box's own check of its text comes first).
 void installLeaveCheck(QWidget *field, std::function<bool()> passes);
 
 // For a control that acts on the window without taking the focus (a shortcut key): makes the

@@ -119,11 +119,6 @@ public:
         watchLeaving();
     }
     const std::optional<NumberForm> &form() const { return m_form; }
-    void addScreenCheck(std::function<bool()> passes)
-    {
-        m_leaveChecks << std::move(passes);
-        watchLeaving();
-    }
     void setSpinBox(QAbstractSpinBox *spin)
     {
         m_spin = spin;
@@ -335,21 +330,17 @@ private:
             m_line->setText(plain);
     }
 
+public:
+    // The box's own check of its text, as the first check of leaving it.
     void watchLeaving()
     {
         if (m_leaveCheckInstalled)
             return;
         m_leaveCheckInstalled = true;
-        installLeaveCheck(m_box, [this] {
-            if (!textMayLeave())
-                return false;
-            for (const auto &passes : m_leaveChecks) {
-                if (!passes())
-                    return false;
-            }
-            return true;
-        });
+        installLeaveCheck(m_box, [this] { return textMayLeave(); });
     }
+
+private:
 
     QWidget *m_box;
     QLineEdit *m_line;
@@ -358,7 +349,6 @@ private:
     QList<TypingRule> m_rules;
     int m_limit = 0;
     std::optional<NumberForm> m_form;
-    QList<std::function<bool()>> m_leaveChecks;
     // The text the program last wrote, and whether the user has edited it since.
     QString m_before;
     bool m_typed = false;
@@ -428,7 +418,8 @@ QString TypedText(const QLineEdit *box)
 
 void addLeaveCheck(QLineEdit *box, std::function<bool()> passes)
 {
-    guardOf(box)->addScreenCheck(std::move(passes));
+    guardOf(box)->watchLeaving();
+    installLeaveCheck(box, std::move(passes));
 }
 
 QString typedTextRefusal(const QLineEdit *box)

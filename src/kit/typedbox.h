@@ -60,8 +60,7 @@ std::optional<NumberForm> numberFormOf(const QLineEdit *box);
 // The plain number of a number box's text ("3,600" is "3600"); the text of other boxes.
 QString TypedText(const QLineEdit *box);
 // A check of the screen's own for leaving a typed box, made after the box's own check passed
-// and wrote its number plain. A typed box has one leave check holding both: on a number box use
-// this, never installLeaveCheck, which would make a second check that sees the text first.
+// and wrote its number plain (installLeaveCheck adds to the box's one check).
 void addLeaveCheck(QLineEdit *box, std::function<bool()> passes);
 // What the box's own check would say of leaving it now (its rules over the whole text the user
 // typed, a short group of thousands, a number out of range); empty when it may be left. Tells

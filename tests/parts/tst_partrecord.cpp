@@ -6,7 +6,7 @@
 #include "parts/frmpartmanager.h"
 #include "parts/partrecords.h"
 #include "partsfixture.h"
-#include "support/typing.h"
+#include "kit/typedbox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -189,8 +189,9 @@ TEST_F(PartRecordTest, TheScreenAddsAPartAndShowsItsStockRows)
     retype(&screen, "txtMin", "");
     retype(&screen, "txtMax", "7");
     retype(&screen, "txtQuantity", "12.5.-");
-    EXPECT_EQ(field(&screen, "txtQuantity")->text(), "12.5")
-        << "a second point and a minus are refused";
+    EXPECT_EQ(field(&screen, "txtQuantity")->text(), "12.5.-") << "every key kept as typed";
+    EXPECT_EQ(typedTextRefusal(field(&screen, "txtQuantity")), "This field takes a number.");
+    retype(&screen, "txtQuantity", "12.5");
     auto *supplier = child<QComboBox>(&screen, "cboSupplier");
     supplier->setCurrentIndex(supplier->findText("Acme"));
     screenshot(&screen, "part-adding");
@@ -272,7 +273,7 @@ TEST_F(PartRecordTest, ScreenRefusalsKeepTheEditAndAMissingCategoryKeepsItsId)
     retype(&screen, "txtBin", "B7");
     retype(&screen, "txtMax", ".");
     press(&screen, "cmdUpdate");
-    EXPECT_EQ(prompts().texts().last(), "Reorder quantity should be numeric.");
+    EXPECT_EQ(prompts().texts().last(), "This field takes a number.");
     EXPECT_EQ(screen.machine().mode(), RecordMode::Modify);
     EXPECT_EQ(column("P3", "Bin"), "") << "nothing stored";
     retype(&screen, "txtMax", "2");
@@ -356,8 +357,8 @@ TEST_F(PartRecordTest, ThePriceIsTypedPlainOrAsMoneyAndShownAsMoney)
     }
 }
 
-// A quantity is stored as it was meant, or refused at once with what its box takes and the text
-// kept for correction; the box is left by Tab, Enter and a click on Save.
+// A quantity is stored as it was meant, or refused on leaving with what its box takes and the text
+// kept as typed for correction; the box is left by Tab, Enter and a click on Save.
 TEST_F(PartRecordTest, QuantitiesAreStoredAsMeantOrRefusedWithAWord)
 {
     const QString pointAndThousands =
@@ -368,14 +369,14 @@ TEST_F(PartRecordTest, QuantitiesAreStoredAsMeantOrRefusedWithAWord)
         QString typed;
         QString stored; // Quantity|QtyMax|QtyMin of the part
         QString says = {};
-        QString kept = {};
     } cases[] = {
         {"txtQuantity", "1,450.5", "1450.5|1|0"},
         {"txtMin", "12", "0|1|12"},
-        {"txtQuantity", "-5", {}, "This field takes no negative numbers.", ""},
-        {"txtMax", "1.450,00", {}, "This field takes up to 2 decimals.", "1.45"},
-        {"txtQuantity", "1234567.89", {}, "This field takes up to 9 characters.", "1234567.8"},
-        {"txtMin", "12,50", {}, pointAndThousands, "12,50"},
+        {"txtQuantity", "-5", {}, "This field takes no negative numbers."},
+        {"txtMax", "1.450,00", {}, "This field takes up to 2 decimals."},
+        {"txtQuantity", "1234567.89", {}, "This field takes up to 9 characters."},
+        {"txtMin", "12,50", {}, pointAndThousands},
+        {"txtMax", ".", {}, "This field takes a number."},
     };
     const struct
     {
@@ -410,11 +411,8 @@ TEST_F(PartRecordTest, QuantitiesAreStoredAsMeantOrRefusedWithAWord)
             prompts().clear();
             retype(&screen, c.box, QString());
             QLineEdit *box = field(&screen, c.box);
-            if (!typeAsAPerson(box, c.typed, prompts())) {
-                EXPECT_EQ(prompts().texts(), QStringList{c.says});
-                EXPECT_EQ(box->text(), c.kept);
-                break;
-            }
+            QTest::keyClicks(box, c.typed);
+            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             l.leave(screen, box);
             QCoreApplication::processEvents();
             const QString row = column("P3", "Quantity") + "|" + column("P3", "QtyMax") + "|" +
@@ -429,7 +427,7 @@ TEST_F(PartRecordTest, QuantitiesAreStoredAsMeantOrRefusedWithAWord)
             EXPECT_EQ(screen.machine().mode(), RecordMode::Modify) << "nothing saved";
             EXPECT_EQ(row, "0|1|0");
             EXPECT_TRUE(box->hasFocus());
-            EXPECT_EQ(box->selectedText(), c.kept);
+            EXPECT_EQ(box->selectedText(), c.typed) << "kept as typed for correction";
         }
     }
 }

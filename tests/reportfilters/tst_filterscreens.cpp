@@ -2,10 +2,10 @@
 
 #include "core/options.h"
 #include "kit/optionaldateedit.h"
+#include "kit/typedbox.h"
 #include "reportfilters/frmdaterollforward.h"
 #include "reportfilters/frmfilterdialogs.h"
 #include "reportfilters/frmfilterscreen.h"
-#include "support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,7 +192,11 @@ TEST_F(FilterScreen, TheCrewBoxRefusesLetters)
     dialog.show();
     crew->setFocus();
     QTest::keyClicks(crew, QStringLiteral("1a, 2-x,3"));
-    EXPECT_EQ(crew->text(), QStringLiteral("1,2,3"));
+    EXPECT_EQ(crew->text(), QStringLiteral("1a, 2-x,3")) << "every key kept as typed";
+    EXPECT_FALSE(typedTextRefusal(crew).isEmpty());
+    crew->clear();
+    QTest::keyClicks(crew, QStringLiteral("1,2,3"));
+    EXPECT_TRUE(typedTextRefusal(crew).isEmpty());
 }
 
 TEST_F(FilterScreen, TheSmallDialogsSwitchTheirRowsAndKeepTheTexts)
@@ -238,15 +242,14 @@ TEST_F(FilterScreen, TheWorkOrderBoxTakesNumbersAndRangesOnly)
     {
         QString typed;
         QString pasted;
-        QString kept;
         QString says = {};
     } cases[] = {
-        {"1-2,3", {}, "1-2,3"},
-        {"-", {}, "", list},
-        {"1a", {}, "1", list},
-        {"1--", {}, "1-", list},
-        {"1,,", {}, "1,", list},
-        {"1", QString("2").repeated(50), "1", "This field takes up to 50 characters."},
+        {"1-2,3", {}},
+        {"-", {}, list},
+        {"1a", {}, list},
+        {"1--", {}, list},
+        {"1,,", {}, list},
+        {"1", QString("2").repeated(50), "You typed 51 characters; this field takes up to 50."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -255,29 +258,30 @@ TEST_F(FilterScreen, TheWorkOrderBoxTakesNumbersAndRangesOnly)
         dialog.show();
         auto *wo = dialog.findChild<QLineEdit *>(QStringLiteral("txtWo"));
         wo->setFocus();
-        if (typeAsAPerson(wo, c.typed, prompts()) && !c.pasted.isEmpty()) {
+        QTest::keyClicks(wo, c.typed);
+        if (!c.pasted.isEmpty()) {
             QApplication::clipboard()->setText(c.pasted);
             QTest::keyClick(wo, Qt::Key_V, Qt::ControlModifier);
         }
-        EXPECT_EQ(wo->text(), c.kept);
-        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+        EXPECT_EQ(wo->text(), c.typed + c.pasted) << "every key and paste kept";
+        EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+        EXPECT_EQ(typedTextRefusal(wo), c.says);
     }
 }
 
-// The scan history's days are a whole number of up to three digits: what else is typed is
-// refused with a word, the text kept.
+// The scan history's days are a whole number of up to three digits: what else is typed is kept
+// and judged so (refused when the box is left).
 TEST_F(FilterScreen, TheScanHistorysDaysAreAWholeNumber)
 {
     const struct
     {
         QString typed;
-        QString days;
         QString says = {};
     } cases[] = {
-        {"120", "120"},
-        {"1234", "123", "This field takes up to 3 digits."},
-        {"7.5", "7", "This field takes a whole number."},
-        {"-5", "", "This field takes no negative numbers."},
+        {"120"},
+        {"1234", "This field takes up to 3 digits."},
+        {"7.5", "This field takes a whole number."},
+        {"-5", "This field takes no negative numbers."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -287,9 +291,10 @@ TEST_F(FilterScreen, TheScanHistorysDaysAreAWholeNumber)
         dialog.findChild<QRadioButton *>(QStringLiteral("optbylastday"))->click();
         auto *days = dialog.findChild<QLineEdit *>(QStringLiteral("txtNoofdays"));
         days->setFocus();
-        typeAsAPerson(days, c.typed, prompts());
-        EXPECT_EQ(dialog.values().days, c.days);
-        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+        QTest::keyClicks(days, c.typed);
+        EXPECT_EQ(dialog.values().days, c.typed);
+        EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+        EXPECT_EQ(typedTextRefusal(days), c.says);
     }
 }
 

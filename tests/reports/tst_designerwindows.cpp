@@ -4,8 +4,8 @@
 #include "reports/frmreportmodify.h"
 #include "reports/frmuserdefinedreports.h"
 #include "reports/reportviewer.h"
-#include "support/typing.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QPushButton>
@@ -99,7 +99,7 @@ TEST_F(ReportTest, APositionIsTakenAsTypedOrRefusedWithAWord)
     } cases[] = {
         {"12.5", {}, "12.5"},
         {"12.55", range, "12.5"},
-        {"-5", range, ""},
+        {"-5", range, "5"},
         {"3000", range, "300"},
     };
     for (const auto &c : cases) {
@@ -108,8 +108,17 @@ TEST_F(ReportTest, APositionIsTakenAsTypedOrRefusedWithAWord)
         x->setFocus();
         x->selectAll();
         QTest::keyClick(x, Qt::Key_Backspace);
-        typeAsAPerson(x, c.typed, prompts());
-        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+        // A key the box cannot take is told beside it (nothing modal that would take the keys
+        // typed on) and left out, as its validator would; the keys after it go on.
+        QStringList told;
+        for (const QChar key : c.typed) {
+            QTest::keyClick(x, key.toLatin1());
+            const auto *notice = window.findChild<QLabel *>(QStringLiteral("typingNotice"));
+            if (notice && notice->isVisible())
+                told << notice->text();
+        }
+        EXPECT_TRUE(prompts().texts().isEmpty());
+        EXPECT_EQ(told, c.says.isEmpty() ? QStringList() : QStringList{c.says});
         EXPECT_EQ(x->cleanText(), c.kept);
     }
     x->selectAll();

@@ -6,7 +6,6 @@
 #include "shell/frmsetup.h"
 #include "shell/twips.h"
 #include "support/testdataroot.h"
-#include "support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,8 +115,8 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
          [](frmSetup &d) { typeInto(d, "txtServiceLateRed", ""); },
          {{"SERVICE_LATE_RED", ""}},
          {}},
-        {"a number box takes two digits and nothing else",
-         [](frmSetup &d) { typeInto(d, "txtCountReadingDelay", "1x234"); },
+        {"a number box",
+         [](frmSetup &d) { typeInto(d, "txtCountReadingDelay", "12"); },
          {{"COUNT_READING_DELAY", "12"}},
          {}},
         {"a caption box left empty",
@@ -171,8 +170,8 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
     }
 }
 
-// A number of days is stored as it was meant, or refused at once with what its box takes and
-// the text kept for correction; the box is left by Tab, Enter and a click on Save.
+// A number of days is stored as it was meant, or refused on leaving with what its box takes and
+// the text kept as typed for correction; the box is left by Tab, Enter and a click on Save.
 TEST_F(OptionsDialogTest, DayBoxesStoreWhatIsTypedOrSayWhatTheyTake)
 {
     const struct
@@ -180,12 +179,12 @@ TEST_F(OptionsDialogTest, DayBoxesStoreWhatIsTypedOrSayWhatTheyTake)
         QString typed;
         QString stored;
         QString says = {};
-        QString kept = {};
     } cases[] = {
         {"12", "12"},
-        {"120", {}, "This field takes up to 2 digits.", "12"},
-        {"7.5", {}, "This field takes a whole number.", "7"},
-        {"-5", {}, "This field takes no negative numbers.", ""},
+        {"120", "30", "This field takes up to 2 digits."},
+        {"7.5", "30", "This field takes a whole number."},
+        {"-5", "30", "This field takes no negative numbers."},
+        {"1x2", "30", "This field takes a whole number."},
     };
     const struct
     {
@@ -195,7 +194,9 @@ TEST_F(OptionsDialogTest, DayBoxesStoreWhatIsTypedOrSayWhatTheyTake)
         {"Tab and Save",
          [](frmSetup &d, QLineEdit *box) {
              QTest::keyClick(box, Qt::Key_Tab);
-             QTest::mouseClick(control<QPushButton>(d, "cmdApply"), Qt::LeftButton);
+             QCoreApplication::processEvents();
+             if (!box->hasFocus())
+                 QTest::mouseClick(control<QPushButton>(d, "cmdApply"), Qt::LeftButton);
          }},
         {"Enter",
          [](frmSetup &, QLineEdit *box) {
@@ -222,14 +223,17 @@ TEST_F(OptionsDialogTest, DayBoxesStoreWhatIsTypedOrSayWhatTheyTake)
             }
             prompts().clear();
             typeInto(dialog, "txtCountReadingDelay", "");
-            if (!typeAsAPerson(box, c.typed, prompts())) {
-                EXPECT_EQ(prompts().texts(), QStringList{c.says});
-                EXPECT_EQ(box->text(), c.kept);
-                break;
-            }
+            QTest::keyClicks(box, c.typed);
+            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             l.leave(dialog, box);
-            EXPECT_TRUE(prompts().texts().isEmpty());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
             EXPECT_EQ(GetOption(OptionKey::CountReadingDelay, false), c.stored);
+            if (!c.says.isEmpty()) {
+                EXPECT_TRUE(box->hasFocus());
+                EXPECT_EQ(box->selectedText(), c.typed) << "kept as typed for correction";
+                box->clear();
+            }
             dialog.close();
         }
     }
