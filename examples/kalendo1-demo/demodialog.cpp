@@ -53,9 +53,11 @@ DemoDialog::DemoDialog(QWidget *parent)
     fields->addRow(lockFirst);
     fields->addRow(disableFirst);
 
-    auto *keys = new QLabel(tr("Digits fill the selected section; Left/Right move; Up/Down and "
-                               "keypad +/- step; Delete blanks; t today, m/h first/last of month, "
-                               "y/r first/last of year."),
+    auto *keys = new QLabel(tr("Type a whole date (1/15/2025, 7-4-2024, 11302024): it is read when "
+                               "the field is left. Left/Right select a section; Up/Down and "
+                               "keypad +/- step; Delete or Backspace blanks it; Ctrl+A then "
+                               "Delete empties; t today, m/h first/last of month, y/r first/last "
+                               "of year."),
                             this);
     keys->setWordWrap(true);
 

@@ -16,6 +16,29 @@ QString zeroPadded(int value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
+bool isDigit(QChar character)
+{
+    return character >= u'0' && character <= u'9';
+}
+
+bool isSeparator(QChar character)
+{
+    return character == u'/' || character == u'-' || character == u'.';
+}
+
+// The real day a match names with its groups month, day and year; none for no match.
+std::optional<QDate> matchedDate(const QRegularExpressionMatch &match)
+{
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(u"year").toInt(),
+                     match.captured(u"month").toInt(),
+                     match.captured(u"day").toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
 int sectionWidth(quint8 column)
 {
     return sectionOf(column).length;
@@ -136,22 +159,45 @@ QString steppedDown(QStringView sectionText, quint8 column, quint8 monthDays)
 
 std::optional<QDate> parseDate(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*(\d{1,2})\s*/\s*(\d{1,2})\s*/\s*(\d{4})\s*$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(
-        match.captured(3).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"((?<month>\d{1,2})/(?<day>\d{1,2})/(?<year>\d{4}))")));
+    return matchedDate(pattern.match(text));
+}
+
+std::optional<QDate> parseWrittenDate(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(\s*(?<month>\d{1,2})\s*/\s*(?<day>\d{1,2})\s*/\s*(?<year>\d{4})\s*)")));
+    return matchedDate(pattern.match(text));
 }
 
 QString formatDate(QDate date)
 {
     return QStringLiteral("%1/%2/%3")
         .arg(zeroPadded(date.month(), 2), zeroPadded(date.day(), 2), zeroPadded(date.year(), 4));
+}
+
+bool isDateCharacter(QChar character)
+{
+    return isDigit(character) || isSeparator(character);
+}
+
+std::optional<QDate> parseTypedDate(const QString &typed)
+{
+    static const QRegularExpression separated(QRegularExpression::anchoredPattern(QStringLiteral(
+        R"((?<month>\d{1,2})(?<separator>[/.-])(?<day>\d{1,2})\k<separator>(?<year>\d{4}))")));
+    static const QRegularExpression runTogether(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"((?<month>\d{2})(?<day>\d{2})(?<year>\d{4}))")));
+    const QRegularExpressionMatch match = separated.match(typed);
+    return matchedDate(match.hasMatch() ? match : runTogether.match(typed));
+}
+
+QString enteredText(const QString &typed)
+{
+    if (typed.isEmpty())
+        return mask();
+    const std::optional<QDate> date = parseTypedDate(typed);
+    return date ? formatDate(*date) : typed;
 }
 
 std::optional<QDate> shortcutDate(QChar letter, QDate base, QDate today)

@@ -50,9 +50,23 @@ quint8 daysInMonth(const QString &text);
 QString steppedUp(QStringView sectionText, quint8 column, quint8 monthDays);
 QString steppedDown(QStringView sectionText, quint8 column, quint8 monthDays);
 
-// A date written month/day/year with a four-digit year, blanks allowed around the numbers.
+// The date the field holds: month/day/year with slashes, one or two digits for the month and the
+// day, four for the year, and nothing else.
 std::optional<QDate> parseDate(const QString &text);
+// A date written into the field: as parseDate, with blanks allowed around the numbers.
+std::optional<QDate> parseWrittenDate(const QString &text);
 QString formatDate(QDate date);
+
+// Whether a typed character can be part of a date: a digit or a separator ("/", "-", ".").
+bool isDateCharacter(QChar character);
+
+// A typed entry read as a date: month/day/year with one kind of separator, one or two digits for
+// the month and the day and four for the year ("1/15/2025", "7-4-2024", "12.01.2024"), or eight
+// digits MMddyyyy ("11302024").
+std::optional<QDate> parseTypedDate(const QString &typed);
+// The text a typed entry ends as: its date as "MM/dd/yyyy", the mask when nothing is left, the
+// characters as typed otherwise (a text that is no date, which the container refuses).
+QString enteredText(const QString &typed);
 
 // The date a letter shortcut writes from the base date: t today, m first and h last day of the
 // month, y first and r last day of the year, small or capital. Other characters answer nothing.

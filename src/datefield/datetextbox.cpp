@@ -38,7 +38,6 @@ DateTextBox::DateTextBox(KalendoPrivate &owner, QWidget *parent)
 {
     // Drag events reach only widgets that accept drops.
     setAcceptDrops(false);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 int DateTextBox::caretPosition() const
@@ -49,12 +48,17 @@ int DateTextBox::caretPosition() const
 void DateTextBox::keyPressEvent(QKeyEvent *event)
 {
     if (isDialogKey(event->key())) {
-        m_owner.endTyping();
+        m_owner.endEntry();
         event->ignore();
         return;
     }
     m_owner.keyPressed(*event);
     event->accept();
+}
+
+void DateTextBox::editAsText(QKeyEvent *event)
+{
+    QLineEdit::keyPressEvent(event);
 }
 
 int DateTextBox::dateWidth() const
@@ -68,12 +72,17 @@ int DateTextBox::dateWidth() const
     return style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this).width();
 }
 
-// A click in the blank right of the text starts a whole date at the month: taken for the year,
-// a date typed from there would shift its digits into the year.
+// Outside an entry a click selects the section it lands on, the month for a click in the blank
+// right of the text. In a running entry the left button places the caret and selects as in any
+// text box, and the other buttons do nothing.
 void DateTextBox::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint point = event->position().toPoint();
-    m_owner.selectByCaret(isBeyondText(point) ? 0 : cursorPositionAt(point));
+    if (!m_owner.isEntryRunning()) {
+        const QPoint point = event->position().toPoint();
+        m_owner.selectByCaret(isBeyondText(point) ? 0 : cursorPositionAt(point));
+    } else if (event->button() == Qt::LeftButton) {
+        QLineEdit::mousePressEvent(event);
+    }
     event->accept();
 }
 
@@ -92,28 +101,40 @@ bool DateTextBox::isBeyondText(const QPoint &point)
 
 void DateTextBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    mousePressEvent(event);
+    if (!m_owner.isEntryRunning())
+        mousePressEvent(event);
+    else if (event->button() == Qt::LeftButton)
+        QLineEdit::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void DateTextBox::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_owner.isEntryRunning() && event->buttons().testFlag(Qt::LeftButton))
+        QLineEdit::mouseMoveEvent(event);
     event->accept();
 }
 
 void DateTextBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_owner.selectByCaret(caretPosition());
+    const bool leftButton = event->button() == Qt::LeftButton;
+    if (!m_owner.isEntryRunning())
+        m_owner.selectByCaret(caretPosition());
+    else if (leftButton)
+        QLineEdit::mouseReleaseEvent(event);
     event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (leftButton && rect().contains(event->position().toPoint()))
         m_owner.textClicked();
 }
 
+// The focus coming back to a running entry (from a message or another window) leaves its caret.
 void DateTextBox::focusInEvent(QFocusEvent *event)
 {
     // The line edit selects all on Tab: read the caret before it does.
     const int caret = caretPosition();
     QLineEdit::focusInEvent(event);
-    m_owner.selectByCaret(caret);
+    if (!m_owner.isEntryRunning())
+        m_owner.selectByCaret(caret);
 }
 
 void DateTextBox::focusOutEvent(QFocusEvent *event)
@@ -135,7 +156,10 @@ void DateTextBox::contextMenuEvent(QContextMenuEvent *event)
     event->ignore();
 }
 
+// A committed text (a dead key's accent, a composed character) is typed as a key's would be; the
+// text being composed is not shown.
 void DateTextBox::inputMethodEvent(QInputMethodEvent *event)
 {
-    event->ignore();
+    m_owner.typeText(event->commitString());
+    event->accept();
 }

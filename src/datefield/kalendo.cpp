@@ -114,13 +114,12 @@ void Kalendo::setBorderStyle(qint16 style)
 
 QString Kalendo::text() const
 {
-    return m_d->m_txtDate->text();
+    return m_d->text();
 }
 
 void Kalendo::setText(const QString &text)
 {
-    m_d->endTyping();
-    const std::optional<QDate> date = datetext::parseDate(text);
+    const std::optional<QDate> date = datetext::parseWrittenDate(text);
     m_d->writeText(date ? datetext::formatDate(*date) : text);
 }
 
@@ -131,6 +130,7 @@ bool Kalendo::isLocked() const
 
 void Kalendo::setLocked(bool locked)
 {
+    m_d->endEntry();
     m_d->m_txtDate->setReadOnly(locked);
 }
 
@@ -171,7 +171,7 @@ void Kalendo::Refresh()
 
 void Kalendo::txtselectionForward(quint8 selectionColumn)
 {
-    m_d->endTyping();
+    m_d->endEntry();
     switch (selectionColumn) {
     case datetext::MonthColumn:
         m_d->selectSection(datetext::DayColumn);
@@ -187,7 +187,7 @@ void Kalendo::txtselectionForward(quint8 selectionColumn)
 
 void Kalendo::txtselectionBackward(quint8 selectionColumn)
 {
-    m_d->endTyping();
+    m_d->endEntry();
     switch (selectionColumn) {
     case datetext::MonthColumn:
         m_d->selectSection(datetext::YearColumn);

@@ -57,12 +57,45 @@ QIcon calendarIcon()
     return QIcon(pixmap);
 }
 
-// "/", "-" and "." end a section as people write dates; the keypad's minus steps instead.
-bool isSeparator(QChar character, Qt::KeyboardModifiers modifiers)
+// The characters a key types: none for a command (a Ctrl, Alt or Meta combination) or a key that
+// types nothing printable. AltGr, which comes as Ctrl and Alt together, types its character.
+QString typedText(const QKeyEvent &event)
 {
-    if (character == u'-' && modifiers.testFlag(Qt::KeypadModifier))
+    const Qt::KeyboardModifiers commands =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (commands && commands != (Qt::ControlModifier | Qt::AltModifier))
+        return {};
+    const QString text = event.text();
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](QChar character) { return character.isPrint(); });
+    return printable ? text : QString();
+}
+
+// The keys that edit and move the caret in a typed entry as in any text box, Shift marking and
+// Ctrl going by words. Cut and undo stay closed as paste does.
+bool isTextBoxKey(const QKeyEvent &event)
+{
+    if (event.matches(QKeySequence::SelectAll))
+        return true;
+    if (event.matches(QKeySequence::Cut) || event.matches(QKeySequence::Undo) ||
+        event.matches(QKeySequence::Redo))
         return false;
-    return character == u'/' || character == u'-' || character == u'.';
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool holdsDateCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isDateCharacter);
 }
 
 template <typename T>
@@ -102,7 +135,8 @@ KalendoPrivate::KalendoPrivate(Kalendo &owner)
                        "QToolButton:hover { background-color: rgb(255, 244, 204); }"));
     QObject::connect(m_cmdCal, &QToolButton::clicked, &owner, [this] { calendarButtonClicked(); });
 
-    QObject::connect(m_txtDate, &QLineEdit::textChanged, &owner, &Kalendo::Change);
+    m_toldText = mask();
+    QObject::connect(m_txtDate, &QLineEdit::textChanged, &owner, [this] { tellChange(); });
 
     owner.setFont(designFont());
     owner.setFocusProxy(m_txtDate);
@@ -113,18 +147,31 @@ KalendoPrivate::KalendoPrivate(Kalendo &owner)
     selectSection(MonthColumn);
 }
 
-void KalendoPrivate::keyPressed(const QKeyEvent &event)
+void KalendoPrivate::keyPressed(QKeyEvent &event)
 {
-    handleKeyCode(event);
-    if (canEdit())
-        handleCharacter(event);
-    selectSection(m_selectionColumn);
+    if (m_entryRunning)
+        entryKeyPressed(event);
+    else
+        sectionKeyPressed(event);
 }
 
-// Choosing a section by the mouse ends the entry of the one being typed, as an arrow does.
+// Text starts an entry when it holds a digit or a separator; outside an entry a lone letter may be
+// a shortcut. A character that can take no part in a date is kept in an entry and beeps, and so
+// does text that neither starts an entry nor is a shortcut.
+void KalendoPrivate::typeText(const QString &text)
+{
+    if (text.isEmpty() || !canEdit())
+        return;
+    if (m_entryRunning)
+        typeIntoEntry(text);
+    else if (holdsDateCharacter(text))
+        startEntry(text);
+    else if (text.size() != 1 || !typeShortcut(text.front()))
+        QApplication::beep();
+}
+
 void KalendoPrivate::selectByCaret(int position)
 {
-    endTyping();
     if (position <= 2)
         selectSection(MonthColumn);
     else if (position <= 5)
@@ -138,20 +185,37 @@ void KalendoPrivate::textClicked()
     emit m_owner.Click();
 }
 
+// A popup, a menu or another window (a message among them) takes the focus only for a while: an
+// entry goes on when it comes back. Only a move to another control of the same window validates.
 void KalendoPrivate::focusLeft(Qt::FocusReason reason)
 {
-    endTyping();
-    // Only a move to another control of the same window validates: not a popup, a menu or a
-    // switch to another window.
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+        reason == Qt::MenuBarFocusReason)
+        return;
+    endEntry();
     const QWidget *next = QApplication::focusWidget();
-    if (m_leaveCheckedOutside || reason == Qt::PopupFocusReason ||
-        reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason || !next ||
-        next->window() != m_owner.window())
+    if (m_leaveCheckedOutside || !next || next->window() != m_owner.window())
         return;
     if (!validates()) {
         QTimer::singleShot(
             0, m_txtDate, [box = m_txtDate] { box->setFocus(Qt::OtherFocusReason); });
     }
+}
+
+bool KalendoPrivate::isEntryRunning() const
+{
+    return m_entryRunning;
+}
+
+void KalendoPrivate::endEntry()
+{
+    if (!m_entryRunning)
+        return;
+    const QString typed = m_txtDate->text();
+    m_selectionColumn = MonthColumn;
+    writeText(enteredText(typed));
+    if (!typed.isEmpty() && !parseTypedDate(typed))
+        m_txtDate->selectAll();
 }
 
 bool KalendoPrivate::validates()
@@ -161,15 +225,26 @@ bool KalendoPrivate::validates()
     return !cancel;
 }
 
+QString KalendoPrivate::text() const
+{
+    const QString shown = m_txtDate->text();
+    return m_entryRunning ? enteredText(shown) : shown;
+}
+
 void KalendoPrivate::selectSection(quint8 column)
 {
     m_selectionColumn = column;
+    if (!hasShape(m_txtDate->text())) {
+        m_txtDate->selectAll();
+        return;
+    }
     const Section section = sectionOf(column);
     m_txtDate->setSelection(section.start, section.length);
 }
 
 void KalendoPrivate::stepSection(quint8 column, bool up)
 {
+    endEntry();
     if (column > YearColumn)
         return;
     const QString text = editable(m_txtDate->text());
@@ -181,10 +256,14 @@ void KalendoPrivate::stepSection(quint8 column, bool up)
     writeText(replaceSection(text, column, stepped));
 }
 
+// The box may show the text written already (the characters of an entry it drops, which the
+// field's text read as a date): the field's text changes all the same, and Change is told here.
 void KalendoPrivate::writeText(const QString &text)
 {
+    m_entryRunning = false;
     m_txtDate->setText(text);
     selectSection(m_selectionColumn);
+    tellChange();
 }
 
 bool KalendoPrivate::canEdit() const
@@ -192,61 +271,87 @@ bool KalendoPrivate::canEdit() const
     return m_owner.isEnabled() && !m_txtDate->isReadOnly();
 }
 
-void KalendoPrivate::handleKeyCode(const QKeyEvent &event)
+// While an entry runs the box is a plain text box; Up and Down end the entry and step the date
+// read, when it is one.
+void KalendoPrivate::entryKeyPressed(QKeyEvent &event)
+{
+    if (event.key() == Qt::Key_Up || event.key() == Qt::Key_Down) {
+        endEntry();
+        if (parseDate(m_txtDate->text()))
+            stepSection(m_selectionColumn, event.key() == Qt::Key_Up);
+    } else if (isTextBoxKey(event)) {
+        m_txtDate->editAsText(&event);
+    } else {
+        typeText(typedText(event));
+    }
+}
+
+void KalendoPrivate::sectionKeyPressed(const QKeyEvent &event)
+{
+    if (event.matches(QKeySequence::SelectAll))
+        m_txtDate->selectAll();
+    else if (!handleSectionKey(event))
+        typeText(typedText(event));
+}
+
+// The keys that move between, step and erase sections; false for any other key.
+bool KalendoPrivate::handleSectionKey(const QKeyEvent &event)
 {
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     switch (event.key()) {
     case Qt::Key_Left:
         m_owner.txtselectionBackward(m_selectionColumn);
-        break;
+        return true;
     case Qt::Key_Right:
         m_owner.txtselectionForward(m_selectionColumn);
-        break;
+        return true;
     case Qt::Key_Up:
-        if (canEdit())
-            stepSection(m_selectionColumn, true);
-        break;
+        stepByKey(true);
+        return true;
     case Qt::Key_Down:
-        if (canEdit())
-            stepSection(m_selectionColumn, false);
-        break;
+        stepByKey(false);
+        return true;
     case Qt::Key_Plus:
-        if (keypad && canEdit())
-            stepSection(m_selectionColumn, true);
-        break;
+        if (keypad)
+            stepByKey(true);
+        return keypad;
     case Qt::Key_Minus:
-        if (keypad && canEdit())
-            stepSection(m_selectionColumn, false);
-        break;
+        if (keypad)
+            stepByKey(false);
+        return keypad;
     case Qt::Key_Delete:
+    case Qt::Key_Backspace:
         if (canEdit())
-            blankCurrentSection();
-        break;
+            eraseSelection();
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
-void KalendoPrivate::handleCharacter(const QKeyEvent &event)
+void KalendoPrivate::stepByKey(bool up)
 {
-    // Ctrl and Alt combinations are commands and mnemonics, not characters.
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return;
-    const QString typed = event.text();
-    if (typed.size() != 1)
-        return;
-    const QChar character = typed.front();
-    if (character >= u'0' && character <= u'9')
-        typeDigit(character);
-    else if (isSeparator(character, event.modifiers()))
-        typeSeparator();
+    if (canEdit())
+        stepSection(m_selectionColumn, up);
+}
+
+// Delete and Backspace: the whole text selected empties the field, a section is blanked.
+void KalendoPrivate::eraseSelection()
+{
+    if (isWholeTextSelected())
+        writeText(mask());
     else
-        typeShortcut(character);
+        blankCurrentSection();
+}
+
+bool KalendoPrivate::isWholeTextSelected() const
+{
+    return m_txtDate->hasSelectedText() &&
+           m_txtDate->selectedText().size() == m_txtDate->text().size();
 }
 
 void KalendoPrivate::blankCurrentSection()
 {
-    endTyping();
     const QString text = m_txtDate->text();
     if (!hasShape(text)) {
         writeText(mask());
@@ -256,87 +361,40 @@ void KalendoPrivate::blankCurrentSection()
     writeText(replaceSection(text, m_selectionColumn, QString(section.length, u' ')));
 }
 
-void KalendoPrivate::typeShortcut(QChar letter)
+bool KalendoPrivate::typeShortcut(QChar letter)
 {
     const QDate today = Kalendo::today();
     const QDate base = parseDate(m_txtDate->text()).value_or(today);
-    if (const std::optional<QDate> date = shortcutDate(letter, base, today))
+    const std::optional<QDate> date = shortcutDate(letter, base, today);
+    if (date)
         writeText(formatDate(*date));
+    return date.has_value();
 }
 
-void KalendoPrivate::typeDigit(QChar digit)
+// The entry replaces the whole text, wherever the caret or the selection stood.
+void KalendoPrivate::startEntry(const QString &text)
 {
-    // The whole text selected (a refused date is selected so for correction): a new date starts.
-    if (m_txtDate->selectionLength() == m_txtDate->text().size()) {
-        endTyping();
-        m_selectionColumn = MonthColumn;
-    }
-    const QString text = editable(m_txtDate->text());
-    switch (m_selectionColumn) {
-    case MonthColumn:
-        typeTwoDigitSection(text, digit, DayColumn);
-        break;
-    case DayColumn:
-        typeTwoDigitSection(text, digit, YearColumn);
-        break;
-    default:
-        typeYearDigit(text, digit);
-        break;
-    }
+    m_entryRunning = true;
+    m_txtDate->selectAll();
+    typeIntoEntry(text);
 }
 
-// A first digit shows behind a zero and waits, however long, for the digit that completes the
-// section with the first one in front of it; then the entry moves on. The two digits stand as
-// typed, also when they are no month or no day of the month (13, 30 in February): the text is
-// then no date, which the container refuses, rather than another date nobody typed.
-void KalendoPrivate::typeTwoDigitSection(const QString &text, QChar digit, quint8 nextColumn)
+void KalendoPrivate::typeIntoEntry(const QString &text)
 {
-    const quint8 column = m_selectionColumn;
-    if (!m_pendingDigit) {
-        m_pendingDigit = true;
-        writeText(replaceSection(text, column, QStringLiteral("0") + digit));
+    m_txtDate->insert(text);
+    if (!std::all_of(text.begin(), text.end(), isDateCharacter))
+        QApplication::beep();
+}
+
+// Change tells each change of the field's text: a keystroke of an entry that changes what it
+// reads as, not the rewriting of a typed date as "MM/dd/yyyy" when the entry ends.
+void KalendoPrivate::tellChange()
+{
+    const QString current = text();
+    if (current == m_toldText)
         return;
-    }
-    const QString pair = QString(text.at(sectionOf(column).start + 1)) + digit;
-    endTyping();
-    m_selectionColumn = nextColumn;
-    writeText(replaceSection(text, column, pair));
-}
-
-// Year digits shift in from the right: 2, 0, 1, 2 show 0002, 0020, 0201 and 2012; the fourth
-// completes the year and moves on to the month.
-void KalendoPrivate::typeYearDigit(const QString &text, QChar digit)
-{
-    if (!m_pendingDigit) {
-        m_pendingDigit = true;
-        m_yearDigitCount = 1;
-        writeText(replaceSection(text, YearColumn, QStringLiteral("000") + digit));
-        return;
-    }
-    const int kept = m_yearDigitCount;
-    const QString year = QString(3 - kept, u'0') + text.right(kept) + digit;
-    if (kept == 3) {
-        endTyping();
-        m_selectionColumn = MonthColumn;
-    } else {
-        ++m_yearDigitCount;
-    }
-    writeText(replaceSection(text, YearColumn, year));
-}
-
-// A separator ends the section being typed as Right does ("3/" is March). With no digit
-// waiting it does nothing: the section typed before it was completed by its last digit and the
-// entry has moved on already ("03/"), so the separator ends that section, not the next one.
-void KalendoPrivate::typeSeparator()
-{
-    if (m_pendingDigit)
-        m_owner.txtselectionForward(m_selectionColumn);
-}
-
-void KalendoPrivate::endTyping()
-{
-    m_pendingDigit = false;
-    m_yearDigitCount = 0;
+    m_toldText = current;
+    emit m_owner.Change();
 }
 
 void KalendoPrivate::calendarButtonClicked()
@@ -354,7 +412,7 @@ void KalendoPrivate::openCalendar()
             calendarPicked(date);
         });
     }
-    const QDate start = parseDate(m_txtDate->text()).value_or(Kalendo::today());
+    const QDate start = parseDate(text()).value_or(Kalendo::today());
     m_calendarPopup->popUp(start, m_owner.mapToGlobal(QPoint(0, m_owner.height())));
 }
 
@@ -401,7 +459,10 @@ QSize KalendoPrivate::preferredSize() const
 
 void KalendoPrivate::enabledChanged()
 {
-    if (!m_owner.isEnabled() && m_calendarPopup)
+    if (m_owner.isEnabled())
+        return;
+    endEntry();
+    if (m_calendarPopup)
         m_calendarPopup->hide();
 }
 
@@ -420,7 +481,7 @@ QVariantMap KalendoPrivate::save() const
     putUnlessDefault(properties, FontKey, m_owner.font(), ambientFont());
     putUnlessDefault(properties, BackStyleKey, m_backStyle, qint16(0));
     putUnlessDefault(properties, BorderStyleKey, m_borderStyle, qint16(0));
-    putUnlessDefault(properties, TextKey, m_txtDate->text(), mask());
+    putUnlessDefault(properties, TextKey, text(), mask());
     putUnlessDefault(properties, LockedKey, m_txtDate->isReadOnly(), false);
     return properties;
 }
@@ -434,7 +495,6 @@ void KalendoPrivate::load(const QVariantMap &properties)
     m_owner.setFont(valueOr(properties, FontKey, QFont()));
     m_backStyle = valueOr(properties, BackStyleKey, qint16(0));
     m_borderStyle = valueOr(properties, BorderStyleKey, qint16(0));
-    endTyping();
     writeText(valueOr(properties, TextKey, mask()));
     m_txtDate->setReadOnly(valueOr(properties, LockedKey, false));
 }

@@ -10,28 +10,39 @@ class Kalendo;
 class QKeyEvent;
 class QToolButton;
 
-// The date field's state and rules behind the public class: the current section, the
-// two-keystroke digit entry, the stored look properties, and the text box and calendar button it
-// lays out.
+// The date field's state and rules behind the public class: the current section, the typed entry
+// running, the stored look properties, and the text box and calendar button it lays out.
+//
+// Keys act on sections (month, day, year) until a digit or a separator starts a typed entry. The
+// entry replaces the whole text and the box then edits as a plain text box, showing the characters
+// as typed, until the focus leaves for another control, Enter, Escape, Up or Down end it: the text
+// typed is then read as a whole date, or stays as typed when it is none.
 class KalendoPrivate
 {
 public:
     explicit KalendoPrivate(Kalendo &owner);
 
     // From the text box.
-    void keyPressed(const QKeyEvent &event);
+    void keyPressed(QKeyEvent &event);
+    // Characters typed by a key, AltGr or an input method.
+    void typeText(const QString &text);
     void selectByCaret(int position);
     void textClicked();
     void focusLeft(Qt::FocusReason reason);
-    // Ends the entry of the section being typed: a lone first digit stays as it shows.
-    void endTyping();
+    bool isEntryRunning() const;
+    // Ends a running entry: the date typed is written as "MM/dd/yyyy" with the month current, an
+    // emptied entry as the mask; any other text stays as typed, wholly selected.
+    void endEntry();
     // Asks the container (Validate) whether the focus may leave.
     bool validates();
 
-    // Makes the section current and selects it in the text box.
+    // The field's text: the text shown, or while an entry runs the text it ends as.
+    QString text() const;
+    // Makes the section current and selects it in the text box; a text without the date's shape
+    // has no sections and is selected whole.
     void selectSection(quint8 column);
     void stepSection(quint8 column, bool up);
-    // Puts the text in as it is and selects the current section again.
+    // Puts the text in as it is, dropping a running entry, and selects the current section again.
     void writeText(const QString &text);
     bool canEdit() const;
 
@@ -48,12 +59,13 @@ public:
     DateTextBox *m_txtDate;
     QToolButton *m_cmdCal;
     CalendarPopup *m_calendarPopup = nullptr;
-    // Kept for containers that set it; a lone first digit no longer gives up waiting.
+    // Kept for containers that set it; typing has no timing.
     int m_pendingDigitInterval;
 
     quint8 m_selectionColumn = 0;
-    bool m_pendingDigit = false;
-    quint8 m_yearDigitCount = 0;
+    bool m_entryRunning = false;
+    // The text last told by Change.
+    QString m_toldText;
 
     qint32 m_backColor = 0;
     qint32 m_foreColor = 0;
@@ -64,14 +76,17 @@ public:
     bool m_leaveCheckedOutside = false;
 
 private:
-    void handleKeyCode(const QKeyEvent &event);
-    void handleCharacter(const QKeyEvent &event);
+    void entryKeyPressed(QKeyEvent &event);
+    void sectionKeyPressed(const QKeyEvent &event);
+    bool handleSectionKey(const QKeyEvent &event);
+    void stepByKey(bool up);
+    void eraseSelection();
+    bool isWholeTextSelected() const;
     void blankCurrentSection();
-    void typeShortcut(QChar letter);
-    void typeDigit(QChar digit);
-    void typeTwoDigitSection(const QString &text, QChar digit, quint8 nextColumn);
-    void typeYearDigit(const QString &text, QChar digit);
-    void typeSeparator();
+    bool typeShortcut(QChar letter);
+    void startEntry(const QString &text);
+    void typeIntoEntry(const QString &text);
+    void tellChange();
 
     void calendarButtonClicked();
     void openCalendar();

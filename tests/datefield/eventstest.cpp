@@ -6,7 +6,6 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
-#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -69,12 +68,17 @@ TEST(Change, isRaisedForEveryChangeOfTheTextAndOnlyThen)
     EXPECT_EQ(changes.count(), 1);
     field.setText(QStringLiteral("03/15/2012"));
     EXPECT_EQ(changes.count(), 1) << "same text";
+    typeKeys(box, QStringLiteral("<Right><Left>"));
+    EXPECT_EQ(changes.count(), 1) << "moves";
     typeKeys(box, QStringLiteral("1"));
     EXPECT_EQ(changes.count(), 2);
-    typeKeys(box, QStringLiteral("<Right><Left>/"));
-    EXPECT_EQ(changes.count(), 2) << "moves and a separator with no digit waiting";
+    typeKeys(box, QStringLiteral("/5/2012"));
+    EXPECT_EQ(changes.count(), 9) << "each character typed";
+    typeKeys(box, QStringLiteral("<Enter>"));
+    EXPECT_EQ(box->text(), QStringLiteral("01/05/2012"));
+    EXPECT_EQ(changes.count(), 9) << "the date typed shown as MM/dd/yyyy";
     field.DateIncrement(2);
-    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(changes.count(), 10);
 }
 
 TEST(Click, isRaisedByALeftClickInTheTextOnly)
@@ -151,21 +155,27 @@ TEST_F(FieldInDialog, pasteAndMiddleClickChangeNothing)
     QApplication::clipboard()->setText(QStringLiteral("12/25/2012"));
     QApplication::clipboard()->setText(QStringLiteral("12/25/2012"), QClipboard::Selection);
     QLineEdit *box = textBox(*m_field);
+    const auto paste = [box] {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::mouseClick(box, Qt::MiddleButton);
+    };
 
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
-    QTest::mouseClick(box, Qt::MiddleButton);
-
+    paste();
     EXPECT_EQ(m_field->text(), Kalendo::mask());
+
+    typeKeys(box, QStringLiteral("1/2"));
+    paste();
+    typeKeys(box, QStringLiteral("/2013"));
+    EXPECT_EQ(m_field->text(), QStringLiteral("01/02/2013")) << "in an entry";
 }
 
-TEST(ClosedPaths, dropsAndInputMethodsChangeNothing)
+TEST(ClosedPaths, dropsChangeNothing)
 {
     Kalendo field;
     field.show();
     QLineEdit *box = textBox(field);
     EXPECT_FALSE(box->acceptDrops());
-    EXPECT_FALSE(box->testAttribute(Qt::WA_InputMethodEnabled));
 
     QMimeData data;
     data.setText(QStringLiteral("12/25/2012"));
@@ -176,9 +186,6 @@ TEST(ClosedPaths, dropsAndInputMethodsChangeNothing)
     QApplication::sendEvent(box, &move);
     QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box, &drop);
-    QInputMethodEvent composed;
-    composed.setCommitString(QStringLiteral("12/25/2012"));
-    QApplication::sendEvent(box, &composed);
 
     EXPECT_EQ(field.text(), Kalendo::mask());
 }

@@ -7,7 +7,7 @@
 
 std::ostream &operator<<(std::ostream &stream, Section section)
 {
-    static const char *const names[] = {"Month", "Day", "Year", "None"};
+    static const char *const names[] = {"Month", "Day", "Year", "Whole", "None"};
     return stream << names[static_cast<int>(section)];
 }
 
@@ -15,6 +15,8 @@ Section selectedSection(const Kalendo &field)
 {
     const QLineEdit *box = textBox(field);
     const std::pair<int, int> selection{box->selectionStart(), box->selectedText().size()};
+    if (box->hasSelectedText() && selection.second == box->text().size())
+        return Section::Whole;
     if (selection == std::pair{0, 2})
         return Section::Month;
     if (selection == std::pair{3, 2})
@@ -58,6 +60,8 @@ NamedKey namedKey(const QString &name)
         {QStringLiteral("KP+"), {Qt::Key_Plus, Qt::KeypadModifier}},
         {QStringLiteral("KP-"), {Qt::Key_Minus, Qt::KeypadModifier}},
         {QStringLiteral("Ctrl+T"), {Qt::Key_T, Qt::ControlModifier}},
+        {QStringLiteral("Ctrl+A"), {Qt::Key_A, Qt::ControlModifier}},
+        {QStringLiteral("Enter"), {Qt::Key_Return, Qt::NoModifier}},
     };
     const auto found = keys.constFind(name);
     Q_ASSERT(found != keys.constEnd());

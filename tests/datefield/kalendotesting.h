@@ -8,12 +8,14 @@
 
 #include <ostream>
 
-// The three sections of the date text, as the text box shows the current one selected.
-enum class Section { Month, Day, Year, None };
+// The three sections of the date text, as the text box shows the current one selected, or the
+// whole text selected.
+enum class Section { Month, Day, Year, Whole, None };
 
 std::ostream &operator<<(std::ostream &stream, Section section);
 
-// The section selected in the field's text box (None when the selection is no section).
+// The section selected in the field's text box: Whole when the selection is the whole text,
+// None when it is neither.
 Section selectedSection(const Kalendo &field);
 
 QLineEdit *textBox(const Kalendo &field);
@@ -23,7 +25,7 @@ QPoint caretPoint(QLineEdit *box, int position);
 
 // Types a script into the widget: plain characters are typed as they are, names in angle
 // brackets are keys: <Left> <Right> <Up> <Down> <Del> <BS> <Home> <End> <PgUp> <KP+> <KP->
-// <Ctrl+T>.
+// <Ctrl+T> <Ctrl+A> <Enter>.
 void typeKeys(QWidget *target, const QString &script);
 
 // Makes Kalendo::today() answer a fixed date for the life of the object.

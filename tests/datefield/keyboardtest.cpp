@@ -40,82 +40,106 @@ TEST_P(Keys, editTheCurrentSectionAndSelectIt)
     EXPECT_EQ(selectedSection(m_field), c.selected);
 }
 
+// A digit or a separator starts an entry that replaces the whole text and shows the characters as
+// typed, never moving on from section to section. Enter ends it: a date typed is written as
+// "MM/dd/yyyy" with the month selected; anything else stays as typed, wholly selected, as no date.
 INSTANTIATE_TEST_SUITE_P(
     Digits,
     Keys,
     ::testing::Values(
-        KeyCase{"firstDigitWaitsBehindAZero", "  /  /    ", "1", "01/  /    ", Section::Month},
-        KeyCase{"secondDigitCompletesAndMovesOn", "  /  /    ", "12", "12/  /    ", Section::Day},
-        KeyCase{"monthOverTwelveStandsAsTyped", "  /  /    ", "13", "13/  /    ", Section::Day},
-        KeyCase{"zeroZeroPassesTheMonthTest", "  /  /    ", "00", "00/  /    ", Section::Day},
-        KeyCase{"wholeDate", "  /  /    ", "03152012", "03/15/2012", Section::Month},
-        KeyCase{
-            "dayPastTheMonthStandsAsTyped", "02/  /2012", "<Right>30", "02/30/2012", Section::Year},
-        KeyCase{"leapDayIsAccepted", "02/  /2012", "<Right>29", "02/29/2012", Section::Year},
-        KeyCase{"blankYearTakesFebruary29", "02/  /    ", "<Right>29", "02/29/    ", Section::Year},
-        KeyCase{"yearDigitsShiftInFromTheRight",
-                "  /  /    ",
-                "<Left>201",
-                "  /  /0201",
-                Section::Year},
-        KeyCase{"fourthYearDigitCompletesTheYear",
-                "  /  /    ",
-                "<Left>2012",
-                "  /  /2012",
+        KeyCase{"aLoneDigitStaysAsTyped", "  /  /    ", "1<Enter>", "1", Section::Whole},
+        KeyCase{"aMonthAloneIsNoDate", "  /  /    ", "12<Enter>", "12", Section::Whole},
+        KeyCase{"monthOverTwelveStandsAsTyped", "  /  /    ", "13<Enter>", "13", Section::Whole},
+        KeyCase{"zeroZeroStandsAsTyped", "  /  /    ", "00<Enter>", "00", Section::Whole},
+        KeyCase{"wholeDate", "  /  /    ", "03152012<Enter>", "03/15/2012", Section::Month},
+        KeyCase{"dayPastTheMonthStandsAsTyped",
+                "02/  /2012",
+                "<Right>02/30/2012<Enter>",
+                "02/30/2012",
+                Section::Whole},
+        KeyCase{"leapDayIsAccepted",
+                "02/  /2012",
+                "<Right>2/29/2012<Enter>",
+                "02/29/2012",
                 Section::Month},
-        KeyCase{"digitsOverwriteADate", "03/15/2012", "1<Right>", "01/15/2012", Section::Day},
-        KeyCase{"shapelessTextIsEditedAsTheMask", "next week", "1", "01/  /    ", Section::Month}));
+        KeyCase{
+            "february29WithoutAYear", "02/  /    ", "<Right>2/29<Enter>", "2/29", Section::Whole},
+        KeyCase{"yearDigitsStayAsTyped", "  /  /    ", "<Left>201<Enter>", "201", Section::Whole},
+        KeyCase{"aFifthYearDigitNeverMovesOnToTheMonth",
+                "  /  /    ",
+                "<Left>1/15/20255<Enter>",
+                "1/15/20255",
+                Section::Whole},
+        KeyCase{"aDigitReplacesTheWholeDate", "03/15/2012", "1<Right><Enter>", "1", Section::Whole},
+        KeyCase{
+            "aDateReplacesAnyText", "next week", "1/2/2013<Enter>", "01/02/2013", Section::Month}));
 
+// Within an entry the caret keys move as in a text box and every character typed is kept.
 INSTANTIATE_TEST_SUITE_P(
-    PendingDigit,
+    InAnEntry,
     Keys,
     ::testing::Values(
-        KeyCase{"rightEndsThePendingEntry", "  /  /    ", "1<Right>5", "01/05/    ", Section::Day},
-        KeyCase{"leftAndRightEndIt", "  /  /    ", "1<Right><Left>2", "02/  /    ", Section::Month},
-        KeyCase{"upKeepsItPending", "  /  /    ", "0<Up>2", "12/  /    ", Section::Day},
-        KeyCase{"shortcutKeepsItPending", "  /  /    ", "1t2", "12/04/2013", Section::Day},
-        KeyCase{"slashEndsItAsRightDoes", "  /  /    ", "1/", "01/  /    ", Section::Day},
-        KeyCase{"slashAfterACompletedSectionEndsThatOne",
+        KeyCase{"rightAtTheEndTypesOn", "  /  /    ", "1<Right>5<Enter>", "15", Section::Whole},
+        KeyCase{
+            "leftMovesTheCaretBack", "  /  /    ", "1<Right><Left>2<Enter>", "21", Section::Whole},
+        KeyCase{"upEndsTheEntry", "  /  /    ", "0<Up>2<Enter>", "2", Section::Whole},
+        KeyCase{"aLetterIsKept", "  /  /    ", "1t2<Enter>", "1t2", Section::Whole},
+        KeyCase{"aTrailingSlashIsNoDate", "  /  /    ", "1/<Enter>", "1/", Section::Whole},
+        KeyCase{
+            "monthAndDayAloneAreNoDate", "  /  /    ", "12/31/<Enter>", "12/31/", Section::Whole},
+        KeyCase{"mixedSeparatorsAreNoDate",
                 "  /  /    ",
-                "12/",
-                "12/  /    ",
-                Section::Day},
-        KeyCase{"dashAndPointAreSeparatorsToo", "  /  /    ", "1-2.", "01/02/    ", Section::Year},
-        KeyCase{"slashEndsAShortYear", "  /  /    ", "<Left>26/", "  /  /0026", Section::Month},
-        KeyCase{"deleteEndsIt", "  /  /    ", "1<Del>2", "02/  /    ", Section::Month}));
+                "1-2.2024<Enter>",
+                "1-2.2024",
+                Section::Whole},
+        KeyCase{"aShortYearAloneIsNoDate", "  /  /    ", "<Left>26/<Enter>", "26/", Section::Whole},
+        KeyCase{
+            "deleteAtTheEndRemovesNothing", "  /  /    ", "1<Del>2<Enter>", "12", Section::Whole}));
 
 // Dates as people type them, into an empty field and over a date: one or two digits a section,
-// with or without separators, slips included. Each gives the date typed or a text that is no
-// date (a day past the month's end, month 13), never another date; a two-digit year stays the
-// two digits it is (year 26), which the container refuses.
+// with or without separators, slips included. Each gives the date typed or stays as typed (a day
+// past the month's end, month 13, a two-digit year), which the container refuses; never another
+// date.
 INSTANTIATE_TEST_SUITE_P(
     AsPeopleTypeThem,
     Keys,
     ::testing::Values(
         KeyCase{"oneDigitSectionsIntoAnEmptyField",
                 "  /  /    ",
-                "1/15/2025",
+                "1/15/2025<Enter>",
                 "01/15/2025",
                 Section::Month},
+        KeyCase{"oneDigitSectionsOverADate",
+                "03/05/2012",
+                "1/15/2025<Enter>",
+                "01/15/2025",
+                Section::Month},
+        KeyCase{"oneDigitMonthOverADate",
+                "03/05/2012",
+                "7/14/2024<Enter>",
+                "07/14/2024",
+                Section::Month},
         KeyCase{
-            "oneDigitSectionsOverADate", "03/05/2012", "1/15/2025", "01/15/2025", Section::Month},
-        KeyCase{"oneDigitMonthOverADate", "03/05/2012", "7/14/2024", "07/14/2024", Section::Month},
-        KeyCase{"oneDigitDayOverADate", "03/05/2012", "12/5/2024", "12/05/2024", Section::Month},
-        KeyCase{"leadingZeros", "03/05/2012", "01/05/2024", "01/05/2024", Section::Month},
-        KeyCase{"noSeparators", "03/05/2012", "11302024", "11/30/2024", Section::Month},
-        KeyCase{"dashes", "  /  /    ", "7-4-2024", "07/04/2024", Section::Month},
-        KeyCase{"points", "03/05/2012", "12.1.2024", "12/01/2024", Section::Month},
-        KeyCase{"aDoubledSlash", "  /  /    ", "1//15/2025", "01/15/2025", Section::Month},
-        KeyCase{"monthAndDayKeepTheYear", "03/05/2012", "4/1/", "04/01/2012", Section::Year},
-        KeyCase{"theMonthAloneKeepsTheRest", "03/05/2012", "11", "11/05/2012", Section::Day},
-        KeyCase{"leapDay", "03/05/2012", "2/29/2024", "02/29/2024", Section::Month},
-        KeyCase{"leapDayOfAYearWithout", "03/05/2012", "2/29/2025", "02/29/2025", Section::Month},
-        KeyCase{"dayPastTheMonth", "03/05/2012", "02/30/2025", "02/30/2025", Section::Month},
-        KeyCase{"monthThirteen", "03/05/2012", "13/1/2025", "13/01/2025", Section::Month},
-        KeyCase{"monthZero", "  /  /    ", "00/15/2025", "00/15/2025", Section::Month},
-        KeyCase{"twoDigitYearOverADate", "03/05/2012", "3/9/26", "03/09/0026", Section::Year},
+            "oneDigitDayOverADate", "03/05/2012", "12/5/2024<Enter>", "12/05/2024", Section::Month},
+        KeyCase{"leadingZeros", "03/05/2012", "01/05/2024<Enter>", "01/05/2024", Section::Month},
+        KeyCase{"noSeparators", "03/05/2012", "11302024<Enter>", "11/30/2024", Section::Month},
+        KeyCase{"dashes", "  /  /    ", "7-4-2024<Enter>", "07/04/2024", Section::Month},
+        KeyCase{"points", "03/05/2012", "12.1.2024<Enter>", "12/01/2024", Section::Month},
+        KeyCase{"aDoubledSlash", "  /  /    ", "1//15/2025<Enter>", "1//15/2025", Section::Whole},
+        KeyCase{"monthAndDayDoNotKeepTheYear", "03/05/2012", "4/1/<Enter>", "4/1/", Section::Whole},
+        KeyCase{"theMonthAloneDoesNotKeepTheRest", "03/05/2012", "11<Enter>", "11", Section::Whole},
+        KeyCase{"leapDay", "03/05/2012", "2/29/2024<Enter>", "02/29/2024", Section::Month},
         KeyCase{
-            "twoDigitYearIntoAnEmptyField", "  /  /    ", "3/9/26", "03/09/0026", Section::Year}));
+            "leapDayOfAYearWithout", "03/05/2012", "2/29/2025<Enter>", "2/29/2025", Section::Whole},
+        KeyCase{"dayPastTheMonth", "03/05/2012", "02/30/2025<Enter>", "02/30/2025", Section::Whole},
+        KeyCase{"monthThirteen", "03/05/2012", "13/1/2025<Enter>", "13/1/2025", Section::Whole},
+        KeyCase{"monthZero", "  /  /    ", "00/15/2025<Enter>", "00/15/2025", Section::Whole},
+        KeyCase{"twoDigitYearOverADate", "03/05/2012", "3/9/26<Enter>", "3/9/26", Section::Whole},
+        KeyCase{"twoDigitYearIntoAnEmptyField",
+                "  /  /    ",
+                "3/9/26<Enter>",
+                "3/9/26",
+                Section::Whole}));
 
 INSTANTIATE_TEST_SUITE_P(
     Moving,
@@ -136,7 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"upStepsTheMonth", "12/15/2012", "<Up>", "01/15/2012", Section::Month},
         KeyCase{"downStepsTheDay", "03/01/2012", "<Right><Down>", "03/31/2012", Section::Day},
         KeyCase{"keypadPlusStepsTheYear", "03/15/2012", "<Left><KP+>", "03/15/2013", Section::Year},
-        KeyCase{"keypadMinusStepsTheMonth", "03/15/2012", "<KP->", "02/15/2012", Section::Month}));
+        KeyCase{"keypadMinusStepsTheMonth", "03/15/2012", "<KP->", "02/15/2012", Section::Month},
+        KeyCase{"upAfterAnEntryStepsTheDateTyped",
+                "03/15/2012",
+                "1/15/2025<Up>",
+                "02/15/2025",
+                Section::Month},
+        KeyCase{"downAfterAnEntryOfNoDateStepsNothing",
+                "03/15/2012",
+                "1/15/20255<Down>",
+                "1/15/20255",
+                Section::Whole}));
 
 INSTANTIATE_TEST_SUITE_P(
     Delete,
@@ -144,7 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"blanksTheDay", "03/15/2012", "<Right><Del>", "03/  /2012", Section::Day},
         KeyCase{"blanksTheYear", "03/15/2012", "<Left><Del>", "03/15/    ", Section::Year},
-        KeyCase{"turnsAnEmptyTextIntoTheMask", "", "<Del>", "  /  /    ", Section::Month}));
+        KeyCase{"turnsAnEmptyTextIntoTheMask", "", "<Del>", "  /  /    ", Section::Month},
+        KeyCase{
+            "selectAllSelectsTheWholeText", "03/15/2012", "<Ctrl+A>", "03/15/2012", Section::Whole},
+        KeyCase{"anArrowSelectsASectionAgain",
+                "03/15/2012",
+                "<Ctrl+A><Right><Del>",
+                "03/  /2012",
+                Section::Day}));
 
 INSTANTIATE_TEST_SUITE_P(
     LetterShortcuts,
@@ -166,16 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
     KeysThatChangeNothing,
     Keys,
     ::testing::Values(
-        KeyCase{"otherCharacters", "03/15/2012", "a/ x", "03/15/2012", Section::Month},
-        KeyCase{"editingKeys", "03/15/2012", "<BS><Home><End><PgUp>", "03/15/2012", Section::Month},
-        KeyCase{"mainKeyboardPlusAndMinus", "03/15/2012", "+-", "03/15/2012", Section::Month},
+        KeyCase{"otherCharacters", "03/15/2012", "a x", "03/15/2012", Section::Month},
+        KeyCase{"pageAndLineKeys", "03/15/2012", "<Home><End><PgUp>", "03/15/2012", Section::Month},
+        KeyCase{"mainKeyboardPlus", "03/15/2012", "+", "03/15/2012", Section::Month},
         KeyCase{"controlLetter", "03/15/2012", "<Ctrl+T>", "03/15/2012", Section::Month}));
 
 // Locked and disabled fields keep their text against every key; a locked one still lets the
-// user move between sections.
+// user move between sections and select the whole text.
 TEST(LockedAndDisabledFields, refuseEveryKeyEdit)
 {
-    const QString keys = QStringLiteral("1t<Up><KP+><Del>2");
+    const QString keys = QStringLiteral("1t<Up><KP+><Del><BS>/2");
     Kalendo locked;
     locked.setText(QStringLiteral("03/15/2012"));
     locked.setLocked(true);
@@ -185,8 +226,8 @@ TEST(LockedAndDisabledFields, refuseEveryKeyEdit)
     QSignalSpy lockedChanges(&locked, &Kalendo::Change);
     QSignalSpy disabledChanges(&disabled, &Kalendo::Change);
 
-    typeKeys(textBox(locked), keys + QStringLiteral("<Right>") + keys);
-    typeKeys(textBox(disabled), keys);
+    typeKeys(textBox(locked), keys + QStringLiteral("<Ctrl+A><Del><Right>") + keys);
+    typeKeys(textBox(disabled), keys + QStringLiteral("<Ctrl+A><Del>"));
 
     EXPECT_EQ(locked.text(), QStringLiteral("03/15/2012"));
     EXPECT_EQ(selectedSection(locked), Section::Day);
@@ -200,8 +241,8 @@ TEST(LockedAndDisabledFields, refuseEveryKeyEdit)
     EXPECT_EQ(disabled.text(), QStringLiteral("04/01/2012"));
 }
 
-// A pause between the digits of a section, longer than the interval a lone digit once waited,
-// changes nothing: each digit waits for its partner.
+// A pause between the digits, longer than the interval a lone digit once waited, changes nothing:
+// the entry takes the digits as typed, however slowly.
 TEST(PendingDigitTimer, aPauseBetweenDigitsChangesNothing)
 {
     Kalendo field;
@@ -215,6 +256,7 @@ TEST(PendingDigitTimer, aPauseBetweenDigitsChangesNothing)
         typeKeys(box, QString::fromLatin1(digits));
         pause();
     }
+    typeKeys(box, QStringLiteral("<Enter>"));
 
     EXPECT_EQ(field.text(), QStringLiteral("12/31/2025"));
     EXPECT_EQ(selectedSection(field), Section::Month);
@@ -227,7 +269,7 @@ TEST(PendingDigitTimer, waitsLongEnoughForTheSecondDigitByDefault)
     typeKeys(textBox(field), QStringLiteral("1"));
     QTest::qWait(300);
     typeKeys(textBox(field), QStringLiteral("1"));
-    EXPECT_EQ(field.text(), QStringLiteral("11/  /    "));
+    EXPECT_EQ(textBox(field)->text(), QStringLiteral("11"));
 }
 
 // A click chooses the section around the caret position it lands on.
@@ -303,21 +345,21 @@ TEST(WholeTextSelected, typingStartsANewDateAtTheMonth)
     EXPECT_EQ(field.text(), QStringLiteral("04/02/2027"));
 }
 
-// A click on another section ends the digit waiting as an arrow does: the next digit starts the
-// clicked section.
-TEST(ClickDuringPendingDigit, startsTheClickedSectionAfresh)
+// A click during an entry places the caret in it, as in any text box, and the entry goes on.
+TEST(ClickDuringAnEntry, placesTheCaretInIt)
 {
     Kalendo field;
     field.setText(QStringLiteral("03/12/2012"));
     field.show();
     QLineEdit *box = textBox(field);
-    typeKeys(box, QStringLiteral("1"));
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, caretPoint(box, 4));
+    const QPoint start = caretPoint(box, 0);
+    typeKeys(box, QStringLiteral("1/12/2012"));
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, start);
 
-    typeKeys(box, QStringLiteral("2"));
+    typeKeys(box, QStringLiteral("1<Enter>"));
 
-    EXPECT_EQ(field.text(), QStringLiteral("01/02/2012"));
-    EXPECT_EQ(selectedSection(field), Section::Day);
+    EXPECT_EQ(field.text(), QStringLiteral("11/12/2012"));
+    EXPECT_EQ(selectedSection(field), Section::Month);
 }
 
 } // namespace

@@ -40,6 +40,41 @@ INSTANTIATE_TEST_SUITE_P(Texts,
                                            TextCase{"3/5/12", "3/5/12"},
                                            TextCase{"tomorrow", "tomorrow"}));
 
+struct ParseCase
+{
+    const char *text;
+    QDate date;
+};
+
+void PrintTo(const ParseCase &c, std::ostream *stream)
+{
+    *stream << '"' << c.text << '"';
+}
+
+class ParseDate : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+// A container reads the field's text so: a date only in the field's own form, so that whatever a
+// typed entry leaves as typed (a blank, a fifth year digit, another separator) is no date.
+TEST_P(ParseDate, readsTheFieldsOwnFormOnly)
+{
+    EXPECT_EQ(Kalendo::parseDate(QString::fromLatin1(GetParam().text)), GetParam().date);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         ParseDate,
+                         ::testing::Values(ParseCase{"03/15/2012", QDate(2012, 3, 15)},
+                                           ParseCase{"3/5/2012", QDate(2012, 3, 5)},
+                                           ParseCase{"  /  /    ", QDate()},
+                                           ParseCase{"02/30/2012", QDate()},
+                                           ParseCase{"3/5/12", QDate()},
+                                           ParseCase{"1/15/20255", QDate()},
+                                           ParseCase{"1/15/2025 ", QDate()},
+                                           ParseCase{"1 /15/2025", QDate()},
+                                           ParseCase{"7-4-2024", QDate()},
+                                           ParseCase{"11302024", QDate()}));
+
 TEST(NewField, showsTheMaskInArialAndStoresZeros)
 {
     Kalendo field;

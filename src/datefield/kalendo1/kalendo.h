@@ -12,13 +12,14 @@
 
 class KalendoPrivate;
 
-// The date field: one date shown as the ten characters "MM/dd/yyyy" with fixed slashes, edited
-// section by section (month, day, year) from the keyboard, with a calendar button at its right
-// end. The empty date is the mask "  /  /    ".
+// The date field: one date shown as the ten characters "MM/dd/yyyy" with fixed slashes, with a
+// calendar button at its right end. The empty date is the mask "  /  /    ".
 //
-// The text box never edits its text the ordinary way: every key, mouse press and focus change
-// goes through the section rules; paste, drag and drop, the context menu, middle-click paste and
-// input methods are closed. Tab, Enter and Escape still reach the dialog.
+// Keys step, blank and select the sections (month, day, year) until a digit or a separator starts
+// a typed entry: the entry replaces the whole text, edits as a plain text box showing what is
+// typed, and is read as a whole date when it ends (the focus leaving, Enter, Escape, Up, Down).
+// A text that reads as no date stays as typed, for the container to refuse. Paste, drag and drop,
+// the context menu and middle-click paste are closed. Tab, Enter and Escape still reach the dialog.
 //
 // Properties, methods and signals keep the names the equipment screen binds to, and all of them
 // are reachable through the meta-object system (setProperty, QMetaObject::invokeMethod).
@@ -48,8 +49,9 @@ public:
 
     // The empty date "  /  /    ".
     static QString mask();
-    // The date a text gives when read as the field reads it: month/day/year with a four-digit
-    // year, blanks allowed around the numbers; an invalid date for the mask or any other text.
+    // The date of a text of the field: month/day/year with slashes, one or two digits for the
+    // month and the day, four for the year, nothing else; an invalid date for the mask and any
+    // other text (a typed text left as typed among them).
     static QDate parseDate(const QString &text);
     // A date as the field shows it, "MM/dd/yyyy"; the mask for an invalid date.
     static QString formatDate(const QDate &date);
@@ -71,13 +73,17 @@ public:
     qint16 borderStyle() const;
     void setBorderStyle(qint16 style);
 
-    // The text as shown, mask included. Writing a valid date (month/day/year, four-digit year)
-    // stores it as "MM/dd/yyyy"; any other text is stored unchanged.
+    // The text as shown, mask included; while a typed entry runs, the text it will end as: the
+    // date typed as "MM/dd/yyyy", the mask when the entry is empty, else the characters typed
+    // (never another date). Writing drops a running entry; a valid date (month/day/year,
+    // four-digit year, blanks allowed around the numbers) is stored as "MM/dd/yyyy", any other
+    // text unchanged.
     QString text() const;
     void setText(const QString &text);
 
     // A locked field keeps its text against the user: keys select sections but edit nothing, and
-    // the control's own calendar does not open. The container can still write the text.
+    // the control's own calendar does not open. The container can still write the text. Locking
+    // ends a running entry.
     bool isLocked() const;
     void setLocked(bool locked);
 
@@ -86,10 +92,8 @@ public:
     bool calendarPopup() const;
     void setCalendarPopup(bool on);
 
-    // Kept for containers that set it; it no longer changes what typing gives. A lone first digit
-    // of a section waits for the digit that completes it, a separator, an arrow, a click on
-    // another section or the focus leaving, however long that takes: a pause never turns "1",
-    // "2" into 02.
+    // Kept for containers that set it; it changes nothing. A typed entry takes its characters as
+    // typed however long the pauses between them.
     int pendingDigitInterval() const;
     void setPendingDigitInterval(int milliseconds);
 
@@ -116,7 +120,7 @@ Q_SIGNALS:
     void Click();
     // A click on the calendar button of an enabled field.
     void ButtonClick();
-    // The text changed, whoever changed it.
+    // The text changed, whoever changed it: each keystroke of an entry that changes text().
     void Change();
     // The focus is about to leave the field for another control of the window. Setting cancel
     // to true brings the focus back. Connect directly: the flag is passed by reference.
