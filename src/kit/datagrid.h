@@ -25,8 +25,9 @@ class DataGrid : public QTableView
 public:
     // CheckDisplay shows a yes/no value as a tick the user cannot change. Number takes digits
     // a number within the column's number mask (setNumberMask) and stores a double, or a whole
-    // number when the mask has no decimals (an empty entry is 0, or Null where the mask says so). Date edits a date that may be emptied: it stores a QDate,
-    // Null when emptied. A drop-down cell whose value no item holds shows the value itself.
+    // number when the mask has no decimals (an empty entry is 0, or Null where the mask says so).
+    // Date edits a date that may be emptied: it stores a QDate, Null when emptied. A drop-down cell
+    // whose value no item holds shows the value itself.
     enum class Editor { None, Text, CheckBox, CheckDisplay, DropDown, Number, Date };
     enum class SortKind { Text, Number, DateTime };
     struct DropDownItem

@@ -96,8 +96,8 @@ public:
 
     static LeaveCheck *of(const QWidget *field)
     {
-        return field ? static_cast<LeaveCheck *>(field->findChild<QObject *>(
-                           kName, Qt::FindDirectChildrenOnly))
+        return field ? static_cast<LeaveCheck *>(
+                           field->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
                      : nullptr;
     }
 
@@ -105,9 +105,8 @@ public:
 
     bool passes() const
     {
-        return std::all_of(m_checks.begin(), m_checks.end(), [](const auto &passes) {
-            return passes();
-        });
+        return std::all_of(
+            m_checks.begin(), m_checks.end(), [](const auto &passes) { return passes(); });
     }
 
 private:
@@ -188,7 +187,8 @@ private:
         QWidget *next = QApplication::focusWidget();
         // A click on a button that throws the edit away presses it; Tab onto it checks as usual.
         const bool throwsAway = reason == Qt::MouseFocusReason && !causesValidation(next);
-        if (!check || !leavesForAControl(field, reason) || throwsAway || check->passes())
+        if (!check || s_checked || !leavesForAControl(field, reason) || throwsAway ||
+            check->passes())
             return;
         // The press that moved the focus is delivered next; without one, nothing is swallowed.
         if (reason == Qt::MouseFocusReason) {
@@ -235,12 +235,26 @@ private:
                !key->text().isEmpty();
     }
 
-    // A button's access key clicks it where it stands. An ambiguous one only moves the focus,
-    // which the leave check itself answers.
+    // A button's access key clicks it where it stands. The focused field is left first, as a
+    // click on the button leaves it: its check is made, and a field that ends on leaving (a
+    // list's cell editor) hands on its value before the button acts. An ambiguous access key
+    // only moves the focus, which the leave check itself answers.
     static bool accessKeyRefused(QWidget *w, const QShortcutEvent *shortcut)
     {
-        return qobject_cast<QAbstractButton *>(w) && !shortcut->isAmbiguous() &&
-               causesValidation(w) && !focusedFieldMayLeave(w->window());
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (!button || shortcut->isAmbiguous())
+            return false;
+        if (causesValidation(w) && !focusedFieldMayLeave(w->window()))
+            return true;
+        QWidget *field = QApplication::focusWidget();
+        if (field && field != button && field->window() == button->window() &&
+            (button->focusPolicy() & Qt::ClickFocus)) {
+            // The check was made: the focus going to the button asks it no second time.
+            s_checked = true;
+            button->setFocus(Qt::ShortcutFocusReason);
+            s_checked = false;
+        }
+        return false;
     }
 
     // The refused press, the moves it drags and the release that ends it. A further press, on
@@ -280,6 +294,7 @@ private:
 
     QPointer<QWidget> m_swallowed;
     bool m_pressEaten = false;
+    static inline bool s_checked = false;
 };
 
 // Keeps a refused box's whole text selected through the next left click into it: that press,
@@ -366,7 +381,6 @@ bool focusedFieldMayLeave(QWidget *window)
     QWidget *field = QApplication::focusWidget();
     return !field || field->window() != window || LeaveWatch::mayLeave(field);
 }
-
 
 void selectRefusedText(QWidget *box)
 {

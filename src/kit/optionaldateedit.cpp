@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "kit/dateentry.h"
+#include "kit/leavecheck.h"
 
 #include <QKeyEvent>
 
@@ -72,12 +73,18 @@ bool OptionalDateEdit::keyPressed(const QKeyEvent &event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        // A date corrected by whoever checks it is shown before the dialog acts on Enter.
+        // A date corrected by whoever checks it is shown before the dialog acts on Enter; a
+        // refused one is selected, so that the date typed again replaces it.
         const QString typed = text();
-        return !finishTyping() || text() != typed;
+        if (!finishTyping()) {
+            selectRefusedText(focusProxy());
+            return true;
+        }
+        return text() != typed;
     }
     default:
-        if (editable && !event.text().isEmpty() && event.text().front().isDigit() &&
+        // Any character typed may start or go on with an entry (a separator, an AltGr key).
+        if (editable && !event.text().isEmpty() && event.text().front().isPrint() &&
             !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             m_typing = true;
         return false;

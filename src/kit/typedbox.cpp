@@ -264,10 +264,7 @@ private:
 
     // The whole text the user made, as one edit of the text the program wrote: a rule refuses
     // only what the user brought, so a stored value beyond the rules stays as it is.
-    BoxEdit wholeEdit() const
-    {
-        return {m_before, 0, m_before.size(), m_line->text(), false};
-    }
+    BoxEdit wholeEdit() const { return {m_before, 0, m_before.size(), m_line->text(), false}; }
 
     // The rules in the order they were added, then the length.
     QString ruleRefusal(const BoxEdit &edit) const
@@ -341,7 +338,6 @@ public:
     }
 
 private:
-
     QWidget *m_box;
     QLineEdit *m_line;
     QAbstractSpinBox *m_spin = nullptr;

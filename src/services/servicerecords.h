@@ -78,7 +78,8 @@ RecordValues dayOfMonthRule();
 // One step of the interval (its keys, its arrows and their timers): up adds 1 below 99999, down
 // takes 1 above 1; a field without a whole number (empty, pasted text) gets "1".
 QString stepInterval(const QString &text, bool up);
-// The interval as the focus leaves it: empty, no whole number or below 1 gives "1".
+// The interval as the focus leaves it: empty gives "1" (its box refuses a number below 1 before
+// this is asked); otherwise the text as it stands.
 QString leftInterval(const QString &text);
 
 // What leaving the next count of a unit's copy does: a message (none when `message` is empty)

@@ -136,6 +136,8 @@ TEST_F(ChangePasswordScreenTest, ALongPasswordCanBeReplacedAndTheNewOneLogsIn)
         EXPECT_EQ(child<QLineEdit>(window, box)->echoMode(), QLineEdit::Password) << box;
     // The keys past the box's length are kept, and leaving the box refuses them with a word,
     // the text selected so that the password typed again replaces it.
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto *old = child<QLineEdit>(window, "txtPassword");
     old->setFocus();
     QTest::keyClicks(old, longPassword + "more");

@@ -106,7 +106,12 @@ struct Typing
     QString keys;
     Expect expect;
     QString meant = {}; // as read back: ISO dates, numbers as QString::number writes them
+    // A refusal in the screen's own words counts (a date the screen cannot take, not the field).
+    bool ownWords = false;
 };
+
+// Ctrl+A and Delete over a date: the field emptied.
+const QString kDateEmptied = QStringLiteral("*~");
 
 // What a field takes: how many characters its box holds (0: no limit worth typing past), whether
 // a minus sign is part of its numbers, and the text a person types into it.
@@ -132,9 +137,18 @@ QList<Typing> dateTypings(bool overADate)
         {"1|/15/2025", E::Meant, "2025-01-15"},
         {"1|2/25/2024", E::MeantOrRefused, "2024-12-25"},
         {"12/25/2|024", E::MeantOrRefused, "2024-12-25"},
+        // The last year digit pressed twice: refused, never a new month.
+        {"1/15/20255", E::Refused},
+        // The slip corrected with Backspace.
+        {"1/15/20255<", E::Meant, "2025-01-15"},
     };
-    if (overADate)
+    if (overADate) {
         typings << Typing{">~", E::Refused}; // the day blanked
+        // A click in the middle of the date, then the whole date typed.
+        typings << Typing{"@1/15/2025", E::Meant, "2025-01-15"};
+        // The whole date selected and deleted: no date, where the field may hold none.
+        typings << Typing{kDateEmptied, E::MeantOrRefused, "", true};
+    }
     return typings;
 }
 
@@ -193,8 +207,8 @@ QList<Typing> textTypings(const Limits &limits)
     return typings;
 }
 
-// A time box takes digits and A or P; what it does with a slip (an hour above 12, minutes above 59)
-// is its stated rule (docs/workorders.md), so only what it must read as meant is typed here.
+// A time box takes an hour, minutes and A or P; a slip (an hour above 12, minutes above 59) is no
+// time and is refused (docs/workorders.md).
 QList<Typing> timeTypings()
 {
     using E = Typing::Expect;
@@ -202,6 +216,9 @@ QList<Typing> timeTypings()
         {"0830a", E::Meant, "08:30"},
         {"0530p", E::Meant, "17:30"},
         {"1", E::Meant, "01:00"}, // blank minutes are 00, a blank half of the day is A
+        // No hour typed one place too far left, no minutes past 59: no time, refused.
+        {"83:00", E::Refused},
+        {"8:75", E::Refused},
     };
 }
 
@@ -535,8 +552,8 @@ bool typeKeys(const QString &keys, const ScriptedPrompter &prompts)
 
 // Into the field as a person goes: a click on it (on a date field's month, on a grid's cell) and,
 // in a text box, everything selected so that the typing replaces it. A typing that starts with a
-// key that types nothing (an arrow) opens a grid's cell with F2 first, as a typed character
-// would open it.
+// key that types nothing (an arrow, Delete, Ctrl+A) opens a grid's cell with F2 first, as a typed
+// character would open it.
 bool enterField(QWidget *window, const TypedField &f, const QString &keys)
 {
     QWidget *control = fieldControl(window, QLatin1String(f.field));
@@ -552,7 +569,8 @@ bool enterField(QWidget *window, const TypedField &f, const QString &keys)
         grid->scrollTo(grid->model()->index(cell.row, cell.column));
         const QRect rect = grid->visualRect(grid->model()->index(cell.row, cell.column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
-        if (keys.startsWith(QLatin1Char('>')) || keys.startsWith(QLatin1Char('~')))
+        if (keys.startsWith(QLatin1Char('>')) || keys.startsWith(QLatin1Char('~')) ||
+            keys.startsWith(QLatin1Char('*')))
             QTest::keyClick(grid, Qt::Key_F2);
         return true;
     }
@@ -627,7 +645,7 @@ bool leaveField(QWidget *window, const TypedField &f, Leave leave, const Scripte
         break;
     case Leave::AccessKey:
         QTest::keyClick(QApplication::focusWidget(), saveAccessKey(window, f), Qt::AltModifier);
-        QCoreApplication::processEvents();
+        QTest::qWait(200); // the button's animated click
         return true;
     case Leave::SaveClick:
         break;
@@ -1330,7 +1348,8 @@ QString listed(QStringList texts)
 // The fault of a case, empty when it came to what its typing must.
 QString faultOf(const Typing &typing, Kind kind, Leave leave, const Outcome &o)
 {
-    const bool refused = !o.told.isEmpty() && (kind != Kind::Date || o.told.contains(kDateRefusal));
+    const bool refused = !o.told.isEmpty() &&
+                         (kind != Kind::Date || typing.ownWords || o.told.contains(kDateRefusal));
     // A notice may come with the value stored; Enter in a notes box may start a new line.
     const bool meant = o.stored == typing.meant || (o.notesBox && leave == Leave::Enter &&
                                                     o.stored == typing.meant + QLatin1Char('\n'));
@@ -1592,6 +1611,9 @@ void TypingTest::typeEveryField(Kind kind)
         const std::optional<QVariant> fleet = fleetValue(f);
         for (const bool overAValue : starts) {
             for (const Typing &typing : typingsOf(kind, limits, overAValue && !f.startsEmpty)) {
+                // A dialog's date emptied means its default date, as the dialog says.
+                if (dialog && typing.keys == kDateEmptied)
+                    continue;
                 for (const Leave leave : std::as_const(leaves)) {
                     ++cases;
                     const std::optional<Outcome> outcome =
@@ -1762,12 +1784,17 @@ TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
         QString says;
     } cases[] = {
         {"frmSupplier", "txtTax", "EIN 12-3456789", "This field takes digits only."},
-        {"frmSupplier", "txtTerms", QString(23, QLatin1Char('x')),
+        {"frmSupplier",
+         "txtTerms",
+         QString(23, QLatin1Char('x')),
          "You typed 23 characters; this field takes up to 20."},
         {"frmEquipment", "txtUnitNo", "a-11", {}},
         {"frmEquipment", "txtLeaseInterval", "1234.5", "This field takes a whole number."},
         {"frmEquipment", "txtAcquisitionCost", "12,50", {}},
-        {"frmEquipment", "datInstalledDate", "1/15/20255", "Please enter a date as MM/dd/yyyy, years 1900 to 2099."},
+        {"frmEquipment",
+         "datInstalledDate",
+         "1/15/20255",
+         "Please enter a date as MM/dd/yyyy, years 1900 to 2099."},
         {"frmPart-unused", "txtQuantity", "1.2.3", {}},
     };
     const RealMessageBoxes realBoxes;
@@ -1778,7 +1805,8 @@ TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
         std::unique_ptr<QWidget> window = openWindow(QLatin1String(f.window));
         ASSERT_TRUE(window);
         ASSERT_TRUE(enterField(window.get(), f, c.slip));
-        const QString save = QString(QLatin1Char('^')) + QLatin1Char(saveAccessKey(window.get(), f));
+        const QString save =
+            QString(QLatin1Char('^')) + QLatin1Char(saveAccessKey(window.get(), f));
         const QStringList read = typeAhead(keysOf(c.slip + QStringLiteral("\tNet 30") + save));
         ASSERT_FALSE(read.isEmpty()) << "the slip was not told";
         if (!c.says.isEmpty())
@@ -1786,7 +1814,8 @@ TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
         EXPECT_EQ(wholeRow(f.store), before) << "read: " << read.join(" | ").toStdString();
         auto *box = qobject_cast<QLineEdit *>(fieldControl(window.get(), QLatin1String(c.field)));
         if (box)
-            EXPECT_EQ(box->text(), c.slip) << "the slip kept as typed for correction";
+            EXPECT_EQ(box->text().toUpper(), c.slip.toUpper())
+                << "the slip kept as typed (capitals where the box takes them) for correction";
         closeWindow(std::move(window));
     }
 }
@@ -1820,9 +1849,10 @@ TEST_F(TypingTest, ARefusedBoxLetsRevertAndEscapeThrowTheEditAway)
             ASSERT_EQ(prompts().messages().size(), 1) << "the slip is refused on leaving";
             auto *revert = window->findChild<QAbstractButton *>(QStringLiteral("cmdCancel"));
             ASSERT_TRUE(revert && revert->isVisible());
-            if (byKey)
+            if (byKey) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
-            else
+                QTest::qWait(200); // the button's animated click
+            } else
                 QTest::mouseClick(revert, Qt::LeftButton);
             QCoreApplication::processEvents();
             EXPECT_EQ(prompts().messages().size(), 1) << listed(prompts().texts()).toStdString();
@@ -1843,4 +1873,24 @@ TEST_F(TypingTest, ARefusedBoxLetsRevertAndEscapeThrowTheEditAway)
         EXPECT_TRUE(prompts().texts().isEmpty()) << listed(prompts().texts()).toStdString();
         closeWindow(std::move(window));
     }
+}
+
+// Alt with a letter that no control of the window answers does nothing: a browsed record keeps its
+// text and stays browsed (the letter once went into the first box and started an edit).
+TEST_F(TypingTest, AnAccessKeyThatMatchesNothingDoesNothing)
+{
+    prompts().clear();
+    const TypedField &f = typedField("frmSupplier", "txtName");
+    std::unique_ptr<QWidget> window = openWindow(QLatin1String(f.window));
+    auto *box = qobject_cast<QLineEdit *>(fieldControl(window.get(), QLatin1String(f.field)));
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    const QString before = box->text();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_J, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->text(), before);
+    EXPECT_EQ(qobject_cast<RecordScreen *>(window.get())->machine().mode(), RecordMode::Browse);
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    closeWindow(std::move(window));
 }

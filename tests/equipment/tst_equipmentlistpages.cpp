@@ -11,7 +11,6 @@
 #include "parts/partselection.h"
 #include "records/clsservicesmanager.h"
 #include "support/testdataroot.h"
-#include "support/typing.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -718,8 +717,9 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
     }
 }
 
-// The services list's number cells store what is typed as it was meant, or refuse a key at once
-// with what the cell takes, keeping what was typed before it; Enter and Tab leave the cell.
+// The services list's number cells store what is typed as it was meant, or refuse it on leaving
+// with what the cell takes, the editor open with the text as typed and the row as stored; Enter
+// and Tab leave the cell.
 TEST_F(EquipmentLists, ServiceNumbersAreStoredAsMeantOrRefusedWithAWord)
 {
     exec(gcnMain,
@@ -733,14 +733,15 @@ TEST_F(EquipmentLists, ServiceNumbersAreStoredAsMeantOrRefusedWithAWord)
         QString typed;
         QString stored; // NextScheduledCount|EInterval|LaborEstimate|CostEstimate
         QString says = {};
-        QString kept = {};
     } cases[] = {
         {"Next Count", "3,600", "3600|50|2|10"},
-        {"Next Count", "1234.5", {}, "This field takes a whole number.", "1234"},
-        {"Interval", "-5", {}, "This field takes no negative numbers.", ""},
-        {"Interval", "123456", {}, "This field takes up to 5 digits.", "12345"},
+        {"Next Count", "1234.5", "100|50|2|10", "This field takes a whole number."},
+        {"Interval", "-5", "100|50|2|10", "This field takes no negative numbers."},
+        {"Interval", "123456", "100|50|2|10", "This field takes up to 5 digits."},
+        // An interval of 0 was left as it stood without a word.
+        {"Interval", "0", "100|50|2|10", "This field takes a whole number from 1 to 99999."},
         {"Labor Cost", "$1,450.5", "100|50|2|1450.5"},
-        {"Labor Cost", "1.450,00", {}, "This field takes up to 2 decimals.", "1.45"},
+        {"Labor Cost", "1.450,00", "100|50|2|10", "This field takes up to 2 decimals."},
     };
     auto form = open();
     QApplication::setActiveWindow(form.get());
@@ -764,15 +765,15 @@ TEST_F(EquipmentLists, ServiceNumbersAreStoredAsMeantOrRefusedWithAWord)
             ASSERT_NE(editor, nullptr);
             editor->selectAll();
             QTest::keyClick(editor, Qt::Key_Backspace);
-            if (!typeAsAPerson(editor, c.typed, prompts())) {
-                EXPECT_EQ(prompts().texts(), QStringList{c.says});
-                EXPECT_EQ(editor->text(), c.kept);
-                QTest::keyClick(editor, Qt::Key_Escape);
-                break;
-            }
+            QTest::keyClicks(editor, c.typed);
+            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             QTest::keyClick(editor, leave);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(prompts().texts().isEmpty());
+            EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
+            if (!c.says.isEmpty()) {
+                EXPECT_EQ(editor->text(), c.typed) << "kept as typed for correction";
+                QTest::keyClick(editor, Qt::Key_Escape);
+            }
             EXPECT_EQ(rows(gcnMain,
                            "SELECT NextScheduledCount, EInterval, LaborEstimate, CostEstimate "
                            "FROM tblServiceUsed WHERE ServiceUsedID = 5"),

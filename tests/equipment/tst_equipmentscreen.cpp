@@ -11,10 +11,10 @@
 #include "kit/helptopics.h"
 #include "kit/keyevents.h"
 #include "kit/optionaldateedit.h"
+#include "kit/typedbox.h"
 #include "masterdata/screentestsupport.h"
 #include "records/managersupport.h"
 #include "support/testdataroot.h"
-#include "support/typing.h"
 
 #include <kalendo1/kalendo.h>
 
@@ -155,9 +155,14 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
     EXPECT_TRUE(gblnTransaction);
     EXPECT_EQ(field(form.get(), "txtEquipmentID")->text(), "310140506");
     EXPECT_TRUE(field(form.get(), "txtEquipmentID")->isReadOnly());
+    QApplication::setActiveWindow(form.get());
     retype(form.get(), "txtUnitNo", "trk-1");
+    QTest::keyClick(field(form.get(), "txtUnitNo"), Qt::Key_Tab);
+    QCoreApplication::processEvents();
     EXPECT_EQ(prompts().texts(), QStringList{"This field takes letters, digits and blanks only."});
+    EXPECT_EQ(field(form.get(), "txtUnitNo")->selectedText(), "TRK-1") << "kept as typed";
     prompts().clear();
+    retype(form.get(), "txtUnitNo", "trk1");
     retype(form.get(), "txtName", "Truck");
     EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "TRK1");
     child<Kalendo>(form.get(), "datAcquisitionDate")->setText("3/5/2012");
@@ -179,7 +184,7 @@ TEST_F(EquipmentScreen, AnEmptyTableShowsLockedFieldsAndAddsAUnit)
                    "LeasePayment FROM tblEquipment"),
               QStringList{"310140506|TRK1|2012-03-05|3|99.5"});
     EXPECT_EQ(child<Kalendo>(form.get(), "datAcquisitionDate")->text(), "03/05/2012");
-    EXPECT_EQ(field(form.get(), "txtLeasePayment")->text(), "99.50");
+    EXPECT_EQ(field(form.get(), "txtLeasePayment")->text(), "$99.50");
     EXPECT_TRUE(enabled(form.get(), "cmdDelete"));
     for (int page = 0; page < 13; ++page) {
         form->tabButton(page)->click();
@@ -615,9 +620,9 @@ TEST_F(EquipmentScreen, AListPageWorksInsideTheEditTransaction)
 
 } // namespace
 
-// The boxes take only their keys, typed or pasted: a refused key or paste is told and changes
-// nothing; the first change of a shown unit turns it into a modified one, and the stamp and the
-// year list do as typing does.
+// The boxes keep every key and paste as typed (capitals where the box takes them so) and judge
+// the whole text by their keys, nothing modal while typing; the first change of a shown unit turns
+// it into a modified one, and the stamp and the year list do as typing does.
 TEST_F(EquipmentScreen, BoxesTakeTheirKeysTypedOrPasted)
 {
     unit(1, "A1", "Acquisitiondate", {"2012-03-05"});
@@ -634,38 +639,39 @@ TEST_F(EquipmentScreen, BoxesTakeTheirKeysTypedOrPasted)
         QString says = {};
     } cases[] = {
         {"txtUnitNo", "ab1", "c d2", "AB1C D2", "AB1C D2"},
-        {"txtUnitNo", "ab-", "", "AB", "AB", lettersAndDigits},
-        {"txtUnitNo", "ab", "c-d", "AB", "AB", lettersAndDigits},
+        {"txtUnitNo", "ab-", "", "AB-", "AB-", lettersAndDigits},
+        {"txtUnitNo", "ab", "c-d", "ABC-D", "ABC-D", lettersAndDigits},
         {"txtEngineSize", "12.5", " l", "12.5 l", "12.5 l"},
         {"txtEngineSize",
          "12,",
          "",
-         "12",
-         "12",
+         "12,",
+         "12,",
          "This field takes letters, digits, points and blanks only."},
         {"txtLeaseInterval", "12", "34", "1234", "1234"},
-        {"txtLeaseInterval", "1a", "", "1", "1", whole},
-        {"txtLeaseInterval", "12", "3.4", "12", "12", whole},
-        {"txtWarrantyInterval", "7", "-8", "7", "7", "This field takes no negative numbers."},
+        {"txtLeaseInterval", "1a", "", "1a", "1a", whole},
+        {"txtLeaseInterval", "12", "3.4", "123.4", "123.4", whole},
+        {"txtWarrantyInterval", "7", "-8", "7-8", "7-8", "This field takes no negative numbers."},
         {"txtBeginingHub", "1,000", "", "1,000", "1000"},
-        {"txtBeginingHub", "1 ", "", "1", "1", whole},
-        {"txtBeginingHub", "1", "2e3", "1", "1", whole},
+        {"txtBeginingHub", "1 ", "", "1 ", "1", whole},
+        {"txtBeginingHub", "1", "2e3", "12e3", "12e3", whole},
         {"txtSerialNo", "s-1", "'x", "s-1'x", "s-1'x"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString());
         prompts().clear();
         retype(form.get(), c.box, QString());
-        if (typeAsAPerson(field(form.get(), c.box), c.typed, prompts())) {
-            QApplication::clipboard()->setText(c.pasted);
-            QTest::keyClick(field(form.get(), c.box), Qt::Key_V, Qt::ControlModifier);
-        }
-        EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
-        EXPECT_EQ(field(form.get(), c.box)->text(), c.shown);
+        QLineEdit *box = field(form.get(), c.box);
+        QTest::keyClicks(box, c.typed);
+        QApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+        EXPECT_EQ(typedTextRefusal(box), c.says);
+        EXPECT_EQ(box->text(), c.shown);
         EXPECT_EQ(form->machine().value(c.box), c.value);
     }
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
-    EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "AB");
+    EXPECT_EQ(child<QLabel>(form.get(), "lblUnitNoData")->text(), "ABC-D");
     press(form.get(), "cmdCancel");
 
     EXPECT_EQ(child<QLabel>(form.get(), "txtPurchaseYear")->text(), "2012");
@@ -685,8 +691,9 @@ TEST_F(EquipmentScreen, BoxesTakeTheirKeysTypedOrPasted)
 
 // Leaving a box: a blank number becomes 0; another unit's unit or serial number is refused with
 // the box's shown value back and the focus kept, the click that left it swallowed.
-// A number is stored as it was meant, or refused at once with what the box takes and its text
-// kept for correction; the boxes are left by Tab, Enter, a click on Save and Save's access key.
+// A number is stored as it was meant, or refused on leaving with what the box takes and its text
+// kept as typed for correction; the boxes are left by Tab, Enter, a click on Save and Save's access
+// key.
 TEST_F(EquipmentScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
 {
     const QString whole = "This field takes a whole number.";
@@ -696,28 +703,26 @@ TEST_F(EquipmentScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
         QString typed;
         QString stored; // the unit's row after Save
         QString says = {};
-        QString kept = {};
     } cases[] = {
         {"txtBeginingHub", "3,600", "3600|0|0|0|0"},
-        {"txtBeginingHub", "1234.5", {}, whole, "1234"},
+        {"txtBeginingHub", "1234.5", {}, whole},
         {"txtAssetYears", "36", "0|36|0|0|0"},
-        {"txtAssetYears", "360", {}, "This field takes up to 2 digits.", "36"},
-        {"txtLeaseInterval", "-5", {}, "This field takes no negative numbers.", ""},
-        {"txtLeaseInterval", "1.450,00", {}, whole, "1"},
+        {"txtAssetYears", "360", {}, "This field takes up to 2 digits."},
+        {"txtLeaseInterval", "-5", {}, "This field takes no negative numbers."},
+        {"txtLeaseInterval", "1.450,00", {}, whole},
         {"txtTotalCost", "1,450.5", "0|0|1450.5|0|0"},
-        {"txtTotalCost", "-5", {}, "This field takes no negative numbers.", ""},
+        {"txtTotalCost", "-5", {}, "This field takes no negative numbers."},
         {"txtTotalCost",
          "12,50",
          {},
-         "This field takes a point before the decimals and commas only between thousands.",
-         "12,50"},
+         "This field takes a point before the decimals and commas only between thousands."},
         {"txtLeasePayment", "$1,450.00", "0|0|0|0|1450"},
         {"txtLeasePayment",
          "12,50",
          {},
          "This field takes a point before the decimals and "
-         "commas only between thousands.",
-         "12,50"},
+         "commas only between thousands."},
+        {"txtLeasePayment", "-", {}, "This field takes a number."},
     };
     const struct
     {
@@ -765,11 +770,8 @@ TEST_F(EquipmentScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
             box->setFocus();
             box->selectAll();
             QTest::keyClick(box, Qt::Key_Backspace);
-            if (!typeAsAPerson(box, c.typed, prompts())) {
-                EXPECT_EQ(prompts().texts(), QStringList{c.says});
-                EXPECT_EQ(box->text(), c.kept);
-                break;
-            }
+            QTest::keyClicks(box, c.typed);
+            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             l.leave(form.get(), box);
             QCoreApplication::processEvents();
             if (c.says.isEmpty()) {
@@ -781,8 +783,8 @@ TEST_F(EquipmentScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
             EXPECT_EQ(prompts().texts(), QStringList{c.says});
             EXPECT_EQ(form->machine().mode(), RecordMode::Modify) << "nothing saved";
             EXPECT_TRUE(box->hasFocus());
-            EXPECT_EQ(box->text(), c.kept);
-            EXPECT_EQ(box->selectedText(), c.kept);
+            EXPECT_EQ(box->text(), c.typed) << "kept as typed for correction";
+            EXPECT_EQ(box->selectedText(), c.typed);
         }
     }
 }

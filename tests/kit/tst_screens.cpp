@@ -10,10 +10,10 @@
 #include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 #include "kit/moneybox.h"
-#include "kit/typedbox.h"
 #include "kit/optionaldateedit.h"
 #include "kit/phonebox.h"
 #include "kit/prepareform.h"
+#include "kit/typedbox.h"
 #include "support/testdataroot.h"
 
 #include <QApplication>
@@ -361,9 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DateEntryCase{"01/01/1900", "01/01/1900", QDate(1900, 1, 1)},
                       DateEntryCase{"03/14/1850", "03/14/1850", QDate()},
                       DateEntryCase{"01/01/2100", "01/01/2100", QDate()},
-                      DateEntryCase{"03/14/22", "03/14/0022", QDate()},
+                      DateEntryCase{"03/14/22", "03/14/22", QDate()},
                       DateEntryCase{"02/30/2022", "02/30/2022", QDate()},
-                      DateEntryCase{"03/14", "03/14/    ", QDate()}));
+                      DateEntryCase{"03/14", "03/14", QDate()}));
 
 // Every kind of date entry of the program (the kit's OptionalDateEdit, the date field as the
 // equipment screen binds it, a grid's date cell), typed as people type, pauses included, into an
@@ -386,7 +386,8 @@ const DateTyping kDateTypings[] = {
     {"2012-03-05", "12-5-2024", QDate(2024, 12, 5)},
     {"2012-03-05", "1|2/2|5/20|2|5", QDate(2025, 12, 25)},
     {"", "12312099", QDate(2099, 12, 31)},
-    {"2012-03-05", "4/1/", QDate(2012, 4, 1)},
+    {"2012-03-05", "4/1/", QDate()}, // a date typed whole, not a month and day over the year
+    {"2012-03-05", "1/15/20255", QDate()},
     {"2012-03-05", "02/30/2025", QDate()},
     {"2012-03-05", "13/1/2025", QDate()},
     {"2012-03-05", "3/9/26", QDate()},
@@ -773,13 +774,12 @@ TEST_P(MoneyBoxTyping, TakesThePlainOrShownFormAndShowsMoneyWhenLeft)
 INSTANTIATE_TEST_SUITE_P(
     MoneyBox,
     MoneyBoxTyping,
-    ::testing::Values(
-        MoneyTyping{kSignedMoney, "1450.00", "1450.00", "$1,450.00"},
-        MoneyTyping{kSignedMoney, "$1,450.00", "1450.00", "$1,450.00"},
-        MoneyTyping{kSignedMoney, "1,450", "1450", "$1,450.00"},
-        MoneyTyping{kSignedMoney, "-$3.5", "-3.5", "-$3.50"},
-        MoneyTyping{kSignedMoney, "", "", ""},
-        MoneyTyping{kUnsigned, "12.5", "12.5", "$12.50"}));
+    ::testing::Values(MoneyTyping{kSignedMoney, "1450.00", "1450.00", "$1,450.00"},
+                      MoneyTyping{kSignedMoney, "$1,450.00", "1450.00", "$1,450.00"},
+                      MoneyTyping{kSignedMoney, "1,450", "1450", "$1,450.00"},
+                      MoneyTyping{kSignedMoney, "-$3.5", "-3.5", "-$3.50"},
+                      MoneyTyping{kSignedMoney, "", "", ""},
+                      MoneyTyping{kUnsigned, "12.5", "12.5", "$12.50"}));
 
 // An amount the box cannot take is kept as typed, every key of it, and refused when the box is
 // left, with what the box takes; the box keeps the focus and its plain text (not its money

@@ -256,7 +256,9 @@ TEST_F(TypedBoxTest, AltGrAndComposedCharactersAreJudgedAsTyped)
         QString says;
     } cases[] = {
         {Kind::Money, [](QWidget *box) { typeAltGr(box, "²"); }, "1²", kNumber},
-        {Kind::Digits, [](QWidget *box) { composeDeadKey(box, "é"); }, "1é",
+        {Kind::Digits,
+         [](QWidget *box) { composeDeadKey(box, "é"); },
+         "1é",
          "This field takes digits only."},
         {Kind::Text, [](QWidget *box) { composeDeadKey(box, "é"); }, "1é", {}},
     };

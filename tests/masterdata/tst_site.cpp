@@ -74,8 +74,7 @@ TEST_F(SiteScreens, SiteSavesTrimmedTextsAnEmptyZipAsEmptyAndListsEveryCountrysS
     EXPECT_TRUE(prompts().texts().isEmpty());
     QTest::keyClick(zip, Qt::Key_Tab);
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompts().texts(),
-              QStringList{"This field takes letters, digits and blanks only."});
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes letters, digits and blanks only."});
     EXPECT_TRUE(zip->hasFocus());
     QTest::keyClicks(zip, "a1b2 c");
     prompts().clear();

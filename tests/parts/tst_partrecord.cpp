@@ -1,12 +1,12 @@
 #include "admin/userrights.h"
 #include "core/database.h"
 #include "core/transaction.h"
+#include "kit/typedbox.h"
 #include "masterdata/screentestsupport.h"
 #include "parts/frmpart.h"
 #include "parts/frmpartmanager.h"
 #include "parts/partrecords.h"
 #include "partsfixture.h"
-#include "kit/typedbox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 #include "reports/frmuserdefinedreports.h"
 #include "reports/reportviewer.h"
 
-#include <QLabel>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "core/transaction.h"
 #include "kit/optionaldateedit.h"
+#include "kit/typedbox.h"
 #include "records/recordtestsupport.h"
 #include "services/frmcountreading.h"
 #include "services/meterreading.h"
-#include "support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,11 +97,12 @@ TEST_F(CountReadingTest, TheDialogNamesTheServiceAndItsMeter)
     EXPECT_EQ(dialog.findChild<QComboBox *>("cboCountType")->currentText(), "Hours");
     EXPECT_EQ(dialog.findChild<OptionalDateEdit *>("datCountdate")->optionalDate(), kNow.date());
 
-    // A whole number of at most nine digits: a key beyond it is refused with a word.
+    // A whole number of at most nine digits: a text beyond it is kept as typed and judged so.
     auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
-    EXPECT_FALSE(typeAsAPerson(edit, "12a", prompts()));
-    EXPECT_EQ(edit->text(), "12");
-    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a whole number."});
+    QTest::keyClicks(edit, "12a");
+    EXPECT_EQ(edit->text(), "12a");
+    EXPECT_EQ(typedTextRefusal(edit), "This field takes a whole number.");
+    EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
 }
 
 TEST_F(CountReadingTest, SavingIsRefusedWhileBlankOrWhileTheMeterIsInWork)
@@ -142,15 +143,15 @@ TEST_F(CountReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
         QString typed;
         QString stored;
         QString says = {};
-        QString kept = {};
     } cases[] = {
         {"1234", "1234"},
         {"3,600", "3600"},
-        {"1234.5", {}, whole, "1234"},
-        {"1.450,00", {}, whole, "1"},
-        {"-130", {}, "This field takes no negative numbers.", ""},
-        {"1234567890", {}, "This field takes up to 9 digits.", "123456789"},
-        {"12,50", {}, "This field takes commas only between thousands.", "12,50"},
+        {"1234.5", {}, whole},
+        {"1.450,00", {}, whole},
+        {"-130", {}, "This field takes no negative numbers."},
+        {"1234567890", {}, "This field takes up to 9 digits."},
+        {"12,50", {}, "This field takes commas only between thousands."},
+        {"-", {}, "This field takes no negative numbers."},
     };
     const struct
     {
@@ -190,12 +191,8 @@ TEST_F(CountReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
             ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
             auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
             edit->setFocus();
-            if (!typeAsAPerson(edit, c.typed, prompts())) {
-                EXPECT_EQ(prompts().texts(), QStringList{c.says});
-                EXPECT_EQ(edit->text(), c.kept);
-                EXPECT_TRUE(readings().isEmpty());
-                break;
-            }
+            QTest::keyClicks(edit, c.typed);
+            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             l.leave(edit, dialog.findChild<QPushButton *>("cmdUpdate"));
             QCoreApplication::processEvents();
             if (c.says.isEmpty()) {
@@ -206,7 +203,7 @@ TEST_F(CountReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
             EXPECT_EQ(prompts().texts(), QStringList{c.says});
             EXPECT_TRUE(readings().isEmpty());
             EXPECT_TRUE(edit->hasFocus());
-            EXPECT_EQ(edit->selectedText(), c.kept);
+            EXPECT_EQ(edit->selectedText(), c.typed) << "kept as typed for correction";
         }
     }
 }
@@ -492,13 +489,14 @@ TEST_F(CountReadingTest, AUnitWithoutReadingsAndAnotherMeter)
     EXPECT_EQ(dialog.findChild<QComboBox *>("cboCountType")->currentText(), "Counts");
     EXPECT_EQ(dialog.findChild<QLabel *>("lblLastCountDateData")->text(), "None");
     EXPECT_EQ(dialog.findChild<QLabel *>("lblLastCountValueData")->text(), "0");
-    // A pasted text that is no number never reaches the box: it is refused whole with a word.
+    // A pasted text that is no number is taken whole and judged so; the box is emptied again.
     auto *edit = dialog.findChild<QLineEdit *>("txtCountValue");
     edit->setFocus();
     QApplication::clipboard()->setText("12x4");
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(edit->text().isEmpty());
-    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a whole number."});
+    EXPECT_EQ(edit->text(), "12x4");
+    EXPECT_EQ(typedTextRefusal(edit), "This field takes a whole number.");
+    edit->clear();
     EXPECT_FALSE(countValueOf("12x4").has_value());
     EXPECT_FALSE(countValueOf("1234567890").has_value());
     EXPECT_EQ(countValueOf("000000007").value_or(-1), 7);

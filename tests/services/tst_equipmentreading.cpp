@@ -6,7 +6,6 @@
 #include "reports/reportprocedures.h"
 #include "services/duereadings.h"
 #include "services/frmequipmentreading.h"
-#include "support/typing.h"
 
 #include <QApplication>
 #include <QFile>
@@ -192,9 +191,12 @@ TEST_F(EquipmentReadingTest, TypingSavingAndTheEditorsKeys)
     EXPECT_FALSE(ScreenTest::shown(&w, "cmdUpdate"));
 
     QTest::keyClick(editor(w), Qt::Key_Up); // stays on the first row
-    QTest::keyClicks(editor(w), "1x");      // a whole number: the slip is refused with a word
+    // A whole number: the slip is kept as typed and refused when the editor is left, selected so
+    // that the count typed again replaces it.
+    type(w, "1x", Qt::Key_Down);
     EXPECT_EQ(prompts().texts(), QStringList{"This field takes a whole number."});
-    type(w, "25", Qt::Key_Down);
+    EXPECT_EQ(editor(w)->selectedText(), "1x");
+    type(w, "125", Qt::Key_Down);
     EXPECT_TRUE(w.editing());
     EXPECT_TRUE(ScreenTest::shown(&w, "cmdUpdate") && ScreenTest::shown(&w, "cmdCancel"));
     EXPECT_FALSE(ScreenTest::shown(&w, "cmdExit"));
@@ -308,8 +310,9 @@ TEST_F(EquipmentReadingTest, ARefusedCountStoresNothing)
     }
 }
 
-// A count is stored as it was meant, or refused at once with what the editor takes and its text
-// kept for correction; the editor is left by Enter, Tab and a click on Save, on both engines.
+// A count is stored as it was meant, or refused on leaving with what the editor takes and its
+// text kept as typed for correction; the editor is left by Enter, Tab and a click on Save, on
+// both engines.
 TEST_F(EquipmentReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
 {
     const struct
@@ -317,14 +320,13 @@ TEST_F(EquipmentReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
         QString typed;
         QString stored;
         QString says = {};
-        QString kept = {};
     } cases[] = {
         {"1234", "1|Hours|1234"},
         {"3,600", "1|Hours|3600"},
-        {"1234.5", {}, "This field takes a whole number.", "1234"},
-        {"-130", {}, "This field takes no negative numbers.", ""},
-        {"1234567890", {}, "This field takes up to 9 digits.", "123456789"},
-        {"12,50", {}, "This field takes commas only between thousands.", "12,50"},
+        {"1234.5", {}, "This field takes a whole number."},
+        {"-130", {}, "This field takes no negative numbers."},
+        {"1234567890", {}, "This field takes up to 9 digits."},
+        {"12,50", {}, "This field takes commas only between thousands."},
     };
     const struct
     {
@@ -352,11 +354,8 @@ TEST_F(EquipmentReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
             QApplication::setActiveWindow(&w);
             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
             prompts().clear();
-            if (!typeAsAPerson(editor(w), c.typed, prompts())) {
-                EXPECT_EQ(prompts().texts(), QStringList{c.says});
-                EXPECT_EQ(editor(w)->text(), c.kept);
-                break;
-            }
+            QTest::keyClicks(editor(w), c.typed);
+            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             l.leave(w);
             QCoreApplication::processEvents();
             if (c.says.isEmpty()) {
@@ -370,7 +369,7 @@ TEST_F(EquipmentReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
             }
             EXPECT_EQ(prompts().texts(), QStringList{c.says});
             EXPECT_TRUE(editor(w)->hasFocus());
-            EXPECT_EQ(editor(w)->selectedText(), c.kept);
+            EXPECT_EQ(editor(w)->selectedText(), c.typed) << "kept as typed for correction";
             EXPECT_TRUE(storedToday().isEmpty());
         }
     }

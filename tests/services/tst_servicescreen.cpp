@@ -10,7 +10,6 @@
 #include "services/frmservices.h"
 #include "services/meterreading.h"
 #include "support/testdataroot.h"
-#include "support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -568,8 +567,9 @@ TEST_F(ServiceScreen, RevertDropsTheEdit)
     EXPECT_EQ(stored("tblServices", kRuleColumns), before);
 }
 
-// The interval steps by its arrow keys and its arrows, within 1 .. 99999; a sign is refused as a
-// key the field cannot take (a minus that stepped would make "-5" over 7 into 65). A held arrow
+// The interval steps by its arrow keys and its arrows, within 1 .. 99999; a sign is typed as any
+// key and told beside the box as no part of an interval (a minus that stepped would make "-5"
+// over 7 into 65), nothing modal that would take the keys typed on. A held arrow
 // steps once at the press, not again within the clock's second of the press, then once per tick
 // of its timer until the release; another button only moves the focus.
 TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
@@ -586,23 +586,30 @@ TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         const char *after;
-        bool refused;
+        bool told;
     } keys[] = {
         {Qt::Key_Up, {}, "3", false},
-        {Qt::Key_Minus, {}, "3", true},
-        {Qt::Key_Minus, Qt::KeypadModifier, "3", true},
+        {Qt::Key_Minus, {}, "3-", true},
+        {Qt::Key_Backspace, {}, "3", false},
+        {Qt::Key_Minus, Qt::KeypadModifier, "3-", true},
+        {Qt::Key_Backspace, {}, "3", false},
         {Qt::Key_Down, {}, "2", false},
         {Qt::Key_Down, {}, "1", false},
         {Qt::Key_Down, {}, "1", false},
-        {Qt::Key_Plus, Qt::KeypadModifier, "1", true},
+        {Qt::Key_Plus, Qt::KeypadModifier, "1+", true},
+        {Qt::Key_Backspace, {}, "1", false},
         {Qt::Key_Up, {}, "2", false},
         {Qt::Key_Up, {}, "3", false},
     };
+    const auto told = [s] {
+        const auto *notice = s->findChild<QLabel *>(QStringLiteral("typingNotice"));
+        return notice && notice->isVisible();
+    };
     for (const auto &k : keys) {
-        prompts().clear();
         QTest::keyClick(interval, k.key, k.modifiers);
         EXPECT_EQ(interval->text(), k.after) << k.key;
-        EXPECT_EQ(prompts().messages().size(), k.refused ? 1 : 0) << k.key;
+        EXPECT_EQ(told(), k.told) << k.key;
+        EXPECT_TRUE(prompts().messages().isEmpty()) << k.key;
     }
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
 
@@ -643,11 +650,17 @@ TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
     QTest::keyClick(interval, Qt::Key_Up);
     QTest::mouseClick(arrows, Qt::LeftButton, {}, upper);
     EXPECT_EQ(interval->text(), "99999");
-    for (const char *typed : {"", "0"}) {
-        retype(s, "RRSpin1", typed);
-        QTest::keyClick(interval, Qt::Key_Tab);
-        EXPECT_EQ(interval->text(), "1") << typed;
-    }
+    // A blank interval becomes 1; an interval of 0 is refused with what the box takes (it once
+    // became 1 without a word).
+    retype(s, "RRSpin1", "");
+    QTest::keyClick(interval, Qt::Key_Tab);
+    EXPECT_EQ(interval->text(), "1");
+    retype(s, "RRSpin1", "0");
+    QTest::keyClick(interval, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a whole number from 1 to 99999."});
+    EXPECT_EQ(interval->text(), "0");
+    EXPECT_TRUE(interval->hasFocus());
 }
 
 // Leaving the next count of a meter copy: blank is told and stays blank, 0 is told and becomes
@@ -1011,18 +1024,25 @@ TEST_F(ServiceScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
         QString typed;
         QString stored; // LaborEstimate|EInterval, and the copy's NextScheduledCount
         QString says = {};
-        QString kept = {};
     } cases[] = {
         {false, "txtBudgetedlabor", "7.5", "7.5|2"},
-        {false, "txtBudgetedlabor", "-5", {}, "This field takes no negative numbers.", ""},
-        {false, "txtBudgetedlabor", "1.234", {}, "This field takes up to 2 decimals.", "1.23"},
+        {false, "txtBudgetedlabor", "-5", {}, "This field takes no negative numbers."},
+        {false, "txtBudgetedlabor", "1.234", {}, "This field takes up to 2 decimals."},
         {false, "RRSpin1", "1,000", "1.5|1000"},
-        {false, "RRSpin1", "7.5", {}, whole, "7"},
-        {false, "RRSpin1", "123456", {}, "This field takes up to 5 digits.", "12345"},
-        {false, "RRSpin1", "12,50", {}, "This field takes commas only between thousands.", "12,50"},
+        {false, "RRSpin1", "7.5", {}, whole},
+        {false, "RRSpin1", "123456", {}, "This field takes up to 5 digits."},
+        {false, "RRSpin1", "12,50", {}, "This field takes commas only between thousands."},
+        {false, "RRSpin1", "0", {}, "This field takes a whole number from 1 to 99999."},
         {true, "txtCount", "1,234", "1.5|2|1234"},
-        {true, "txtCount", "1234.5", {}, whole, "1234"},
-        {true, "txtCount", "-130", {}, "This field takes no negative numbers.", ""},
+        {true, "txtCount", "1234.5", {}, whole},
+        {true, "txtCount", "-130", {}, "This field takes no negative numbers."},
+        // The column holds no larger count: the box says so (Save once failed with an error
+        // report).
+        {true,
+         "txtCount",
+         "2147483648",
+         {},
+         "This field takes a whole number from 0 to 2147483647."},
     };
     const struct
     {
@@ -1061,11 +1081,8 @@ TEST_F(ServiceScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
             prompts().clear();
             retype(s, c.box, QString());
             QLineEdit *box = field(s, c.box);
-            if (!typeAsAPerson(box, c.typed, prompts())) {
-                EXPECT_EQ(prompts().texts(), QStringList{c.says});
-                EXPECT_EQ(box->text(), c.kept);
-                break;
-            }
+            QTest::keyClicks(box, c.typed);
+            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             l.leave(s, box);
             QCoreApplication::processEvents();
             const QStringList row =
@@ -1081,7 +1098,7 @@ TEST_F(ServiceScreen, NumbersAreStoredAsMeantOrRefusedWithAWord)
             EXPECT_EQ(prompts().texts(), QStringList{c.says});
             EXPECT_EQ(screen->machine().mode(), RecordMode::Modify) << "nothing saved";
             EXPECT_TRUE(box->hasFocus());
-            EXPECT_EQ(box->selectedText(), c.kept);
+            EXPECT_EQ(box->selectedText(), c.typed) << "kept as typed for correction";
         }
     }
 }

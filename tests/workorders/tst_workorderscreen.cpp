@@ -8,10 +8,10 @@
 #include "kit/gridsetting.h"
 #include "kit/helptopics.h"
 #include "kit/optionaldateedit.h"
+#include "kit/typedbox.h"
 #include "records/managersupport.h"
 #include "reports/reportengine.h"
 #include "reports/reportprocedure.h"
-#include "support/typing.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/workorderlists.h"
 
@@ -358,7 +358,11 @@ TEST_F(WorkOrderScreen, CrewBoxesTakeRangesOnly)
     auto *box = child<QLineEdit>(&w, "txtCrewRange");
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral(",-1a,,3- -5"));
-    EXPECT_EQ(box->text(), QStringLiteral("1,3-5"));
+    EXPECT_EQ(box->text(), QStringLiteral(",-1a,,3- -5")) << "every key kept as typed";
+    EXPECT_EQ(typedTextRefusal(box), Typing::numberListRefusal(true));
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("1,3-5"));
+    EXPECT_TRUE(typedTextRefusal(box).isEmpty());
 }
 
 TEST_F(WorkOrderScreen, TabsSwitchTheMode)
@@ -509,16 +513,14 @@ TEST_F(WorkOrderPrinting, PricesAreStoredAsMeantOrRefusedWithAWord)
         QString typed;
         double stored;
         QString says = {};
-        QString kept = {};
     } cases[] = {
         {"$1,450.5", 1450.5},
-        {"123456", 0, "This field takes up to 5 digits before the point.", "12345"},
-        {"-5", 0, "This field takes no negative numbers.", ""},
+        {"123456", 0, "This field takes up to 5 digits before the point."},
+        {"-5", 0, "This field takes no negative numbers."},
         {"12,50",
          0,
          "This field takes a point before the decimals and commas only between "
-         "thousands.",
-         "12,50"},
+         "thousands."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -531,9 +533,9 @@ TEST_F(WorkOrderPrinting, PricesAreStoredAsMeantOrRefusedWithAWord)
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Backspace);
-        const bool typed = typeAsAPerson(editor, c.typed, prompts());
-        if (typed)
-            QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+        QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         const double price =
             RecordTest::value(gcnMain, "SELECT Price FROM tblWoPartUsed WHERE ServiceUsedID = 900")
@@ -544,7 +546,7 @@ TEST_F(WorkOrderPrinting, PricesAreStoredAsMeantOrRefusedWithAWord)
             continue;
         }
         EXPECT_EQ(prompts().texts(), QStringList{c.says});
-        EXPECT_EQ(editor->text(), c.kept);
+        EXPECT_EQ(editor->text(), c.typed) << "kept as typed for correction";
         EXPECT_EQ(price, 1450.5) << "the cell keeps its price";
         QTest::keyClick(editor, Qt::Key_Escape);
     }
