@@ -9,11 +9,13 @@
 bool gblnTransaction = false;
 
 namespace {
-int g_depth = 0;
-int g_writes = 0;                    // open scopes of kind Write
-QList<std::function<void()>> g_kept; // shown when the last write scope has ended
+// All of the scopes' bookkeeping is per thread, as the connections are: another thread's
+// connections (the start-up copy) never see this thread's scopes, and its writes keep no notice
+// of this thread waiting.
+thread_local int g_depth = 0;
+thread_local int g_writes = 0;                    // open scopes of kind Write
+thread_local QList<std::function<void()>> g_kept; // shown when the last write scope has ended
 // The scopes on gcnMain, outermost first, and the held edits among them that have not begun yet.
-// Per thread: a statement of another thread's connections (the start-up copy) never sees them.
 thread_local QList<TransactionScope *> g_scopes;
 thread_local int g_waiting = 0;
 thread_local bool g_ownStatement = false; // a scope's own BEGIN, SAVEPOINT, COMMIT... is running

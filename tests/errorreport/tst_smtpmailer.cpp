@@ -2,8 +2,8 @@
 #include "smtpsink.h"
 
 #include <QJsonArray>
-#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -141,11 +141,15 @@ TEST(MailSender, ReportsOnTheReceiversThreadAndCanBeStoppedOnASlowServer)
     QObject::connect(&sender, &MailSender::Progress, &receiver, [&] {
         onMainThread << (QThread::currentThread() == receiver.thread());
     });
-    QSignalSpy done(&sender, &MailSender::SendSuccesful);
+    // Counted on this thread (a signal spy would count on the thread that sends the signal).
+    int succeeded = 0;
+    int failed = 0;
+    QObject::connect(&sender, &MailSender::SendSuccesful, &receiver, [&] { ++succeeded; });
+    QObject::connect(&sender, &MailSender::SendFailed, &receiver, [&] { ++failed; });
     bool beforeRan = false;
     sender.send(sink.server(), reportMessage(), [&] { beforeRan = true; });
     EXPECT_TRUE(sender.isSending());
-    ASSERT_TRUE(done.wait(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded == 1; }, 30000));
     EXPECT_TRUE(beforeRan);
     EXPECT_FALSE(sender.isSending());
     EXPECT_FALSE(onMainThread.isEmpty());
@@ -153,11 +157,10 @@ TEST(MailSender, ReportsOnTheReceiversThreadAndCanBeStoppedOnASlowServer)
 
     SmtpSink slow(SmtpSink::Mode::Silent);
     ASSERT_TRUE(slow.isRunning());
-    QSignalSpy failed(&sender, &MailSender::SendFailed);
     sender.send(slow.server(), reportMessage());
     sender.cancel();
-    ASSERT_TRUE(failed.wait(30000));
-    EXPECT_EQ(done.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed == 1; }, 30000));
+    EXPECT_EQ(succeeded, 1);
 
     // A sender that goes away while the server still says nothing neither waits for it nor
     // reports to anyone afterwards.
