@@ -190,3 +190,11 @@ QString periodWordSql(const QString &period)
         sql += QStringLiteral(" WHEN '%1' THEN '%2'").arg(letter, word);
     return sql + QStringLiteral(" END");
 }
+
+QString intervalText(const QVariant &interval, const QString &periodWord)
+{
+    const QString number = interval.isNull() ? QString() : interval.toString().trimmed();
+    if (number.isEmpty() || periodWord.isEmpty())
+        return number;
+    return number + QLatin1Char(' ') + periodWord;
+}

@@ -36,3 +36,6 @@ QList<QPair<QString, QString>> periodWords();
 // SQL: the word a user reads for the schedule period letter held by the expression `period`
 // ("M" is "Months", "H" "Hours"), in either letter case; NULL for any other value.
 QString periodWordSql(const QString &period);
+// A service's interval with the word of its period ("3 Months", "250 Hours"): the number alone
+// without a word, nothing without a number.
+QString intervalText(const QVariant &interval, const QString &periodWord);

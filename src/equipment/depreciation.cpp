@@ -28,7 +28,12 @@ std::optional<int> wholeOf(const QString &text)
 
 Refusal refusal(const char *message, const char *focus = "")
 {
-    return {QLatin1String(message), QLatin1String(focus)};
+    return {RecordMessage{QLatin1String(message)}, QLatin1String(focus)};
+}
+
+Refusal blank(const char *message, const char *focus = "")
+{
+    return {requiredFieldMessage(QLatin1String(message)), QLatin1String(focus)};
 }
 
 } // namespace
@@ -36,11 +41,11 @@ Refusal refusal(const char *message, const char *focus = "")
 std::optional<Refusal> ValidationDepreciation(const Inputs &in)
 {
     if (in.purchaseYear.trimmed().isEmpty())
-        return refusal("Equipment purchase year is empty. First Enter Equipment purchase year.");
+        return blank("Equipment purchase year is empty. First Enter Equipment purchase year.");
     if (in.totalCost.trimmed().isEmpty())
-        return refusal("Total cost should not be blank.", "txtTotalCost");
+        return blank("Total cost should not be blank.", "txtTotalCost");
     if (in.salvageValue.trimmed().isEmpty())
-        return refusal("Salvage Value should not be blank.", "txtSalvageValue");
+        return blank("Salvage Value should not be blank.", "txtSalvageValue");
     // A lone point or a pasted second one is no number; it is told, not failed on.
     const std::optional<double> total = decimalOf(in.totalCost);
     if (!total)
@@ -51,11 +56,11 @@ std::optional<Refusal> ValidationDepreciation(const Inputs &in)
     if (!(*salvage < *total))
         return refusal("Salvage Value should be less than the Total Cost.", "txtSalvageValue");
     if (in.assetYears.trimmed().isEmpty())
-        return refusal("Life of Asset should not be blank.", "txtAssetYears");
+        return blank("Life of Asset should not be blank.", "txtAssetYears");
     if (!wholeOf(in.assetYears))
         return refusal("Life of Asset should be numeric.", "txtAssetYears");
     if (!wholeOf(in.purchaseYear))
-        return refusal("Equipment purchase year is empty. First Enter Equipment purchase year.");
+        return blank("Equipment purchase year is empty. First Enter Equipment purchase year.");
     return std::nullopt;
 }
 

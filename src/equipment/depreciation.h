@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/recordmachine.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -17,11 +19,11 @@ struct Inputs
     QString assetYears;
 };
 
-// Why the inputs cannot be used: the message, and the control that takes the focus (empty for
-// none).
+// Why the inputs cannot be used: the message (an input left blank tells it as every required
+// field does), and the control that takes the focus (empty for none).
 struct Refusal
 {
-    QString message;
+    RecordMessage message;
     QString focus;
 };
 

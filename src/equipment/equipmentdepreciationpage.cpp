@@ -75,7 +75,7 @@ void EquipmentDepreciationPage::cmdRecalculate_Click()
                                       m_host.controlText(QStringLiteral("txtSalvageValue")),
                                       m_host.controlText(QStringLiteral("txtAssetYears"))};
     if (const auto refusal = Depreciation::ValidationDepreciation(inputs)) {
-        prompter().inform(refusal->message, Prompter::Icon::Information);
+        prompter().inform(refusal->message.text, refusal->message.icon);
         if (!refusal->focus.isEmpty())
             m_host.focusControl(refusal->focus);
         return;

@@ -163,12 +163,16 @@ protected:
     void showAmounts(const char *moneyColumn)
     {
         m_grid->setFormatHandler([this, moneyColumn](int row, int col, QString &text) {
-            const QVariant v = m_grid->cellValue(row, col);
-            if (v.isNull())
-                return;
-            text = col == column(moneyColumn) ? moneyText(v.toDouble())
-                                              : QString::number(v.toDouble(), 'f', 2);
+            showAmount(row, col, moneyColumn, text);
         });
+    }
+    void showAmount(int row, int col, const char *moneyColumn, QString &text) const
+    {
+        const QVariant v = m_grid->cellValue(row, col);
+        if (v.isNull())
+            return;
+        text = col == column(moneyColumn) ? moneyText(v.toDouble())
+                                          : QString::number(v.toDouble(), 'f', 2);
     }
     // Delete: the focused row, once the user said Yes; `remove` deletes it.
     void deleteFocused(const char *procedure,
@@ -365,7 +369,14 @@ public:
             const std::optional<EquipmentServices::Column> c = columnOf(col);
             return c && mayEdit(row, *c) && startChange();
         });
-        showAmounts("Labor Cost");
+        // The interval with its period's word ("3 Months"), the hours and labour cost as amounts.
+        m_grid->setFormatHandler([this](int row, int col, QString &text) {
+            if (col == column("Interval"))
+                text = intervalText(m_grid->cellValue(row, col),
+                                    m_grid->cellValue(row, column("Schedule Type")).toString());
+            else
+                showAmount(row, col, "Labor Cost", text);
+        });
         m_select = commandButton("cmdSelectService", QStringLiteral("Select"), m_page);
         m_buttons->insertWidget(1, m_select);
         QObject::connect(m_select, &QPushButton::clicked, m_page, [this] { openFocused(); });
@@ -391,12 +402,12 @@ protected:
                                                        {"Service Crew", 1500},
                                                        {"Budgeted Hrs", 1300},
                                                        {"Labor Cost", 1050},
-                                                       {"Interval", 750},
+                                                       {"Interval", 1500},
                                                        {"Schedule Type", 1400},
                                                        {"SeparateWo", 1300}};
         for (const auto &[caption, twips] : widths)
             m_grid->setColumnWidthTwips(column(caption), twips);
-        for (const char *formatted : {"Budgeted Hrs", "Labor Cost"})
+        for (const char *formatted : {"Budgeted Hrs", "Labor Cost", "Interval"})
             m_grid->setColumnFormatted(column(formatted), true);
         // The crews are read over the indicator connection, which sees crews added meanwhile.
         QList<DataGrid::DropDownItem> crews;

@@ -458,8 +458,9 @@ EquipmentWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QV
     if (mode == RecordMode::Modify)
         record.setEquipmentID(key.toInt());
     record.setRowVersion(loadedVersion());
+    // A new unit had no crew: one added without a crew changes none.
     const std::optional<qint32> crewBefore =
-        mode == RecordMode::Modify ? storedCrew(key) : std::nullopt;
+        mode == RecordMode::Modify ? storedCrew(key) : std::optional<qint32>(0);
     // The unit and its crew change are written together or not at all.
     TransactionScope scope;
     if (!scope.started()) {

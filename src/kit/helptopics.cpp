@@ -53,19 +53,36 @@ HelpWindow *openWindow()
 }
 
 // The help window stands over the window it is opened from: a modal screen keeps every other
-// window underneath and takes their input, but not a window it is the transient parent of. It is
-// made no larger than that window's screen leaves room for and lies whole on it; a window newly
-// opened is centred over the one it came from.
+// window underneath and takes their input, but not a window it is the transient parent of. The
+// window system keeps a window over its transient parent only when it is of a dialog's kind (a
+// plain window goes under the screen at the next click there, where the modal screen leaves no
+// way back to it), so the help window is of that kind whenever it stands over a window.
+void keepOver(HelpWindow *help, QWidget *from)
+{
+    const Qt::WindowFlags kind = from
+                                     ? Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
+                                     : Qt::WindowFlags(Qt::Window);
+    if (help->windowFlags() != kind)
+        help->setWindowFlags(kind);
+    help->winId();
+    help->windowHandle()->setTransientParent(from ? from->windowHandle() : nullptr);
+}
+
+// The help window over the window it is opened from (keepOver), made no larger than that
+// window's screen leaves room for and whole on it; a window newly opened is centred over the one
+// it came from.
 void placeOver(HelpWindow *help)
 {
     QWidget *from = QApplication::activeModalWidget();
     if (!from)
         from = QApplication::activeWindow();
+    const bool opening = !help->isVisible();
+    // Asked from the help window itself, it stays over the window it stands over.
     if (from == help)
         from = nullptr;
-    const bool opening = !help->isVisible();
-    help->winId();
-    help->windowHandle()->setTransientParent(from ? from->windowHandle() : nullptr);
+    else
+        keepOver(help, from);
     QScreen *screen = from ? from->screen() : help->screen();
     if (!screen)
         return;

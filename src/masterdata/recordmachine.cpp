@@ -51,15 +51,25 @@ int moveTarget(RecordMachine::Move move, int row, int count)
     return row;
 }
 
-RecordOutcome inform(const QString &message, const QString &focusField = {})
+RecordOutcome inform(const RecordMessage &message, const QString &focusField = {})
 {
     RecordOutcome outcome;
-    outcome.messages << RecordMessage{message};
+    outcome.messages << message;
     outcome.focusField = focusField;
     return outcome;
 }
 
+RecordOutcome inform(const QString &message, const QString &focusField = {})
+{
+    return inform(RecordMessage{message}, focusField);
+}
+
 } // namespace
+
+RecordMessage requiredFieldMessage(const QString &text)
+{
+    return {text, Prompter::Icon::None};
+}
 
 QString modeLetter(RecordMode mode)
 {
@@ -214,7 +224,9 @@ std::optional<RecordOutcome> RecordMachine::ValidateFields()
                                ? value == QLatin1String("0") || isBlank(value)
                                : isBlank(value);
         if (blank)
-            return inform(f.requiredLabel + QStringLiteral("should not be blank."), f.name);
+            return inform(
+                requiredFieldMessage(f.requiredLabel + QStringLiteral("should not be blank.")),
+                f.name);
     }
     for (const RecordField &f : fields()) {
         if (f.kind == RecordField::Kind::Phone && !isPhoneNumberComplete(m_values.value(f.name)))

@@ -78,6 +78,11 @@ struct RecordMessage
     bool operator==(const RecordMessage &) const = default;
 };
 
+// The message of a value the user must give and left blank ("Name should not be blank.",
+// "Select one Crew"). Every such message of the record screens is made here: as the program's
+// other required-field messages, it shows no icon.
+RecordMessage requiredFieldMessage(const QString &text);
+
 // What an action leaves to the screen: the messages to show, in order; then, when `question` is
 // not empty, a Yes/No question whose answer goes back through RecordMachine::Answer (which gives
 // the next outcome); and the field that takes the focus (empty: the focus stays).

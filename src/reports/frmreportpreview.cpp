@@ -7,10 +7,12 @@
 #include "reports/reportviewer.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +27,41 @@ int twipsToPixels(int twips, const QWidget *widget)
 {
     return qRound(twips * widget->logicalDpiY() / 1440.0);
 }
+
+// The window a report was asked from gets the keys back once its preview has closed, in the
+// field that had them: the window system does not always hand them back to the window under a
+// closed one, and until a click nothing would take what is typed. A window that closes as its
+// report is shown (a filter dialog) hands them on to the window it was opened over.
+class KeysBack
+{
+public:
+    KeysBack()
+        : m_field(QApplication::focusWidget())
+    {
+        for (QWidget *w = QApplication::activeWindow(); w;
+             w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            m_windows << w;
+    }
+    QWidget *from() const { return m_windows.isEmpty() ? nullptr : m_windows.first().data(); }
+    // After the preview has closed, once the window that asked for it had its turn to close.
+    void give() const
+    {
+        QTimer::singleShot(0, qApp, [windows = m_windows, field = m_field] {
+            for (const QPointer<QWidget> &window : windows) {
+                if (!window || !window->isVisible())
+                    continue;
+                window->activateWindow();
+                if (field && field->window() == window && field->isVisible())
+                    field->setFocus(Qt::ActiveWindowFocusReason);
+                return;
+            }
+        });
+    }
+
+private:
+    QList<QPointer<QWidget>> m_windows; // the active window, then each it was opened over
+    QPointer<QWidget> m_field;
+};
 
 } // namespace
 
@@ -69,9 +106,13 @@ void frmReportPreview::setPrinterSetup(PrinterSetup setup)
 void frmReportPreview::installWindows()
 {
     setReportWindow([](Report &report) {
-        frmReportPreview window(QApplication::activeWindow());
-        window.ViewReport(report);
-        window.exec();
+        const KeysBack keys;
+        {
+            frmReportPreview window(keys.from());
+            window.ViewReport(report);
+            window.exec();
+        }
+        keys.give();
     });
     setPrinterSetup([](QPrinter &printer, QWidget *owner) {
         QPrintDialog dialog(&printer, owner);

@@ -27,8 +27,10 @@ public:
     // The print dialog: sets up the printer owned by the window; false when cancelled.
     using PrinterSetup = std::function<bool(QPrinter &printer, QWidget *owner)>;
     static void setPrinterSetup(PrinterSetup setup);
-    // What the program installs: this window as the report window (shown modally), the
-    // system's print dialog and RunStoredQuery as the stored-query wait.
+    // What the program installs: this window as the report window (shown modally over the
+    // active window, which gets the keys back in its focused field when the preview closes, or,
+    // when it closed meanwhile, the window it was opened over), the system's print dialog and
+    // RunStoredQuery as the stored-query wait.
     static void installWindows();
     // Runs a user's stored query under a busy window with Cancel over the active window.
     static Result<RowSet> RunStoredQuery(ReadOnlyQuery &query);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -367,6 +368,9 @@ struct LayoutPlan
 
 namespace {
 
+// A sum no row has given a value yet.
+constexpr double kNoSum = std::numeric_limits<double>::quiet_NaN();
+
 // One step of the layout: a group footer closed, a group header opened, a detail row, the
 // report footer, the last page's foot.
 struct Step
@@ -387,9 +391,10 @@ struct LayoutState
     double bodyTop = 0;
     bool placedBody = false;
     bool pageHasRows = false;
-    int currentRow = -1;      // the row a page header prints
-    std::vector<double> sums; // [level * slots + slot]; level 0 is the report
-    std::vector<int> counts;  // [level]
+    int currentRow = -1; // the row a page header prints
+    // [level * slots + slot]; level 0 is the report. NaN while no row gave the column a value.
+    std::vector<double> sums;
+    std::vector<int> counts; // [level]
 };
 
 // Lays a report out step by step: from its start or from a page's checkpoint, keeping the
@@ -417,7 +422,7 @@ public:
     void start()
     {
         const int levels = m_plan.groupCount() + 1;
-        m_state.sums.assign(size_t(levels * m_plan.sumColumns.size()), 0.0);
+        m_state.sums.assign(size_t(levels * m_plan.sumColumns.size()), kNoSum);
         m_state.counts.assign(size_t(levels), 0);
         m_state.step = firstStep();
         startPage(true);
@@ -539,7 +544,7 @@ private:
     void openGroup(int level, int row)
     {
         for (int slot = 0; slot < int(m_plan.sumColumns.size()); ++slot)
-            sum(level, slot) = 0;
+            sum(level, slot) = kNoSum;
         m_state.counts[size_t(level)] = 0;
         m_state.currentRow = row;
         if (m_plan.layout.groups[level - 1].pageBreak && m_state.pageHasRows)
@@ -551,9 +556,14 @@ private:
     {
         const int stored = m_plan.stored(row);
         for (int slot = 0; slot < int(m_plan.sumColumns.size()); ++slot) {
-            const double value = m_plan.rows.number(stored, m_plan.sumColumns[slot]);
-            for (int level = 0; level <= m_plan.groupCount(); ++level)
-                sum(level, slot) += value;
+            const int column = m_plan.sumColumns[slot];
+            if (m_plan.rows.isNull(stored, column))
+                continue;
+            const double value = m_plan.rows.number(stored, column);
+            for (int level = 0; level <= m_plan.groupCount(); ++level) {
+                double &total = sum(level, slot);
+                total = std::isnan(total) ? value : total + value;
+            }
         }
         for (int &count : m_state.counts)
             ++count;
@@ -565,8 +575,11 @@ private:
         switch (o.type) {
         case ReportObject::Type::Field:
             return fieldText(p, row);
-        case ReportObject::Type::Sum:
-            return formatReportValue(sum(level, p.sumSlot), o.format);
+        case ReportObject::Type::Sum: {
+            // A sum of nothing but empty values prints nothing, as they do.
+            const double total = sum(level, p.sumSlot);
+            return std::isnan(total) ? QString() : formatReportValue(total, o.format);
+        }
         case ReportObject::Type::Count:
             return formatReportValue(m_state.counts[size_t(level)], o.format);
         default:

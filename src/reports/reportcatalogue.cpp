@@ -80,7 +80,9 @@ constexpr const char *kWarrantyTerm =
     "CASE tblEquipment.WarrantyPeriod WHEN 1 THEN 'Hours' WHEN 2 THEN 'Miles' WHEN 3 THEN 'Days' "
     "WHEN 4 THEN 'Weeks' WHEN 5 THEN 'Months' WHEN 6 THEN 'Years' END";
 
-// The detail sheet's columns in their order: the expression, and the field the layout binds.
+// The detail sheet's columns in their order: the expression, and the field the layout binds. The
+// equipment screen stores 0 (or "0") for the numbers and engine texts nobody filled in: they
+// print nothing.
 const char *const kDetailColumns[][2] = {
     {"tblEquipment.EquipmentName", "EquipmentName"},
     {"EquipmentType.ItemName", "EquipmentType"},
@@ -112,13 +114,13 @@ const char *const kDetailColumns[][2] = {
     {"tblEquipment.LeaseStartDate", "LeaseStartDate"},
     {"tblEquipment.LeaseEndDate", "LeaseEndDate"},
     {kLeaseTerm, "LeasePeriod"},
-    {"tblEquipment.LeaseInterval", "LeaseInterval"},
+    {"NULLIF(tblEquipment.LeaseInterval, 0)", "LeaseInterval"},
     {"tblEquipment.WarrantyStartDate", "WarrantyStartDate"},
     {"tblEquipment.WarrantyEndDate", "WarrantyEndDate"},
     {kWarrantyTerm, "WarrantyPeriod"},
-    {"tblEquipment.WarrantyInterval", "WarrantyInterval"},
+    {"NULLIF(tblEquipment.WarrantyInterval, 0)", "WarrantyInterval"},
     {"tblEquipment.Notes", "Notes"},
-    {"tblEquipment.BeginingHub", "BeginingHub"},
+    {kBeginningMileage, "BeginingHub"},
     {"tblEquipment.LicenseNo", "LicenseNo"},
     {"tblEquipment.LicenseRenewalDate", "LicenseRenewalDate"},
     {"CASE tblEquipment.PermanentLicense WHEN 1 THEN 'Yes' WHEN 2 THEN 'No' ELSE '' END",
@@ -136,10 +138,10 @@ const char *const kDetailColumns[][2] = {
     {"VBody.ItemName", "Body"},
     {"VChassis.ItemName", "Chassis"},
     {"VTrans.ItemName", "Trans"},
-    {"tblEquipment.EngineSize", "EngineSize"},
+    {"NULLIF(tblEquipment.EngineSize, '0')", "EngineSize"},
     {"EEngineMake.ItemName", "EnigneMake"},
     {"EEngineModel.ItemName", "EngineModel"},
-    {"tblEquipment.EngineSerialNo", "EngineSerialNo"},
+    {"NULLIF(tblEquipment.EngineSerialNo, '0')", "EngineSerialNo"},
     {"tblEquipment.Cycle", "Cycle"},
     {"EEngineFuel.ItemName", "EngineFuelType"},
 };
@@ -269,10 +271,11 @@ serviceHistory(const char *extraColumns, const char *extraJoins, const char *ext
 QString serviceTimes()
 {
     const QString hours = QStringLiteral("tblWOServiceUsedHistory.Workhrs");
-    return QStringLiteral(
-               "SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo AS UnitNo, "
-               "tblWOServiceUsedHistory.CompleteDate AS Completedate, "
-               "tblWOServiceUsedHistory.StartTime AS StartTime, "
+    return QStringLiteral("SELECT tblEquipment.EquipmentName AS EquipmentName, tblEquipment.UnitNo "
+                          "AS UnitNo, ") +
+           PostedWork::completedDate() +
+           QStringLiteral(
+               " AS Completedate, tblWOServiceUsedHistory.StartTime AS StartTime, "
                "tblWOServiceUsedHistory.EndTime AS EndTime, tblWOServiceUsedHistory.Workhrs AS "
                "Workhrs, "
                "tblWOServiceUsedHistory.ServiceName AS Servicename, tblWOServiceUsedHistory.jobNo "
@@ -282,18 +285,22 @@ QString serviceTimes()
                           "ON tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID");
 }
 
-const char *const kPartHistorySelect =
-    "SELECT tblWOServiceUsedHistory.CompleteDate AS Completedate, tblEquipment.UnitNo AS UnitNo, "
-    "tblWoPartHistory.PartID AS PartID, tblWOServiceUsedHistory.ServiceName AS Servicename, "
-    "tblWoPartHistory.Description AS Description, tblWoPartHistory.QuantityUsed AS QuantityUsed, "
-    "tblWoPartHistory.Price AS Price "
-    "FROM (tblWOServiceUsedHistory INNER JOIN tblWoPartHistory ON "
-    "tblWOServiceUsedHistory.ServiceUsedID = tblWoPartHistory.ServiceusedID) "
-    "LEFT JOIN tblEquipment ON tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID";
-
+// The parts of a skipped line are listed with "Skipped" for their date and no price: the line's
+// work was not done and used none of them.
 StatementParts partHistory()
 {
-    return {QLatin1String(kPartHistorySelect),
+    return {QStringLiteral("SELECT ") + PostedWork::completedDate() +
+                QStringLiteral(
+                    " AS Completedate, tblEquipment.UnitNo AS UnitNo, tblWoPartHistory.PartID AS "
+                    "PartID, tblWOServiceUsedHistory.ServiceName AS Servicename, "
+                    "tblWoPartHistory.Description AS Description, tblWoPartHistory.QuantityUsed "
+                    "AS QuantityUsed, ") +
+                PostedWork::partPrice() +
+                QStringLiteral(
+                    " AS Price FROM (tblWOServiceUsedHistory INNER JOIN tblWoPartHistory ON "
+                    "tblWOServiceUsedHistory.ServiceUsedID = tblWoPartHistory.ServiceusedID) "
+                    "LEFT JOIN tblEquipment ON tblWOServiceUsedHistory.EquipmentID = "
+                    "tblEquipment.EquipmentID"),
             QStringLiteral(" ORDER BY tblWOServiceUsedHistory.ServiceName")};
 }
 
@@ -473,7 +480,7 @@ StatementParts equipmentListVersion6()
 }
 
 // The period in words; a service is next due on its next date, a meter service at its next
-// count (NextDue).
+// count (NextDue); it was last done on the last day its work was, never a skip's.
 StatementParts equipmentServices()
 {
     return StatementParts{
@@ -481,15 +488,16 @@ StatementParts equipmentServices()
             "SELECT tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, "
             "tblServiceUsed.Name AS Name, tblServiceUsed.EInterval AS EInterval, ") +
             periodWordSql(QStringLiteral("tblServiceUsed.Period")) +
+            QStringLiteral(" AS Period, tblServiceUsed.LastDateScheduled AS LastDateScheduled, "
+                           "tblServiceUsed.NextScheduledDate AS NextScheduledDate, "
+                           "tblServiceUsed.NextScheduledCount AS NextScheduledCount, "
+                           "CASE WHEN upper(tblServiceUsed.Period) IN ('C', 'H', 'K', 'I') THEN "
+                           "CAST(tblServiceUsed.NextScheduledCount AS TEXT) ELSE "
+                           "tblServiceUsed.NextScheduledDate END AS NextDue, ") +
+            PostedWork::lastDoneDate() +
             QStringLiteral(
-                " AS Period, tblServiceUsed.LastDateScheduled AS LastDateScheduled, "
-                "tblServiceUsed.NextScheduledDate AS NextScheduledDate, "
-                "tblServiceUsed.NextScheduledCount AS NextScheduledCount, "
-                "CASE WHEN upper(tblServiceUsed.Period) IN ('C', 'H', 'K', 'I') THEN "
-                "CAST(tblServiceUsed.NextScheduledCount AS TEXT) ELSE "
-                "tblServiceUsed.NextScheduledDate END AS NextDue, "
-                "tblServiceUsed.LastDatePerformed AS LastDatePerformed, tblCrew.CrewNumber AS "
-                "Crew, tblCostCenter.Description AS CostCenter "
+                " AS LastDatePerformed, tblCrew.CrewNumber AS Crew, tblCostCenter.Description AS "
+                "CostCenter "
                 "FROM ((tblServiceUsed LEFT JOIN tblEquipment ON tblServiceUsed.EquipmentID = "
                 "tblEquipment.EquipmentID) "
                 "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID) "
@@ -547,21 +555,24 @@ StatementParts serviceHistorySiteWise()
                           ", tblSite.SiteName");
 }
 
-// A library service without a crew (CrewID 0) or cost centre is listed too.
+// A library service without a crew (CrewID 0) or cost centre is listed too; its period in words.
 StatementParts serviceList()
 {
     return StatementParts{
-        QStringLiteral(
-            "SELECT tblServices.Name AS Name, tblServices.Period AS Period, tblServices.EInterval "
-            "AS EInterval, "
-            "tblServices.LaborEstimate AS LaborEstimate, tblCostCenter.Description AS Description, "
-            "tblServices.CostEstimate AS CostEstimate "
-            "FROM tblServices LEFT JOIN tblCostCenter ON tblServices.CostCenterID = "
-            "tblCostCenter.CostCenterID "
-            "ORDER BY tblServices.Name"),
+        QStringLiteral("SELECT tblServices.Name AS Name, ") +
+            periodWordSql(QStringLiteral("tblServices.Period")) +
+            QStringLiteral(
+                " AS Period, tblServices.EInterval AS EInterval, "
+                "tblServices.LaborEstimate AS LaborEstimate, tblCostCenter.Description AS "
+                "Description, tblServices.CostEstimate AS CostEstimate "
+                "FROM tblServices LEFT JOIN tblCostCenter ON tblServices.CostCenterID = "
+                "tblCostCenter.CostCenterID "
+                "ORDER BY tblServices.Name"),
         {}};
 }
 
+// A row without a crew is a change only when the unit had a crew before it (its latest earlier
+// row names one): a unit added without a crew was written such a row once.
 StatementParts equipmentCrewHistory()
 {
     return StatementParts{
@@ -571,7 +582,12 @@ StatementParts equipmentCrewHistory()
             "tblEquipmentCrewHistory.CrewDescription AS CrewDescription, "
             "tblEquipmentCrewHistory.CrewDate AS CrewDate "
             "FROM tblEquipmentCrewHistory LEFT JOIN tblEquipment ON "
-            "tblEquipmentCrewHistory.EquipmentID = tblEquipment.EquipmentID"),
+            "tblEquipmentCrewHistory.EquipmentID = tblEquipment.EquipmentID "
+            "WHERE (COALESCE(tblEquipmentCrewHistory.CrewNumber, '') <> '' OR "
+            "COALESCE((SELECT Earlier.CrewNumber FROM tblEquipmentCrewHistory AS Earlier "
+            "WHERE Earlier.EquipmentID = tblEquipmentCrewHistory.EquipmentID "
+            "AND Earlier.CrewDate < tblEquipmentCrewHistory.CrewDate "
+            "ORDER BY Earlier.CrewDate DESC LIMIT 1), '') <> '')"),
         QStringLiteral(" ORDER BY tblEquipment.EquipmentName, tblEquipmentCrewHistory.CrewDate")};
 }
 
@@ -774,7 +790,7 @@ const ReportDefinition kReports[] = {
     {Id::ServiceList, "ShowServiceList", "rptServiceList.rpt", 2, nullptr, NR::MetTrue,
      Where, "", serviceList},
     {Id::EquipmentCrewHistory, "ShowEquipmentCrewHistory", "rptEquipmentCrewHistory.rpt", 2,
-     "Equipment Crew History", NR::MetFalse, Where,
+     "Equipment Crew History", NR::MetFalse, And,
      "tblEquipmentCrewHistory tblEquipment", equipmentCrewHistory},
     {Id::ErrorList, "ShowErrorList", "rptErrorReport.rpt", 2, nullptr, NR::FoundFalse,
      Where, "", nullptr},

@@ -123,9 +123,10 @@ ReportStatement workorderPrintStatement(const QList<qint64> &workOrders, bool by
         QStringLiteral(
             " AS ECrewNumber, tblEquipment.EquipmentName, "
             "EquipmentType.ItemName AS EquipmentType, EquipmentMake.ItemName AS EquipmentMake, "
-            "EquipmentModel.ItemName AS EquipmentModel, tblEquipment.BeginingHub, "
-            "tblSite.SiteName, tblLocation.LocationName, "
-            "tblWoServiceUsed.Name, tblWoServiceUsed.NextScheduledDate, ") +
+            "EquipmentModel.ItemName AS EquipmentModel, ") +
+        QLatin1String(kBeginningMileage) +
+        QStringLiteral(" AS BeginingHub, tblSite.SiteName, tblLocation.LocationName, "
+                       "tblWoServiceUsed.Name, tblWoServiceUsed.NextScheduledDate, ") +
         crewText(
             QStringLiteral("tblCrew.CrewID"), QStringLiteral("tblCrew"), QStringLiteral("   ")) +
         QStringLiteral(

@@ -116,4 +116,7 @@ QString minutesOf(const QString &time);
 // An expression as a floating-point number, so that a division does not truncate.
 QString real(const QString &expression);
 
+// A unit's beginning mileage; the 0 the equipment screen stores while none was typed is none.
+constexpr const char *kBeginningMileage = "NULLIF(tblEquipment.BeginingHub, 0)";
+
 } // namespace ReportStatements

@@ -605,10 +605,10 @@ bool frmServices::jobNoLeft(QLineEdit *jobNo)
     if (jobNo->isReadOnly())
         return true;
     const QString shownJobNo = m_shownValues.value(QStringLiteral("txtJobNo"));
-    const QString refusal = Services::jobNoRefusal(jobNo->text(), shownJobNo);
-    if (refusal.isEmpty())
+    const std::optional<RecordMessage> refusal = Services::jobNoRefusal(jobNo->text(), shownJobNo);
+    if (!refusal)
         return true;
-    prompter().inform(refusal);
+    prompter().inform(refusal->text, refusal->icon);
     jobNo->setText(shownJobNo);
     return false;
 }

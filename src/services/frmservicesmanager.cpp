@@ -80,6 +80,11 @@ frmServicesManager::frmServicesManager(const Request &request, QWidget *parent)
     });
     m_grid->setFormatHandler([this](int row, int column, QString &text) {
         const QVariant v = m_grid->cellValue(row, column);
+        if (column == m_grid->columnIndex(QStringLiteral("Interval"))) {
+            const int period = m_grid->columnIndex(QStringLiteral("Period"));
+            text = intervalText(v, m_grid->cellValue(row, period).toString());
+            return;
+        }
         if (v.isNull())
             return;
         text = column == m_grid->columnIndex(QStringLiteral("Labor Cost"))
@@ -142,6 +147,7 @@ void frmServicesManager::formatGrid()
         return m_grid->columnIndex(QLatin1String(caption));
     };
     m_grid->setColumnVisible(column("Service ID"), false);
+    m_grid->setColumnVisible(column("Period"), false); // the interval's word
     m_grid->setColumnEditor(column("SeparateWo"), DataGrid::Editor::CheckDisplay);
     m_selectCol = m_grid->addColumn(QStringLiteral("Select"), 0);
     m_grid->setColumnEditor(m_selectCol, DataGrid::Editor::CheckBox);
@@ -151,8 +157,8 @@ void frmServicesManager::formatGrid()
         m_grid->setCellValue(r, m_selectCol, false);
     for (const char *number : {"Service No", "Crew", "Interval", "Budgeted Hrs", "Labor Cost"})
         m_grid->setColumnSortKind(column(number), DataGrid::SortKind::Number);
-    m_grid->setColumnFormatted(column("Budgeted Hrs"), true);
-    m_grid->setColumnFormatted(column("Labor Cost"), true);
+    for (const char *formatted : {"Interval", "Budgeted Hrs", "Labor Cost"})
+        m_grid->setColumnFormatted(column(formatted), true);
 }
 
 void frmServicesManager::EnableControls()

@@ -287,10 +287,11 @@ QString leftInterval(const QString &text)
 CountLeave leftNextCount(const QString &text, qint64 latestReading)
 {
     const auto count = typedWholeNumber<qint64>(text);
-    if (text.trimmed().isEmpty() || !count)
-        return {QStringLiteral("Please enter the next schedule count"),
-                Prompter::Icon::Information,
-                text};
+    if (text.trimmed().isEmpty() || !count) {
+        const RecordMessage required =
+            requiredFieldMessage(QStringLiteral("Please enter the next schedule count"));
+        return {required.text, required.icon, text};
+    }
     if (*count <= 0)
         return {QStringLiteral("Count value shouldn't be less than or equal to 0"),
                 Prompter::Icon::None,
@@ -322,14 +323,14 @@ QString laborRateText(double rate)
     return moneyText(rate);
 }
 
-QString jobNoRefusal(const QString &typed, const QString &shown)
+std::optional<RecordMessage> jobNoRefusal(const QString &typed, const QString &shown)
 {
     if (isBlank(typed))
-        return QStringLiteral("Service Job No should not be blank.");
+        return requiredFieldMessage(QStringLiteral("Service Job No should not be blank."));
     if (IsDuplicate(QStringLiteral("tblServices"), QStringLiteral("JobNO"), shown, typed, true))
-        return QStringLiteral(
-            "Job Number you specified already exists. Please enter a different Job Number.");
-    return {};
+        return RecordMessage{QStringLiteral(
+            "Job Number you specified already exists. Please enter a different Job Number.")};
+    return std::nullopt;
 }
 
 QString renameQuestion(const QString &typed, const QString &stored)
@@ -407,7 +408,7 @@ ServiceWriter::validate(RecordMode mode, const RecordValues &typed, const QStrin
 {
     for (const Check &check : kChecks) {
         if (check.fails(typed))
-            return RecordCheck{{QLatin1String(check.message), Prompter::Icon::Information},
+            return RecordCheck{requiredFieldMessage(QLatin1String(check.message)),
                                false,
                                check.focus ? QLatin1String(check.focus) : QString()};
     }

@@ -105,8 +105,8 @@ QString laborRateText(double rate);
 
 // Why a library service's job number may not be left as typed: blank, or another library
 // service's number (`shown` is the number last shown or given to the new service, which is
-// never a duplicate). Empty when it may.
-QString jobNoRefusal(const QString &typed, const QString &shown);
+// never a duplicate). Nothing when it may.
+std::optional<RecordMessage> jobNoRefusal(const QString &typed, const QString &shown);
 // The question before a unit's copy takes another name than its stored one (any letter case and
 // outer blanks aside); empty when the name is unchanged.
 QString renameQuestion(const QString &typed, const QString &stored);

@@ -1,12 +1,13 @@
 #include "services/serviceslist.h"
 
 #include "core/database.h"
+#include "core/shownformats.h"
 
 #include <QStringList>
 
 namespace {
 
-// One statement for both lists; `%1` is the list's table and `%2` its key.
+// One statement for both lists; `%1` is the list's table, `%2` its key and `%3` its period's word.
 QString listStatement(ServiceListKind kind)
 {
     const bool unit = kind == ServiceListKind::Unit;
@@ -19,10 +20,10 @@ QString listStatement(ServiceListKind kind)
                "CASE WHEN s.RenewalOn = 'W' THEN 'Work Order Completion' "
                "WHEN s.RenewalOn = 'S' THEN 'Service Original Scheduled' END AS RenewalOn, "
                "s.SeparateWo AS SeparateWo, s.LaborEstimate AS \"Budgeted Hrs\", "
-               "s.CostEstimate AS \"Labor Cost\" "
+               "s.CostEstimate AS \"Labor Cost\", %3 AS Period "
                "FROM %1 s LEFT JOIN tblCrew ON s.CrewID = tblCrew.CrewID "
                "LEFT JOIN tblCostCenter ON s.CostCenterID = tblCostCenter.CostCenterID ")
-        .arg(table, key);
+        .arg(table, key, periodWordSql(QStringLiteral("s.Period")));
 }
 
 QString placeholders(qsizetype count)

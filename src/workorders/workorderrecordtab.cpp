@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/errorhandler.h"
 #include "core/helpbook.h"
+#include "core/postedwork.h"
 #include "core/prompter.h"
 #include "core/tableaccess.h"
 #include "kit/datagrid.h"
@@ -180,11 +181,18 @@ void WorkOrderRecordTab::connectHandlers()
     });
     m_grdRecordService->setChangeHandler(
         [this](int row, int c, QVariant &value) { lineEdited(row, c, value); });
+    // A line's labour as spent: nothing while Skip is ticked, although it keeps its estimate.
     m_grdRecordService->setFormatHandler([this](int row, int c, QString &text) {
         if (isColumn(m_grdRecordService, c, "Lbr Cost"))
-            text = moneyText(m_grdRecordService->cellValue(row, c));
+            text = moneyText(PostedWork::laborCostOf(
+                m_grdRecordService->isChecked(row, column(m_grdRecordService, "Skip")),
+                m_grdRecordService->cellValue(row, c)));
         else
             showTime(text);
+    });
+    connect(m_grdRecordService, &DataGrid::cellChanged, this, [this](int, int c) {
+        if (isColumn(m_grdRecordService, c, "Skip"))
+            m_grdRecordService->viewport()->update();
     });
     connect(m_grdRecordService,
             &QAbstractItemView::clicked,

@@ -95,6 +95,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{caption, QStringLiteral("Description"), "Description"},
                       ShownCase{caption, QStringLiteral("Crew Number"), "Crew Number"}));
 
+// A service's interval with the word of its period.
+TEST(intervalText, GivesTheNumberWithItsPeriodsWord)
+{
+    const struct
+    {
+        QVariant interval;
+        const char *word;
+        const char *shown;
+    } cases[] = {
+        {3, "Months", "3 Months"},
+        {250, "Hours", "250 Hours"},
+        {QStringLiteral("12"), "Weeks", "12 Weeks"},
+        {30, "", "30"},
+        {QVariant(), "Days", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(intervalText(c.interval, QLatin1String(c.word)).toStdString(), c.shown)
+            << c.shown;
+}
+
 namespace {
 
 // Money as the locale writes it, the form moneyText keeps.

@@ -275,7 +275,12 @@ TEST_F(EquipmentLists, AttachingCopiesLibraryServicesAndSeedsTheirMeters)
               (QStringList{"2026-03-10|Counts|40", "2026-03-10|Kilometers|0"}));
     EXPECT_EQ(form->mode(), "B") << "the add ends with Save";
     EXPECT_FALSE(gblnTransaction);
-    EXPECT_EQ(grid(form.get(), "grdService")->rowCount(), 5);
+    DataGrid *services = grid(form.get(), "grdService");
+    ASSERT_EQ(services->rowCount(), 5);
+    QStringList intervals; // with the words of their periods
+    for (int r = 0; r < services->rowCount(); ++r)
+        intervals << services->cellText(r, services->columnIndex("Interval"));
+    EXPECT_EQ(intervals, (QStringList{"", "3 Months", "250 Hours", "", "1000 Counts"}));
     showList(form.get(), ::EquipmentLists::Kind::Services);
     screenshot(form.get(), "equipment-services");
     EXPECT_EQ(grid(form.get(), "grdCounts")->rowCount(), 4);

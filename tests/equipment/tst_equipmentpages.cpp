@@ -157,8 +157,14 @@ TEST(DepreciationChecks, AreToldInOrderWithTheFieldToFix)
     for (const auto &c : cases) {
         const auto refusal = Depreciation::ValidationDepreciation(c.in);
         SCOPED_TRACE(c.in.totalCost.toStdString() + " / " + c.in.salvageValue.toStdString());
-        EXPECT_EQ(refusal ? refusal->message : QString(), c.message);
+        EXPECT_EQ(refusal ? refusal->message.text : QString(), c.message);
         EXPECT_EQ(refusal ? refusal->focus : QString(), c.focus);
+        // What was left blank is told as every required field is, without an icon.
+        if (refusal)
+            EXPECT_EQ(refusal->message.icon,
+                      c.message.contains("blank") || c.message.contains("empty")
+                          ? Prompter::Icon::None
+                          : Prompter::Icon::Information);
     }
 }
 

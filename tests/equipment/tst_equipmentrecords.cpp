@@ -212,9 +212,9 @@ TEST_F(EquipmentRecords, NumbersAreReadWithoutTheLocaleAndABadOneStopsTheSave)
     EXPECT_FALSE(gblnTransaction);
 }
 
-// A crew change is recorded for a new unit and for another crew than the stored one, with the
-// crew's own number and description, under the key the unit got; never for a save that keeps
-// the crew.
+// A crew change is recorded for a new unit with a crew and for another crew than the stored one,
+// with the crew's own number and description, under the key the unit got; never for a save that
+// keeps the crew, nor for a unit added without a crew (no crew to none is no change).
 TEST_F(EquipmentRecords, CrewHistoryFollowsTheStoredCrew)
 {
     crew(7, 12, "Night   shift   north");
@@ -228,7 +228,15 @@ TEST_F(EquipmentRecords, CrewHistoryFollowsTheStoredCrew)
     m->Save();
     type(*m, "cboCrew", "7");
     m->Save();
-    EXPECT_EQ(crewHistory(), QStringList({"1||", "1|12|Night   shift   north"}));
+    const QStringList changes{"1||", "1|12|Night   shift   north"};
+    EXPECT_EQ(crewHistory(), changes);
+
+    Clock::set([] { return kNow.addSecs(-5); }); // its key one no other unit takes
+    addUnit(*m, "C3");
+    m->Save();
+    ASSERT_EQ(m->mode(), RecordMode::Browse) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(crewHistory(), changes) << "a unit added without a crew";
+    Clock::set([] { return kNow; });
 
     // A new unit whose time-stamp key another unit took meanwhile is stored under a new key,
     // and its crew row names that key.
@@ -237,13 +245,14 @@ TEST_F(EquipmentRecords, CrewHistoryFollowsTheStoredCrew)
     unit(taken, "OTHER");
     type(*m, "txtUnitNo", "B2");
     type(*m, "txtName", "Second");
+    type(*m, "cboCrew", "7");
     Clock::set([] { return kNow.addSecs(1); });
     m->Save();
     ASSERT_EQ(m->mode(), RecordMode::Browse) << prompts().texts().join("|").toStdString();
     const qint32 got = m->currentKey().toInt();
     EXPECT_NE(got, taken);
     EXPECT_EQ(m->value("txtEquipmentID"), QString::number(got));
-    EXPECT_EQ(crewHistory().last(), QString::number(got) + "||");
+    EXPECT_EQ(crewHistory().last(), QString::number(got) + "|12|Night   shift   north");
 }
 
 TEST_F(EquipmentRecords, SaveRefusalsKeepTheEdit)
@@ -290,10 +299,12 @@ TEST_F(EquipmentRecords, SaveRefusalsKeepTheEdit)
 // crew row; the edit stays open for another try.
 TEST_F(EquipmentRecords, AFailedStatementInTheSaveWritesNothing)
 {
+    crew(7, 12, "Night shift");
     TestSql::refuse(gcnMain, "nocrew", "INSERT", "tblEquipmentCrewHistory");
     auto m = machine();
     m->RefreshRecordSet({});
     addUnit(*m, "U1");
+    type(*m, "cboCrew", "7");
     m->Save();
     EXPECT_EQ(m->mode(), RecordMode::Add);
     EXPECT_FALSE(errors().isEmpty());

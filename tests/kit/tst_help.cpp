@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -164,17 +165,33 @@ TEST_F(HelpWindowTest, EscapeClosesTheWindow)
     }
 }
 
-// Help asked for on a modal screen at the foot of a small screen: the window stands over that
-// screen and takes the user's clicks (the modal screen would otherwise keep it underneath, its
-// input blocked), and it lies whole on the screen.
+// Help asked for on a modal screen at the foot of a small screen (its help mode, then a click on
+// a field): the window stands over that screen and lies whole on the screen. Clicked again, the
+// modal screen keeps it over itself (a window of a dialog's kind, the screen its transient parent:
+// a plain window would go under the screen, which leaves no other way to it) and the help window
+// takes the user's clicks (the modal screen would otherwise block its input).
 TEST_F(HelpWindowTest, OpensOverAModalScreenAndWholeOnASmallScreen)
 {
     QDialog serviceScreen;
+    auto *field = new QLineEdit(&serviceScreen);
+    auto *helpButton = new QPushButton(QStringLiteral("&Help"), &serviceScreen);
+    helpButton->move(0, 40);
+    WhatsThisHelp helpMode(&serviceScreen);
+    QObject::connect(helpButton, &QPushButton::clicked, &helpMode, &WhatsThisHelp::start);
+    helpMode.bind(field, WhatsThisHelp::Trigger::Click, HelpTopic::UnitName);
     serviceScreen.setWindowModality(Qt::ApplicationModal);
     serviceScreen.setGeometry(440, 300, 320, 160);
     serviceScreen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&serviceScreen));
-    ASSERT_EQ(showHelpTopic(HelpTopic::UnitName), "");
+    // Clicks as the window system hands them over, which a modal window may block.
+    const auto click = [](QWidget *target) {
+        QTest::mouseClick(target->window()->windowHandle(),
+                          Qt::LeftButton,
+                          {},
+                          target->mapTo(target->window(), target->rect().center()));
+    };
+    click(helpButton);
+    click(field);
     HelpWindow *help = helpWindow();
     ASSERT_TRUE(help);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
@@ -183,6 +200,11 @@ TEST_F(HelpWindowTest, OpensOverAModalScreenAndWholeOnASmallScreen)
     EXPECT_TRUE(screen.contains(help->frameGeometry()))
         << help->frameGeometry().x() << "," << help->frameGeometry().y() << " "
         << help->frameGeometry().width() << "x" << help->frameGeometry().height();
+
+    click(field);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowHandle()->transientParent(), serviceScreen.windowHandle());
+    EXPECT_EQ(help->windowHandle()->type(), Qt::Dialog) << "a plain window goes under the screen";
 
     int presses = 0;
     struct PressCounter : QObject
@@ -200,11 +222,7 @@ TEST_F(HelpWindowTest, OpensOverAModalScreenAndWholeOnASmallScreen)
         }
     } filter(presses);
     help->findBox()->installEventFilter(&filter);
-    // A click as the window system hands it over, which a modal window may block.
-    QTest::mouseClick(help->windowHandle(),
-                      Qt::LeftButton,
-                      {},
-                      help->findBox()->mapTo(help, help->findBox()->rect().center()));
+    click(help->findBox());
     EXPECT_EQ(presses, 1) << "the modal screen blocked the help window";
     help->findBox()->removeEventFilter(&filter);
 }

@@ -111,7 +111,7 @@ TEST_F(CostCenterScreen, BlankDescriptionIsRefusedWithTheFocusOnIt)
     retype(form.get(), "txtDescription", "   ");
     press(form.get(), "cmdUpdate");
     EXPECT_EQ(prompts().texts(), QStringList{"Description should not be blank."});
-    EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::Information);
+    EXPECT_EQ(prompts().messages().first().icon, Prompter::Icon::None);
     EXPECT_EQ(form->machine().mode(), RecordMode::Add);
     EXPECT_EQ(form->focusWidget(), field(form.get(), "txtDescription"));
     EXPECT_TRUE(stored().isEmpty());

@@ -139,11 +139,12 @@ TEST_F(SupplierScreen, SaveRefusesABlankNameAndIncompleteNumbers)
         const char *phone;
         const char *fax;
         const char *message;
+        Prompter::Icon icon; // none for a required field, as every such message
         const char *focus;
     } cases[] = {
-        {"   ", "", "", "Supplier Name should not be blank.", "txtName"},
-        {"Acme", "555123", "", "Invalid phone No", "txtPhone"},
-        {"Acme", "", "55512345", "Invalid fax No", "txtFax"},
+        {"   ", "", "", "Supplier Name should not be blank.", Prompter::Icon::None, "txtName"},
+        {"Acme", "555123", "", "Invalid phone No", Prompter::Icon::Information, "txtPhone"},
+        {"Acme", "", "55512345", "Invalid fax No", Prompter::Icon::Information, "txtFax"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -155,6 +156,8 @@ TEST_F(SupplierScreen, SaveRefusesABlankNameAndIncompleteNumbers)
         prompts().clear();
         press(form.get(), "cmdUpdate");
         EXPECT_EQ(prompts().texts(), QStringList{c.message});
+        ASSERT_FALSE(prompts().messages().isEmpty());
+        EXPECT_EQ(prompts().messages().first().icon, c.icon);
         EXPECT_EQ(form->machine().mode(), RecordMode::Add);
         EXPECT_EQ(field(form.get(), "txtName")->text(), c.name);
         EXPECT_EQ(form->focusWidget(), field(form.get(), c.focus));

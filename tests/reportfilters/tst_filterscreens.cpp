@@ -6,6 +6,8 @@
 #include "reportfilters/frmdaterollforward.h"
 #include "reportfilters/frmfilterdialogs.h"
 #include "reportfilters/frmfilterscreen.h"
+#include "reports/frmreportpreview.h"
+#include "reports/reportprocedures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +299,79 @@ TEST_F(FilterScreen, TheScanHistorysDaysAreAWholeNumber)
         EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
         EXPECT_EQ(typedTextRefusal(days), c.says);
     }
+}
+
+// Escape on a report's preview gives the keys back to the window the report was asked from, in
+// the field that had them, whichever report it is: asked straight from the window (List Of
+// Services) or through a filter dialog that closes as its report is shown (Equipment List,
+// Expense On Equipment, Services By Equipment Name). What is typed next goes into that field.
+TEST_F(FilterScreen, EscapeOnAPreviewGivesTheKeysBackToTheWindowItCameFrom)
+{
+    exec("INSERT INTO tblServices (ServiceID, Name, Period, EInterval) VALUES (1, 'Oil change', "
+         "'M', 3)",
+         {});
+    frmReportPreview::installWindows();
+    QWidget screen;
+    auto *field = new QLineEdit(&screen);
+    screen.show();
+    const struct
+    {
+        const char *report;
+        std::function<void()> ask;
+    } cases[] = {
+        {"List Of Services",
+         [] {
+             ReportPreview::ShowServiceList();
+         }},
+        {"Equipment List",
+         [] {
+             frmEquipmentListReport::ShowEquipmentList(false);
+         }},
+        {"Expense On Equipment",
+         [] {
+             frmFilterScreen::ShowFilterScreen(FilterReport::EquipmentExpense);
+         }},
+        {"Services By Equipment Name",
+         [] {
+             frmFilterScreen::ShowFilterScreen(FilterReport::EquipmentServices);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report);
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        field->clear();
+        field->setFocus();
+        // Enter on the filter dialog (View List), Escape on the preview, each once its window
+        // takes the keys; pressed after the watch's turn, as their windows run modally.
+        int previews = 0;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, &previews] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QWidget *keys = QApplication::focusWidget();
+            if (!modal || !modal->isActiveWindow() || !keys)
+                return;
+            const bool preview = qobject_cast<frmReportPreview *>(modal) != nullptr;
+            if (preview) {
+                ++previews;
+                watch.stop();
+            }
+            QTimer::singleShot(0, keys, [keys, preview] {
+                QTest::keyClick(keys, preview ? Qt::Key_Escape : Qt::Key_Return);
+            });
+        });
+        watch.start();
+        c.ask();
+        watch.stop();
+        EXPECT_EQ(previews, 1);
+        EXPECT_TRUE(QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }, 2000))
+            << "the keys went to " << (QApplication::focusWidget() ? "another field" : "nothing");
+        if (QApplication::focusWidget())
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        EXPECT_EQ(field->text(), QStringLiteral("7"));
+    }
+    setReportWindow({});
 }
 
 } // namespace

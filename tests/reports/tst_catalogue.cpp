@@ -525,30 +525,70 @@ TEST_F(CatalogueTest, ReportsPrintWordsForFlagsAndCodedValues)
 }
 
 // A value stored for "none" prints nothing: a unit's year "0" (on the detail sheet and the
-// version-5 list).
+// version-5 list), and the 0 or "0" the equipment screen stores for the beginning mileage, the
+// engine's size and serial number and the lease and warranty terms nobody filled in (on the
+// detail sheet; the mileage also on the printed work order). Units without posted work print no
+// costs or times in Expense On Equipment, and so no totals of them.
 TEST_F(CatalogueTest, ReportsPrintNothingForNone)
 {
-    exec("UPDATE tblEquipment SET EquipmentYear = '0' WHERE EquipmentID = 1", {});
-    exec("UPDATE tblEquipment SET EquipmentYear = '2019' WHERE EquipmentID = 2", {});
-    const auto filter = [](const char *unitNo) {
+    exec("UPDATE tblEquipment SET EquipmentYear = '0', BeginingHub = 0, EngineSize = '0', "
+         "EngineSerialNo = '0', LeaseInterval = 0, WarrantyInterval = 0 WHERE EquipmentID = 1",
+         {});
+    exec("UPDATE tblEquipment SET EquipmentYear = '2019', BeginingHub = 1200, EngineSize = '5.9', "
+         "EngineSerialNo = 'ES-77', LeaseInterval = 36, WarrantyInterval = 24 "
+         "WHERE EquipmentID = 2",
+         {});
+    const auto unit = [](const char *unitNo) {
         return ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QLatin1String(unitNo));
     };
-    for (const auto &show : {ShowEquipmentDetailReport, ShowEquipmentListVersion5}) {
-        for (const char *unitNo : {"101", "102"}) {
-            SCOPED_TRACE(unitNo);
+    const struct
+    {
+        const char *report;
+        std::function<bool(bool none)> run;                  // none: unit 101, else unit 102
+        QList<std::pair<const char *, const char *>> fields; // column, unit 102's as printed
+    } cases[] = {
+        {"Equipment Details",
+         [&](bool none) { return ShowEquipmentDetailReport(unit(none ? "101" : "102")); },
+         {{"EquipmentYear", "2019"},
+          {"BeginingHub", "1200"},
+          {"EngineSize", "5.9"},
+          {"EngineSerialNo", "ES-77"},
+          {"LeaseInterval", "36"},
+          {"WarrantyInterval", "24"}}},
+        {"Equipment Register",
+         [&](bool none) { return ShowEquipmentListVersion5(unit(none ? "101" : "102")); },
+         {{"EquipmentYear", "2019"}}},
+        {"Work Order",
+         [this](bool none) {
+             return ShowWorkorderReport(workorderPrintStatement({none ? woOil : woBrakes}, false),
+                                        0);
+         },
+         {{"BeginingHub", "1200"}}},
+    };
+    for (const auto &c : cases) {
+        for (const bool none : {true, false}) {
+            SCOPED_TRACE(std::string(c.report) + (none ? ", 101" : ", 102"));
             shown.clear();
-            ASSERT_TRUE(show(filter(unitNo)));
-            const QVariant year = only().data().valueAt(0, QStringLiteral("EquipmentYear"));
+            ASSERT_TRUE(c.run(none));
             const QStringList printed = texts(only());
-            if (QLatin1String(unitNo) == QLatin1String("101")) {
-                EXPECT_TRUE(year.isNull()) << year.toString().toStdString();
-                EXPECT_FALSE(printed.contains(QStringLiteral("0")));
-            } else {
-                EXPECT_EQ(year.toString(), QStringLiteral("2019"));
-                EXPECT_TRUE(printed.contains(QStringLiteral("2019")));
+            for (const auto &[column, filled] : c.fields) {
+                SCOPED_TRACE(column);
+                const QVariant value = only().data().valueAt(0, QLatin1String(column));
+                EXPECT_EQ(value.isNull(), none) << value.toString().toStdString();
+                EXPECT_EQ(printed.contains(QLatin1String(filled)), !none);
+            }
+            if (none) {
+                EXPECT_FALSE(printed.contains(QStringLiteral("0")))
+                    << printed.join('|').toStdString();
             }
         }
     }
+
+    shown.clear();
+    ASSERT_TRUE(ShowEquipmentExpense(unit("103")));
+    const QStringList expense = texts(only());
+    EXPECT_FALSE(expense.contains(QStringLiteral("0"))) << expense.join('|').toStdString();
+    EXPECT_FALSE(expense.contains(QStringLiteral("$0.00"))) << expense.join('|').toStdString();
 }
 
 // Services By Equipment prints each service's period in words, and when it is next due: the
@@ -586,6 +626,129 @@ TEST_F(CatalogueTest, ServicesByEquipmentPrintPeriodWordsAndTheNextCount)
         else
             EXPECT_NE(printed.value(at + 5), QStringLiteral("0"));
     }
+}
+
+// A posted line that was skipped is no work done in every report of posted work: its service
+// was last done on the last day its work was, not on the skip's (which posting made its last
+// performed date); the times report says "Skipped" where it gives the completed date; the part
+// history lists the skipped line's part as skipped, at no price.
+TEST_F(CatalogueTest, ASkippedLineIsNoWorkDone)
+{
+    const auto posted = [this](qint64 key,
+                               qint64 unitId,
+                               qint64 serviceId,
+                               const char *name,
+                               const char *completed,
+                               int skip) {
+        exec("INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+             "ServiceID, ServiceName, CostEstimate, CompleteDate, Skip) "
+             "VALUES (600, ?, ?, ?, ?, 57, ?, ?)",
+             {key, unitId, serviceId, QLatin1String(name), QLatin1String(completed), skip});
+    };
+    // Unit 103's service done in October, skipped in November; unit 105's only skipped; unit
+    // 101's done on the day it holds.
+    exec("UPDATE tblServiceUsed SET ServiceID = 77, LastDatePerformed = '2026-11-15' "
+         "WHERE Name = 'Service 3M'",
+         {});
+    exec("UPDATE tblServiceUsed SET ServiceID = 78, LastDatePerformed = '2026-11-20' "
+         "WHERE Name = 'Service 5I'",
+         {});
+    exec("UPDATE tblServiceUsed SET ServiceID = 79, LastDatePerformed = '2026-11-02' "
+         "WHERE Name = 'Service 1H'",
+         {});
+    posted(9005, 3, 77, "Check in October", "2026-10-01", 0);
+    posted(9006, 3, 77, "Check in November", "2026-11-15", 1);
+    partHistory(9006, "S-1", 12.5, 0);
+    posted(9007, 5, 78, "Mile check", "2026-11-20", 1);
+    posted(9008, 1, 79, "Hour check", "2026-11-02", 0);
+
+    ASSERT_TRUE(ShowEquipmentServices(ReportFilter()));
+    const Report services = only();
+    const struct
+    {
+        const char *service;
+        QVariant lastDone;
+    } lastDone[] = {
+        {"Service 3M", "2026-10-01"},
+        {"Service 5I", QVariant()},
+        {"Service 1H", "2026-11-02"},
+    };
+    for (const auto &c : lastDone) {
+        SCOPED_TRACE(c.service);
+        const QVariant done = cell(services, "Name", c.service, "LastDatePerformed");
+        EXPECT_EQ(done.isNull(), c.lastDone.isNull()) << done.toString().toStdString();
+        EXPECT_EQ(done.toString(), c.lastDone.toString());
+    }
+    EXPECT_FALSE(texts(services).contains(QStringLiteral("11/15/2026")));
+    EXPECT_FALSE(texts(services).contains(QStringLiteral("11/20/2026")));
+
+    for (const char *layout : {"rptServiceHistoryTimes", "rptServiceHistoryTimesCDate"}) {
+        SCOPED_TRACE(layout);
+        shown.clear();
+        ASSERT_TRUE(ShowServiceHistoryTimes(ReportFilter(), QLatin1String(layout)));
+        EXPECT_EQ(cell(only(), "Servicename", "Check in November", "Completedate").toString(),
+                  QStringLiteral("Skipped"));
+        EXPECT_EQ(cell(only(), "Servicename", "Check in October", "Completedate").toString(),
+                  QStringLiteral("2026-10-01"));
+        EXPECT_TRUE(texts(only()).contains(QStringLiteral("Skipped")));
+        EXPECT_TRUE(texts(only()).contains(QStringLiteral("10/01/2026")));
+    }
+
+    for (const char *layout : {"rptInventoryPartHistory", "rptInventoryPartHistoryCDate"}) {
+        SCOPED_TRACE(layout);
+        shown.clear();
+        ASSERT_TRUE(ShowInventoryPartHistory(ReportFilter(), QLatin1String(layout)));
+        EXPECT_EQ(cell(only(), "PartID", "S-1", "Completedate").toString(),
+                  QStringLiteral("Skipped"));
+        EXPECT_DOUBLE_EQ(cell(only(), "PartID", "S-1", "Price").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(cell(only(), "PartID", "B-220", "Price").toDouble(), 5);
+        const QStringList printed = texts(only());
+        EXPECT_TRUE(printed.contains(QStringLiteral("Skipped")));
+        EXPECT_FALSE(printed.contains(QStringLiteral("$12.50")));
+    }
+}
+
+// Equipment Crew History lists changes: a unit added without a crew was once recorded as going
+// from no crew to none, which is no change and is left out; a unit left without its crew is one.
+TEST_F(CatalogueTest, CrewHistoryListsChangesOnly)
+{
+    const auto crewRow = [this](qint64 unitId, const char *number, const char *when) {
+        exec("INSERT INTO tblEquipmentCrewHistory (EquipmentID, CrewNumber, CrewDescription, "
+             "CrewDate) VALUES (?, ?, ?, ?)",
+             {unitId,
+              QLatin1String(number),
+              QLatin1String(*number ? "Yard" : ""),
+              QLatin1String(when)});
+    };
+    crewRow(2, "", "2026-09-01 08:00:00"); // added without a crew
+    crewRow(2, "20", "2026-09-02 08:00:00");
+    crewRow(3, "", "2026-09-03 08:00:00"); // added without a crew
+    crewRow(1, "", "2026-12-01 08:00:00"); // left without its crew
+    const auto changes = [this] {
+        QStringList out;
+        const RowSet &rows = only().data();
+        for (int r = 0; r < rows.count(); ++r)
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(rows.valueAt(r, QStringLiteral("UnitNo")).toString(),
+                            rows.valueAt(r, QStringLiteral("CrewNumber")).toString(),
+                            rows.valueAt(r, QStringLiteral("CrewDate")).toString());
+        out.sort();
+        return out;
+    };
+    ASSERT_TRUE(ShowEquipmentCrewHistory(ReportFilter()));
+    EXPECT_EQ(changes(),
+              QStringList({"101  2026-12-01 08:00:00",
+                           "101 10 2026-11-01 08:00:00",
+                           "101 20 2026-10-01 08:00:00",
+                           "102 20 2026-09-02 08:00:00"}));
+    shown.clear();
+    ASSERT_TRUE(ShowEquipmentCrewHistory(
+        ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("102"))));
+    EXPECT_EQ(changes(), QStringList{"102 20 2026-09-02 08:00:00"});
+    shown.clear();
+    EXPECT_FALSE(ShowEquipmentCrewHistory(
+        ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("103"))));
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 // The sums someone acts on, against the fixture's known totals.
@@ -997,9 +1160,12 @@ TEST_F(CatalogueTest, EveryProcedureItsFileQuestionAndNoRowsResult)
 
 TEST_F(CatalogueTest, ProceduresWithoutFilterOrWithWholeStatements)
 {
-    // The service library lists a service without a crew and one whose crew row is missing.
+    // The service library lists a service without a crew and one whose crew row is missing;
+    // each period in words.
     ASSERT_TRUE(ShowServiceList());
     EXPECT_EQ(column(only(), "Name"), (QStringList{"Grease", "Lost crew", "Tune-up"}));
+    EXPECT_EQ(column(only(), "Period"), (QStringList{"Weeks", "Years", "Months"}));
+    EXPECT_TRUE(texts(only()).contains(QStringLiteral("Months")));
     exec("DELETE FROM tblServices", {});
     shown.clear();
     EXPECT_TRUE(ShowServiceList());

@@ -351,6 +351,8 @@ TEST(ReportLayoutPass, PageHeaderAndFooterRepeatOnEveryPage)
     EXPECT_TRUE(pageTexts(model, 1).contains(QStringLiteral("$1,356.99"))); // report total
 }
 
+// A column the rows lack and NULL in every column print nothing, and so do the sums of nothing
+// but NULL: no total under blank rows.
 TEST(ReportLayoutPass, AMissingColumnAndNullInEveryColumnPrintEmpty)
 {
     ReportLayout layout = crewLayout(false);
@@ -363,8 +365,6 @@ TEST(ReportLayoutPass, AMissingColumnAndNullInEveryColumnPrintEmpty)
               (QStringList{QStringLiteral("Crew costs"),
                            QStringLiteral("Company"),
                            QStringLiteral("2"),
-                           QStringLiteral("$0.00"),
-                           QStringLiteral("$0.00"),
                            QStringLiteral("Page 1 of 1")}));
 }
 

@@ -201,7 +201,7 @@ TEST(ServiceRule, TheFirstMissingEntryIsTold)
         }
         ASSERT_TRUE(check) << c.message;
         EXPECT_EQ(check->message.text, c.message);
-        EXPECT_EQ(check->message.icon, Prompter::Icon::Information);
+        EXPECT_EQ(check->message.icon, Prompter::Icon::None) << "a required field's message";
         EXPECT_EQ(check->focusField, c.focus);
         EXPECT_FALSE(check->question);
     }
@@ -249,8 +249,8 @@ TEST(ServiceRule, LeavingTheNextCount)
         Prompter::Icon icon;
         const char *after;
     } cases[] = {
-        {"", blank, Prompter::Icon::Information, ""},
-        {"  ", blank, Prompter::Icon::Information, "  "},
+        {"", blank, Prompter::Icon::None, ""},
+        {"  ", blank, Prompter::Icon::None, "  "},
         {"0", notPositive, Prompter::Icon::None, "251"},
         {"-4", notPositive, Prompter::Icon::None, "251"},
         {"300", {}, Prompter::Icon::None, "300"},

@@ -840,9 +840,12 @@ TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
     {
         const char *typed;
         QString message;
+        Prompter::Icon icon = Prompter::Icon::None; // none for a required field
     } cases[] = {
         {"", "Service Job No should not be blank."},
-        {"14", "Job Number you specified already exists. Please enter a different Job Number."},
+        {"14",
+         "Job Number you specified already exists. Please enter a different Job Number.",
+         Prompter::Icon::Information},
         {"12", {}},
         {"15", {}},
     };
@@ -853,6 +856,8 @@ TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
         QCoreApplication::processEvents(); // the focus comes back after a refusal
         const QStringList expected = c.message.isEmpty() ? QStringList{} : QStringList{c.message};
         EXPECT_EQ(prompts().texts(), expected) << c.typed;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(prompts().messages().first().icon, c.icon) << c.typed;
         EXPECT_EQ(field(s, "txtJobNo")->text(), c.message.isEmpty() ? QString(c.typed) : "12")
             << c.typed;
         EXPECT_EQ(field(s, "txtJobNo")->hasFocus(), !c.message.isEmpty()) << c.typed;

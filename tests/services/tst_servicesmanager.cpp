@@ -274,6 +274,8 @@ TEST_F(ServicesManagerTest, TheWorkOrdersUnitListNeedsNoSearch)
 
 TEST_F(ServicesManagerTest, TheLibraryBrowserOpensServicesAndStaysOpen)
 {
+    exec(gcnMain, "UPDATE tblServices SET Period = 'M' WHERE ServiceID = 101");
+    exec(gcnMain, "UPDATE tblServices SET Period = 'h' WHERE ServiceID = 102");
     frmServicesManager w({{}, true, 0, ServiceListKind::Library, false, false});
     w.show();
     EXPECT_FALSE(grid(&w)->isColumnVisible(col(&w, "Select")));
@@ -284,6 +286,11 @@ TEST_F(ServicesManagerTest, TheLibraryBrowserOpensServicesAndStaysOpen)
         EXPECT_GT(grid(&w)->columnWidth(col(&w, shownColumn)), 0) << shownColumn;
     EXPECT_EQ(grid(&w)->cellText(0, col(&w, "Budgeted Hrs")), "1.50");
     EXPECT_EQ(grid(&w)->cellText(0, col(&w, "Labor Cost")), "$42.00");
+    // The interval with its period's word; the number alone without a period.
+    EXPECT_EQ(grid(&w)->cellText(0, col(&w, "Interval")), "10 Months");
+    EXPECT_EQ(grid(&w)->cellText(1, col(&w, "Interval")), "20 Hours");
+    EXPECT_EQ(grid(&w)->cellText(2, col(&w, "Interval")), "30");
+    EXPECT_FALSE(grid(&w)->isColumnVisible(col(&w, "Period")));
     screenshot(&w, "servicesmanager-library");
 
     grid(&w)->selectRow(2);

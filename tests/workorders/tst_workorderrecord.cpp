@@ -251,6 +251,28 @@ TEST_F(RecordTab, SkippingALine)
     }
 }
 
+// A line's labour reads as spent: nothing while Skip is ticked, though the line keeps its
+// estimate, which it shows again once it is completed.
+TEST_F(RecordTab, ASkippedLineShowsNoLabour)
+{
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET CostEstimate = 57 WHERE NServiceUsedID IN (71, 73)");
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET Skip = 1 WHERE NServiceUsedID = 73");
+    auto w = open(71);
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    const auto labour = [lines](qint64 line) {
+        return lines->cellText(rowOf(lines, "NServiceUsedID", line), col(lines, "Lbr Cost"));
+    };
+    EXPECT_EQ(labour(71), "$57.00");
+    EXPECT_EQ(labour(73), "$0.00") << "a line stored skipped";
+    prompts().queueText(QStringLiteral("rain"));
+    click(lines, rowOf(lines, "NServiceUsedID", 71), "Skip");
+    EXPECT_EQ(labour(71), "$0.00");
+    EXPECT_EQ(value(gcnMain, "SELECT CostEstimate FROM tblWoServiceUsed WHERE NServiceUsedID = 71"),
+              QVariant(57.0));
+    click(lines, rowOf(lines, "NServiceUsedID", 71), "Completed");
+    EXPECT_EQ(labour(71), "$57.00");
+}
+
 // Completed on a skipped line: skip cleared, every part used, the header ticked alone (its
 // other lines as they were); Used refused on an open line; a refused write leaves every row.
 TEST_F(RecordTab, CompletingALineAndItsParts)
