@@ -343,7 +343,7 @@ bool frmEquipment::leaveCheck(const Field &f, QLineEdit *edit)
     if (edit->isReadOnly())
         return true;
     const auto *money = qobject_cast<MoneyBox *>(edit);
-    const QString typed = money ? money->amount() : TypedText(edit);
+    const QString typed = money ? money->amount() : typedText(edit);
     const Equipment::LeaveResult result =
         Equipment::leaveField(f, typed, shownText(QLatin1String(f.column)));
     if (!result.refusal.isEmpty())

@@ -567,7 +567,7 @@ public:
             // A refused text keeps the cell (its editor said why).
             const auto *line = static_cast<QLineEdit *>(editor);
             if (typedTextRefusal(line).isEmpty())
-                model->setData(index, numberEntry(c, TypedText(line)), Qt::EditRole);
+                model->setData(index, numberEntry(c, typedText(line)), Qt::EditRole);
             return;
         }
         if (c.editor == DataGrid::Editor::Date) {

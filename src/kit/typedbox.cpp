@@ -407,7 +407,7 @@ int typingLimitOf(const QLineEdit *box)
     return guard ? guard->limit() : 0;
 }
 
-QString TypedText(const QLineEdit *box)
+QString typedText(const QLineEdit *box)
 {
     return numberFormOf(box) ? Typing::plainNumber(box->text()) : box->text();
 }

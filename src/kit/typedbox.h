@@ -58,7 +58,7 @@ void takeNumbers(QLineEdit *box, const NumberForm &form);
 // The form of a number box; none for other boxes.
 std::optional<NumberForm> numberFormOf(const QLineEdit *box);
 // The plain number of a number box's text ("3,600" is "3600"); the text of other boxes.
-QString TypedText(const QLineEdit *box);
+QString typedText(const QLineEdit *box);
 // A check of the screen's own for leaving a typed box, made after the box's own check passed
 // and wrote its number plain (installLeaveCheck adds to the box's one check).
 void addLeaveCheck(QLineEdit *box, std::function<bool()> passes);

@@ -98,7 +98,7 @@ void install(QMap<QString, Entry> &entries, const QString &screenName, Entry ent
 // A number box gives its plain number ("3,600" is 3600), a masked box its whole text.
 QString lineText(const QLineEdit *edit)
 {
-    return edit->inputMask().isEmpty() ? TypedText(edit) : edit->displayText();
+    return edit->inputMask().isEmpty() ? typedText(edit) : edit->displayText();
 }
 
 } // namespace

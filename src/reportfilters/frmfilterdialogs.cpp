@@ -403,7 +403,7 @@ ScanHistoryValues frmScanHistory::values() const
             m_unit.box->text(),
             m_from->optionalDate(),
             m_to->optionalDate(),
-            TypedText(m_days),
+            typedText(m_days),
             m_optScan->isChecked()};
 }
 

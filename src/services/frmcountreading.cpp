@@ -195,7 +195,7 @@ void frmCountReading::cmdUpdate_Click()
         refuseCount(QStringLiteral("New count value shouldn't be blank."));
         return;
     }
-    const std::optional<qint32> value = countValueOf(TypedText(m_txtCountValue));
+    const std::optional<qint32> value = countValueOf(typedText(m_txtCountValue));
     if (!value) {
         refuseCount(
             QStringLiteral("The count value must be a whole number of at most nine digits."));
@@ -238,7 +238,7 @@ bool frmCountReading::AddCount()
     const CountReading reading{m_equipmentId,
                                m_datCountdate->optionalDate(),
                                m_cboCountType->currentText(),
-                               TypedText(m_txtCountValue).toLongLong()};
+                               typedText(m_txtCountValue).toLongLong()};
     const bool switchMeter = m_typeChanged && m_serviceUsedId != 0;
     Status s = storeCountReading(reading, switchMeter ? m_serviceUsedId : 0);
     if (!s) {

@@ -152,7 +152,7 @@ bool frmEquipmentReading::commitEditor()
 {
     if (m_editRow < 0)
         return true;
-    const QString typed = TypedText(m_txtGrid);
+    const QString typed = typedText(m_txtGrid);
     if (!typed.isEmpty()) {
         const qint64 last = m_grid->item(m_editRow, LastCount)->text().toLongLong();
         if (typed.toLongLong() < last) {

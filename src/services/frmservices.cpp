@@ -169,10 +169,10 @@ public:
             return false;
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Down:
-            m_field->setText(Services::stepInterval(TypedText(m_field), false));
+            m_field->setText(Services::stepInterval(typedText(m_field), false));
             return false;
         case Qt::Key_Up:
-            m_field->setText(Services::stepInterval(TypedText(m_field), true));
+            m_field->setText(Services::stepInterval(typedText(m_field), true));
             return false;
         default:
             return false;

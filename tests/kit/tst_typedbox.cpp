@@ -85,7 +85,7 @@ struct TypingWindow
     QString value() const
     {
         const auto *money = qobject_cast<const MoneyBox *>(box);
-        return money ? money->amount() : TypedText(box);
+        return money ? money->amount() : typedText(box);
     }
 
     QDialog dialog;
