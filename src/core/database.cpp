@@ -188,6 +188,45 @@ private:
     PGconn *m_conn = nullptr;
 };
 
+// The server connections of this thread on which a read is handing over its rows. QtSql gives
+// up what a connection has not handed over yet when another statement begins on it, so a
+// statement begun from those rows (a read started from another's row) is refused in plain words
+// instead: the outer read would end with "Unable to get result".
+QSet<QString> &readsUnderWay()
+{
+    thread_local QSet<QString> names;
+    return names;
+}
+
+std::optional<SqlError> readUnderWay(const QSqlDatabase &db, const QString &sql)
+{
+    if (!readsUnderWay().contains(db.connectionName()))
+        return std::nullopt;
+    return SqlError{-1,
+                    QStringLiteral("A statement on the connection %1 began while a read of it was "
+                                   "still handing over its rows; a server connection reads one "
+                                   "statement at a time. The statement was not run.")
+                        .arg(db.connectionName()),
+                    sql};
+}
+
+// Marks a server connection's read as handing over its rows while it lives.
+class ReadHandingOver
+{
+public:
+    explicit ReadHandingOver(const QSqlDatabase &db)
+        : m_name(db.connectionName())
+    {
+        readsUnderWay().insert(m_name);
+    }
+    ~ReadHandingOver() { readsUnderWay().remove(m_name); }
+    ReadHandingOver(const ReadHandingOver &) = delete;
+    ReadHandingOver &operator=(const ReadHandingOver &) = delete;
+
+private:
+    QString m_name;
+};
+
 // Statements that the native handle does not run (schema changes, statements without values,
 // every change on PostgreSQL) run through QtSql; each is prepared for its one use.
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
@@ -198,6 +237,8 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
         if (auto refused = unstorable(v, sql))
             return *refused;
     }
+    if (auto busy = readUnderWay(db, sql))
+        return *busy;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // PostgreSQL prepares only queries and data changes: a statement without values (schema
@@ -321,6 +362,8 @@ Status readServer(const QSqlDatabase &db,
                   OnRow onRow,
                   QStringList *columns = nullptr)
 {
+    if (auto busy = readUnderWay(db, sql))
+        return *busy;
     auto p = serverPrepared(db, sql);
     if (!p)
         return p.error();
@@ -346,10 +389,13 @@ Status readServer(const QSqlDatabase &db,
     // Rows arrive one by one: the savepoint is released only after the last one read (a
     // command sent earlier would drop the rest), and an error met between rows fails the read.
     bool stopped = false;
-    while (query.next()) {
-        if (!onRow(query, s.columns)) {
-            stopped = true;
-            break;
+    {
+        const ReadHandingOver underWay(db);
+        while (query.next()) {
+            if (!onRow(query, s.columns)) {
+                stopped = true;
+                break;
+            }
         }
     }
     if (!stopped && query.lastError().isValid()) {
@@ -374,19 +420,26 @@ SqlError nativeError(sqlite3 *handle, const QString &sql)
         sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
 }
 
+// The statement a read of `sql` steps: the connection's cached one, or, while a read of the same
+// text still holds that one (a read started from its rows), one of this read's own, finalized
+// when the read lets go of it.
 Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
 {
     sqlite3 *handle = db.isOpen() ? Sql::nativeHandle(db) : nullptr;
     if (!handle)
         return SqlError{3704, kClosedText, sql};
     const QString key = statementKey(db, handle, sql);
-    if (auto it = statementCache().constFind(key); it != statementCache().constEnd())
-        return *it;
+    const auto cached = statementCache().constFind(key);
+    const bool known = cached != statementCache().constEnd();
+    if (known && cached->stmt.use_count() == 1)
+        return *cached;
     auto statement = Sql::Statement::prepare(handle, sql);
     if (!statement)
         return statement.error();
     CachedStatement s;
     s.stmt = std::shared_ptr<sqlite3_stmt>(statement.value().release(), sqlite3_finalize);
+    if (known)
+        return s;
     if (statementCache().size() >= kStatementCacheLimit)
         forgetStatements(db.connectionName(), Forget::Idle);
     statementCache().insert(key, s);
