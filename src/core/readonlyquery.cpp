@@ -1,5 +1,6 @@
 #include "core/readonlyquery.h"
 
+#include "core/serverroles.h"
 #include "core/worktick.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 namespace {
 
 const QString kConnectionName = QStringLiteral("readOnlyQuery");
-const QString kRoleSetUpConnection = QStringLiteral("reportRoleSetUp");
 
 ReadOnlyQueryLimits &limits()
 {
@@ -51,21 +51,6 @@ QString roleName()
 qint64 temporaryKilobytes(const ReadOnlyQueryLimits &limits)
 {
     return qMax<qint64>(1, limits.temporaryBytes / 1024);
-}
-
-// What the server's administrator runs once (as the server's superuser) so that stored queries
-// can run as the report role; `user` is the login role of the workstations. The login role sets
-// each query's bound of temporary files, which only a superuser or a role granted it may.
-QString serverSetUpStatements(const QString &user)
-{
-    return QStringLiteral(
-               "CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2; GRANT SET ON PARAMETER temp_file_limit "
-               "TO %2 (on PostgreSQL 13 and 14 instead: ALTER ROLE %2 SET temp_file_limit = "
-               "'%3MB'); and in the database: REVOKE EXECUTE ON FUNCTION pg_catalog.set_config("
-               "text, text, boolean) FROM PUBLIC; GRANT EXECUTE ON FUNCTION pg_catalog.set_config("
-               "text, text, boolean) TO %2;")
-        .arg(roleName(), quoted(user))
-        .arg(qMax<qint64>(1, limits().temporaryBytes >> 20));
 }
 
 SqlError stopped(const QString &why, const QString &sql)
@@ -178,28 +163,22 @@ private:
 class OwnConnection
 {
 public:
-    explicit OwnConnection(QString name = kConnectionName)
-        : m_name(std::move(name))
-    {
-    }
+    OwnConnection() = default;
     ~OwnConnection()
     {
-        if (!QSqlDatabase::contains(m_name))
+        if (!QSqlDatabase::contains(kConnectionName))
             return;
         {
-            QSqlDatabase database = QSqlDatabase::database(m_name, false);
+            QSqlDatabase database = db();
             Sql::release(database);
             database.close();
         }
-        QSqlDatabase::removeDatabase(m_name);
+        QSqlDatabase::removeDatabase(kConnectionName);
     }
     OwnConnection(const OwnConnection &) = delete;
     OwnConnection &operator=(const OwnConnection &) = delete;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
+    QSqlDatabase db() const { return QSqlDatabase::database(kConnectionName, false); }
 };
 
 // --- SQLite ----------------------------------------------------------------------------------
@@ -589,7 +568,7 @@ private:
             QStringLiteral("Stored queries cannot run on this server yet: they run as the role %1, "
                            "which the server's administrator sets up once (%2) before "
                            "harvenlode-setup is run again.")
-                .arg(roleName(), serverSetUpStatements(user)),
+                .arg(roleName(), serverRolesSetUpStatements(user)),
             m_sql};
     }
 
@@ -739,132 +718,6 @@ private:
     bool m_leftMidway = false; // stopped amid what the server sends: the connection is spoilt
 };
 
-// --- The role's set-up -----------------------------------------------------------------------
-
-class RoleSetUp
-{
-public:
-    explicit RoleSetUp(const QSqlDatabase &db)
-        : m_db(db)
-    {
-    }
-
-    Status run()
-    {
-        auto me = Sql::select(
-            m_db,
-            QStringLiteral("SELECT current_user, rolsuper, rolcreaterole, current_schema() "
-                           "FROM pg_roles WHERE rolname = current_user"));
-        if (!me)
-            return me.error();
-        if (me.value().count() != 1)
-            return SqlError{-1, QStringLiteral("The server does not know the login role."), {}};
-        const QVariantList row = me.value().rows().first();
-        m_user = row.value(0).toString();
-        const bool superuser = row.value(1).toBool();
-        const bool createsRoles = superuser || row.value(2).toBool();
-        const QString schema = row.value(3).toString();
-        if (createsRoles) {
-            // Another workstation's set-up may make or grant the role at the same moment: what
-            // counts is the role as it is afterwards, checked below.
-            if (!roleExists())
-                (void)exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(roleName()), true);
-            if (roleExists() && !mayUseRole())
-                (void)exec(QStringLiteral("GRANT %1 TO %2").arg(roleName(), quoted(m_user)), true);
-        }
-        if (superuser) {
-            for (const QString &sql :
-                 {QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, "
-                                 "boolean) FROM PUBLIC"),
-                  QStringLiteral(
-                      "GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
-                      .arg(quoted(m_user))})
-                if (Status s = exec(sql); !s)
-                    return s;
-        }
-        if (!roleExists() || !mayUseRole() || roleMayChangeRole() ||
-            !mayBoundTemporaryFiles(superuser))
-            return SqlError{
-                -1,
-                QStringLiteral("Users' stored queries run on the server as the role %1, which "
-                               "%2 may not make or use. Have the server's administrator run, "
-                               "as the server's superuser: %3 Then run harvenlode-setup again.")
-                    .arg(roleName(), m_user, serverSetUpStatements(m_user)),
-                {}};
-        return grantReads(schema);
-    }
-
-private:
-    // Every table of the program but tblUser, which the role reads only through its view;
-    // tables that later schema steps make are granted as they are made.
-    Status grantReads(const QString &schema)
-    {
-        const QString role = roleName();
-        const QString tables = quoted(schema);
-        for (const QString &sql :
-             {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
-              QStringLiteral("GRANT SELECT ON %1.tblUser TO %1").arg(role),
-              QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(tables, role),
-              QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(tables, role),
-              QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(tables, role),
-              QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2")
-                  .arg(tables, role)})
-            if (Status s = exec(sql); !s)
-                return s;
-        return success();
-    }
-
-    bool roleExists() const
-    {
-        return isTrue(QStringLiteral("SELECT count(*) > 0 FROM pg_roles WHERE rolname = ?"));
-    }
-    bool mayUseRole() const
-    {
-        return isTrue(QStringLiteral("SELECT pg_has_role(current_user, ?, 'MEMBER')"));
-    }
-    bool roleMayChangeRole() const
-    {
-        return isTrue(QStringLiteral("SELECT has_function_privilege(?, "
-                                     "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')"));
-    }
-
-    // Whether a stored query's transaction can hold its temporary files to their bound: the
-    // login's sessions run with a bound no larger, or the login role may set it (a superuser
-    // may; PostgreSQL 15 grants it to others by GRANT SET ON PARAMETER).
-    bool mayBoundTemporaryFiles(bool superuser) const
-    {
-        const auto setting = Sql::selectValue(
-            m_db, QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'temp_file_limit'"));
-        const qint64 inForce = setting ? setting.value().toLongLong() : -1;
-        if (superuser || (inForce >= 0 && inForce <= temporaryKilobytes(limits())))
-            return true;
-        return Sql::selectValue(m_db,
-                                QStringLiteral("SELECT current_setting('server_version_num')::int "
-                                               ">= 150000 AND has_parameter_privilege("
-                                               "'temp_file_limit', 'SET')"))
-            .valueOr(false)
-            .toBool();
-    }
-
-    bool isTrue(const QString &sql) const
-    {
-        return Sql::selectValue(m_db, sql, {roleName()}).valueOr(false).toBool();
-    }
-
-    // A role or its membership made at the same moment by another set-up is no failure: the
-    // checks after it decide.
-    Status exec(const QString &sql, bool raceTolerated = false)
-    {
-        auto r = Sql::execute(m_db, sql);
-        if (!r && !raceTolerated)
-            return r.error();
-        return success();
-    }
-
-    QSqlDatabase m_db;
-    QString m_user;
-};
-
 } // namespace
 
 void setReadOnlyQueryLimits(const ReadOnlyQueryLimits &l)
@@ -942,12 +795,4 @@ bool isStoredQueryStop(const SqlError &error)
 {
     return error.number == kReadOnlyQueryRefused || error.number == kReadOnlyQueryStopped ||
            error.number == kReadOnlyQueryCancelled;
-}
-
-Status prepareReportRole(const DatabaseSettings &settings)
-{
-    OwnConnection own(kRoleSetUpConnection);
-    if (Status s = Sql::openServer(kRoleSetUpConnection, settings); !s)
-        return s;
-    return RoleSetUp(own.db()).run();
 }

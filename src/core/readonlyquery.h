@@ -72,12 +72,3 @@ Result<RowSet> selectReadOnly(const Connection &source, const QString &sql);
 // Whether an error is a stored query refused, stopped or cancelled: told to the user as a plain
 // message, not as a fault of the program.
 bool isStoredQueryStop(const SqlError &error);
-
-// The set-up's part of kReportRole on the PostgreSQL database of the settings: creates the role
-// and lets the set-up's login role use it where that role may create roles; as a superuser also
-// takes set_config (which could switch the role back) from every role but the login role; as
-// the owner of the tables grants the role SELECT on them but tblUser, and on tblUser's view.
-// Fails, naming what the server's administrator has to run, when the role is missing, may still
-// call set_config afterwards, or the login role can hold no query's temporary files to their
-// bound (it may not set temp_file_limit, and its sessions run without a bound as small).
-Status prepareReportRole(const DatabaseSettings &settings);
