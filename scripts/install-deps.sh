@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     libsqlite3-dev sqlite3
-    libqt6sql6-psql libpq-dev postgresql-15
+    libqt6sql6-psql libpq-dev postgresql-15 openssl
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libsodium-dev
     python3 python3-aiosmtpd

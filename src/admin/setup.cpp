@@ -7,9 +7,9 @@
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
 #include "core/paths.h"
-#include "core/readonlyquery.h"
 #include "core/registry.h"
 #include "core/schema.h"
+#include "core/serverroles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -43,7 +43,7 @@ QString createDatabases()
     if (settings.value().isServer()) {
         Status s = Schema::createServerSchema(settings.value());
         if (s.ok())
-            s = prepareReportRole(settings.value());
+            s = prepareServerRoles(settings.value());
         return s.ok() ? QString() : s.error().description;
     }
     const bool mainExists = QFileInfo::exists(DataRoot::mainDbPath());

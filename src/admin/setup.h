@@ -10,8 +10,8 @@
 // file and creates both database files with the full schema when neither exists. An existing
 // database is never replaced. With the engine set to PostgreSQL it lays the schema into the
 // empty server database instead (a database of ours gets its pending steps, a database of
-// another program is refused) and prepares the role of users' stored queries there
-// (prepareReportRole). Returns an empty text on success, else what went wrong.
+// another program is refused) and prepares the roles of users' stored queries and of the change
+// script there (prepareServerRoles). Returns an empty text on success, else what went wrong.
 // Set-up refuses while any program has the data root or its database files open.
 QString setUpInstallation(const QString &installedVersion);
 inline constexpr const char *kDataRootInUseMessage =

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/options.h"
+#include "core/serverroles.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -11,6 +12,7 @@
 namespace ChangeGuard {
 namespace {
 
+// Whether SQLite's name of a table (or function) is `table`, in any letter case.
 bool isTable(const char *name, const char *table)
 {
     return name && qstricmp(name, table) == 0;
@@ -84,6 +86,14 @@ int authorize(void *data,
         if (isLogInTable(detail))
             return g->deny(
                 QStringLiteral("alters %1 or gives it a trigger").arg(QString::fromUtf8(detail)));
+        break;
+    case SQLITE_READ:
+        if (isTable(name, "tblUser"))
+            return g->deny(QStringLiteral("reads tblUser"));
+        break;
+    case SQLITE_FUNCTION:
+        if (isTable(detail, "load_extension"))
+            return g->deny(QStringLiteral("loads a library"));
         break;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
@@ -222,7 +232,8 @@ std::optional<QString> wordsOf(const QString &sql)
                 return std::nullopt;
             i = end + 1;
             out += u' ';
-        } else if (c == u'$') {
+        } else if (c == u'$' && !next.isDigit()) {
+            // Dollar quoting; "$1" is a bound value's place.
             return std::nullopt;
         } else {
             out += c;
@@ -323,6 +334,41 @@ Status keepingLogInSwitch(const QSqlDatabase &db, const std::function<Status()> 
     return result;
 }
 
+// Whether the current role may call set_config or a function that reads a table named by a text.
+bool mayReachBeyondItself(const QSqlDatabase &db)
+{
+    const QStringList functions =
+        QStringList{QStringLiteral("pg_catalog.set_config(text, text, boolean)")} +
+        tableReadingFunctions();
+    return Sql::selectValue(db,
+                            QStringLiteral("SELECT bool_or(has_function_privilege(f::regprocedure, "
+                                           "'EXECUTE')) FROM unnest(string_to_array(?, ';')) AS f"),
+                            {functions.join(QLatin1Char(';'))})
+        .valueOr(true)
+        .toBool();
+}
+
+// Runs `work` as kChangeRole, which this row's transaction takes and gives back; a server where
+// the role is missing, or may still reach beyond itself, runs nothing.
+Status
+asChangeRole(const QSqlDatabase &db, const QString &statement, const std::function<Status()> &work)
+{
+    const SqlError notSetUp{
+        SQLITE_AUTH,
+        QStringLiteral("Change rows run on this server as the role %1, which is "
+                       "not set up as it must be: harvenlode-setup names what "
+                       "the server's administrator runs once.")
+            .arg(QLatin1String(kChangeRole)),
+        statement};
+    if (!Sql::execute(db, QStringLiteral("SET LOCAL ROLE %1").arg(QLatin1String(kChangeRole))))
+        return notSetUp;
+    const Status result = mayReachBeyondItself(db) ? Status(notSetUp) : work();
+    const auto back = Sql::execute(db, QStringLiteral("SET LOCAL ROLE NONE"));
+    if (result.ok() && !back)
+        return back.error();
+    return result;
+}
+
 } // namespace
 
 Status
@@ -331,7 +377,7 @@ runOnServer(const QSqlDatabase &db, const QString &statement, const std::functio
     const QString refusal = serverRefusal(statement);
     if (!refusal.isEmpty())
         return SqlError{SQLITE_AUTH, QStringLiteral("The change %1.").arg(refusal), statement};
-    return keepingLogInSwitch(db, work);
+    return keepingLogInSwitch(db, [&] { return asChangeRole(db, statement, work); });
 }
 
 Status run(const QSqlDatabase &db, const QString &statement, const std::function<Status()> &work)

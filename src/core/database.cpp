@@ -21,6 +21,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <utility>
+#include <vector>
 
 Connection gcnMain(QStringLiteral("gcnMain"), DbFile::Main);
 Connection gcnIndicator(QStringLiteral("gcnIndicator"), DbFile::Indicator);
@@ -70,14 +71,14 @@ SqlError closed(const QSqlDatabase &db, const QString &sql)
     return SqlError{3704, kClosedText, sql};
 }
 
-SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
+// The failure a driver reported as `text` with its own `code` (SQLite's number, or PostgreSQL's
+// SQLSTATE).
+SqlError errorOf(const QSqlDatabase &db, QString text, const QString &code, const QString &sql)
 {
-    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     text = text.trimmed();
     if (PGconn *conn = Sql::isServer(db) ? Sql::serverHandle(db) : nullptr;
         conn && PQstatus(conn) == CONNECTION_BAD)
         return connectionLost(db, text, sql);
-    const QString code = e.nativeErrorCode();
     bool ok = false;
     int number = code.toInt(&ok);
     if (!ok || code.size() == 5) {
@@ -93,6 +94,21 @@ SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
             text = QStringLiteral("no such table: ") + text;
     }
     return SqlError{number, text, sql};
+}
+
+SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
+{
+    return errorOf(
+        db, e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode(), sql);
+}
+
+SqlError errorOf(const QSqlDatabase &db, const PGresult *result, const QString &sql)
+{
+    return errorOf(db,
+                   QString::fromUtf8(result ? PQresultErrorMessage(result)
+                                            : PQerrorMessage(Sql::serverHandle(db))),
+                   QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)),
+                   sql);
 }
 
 constexpr int kOverflow = 6;
@@ -188,6 +204,45 @@ private:
     PGconn *m_conn = nullptr;
 };
 
+// The server connections of this thread on which a read is handing over its rows. QtSql gives
+// up what a connection has not handed over yet when another statement begins on it, so a
+// statement begun from those rows (a read started from another's row) is refused in plain words
+// instead: the outer read would end with "Unable to get result".
+QSet<QString> &readsUnderWay()
+{
+    thread_local QSet<QString> names;
+    return names;
+}
+
+std::optional<SqlError> readUnderWay(const QSqlDatabase &db, const QString &sql)
+{
+    if (!readsUnderWay().contains(db.connectionName()))
+        return std::nullopt;
+    return SqlError{-1,
+                    QStringLiteral("A statement on the connection %1 began while a read of it was "
+                                   "still handing over its rows; a server connection reads one "
+                                   "statement at a time. The statement was not run.")
+                        .arg(db.connectionName()),
+                    sql};
+}
+
+// Marks a server connection's read as handing over its rows while it lives.
+class ReadHandingOver
+{
+public:
+    explicit ReadHandingOver(const QSqlDatabase &db)
+        : m_name(db.connectionName())
+    {
+        readsUnderWay().insert(m_name);
+    }
+    ~ReadHandingOver() { readsUnderWay().remove(m_name); }
+    ReadHandingOver(const ReadHandingOver &) = delete;
+    ReadHandingOver &operator=(const ReadHandingOver &) = delete;
+
+private:
+    QString m_name;
+};
+
 // Statements that the native handle does not run (schema changes, statements without values,
 // every change on PostgreSQL) run through QtSql; each is prepared for its one use.
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
@@ -198,6 +253,8 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
         if (auto refused = unstorable(v, sql))
             return *refused;
     }
+    if (auto busy = readUnderWay(db, sql))
+        return *busy;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // PostgreSQL prepares only queries and data changes: a statement without values (schema
@@ -321,6 +378,8 @@ Status readServer(const QSqlDatabase &db,
                   OnRow onRow,
                   QStringList *columns = nullptr)
 {
+    if (auto busy = readUnderWay(db, sql))
+        return *busy;
     auto p = serverPrepared(db, sql);
     if (!p)
         return p.error();
@@ -346,10 +405,13 @@ Status readServer(const QSqlDatabase &db,
     // Rows arrive one by one: the savepoint is released only after the last one read (a
     // command sent earlier would drop the rest), and an error met between rows fails the read.
     bool stopped = false;
-    while (query.next()) {
-        if (!onRow(query, s.columns)) {
-            stopped = true;
-            break;
+    {
+        const ReadHandingOver underWay(db);
+        while (query.next()) {
+            if (!onRow(query, s.columns)) {
+                stopped = true;
+                break;
+            }
         }
     }
     if (!stopped && query.lastError().isValid()) {
@@ -374,19 +436,26 @@ SqlError nativeError(sqlite3 *handle, const QString &sql)
         sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
 }
 
+// The statement a read of `sql` steps: the connection's cached one, or, while a read of the same
+// text still holds that one (a read started from its rows), one of this read's own, finalized
+// when the read lets go of it.
 Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
 {
     sqlite3 *handle = db.isOpen() ? Sql::nativeHandle(db) : nullptr;
     if (!handle)
         return SqlError{3704, kClosedText, sql};
     const QString key = statementKey(db, handle, sql);
-    if (auto it = statementCache().constFind(key); it != statementCache().constEnd())
-        return *it;
+    const auto cached = statementCache().constFind(key);
+    const bool known = cached != statementCache().constEnd();
+    if (known && cached->stmt.use_count() == 1)
+        return *cached;
     auto statement = Sql::Statement::prepare(handle, sql);
     if (!statement)
         return statement.error();
     CachedStatement s;
     s.stmt = std::shared_ptr<sqlite3_stmt>(statement.value().release(), sqlite3_finalize);
+    if (known)
+        return s;
     if (statementCache().size() >= kStatementCacheLimit)
         forgetStatements(db.connectionName(), Forget::Idle);
     statementCache().insert(key, s);
@@ -764,6 +833,11 @@ QString daysBetween(const QSqlDatabase &db, const QString &from, const QString &
         .arg(from, to);
 }
 
+QString parameter(const QSqlDatabase &db, int n)
+{
+    return isServer(db) ? QStringLiteral("$%1").arg(n) : QStringLiteral("?");
+}
+
 } // namespace Dialect
 
 QString spelledColumnName(const QString &name, const QString &sql)
@@ -1011,6 +1085,62 @@ changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &b
     return NativeChange{sqlite3_changes(handle), sqlite3_last_insert_rowid(handle)};
 }
 
+bool changesSchema(const QString &sql)
+{
+    static const QRegularExpression kChangesSchema(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    return kChangesSchema.match(sql).hasMatch();
+}
+
+Result<int> oneOnFile(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    sqlite3 *handle = db.isOpen() ? nativeHandle(db) : nullptr;
+    auto stmt = Statement::prepare(handle, sql);
+    if (!stmt)
+        return stmt.error();
+    if (stmt.value().hasMore())
+        return SqlError{SQLITE_ERROR,
+                        QStringLiteral("The text holds more after its first statement; only one "
+                                       "statement is run."),
+                        sql};
+    if (Status s = stmt.value().run(binds); !s)
+        return s.error();
+    return sqlite3_changes(handle);
+}
+
+// Through libpq, not QtSql: PQexecParams parses, binds and runs the text as one statement of the
+// extended protocol.
+Result<int> oneOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (!db.isOpen())
+        return closed(db, sql);
+    if (auto busy = readUnderWay(db, sql))
+        return *busy;
+    QList<QByteArray> texts;
+    std::vector<const char *> values;
+    for (const QVariant &v : binds) {
+        const QVariant value = toSqlValue(v);
+        texts << (value.isNull() ? QByteArray() : value.toString().toUtf8());
+        values.push_back(value.isNull() ? nullptr : texts.last().constData());
+    }
+    StatementSavepoint savepoint(db, sql);
+    PGresult *r = PQexecParams(serverHandle(db),
+                               sql.toUtf8().constData(),
+                               int(values.size()),
+                               nullptr,
+                               values.data(),
+                               nullptr,
+                               nullptr,
+                               0);
+    const ExecStatusType status = PQresultStatus(r);
+    Result<int> changed = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK
+                              ? Result<int>(QByteArray(PQcmdTuples(r)).toInt())
+                              : Result<int>(errorOf(db, r, sql));
+    PQclear(r);
+    savepoint.done(changed.ok());
+    return changed;
+}
+
 } // namespace
 
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
@@ -1028,11 +1158,25 @@ Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantLi
     auto q = run(db, sql, binds);
     if (!q)
         return q.error();
-    static const QRegularExpression kChangesSchema(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-    if (kChangesSchema.match(sql).hasMatch())
+    if (changesSchema(sql))
         schemaChanged();
     return q.value().numRowsAffected();
+}
+
+Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (Status open = TransactionScope::openForWrite(db); !open)
+        return open.error();
+    if (auto fault = faultOf(sql, binds))
+        return *fault;
+    for (const QVariant &v : binds) {
+        if (auto refused = unstorable(v, sql))
+            return *refused;
+    }
+    auto changed = isServer(db) ? oneOnServer(db, sql, binds) : oneOnFile(db, sql, binds);
+    if (changed && changesSchema(sql))
+        schemaChanged();
+    return changed;
 }
 
 void schemaChanged()

@@ -98,6 +98,12 @@ selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 // Runs an insert and returns the new row's key.
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// Runs a statement the program did not write (a change-script row) as exactly one statement,
+// with its values (at Dialect::parameter()) bound as text, and returns the number of rows it
+// changed. Text after the first statement is refused before anything runs: SQLite's tail, and on
+// PostgreSQL a second command, which the server refuses in a statement prepared through the
+// extended protocol (QtSql's own preparation sends the text as a command that would run it).
+Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 
 // Whether a name is a table (or a column of that table) of the database; identifiers that reach
 // SQL text are checked this way, values are always bound.
@@ -227,6 +233,9 @@ QString tablesQuery(const QSqlDatabase &db);
 // The whole days from one ISO date (or date-time) expression to another, as an integer
 // expression; NULL when either is NULL.
 QString daysBetween(const QSqlDatabase &db, const QString &from, const QString &to);
+// Where the n-th (from 1) value bound by Sql::executeOne stands in its statement: "?" on SQLite,
+// "$n" on PostgreSQL.
+QString parameter(const QSqlDatabase &db, int n);
 } // namespace Dialect
 
 // How long a statement waits for a row that another workstation holds, and how long any one

@@ -1,5 +1,6 @@
 #include "core/readonlyquery.h"
 
+#include "core/serverroles.h"
 #include "core/worktick.h"
 
 #include <QElapsedTimer>
@@ -9,16 +10,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <memory>
+#include <optional>
 #include <poll.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 const QString kConnectionName = QStringLiteral("readOnlyQuery");
-const QString kRoleSetUpConnection = QStringLiteral("reportRoleSetUp");
 
 ReadOnlyQueryLimits &limits()
 {
@@ -51,21 +53,6 @@ QString roleName()
 qint64 temporaryKilobytes(const ReadOnlyQueryLimits &limits)
 {
     return qMax<qint64>(1, limits.temporaryBytes / 1024);
-}
-
-// What the server's administrator runs once (as the server's superuser) so that stored queries
-// can run as the report role; `user` is the login role of the workstations. The login role sets
-// each query's bound of temporary files, which only a superuser or a role granted it may.
-QString serverSetUpStatements(const QString &user)
-{
-    return QStringLiteral(
-               "CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2; GRANT SET ON PARAMETER temp_file_limit "
-               "TO %2 (on PostgreSQL 13 and 14 instead: ALTER ROLE %2 SET temp_file_limit = "
-               "'%3MB'); and in the database: REVOKE EXECUTE ON FUNCTION pg_catalog.set_config("
-               "text, text, boolean) FROM PUBLIC; GRANT EXECUTE ON FUNCTION pg_catalog.set_config("
-               "text, text, boolean) TO %2;")
-        .arg(roleName(), quoted(user))
-        .arg(qMax<qint64>(1, limits().temporaryBytes >> 20));
 }
 
 SqlError stopped(const QString &why, const QString &sql)
@@ -140,13 +127,17 @@ public:
         return m_stop == ReadOnlyQuery::Stop::None && keepGoing();
     }
 
-    // Counts what the server has sent in all; false once it goes past the memory bound.
-    bool received(qint64 bytes)
+    // Whether `bytes` more memory fit into the bound besides the rows read; the run is to stop
+    // once they do not.
+    bool fits(qint64 bytes)
     {
-        if (m_stop == ReadOnlyQuery::Stop::None && bytes > m_limits.bytes)
+        if (m_stop == ReadOnlyQuery::Stop::None && m_bytes + bytes > m_limits.bytes)
             m_stop = ReadOnlyQuery::Stop::Memory;
         return m_stop == ReadOnlyQuery::Stop::None;
     }
+
+    // The memory the bound leaves besides the rows read.
+    qint64 room() const { return qMax<qint64>(0, m_limits.bytes - m_bytes); }
 
     void stopAtSize() { m_stop = ReadOnlyQuery::Stop::Memory; }
     ReadOnlyQuery::Stop stop() const { return m_stop; }
@@ -178,28 +169,22 @@ private:
 class OwnConnection
 {
 public:
-    explicit OwnConnection(QString name = kConnectionName)
-        : m_name(std::move(name))
-    {
-    }
+    OwnConnection() = default;
     ~OwnConnection()
     {
-        if (!QSqlDatabase::contains(m_name))
+        if (!QSqlDatabase::contains(kConnectionName))
             return;
         {
-            QSqlDatabase database = QSqlDatabase::database(m_name, false);
+            QSqlDatabase database = db();
             Sql::release(database);
             database.close();
         }
-        QSqlDatabase::removeDatabase(m_name);
+        QSqlDatabase::removeDatabase(kConnectionName);
     }
     OwnConnection(const OwnConnection &) = delete;
     OwnConnection &operator=(const OwnConnection &) = delete;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
+    QSqlDatabase db() const { return QSqlDatabase::database(kConnectionName, false); }
 };
 
 // --- SQLite ----------------------------------------------------------------------------------
@@ -281,6 +266,20 @@ int authorizeRead(
     default:
         return g->deny(QStringLiteral("it does more than read."));
     }
+}
+
+// What a byte of a value comes to in memory before its row is counted: SQLite's value, and its
+// text at two bytes a character.
+constexpr qint64 kSqliteCopies = 3;
+
+// Holds every value SQLite makes from now on to what the memory bound leaves for it: a longer
+// one fails (SQLITE_TOOBIG), and the run stops at the bound.
+void boundValues(sqlite3 *handle, const RunBounds &bounds)
+{
+    sqlite3_limit(handle,
+                  SQLITE_LIMIT_LENGTH,
+                  int(qMin<qint64>(qMax<qint64>(1, bounds.room() / kSqliteCopies),
+                                   std::numeric_limits<int>::max())));
 }
 
 int sqliteProgress(void *bounds)
@@ -381,26 +380,45 @@ Status checkSqlite(const QSqlDatabase &db, const QString &sql, const ReadGuard &
 
 // --- PostgreSQL ------------------------------------------------------------------------------
 
-// The server's bytes on their way to libpq while a run reads its rows. libpq reads a whole row
-// before it hands it over, whatever one value holds, so what the server sends is counted here,
-// before libpq takes it: the relay stands in libpq's place at its socket (the socket's number
-// now names one end of a socket pair, whose other end this relay writes) and puts the server's
-// socket back when it goes. libpq writes nothing while it reads rows, and its cancel request
-// goes through a connection of its own.
+// What a byte of a row on its way comes to in memory before the row is counted: libpq's input
+// buffer holds it, libpq copies it into the row's result, and text becomes two bytes a character.
+constexpr qint64 kServerCopies = 4;
+// The longest wait for the server before the busy window ticks again (ms).
+constexpr int kTickMs = 50;
+// How long the connection may take to be made, as for the program's own connections (ms).
+constexpr int kConnectMs = 10000;
+
+using ServerResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// The server's bytes on their way to libpq while a stored query runs, counted before libpq takes
+// them: libpq reads a whole row before it hands it over, whatever one value holds, so the memory
+// bound can hold within a row only here.
+//
+// What the relay takes for granted of libpq (tested over a Unix socket and over TLS, with a
+// server that ends the session midway, counting the process's descriptors):
+// - once its connection is made, libpq reads and writes it only through the descriptor number
+//   PQsocket() gives, with recv() and send() (its TLS layer included), and keeps that number for
+//   the connection's life: it never reconnects by itself (the run never calls PQreset);
+// - when the connection is lost, libpq closes that number itself.
+// So the relay takes the number once, as soon as the connection is made: the server's socket
+// moves to a descriptor of the relay's own, and the number comes to name one end of a socket
+// pair whose other end the relay holds. The relay passes the bytes both ways and never gives the
+// number back (the run's connection is closed with the run, and libpq closes its end whenever it
+// does so): it closes only the two descriptors it made, so a number libpq let go of, which
+// another thread may have opened a file under meanwhile, is never touched.
 class ServerBytes
 {
 public:
-    explicit ServerBytes(PGconn *conn)
-        : m_libpq(PQsocket(conn))
+    explicit ServerBytes(int libpq)
     {
         int pair[2];
-        if (m_libpq < 0 ||
-            socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair)) {
+        if (libpq < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair)) {
             m_failure = errno;
             return;
         }
-        m_server = fcntl(m_libpq, F_DUPFD_CLOEXEC, 0);
-        if (m_server < 0 || dup3(pair[0], m_libpq, O_CLOEXEC) < 0) {
+        // The server's socket keeps libpq's non-blocking mode (it is the same open socket).
+        m_server = fcntl(libpq, F_DUPFD_CLOEXEC, 0);
+        if (m_server < 0 || dup3(pair[0], libpq, O_CLOEXEC) < 0) {
             m_failure = errno;
             if (m_server >= 0)
                 close(m_server);
@@ -413,146 +431,243 @@ public:
     }
     ~ServerBytes()
     {
-        if (m_server < 0)
+        if (m_relay < 0)
             return;
-        dup3(m_server, m_libpq, O_CLOEXEC);
         close(m_server);
         close(m_relay);
     }
     ServerBytes(const ServerBytes &) = delete;
     ServerBytes &operator=(const ServerBytes &) = delete;
 
-    bool inPlace() const { return m_server >= 0; }
+    bool inPlace() const { return m_relay >= 0; }
     // Why the relay could not take libpq's place.
     QString failure() const { return QString::fromLocal8Bit(std::strerror(m_failure)); }
-    qint64 count() const { return m_count; }
 
-    // Waits at most `ms` for the server (not at all while libpq has bytes to read) and passes
-    // what it sent on to libpq; the server's end of the connection reaches libpq as an end too.
+    // What the server has sent since mark().
+    qint64 arriving() const { return m_received - m_marked; }
+    void mark() { m_marked = m_received; }
+
+    // Waits at most `ms` for either side and passes on what it can: the server's bytes a chunk at
+    // a time, the next taken only once libpq has the one before. An end of one side reaches the
+    // other once what it sent is through.
     void pass(int ms)
     {
-        if (m_pending.isEmpty() && !m_ended) {
-            int unread = 0;
-            pollfd wait{m_server, POLLIN, 0};
-            if (ioctl(m_libpq, FIONREAD, &unread) == 0 && unread > 0)
-                ms = 0;
-            if (poll(&wait, 1, ms) > 0)
-                receive();
-        }
-        if (!m_pending.isEmpty()) {
-            const ssize_t sent =
-                send(m_relay, m_pending.constData(), size_t(m_pending.size()), MSG_NOSIGNAL);
-            if (sent > 0)
-                m_pending.remove(0, sent);
-        }
+        const bool fromServer = m_toLibpq.isEmpty() && !m_serverEnded;
+        const bool fromLibpq = m_toServer.isEmpty() && !m_libpqEnded;
+        pollfd sides[2] = {
+            {m_server, short((fromServer ? POLLIN : 0) | (m_toServer.isEmpty() ? 0 : POLLOUT)), 0},
+            {m_relay, short((fromLibpq ? POLLIN : 0) | (m_toLibpq.isEmpty() ? 0 : POLLOUT)), 0}};
+        if (poll(sides, 2, ms) <= 0)
+            return;
+        if (fromServer && readable(sides[0]))
+            m_received += receive(m_server, m_toLibpq, m_serverEnded);
+        if (fromLibpq && readable(sides[1]))
+            receive(m_relay, m_toServer, m_libpqEnded);
+        deliver(m_relay, m_toLibpq, m_serverEnded);
+        deliver(m_server, m_toServer, m_libpqEnded);
     }
 
 private:
-    void receive()
+    static bool readable(const pollfd &side) { return side.revents & (POLLIN | POLLHUP | POLLERR); }
+
+    // Takes what `from` has ready; an end (or a broken socket) sets `ended`.
+    static qint64 receive(int from, QByteArray &into, bool &ended)
     {
-        char buffer[65536];
-        const ssize_t got = recv(m_server, buffer, sizeof buffer, 0);
+        char chunk[65536];
+        const ssize_t got = recv(from, chunk, sizeof chunk, 0);
         if (got > 0) {
-            m_pending.append(buffer, got);
-            m_count += got;
-        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            m_ended = true;
-            shutdown(m_relay, SHUT_WR);
+            into.append(chunk, got);
+            return got;
         }
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            ended = true;
+        return 0;
     }
 
-    int m_libpq;
+    // Passes on what it can of `pending`; once the sending side has ended and all is through,
+    // `to` learns of the end. What cannot reach a side that went is dropped.
+    static void deliver(int to, QByteArray &pending, bool sendingEnded)
+    {
+        if (!pending.isEmpty()) {
+            const ssize_t sent =
+                send(to, pending.constData(), size_t(pending.size()), MSG_NOSIGNAL);
+            if (sent > 0)
+                pending.remove(0, sent);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                pending.clear();
+        }
+        if (sendingEnded && pending.isEmpty())
+            shutdown(to, SHUT_WR);
+    }
+
     int m_server = -1;
     int m_relay = -1;
-    QByteArray m_pending; // received, not yet taken by libpq
-    qint64 m_count = 0;
-    bool m_ended = false;
+    QByteArray m_toLibpq;  // from the server, not yet taken by libpq
+    QByteArray m_toServer; // from libpq, not yet taken by the server
+    bool m_serverEnded = false;
+    bool m_libpqEnded = false;
+    qint64 m_received = 0;
+    qint64 m_marked = 0;
     int m_failure = 0;
 };
 
-// libpq alone: it prepares exactly one statement (QtSql's prepare sends the text as a command,
+// One run on the server, through libpq alone and never waiting for the server longer than a tick
+// of the busy window: the connection is made without blocking, every byte of the session passes
+// the relay, and every answer is awaited in ticks that stop at the run's bounds or its Cancel.
+// The run prepares exactly one statement (QtSql's preparation sends the text as a command,
 // which would run a second statement), runs it in a read-only transaction as the report role
-// and reads the rows one by one, so the bounds hold while they arrive.
+// and reads the rows one by one, so the bounds hold while they arrive. The run leaves the server
+// without a word to it: its connection is closed when the run ends, which ends the transaction;
+// a query still running on the server ends when it next sends, within a second where the server
+// checks for a closed client (PostgreSQL 14 and later), else at the time bound.
 class ServerRun
 {
 public:
-    ServerRun(PGconn *conn, QString sql, RunBounds &bounds, const ReadOnlyQueryLimits &limits)
-        : m_conn(conn)
+    ServerRun(DatabaseSettings server,
+              QString sql,
+              RunBounds &bounds,
+              const ReadOnlyQueryLimits &limits)
+        : m_server(std::move(server))
         , m_sql(std::move(sql))
         , m_bounds(bounds)
         , m_limits(limits)
     {
     }
-    ~ServerRun()
-    {
-        // A run left in the middle of its rows is not ended here: its connection is closed,
-        // which rolls the transaction back.
-        if (m_begun && !m_leftMidway)
-            PQclear(PQexec(m_conn, "ROLLBACK"));
-    }
+    ~ServerRun() { PQfinish(m_conn); }
     ServerRun(const ServerRun &) = delete;
     ServerRun &operator=(const ServerRun &) = delete;
 
     Result<RowSet> run()
     {
-        if (Status s = command("BEGIN TRANSACTION READ ONLY"); !s)
+        if (Status s = connect(); !s)
             return s.error();
-        m_begun = true;
+        m_relay.emplace(PQsocket(m_conn));
+        if (!m_relay->inPlace())
+            return SqlError{
+                -1,
+                QStringLiteral("The stored query could not be read: %1").arg(m_relay->failure()),
+                m_sql};
+        PQsetnonblocking(m_conn, 1);
+        if (Status s = command("SET lock_timeout = 5000; SET client_min_messages = warning; "
+                               "SET datestyle = ISO; BEGIN TRANSACTION READ ONLY");
+            !s)
+            return s.error();
         if (Status s = becomeReportRole(); !s)
             return s.error();
         const QByteArray text = m_sql.toUtf8();
-        PGresult *prepared = PQprepare(m_conn, "stored_query", text.constData(), 0, nullptr);
-        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-        const SqlError failure = errorOf(prepared);
-        PQclear(prepared);
-        if (!ok)
-            return failure;
-        PGresult *described = PQdescribePrepared(m_conn, "stored_query");
-        const int fields = PQresultStatus(described) == PGRES_COMMAND_OK ? PQnfields(described) : 0;
-        PQclear(described);
-        if (fields == 0)
+        if (!PQsendPrepare(m_conn, "stored_query", text.constData(), 0, nullptr))
+            return sendFailure();
+        if (auto prepared = answer(); !prepared)
+            return prepared.error();
+        if (!PQsendDescribePrepared(m_conn, "stored_query"))
+            return sendFailure();
+        auto described = answer();
+        if (!described)
+            return described.error();
+        if (PQnfields(described.value().get()) == 0)
             return refused(QStringLiteral("it is not a query that only reads."), m_sql);
         if (!PQsendQueryPrepared(m_conn, "stored_query", 0, nullptr, nullptr, nullptr, 0))
-            return SqlError{-1, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), m_sql};
+            return sendFailure();
         PQsetSingleRowMode(m_conn);
         return readRows();
     }
 
 private:
+    // Makes the connection, ticking while the server answers; a server that does not within
+    // kConnectMs is not reached.
+    Status connect()
+    {
+        QList<QByteArray> keys{
+            "host", "port", "dbname", "user", "application_name", "client_encoding"};
+        QList<QByteArray> values{m_server.host.toUtf8(),
+                                 QByteArray::number(m_server.port),
+                                 m_server.database.toUtf8(),
+                                 m_server.user.toUtf8(),
+                                 "Harvenlode",
+                                 "UTF8"};
+        // Without a password libpq reads the user's ~/.pgpass.
+        if (!m_server.password.isEmpty()) {
+            keys << "password";
+            values << m_server.password.toUtf8();
+        }
+        if (!m_server.sslMode.isEmpty()) {
+            keys << "sslmode";
+            values << m_server.sslMode.toUtf8();
+        }
+        std::vector<const char *> keywords;
+        std::vector<const char *> settings;
+        for (int i = 0; i < keys.size(); ++i) {
+            keywords.push_back(keys.at(i).constData());
+            settings.push_back(values.at(i).constData());
+        }
+        keywords.push_back(nullptr);
+        settings.push_back(nullptr);
+        m_conn = PQconnectStartParams(keywords.data(), settings.data(), 0);
+        QElapsedTimer clock;
+        clock.start();
+        PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+        while (polling != PGRES_POLLING_OK) {
+            if (polling == PGRES_POLLING_FAILED || PQstatus(m_conn) == CONNECTION_BAD ||
+                clock.elapsed() > kConnectMs)
+                return unreachable();
+            if (!m_bounds.keepGoing())
+                return m_bounds.error(m_sql);
+            pollfd wait{
+                PQsocket(m_conn), short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            if (poll(&wait, 1, kTickMs) > 0)
+                polling = PQconnectPoll(m_conn);
+        }
+        return success();
+    }
+
+    SqlError unreachable() const
+    {
+        const QString why = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
+                                   : QStringLiteral("out of memory");
+        return SqlError{
+            -1,
+            QStringLiteral("The PostgreSQL database %1 could not be reached: %2")
+                .arg(m_server.describe(), why.isEmpty() ? QStringLiteral("no answer") : why),
+            m_sql};
+    }
+
+    SqlError sendFailure() const
+    {
+        return SqlError{-1, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), m_sql};
+    }
+
     // The transaction's role, search path (the view of tblUser first) and time bound. A role
     // that is missing, that this login may not take, or that could take another role back
     // with set_config means the server's set-up is not complete: nothing runs then.
     Status becomeReportRole()
     {
-        PGresult *r = PQexec(m_conn, "SELECT current_schema(), current_user");
-        const bool ok =
-            PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0);
-        const QByteArray schema = ok ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
-        const QString user = ok ? QString::fromUtf8(PQgetvalue(r, 0, 1)) : QString();
-        PQclear(r);
-        if (!ok)
-            return SqlError{-1, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), m_sql};
+        auto me = query("SELECT current_schema(), current_user");
+        if (!me)
+            return me.error();
+        const PGresult *r = me.value().get();
+        if (PQntuples(r) != 1 || PQgetisnull(r, 0, 0))
+            return SqlError{-1, QStringLiteral("The server names no schema of the login."), m_sql};
+        const QByteArray schema(PQgetvalue(r, 0, 0));
+        const QString user = QString::fromUtf8(PQgetvalue(r, 0, 1));
         // One server process runs the query: the bound of temporary files holds per process.
-        const QByteArray settings =
+        // Where the server can, it also looks for a closed client while the query runs.
+        QString settings =
             QStringLiteral("SET LOCAL statement_timeout = %1; SET LOCAL search_path = %2, %3; "
                            "SET LOCAL max_parallel_workers_per_gather = 0")
                 .arg(m_limits.timeMs)
-                .arg(identifier(roleName().toUtf8()), identifier(schema))
-                .toUtf8();
-        if (Status s = command(settings.constData()); !s)
+                .arg(identifier(roleName().toUtf8()), identifier(schema));
+        if (PQserverVersion(m_conn) >= 140000)
+            settings += QStringLiteral("; SET LOCAL client_connection_check_interval = 1000");
+        if (Status s = command(settings.toUtf8()); !s)
             return s;
         if (!boundTemporaryFiles())
             return setUpIncomplete(user);
         if (!command(QByteArray("SET LOCAL ROLE ") + identifier(roleName().toUtf8())))
             return setUpIncomplete(user);
-        PGresult *check = PQexec(m_conn,
-                                 "SELECT has_function_privilege("
-                                 "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')");
-        const bool mayChangeRole = PQresultStatus(check) != PGRES_TUPLES_OK ||
-                                   PQntuples(check) != 1 ||
-                                   QByteArray(PQgetvalue(check, 0, 0)) != "f";
-        PQclear(check);
-        if (mayChangeRole)
+        auto check = query("SELECT has_function_privilege("
+                           "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')");
+        if (!check || PQntuples(check.value().get()) != 1 ||
+            QByteArray(PQgetvalue(check.value().get(), 0, 0)) != "f")
             return setUpIncomplete(user);
         return success();
     }
@@ -563,12 +678,11 @@ private:
     bool boundTemporaryFiles()
     {
         const qint64 bound = temporaryKilobytes(m_limits);
-        PGresult *r =
-            PQexec(m_conn, "SELECT setting FROM pg_settings WHERE name = 'temp_file_limit'");
-        const qint64 inForce = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
-                                   ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong()
-                                   : -1;
-        PQclear(r);
+        auto setting = query("SELECT setting FROM pg_settings WHERE name = 'temp_file_limit'");
+        const qint64 inForce =
+            setting && PQntuples(setting.value().get()) == 1
+                ? QByteArray(PQgetvalue(setting.value().get(), 0, 0)).toLongLong()
+                : -1;
         if (inForce >= 0 && inForce <= bound) {
             m_limits.temporaryBytes = inForce * 1024; // what a stopped query is told
             return true;
@@ -589,7 +703,7 @@ private:
             QStringLiteral("Stored queries cannot run on this server yet: they run as the role %1, "
                            "which the server's administrator sets up once (%2) before "
                            "harvenlode-setup is run again.")
-                .arg(roleName(), serverSetUpStatements(user)),
+                .arg(roleName(), serverRolesSetUpStatements(user)),
             m_sql};
     }
 
@@ -601,59 +715,95 @@ private:
         return result;
     }
 
+    // Waits, ticking, until libpq holds the next whole answer to what was sent (in single-row
+    // mode: the next row) or has found the connection lost; false once the run is to stop at a
+    // bound or on Cancel, counting what is on its way as the memory it comes to.
+    bool awaitAnswer()
+    {
+        for (;;) {
+            const int unsent = PQflush(m_conn);
+            if (unsent < 0 || !PQconsumeInput(m_conn) || (unsent == 0 && !PQisBusy(m_conn)))
+                return true;
+            if (!m_bounds.keepGoing() || !m_bounds.fits(kServerCopies * m_relay->arriving()))
+                return false;
+            m_relay->pass(kTickMs);
+        }
+    }
+
+    // The answer to what was sent: its last result, or its first failure.
+    Result<ServerResult> answer()
+    {
+        ServerResult last(nullptr, PQclear);
+        std::optional<SqlError> failure;
+        for (;;) {
+            if (!awaitAnswer())
+                return m_bounds.error(m_sql);
+            ServerResult result(PQgetResult(m_conn), PQclear);
+            if (!result)
+                break;
+            const ExecStatusType status = PQresultStatus(result.get());
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+                last = std::move(result);
+            else if (!failure)
+                failure = errorOf(result.get());
+        }
+        if (failure)
+            return *failure;
+        if (!last)
+            return sendFailure();
+        return last;
+    }
+
+    Result<ServerResult> query(const char *text)
+    {
+        if (!PQsendQuery(m_conn, text))
+            return sendFailure();
+        return answer();
+    }
+
+    Status command(const char *text)
+    {
+        auto done = query(text);
+        if (!done)
+            return done.error();
+        return success();
+    }
+    Status command(const QByteArray &text) { return command(text.constData()); }
+
     // Rows until the last one, the user's Cancel or a bound. At a bound (or Cancel) the run
-    // reads nothing more, not even the rest of a row under way: the server is asked to cancel
-    // the statement, and the connection is left to be closed.
+    // reads nothing more, not even the rest of a row under way.
     Result<RowSet> readRows()
     {
-        ServerBytes bytes(m_conn);
-        if (!bytes.inPlace())
-            return SqlError{
-                -1,
-                QStringLiteral("The stored query could not be read: %1").arg(bytes.failure()),
-                m_sql};
         QStringList columns;
         QList<QVariantList> rows;
         std::optional<SqlError> failure;
+        m_relay->mark();
         for (;;) {
-            while (PQisBusy(m_conn)) {
-                bytes.pass(50);
-                if (!m_bounds.received(bytes.count()) || !m_bounds.keepGoing())
-                    return leaveMidway();
-                if (!PQconsumeInput(m_conn))
-                    break;
-            }
-            PGresult *result = PQgetResult(m_conn);
+            if (!awaitAnswer())
+                return m_bounds.error(m_sql);
+            ServerResult result(PQgetResult(m_conn), PQclear);
             if (!result)
                 break;
-            const ExecStatusType status = PQresultStatus(result);
+            const ExecStatusType status = PQresultStatus(result.get());
             const bool row = status == PGRES_SINGLE_TUPLE;
             if (row || status == PGRES_TUPLES_OK) {
                 if (columns.isEmpty())
-                    columns = columnsOf(result);
+                    columns = columnsOf(result.get());
                 if (row)
-                    rows << rowOf(result);
+                    rows << rowOf(result.get());
             } else if (!failure) {
-                failure = errorOf(result);
+                failure = errorOf(result.get());
             }
-            PQclear(result);
-            if (row && !m_bounds.take(rows.last()))
-                return leaveMidway();
+            result.reset();
+            if (row) {
+                m_relay->mark();
+                if (!m_bounds.take(rows.last()))
+                    return m_bounds.error(m_sql);
+            }
         }
         if (failure)
             return *failure;
         return RowSet(columns, rows);
-    }
-
-    SqlError leaveMidway()
-    {
-        if (PGcancel *cancel = PQgetCancel(m_conn)) {
-            char why[256];
-            PQcancel(cancel, why, int(sizeof why));
-            PQfreeCancel(cancel);
-        }
-        m_leftMidway = true;
-        return m_bounds.error(m_sql);
     }
 
     // The server refuses a second statement when it prepares, a write when it runs in the
@@ -678,18 +828,6 @@ private:
             return stopError(ReadOnlyQuery::Stop::TemporaryFiles, m_limits, m_sql);
         return SqlError{-1, text, m_sql};
     }
-
-    Status command(const char *text)
-    {
-        PGresult *r = PQexec(m_conn, text);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!ok)
-            return SqlError{-1, error, QString::fromUtf8(text)};
-        return success();
-    }
-    Status command(const QByteArray &text) { return command(text.constData()); }
 
     QStringList columnsOf(const PGresult *result) const
     {
@@ -731,138 +869,12 @@ private:
         return row;
     }
 
-    PGconn *m_conn;
+    DatabaseSettings m_server;
     QString m_sql;
     RunBounds &m_bounds;
     ReadOnlyQueryLimits m_limits;
-    bool m_begun = false;
-    bool m_leftMidway = false; // stopped amid what the server sends: the connection is spoilt
-};
-
-// --- The role's set-up -----------------------------------------------------------------------
-
-class RoleSetUp
-{
-public:
-    explicit RoleSetUp(const QSqlDatabase &db)
-        : m_db(db)
-    {
-    }
-
-    Status run()
-    {
-        auto me = Sql::select(
-            m_db,
-            QStringLiteral("SELECT current_user, rolsuper, rolcreaterole, current_schema() "
-                           "FROM pg_roles WHERE rolname = current_user"));
-        if (!me)
-            return me.error();
-        if (me.value().count() != 1)
-            return SqlError{-1, QStringLiteral("The server does not know the login role."), {}};
-        const QVariantList row = me.value().rows().first();
-        m_user = row.value(0).toString();
-        const bool superuser = row.value(1).toBool();
-        const bool createsRoles = superuser || row.value(2).toBool();
-        const QString schema = row.value(3).toString();
-        if (createsRoles) {
-            // Another workstation's set-up may make or grant the role at the same moment: what
-            // counts is the role as it is afterwards, checked below.
-            if (!roleExists())
-                (void)exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(roleName()), true);
-            if (roleExists() && !mayUseRole())
-                (void)exec(QStringLiteral("GRANT %1 TO %2").arg(roleName(), quoted(m_user)), true);
-        }
-        if (superuser) {
-            for (const QString &sql :
-                 {QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, "
-                                 "boolean) FROM PUBLIC"),
-                  QStringLiteral(
-                      "GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
-                      .arg(quoted(m_user))})
-                if (Status s = exec(sql); !s)
-                    return s;
-        }
-        if (!roleExists() || !mayUseRole() || roleMayChangeRole() ||
-            !mayBoundTemporaryFiles(superuser))
-            return SqlError{
-                -1,
-                QStringLiteral("Users' stored queries run on the server as the role %1, which "
-                               "%2 may not make or use. Have the server's administrator run, "
-                               "as the server's superuser: %3 Then run harvenlode-setup again.")
-                    .arg(roleName(), m_user, serverSetUpStatements(m_user)),
-                {}};
-        return grantReads(schema);
-    }
-
-private:
-    // Every table of the program but tblUser, which the role reads only through its view;
-    // tables that later schema steps make are granted as they are made.
-    Status grantReads(const QString &schema)
-    {
-        const QString role = roleName();
-        const QString tables = quoted(schema);
-        for (const QString &sql :
-             {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
-              QStringLiteral("GRANT SELECT ON %1.tblUser TO %1").arg(role),
-              QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(tables, role),
-              QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(tables, role),
-              QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(tables, role),
-              QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2")
-                  .arg(tables, role)})
-            if (Status s = exec(sql); !s)
-                return s;
-        return success();
-    }
-
-    bool roleExists() const
-    {
-        return isTrue(QStringLiteral("SELECT count(*) > 0 FROM pg_roles WHERE rolname = ?"));
-    }
-    bool mayUseRole() const
-    {
-        return isTrue(QStringLiteral("SELECT pg_has_role(current_user, ?, 'MEMBER')"));
-    }
-    bool roleMayChangeRole() const
-    {
-        return isTrue(QStringLiteral("SELECT has_function_privilege(?, "
-                                     "'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')"));
-    }
-
-    // Whether a stored query's transaction can hold its temporary files to their bound: the
-    // login's sessions run with a bound no larger, or the login role may set it (a superuser
-    // may; PostgreSQL 15 grants it to others by GRANT SET ON PARAMETER).
-    bool mayBoundTemporaryFiles(bool superuser) const
-    {
-        const auto setting = Sql::selectValue(
-            m_db, QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'temp_file_limit'"));
-        const qint64 inForce = setting ? setting.value().toLongLong() : -1;
-        if (superuser || (inForce >= 0 && inForce <= temporaryKilobytes(limits())))
-            return true;
-        return Sql::selectValue(m_db,
-                                QStringLiteral("SELECT current_setting('server_version_num')::int "
-                                               ">= 150000 AND has_parameter_privilege("
-                                               "'temp_file_limit', 'SET')"))
-            .valueOr(false)
-            .toBool();
-    }
-
-    bool isTrue(const QString &sql) const
-    {
-        return Sql::selectValue(m_db, sql, {roleName()}).valueOr(false).toBool();
-    }
-
-    // A role or its membership made at the same moment by another set-up is no failure: the
-    // checks after it decide.
-    Status exec(const QString &sql, bool raceTolerated = false)
-    {
-        auto r = Sql::execute(m_db, sql);
-        if (!r && !raceTolerated)
-            return r.error();
-        return success();
-    }
-
-    QSqlDatabase m_db;
-    QString m_user;
+    PGconn *m_conn = nullptr;
+    std::optional<ServerBytes> m_relay; // once the connection is made
 };
 
 } // namespace
@@ -900,18 +912,17 @@ Result<RowSet> ReadOnlyQuery::runSqlite()
     if (Status s = hidePasswords(own.db(), guard); !s)
         return s.error();
     sqlite3 *handle = Sql::nativeHandle(own.db());
-    sqlite3_limit(handle,
-                  SQLITE_LIMIT_LENGTH,
-                  int(qMin<qint64>(m_limits.bytes, std::numeric_limits<int>::max())));
+    RunBounds bounds(m_limits, m_cancelled);
+    boundValues(handle, bounds);
     sqlite3_set_authorizer(handle, authorizeRead, &guard);
     if (Status s = checkSqlite(own.db(), m_sql, guard); !s)
         return s.error();
-    RunBounds bounds(m_limits, m_cancelled);
     sqlite3_progress_handler(handle, 1000, sqliteProgress, &bounds);
     QList<QVariantList> rows;
     auto columns = Sql::selectEach(own.db(), m_sql, {}, [&](QVariantList &&row) {
         const bool more = bounds.take(row);
         rows << std::move(row);
+        boundValues(handle, bounds);
         return more;
     });
     sqlite3_progress_handler(handle, 0, nullptr, nullptr);
@@ -926,11 +937,8 @@ Result<RowSet> ReadOnlyQuery::runSqlite()
 
 Result<RowSet> ReadOnlyQuery::runServer()
 {
-    OwnConnection own;
-    if (Status s = Sql::openServer(kConnectionName, m_source.server()); !s)
-        return s.error();
     RunBounds bounds(m_limits, m_cancelled);
-    return ServerRun(Sql::serverHandle(own.db()), m_sql, bounds, m_limits).run();
+    return ServerRun(m_source.server(), m_sql, bounds, m_limits).run();
 }
 
 Result<RowSet> selectReadOnly(const Connection &source, const QString &sql)
@@ -942,12 +950,4 @@ bool isStoredQueryStop(const SqlError &error)
 {
     return error.number == kReadOnlyQueryRefused || error.number == kReadOnlyQueryStopped ||
            error.number == kReadOnlyQueryCancelled;
-}
-
-Status prepareReportRole(const DatabaseSettings &settings)
-{
-    OwnConnection own(kRoleSetUpConnection);
-    if (Status s = Sql::openServer(kRoleSetUpConnection, settings); !s)
-        return s;
-    return RoleSetUp(own.db()).run();
 }

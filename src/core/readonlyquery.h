@@ -19,8 +19,8 @@ struct ReadOnlyQueryLimits
 {
     int timeMs = 60000;
     qint64 rows = 1000000;
-    qint64 bytes = 256LL * 1024 * 1024; // what its rows take in memory, roughly; also the
-                                        // largest single value, and what a server may send
+    qint64 bytes = 256LL * 1024 * 1024; // what its rows and the value under way take in
+                                        // memory, roughly
     qint64 temporaryBytes = 1LL << 30;  // the server's temporary files (sorts, hashes)
 };
 // The bounds of the queries run from now on (tests make them small).
@@ -36,12 +36,15 @@ inline constexpr const char *kReportRole = "harvenlode_report";
 // after the run. Only one statement that returns rows and that the engine calls read-only runs.
 // - SQLite: both files opened read-only; an authorizer allows reads of the program's tables
 //   (tblUser through a view without its Password column) and the safe functions, nothing else.
-// - PostgreSQL: a read-only transaction, rolled back, as the role kReportRole (SELECT on the
-//   program's tables, tblUser only through its view), with the time bound as statement_timeout
-//   and the bound of temporary files as temp_file_limit (in one server process: no parallel
-//   workers). The bytes the server sends are counted as they arrive, so the memory bound holds
+// - PostgreSQL: a read-only transaction as the role kReportRole (SELECT on the program's tables,
+//   tblUser only through its view), with the time bound as statement_timeout and the bound of
+//   temporary files as temp_file_limit (in one server process: no parallel workers). No wait for
+//   the server lasts longer than a tick, from the connection on. The bytes the server sends are
+//   counted as they arrive, as the memory they come to once read, so the memory bound holds
 //   within a row too (libpq reads a whole row before it hands it over), and a run that stops
-//   reads nothing more: its connection is closed.
+//   reads nothing more and leaves the server without waiting for it: its connection is closed.
+// - Both: the memory bound counts the rows read and what the value under way comes to (the
+//   engine's copy, and text at two bytes a character), never only the bytes of the value.
 // Anything refused fails with kReadOnlyQueryRefused. The run ticks WorkTick while it waits and
 // stops at the bounds of readOnlyQueryLimits() (kReadOnlyQueryStopped) or when cancel() is
 // called (kReadOnlyQueryCancelled); each with a message the user can read.
@@ -72,12 +75,3 @@ Result<RowSet> selectReadOnly(const Connection &source, const QString &sql);
 // Whether an error is a stored query refused, stopped or cancelled: told to the user as a plain
 // message, not as a fault of the program.
 bool isStoredQueryStop(const SqlError &error);
-
-// The set-up's part of kReportRole on the PostgreSQL database of the settings: creates the role
-// and lets the set-up's login role use it where that role may create roles; as a superuser also
-// takes set_config (which could switch the role back) from every role but the login role; as
-// the owner of the tables grants the role SELECT on them but tblUser, and on tblUser's view.
-// Fails, naming what the server's administrator has to run, when the role is missing, may still
-// call set_config afterwards, or the login role can hold no query's temporary files to their
-// bound (it may not set temp_file_limit, and its sessions run without a bound as small).
-Status prepareReportRole(const DatabaseSettings &settings);

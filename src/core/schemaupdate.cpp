@@ -59,8 +59,8 @@ struct Statement
     QVariantList binds;
 };
 
-// What one change row runs: nothing when its guard finds the target already there.
-std::optional<Statement> statementFor(const RowSet &row)
+// What one change row runs on `db`: nothing when its guard finds the target already there.
+std::optional<Statement> statementFor(const RowSet &row, const QSqlDatabase &db)
 {
     const QString query = row.value(QStringLiteral("DbQuery")).toString();
     if (!isInsertRow(row))
@@ -73,7 +73,9 @@ std::optional<Statement> statementFor(const RowSet &row)
             return std::nullopt;
         // The row's text ends where its two values go; they are bound, never spliced in.
         const QString end = row.value(QStringLiteral("EndString")).toString();
-        return Statement{query + QStringLiteral("?, ?") + end, {parent, value}};
+        return Statement{query + Sql::Dialect::parameter(db, 1) + QStringLiteral(", ") +
+                             Sql::Dialect::parameter(db, 2) + end,
+                         {parent, value}};
     }
     if (table == QLatin1String("tblTableFields")) {
         if (ChangeTargetExists(table, QStringLiteral("FieldName"), value, parent))
@@ -174,7 +176,7 @@ Status recordApplied(const Connection &c, const RowSet &row)
 Status runStatement(const Connection &c, const Statement &statement, bool insertRow)
 {
     const auto work = [&]() -> Status {
-        const auto r = Sql::execute(c.db(), statement.sql, statement.binds);
+        const auto r = Sql::executeOne(c.db(), statement.sql, statement.binds);
         if (!r && !alreadyThere(r.error(), insertRow))
             return r.error();
         return success();
@@ -191,7 +193,7 @@ Status applyRowToDatabase(const RowSet &row)
     TransactionScope scope(c);
     if (!scope.started())
         return scope.started();
-    if (const auto statement = statementFor(row)) {
+    if (const auto statement = statementFor(row, c.db())) {
         const Status s = runStatement(c, *statement, isInsertRow(row));
         if (!s)
             return s;

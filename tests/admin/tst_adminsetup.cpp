@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/readonlyquery.h"
 #include "core/schemaupdate.h"
+#include "core/serverroles.h"
 #include "support/testdataroot.h"
 
 #include <QCoreApplication>
@@ -112,10 +113,26 @@ TEST_F(AdminSetupTest, ThePasswordVariableNeverUndoesAChangedPassword)
     EXPECT_EQ(asked, 1);
 }
 
+namespace {
+
+// A change script of one row that runs `sql`.
+QString writeOneChange(const QString &sql)
+{
+    return writeChangeScript(
+        QStringLiteral("INSERT INTO tblChanges (Id, DBversion, squence, QType, TableName, DbQuery) "
+                       "VALUES (1, 1, 1, '', '', '%1');")
+            .arg(QString(sql).replace(QLatin1Char('\''), QStringLiteral("''"))),
+        DataRoot::changeScriptPath());
+}
+
+} // namespace
+
 // On a server whose login role is no superuser (as the README sets it up), set-up refuses until
-// the administrator has made the role of stored queries; then a stored query runs as that role
-// and cannot end the other sessions of the same login, nor switch itself back to it.
-TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
+// the administrator has made the roles of stored queries and of change rows; then a stored query
+// runs as its role and cannot end the other sessions of the same login, nor switch itself back
+// to it; and a change row cannot leave a column default behind that copies the password hashes
+// into a table the stored queries read whenever the login adds a row.
+TEST_F(AdminSetupTest, OnAServerStoredQueriesAndChangeRowsRunAsTheRolesTheAdministratorMade)
 {
     if (!testsOnServer())
         GTEST_SKIP() << "PostgreSQL only: the server's role of stored queries";
@@ -141,6 +158,11 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
         refused.contains(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config")));
     EXPECT_TRUE(refused.contains(
         QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO \"%1\"").arg(login)));
+    EXPECT_TRUE(refused.contains(QStringLiteral("GRANT harvenlode_change TO \"%1\"").arg(login)))
+        << refused.toStdString();
+    EXPECT_TRUE(
+        refused.contains(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.query_to_xml(")))
+        << refused.toStdString();
 
     // The administrator's part, as the README gives it.
     {
@@ -148,15 +170,19 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
         admin.database = database;
         ASSERT_TRUE(Sql::openServer(QStringLiteral("serverAdmin"), admin).ok());
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("serverAdmin"), false);
-        // The role may have been made by an earlier test of this cluster: either way it exists.
+        // The roles may have been made by an earlier test of this cluster: either way they exist.
         (void)Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_report NOLOGIN"));
+        (void)Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_change NOLOGIN"));
         for (const QString &sql :
              {QStringLiteral("GRANT harvenlode_report TO %1").arg(login),
+              QStringLiteral("GRANT harvenlode_change TO %1").arg(login),
               QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, "
                              "boolean) FROM PUBLIC"),
               QStringLiteral(
                   "GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
                   .arg(login),
+              QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC")
+                  .arg(tableReadingFunctions().join(", ")),
               QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO %1").arg(login)})
             EXPECT_TRUE(Sql::execute(db, sql).ok()) << sql.toStdString();
         Sql::release(db);
@@ -182,6 +208,19 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesRunAsTheRoleTheAdministratorMade)
         ASSERT_TRUE(users.ok()) << users.error().description.toStdString();
         EXPECT_EQ(users.value().count(), 1);
     }
+    ASSERT_TRUE(setAdministratorPassword("Secret").ok());
+    ASSERT_EQ(writeOneChange("ALTER TABLE tblSupplier ADD COLUMN Spare citext, ALTER COLUMN Name "
+                             "SET DEFAULT table_to_xml((chr(116)||chr(98)||chr(108)||chr(117)||"
+                             "chr(115)||chr(101)||chr(114))::regclass, true, false, '')::text"),
+              "");
+    (void)UpdateDatabase(false);
+    (void)Sql::execute(gcnMain.db(),
+                       QStringLiteral("INSERT INTO tblSupplier (SupplierID) VALUES (7)"));
+    auto names = selectReadOnly(gcnMain, QStringLiteral("SELECT Name FROM tblSupplier"));
+    ASSERT_TRUE(names.ok()) << names.error().description.toStdString();
+    for (const QVariantList &row : names.value().rows())
+        EXPECT_FALSE(row.value(0).toString().contains(QStringLiteral("$argon2")));
+    EXPECT_TRUE(credentialsMatch("admin", "Secret").value());
     gcnMain.close();
     gcnIndicator.close();
     ASSERT_TRUE(writeDatabaseSettings(serverSettings()));

@@ -503,6 +503,49 @@ TEST_F(ConnectionTest, AReadGoesOnWhileReadsFromItsRowsFillTheStatementCache)
     EXPECT_EQ(sums, (QList<qint64>(3, 250 * 3 + 249 * 250 / 2)));
 }
 
+// A read started from a row of another read on the same connection, of the same text or not:
+// on SQLite it runs on a statement of its own and both read every row; a server connection hands
+// over one result at a time, so there it is refused in plain words. Either way the outer read
+// goes on to its last row, neither ended nor started over.
+TEST_F(ConnectionTest, AReadStartedFromTheRowsOfAnotherNeverEndsItOrStartsItOver)
+{
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_TRUE(addSupplierRow(id).ok());
+    const QString outerSql =
+        QStringLiteral("SELECT SupplierID FROM tblSupplier ORDER BY SupplierID");
+    for (const QString &innerSql :
+         {outerSql, QStringLiteral("SELECT Name FROM tblSupplier ORDER BY SupplierID")}) {
+        SCOPED_TRACE(innerSql.toStdString());
+        QList<qint64> ids;
+        QList<qsizetype> innerRows;
+        QStringList innerFailures;
+        const auto outer = Sql::selectEach(gcnMain.db(), outerSql, {}, [&](QVariantList &&row) {
+            ids << row.value(0).toLongLong();
+            const auto inner = Sql::select(gcnMain.db(), innerSql);
+            if (inner)
+                innerRows << inner.value().count();
+            else
+                innerFailures << inner.error().description;
+            return ids.size() < 10; // an outer read started over would never end
+        });
+        EXPECT_TRUE(outer.ok()) << (outer ? "" : outer.error().description.toStdString());
+        EXPECT_EQ(ids, (QList<qint64>{1, 2, 3}));
+        if (!testsOnServer()) {
+            EXPECT_EQ(innerRows, (QList<qsizetype>{3, 3, 3}));
+            EXPECT_EQ(innerFailures, QStringList());
+            continue;
+        }
+        EXPECT_EQ(innerRows, QList<qsizetype>());
+        EXPECT_EQ(innerFailures.size(), 3);
+        for (const QString &failure : std::as_const(innerFailures))
+            EXPECT_TRUE(failure.contains("while a read of it was still handing over its rows; a "
+                                         "server connection reads one statement at a time"))
+                << failure.toStdString();
+    }
+    // The statements are free again once the reads ended.
+    EXPECT_EQ(Sql::select(gcnMain.db(), outerSql).value().count(), 3);
+}
+
 // --- Transaction scope -------------------------------------------------------------------
 
 using TransactionTest = DatabaseTest;

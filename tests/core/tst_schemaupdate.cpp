@@ -1,6 +1,8 @@
 #include "core/database.h"
 #include "core/options.h"
+#include "core/passwords.h"
 #include "core/paths.h"
+#include "core/readonlyquery.h"
 #include "core/registry.h"
 #include "core/schema.h"
 #include "core/schemaupdate.h"
@@ -457,6 +459,74 @@ TEST_F(SchemaUpdateTest, OnTheServerARowRunsOnlyAPlainChangeAndNeverTouchesTheUs
             << c.what;
         EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblCopied")) << c.what;
     }
+}
+
+namespace {
+
+// A text as a statement spells it without a quote or a dollar sign: chr(..)||chr(..)||...
+QString spelledByCodes(const QString &text)
+{
+    QStringList codes;
+    for (const QChar c : text)
+        codes << QStringLiteral("chr(%1)").arg(c.unicode());
+    return codes.join(QStringLiteral("||"));
+}
+
+} // namespace
+
+// Rows whose text hides what they do from a guard that reads statement text: a second statement
+// behind an E'' string (read as two strings, the second running to the comment's quote) that
+// gives the administrator a known password, and copies of every password hash into a table the
+// stored queries read: through table_to_xml of a table named by a text built from strings, by a
+// read behind an E'' string, and spelled out (which only SQLite's authorizer sees). The database
+// refuses each of them: a row runs as one prepared statement, without any right on tblUser and
+// without the functions that read a table named by a text. Nothing of them stays, and a plain
+// row still applies.
+TEST_F(SchemaUpdateTest, RowsThatHideWhatTheyDoFromTheTextAreRefusedByTheDatabase)
+{
+    const QString stored = Passwords::hash(QStringLiteral("Secret")).value();
+    const QString known = Passwords::hash(QStringLiteral("known")).value();
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "UPDATE tblUser SET Password = ? WHERE UserName = 'admin'",
+                             {stored})
+                    .ok());
+    const struct
+    {
+        const char *what;
+        QString sql;
+    } cases[] = {
+        {"a second statement behind an E'' string",
+         "UPDATE tblEquipment SET Notes = E'\\'' WHERE EquipmentID = -1; UPDATE tblUser SET "
+         "Password = " +
+             spelledByCodes(known) + " WHERE UserName = " + spelledByCodes("admin") + "; --'"},
+        {"the hashes copied through table_to_xml of a name built from strings",
+         "INSERT INTO tblSupplier (SupplierID, Name) VALUES (990, table_to_xml((" +
+             spelledByCodes("tbluser") + ")::regclass, true, false, '')::text)"},
+        {"the hashes copied by a plain read",
+         "INSERT INTO tblSupplier (SupplierID, Name) SELECT 991, group_concat(Password) FROM "
+         "tblUser"},
+        {"the hashes copied by a read behind an E'' string",
+         "INSERT INTO tblSupplier (SupplierID, Name) SELECT 992, E'\\'' || Password FROM tblUser "
+         "--'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(DataRoot::changeScriptPath());
+        writeScript({{1, 1, 1, "", "", c.sql}});
+        EXPECT_TRUE(UpdateDatabase(false));
+        EXPECT_EQ(pendingIds(), QList<int>{1});
+        EXPECT_EQ(adminHash().toStdString(), stored.toStdString());
+        EXPECT_FALSE(Passwords::verify(QStringLiteral("known"), adminHash()));
+        EXPECT_EQ(scalar("SELECT count(*) FROM tblSupplier").toInt(), 0);
+        const auto seen = selectReadOnly(gcnMain, QStringLiteral("SELECT Name FROM tblSupplier"));
+        ASSERT_TRUE(seen.ok()) << seen.error().description.toStdString();
+        EXPECT_EQ(seen.value().count(), 0);
+    }
+    QFile::remove(DataRoot::changeScriptPath());
+    writeScript(
+        {{1, 1, 1, "", "", "INSERT INTO tblSupplier (SupplierID, Name) VALUES (9, 'plain')"}});
+    EXPECT_FALSE(UpdateDatabase(false));
+    EXPECT_EQ(scalar("SELECT Name FROM tblSupplier WHERE SupplierID = 9").toString(), "plain");
 }
 
 TEST_F(SchemaUpdateTest, AnOrdinarySchemaChangeStillPassesTheGuard)

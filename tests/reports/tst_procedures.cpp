@@ -5,12 +5,17 @@
 #include "reports/reportprocedures.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
+#include <condition_variable>
+#include <csignal>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace ReportPreview;
 
@@ -693,9 +698,10 @@ void resetPeakMemory()
 
 // A stored query stays inside its bounds however its result comes: a value larger than the
 // memory bound is read no further than the bound, nor is a value still arriving when the time
-// bound passes (a workstation slow to take it: its busy window ticks slowly), so the memory the
-// run takes stays near the bound; and on a server a sort that needs more temporary files than
-// their bound is stopped there.
+// bound passes (a workstation slow to take it: its busy window ticks slowly), nor one just under
+// the bound, which would take more than the bound once read (the engine's copy and two bytes a
+// character of text), so the memory the run takes stays near the bound and never doubles it; and
+// on a server a sort that needs more temporary files than their bound is stopped there.
 TEST_F(ReportTest, AStoredQueryStaysInsideItsBoundsOfMemoryTimeAndTemporaryFiles)
 {
     struct Case
@@ -721,6 +727,13 @@ TEST_F(ReportTest, AStoredQueryStaysInsideItsBoundsOfMemoryTimeAndTemporaryFiles
          {3000, 1000000, 1LL << 30},
          20,
          "The stored query was stopped: it ran longer than 3 seconds."},
+        {"one value just under the memory bound",
+         "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 16) "
+         "SELECT group_concat(printf('%1043750s', n), '') FROM r",
+         "SELECT repeat('x', 16700000)",
+         {60000, 1000000, 16LL << 20},
+         0,
+         "The stored query was stopped: its rows took more than 16 MB."},
         {"a sort larger than the bound of temporary files",
          nullptr,
          "SELECT count(DISTINCT md5(g::text)) FROM generate_series(1, 500000) g",
@@ -754,6 +767,197 @@ TEST_F(ReportTest, AStoredQueryStaysInsideItsBoundsOfMemoryTimeAndTemporaryFiles
                 .toInt(),
             3);
     }
+}
+
+// A stored query whose rows come slowly, for as long as a test needs.
+const QString kSlowRows =
+    QStringLiteral("SELECT n, pg_sleep(0.01) FROM generate_series(1, 100000) n");
+
+// The server process that runs a stored query of this text (0 while none does).
+qint64 serverProcessOf(const QString &sql)
+{
+    return Sql::selectValue(gcnMain.db(),
+                            QStringLiteral("SELECT pid FROM pg_stat_activity WHERE query = ? AND "
+                                           "state = 'active' AND pid <> pg_backend_pid()"),
+                            {sql})
+        .valueOr(0)
+        .toLongLong();
+}
+
+// The descriptors this process holds.
+qsizetype openDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
+}
+
+// What a stored query's relay takes for granted of libpq, over a Unix socket and over TLS: every
+// byte of the session passes it (the rows arrive whole, encrypted where the settings ask for it),
+// a value beyond the memory bound is read no further, and a server that ends the session midway
+// (libpq then closes its descriptor itself) leaves no descriptor behind, run after run.
+TEST_F(ReportTest, AStoredQueryReadsThroughItsRelayOverASocketAndOverTls)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the relay between the server and libpq";
+    const QString tlsHost = qEnvironmentVariable("HARVENLODE_PG_TLS_HOST");
+    if (tlsHost.isEmpty())
+        GTEST_SKIP() << "the server's TLS address (scripts/pg-cluster.sh gives it)";
+    DatabaseSettings tls = serverSettings();
+    tls.host = tlsHost;
+    tls.sslMode = QStringLiteral("require");
+    Connection overTls(QStringLiteral("storedQueryTls"), DbFile::Main);
+    ASSERT_TRUE(overTls.open(tls).ok());
+    const struct
+    {
+        const char *what;
+        const Connection &source;
+        int encrypted;
+    } transports[] = {{"a Unix socket", gcnMain, 0}, {"TLS", overTls, 1}};
+    for (const auto &t : transports) {
+        SCOPED_TRACE(t.what);
+        auto rows = selectReadOnly(
+            t.source, QStringLiteral("SELECT n FROM generate_series(1, 3) n ORDER BY n"));
+        ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+        ASSERT_EQ(rows.value().count(), 3);
+        EXPECT_EQ(rows.value().valueAt(2, QStringLiteral("n")).toInt(), 3);
+        {
+            const QueryLimits limits({60000, 1000000, 4LL << 20});
+            ASSERT_NO_FATAL_FAILURE(resetPeakMemory());
+            const qint64 before = peakMemory();
+            auto value = selectReadOnly(t.source, QStringLiteral("SELECT repeat('x', 67108864)"));
+            ASSERT_FALSE(value.ok());
+            EXPECT_EQ(value.error().number, kReadOnlyQueryStopped);
+            EXPECT_LT(peakMemory() - before, 32LL << 20);
+        }
+        const qsizetype descriptors = openDescriptors();
+        for (int run = 0; run < 5; ++run) {
+            QList<int> encrypted;
+            bool ended = false;
+            const WorkTick::Scope ticks([&] {
+                const qint64 backend = ended ? 0 : serverProcessOf(kSlowRows);
+                if (!backend)
+                    return;
+                encrypted << Sql::selectValue(gcnMain.db(),
+                                              QStringLiteral("SELECT ssl::int FROM pg_stat_ssl "
+                                                             "WHERE pid = ?"),
+                                              {backend})
+                                 .valueOr(-1)
+                                 .toInt();
+                ended = Sql::selectValue(gcnMain.db(),
+                                         QStringLiteral("SELECT pg_terminate_backend(?)"),
+                                         {backend})
+                            .valueOr(false)
+                            .toBool();
+            });
+            auto endedRun = selectReadOnly(t.source, kSlowRows);
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(encrypted, QList<int>{t.encrypted});
+            ASSERT_FALSE(endedRun.ok());
+            EXPECT_FALSE(isStoredQueryStop(endedRun.error()))
+                << endedRun.error().description.toStdString();
+        }
+        EXPECT_EQ(openDescriptors(), descriptors);
+    }
+    overTls.close();
+}
+
+// Stops server processes for as long as it lives, or for `most` at the latest: a run that waits
+// for the frozen server still ends then, late.
+class FrozenServer
+{
+public:
+    explicit FrozenServer(std::chrono::milliseconds most)
+        : m_thaw([this, most] {
+            std::unique_lock lock(m_mutex);
+            m_gone.wait_for(lock, most, [this] { return m_going; });
+            for (const qint64 pid : std::as_const(m_stopped))
+                ::kill(pid_t(pid), SIGCONT);
+        })
+    {
+    }
+    ~FrozenServer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_going = true;
+        }
+        m_gone.notify_all();
+        m_thaw.join();
+    }
+    FrozenServer(const FrozenServer &) = delete;
+    FrozenServer &operator=(const FrozenServer &) = delete;
+
+    void stop(qint64 pid)
+    {
+        const std::lock_guard lock(m_mutex);
+        ::kill(pid_t(pid), SIGSTOP);
+        m_stopped << pid;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_gone;
+    bool m_going = false;
+    QList<qint64> m_stopped;
+    std::thread m_thaw;
+};
+
+// A server that freezes while a stored query reads (its process and the postmaster stopped, as
+// a machine that hangs) is left at the time bound, or at once on Cancel, without a word to it:
+// the busy window goes on ticking and the run ends without waiting for the server to wake.
+TEST_F(ReportTest, AStoredQueryLeavesAFrozenServerWithoutWaitingForIt)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: a server that stops answering";
+    QFile pids(Sql::selectValue(gcnMain.db(),
+                                QStringLiteral("SELECT setting FROM pg_settings WHERE name = "
+                                               "'data_directory'"))
+                   .value()
+                   .toString() +
+               QStringLiteral("/postmaster.pid"));
+    ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
+    const qint64 postmaster = pids.readLine().trimmed().toLongLong();
+    ASSERT_GT(postmaster, 0);
+    const int timeMs = 2000;
+    const QueryLimits limits({timeMs, 1000000, 256LL << 20});
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the time bound");
+        ReadOnlyQuery query(gcnMain, kSlowRows);
+        QElapsedTimer clock;
+        QElapsedTimer frozen;
+        qint64 longestTick = 0;
+        qint64 lastTick = 0;
+        clock.start();
+        auto rows = [&] {
+            FrozenServer server(std::chrono::seconds(10));
+            const WorkTick::Scope ticks([&] {
+                longestTick = qMax(longestTick, clock.elapsed() - lastTick);
+                lastTick = clock.elapsed();
+                if (frozen.isValid())
+                    return;
+                if (const qint64 backend = serverProcessOf(kSlowRows)) {
+                    server.stop(backend);
+                    server.stop(postmaster);
+                    frozen.start();
+                    if (cancel)
+                        query.cancel();
+                }
+            });
+            return query.run();
+        }();
+        ASSERT_TRUE(frozen.isValid());
+        ASSERT_FALSE(rows.ok());
+        EXPECT_EQ(rows.error().number, cancel ? kReadOnlyQueryCancelled : kReadOnlyQueryStopped)
+            << rows.error().description.toStdString();
+        EXPECT_LT(clock.elapsed(), timeMs + 1000);
+        if (cancel) {
+            EXPECT_LT(frozen.elapsed(), 1000);
+        }
+        EXPECT_LT(longestTick, 500);
+    }
+    // The server, running again, serves the next query.
+    EXPECT_TRUE(selectReadOnly(gcnMain, QStringLiteral("SELECT 1")).ok());
 }
 
 TEST_F(ReportTest, AUserDefinedReportShowsTheRowsOfItsStoredQueryWithoutTheCompanyName)
