@@ -895,9 +895,10 @@ struct CheckedFile
 {
     ImportFile file;
     ReturnRecords records;
-    // Its name and content are in tblHandheldImport (its removal after that import failed): it is
-    // skipped and removed.
-    std::optional<EarlierImport> committedBefore;
+    // A file of its name and content was imported before, and it is imported again (the user said
+    // so, or it holds no record): the run gives that import's row the new time instead of adding
+    // one.
+    std::optional<EarlierImport> importedBefore;
 };
 
 const QStringList &kindsOf(const ImportFile &file, const Routine &routine)
@@ -975,11 +976,11 @@ Step confirmRepeat(const QString &name, const QString &repeated, const QString &
                             .arg(repeated));
 }
 
-// Reads one file into its records and tells a file committed before (same name and content: its
-// removal failed), which is skipped, from a file that repeats the records of another, which is
-// imported only when the user says so. A file without records changes nothing and never repeats
-// another (the handheld may send the same empty file every time). `namesByHash`: the files of
-// this run so far that are applied.
+// Reads one file into its records and asks about a file that repeats the records of another, or
+// of a file imported before under the same name or another (a copy, a file whose removal after
+// its import failed, or the handheld's second delivery of the same parts): it is imported only
+// when the user says so. A file without records changes nothing and never repeats another (the
+// handheld may send the same empty file every time). `namesByHash`: the files of this run so far.
 Step readFile(const ImportFile &file,
               const Routine &routine,
               QHash<QString, QString> &namesByHash,
@@ -995,12 +996,12 @@ Step readFile(const ImportFile &file,
     auto earlier = importsOfContent(hash);
     if (!earlier)
         return error(earlier.error());
-    std::optional<EarlierImport> committed;
+    std::optional<EarlierImport> sameName;
     for (const EarlierImport &e : earlier.value()) {
         if (e.name == file.name)
-            committed = e; // one row at most: name and content are the table's key
+            sameName = e; // one row at most: name and content are the table's key
     }
-    if (!committed && !records.value().isEmpty()) {
+    if (!records.value().isEmpty()) {
         const QString inRun = namesByHash.value(hash);
         Step asked = std::nullopt;
         if (!inRun.isEmpty())
@@ -1011,9 +1012,8 @@ Step readFile(const ImportFile &file,
         if (asked)
             return asked;
     }
-    if (!committed)
-        namesByHash.insert(hash, file.name);
-    checked.append({file, std::move(records.value()), committed});
+    namesByHash.insert(hash, file.name);
+    checked.append({file, std::move(records.value()), sameName});
     return std::nullopt;
 }
 
@@ -1085,23 +1085,27 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
     const CheckReads reads;
     KnownUnits units;
     for (const CheckedFile &file : checked) {
-        if (file.committedBefore)
-            continue;
         if (auto stop = handleRecords(file, routine, units, nullptr))
             return stop;
     }
     return std::nullopt;
 }
 
+// Notes the file as imported in the run's transaction; a file of a name and content imported
+// before takes that import's row, with the new time.
 Result<int> noteImported(const CheckedFile &file)
 {
-    return Sql::execute(
-        gcnMain.db(),
-        QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, ImportedOn) "
-                       "VALUES (?, ?, ?)"),
-        {file.file.name,
-         file.records.contentHash(),
-         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString hash = file.records.contentHash();
+    if (file.importedBefore)
+        return Sql::execute(gcnMain.db(),
+                            QStringLiteral("UPDATE tblHandheldImport SET ImportedOn = ? WHERE "
+                                           "FileName = ? AND ContentHash = ?"),
+                            {now, file.file.name, hash});
+    return Sql::execute(gcnMain.db(),
+                        QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, "
+                                       "ImportedOn) VALUES (?, ?, ?)"),
+                        {file.file.name, hash, now});
 }
 
 void tell(const Stop &stop, const Routine &routine)
@@ -1155,8 +1159,6 @@ Step applyFiles(const QList<CheckedFile> &files,
     }
     KnownUnits units; // read again inside the transaction
     for (const CheckedFile &file : files) {
-        if (file.committedBefore)
-            continue;
         if (auto stop = handleRecords(file, routine, units, &notices))
             return stop;
         if (auto noted = noteImported(file); !noted)
@@ -1197,27 +1199,6 @@ void listFolder(const QDir &folder,
     }
 }
 
-// A run whose files were all imported before (their removal had failed) applies nothing: it says
-// so and why, in place of a success. True when that is the case.
-bool toldNothingApplied(const QList<CheckedFile> &checked)
-{
-    QStringList before;
-    for (const CheckedFile &file : checked) {
-        if (!file.committedBefore && !file.records.isEmpty())
-            return false;
-        if (file.committedBefore)
-            before << QStringLiteral("%1, imported on %2")
-                          .arg(file.file.name, dateTimeText(file.committedBefore->importedOn));
-    }
-    if (before.isEmpty())
-        return false;
-    prompter().inform(QStringLiteral("Nothing was imported: the return files were imported "
-                                     "before, and their records are never applied twice.\n\n") +
-                          before.join(QLatin1Char('\n')),
-                      Prompter::Icon::Information);
-    return true;
-}
-
 bool runImport(const Routine &routine,
                const QDir &folder,
                const char *noMarkerMessage,
@@ -1244,7 +1225,6 @@ bool runImport(const Routine &routine,
     tellInProcess(notices);
     if (!began)
         return true; // the caller's transaction decides; the files are known by their hashes
-    const bool nothingApplied = toldNothingApplied(checked);
     const FileRemover removeFile = remove ? remove : [](const QString &path) {
         return QFile::remove(path);
     };
@@ -1262,15 +1242,16 @@ bool runImport(const Routine &routine,
                 .arg(QDir::toNativeSeparators(folder.path()), left.join(QLatin1Char('\n'))),
             Prompter::Icon::Information);
     if (!kept.isEmpty()) {
-        // Another program holding a file open: the data is safe and the next run skips them.
+        // Another program holding a file open: the data is safe, and the next run asks about them.
         prompter().inform(
             QStringLiteral("The import was saved, but these files could not be removed from %1: "
-                           "%2. The next import skips them; you may delete them yourself.")
+                           "%2. Delete them yourself: the next import would ask whether to import "
+                           "their records again.")
                 .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
             Prompter::Icon::Warning);
         return false;
     }
-    return !nothingApplied;
+    return true;
 }
 
 } // namespace

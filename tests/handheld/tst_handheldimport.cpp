@@ -481,43 +481,58 @@ TEST_F(HandheldImportTest, ReturnFilesLargerThanTheBoundTogetherAreRefusedUnread
 // A file that holds the records of another (imported before under another name, or twice in one
 // delivery) may be a copy or the handheld's second delivery of the same parts: the user is
 // asked, naming the other file and when it was imported, and No (the default) imports nothing.
+// A file holding the records of another is imported only when the user says so: a copy under
+// another name, the second file of one delivery, and a file under the same name as one imported
+// before (a second delivery of the same parts, or a file whose removal after its import failed).
 TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
 {
     const QString content =
         doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "2"})});
+    enum class Before { Imported, InTheRun, ImportedUnderTheName };
     const struct
     {
         const char *what;
-        bool importedBefore; // else both files come in one delivery
+        Before before;
         Prompter::Answer answer;
         const char *question;
         const char *stock;
     } cases[] = {
         {"imported before, No",
-         true,
+         Before::Imported,
          Prompter::Answer::No,
          "File Sy2.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM.",
          "12"},
         {"imported before, Yes",
-         true,
+         Before::Imported,
          Prompter::Answer::Yes,
          "File Sy2.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM.",
          "14"},
         {"in one delivery, No",
-         false,
+         Before::InTheRun,
          Prompter::Answer::No,
          "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
          "10"},
         {"in one delivery, Yes",
-         false,
+         Before::InTheRun,
          Prompter::Answer::Yes,
          "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
+         "14"},
+        {"imported before under the same name, No",
+         Before::ImportedUnderTheName,
+         Prompter::Answer::No,
+         "File Sy2.xml holds the same records as Sy2.xml, imported on 06/15/2024 10:00 AM.",
+         "12"},
+        {"imported before under the same name, Yes",
+         Before::ImportedUnderTheName,
+         Prompter::Answer::Yes,
+         "File Sy2.xml holds the same records as Sy2.xml, imported on 06/15/2024 10:00 AM.",
          "14"},
     };
     for (const auto &c : cases) {
         reset();
-        put("Sy1.xml", content);
-        if (c.importedBefore) {
+        const char *first = c.before == Before::ImportedUnderTheName ? "Sy2.xml" : "Sy1.xml";
+        put(first, content);
+        if (c.before != Before::InTheRun) {
             ready();
             ASSERT_TRUE(Importdata()) << c.what;
             ASSERT_EQ(quantity(), "12") << c.what;
@@ -536,15 +551,18 @@ TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(quantity(), c.stock) << c.what;
         if (c.answer == Prompter::Answer::Yes) {
             EXPECT_TRUE(files().isEmpty()) << c.what;
-            EXPECT_EQ(rows("tblHandheldImport"), 2) << c.what;
+            EXPECT_EQ(rows("tblHandheldImport"), c.before == Before::ImportedUnderTheName ? 1 : 2)
+                << c.what;
         } else {
             ASSERT_EQ(prompts().texts().size(), 2) << c.what;
-            EXPECT_TRUE(prompts().texts().at(1).contains("File Sy2.xml: its records, the same as "
-                                                         "those of Sy1.xml, were not imported"))
+            EXPECT_TRUE(prompts().texts().at(1).contains(
+                QStringLiteral("File Sy2.xml: its records, the same as those of %1, were not "
+                               "imported")
+                    .arg(QLatin1String(first))))
                 << c.what << ": " << prompts().texts().at(1).toStdString();
             EXPECT_TRUE(prompts().texts().at(1).contains("Nothing was imported")) << c.what;
             QStringList kept{"Sy2.xml", "done.txt"};
-            if (!c.importedBefore)
+            if (c.before == Before::InTheRun)
                 kept.prepend("Sy1.xml");
             EXPECT_EQ(files(), kept) << c.what;
         }
@@ -623,7 +641,9 @@ TEST_F(HandheldImportTest, InProcessNoticesAreToldOnceAfterTheCommit)
     EXPECT_EQ(rows("tblEquipmentCount"), 3);
 }
 
-TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
+// A file whose removal after its import failed is never applied again unasked: the next delivery
+// asks about it like any file whose records were imported before.
+TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwiceUnasked)
 {
     put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
     ready();
@@ -637,17 +657,18 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
     EXPECT_TRUE(errorDescriptions().isEmpty());
     EXPECT_EQ(quantity(), "8");
     EXPECT_EQ(files(), QStringList{"Sy1.xml"});
-    // The companion delivers again with a new marker: the known file is skipped and removed, and
-    // the run says that it applied nothing and why, in place of a success.
+    // The companion delivers again with a new marker: the user is asked, No applies nothing and
+    // keeps the files.
     ready();
     prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::No);
     EXPECT_FALSE(Importdata());
-    EXPECT_EQ(prompts().texts(),
-              QStringList{"Nothing was imported: the return files were imported before, and their "
-                          "records are never applied twice.\n\nSy1.xml, imported on 06/15/2024 "
-                          "10:00 AM"});
+    ASSERT_EQ(prompts().texts().size(), 2);
+    EXPECT_TRUE(prompts().texts().first().startsWith(
+        "File Sy1.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM."));
     EXPECT_EQ(quantity(), "8");
-    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(files(), (QStringList{"Sy1.xml", "done.txt"}));
+    QFile::remove(QDir(folder()).filePath("Sy1.xml"));
     // The same name with other content is a new file.
     put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-3"})}));
     ready();
