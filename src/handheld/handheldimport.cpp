@@ -919,19 +919,26 @@ Stop fileTooLarge(const QString &name)
             .arg(kMaxFileSize / (1024 * 1024)));
 }
 
-// The bytes of a return file, which must be a regular file (not a link, a pipe, a device or a
-// folder) of at most kMaxFileSize bytes.
-Result<QByteArray> fileBytes(const ImportFile &file)
+// The records of a return file, which must be a regular file (not a link, a pipe, a device or a
+// folder) of at most kMaxFileSize bytes, read from the opened file as it streams in: a file is
+// never held whole.
+Result<ReturnRecords> readReturnFile(const ImportFile &file, const QStringList &kinds)
 {
-    auto bytes = SafeFiles::readRegularFile(file.path, kMaxFileSize, SafeFiles::Links::Refused);
-    if (bytes)
-        return bytes;
-    if (bytes.error().number == SafeFiles::kFileTooLarge)
+    const auto opened = SafeFiles::openRegularFile(file.path, SafeFiles::Links::Refused);
+    if (!opened)
+        return SqlError{kNotMeant,
+                        QStringLiteral("File %1 %2; only a regular file is read as a return file")
+                            .arg(file.name, opened.error().description),
+                        {}};
+    QFile &in = *opened.value();
+    if (in.size() > kMaxFileSize)
         return fileTooLarge(file.name).error;
-    return SqlError{kNotMeant,
-                    QStringLiteral("File %1 %2; only a regular file is read as a return file")
-                        .arg(file.name, bytes.error().description),
-                    {}};
+    auto records = ReturnFile::read(in, kinds, kMaxFileSize);
+    if (records)
+        return records;
+    if (records.error().number == SafeFiles::kFileTooLarge)
+        return fileTooLarge(file.name).error;
+    return fileNotMeant(file.name, records.error().description).error;
 }
 
 // The imports that committed a content, the latest first.
@@ -986,12 +993,9 @@ Step readFile(const ImportFile &file,
               QHash<QString, QString> &namesByHash,
               QList<CheckedFile> &checked)
 {
-    auto bytes = fileBytes(file);
-    if (!bytes)
-        return error(bytes.error());
-    auto records = ReturnFile::read(bytes.value(), kindsOf(file, routine));
+    auto records = readReturnFile(file, kindsOf(file, routine));
     if (!records)
-        return fileNotMeant(file.name, records.error().description);
+        return error(records.error());
     const QString hash = records.value().contentHash();
     auto earlier = importsOfContent(hash);
     if (!earlier)

@@ -1,10 +1,12 @@
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/safefiles.h"
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
 #include "handheld/returnfile.h"
 #include "handheldfixture.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -817,12 +819,20 @@ TEST_F(HandheldImportTest, InsideAnOpenTransactionTheFilesWaitForTheRealCommit)
     EXPECT_EQ(quantity(), "8");
 }
 
+// The reader as the import uses it, over the bytes of a file.
+Result<ReturnRecords> readBytes(QByteArray bytes, qint64 maxBytes = kMaxFileSize)
+{
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    return ReturnFile::read(file, ReturnFile::workKinds(), maxBytes);
+}
+
 TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
 {
     const QByteArray xml =
         "<d><x><Record><!-- c -->  <a>x<b>y</b></a> text <c> </c><?pi d?></Record></x>"
         "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record></d>";
-    auto r = ReturnFile::read(xml, ReturnFile::workKinds());
+    auto r = readBytes(xml);
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.value().count("Record"), 2);
     EXPECT_EQ(r.value().record("Record", 0).fields, (QStringList{" c ", "xy", " text ", "", "d"}));
@@ -832,14 +842,18 @@ TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
     EXPECT_EQ(r.value().record("RecordPart", 0).fields, QStringList{"2"});
 }
 
-// A file of many reads' length is read whole, and its hash is of every byte.
+// A file of many reads' length is read to its end, and its hash is of every byte; a file that
+// holds more bytes than the bound (it grew after it was looked at) is refused as too large.
 TEST(HandheldReturnFile, AFileLongerThanOneReadIsReadWhole)
 {
     QStringList records;
     for (int i = 1; i <= 3000; ++i)
         records << rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", QString::number(i)});
     const QByteArray bytes = doc(records).toUtf8();
-    auto r = ReturnFile::read(bytes, ReturnFile::workKinds());
+    const auto tooLarge = readBytes(bytes, bytes.size() - 1);
+    ASSERT_FALSE(tooLarge.ok());
+    EXPECT_EQ(tooLarge.error().number, SafeFiles::kFileTooLarge);
+    auto r = readBytes(bytes, bytes.size());
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     ASSERT_EQ(r.value().count("RecordScanEquipment"), 3000);
     EXPECT_EQ(r.value().record("RecordScanEquipment", 2999).fields,
@@ -878,7 +892,7 @@ TEST(HandheldReturnFileFuzz, MutatedFilesGiveRecordsOrAReason)
             bytes.insert(at, bytes.mid(int(random.bounded(bytes.size())), 30));
             break;
         }
-        auto r = ReturnFile::read(bytes, ReturnFile::workKinds());
+        auto r = readBytes(bytes);
         if (!r.ok()) {
             EXPECT_TRUE(r.error().description.startsWith("line "))
                 << r.error().description.toStdString();
