@@ -896,8 +896,7 @@ struct CheckedFile
     ImportFile file;
     ReturnRecords records;
     // A file of its name and content was imported before, and it is imported again (the user said
-    // so, or it holds no record): the run gives that import's row the new time instead of adding
-    // one.
+    // so, or it holds no record): the run claims that import's row instead of adding one.
     std::optional<EarlierImport> importedBefore;
 };
 
@@ -1095,21 +1094,31 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
     return std::nullopt;
 }
 
-// Notes the file as imported in the run's transaction; a file of a name and content imported
-// before takes that import's row, with the new time.
-Result<int> noteImported(const CheckedFile &file)
+// Notes the file as imported in the run's transaction. Two workstations may import one file at
+// the same moment: the name and content are the table's key, and a file imported again claims
+// the earlier import's row as it was read. A file that another workstation's import noted first
+// stops this run, which then writes nothing.
+Step noteImported(const CheckedFile &file)
 {
     const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString hash = file.records.contentHash();
-    if (file.importedBefore)
-        return Sql::execute(gcnMain.db(),
-                            QStringLiteral("UPDATE tblHandheldImport SET ImportedOn = ? WHERE "
-                                           "FileName = ? AND ContentHash = ?"),
-                            {now, file.file.name, hash});
-    return Sql::execute(gcnMain.db(),
-                        QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, "
-                                       "ImportedOn) VALUES (?, ?, ?)"),
-                        {file.file.name, hash, now});
+    const Result<int> noted =
+        file.importedBefore
+            ? Sql::execute(gcnMain.db(),
+                           QStringLiteral("UPDATE tblHandheldImport SET ImportedOn = ? WHERE "
+                                          "FileName = ? AND ContentHash = ? AND ImportedOn = ?"),
+                           {now, file.file.name, hash, file.importedBefore->importedOn})
+            : Sql::execute(gcnMain.db(),
+                           QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, "
+                                          "ImportedOn) VALUES (?, ?, ?)"),
+                           {file.file.name, hash, now});
+    if (noted && noted.value() > 0)
+        return std::nullopt;
+    if (!noted && !noted.error().isPrimaryKeyConflict())
+        return error(noted.error());
+    return fileNotMeant(file.file.name,
+                        QStringLiteral("it was imported on another workstation while this "
+                                       "import read it"));
 }
 
 void tell(const Stop &stop, const Routine &routine)
@@ -1142,6 +1151,19 @@ void tellInProcess(const QList<InProcessNotice> &notices)
                       Prompter::Icon::None);
 }
 
+// The id map belongs to one run: emptied as the run begins and again before it commits, so that
+// its rows are never committed. Another workstation's import, which reads the map inside its own
+// transaction, would otherwise take them for ids of its own run.
+Status emptyIdMap(const Routine &routine)
+{
+    if (routine.fixedFolder)
+        return success();
+    auto emptied = Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWotemp"));
+    if (!emptied)
+        return emptied.error();
+    return success();
+}
+
 // Applies every checked file in one transaction. `began`: whether this run's scope began the
 // transaction (and so really committed it).
 Step applyFiles(const QList<CheckedFile> &files,
@@ -1156,18 +1178,17 @@ Step applyFiles(const QList<CheckedFile> &files,
     TransactionScope scope;
     if (!scope.started())
         return error(scope.started().error());
-    if (!routine.fixedFolder) {
-        auto emptied = Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWotemp"));
-        if (!emptied)
-            return error(emptied.error());
-    }
+    if (Status s = emptyIdMap(routine); !s)
+        return error(s.error());
     KnownUnits units; // read again inside the transaction
     for (const CheckedFile &file : files) {
         if (auto stop = handleRecords(file, routine, units, &notices))
             return stop;
-        if (auto noted = noteImported(file); !noted)
-            return error(noted.error());
+        if (auto stop = noteImported(file))
+            return stop;
     }
+    if (Status s = emptyIdMap(routine); !s)
+        return error(s.error());
     if (Status s = scope.commit(); !s)
         return error(s.error());
     began = scope.beganTransaction();

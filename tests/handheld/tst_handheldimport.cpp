@@ -5,6 +5,7 @@
 #include "handheld/handheldimport.h"
 #include "handheld/returnfile.h"
 #include "handheldfixture.h"
+#include "support/workstations.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -801,6 +802,50 @@ TEST_F(HandheldImportTest, AReadingWhileAMeterLineIsOpenIsStoredWithoutRedating)
     EXPECT_TRUE(prompts().texts().join(' ').contains("CountReading record 2"));
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "1");
+}
+
+// The id map of a run is never committed: on the server another workstation's import reads the
+// map inside its own transaction, and would take this run's handheld ids for ids of its own.
+TEST_F(HandheldImportTest, TheIdMapOfARunIsNeverLeftForAnotherImport)
+{
+    put("Sy1.xml",
+        doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
+             rec("NewService", service("L1", "A1"))}));
+    ready();
+    ASSERT_TRUE(Importdata()) << errorDescriptions().join(' ').toStdString();
+    EXPECT_EQ(rows("tblWoServiceUsed"), 1);
+    EXPECT_EQ(rows("tblWotemp"), 0);
+}
+
+// Two workstations import the same return file at the same moment, round after round: its
+// records are applied once. The other workstation finds the file imported meanwhile (asked about,
+// or told when it was noted first by the other), or the folder emptied, and applies nothing;
+// either way it is told in a plain message, never in an error report.
+TEST_F(HandheldImportTest, TwoWorkstationsImportingOneFileAtOnceApplyItOnce)
+{
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        reset();
+        put("Sy1.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        ready();
+        const QList<Workstation> outcomes = atOneMoment(2, [](int) {
+            static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
+            return Importdata() ? QStringLiteral("imported") : QStringLiteral("not imported");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+        results.sort();
+        EXPECT_EQ(results, QStringList({"imported", "not imported"}))
+            << results.join(", ").toStdString();
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            EXPECT_TRUE(w.outcome == QLatin1String("imported") || !w.told.isEmpty());
+        }
+        EXPECT_EQ(quantity(), "8");
+        EXPECT_EQ(rows("tblHandheldImport"), 1);
+    }
 }
 
 TEST_F(HandheldImportTest, InsideAnOpenTransactionTheFilesWaitForTheRealCommit)
