@@ -136,7 +136,7 @@ void BM_Generate500Units(benchmark::State &state)
             state.SkipWithError(r.error().description.toUtf8().constData());
             break;
         }
-        made = r.value().size();
+        made = r.value().created.size();
         state.PauseTiming();
         removeWorkOrdersAfter(before);
         state.ResumeTiming();

@@ -325,7 +325,8 @@ Status ensureWotempTable(const QSqlDatabase &db)
     sql.remove(
         QRegularExpression(QStringLiteral("^--[^\\n]*\\n"), QRegularExpression::MultilineOption));
     auto r = Sql::execute(db, sql.trimmed());
-    if (!r)
+    // Another workstation's import may have made it since it was looked for.
+    if (!r && !Sql::isTable(db, QStringLiteral("tblWotemp")))
         return r.error();
     return success();
 }

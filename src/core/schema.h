@@ -53,7 +53,8 @@ Status migrate(const Connection &connection);
 bool stepsPending(const QString &path, DbFile file);
 bool serverStepsPending(const QSqlDatabase &db);
 
-// Creates the handheld import's scratch table in the main file when it is missing.
+// Creates the handheld import's scratch table in the main file when it is missing; one that
+// another workstation made meanwhile is found, not a failure.
 Status ensureWotempTable(const QSqlDatabase &db);
 
 // The statement text of the change-script file's table.

@@ -895,9 +895,9 @@ struct CheckedFile
 {
     ImportFile file;
     ReturnRecords records;
-    // Its name and content are in tblHandheldImport (its removal after that import failed): it is
-    // skipped and removed.
-    std::optional<EarlierImport> committedBefore;
+    // A file of its name and content was imported before, and it is imported again (the user said
+    // so, or it holds no record): the run claims that import's row instead of adding one.
+    std::optional<EarlierImport> importedBefore;
 };
 
 const QStringList &kindsOf(const ImportFile &file, const Routine &routine)
@@ -918,19 +918,26 @@ Stop fileTooLarge(const QString &name)
             .arg(kMaxFileSize / (1024 * 1024)));
 }
 
-// The bytes of a return file, which must be a regular file (not a link, a pipe, a device or a
-// folder) of at most kMaxFileSize bytes.
-Result<QByteArray> fileBytes(const ImportFile &file)
+// The records of a return file, which must be a regular file (not a link, a pipe, a device or a
+// folder) of at most kMaxFileSize bytes, read from the opened file as it streams in: a file is
+// never held whole.
+Result<ReturnRecords> readReturnFile(const ImportFile &file, const QStringList &kinds)
 {
-    auto bytes = SafeFiles::readRegularFile(file.path, kMaxFileSize, SafeFiles::Links::Refused);
-    if (bytes)
-        return bytes;
-    if (bytes.error().number == SafeFiles::kFileTooLarge)
+    const auto opened = SafeFiles::openRegularFile(file.path, SafeFiles::Links::Refused);
+    if (!opened)
+        return SqlError{kNotMeant,
+                        QStringLiteral("File %1 %2; only a regular file is read as a return file")
+                            .arg(file.name, opened.error().description),
+                        {}};
+    QFile &in = *opened.value();
+    if (in.size() > kMaxFileSize)
         return fileTooLarge(file.name).error;
-    return SqlError{kNotMeant,
-                    QStringLiteral("File %1 %2; only a regular file is read as a return file")
-                        .arg(file.name, bytes.error().description),
-                    {}};
+    auto records = ReturnFile::read(in, kinds, kMaxFileSize);
+    if (records)
+        return records;
+    if (records.error().number == SafeFiles::kFileTooLarge)
+        return fileTooLarge(file.name).error;
+    return fileNotMeant(file.name, records.error().description).error;
 }
 
 // The imports that committed a content, the latest first.
@@ -975,32 +982,29 @@ Step confirmRepeat(const QString &name, const QString &repeated, const QString &
                             .arg(repeated));
 }
 
-// Reads one file into its records and tells a file committed before (same name and content: its
-// removal failed), which is skipped, from a file that repeats the records of another, which is
-// imported only when the user says so. A file without records changes nothing and never repeats
-// another (the handheld may send the same empty file every time). `namesByHash`: the files of
-// this run so far that are applied.
+// Reads one file into its records and asks about a file that repeats the records of another, or
+// of a file imported before under the same name or another (a copy, a file whose removal after
+// its import failed, or the handheld's second delivery of the same parts): it is imported only
+// when the user says so. A file without records changes nothing and never repeats another (the
+// handheld may send the same empty file every time). `namesByHash`: the files of this run so far.
 Step readFile(const ImportFile &file,
               const Routine &routine,
               QHash<QString, QString> &namesByHash,
               QList<CheckedFile> &checked)
 {
-    auto bytes = fileBytes(file);
-    if (!bytes)
-        return error(bytes.error());
-    auto records = ReturnFile::read(bytes.value(), kindsOf(file, routine));
+    auto records = readReturnFile(file, kindsOf(file, routine));
     if (!records)
-        return fileNotMeant(file.name, records.error().description);
+        return error(records.error());
     const QString hash = records.value().contentHash();
     auto earlier = importsOfContent(hash);
     if (!earlier)
         return error(earlier.error());
-    std::optional<EarlierImport> committed;
+    std::optional<EarlierImport> sameName;
     for (const EarlierImport &e : earlier.value()) {
         if (e.name == file.name)
-            committed = e; // one row at most: name and content are the table's key
+            sameName = e; // one row at most: name and content are the table's key
     }
-    if (!committed && !records.value().isEmpty()) {
+    if (!records.value().isEmpty()) {
         const QString inRun = namesByHash.value(hash);
         Step asked = std::nullopt;
         if (!inRun.isEmpty())
@@ -1011,9 +1015,8 @@ Step readFile(const ImportFile &file,
         if (asked)
             return asked;
     }
-    if (!committed)
-        namesByHash.insert(hash, file.name);
-    checked.append({file, std::move(records.value()), committed});
+    namesByHash.insert(hash, file.name);
+    checked.append({file, std::move(records.value()), sameName});
     return std::nullopt;
 }
 
@@ -1085,23 +1088,37 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
     const CheckReads reads;
     KnownUnits units;
     for (const CheckedFile &file : checked) {
-        if (file.committedBefore)
-            continue;
         if (auto stop = handleRecords(file, routine, units, nullptr))
             return stop;
     }
     return std::nullopt;
 }
 
-Result<int> noteImported(const CheckedFile &file)
+// Notes the file as imported in the run's transaction. Two workstations may import one file at
+// the same moment: the name and content are the table's key, and a file imported again claims
+// the earlier import's row as it was read. A file that another workstation's import noted first
+// stops this run, which then writes nothing.
+Step noteImported(const CheckedFile &file)
 {
-    return Sql::execute(
-        gcnMain.db(),
-        QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, ImportedOn) "
-                       "VALUES (?, ?, ?)"),
-        {file.file.name,
-         file.records.contentHash(),
-         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString hash = file.records.contentHash();
+    const Result<int> noted =
+        file.importedBefore
+            ? Sql::execute(gcnMain.db(),
+                           QStringLiteral("UPDATE tblHandheldImport SET ImportedOn = ? WHERE "
+                                          "FileName = ? AND ContentHash = ? AND ImportedOn = ?"),
+                           {now, file.file.name, hash, file.importedBefore->importedOn})
+            : Sql::execute(gcnMain.db(),
+                           QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, "
+                                          "ImportedOn) VALUES (?, ?, ?)"),
+                           {file.file.name, hash, now});
+    if (noted && noted.value() > 0)
+        return std::nullopt;
+    if (!noted && !noted.error().isPrimaryKeyConflict())
+        return error(noted.error());
+    return fileNotMeant(file.file.name,
+                        QStringLiteral("it was imported on another workstation while this "
+                                       "import read it"));
 }
 
 void tell(const Stop &stop, const Routine &routine)
@@ -1134,6 +1151,19 @@ void tellInProcess(const QList<InProcessNotice> &notices)
                       Prompter::Icon::None);
 }
 
+// The id map belongs to one run: emptied as the run begins and again before it commits, so that
+// its rows are never committed. Another workstation's import, which reads the map inside its own
+// transaction, would otherwise take them for ids of its own run.
+Status emptyIdMap(const Routine &routine)
+{
+    if (routine.fixedFolder)
+        return success();
+    auto emptied = Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWotemp"));
+    if (!emptied)
+        return emptied.error();
+    return success();
+}
+
 // Applies every checked file in one transaction. `began`: whether this run's scope began the
 // transaction (and so really committed it).
 Step applyFiles(const QList<CheckedFile> &files,
@@ -1148,20 +1178,17 @@ Step applyFiles(const QList<CheckedFile> &files,
     TransactionScope scope;
     if (!scope.started())
         return error(scope.started().error());
-    if (!routine.fixedFolder) {
-        auto emptied = Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWotemp"));
-        if (!emptied)
-            return error(emptied.error());
-    }
+    if (Status s = emptyIdMap(routine); !s)
+        return error(s.error());
     KnownUnits units; // read again inside the transaction
     for (const CheckedFile &file : files) {
-        if (file.committedBefore)
-            continue;
         if (auto stop = handleRecords(file, routine, units, &notices))
             return stop;
-        if (auto noted = noteImported(file); !noted)
-            return error(noted.error());
+        if (auto stop = noteImported(file))
+            return stop;
     }
+    if (Status s = emptyIdMap(routine); !s)
+        return error(s.error());
     if (Status s = scope.commit(); !s)
         return error(s.error());
     began = scope.beganTransaction();
@@ -1197,27 +1224,6 @@ void listFolder(const QDir &folder,
     }
 }
 
-// A run whose files were all imported before (their removal had failed) applies nothing: it says
-// so and why, in place of a success. True when that is the case.
-bool toldNothingApplied(const QList<CheckedFile> &checked)
-{
-    QStringList before;
-    for (const CheckedFile &file : checked) {
-        if (!file.committedBefore && !file.records.isEmpty())
-            return false;
-        if (file.committedBefore)
-            before << QStringLiteral("%1, imported on %2")
-                          .arg(file.file.name, dateTimeText(file.committedBefore->importedOn));
-    }
-    if (before.isEmpty())
-        return false;
-    prompter().inform(QStringLiteral("Nothing was imported: the return files were imported "
-                                     "before, and their records are never applied twice.\n\n") +
-                          before.join(QLatin1Char('\n')),
-                      Prompter::Icon::Information);
-    return true;
-}
-
 bool runImport(const Routine &routine,
                const QDir &folder,
                const char *noMarkerMessage,
@@ -1244,7 +1250,6 @@ bool runImport(const Routine &routine,
     tellInProcess(notices);
     if (!began)
         return true; // the caller's transaction decides; the files are known by their hashes
-    const bool nothingApplied = toldNothingApplied(checked);
     const FileRemover removeFile = remove ? remove : [](const QString &path) {
         return QFile::remove(path);
     };
@@ -1262,15 +1267,16 @@ bool runImport(const Routine &routine,
                 .arg(QDir::toNativeSeparators(folder.path()), left.join(QLatin1Char('\n'))),
             Prompter::Icon::Information);
     if (!kept.isEmpty()) {
-        // Another program holding a file open: the data is safe and the next run skips them.
+        // Another program holding a file open: the data is safe, and the next run asks about them.
         prompter().inform(
             QStringLiteral("The import was saved, but these files could not be removed from %1: "
-                           "%2. The next import skips them; you may delete them yourself.")
+                           "%2. Delete them yourself: the next import would ask whether to import "
+                           "their records again.")
                 .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
             Prompter::Icon::Warning);
         return false;
     }
-    return !nothingApplied;
+    return true;
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "handheld/returnfile.h"
 
+#include "core/safefiles.h"
+
 #include <QCryptographicHash>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -11,6 +14,70 @@ SqlError readError(qint64 line, const QString &reason)
 {
     return SqlError{31, QStringLiteral("line %1: %2").arg(line).arg(reason), {}};
 }
+
+// Hands the file to the XML reader as the reader asks for it, hashing every byte that passes,
+// and ends the file (a read error for the reader) once more than `maxBytes` came: the file is
+// read once and never whole, and its hash is of exactly the bytes that were parsed.
+class HashingSource final : public QIODevice
+{
+public:
+    HashingSource(QIODevice &file, qint64 maxBytes)
+        : m_file(file)
+        , m_maxBytes(maxBytes)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    // The reader reads on while bytes are said to be there: until the file has ended, one is.
+    bool atEnd() const override { return m_ended && QIODevice::bytesAvailable() == 0; }
+    qint64 bytesAvailable() const override
+    {
+        return QIODevice::bytesAvailable() + (m_ended ? 0 : 1);
+    }
+    // What ended the file before its end: too many bytes, or a failed read.
+    std::optional<SqlError> failure() const { return m_failure; }
+    QString hashHex() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_ended)
+            return -1;
+        if (maxSize <= 0)
+            return 0;
+        const qint64 n = m_file.read(data, std::min(maxSize, m_maxBytes + 1 - m_read));
+        if (n < 0)
+            return end(SqlError{SafeFiles::kFileRefused, m_file.errorString(), {}});
+        if (n == 0) {
+            m_ended = true;
+            return 0;
+        }
+        m_read += n;
+        if (m_read > m_maxBytes)
+            return end(SqlError{SafeFiles::kFileTooLarge,
+                                QStringLiteral("it is larger than %1 bytes").arg(m_maxBytes),
+                                {}});
+        m_hash.addData(QByteArrayView(data, n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 end(const SqlError &failure)
+    {
+        m_ended = true;
+        m_failure = failure;
+        return -1;
+    }
+
+    QIODevice &m_file;
+    qint64 m_maxBytes;
+    qint64 m_read = 0;
+    bool m_ended = false;
+    std::optional<SqlError> m_failure;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
 
 } // namespace
 
@@ -206,10 +273,11 @@ const QStringList &countKinds()
     return kinds;
 }
 
-// One pass over the document; nothing but the records themselves is kept.
-Result<ReturnRecords> read(const QByteArray &bytes, const QStringList &kinds)
+// One pass over the document as it streams in; nothing but the records themselves is kept.
+Result<ReturnRecords> read(QIODevice &in, const QStringList &kinds, qint64 maxBytes)
 {
-    QXmlStreamReader xml(bytes);
+    HashingSource source(in, maxBytes);
+    QXmlStreamReader xml(&source);
     ReturnRecords out(kinds);
     RecordCollector collector(out);
     while (!xml.atEnd()) {
@@ -217,10 +285,11 @@ Result<ReturnRecords> read(const QByteArray &bytes, const QStringList &kinds)
         if (!taken)
             return taken.error();
     }
+    if (const std::optional<SqlError> failure = source.failure())
+        return *failure;
     if (xml.hasError())
         return readError(xml.lineNumber(), xml.errorString());
-    collector.setContentHash(
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    collector.setContentHash(source.hashHex());
     return out;
 }
 

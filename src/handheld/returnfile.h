@@ -3,6 +3,7 @@
 #include "core/result.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,9 +60,11 @@ inline constexpr int kMaxDepth = 64;
 const QStringList &workKinds();
 const QStringList &countKinds();
 
-// Reads the file's bytes (read whole and bounded by SafeFiles) into its records of the given
-// kinds, by kind, each in document order. A file that is not well-formed fails with its line and
-// the reader's reason.
-Result<ReturnRecords> read(const QByteArray &bytes, const QStringList &kinds);
+// Reads the opened file as it streams in, never whole, into its records of the given kinds, by
+// kind, each in document order; the hash is of exactly the bytes read. A file that is not
+// well-formed fails with its line and the reader's reason; more than `maxBytes` bytes (a file
+// that grew since it was looked at) fail with SafeFiles::kFileTooLarge, a read that fails with
+// SafeFiles::kFileRefused.
+Result<ReturnRecords> read(QIODevice &in, const QStringList &kinds, qint64 maxBytes);
 
 } // namespace ReturnFile

@@ -92,7 +92,7 @@ SupplierWriter::SaveRecord(RecordMode mode, const RecordValues &typed, const QVa
     record.setRowVersion(loadedVersion());
     if (!m_manager.SaveRecord(record, modeLetter(mode)))
         return std::nullopt;
-    return id;
+    return record.prSupplierID();
 }
 
 bool SupplierWriter::DeleteRecord(const QVariant &key)

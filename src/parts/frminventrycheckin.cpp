@@ -116,7 +116,10 @@ void frmInventryCheckIn::save()
     Status saved = saveReceipts(receipts);
     if (!saved) {
         // Nothing was written: the typed quantities stay for another try.
-        HandleError(kModule, QStringLiteral("cmdUpdate_Click"), saved.error());
+        if (saved.error().number == kPastStockBound)
+            prompter().inform(saved.error().description, Prompter::Icon::Warning);
+        else
+            HandleError(kModule, QStringLiteral("cmdUpdate_Click"), saved.error());
         return;
     }
     setEdited(false);

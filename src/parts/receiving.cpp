@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/transaction.h"
+#include "records/clspart.h"
 #include "records/managersupport.h"
 
 Result<RowSet> receivingPartList(bool reorderOnly)
@@ -15,18 +16,59 @@ Result<RowSet> receivingPartList(bool reorderOnly)
     return Sql::select(gcnMain.db(), sql);
 }
 
+namespace {
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+
+// Books one receipt, bounded on the side it moves the stock to. No row changed: the part is gone,
+// or the stock (read only to tell why) would pass its bound.
+Status receive(const Receipt &r)
+{
+    const bool adds = r.received > 0;
+    const double bound = adds ? clsPart::kMaxStock : -clsPart::kMaxStock;
+    const QString sql =
+        QStringLiteral(
+            "UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ?, "
+            "RowVersion = RowVersion + 1 WHERE PartID = ? AND COALESCE(Quantity, 0) + ? ") +
+        (adds ? QStringLiteral("<= ?") : QStringLiteral(">= ?"));
+    const Result<int> booked =
+        Sql::execute(gcnMain.db(), sql, {r.received, r.partId, r.received, bound});
+    if (!booked)
+        return booked.error();
+    if (booked.value() > 0)
+        return success();
+    const Result<QVariant> stock = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT COALESCE(Quantity, 0) FROM tblPart WHERE PartID = ?"),
+        {r.partId});
+    if (!stock)
+        return stock.error();
+    if (stock.value().isNull())
+        return SqlError{ManagerSupport::kRecordNotFound,
+                        QStringLiteral("The record no longer exists; it may have been deleted."),
+                        sql};
+    return SqlError{kPastStockBound,
+                    QStringLiteral("Receiving %1 of the part %2 would take its stock of %3 "
+                                   "beyond %4.")
+                        .arg(number(r.received),
+                             r.partId.left(40),
+                             number(stock.value().toDouble()),
+                             number(bound)),
+                    sql};
+}
+
+} // namespace
+
 Status saveReceipts(const QList<Receipt> &receipts)
 {
     return ManagerSupport::inTransaction([&]() -> Status {
         for (const Receipt &r : receipts) {
             if (r.received == 0)
                 continue;
-            Status s = ManagerSupport::executeOne(
-                gcnMain.db(),
-                QStringLiteral("UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) + ?, "
-                               "RowVersion = RowVersion + 1 WHERE PartID = ?"),
-                {r.received, r.partId});
-            if (!s)
+            if (Status s = receive(r); !s)
                 return s;
         }
         return success();

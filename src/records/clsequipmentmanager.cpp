@@ -164,8 +164,9 @@ bool clsEquipment_Manager::SaveRecord(clsEquipment &objEquipment, const QString 
         if (mode.value() == Mode::Modify)
             return inTransaction([&] { return updateUnit(objEquipment); });
         return inTransaction([&] {
-            return retryOnKeyConflict([&] { return insertUnit(objEquipment); },
-                                      [&] { objEquipment.setEquipmentID(GenrateUniqueID()); });
+            return retryOnKeyConflict(
+                [&] { return insertUnit(objEquipment); },
+                [&] { objEquipment.setEquipmentID(newStamp(objEquipment.EquipmentID())); });
         });
     }();
     if (!s) {

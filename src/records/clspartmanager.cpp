@@ -57,6 +57,17 @@ Status savePart(const clsPart &p, Mode mode)
                         values,
                         p.RowVersion());
 }
+// Part numbers are the table's key: a number another workstation saved after the screen found it
+// free refuses the save, told as such.
+Status numberTakenAsSuch(const Status &saved)
+{
+    if (saved || !saved.error().isPrimaryKeyConflict())
+        return saved;
+    return SqlError{kKeyTaken,
+                    QStringLiteral("Part Number you specified already exists. Please enter a "
+                                   "different Part Number."),
+                    saved.error().sql};
+}
 } // namespace
 
 RowSet clsPartManager::GetPartInfo()
@@ -86,7 +97,7 @@ bool clsPartManager::SaveRecord(const clsPart &objPart, const QString &mode)
         auto m = parseMode(mode);
         if (!m)
             return m.error();
-        return inTransaction([&] { return savePart(objPart, m.value()); });
+        return inTransaction([&] { return numberTakenAsSuch(savePart(objPart, m.value())); });
     }();
     if (!s)
         report(kModule, QStringLiteral("SaveRecord"), s.error());

@@ -100,8 +100,8 @@ Status insertLibraryService(const clsServices &s)
 }
 
 // A new library service's time-stamp key or its job number may have been taken meanwhile (by a
-// service stamped in the same second of another year, or saved from another workstation): the
-// service then takes a new stamp and the next free job number, once.
+// service stamped in the same second of another year, or saved from another workstation, in
+// the same second too): the service then takes a new stamp and the next free job number, once.
 Status insertWithNewKeysWhenTaken(clsServices &s)
 {
     Status first = insertLibraryService(s);
@@ -110,7 +110,7 @@ Status insertWithNewKeysWhenTaken(clsServices &s)
     const qint32 jobNo = GenerateID(kLibraryTable, QStringLiteral("JobNO"));
     if (jobNo == 0)
         return first;
-    s.setServiceID(GenrateUniqueID());
+    s.setServiceID(newStamp(s.ServiceID()));
     s.setJobNo(jobNo);
     return insertLibraryService(s);
 }

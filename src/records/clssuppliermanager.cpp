@@ -2,6 +2,8 @@
 
 #include "records/managersupport.h"
 
+#include "core/tableaccess.h"
+
 using namespace ManagerSupport;
 
 namespace {
@@ -52,16 +54,37 @@ Status saveSupplier(const clsSupplier &s, Mode mode)
                         s.RowVersion());
 }
 
+// A new supplier's number is the largest plus one, taken as the screen saves: another
+// workstation saving a supplier at the same moment may take it first, and the supplier then
+// takes the next free number, once.
+Status insertWithNewNumberWhenTaken(clsSupplier &s)
+{
+    Status first = saveSupplier(s, Mode::Add);
+    if (first || !first.error().isPrimaryKeyConflict())
+        return first;
+    const qint32 next = GenerateID(QStringLiteral("tblSupplier"), QStringLiteral("SupplierID"));
+    if (next == 0)
+        return first;
+    s.setPrSupplierID(next);
+    return saveSupplier(s, Mode::Add);
+}
+
 } // namespace
 
-bool clsSupplier_Manager::SaveRecord(const clsSupplier &objSupplier, const QString &strMode)
+bool clsSupplier_Manager::SaveRecord(clsSupplier &objSupplier, const QString &strMode)
 {
+    const qint32 originalNumber = objSupplier.prSupplierID();
     Status s = [&]() -> Status {
         auto mode = parseMode(strMode);
         if (!mode)
             return mode.error();
-        return inTransaction([&] { return saveSupplier(objSupplier, mode.value()); });
+        return inTransaction([&] {
+            return mode.value() == Mode::Add ? insertWithNewNumberWhenTaken(objSupplier)
+                                             : saveSupplier(objSupplier, mode.value());
+        });
     }();
+    if (!s)
+        objSupplier.setPrSupplierID(originalNumber);
     if (!s)
         report(kModule, QStringLiteral("SaveRecord"), s.error());
     return s.ok();

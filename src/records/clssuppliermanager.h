@@ -13,7 +13,9 @@ public:
     // prSupplierID, never the key, and only while the row still has the RowVersion the record
     // carries (when it carries one). The state must hold a whole number. False after a reported
     // failure, with nothing written.
-    bool SaveRecord(const clsSupplier &objSupplier, const QString &strMode);
+    // A new supplier whose number another workstation took meanwhile takes the next free one;
+    // `objSupplier` then holds it.
+    bool SaveRecord(clsSupplier &objSupplier, const QString &strMode);
     // Deletes the supplier; rows that name it are not touched.
     bool DeleteRecord(qint32 lngSupplierId);
     // "Equipment" or "Part" for the first that names the supplier, else an empty text.

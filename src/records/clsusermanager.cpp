@@ -9,17 +9,23 @@ using namespace ManagerSupport;
 
 namespace {
 const QString kModule = QStringLiteral("Class User manager");
-constexpr int kDuplicateKey = 3022;
 
-// A new user's name must be one that no stored name folds onto (core/usernames.h). Read inside
-// the write transaction, so no other insert comes between the test and this one.
+// A new user's name must be one that no stored name folds onto (core/usernames.h), which no key of
+// the database can hold. So every addition first claims the users' rows (the statement changes no
+// value): on the server an addition on another workstation waits until this one has ended, and
+// its test then reads the name added here (SQLite's write transaction holds the whole file
+// already).
 Status nameIsFree(const clsUser &u)
 {
+    if (Status claimed =
+            executeAny(gcnMain.db(), QStringLiteral("UPDATE tblUser SET UserName = UserName"));
+        !claimed)
+        return claimed;
     const auto names = UserNames::readStoredNames();
     if (!names)
         return names.error();
     if (UserNames::collides(names.value(), u.UserName()))
-        return SqlError{kDuplicateKey,
+        return SqlError{kKeyTaken,
                         QStringLiteral("The user name \"%1\" is taken, or too like one that is.")
                             .arg(u.UserName())};
     return success();

@@ -6,6 +6,8 @@
 #include "core/tableaccess.h"
 #include "core/transaction.h"
 
+#include <algorithm>
+
 namespace ManagerSupport {
 
 Result<Mode> parseMode(const QString &strMode)
@@ -22,7 +24,7 @@ Result<Mode> parseMode(const QString &strMode)
 
 void report(const QString &module, const QString &procedure, const SqlError &error)
 {
-    if (error.number == kRecordChanged) {
+    if (error.number == kRecordChanged || error.number == kKeyTaken) {
         // A save inside a screen's write scope: the notice waits until the scope has ended.
         showAfterWrite(
             [text = error.description] { prompter().inform(text, Prompter::Icon::Warning); });
@@ -133,6 +135,11 @@ Status retryOnKeyConflict(const std::function<Status()> &insert,
         return s;
     renewKey();
     return insert();
+}
+
+qint32 newStamp(qint32 taken)
+{
+    return std::max(GenrateUniqueID(), taken + 1);
 }
 
 } // namespace ManagerSupport

@@ -22,6 +22,9 @@ inline constexpr int kRecordNotFound = 3021;
 inline constexpr int kUnknownMode = 3709;
 // A row that another user (another program) saved since it was read.
 inline constexpr int kRecordChanged = 3197;
+// A name or number that another user (another workstation) gave a row since the screen found it
+// free; the description says which and what to do.
+inline constexpr int kKeyTaken = 3022;
 inline constexpr const char *kRecordChangedMessage =
     "Another user has changed this record since it was shown; your changes were not saved.";
 // What a screen asks after such a refusal.
@@ -34,7 +37,8 @@ enum class Mode { Add, Modify };
 Result<Mode> parseMode(const QString &strMode);
 
 // Hands a failure to the error handler under a manager's module label and procedure name; a row
-// changed by another user is not a fault of the program and is told as such instead.
+// changed by another user, or a key another user took, is not a fault of the program and is told
+// as such instead.
 void report(const QString &module, const QString &procedure, const SqlError &error);
 
 // Runs a statement that must change exactly one row: a row that is no longer there is a
@@ -100,5 +104,10 @@ QString firstUse(std::span<const UseTest> tests, const QString &value, const QSt
 // conflict, is returned as it is.
 Status retryOnKeyConflict(const std::function<Status()> &insert,
                           const std::function<void()> &renewKey);
+
+// The time-stamp key (GenrateUniqueID) to take after `taken` was found taken: the clock's stamp,
+// or the number after the taken one while the clock still gives that stamp (another workstation
+// saved in the same second).
+qint32 newStamp(qint32 taken);
 
 } // namespace ManagerSupport

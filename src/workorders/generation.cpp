@@ -10,6 +10,13 @@ namespace WorkOrderGeneration {
 
 namespace {
 
+// A generation owns the unit it makes work orders for. The statement changes no value, but on the
+// server it holds the unit's row until the generation ends, so that another workstation's
+// generation of the same unit waits and then reads the services it finds due anew, without those
+// put on work orders here (SQLite's write transaction holds the whole file already).
+const QString kClaimUnit =
+    QStringLiteral("UPDATE tblEquipment SET EquipmentID = EquipmentID WHERE EquipmentID = ?");
+
 // The fifteen columns a line copies from its attached service, in the order of kLineColumns.
 const QString kDueServices = QStringLiteral(
     "SELECT tblServiceUsed.ServiceUsedID, tblServiceUsed.ServiceID, tblServiceUsed.EquipmentID, "
@@ -27,6 +34,13 @@ const QString kDueServices = QStringLiteral(
     "ORDER BY tblServiceUsed.SeparateWo, CASE WHEN tblCrew.CrewID IS NULL THEN 1 ELSE 0 END, "
     "tblCrew.CrewID, "
     "tblServiceUsed.ServiceUsedID");
+
+// Whether services of the unit that the filter makes due stand on work-order lines already.
+const QString kOnWorkOrders = QStringLiteral(
+    "SELECT 1 FROM tblServiceUsed WHERE %1 AND EXISTS (SELECT 1 FROM tblWoServiceUsed "
+    "WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID) "
+    "AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID = ? "
+    "AND tblServiceUsed.SeparateWo IN ('0', '1') LIMIT 1");
 
 const QString kNewWorkOrder =
     QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed, WoDate) VALUES (?, 0, ?)");
@@ -47,6 +61,19 @@ constexpr int kServiceUsedId = 0;
 constexpr int kCrewId = 7;
 constexpr int kSeparateWo = 9;
 constexpr int kColumns = 15;
+
+// Nothing due for a unit that has services on work orders already: they were put there since the
+// list was read, on another workstation.
+Status noteNothingDue(qint64 equipmentId, const FilterExpression &filter, Generated &made)
+{
+    const Result<QVariant> on = Sql::selectValue(
+        gcnMain.db(), kOnWorkOrders.arg(filter.sql), filter.binds + QVariantList{equipmentId});
+    if (!on)
+        return on.error();
+    if (!on.value().isNull())
+        made.alreadyOnWorkOrders << equipmentId;
+    return success();
+}
 
 Result<qint64> newWorkOrder(qint64 equipmentId, QList<qint64> &created)
 {
@@ -91,19 +118,26 @@ QStringList statements(const FilterExpression &filter)
     return {kDueServices.arg(filter.sql), kNewWorkOrder, kNewLine, kPartLines};
 }
 
-Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<qint64> &created)
+Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, Generated &made)
 {
+    const Result<int> claimed = Sql::execute(gcnMain.db(), kClaimUnit, {equipmentId});
+    if (!claimed)
+        return claimed.error();
+    if (claimed.value() == 0)
+        return success(); // the unit is gone, and its services with it
     const Result<RowSet> services = Sql::select(
         gcnMain.db(), statements(filter).at(0), filter.binds + QVariantList{equipmentId});
     if (!services)
         return services.error();
+    if (services.value().isEmpty())
+        return noteNothingDue(equipmentId, filter, made);
     std::optional<Group> current;
     qint64 workOrderNo = 0;
     for (const QVariantList &service : services.value().rows()) {
         const Group group{service.at(kSeparateWo).toString() == QLatin1String("1"),
                           service.at(kCrewId)};
         if (!current || !(*current == group)) {
-            const Result<qint64> key = newWorkOrder(equipmentId, created);
+            const Result<qint64> key = newWorkOrder(equipmentId, made.created);
             if (!key)
                 return key.error();
             workOrderNo = key.value();
@@ -115,20 +149,20 @@ Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<q
     return success();
 }
 
-Result<QList<qint64>> generateWorkorders(const QList<qint64> &equipmentIds,
-                                         const FilterExpression &filter)
+Result<Generated> generateWorkorders(const QList<qint64> &equipmentIds,
+                                     const FilterExpression &filter)
 {
     TransactionScope scope;
     if (!scope.started())
         return scope.started().error();
-    QList<qint64> created;
+    Generated made;
     for (const qint64 unit : equipmentIds) {
-        if (Status s = AddGenerateWo(unit, filter, created); !s)
+        if (Status s = AddGenerateWo(unit, filter, made); !s)
             return s.error();
     }
     if (Status s = scope.commit(); !s)
         return s.error();
-    return created;
+    return made;
 }
 
 } // namespace WorkOrderGeneration

@@ -14,20 +14,32 @@
 // each by the service's key, so the same data gives the same numbering.
 //
 // `filter` is BuildFilterExpression's condition on the service crew and the next date.
+//
+// Several workstations may generate at once: a generation owns each unit it generates for (on
+// the server it holds the unit's row until it ends) before it reads the unit's due services, so
+// a service goes onto one work order only.
 namespace WorkOrderGeneration {
 
+// What a generation made: the new work-order numbers in creation order, and the units of the
+// list that got none because their due services stand on work orders already (put there on
+// another workstation since the list was read).
+struct Generated
+{
+    QList<qint64> created;
+    QList<qint64> alreadyOnWorkOrders;
+};
+
 // The work orders of one unit, inside the caller's transaction (which it neither begins nor
-// ends); the new work-order numbers are appended to `created` in creation order.
-Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, QList<qint64> &created);
+// ends), added to `made`.
+Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, Generated &made);
 
-// Every unit's work orders in one transaction: all of them, or none when one fails. Returns the
-// new numbers in creation order.
-Result<QList<qint64>> generateWorkorders(const QList<qint64> &equipmentIds,
-                                         const FilterExpression &filter);
+// Every unit's work orders in one transaction: all of them, or none when one fails.
+Result<Generated> generateWorkorders(const QList<qint64> &equipmentIds,
+                                     const FilterExpression &filter);
 
-// The statements a generation runs, in the order above: the unit's due services (with a "?" for
-// the unit after the filter's values), a new work order (unit, date), a new line (work order and
-// the fifteen columns), the line's part lines (line, attached service).
+// The statements a generation runs for a unit it owns, in the order above: the unit's due services
+// (with a "?" for the unit after the filter's values), a new work order (unit, date), a new line
+// (work order and the fifteen columns), the line's part lines (line, attached service).
 QStringList statements(const FilterExpression &filter);
 
 } // namespace WorkOrderGeneration

@@ -22,7 +22,9 @@ const QString kModule = QStringLiteral("Workorder");
 // Access's "Invalid use of Null" and "duplicate value": the numbers the user knows.
 constexpr int kInvalidUseOfNull = 94;
 constexpr int kDuplicateValue = 3022;
-constexpr int kOverflow = 6;
+// A posting the stored data refuses (a quantity used past the stock's bound): the whole posting is
+// undone and the user told why in a plain message, not in an error report.
+constexpr int kRefused = 3001;
 
 // The completed or skipped lines of one work order, in line order. The first 26 columns are the
 // history row's values in its column order; the last is the attached service (0 or NULL: none).
@@ -49,6 +51,7 @@ enum LineColumn {
     cNextDate = 9,
     cPeriod = 15,
     cCount = 17,
+    cSkip = 18,
     cCompletedDate = 25,
     cService = 26,
     kHistoryColumns = 26,
@@ -63,8 +66,12 @@ const QString kHistoryRow =
                    "Workhrs, SupplierID, SupplierName, "
                    "StartDate, CompleteDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kHistoryHolds =
-    QStringLiteral("SELECT count(*) FROM tblWOServiceUsedHistory WHERE ServiceUsedID = ?");
+// The posting owns the lines it posts: it claims each by deleting it, and the claim of a line that
+// another posting took first changes no row (on the server it waits until that posting has ended).
+const QString kClaimLine = QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?");
+// A work order that is gone but whose lines history holds was posted.
+const QString kPostedBefore =
+    QStringLiteral("SELECT 1 FROM tblWOServiceUsedHistory WHERE WorkorderNo = ? LIMIT 1");
 
 const QString kLastDates = QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
                                           "LastDatePerformed = ?, RowVersion = RowVersion + 1 "
@@ -77,25 +84,24 @@ const QString kNextDate = QStringLiteral("UPDATE tblServiceUsed SET NextSchedule
 const QString kReading = QStringLiteral("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, "
                                         "CountType, CountValue) VALUES (?, ?, ?, ?)");
 
-// The part lines of a posted line. A skipped line's work was not done, so none of its parts
-// was used, whatever a part line's mark says (a handheld's return file may mark both).
+// The part lines of a posted line.
 const QString kPartLines =
     QStringLiteral("SELECT p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, "
-                   "tblSupplier.Name, p.QuantityRequired, "
-                   "p.QuantityUsed, CASE WHEN l.Skip <> 0 THEN 0 ELSE p.Used END "
-                   "FROM (((tblWoPartUsed AS p LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
+                   "tblSupplier.Name, p.QuantityRequired, p.QuantityUsed, p.Used "
+                   "FROM ((tblWoPartUsed AS p LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
                    "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
-                   "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID) "
-                   "LEFT JOIN tblWoServiceUsed AS l ON p.ServiceUsedID = l.NServiceUsedID "
+                   "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
                    "WHERE p.ServiceUsedID = ? ORDER BY p.PartID");
 const QString kPartHistoryRow =
     QStringLiteral("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, "
                    "PartCategoryID, Price, SupplierID, "
                    "QuantityRequired, QuantityUsed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-// Relative, so two lines using one part each take their own quantity; no stock counts as 0.
+// Relative, so two lines using one part each take their own quantity; no stock counts as 0. The
+// statement holds the stock's bound itself, on the stock as it is when it runs: what a posting on
+// another workstation took meanwhile counts.
 const QString kLowerStock = QStringLiteral(
     "UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) - ?, RowVersion = RowVersion + 1 "
-    "WHERE PartID = ?");
+    "WHERE PartID = ? AND COALESCE(Quantity, 0) - ? >= ?");
 
 NextDateConfirmation &nextDateConfirmation()
 {
@@ -124,19 +130,40 @@ QVariantList placeholders(const QList<qint64> &numbers, QString &marks)
     return binds;
 }
 
-// A history row must not meet a line number history already holds: history is found by it.
-Status checkLineUnposted(qint64 line, qint64 workOrder)
+// The history row of a line. History holds a line of a work order once (its key): a line it
+// holds already fails the posting.
+Status writeHistoryRow(const QVariantList &line)
 {
-    const Result<QVariant> held = Sql::selectValue(gcnMain.db(), kHistoryHolds, {line});
-    if (!held)
-        return held.error();
-    if (held.value().toLongLong() > 0)
-        return SqlError{
-            kDuplicateValue,
-            QStringLiteral("Line %1 of work order %2 is already in the service history.")
-                .arg(line)
-                .arg(workOrder)};
-    return success();
+    const Result<int> written =
+        Sql::execute(gcnMain.db(), kHistoryRow, line.mid(0, kHistoryColumns));
+    if (written)
+        return success();
+    if (!written.error().isUniqueConflict())
+        return written.error();
+    return SqlError{kDuplicateValue,
+                    QStringLiteral("Line %1 of work order %2 is already in the service history.")
+                        .arg(line.at(cLine).toLongLong())
+                        .arg(line.at(cWorkOrder).toLongLong()),
+                    kHistoryRow};
+}
+
+// Claims the lines of one work order for this posting, all or none: false when another posting
+// took one of them first, which then posted the work order.
+Result<bool> claimLines(const RowSet &lines)
+{
+    TransactionScope claim;
+    if (!claim.started())
+        return claim.started().error();
+    for (const QVariantList &line : lines.rows()) {
+        const Result<int> taken = Sql::execute(gcnMain.db(), kClaimLine, {line.at(cLine)});
+        if (!taken)
+            return taken.error();
+        if (taken.value() == 0)
+            return false; // the scope gives back the lines claimed before
+    }
+    if (Status s = claim.commit(); !s)
+        return s.error();
+    return true;
 }
 
 // A next date that could not be had: a rule or a dialog that gives no date keeps the stored
@@ -254,10 +281,7 @@ Status logUntiedReading(const QVariantList &line)
 
 Status postLine(const QVariantList &line, NextDateAnswers &answers)
 {
-    if (Status s = checkLineUnposted(line.at(cLine).toLongLong(), line.at(cWorkOrder).toLongLong());
-        !s)
-        return s;
-    if (Status s = change(kHistoryRow, line.mid(0, kHistoryColumns)); !s)
+    if (Status s = writeHistoryRow(line); !s)
         return s;
     const qint64 service = line.at(cService).toLongLong();
     if (service != 0)
@@ -265,29 +289,38 @@ Status postLine(const QVariantList &line, NextDateAnswers &answers)
     return logUntiedReading(line);
 }
 
-// A quantity used never takes a part's stock past what a part may hold: such an amount is a
-// typing or transfer fault, and the posting is refused, naming the line and the part.
-Status checkStockStaysInBounds(qint64 line, const QVariant &partId, double used)
+// Takes a quantity used from a tracked part's stock, never past what a part may hold: such an
+// amount is a typing or transfer fault, and the posting is refused, naming the line and the part
+// (the stock is read only to tell why). A part that is gone has no stock to lower.
+Status lowerStock(qint64 line, const QVariant &partId, const QVariant &used)
 {
+    const Result<int> lowered =
+        Sql::execute(gcnMain.db(), kLowerStock, {used, partId, used, -clsPart::kMaxStock});
+    if (!lowered)
+        return lowered.error();
+    if (lowered.value() > 0)
+        return success();
     const Result<QVariant> stock = Sql::selectValue(
         gcnMain.db(),
         QStringLiteral("SELECT COALESCE(Quantity, 0) FROM tblPart WHERE PartID = ?"),
         {partId});
     if (!stock)
         return stock.error();
-    if (stock.value().isNull() || stock.value().toDouble() - used >= -clsPart::kMaxStock)
+    if (stock.value().isNull())
         return success();
-    return SqlError{kOverflow,
+    return SqlError{kRefused,
                     QStringLiteral("Line %1 uses %2 of the part %3: its stock of %4 would fall "
                                    "below -%5.")
                         .arg(line)
-                        .arg(QString::number(used, 'g', 12),
+                        .arg(QString::number(used.toDouble(), 'g', 12),
                              partId.toString().left(40),
                              QString::number(stock.value().toDouble(), 'g', 12))
                         .arg(qint64(clsPart::kMaxStock))};
 }
 
-Status postParts(qint64 line)
+// A skipped line's work was not done, so none of its parts was used, whatever a part line's mark
+// says (a handheld's return file may mark both).
+Status postParts(qint64 line, bool skipped)
 {
     const Result<RowSet> parts = Sql::select(gcnMain.db(), kPartLines, {line});
     if (!parts)
@@ -295,7 +328,7 @@ Status postParts(qint64 line)
     for (const QVariantList &p : parts.value().rows()) {
         const QVariant &partId = p.at(0);
         const QVariant &quantityUsed = p.at(6);
-        const bool used = p.at(7).toInt() != 0;
+        const bool used = !skipped && p.at(7).toInt() != 0;
         const QVariant historyUsed = used ? quantityUsed : QVariant(0);
         if (Status s =
                 change(kPartHistoryRow,
@@ -309,9 +342,7 @@ Status postParts(qint64 line)
             return untracked.error();
         if (untracked.value())
             continue;
-        if (Status s = checkStockStaysInBounds(line, partId, quantityUsed.toDouble()); !s)
-            return s;
-        if (Status s = change(kLowerStock, {quantityUsed, partId}); !s)
+        if (Status s = lowerStock(line, partId, quantityUsed); !s)
             return s;
     }
     return success();
@@ -405,24 +436,34 @@ Result<bool> IsPartInInventory(const QString &partId)
 }
 
 Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders,
-                                              NextDateAnswers &answers)
+                                              NextDateAnswers &answers,
+                                              QList<qint64> &postedElsewhere)
 {
-    QList<qint64> posted;
+    QList<std::pair<qint64, bool>> posted; // each line with whether it was skipped
     for (const qint64 workOrder : workOrders) {
         const Result<RowSet> lines = Sql::select(gcnMain.db(), kLines, {workOrder});
         if (!lines)
             return lines.error();
+        const Result<bool> owned = claimLines(lines.value());
+        if (!owned)
+            return owned.error();
+        if (!owned.value()) {
+            postedElsewhere << workOrder;
+            continue;
+        }
         for (const QVariantList &line : lines.value().rows()) {
             if (Status s = postLine(line, answers); !s)
                 return s.error();
-            posted << line.at(cLine).toLongLong();
+            posted.append({line.at(cLine).toLongLong(), line.at(cSkip).toInt() != 0});
         }
     }
-    for (const qint64 line : posted) {
-        if (Status s = postParts(line); !s)
+    QList<qint64> numbers;
+    for (const auto &[line, skipped] : posted) {
+        if (Status s = postParts(line, skipped); !s)
             return s.error();
+        numbers << line;
     }
-    return posted;
+    return numbers;
 }
 
 Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders)
@@ -445,46 +486,75 @@ Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders)
     return split;
 }
 
+namespace {
+
+QString numberList(const QList<qint64> &numbers)
+{
+    QStringList texts;
+    for (const qint64 n : numbers)
+        texts << QString::number(n);
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QString heldBackMessage(const QList<qint64> &held)
 {
-    QStringList numbers;
-    for (const qint64 n : held)
-        numbers << QString::number(n);
     return QStringLiteral(
                "Following Work Orders (%1) aren't posted. Enter counts for these Work Orders.")
-        .arg(numbers.join(QStringLiteral(", ")));
+        .arg(numberList(held));
+}
+
+QString postedElsewhereMessage(const QList<qint64> &workOrders)
+{
+    return (workOrders.size() == 1
+                ? QStringLiteral("Work order %1 was already posted on another workstation.")
+                : QStringLiteral("Work orders %1 were already posted on another workstation."))
+        .arg(numberList(workOrders));
 }
 
 namespace {
 
-// The work orders of the list that exist, in list order.
-Result<QList<qint64>> existing(const QList<qint64> &workOrders)
+// The work orders of the list, in list order: those that exist, and those gone since the list was
+// read whose lines history holds, which another workstation posted (one deleted is left out).
+struct Listed
 {
-    QList<qint64> found;
+    QList<qint64> existing;
+    QList<qint64> postedElsewhere;
+};
+
+Result<Listed> listed(const QList<qint64> &workOrders)
+{
+    Listed found;
     for (const qint64 n : workOrders) {
+        if (found.existing.contains(n) || found.postedElsewhere.contains(n))
+            continue;
         const Result<QVariant> v = Sql::selectValue(
             gcnMain.db(),
             QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?"),
             {n});
         if (!v)
             return v.error();
-        if (!v.value().isNull() && !found.contains(n))
-            found << n;
+        if (!v.value().isNull()) {
+            found.existing << n;
+            continue;
+        }
+        const Result<QVariant> posted = Sql::selectValue(gcnMain.db(), kPostedBefore, {n});
+        if (!posted)
+            return posted.error();
+        if (!posted.value().isNull())
+            found.postedElsewhere << n;
     }
     return found;
 }
 
-// What was posted leaves the open work: its part lines, its lines, and the work orders left
-// without lines; then no work order but the held ones stays complete.
+// What was posted leaves the open work: the part lines of its lines (which the claims took), and
+// the work orders left without lines; then no work order but the held ones stays complete.
 Status removePosted(const QList<qint64> &lines, const HoldBack &split)
 {
     for (const qint64 line : lines) {
         if (Status s =
                 change(QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?"), {line});
-            !s)
-            return s;
-        if (Status s = change(
-                QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {line});
             !s)
             return s;
     }
@@ -512,45 +582,69 @@ Status removePosted(const QList<qint64> &lines, const HoldBack &split)
 
 namespace {
 
+// Tells which listed work orders another workstation posted; after the posting's scope ended.
+void tellPostedElsewhere(const QList<qint64> &workOrders)
+{
+    if (!workOrders.isEmpty())
+        prompter().inform(postedElsewhereMessage(workOrders), Prompter::Icon::Information);
+}
+
 // One pass of the posting in its own TransactionScope. No value: the pass met next dates to ask
 // about; it was undone and nothing was reported.
 std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers)
 {
     TransactionScope scope;
-    // Undoes the posting first, then reports: nothing of it is held while the report is open.
+    // Undoes the posting first, then tells or reports: nothing of it is held while the message
+    // or the report is open.
     auto fail = [&](const QString &procedure, const SqlError &error) {
         scope.rollback();
         workOrders.clear();
-        reportFailure(procedure, error);
+        if (error.number == kRefused)
+            prompter().inform(error.description + QStringLiteral(" Nothing was posted."),
+                              Prompter::Icon::Warning);
+        else
+            reportFailure(procedure, error);
+        return false;
+    };
+    // Nothing of the list is left to post here.
+    auto none = [&](const QList<qint64> &postedElsewhere) {
+        scope.rollback();
+        workOrders.clear();
+        tellPostedElsewhere(postedElsewhere);
         return false;
     };
     const QString self = QStringLiteral("PostWorkOrder");
     if (!scope.started())
         return fail(self, scope.started().error());
-    const Result<QList<qint64>> found = existing(workOrders);
+    const Result<Listed> found = listed(workOrders);
     if (!found)
         return fail(self, found.error());
-    if (found.value().isEmpty()) {
-        workOrders.clear();
-        return false;
-    }
-    const Result<HoldBack> split = splitHeldBack(found.value());
-    if (!split)
-        return fail(self, split.error());
-    if (!split.value().posted.isEmpty()) {
-        const Result<QList<qint64>> lines = AddServiceHistoryRecord(split.value().posted, answers);
+    QList<qint64> postedElsewhere = found.value().postedElsewhere;
+    if (found.value().existing.isEmpty())
+        return none(postedElsewhere);
+    const Result<HoldBack> held = splitHeldBack(found.value().existing);
+    if (!held)
+        return fail(self, held.error());
+    HoldBack split = held.value();
+    if (!split.posted.isEmpty()) {
+        const Result<QList<qint64>> lines =
+            AddServiceHistoryRecord(split.posted, answers, postedElsewhere);
         if (!lines)
             return fail(QStringLiteral("AddServiceHistoryRecord"), lines.error());
         if (!answers.unanswered.isEmpty())
             return std::nullopt;
-        if (Status s = removePosted(lines.value(), split.value()); !s)
+        split.posted.removeIf([&](qint64 n) { return postedElsewhere.contains(n); });
+        if (split.posted.isEmpty() && split.held.isEmpty())
+            return none(postedElsewhere);
+        if (Status s = removePosted(lines.value(), split); !s)
             return fail(self, s.error());
     }
     if (Status s = scope.commit(); !s)
         return fail(self, s.error());
-    if (!split.value().held.isEmpty())
-        prompter().inform(heldBackMessage(split.value().held), Prompter::Icon::None);
-    workOrders = split.value().posted;
+    if (!split.held.isEmpty())
+        prompter().inform(heldBackMessage(split.held), Prompter::Icon::None);
+    tellPostedElsewhere(postedElsewhere);
+    workOrders = split.posted;
     return true;
 }
 

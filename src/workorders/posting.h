@@ -12,7 +12,10 @@
 // Posting: the completed and skipped lines of finished work orders become service history, the
 // units' services move on to their next date or count, meter counts become readings and the
 // parts used leave the stock of tracked parts. A posting runs whole or not at all: any failed
-// statement undoes everything it wrote, and the error is reported once.
+// statement undoes everything it wrote, and the error is reported once; a quantity used past the
+// stock's bound undoes it too, told in a plain message. Several workstations may post at once: a
+// posting owns the lines it posts, so a line is posted once, and a work order another
+// workstation posted first is left to it and told.
 namespace WorkOrderPosting {
 
 // Asks for the next due date of an attached service whose rule gives a date before the work
@@ -58,13 +61,16 @@ struct NextDateAnswers
     QList<Question> unanswered;
 };
 
-// Both phases for the listed work orders, inside the caller's transaction: one history row per
-// completed or skipped line (numbered lines that history already holds fail), the attached
-// services' last dates, Inactive, readings, next counts and next dates (`answers` above), then
-// the part history and the stock. Returns the posted line numbers. Nothing is reported or asked;
-// on failure the caller undoes what was written.
+// Both phases for the listed work orders, inside the caller's transaction: the completed and
+// skipped lines of each work order are claimed (deleted, all or none; a work order whose line
+// another posting took first is appended to `postedElsewhere` and left alone), then one history
+// row per line (a line of the work order that history already holds fails), the attached services'
+// last dates, Inactive, readings, next counts and next dates (`answers` above), then the part
+// history and the stock. Returns the posted line numbers. Nothing is reported or asked; on failure
+// the caller undoes what was written.
 Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders,
-                                              NextDateAnswers &answers);
+                                              NextDateAnswers &answers,
+                                              QList<qint64> &postedElsewhere);
 
 // The work orders of the list whose completed or skipped meter lines all have a count; the
 // others are held back.
@@ -78,14 +84,19 @@ Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders);
 // "Following Work Orders (17, 18) aren't posted. Enter counts for these Work Orders."
 QString heldBackMessage(const QList<qint64> &held);
 
+// "Work order 17 was already posted on another workstation." (or "Work orders 17, 18 were ...")
+QString postedElsewhereMessage(const QList<qint64> &workOrders);
+
 // Posts the listed work orders in one TransactionScope: the hold-back test, both phases, the
-// deletion of posted lines and of posted work orders left without lines, and the clearing of
-// Complete and CompletedDate on every work order that is not held back; the held-back message
-// comes after the commit. A pass that meets next dates to ask about is undone, the user is asked
-// with no transaction open, and the posting runs again with the answers. `workOrders` comes back as
-// the posted work orders (work orders that no longer exist are dropped). True when the posting was
-// committed, also when every work order was held back; false when nothing was posted (no listed
-// work order exists, or a reported failure undid everything).
+// deletion of the posted lines' part lines and of posted work orders left without lines, and the
+// clearing of Complete and CompletedDate on every work order that is not held back; the held-back
+// message and the work orders another workstation posted first (postedElsewhereMessage: those it
+// took lines of, and those gone whose lines history holds) are told after the commit. A pass that
+// meets next dates to ask about is undone, the user is asked with no transaction open, and the
+// posting runs again with the answers. `workOrders` comes back as the posted work orders (work
+// orders deleted meanwhile are dropped). True when the posting was committed, also when every
+// work order was held back; false when nothing was posted (no listed work order is left to post
+// here, or a failure or refusal undid everything).
 bool PostWorkOrder(QList<qint64> &workOrders);
 
 // The printouts of a posting, as questions the screen asks (Yes the default of each): "Do you

@@ -43,6 +43,13 @@ constexpr int kGenerateHelp = HelpTopic::GenerateWorkOrder;
 constexpr int kPrintButtonHelp = HelpTopic::PrintWorkOrder;
 constexpr int kRefreshHelp = HelpTopic::RefreshWorkOrders;
 
+// "Work Order Generated" is told unless every unit got none because its due services were on
+// work orders already (which is told instead).
+bool madeAny(const WorkOrderGeneration::Generated &made)
+{
+    return !made.created.isEmpty() || made.alreadyOnWorkOrders.isEmpty();
+}
+
 const QString kSelectAll = QStringLiteral("Select &All");
 const QString kUnselectAll = QStringLiteral("Unselect &All");
 
@@ -534,11 +541,11 @@ void WorkOrderPrintTab::FindNSelectPrintWorkorderByWO(qint64 workOrderNo)
     }
 }
 
-bool WorkOrderPrintTab::GenerateWorkorder()
+std::optional<WorkOrderGeneration::Generated> WorkOrderPrintTab::GenerateWorkorder()
 {
     FilterExpression filter;
     if (!filterExpression(false, filter))
-        return false;
+        return std::nullopt;
     const int select = m_grdPrintWO->columnIndex(QStringLiteral("Select"));
     const int number = m_grdPrintWO->columnIndex(QStringLiteral("WorkOrderNo"));
     const int unit = m_grdPrintWO->columnIndex(QStringLiteral("EquipmentId"));
@@ -547,15 +554,41 @@ bool WorkOrderPrintTab::GenerateWorkorder()
         if (m_grdPrintWO->isChecked(r, select) && m_grdPrintWO->cellValue(r, number).isNull())
             units << m_grdPrintWO->cellValue(r, unit).toLongLong();
     }
-    const Result<QList<qint64>> made = WorkOrderGeneration::generateWorkorders(units, filter);
+    const auto made = WorkOrderGeneration::generateWorkorders(units, filter);
     if (!made) {
         HandleError(
             QStringLiteral("Work Order"), QStringLiteral("GenerateWorkorder"), made.error());
-        return false;
+        return std::nullopt;
     }
-    for (const qint64 n : made.value())
+    takeGenerated(made.value());
+    return made.value();
+}
+
+void WorkOrderPrintTab::takeGenerated(const WorkOrderGeneration::Generated &made)
+{
+    for (const qint64 n : made.created)
         m_strGeneratedWo += QString::number(n) + QLatin1Char(',');
-    return true;
+    if (made.alreadyOnWorkOrders.isEmpty())
+        return;
+    const int unit = m_grdPrintWO->columnIndex(QStringLiteral("EquipmentId"));
+    const int unitNo = m_grdPrintWO->columnIndex(QStringLiteral("Unit No"));
+    QStringList names;
+    for (const qint64 id : made.alreadyOnWorkOrders) {
+        for (int r = 0; unit >= 0 && unitNo >= 0 && r < m_grdPrintWO->rowCount(); ++r) {
+            if (m_grdPrintWO->cellValue(r, unit).toLongLong() == id) {
+                names << m_grdPrintWO->cellText(r, unitNo);
+                break;
+            }
+        }
+    }
+    prompter().inform(
+        (names.size() == 1
+             ? QStringLiteral("No work order was generated for unit %1: its due services were "
+                              "put on work orders on another workstation since the list was read.")
+             : QStringLiteral("No work order was generated for units %1: their due services were "
+                              "put on work orders on another workstation since the list was read."))
+            .arg(names.join(QStringLiteral(", "))),
+        Prompter::Icon::Information);
 }
 
 void WorkOrderPrintTab::generateClicked()
@@ -571,9 +604,11 @@ void WorkOrderPrintTab::generateClicked()
                           Prompter::Icon::None);
         return;
     }
-    if (!GenerateWorkorder())
+    const auto made = GenerateWorkorder();
+    if (!made)
         return;
-    prompter().inform(kGenerated, Prompter::Icon::Information);
+    if (madeAny(*made))
+        prompter().inform(kGenerated, Prompter::Icon::Information);
     emit generated();
 }
 
@@ -587,11 +622,11 @@ void WorkOrderPrintTab::generationFrameClicked()
     if (!filterExpression(false, filter))
         return;
     // The focused unit's work orders, all or none, as Generate WO makes them.
-    const Result<QList<qint64>> made = WorkOrderGeneration::generateWorkorders({unit}, filter);
+    const auto made = WorkOrderGeneration::generateWorkorders({unit}, filter);
     if (made) {
-        for (const qint64 n : made.value())
-            m_strGeneratedWo += QString::number(n) + QLatin1Char(',');
-        prompter().inform(kGenerated, Prompter::Icon::Information);
+        takeGenerated(made.value());
+        if (madeAny(made.value()))
+            prompter().inform(kGenerated, Prompter::Icon::Information);
     } else {
         HandleError(kWorkOrder, QStringLiteral("cmdGenAddService_Click"), made.error());
     }

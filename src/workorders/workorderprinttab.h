@@ -2,10 +2,12 @@
 
 #include "core/result.h"
 #include "workorders/crewfilter.h"
+#include "workorders/generation.h"
 #include "workorders/workorderscreen.h"
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class DataGrid;
 class OptionalDateEdit;
@@ -51,9 +53,9 @@ public:
     void FindNSelectPrintWorkorder(const QString &unitNo);
     // Selects the row of this work order in the print list.
     void FindNSelectPrintWorkorderByWO(qint64 workOrderNo);
-    // Generates the work orders of every ticked unit row, all or none; false after a failure
+    // Generates the work orders of every ticked unit row, all or none; nothing after a failure
     // (reported).
-    bool GenerateWorkorder();
+    std::optional<WorkOrderGeneration::Generated> GenerateWorkorder();
 
 signals:
     // Work orders were generated from the ticked rows: the window shows the page afresh.
@@ -75,6 +77,9 @@ private:
     void deleteClicked();
     void generateClicked();
     void generationFrameClicked();
+    // Keeps the numbers made for Print and tells the units that got no work order because
+    // another workstation put their due services on work orders since the list was read.
+    void takeGenerated(const WorkOrderGeneration::Generated &made);
     void colourUnitRows();
     void printClicked();
     void selectAllClicked();

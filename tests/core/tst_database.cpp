@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <algorithm>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -175,6 +177,47 @@ TEST_F(SchemaTest, ScratchTableIsCreatedOnDemandOnce)
     ASSERT_TRUE(Schema::ensureWotempTable(gcnMain.db()).ok());
     ASSERT_TRUE(Schema::ensureWotempTable(gcnMain.db()).ok());
     EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblWotemp"));
+}
+
+// Step 0014 on a history that holds lines posted twice (two workstations posting one work order
+// at once, before a posting owned its lines): one copy of each line stays, rows without a line
+// number stay, and the history then refuses a second row of a line of a work order.
+TEST_F(SchemaTest, TheHistoryStepKeepsOneCopyOfALinePostedTwice)
+{
+    const auto steps = testsOnServer() ? Schema::serverSteps() : Schema::steps(DbFile::Main);
+    const auto step = std::find_if(
+        steps.cbegin(), steps.cend(), [](const Schema::Step &s) { return s.version == 14; });
+    ASSERT_NE(step, steps.cend());
+    for (const char *sql :
+         {"DROP INDEX idx_tblWOServiceUsedHistory_ServiceUsedID_WorkorderNo",
+          "CREATE INDEX idx_tblWOServiceUsedHistory_ServiceUsedID ON tblWOServiceUsedHistory "
+          "(ServiceUsedID)",
+          "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, Note) VALUES "
+          "(1, 5, 'a'), (1, 5, 'a'), (1, 5, 'a'), (1, 6, 'b'), (2, NULL, 'c'), (2, NULL, 'c')"})
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), QLatin1String(sql)).ok()) << sql;
+    if (testsOnServer()) {
+        PGresult *r = PQexec(Sql::serverHandle(gcnMain.db()), step->sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        PQclear(r);
+        ASSERT_EQ(status, PGRES_COMMAND_OK);
+    } else {
+        ASSERT_TRUE(Sql::runScript(Sql::nativeHandle(gcnMain.db()), step->sql).ok());
+    }
+    Sql::schemaChanged();
+    QStringList rows;
+    const RowSet history = Sql::select(gcnMain.db(),
+                                       "SELECT ServiceUsedID, Note FROM tblWOServiceUsedHistory "
+                                       "ORDER BY ServiceUsedID, Note")
+                               .value();
+    for (const QVariantList &row : history.rows())
+        rows << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString();
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"5|a", "6|b", "|c", "|c"}));
+    const auto again = Sql::execute(
+        gcnMain.db(),
+        "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (1, 5)");
+    ASSERT_FALSE(again.ok());
+    EXPECT_TRUE(again.error().isUniqueConflict()) << again.error().number;
 }
 
 TEST_F(SchemaTest, SettingUpAgainKeepsTheData)

@@ -1,10 +1,13 @@
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/safefiles.h"
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
 #include "handheld/returnfile.h"
 #include "handheldfixture.h"
+#include "support/workstations.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -481,43 +484,58 @@ TEST_F(HandheldImportTest, ReturnFilesLargerThanTheBoundTogetherAreRefusedUnread
 // A file that holds the records of another (imported before under another name, or twice in one
 // delivery) may be a copy or the handheld's second delivery of the same parts: the user is
 // asked, naming the other file and when it was imported, and No (the default) imports nothing.
+// A file holding the records of another is imported only when the user says so: a copy under
+// another name, the second file of one delivery, and a file under the same name as one imported
+// before (a second delivery of the same parts, or a file whose removal after its import failed).
 TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
 {
     const QString content =
         doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "2"})});
+    enum class Before { Imported, InTheRun, ImportedUnderTheName };
     const struct
     {
         const char *what;
-        bool importedBefore; // else both files come in one delivery
+        Before before;
         Prompter::Answer answer;
         const char *question;
         const char *stock;
     } cases[] = {
         {"imported before, No",
-         true,
+         Before::Imported,
          Prompter::Answer::No,
          "File Sy2.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM.",
          "12"},
         {"imported before, Yes",
-         true,
+         Before::Imported,
          Prompter::Answer::Yes,
          "File Sy2.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM.",
          "14"},
         {"in one delivery, No",
-         false,
+         Before::InTheRun,
          Prompter::Answer::No,
          "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
          "10"},
         {"in one delivery, Yes",
-         false,
+         Before::InTheRun,
          Prompter::Answer::Yes,
          "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
+         "14"},
+        {"imported before under the same name, No",
+         Before::ImportedUnderTheName,
+         Prompter::Answer::No,
+         "File Sy2.xml holds the same records as Sy2.xml, imported on 06/15/2024 10:00 AM.",
+         "12"},
+        {"imported before under the same name, Yes",
+         Before::ImportedUnderTheName,
+         Prompter::Answer::Yes,
+         "File Sy2.xml holds the same records as Sy2.xml, imported on 06/15/2024 10:00 AM.",
          "14"},
     };
     for (const auto &c : cases) {
         reset();
-        put("Sy1.xml", content);
-        if (c.importedBefore) {
+        const char *first = c.before == Before::ImportedUnderTheName ? "Sy2.xml" : "Sy1.xml";
+        put(first, content);
+        if (c.before != Before::InTheRun) {
             ready();
             ASSERT_TRUE(Importdata()) << c.what;
             ASSERT_EQ(quantity(), "12") << c.what;
@@ -536,15 +554,18 @@ TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(quantity(), c.stock) << c.what;
         if (c.answer == Prompter::Answer::Yes) {
             EXPECT_TRUE(files().isEmpty()) << c.what;
-            EXPECT_EQ(rows("tblHandheldImport"), 2) << c.what;
+            EXPECT_EQ(rows("tblHandheldImport"), c.before == Before::ImportedUnderTheName ? 1 : 2)
+                << c.what;
         } else {
             ASSERT_EQ(prompts().texts().size(), 2) << c.what;
-            EXPECT_TRUE(prompts().texts().at(1).contains("File Sy2.xml: its records, the same as "
-                                                         "those of Sy1.xml, were not imported"))
+            EXPECT_TRUE(prompts().texts().at(1).contains(
+                QStringLiteral("File Sy2.xml: its records, the same as those of %1, were not "
+                               "imported")
+                    .arg(QLatin1String(first))))
                 << c.what << ": " << prompts().texts().at(1).toStdString();
             EXPECT_TRUE(prompts().texts().at(1).contains("Nothing was imported")) << c.what;
             QStringList kept{"Sy2.xml", "done.txt"};
-            if (!c.importedBefore)
+            if (c.before == Before::InTheRun)
                 kept.prepend("Sy1.xml");
             EXPECT_EQ(files(), kept) << c.what;
         }
@@ -623,7 +644,9 @@ TEST_F(HandheldImportTest, InProcessNoticesAreToldOnceAfterTheCommit)
     EXPECT_EQ(rows("tblEquipmentCount"), 3);
 }
 
-TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
+// A file whose removal after its import failed is never applied again unasked: the next delivery
+// asks about it like any file whose records were imported before.
+TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwiceUnasked)
 {
     put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
     ready();
@@ -637,17 +660,18 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwice)
     EXPECT_TRUE(errorDescriptions().isEmpty());
     EXPECT_EQ(quantity(), "8");
     EXPECT_EQ(files(), QStringList{"Sy1.xml"});
-    // The companion delivers again with a new marker: the known file is skipped and removed, and
-    // the run says that it applied nothing and why, in place of a success.
+    // The companion delivers again with a new marker: the user is asked, No applies nothing and
+    // keeps the files.
     ready();
     prompts().clear();
+    prompts().queueAnswer(Prompter::Answer::No);
     EXPECT_FALSE(Importdata());
-    EXPECT_EQ(prompts().texts(),
-              QStringList{"Nothing was imported: the return files were imported before, and their "
-                          "records are never applied twice.\n\nSy1.xml, imported on 06/15/2024 "
-                          "10:00 AM"});
+    ASSERT_EQ(prompts().texts().size(), 2);
+    EXPECT_TRUE(prompts().texts().first().startsWith(
+        "File Sy1.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM."));
     EXPECT_EQ(quantity(), "8");
-    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(files(), (QStringList{"Sy1.xml", "done.txt"}));
+    QFile::remove(QDir(folder()).filePath("Sy1.xml"));
     // The same name with other content is a new file.
     put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-3"})}));
     ready();
@@ -780,6 +804,50 @@ TEST_F(HandheldImportTest, AReadingWhileAMeterLineIsOpenIsStoredWithoutRedating)
     EXPECT_EQ(text("SELECT count(*) FROM tblEquipmentCount"), "1");
 }
 
+// The id map of a run is never committed: on the server another workstation's import reads the
+// map inside its own transaction, and would take this run's handheld ids for ids of its own.
+TEST_F(HandheldImportTest, TheIdMapOfARunIsNeverLeftForAnotherImport)
+{
+    put("Sy1.xml",
+        doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
+             rec("NewService", service("L1", "A1"))}));
+    ready();
+    ASSERT_TRUE(Importdata()) << errorDescriptions().join(' ').toStdString();
+    EXPECT_EQ(rows("tblWoServiceUsed"), 1);
+    EXPECT_EQ(rows("tblWotemp"), 0);
+}
+
+// Two workstations import the same return file at the same moment, round after round: its
+// records are applied once. The other workstation finds the file imported meanwhile (asked about,
+// or told when it was noted first by the other), or the folder emptied, and applies nothing;
+// either way it is told in a plain message, never in an error report.
+TEST_F(HandheldImportTest, TwoWorkstationsImportingOneFileAtOnceApplyItOnce)
+{
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        reset();
+        put("Sy1.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+        ready();
+        const QList<Workstation> outcomes = atOneMoment(2, [](int) {
+            static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
+            return Importdata() ? QStringLiteral("imported") : QStringLiteral("not imported");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+        results.sort();
+        EXPECT_EQ(results, QStringList({"imported", "not imported"}))
+            << results.join(", ").toStdString();
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            EXPECT_TRUE(w.outcome == QLatin1String("imported") || !w.told.isEmpty());
+        }
+        EXPECT_EQ(quantity(), "8");
+        EXPECT_EQ(rows("tblHandheldImport"), 1);
+    }
+}
+
 TEST_F(HandheldImportTest, InsideAnOpenTransactionTheFilesWaitForTheRealCommit)
 {
     put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
@@ -796,12 +864,20 @@ TEST_F(HandheldImportTest, InsideAnOpenTransactionTheFilesWaitForTheRealCommit)
     EXPECT_EQ(quantity(), "8");
 }
 
+// The reader as the import uses it, over the bytes of a file.
+Result<ReturnRecords> readBytes(QByteArray bytes, qint64 maxBytes = kMaxFileSize)
+{
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    return ReturnFile::read(file, ReturnFile::workKinds(), maxBytes);
+}
+
 TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
 {
     const QByteArray xml =
         "<d><x><Record><!-- c -->  <a>x<b>y</b></a> text <c> </c><?pi d?></Record></x>"
         "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record></d>";
-    auto r = ReturnFile::read(xml, ReturnFile::workKinds());
+    auto r = readBytes(xml);
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.value().count("Record"), 2);
     EXPECT_EQ(r.value().record("Record", 0).fields, (QStringList{" c ", "xy", " text ", "", "d"}));
@@ -811,14 +887,18 @@ TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
     EXPECT_EQ(r.value().record("RecordPart", 0).fields, QStringList{"2"});
 }
 
-// A file of many reads' length is read whole, and its hash is of every byte.
+// A file of many reads' length is read to its end, and its hash is of every byte; a file that
+// holds more bytes than the bound (it grew after it was looked at) is refused as too large.
 TEST(HandheldReturnFile, AFileLongerThanOneReadIsReadWhole)
 {
     QStringList records;
     for (int i = 1; i <= 3000; ++i)
         records << rec("RecordScanEquipment", {"OK", "06/14/2024 07:15:00", QString::number(i)});
     const QByteArray bytes = doc(records).toUtf8();
-    auto r = ReturnFile::read(bytes, ReturnFile::workKinds());
+    const auto tooLarge = readBytes(bytes, bytes.size() - 1);
+    ASSERT_FALSE(tooLarge.ok());
+    EXPECT_EQ(tooLarge.error().number, SafeFiles::kFileTooLarge);
+    auto r = readBytes(bytes, bytes.size());
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     ASSERT_EQ(r.value().count("RecordScanEquipment"), 3000);
     EXPECT_EQ(r.value().record("RecordScanEquipment", 2999).fields,
@@ -857,7 +937,7 @@ TEST(HandheldReturnFileFuzz, MutatedFilesGiveRecordsOrAReason)
             bytes.insert(at, bytes.mid(int(random.bounded(bytes.size())), 30));
             break;
         }
-        auto r = ReturnFile::read(bytes, ReturnFile::workKinds());
+        auto r = readBytes(bytes);
         if (!r.ok()) {
             EXPECT_TRUE(r.error().description.startsWith("line "))
                 << r.error().description.toStdString();

@@ -235,4 +235,26 @@ TEST_F(ReceivingScreen, SavingBooksTheTypedQuantitiesAndRevertDropsThem)
     EXPECT_FALSE(window.isVisible());
 }
 
+// A receipt that would take a stock past what a part may hold is told in a plain message; nothing
+// is booked and the typed quantities stay.
+TEST_F(ReceivingScreen, AReceiptPastTheStockBoundIsToldAndNothingIsBooked)
+{
+    exec(gcnMain, "UPDATE tblPart SET Quantity = 999999000 WHERE PartID = 'P2'");
+    frmInventryCheckIn window;
+    window.show();
+    auto *grid = child<DataGrid>(&window, "grdPart");
+    const int received = col(grid, "Qty Received");
+    grid->setCellValue(0, received, 2.0);
+    grid->setCellValue(1, received, 5000.0);
+    press(&window, "cmdUpdate");
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Receiving 5000 of the part P2 would take its stock of 999999000 beyond "
+                          "999999999."});
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity FROM tblPart WHERE PartID < 'P3' ORDER BY 1"),
+              QStringList({"P1|3", "P2|999999000"}));
+    EXPECT_EQ(grid->cellValue(1, received).toDouble(), 5000.0);
+    EXPECT_TRUE(enabled(&window, "cmdUpdate"));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "parts/partselection.h"
 #include "parts/receiving.h"
 #include "partsfixture.h"
+#include "support/workstations.h"
 
 namespace {
 
@@ -172,6 +173,29 @@ TEST_F(ReceivingLogic, ReceiptsAddToTheStockAllOrNothing)
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(onHand("A'1"), 17);
     EXPECT_EQ(onHand("B"), 2.5);
+}
+
+// Two workstations book receipts of one part at the same moment, round after round: each within
+// the most a part may hold, together past it. Both add to the stock as it is when they write, and
+// the one that would take it past the bound is refused with why; the other's receipt stands.
+TEST_F(ReceivingLogic, TwoReceiptsAtOnceNeverTakeTheStockPastItsBound)
+{
+    part("P", "Bolt", 0);
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 0");
+        const QList<Workstation> outcomes = atOneMoment(2, [](int) {
+            const Status saved = saveReceipts({{"P", 6e8}});
+            return saved ? QStringLiteral("saved") : saved.error().description;
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+        results.sort();
+        EXPECT_EQ(results.join(" | ").toStdString(),
+                  "Receiving 600000000 of the part P would take its stock of 600000000 beyond "
+                  "999999999. | saved");
+        EXPECT_EQ(onHand("P"), 6e8);
+    }
 }
 
 TEST_F(ReceivingLogic, TheReorderListHoldsPartsAtOrBelowTheirMinimum)

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/paths.h"
+#include "core/tableaccess.h"
 #include "core/transaction.h"
 #include "records/clsequipmentmanager.h"
 #include "records/managersupport.h"
@@ -345,6 +346,22 @@ TEST_F(EquipmentTest, ATakenKeyIsRetriedOnceUnderANewTimeStamp)
     EXPECT_EQ(value(gcnMain, "SELECT EquipmentName FROM tblEquipment WHERE EquipmentID = 305090702")
                   .toString(),
               "old");
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// Two workstations save a new unit in the same second: both take the clock's stamp, and the one
+// that comes second takes the number after it.
+TEST_F(EquipmentTest, AStampTakenInTheSameSecondIsFollowedByTheNextNumber)
+{
+    Clock::set([] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)); });
+    clsEquipment first;
+    first.setEquipmentID(GenrateUniqueID());
+    ASSERT_TRUE(m_manager.SaveRecord(first, "A"));
+    clsEquipment second;
+    second.setEquipmentID(GenrateUniqueID());
+    ASSERT_TRUE(m_manager.SaveRecord(second, "A"));
+    EXPECT_EQ(first.EquipmentID(), 305090703);
+    EXPECT_EQ(second.EquipmentID(), 305090704);
     EXPECT_TRUE(errors().isEmpty());
 }
 

@@ -103,7 +103,13 @@ TEST_F(PartTest, RefusedSavesWriteNothing)
                  {"unknown mode", part("BELT-3"), "X"}};
     for (const auto &c : cases)
         EXPECT_FALSE(m_manager.SaveRecord(c.record, c.mode)) << c.what;
-    EXPECT_EQ(errors().size(), 4);
+    // A number taken (another workstation may save it after the screen found it free) is told as
+    // such; the others are reported.
+    EXPECT_EQ(errors().size(), 2);
+    EXPECT_EQ(prompts().texts(),
+              QStringList(2,
+                          "Part Number you specified already exists. Please enter a different "
+                          "Part Number."));
     EXPECT_EQ(count(gcnMain, "tblPart"), 2);
     EXPECT_EQ(count(gcnMain, "tblPart", "PartID = 'BELT-9'"), 1);
     EXPECT_FALSE(gblnTransaction);

@@ -188,6 +188,13 @@ TEST_F(ServicesManagerTest, ANewServiceWhoseKeyIsTakenGetsNewKeysOnce)
     EXPECT_EQ(errors()[0].number, 1555);
     EXPECT_EQ(count(gcnMain, "tblServices"), 4);
 
+    // Another workstation saved a service in this very second: the number after its stamp.
+    clsServices sameSecond = libraryService(kStampNow + 1, 60);
+    ASSERT_TRUE(clsServicesManager().SaveRecord(sameSecond, "A", "tblServices"));
+    EXPECT_EQ(sameSecond.ServiceID(), kStampNow + 2);
+    EXPECT_EQ(count(gcnMain, "tblServices"), 5);
+    EXPECT_EQ(errors().size(), 1);
+
     // Any other failure is no reason for new keys.
     TestSql::refuse(gcnMain, "refuse", "INSERT", "tblServices");
     clsServices refused = libraryService(5005, 50);

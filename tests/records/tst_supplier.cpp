@@ -33,12 +33,14 @@ clsSupplier supplier(qint32 id)
 class SupplierTest : public DatabaseTest
 {
 protected:
+    // Saves a copy: a new supplier's copy may take another number.
+    bool save(clsSupplier record, const char *mode) { return m_manager.SaveRecord(record, mode); }
     clsSupplier_Manager m_manager;
 };
 
 TEST_F(SupplierTest, RoundTrip)
 {
-    ASSERT_TRUE(m_manager.SaveRecord(supplier(3), "A"));
+    ASSERT_TRUE(save(supplier(3), "A"));
     RowSet row = GetTableInfo("tblSupplier", "SupplierID");
     ASSERT_EQ(row.count(), 1);
     const struct
@@ -83,7 +85,7 @@ TEST_F(SupplierTest, RoundTrip)
 
 TEST_F(SupplierTest, RefusedSavesWriteNothing)
 {
-    ASSERT_TRUE(m_manager.SaveRecord(supplier(3), "A"));
+    ASSERT_TRUE(save(supplier(3), "A"));
     clsSupplier badState = supplier(4);
     badState.setPrState("");
     const struct
@@ -92,17 +94,31 @@ TEST_F(SupplierTest, RefusedSavesWriteNothing)
         clsSupplier record;
         const char *mode;
         int number;
-    } cases[] = {{"key taken", supplier(3), "A", 1555},
-                 {"state not a number", badState, "A", ManagerSupport::kTypeMismatch},
+    } cases[] = {{"state not a number", badState, "A", ManagerSupport::kTypeMismatch},
                  {"no such supplier", supplier(9), "M", ManagerSupport::kRecordNotFound}};
     for (const auto &c : cases) {
-        EXPECT_FALSE(m_manager.SaveRecord(c.record, c.mode)) << c.what;
+        EXPECT_FALSE(save(c.record, c.mode)) << c.what;
         EXPECT_EQ(errors().last().number, c.number) << c.what;
         EXPECT_EQ(errors().last().module, "Class Supplier manager") << c.what;
     }
     EXPECT_EQ(count(gcnMain, "tblSupplier"), 1);
     EXPECT_FALSE(m_manager.DeleteRecord(9));
     EXPECT_EQ(errors().last().procedure, "DeleteRecord");
+}
+
+// The number a new supplier was given (the largest plus one) was taken by another workstation's
+// save meanwhile: the supplier takes the next free number.
+TEST_F(SupplierTest, ANumberTakenMeanwhileGivesTheNextFreeOne)
+{
+    ASSERT_TRUE(save(supplier(3), "A"));
+    exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (7, 'other')");
+    clsSupplier late = supplier(3);
+    ASSERT_TRUE(m_manager.SaveRecord(late, "A"));
+    EXPECT_EQ(late.prSupplierID(), 8);
+    EXPECT_EQ(count(gcnMain, "tblSupplier"), 3);
+    EXPECT_EQ(value(gcnMain, "SELECT Name FROM tblSupplier WHERE SupplierID = 8").toString(),
+              "O'Reilly Parts");
+    EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(SupplierTest, OnlyUnitsAndPartsRefuseTheDelete)

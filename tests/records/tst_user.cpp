@@ -2,6 +2,7 @@
 #include "records/clsusermanager.h"
 #include "records/managersupport.h"
 #include "recordtestsupport.h"
+#include "support/workstations.h"
 
 #include <sodium.h>
 
@@ -77,21 +78,49 @@ TEST_F(UserTest, AnUpdateChangesThePasswordOnlyWhenOneIsGiven)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// Failures are reported, a name taken is told as such; none of them says the password.
 TEST_F(UserTest, FailuresAreReportedWithoutThePassword)
 {
     ASSERT_TRUE(m_manager.SaveRecord(user("pat", "first"), "A"));
     EXPECT_FALSE(m_manager.SaveRecord(user("PAT", "hunter2"), "A"));
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The user name \"PAT\" is taken, or too like one that is."});
     EXPECT_FALSE(m_manager.SaveRecord(user("nobody", "hunter2"), "M"));
     EXPECT_FALSE(m_manager.DeleteRecord("nobody"));
-    ASSERT_EQ(errors().size(), 3);
+    ASSERT_EQ(errors().size(), 2);
     EXPECT_EQ(errors()[0].module, "Class User manager");
     EXPECT_EQ(errors()[0].procedure, "SaveRecord");
-    EXPECT_EQ(errors()[1].number, ManagerSupport::kRecordNotFound);
-    EXPECT_EQ(errors()[2].procedure, "DeleteRecord");
+    EXPECT_EQ(errors()[0].number, ManagerSupport::kRecordNotFound);
+    EXPECT_EQ(errors()[1].procedure, "DeleteRecord");
     for (const ErrorReport &r : errors())
         EXPECT_FALSE(r.description.contains("hunter2"));
     EXPECT_TRUE(verifies(storedPassword("pat"), "first"));
     EXPECT_EQ(count(gcnMain, "tblUser", "UserName = 'nobody'"), 0);
+}
+
+// Two workstations add users whose names fold alike at the same moment, round after round: one
+// is added, the other is told the name is taken. No key of the database can hold this rule.
+TEST_F(UserTest, TwoWorkstationsAddingNamesThatFoldAlikeAddOne)
+{
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        exec(gcnMain, "DELETE FROM tblUser WHERE UserName <> 'admin'");
+        const QList<Workstation> outcomes = atOneMoment(2, [](int n) {
+            const QString name = n == 0 ? QStringLiteral("Straße") : QStringLiteral("STRASSE");
+            return clsUser_Manager().SaveRecord(user(name, "x"), "A") ? QStringLiteral("added")
+                                                                      : QStringLiteral("refused");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+        results.sort();
+        EXPECT_EQ(results, QStringList({"added", "refused"})) << results.join(", ").toStdString();
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            EXPECT_EQ(w.told.size(), w.outcome == QLatin1String("refused") ? 1 : 0);
+        }
+        EXPECT_EQ(count(gcnMain, "tblUser"), 2);
+    }
 }
 
 TEST_F(UserTest, DeleteMatchesTheNameInAnyCase)

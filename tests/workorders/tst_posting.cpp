@@ -6,6 +6,7 @@
 #include "reports/reportpainter.h"
 #include "reports/reportprocedures.h"
 #include "support/reportcolumns.h"
+#include "support/workstations.h"
 #include "workorderfixture.h"
 #include "workorders/postbutton.h"
 #include "workorders/posting.h"
@@ -418,7 +419,8 @@ TEST_F(PostingTest, UncountedMeterLinesHoldTheirWorkOrderBack)
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
 }
 
-// Work orders that no longer exist are left out; with none left nothing is posted.
+// Work orders that no longer exist are left out; with none left nothing is posted. One that is
+// gone because it was posted (its lines are in the history) is told as posted elsewhere.
 TEST_F(PostingTest, DeletedWorkOrdersAreLeftOut)
 {
     const qint64 wo = workOrder();
@@ -430,10 +432,25 @@ TEST_F(PostingTest, DeletedWorkOrdersAreLeftOut)
     ASSERT_TRUE(post(list));
     EXPECT_EQ(list, QList<qint64>{wo});
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0});
+    EXPECT_TRUE(prompts().texts().isEmpty());
+
+    const qint64 next = workOrder();
+    line(next, {});
+    list = {wo, next};
+    ASSERT_TRUE(post(list));
+    EXPECT_EQ(list, QList<qint64>{next});
+    EXPECT_EQ(prompts().texts(), QStringList{postedElsewhereMessage({wo})});
+    EXPECT_EQ(postedElsewhereMessage({wo}),
+              QStringLiteral("Work order %1 was already posted on another workstation.").arg(wo));
+    EXPECT_EQ(postedElsewhereMessage({17, 18}),
+              "Work orders 17, 18 were already posted on another workstation.");
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{2});
     EXPECT_TRUE(errors().isEmpty());
 }
 
-// A posting that cannot be completed leaves every table as it was and is reported once.
+// A posting that cannot be completed leaves every table as it was and is reported once; a quantity
+// used past the stock's bound, a fault of what was typed or transferred, is told in a plain
+// message instead.
 TEST_F(PostingTest, RefusedPostingsChangeNothing)
 {
     const struct
@@ -441,13 +458,15 @@ TEST_F(PostingTest, RefusedPostingsChangeNothing)
         const char *name;
         std::function<void(PostingTest &, qint64 line)> arrange;
         const char *error;
+        bool told = false;
     } cases[] = {
         {"history holds the line",
          [](PostingTest &, qint64 l) {
-             RecordTest::exec(
-                 gcnMain,
-                 "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (1, ?)",
-                 {l});
+             RecordTest::exec(gcnMain,
+                              "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) "
+                              "SELECT WorkOrderNo, NServiceUsedID FROM tblWoServiceUsed "
+                              "WHERE NServiceUsedID = ?",
+                              {l});
          },
          "is already in the service history"},
         {"meter service without interval",
@@ -472,7 +491,9 @@ TEST_F(PostingTest, RefusedPostingsChangeNothing)
                  "UPDATE tblWoPartUsed SET QuantityUsed = 1e308 WHERE ServiceUsedID = ?",
                  {l});
          },
-         "uses 1e+308 of the part TRACK: its stock of 10 would fall below -999999999."},
+         "uses 1e+308 of the part TRACK: its stock of 10 would fall below -999999999. Nothing "
+         "was posted.",
+         true},
     };
     attached(3, "H", "S", 250, 1400);
     part("TRACK", "Filter", 10);
@@ -491,11 +512,20 @@ TEST_F(PostingTest, RefusedPostingsChangeNothing)
         c.arrange(*this, first);
         const QStringList before = dump();
         const qsizetype reported = errors().size();
+        prompts().clear();
         QList<qint64> list{wo};
         EXPECT_FALSE(post(list));
         EXPECT_TRUE(list.isEmpty());
         EXPECT_FALSE(gblnTransaction);
         EXPECT_EQ(dump(), before);
+        if (c.told) {
+            EXPECT_EQ(errors().size(), reported) << errorDescriptions().join('\n').toStdString();
+            ASSERT_EQ(prompts().messages().size(), 1);
+            EXPECT_TRUE(prompts().texts()[0].endsWith(QLatin1String(c.error)))
+                << prompts().texts()[0].toStdString();
+            EXPECT_EQ(prompts().messages()[0].icon, Prompter::Icon::Warning);
+            continue;
+        }
         ASSERT_EQ(errors().size(), reported + 1);
         EXPECT_EQ(errors().last().procedure, QStringLiteral("AddServiceHistoryRecord"));
         EXPECT_TRUE(errors().last().description.contains(QLatin1String(c.error)))
@@ -576,6 +606,75 @@ TEST_F(PostingTest, NewLinesAfterAPostingGetGreaterNumbers)
     const QList<qint64> added = numbers("SELECT NServiceUsedID FROM tblWoServiceUsed");
     ASSERT_EQ(added.size(), 1);
     EXPECT_GT(added[0], posted);
+}
+
+// Two workstations post at the same moment, round after round. The same work order is posted
+// once: its line is in the service history once and its part leaves the stock once. Two work
+// orders that each keep the stock within its bound never take it past the bound together. Either
+// way the other workstation posts nothing and is told why in a plain message.
+TEST_F(PostingTest, TwoWorkstationsPostingAtOnceNeverPostTwice)
+{
+    const struct
+    {
+        const char *name;
+        double stock;
+        double used;
+        bool sameWorkOrder;
+        qint64 stockAfter;
+        const char *loserTold;
+    } cases[] = {
+        {"the same work order", 10, 2, true, 8, "already posted on another workstation"},
+        {"two work orders within the bound",
+         0,
+         6e8,
+         false,
+         -600000000,
+         "would fall below -999999999"},
+    };
+    part("TRACK", "Filter", 0);
+    for (const auto &c : cases) {
+        for (int round = 1; round <= 8; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(c.name).arg(round).toStdString());
+            for (const char *table : {"tblWorkorder",
+                                      "tblWoServiceUsed",
+                                      "tblWoPartUsed",
+                                      "tblWOServiceUsedHistory",
+                                      "tblWoPartHistory"})
+                RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
+            RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = ?", {c.stock});
+            QList<qint64> byWorkstation;
+            for (int n = 0; n < 2; ++n) {
+                if (n == 0 || !c.sameWorkOrder) {
+                    byWorkstation << workOrder();
+                    partLine(line(byWorkstation.last(), {}), {"TRACK", c.used});
+                } else {
+                    byWorkstation << byWorkstation.first();
+                }
+            }
+            const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+                QList<qint64> list{byWorkstation.at(n)};
+                return PostWorkOrder(list) && !list.isEmpty() ? QStringLiteral("posted")
+                                                              : QStringLiteral("not posted");
+            });
+            ASSERT_EQ(outcomes.size(), 2);
+            QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+            results.sort();
+            EXPECT_EQ(results, QStringList({"not posted", "posted"}))
+                << results.join(", ").toStdString();
+            for (const Workstation &w : outcomes) {
+                EXPECT_FALSE(w.failed);
+                EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+                if (w.outcome == QLatin1String("posted"))
+                    EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
+                else
+                    EXPECT_TRUE(w.told.size() == 1 && w.told[0].contains(c.loserTold))
+                        << w.told.join('\n').toStdString();
+            }
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"), QList<qint64>{1});
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{c.stockAfter});
+        }
+    }
 }
 
 // The print questions of a posting: each answer's question or reports, for every way through.

@@ -1,5 +1,7 @@
 #include "workorderfixture.h"
 
+#include "support/workstations.h"
+
 #include "core/options.h"
 #include "core/transaction.h"
 #include "workorders/generation.h"
@@ -276,8 +278,10 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
     QList<qint64> made;
     {
         TransactionScope scope;
-        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo(1, filter(), made).ok());
+        WorkOrderGeneration::Generated generated;
+        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo(1, filter(), generated).ok());
         ASSERT_TRUE(scope.commit().ok());
+        made = generated.created;
     }
     ASSERT_EQ(made.size(), 3);
     const auto names = [&](qint64 wo) {
@@ -306,8 +310,10 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
     QList<qint64> more;
     {
         TransactionScope scope;
-        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo(1, filter(), more).ok());
+        WorkOrderGeneration::Generated generated;
+        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo(1, filter(), generated).ok());
         ASSERT_TRUE(scope.commit().ok());
+        more = generated.created;
     }
     ASSERT_EQ(more.size(), 1);
     EXPECT_GT(more.at(0), made.at(2));
@@ -331,7 +337,7 @@ TEST_F(WorkOrderLogic, LinesAndPartsAreCopied)
     servicePart(1, QVariant(), 1, 1, 1);
     const auto made = WorkOrderGeneration::generateWorkorders({1}, filter());
     ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
-    ASSERT_EQ(made.value().size(), 1);
+    ASSERT_EQ(made.value().created.size(), 1);
     const QString columns = QStringLiteral(
         "ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled, LastDatePerformed, "
         "NextScheduledDate, Name, "
@@ -347,7 +353,7 @@ TEST_F(WorkOrderLogic, LinesAndPartsAreCopied)
     for (int c = 0; c < source.columns().size(); ++c)
         EXPECT_EQ(line.rows().at(0).at(c).toString(), source.rows().at(0).at(c).toString()) << c;
     EXPECT_EQ(line.valueAt(0, "CrewID").toLongLong(), crewKey(2));
-    EXPECT_EQ(line.valueAt(0, "WorkOrderNo").toLongLong(), made.value().at(0));
+    EXPECT_EQ(line.valueAt(0, "WorkOrderNo").toLongLong(), made.value().created.at(0));
     const qint64 key = line.valueAt(0, "NServiceUsedID").toLongLong();
     const RowSet parts =
         Sql::select(gcnMain.db(),
@@ -385,13 +391,49 @@ TEST_F(WorkOrderLogic, GenerationIsAllOrNothing)
 
     const auto made = WorkOrderGeneration::generateWorkorders({3, 1, 2}, filter());
     ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
-    ASSERT_EQ(made.value().size(), 6);
+    const QList<qint64> &created = made.value().created;
+    ASSERT_EQ(created.size(), 6);
     for (int i = 1; i < 6; ++i)
-        EXPECT_GT(made.value().at(i), made.value().at(i - 1));
+        EXPECT_GT(created.at(i), created.at(i - 1));
     EXPECT_EQ(numbers("SELECT EquipmentID FROM tblWorkorder ORDER BY WorkorderNo"),
               (QList<qint64>{3, 3, 1, 1, 2, 2}));
     EXPECT_EQ(numbers("SELECT ServiceUsedID FROM tblWoServiceUsed ORDER BY NServiceUsedID"),
               (QList<qint64>{30, 31, 10, 11, 20, 21}));
+}
+
+// Two workstations generate the work orders of one unit at the same moment, round after round:
+// each due service goes onto one work order. The workstation that comes second finds the unit's
+// services on work orders already and makes none.
+TEST_F(WorkOrderLogic, TwoWorkstationsGeneratingAtOnceMakeOneWorkOrderOfEachService)
+{
+    unit(1, "A1");
+    service(1, 1, crewKey(1), QDate(2026, 3, 10));
+    service(2, 1, crewKey(2), QDate(2026, 3, 11));
+    servicePart(1, QStringLiteral("P1"), 1, 1, 1);
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE(round);
+        exec(gcnMain, "DELETE FROM tblWorkorder");
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWoPartUsed");
+        const QList<Workstation> outcomes = atOneMoment(2, [](int) {
+            const auto made = WorkOrderGeneration::generateWorkorders({1}, filter());
+            return made ? QStringLiteral("%1 made, units on work orders already: %2")
+                              .arg(made.value().created.size())
+                              .arg(made.value().alreadyOnWorkOrders.size())
+                        : made.error().description;
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        QStringList made{outcomes[0].outcome, outcomes[1].outcome};
+        made.sort();
+        EXPECT_EQ(made,
+                  QStringList({"0 made, units on work orders already: 1",
+                               "2 made, units on work orders already: 0"}))
+            << made.join(" | ").toStdString();
+        EXPECT_EQ(numbers("SELECT ServiceUsedID FROM tblWoServiceUsed ORDER BY ServiceUsedID"),
+                  (QList<qint64>{1, 2}));
+        EXPECT_EQ(count(gcnMain, "tblWorkorder"), 2);
+        EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 1);
+    }
 }
 
 // Delete takes the part lines, lines and header; the unit's services are due again.
@@ -406,7 +448,7 @@ TEST_F(WorkOrderLogic, DeleteRemovesTheWholeWorkOrder)
     const auto made = WorkOrderGeneration::generateWorkorders({1, 2}, filter());
     ASSERT_TRUE(made.ok());
     ASSERT_EQ(WorkOrderLists::printList(filter()).value().count(), 2); // two work orders, no units
-    ASSERT_TRUE(WorkOrderLists::deleteWorkOrder(made.value().at(0)).ok());
+    ASSERT_TRUE(WorkOrderLists::deleteWorkOrder(made.value().created.at(0)).ok());
     EXPECT_EQ(count(gcnMain, "tblWorkorder"), 1);
     EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 1);
     EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 1);
@@ -414,7 +456,7 @@ TEST_F(WorkOrderLogic, DeleteRemovesTheWholeWorkOrder)
     ASSERT_EQ(list.count(), 2);
     EXPECT_TRUE(list.rows().at(0).at(1).isNull());
     EXPECT_EQ(list.rows().at(0).at(2).toString(), QStringLiteral("A1"));
-    EXPECT_EQ(list.rows().at(1).at(1).toLongLong(), made.value().at(1));
+    EXPECT_EQ(list.rows().at(1).at(1).toLongLong(), made.value().created.at(1));
 }
 
 TEST_F(WorkOrderLogic, OptionsReadAndWritten)

@@ -219,6 +219,31 @@ TEST_F(WorkOrderScreen, GenerateAndDelete)
     EXPECT_TRUE(list->cellValue(2, list->columnIndex(QStringLiteral("WorkOrderNo"))).isNull());
 }
 
+// Another workstation put U1's due services on a work order after the list was read: Generate WO
+// makes none of them again and says so; the other ticked unit is generated.
+TEST_F(WorkOrderScreen, AUnitGeneratedOnAnotherWorkstationIsToldAndNotGeneratedAgain)
+{
+    fleet();
+    frmWorkorder w;
+    w.ShowPrintWorkorder(true);
+    DataGrid *list = grid(&w, "grdPrintWO");
+    exec(gcnMain, "INSERT INTO tblWorkorder (EquipmentID) VALUES (1)");
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, EquipmentID) "
+         "SELECT max(WorkorderNo), 1, 1 FROM tblWorkorder UNION ALL "
+         "SELECT max(WorkorderNo), 2, 1 FROM tblWorkorder");
+    tick(list, 0);
+    tick(list, 1);
+    button(&w, "cmdGenrateWo")->click();
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{"No work order was generated for unit U1: its due services were put "
+                           "on work orders on another workstation since the list was read.",
+                           kGenerated}));
+    EXPECT_EQ(numbers("SELECT EquipmentID FROM tblWorkorder ORDER BY WorkorderNo"),
+              (QList<qint64>{1, 2}));
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 3);
+}
+
 // The frame's buttons ask first; Yes generates the focused unit only.
 TEST_F(WorkOrderScreen, GenerationFrameButtonsGenerateTheFocusedUnit)
 {

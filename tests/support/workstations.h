@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Several workstations at one moment on the test's database: each is a process of its own with
+// connections of its own (on PostgreSQL sessions of their own, on SQLite a program of its own on
+// the same files), and all are let go together once every one has connected. Workstation `n`
+// runs `work(n)` with a scripted prompter of its own that fails a message shown while a write
+// is under way; it answers no question. The test's own connections are closed while they work
+// and opened again afterwards.
+struct Workstation
+{
+    QString outcome;      // what `work` returned
+    QStringList told;     // the messages it showed, in order
+    QStringList reported; // the descriptions of the error reports it made
+    bool failed = false;  // a check of the test failed in it (an unscripted question, ...)
+};
+
+QList<Workstation> atOneMoment(int workstations, const std::function<QString(int)> &work);
