@@ -1809,13 +1809,15 @@ TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
             QString(QLatin1Char('^')) + QLatin1Char(saveAccessKey(window.get(), f));
         const QStringList read = typeAhead(keysOf(c.slip + QStringLiteral("\tNet 30") + save));
         ASSERT_FALSE(read.isEmpty()) << "the slip was not told";
-        if (!c.says.isEmpty())
+        if (!c.says.isEmpty()) {
             EXPECT_EQ(read.first(), c.says);
+        }
         EXPECT_EQ(wholeRow(f.store), before) << "read: " << read.join(" | ").toStdString();
         auto *box = qobject_cast<QLineEdit *>(fieldControl(window.get(), QLatin1String(c.field)));
-        if (box)
+        if (box) {
             EXPECT_EQ(box->text().toUpper(), c.slip.toUpper())
                 << "the slip kept as typed (capitals where the box takes them) for correction";
+        }
         closeWindow(std::move(window));
     }
 }

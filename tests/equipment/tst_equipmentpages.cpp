@@ -160,11 +160,12 @@ TEST(DepreciationChecks, AreToldInOrderWithTheFieldToFix)
         EXPECT_EQ(refusal ? refusal->message.text : QString(), c.message);
         EXPECT_EQ(refusal ? refusal->focus : QString(), c.focus);
         // What was left blank is told as every required field is, without an icon.
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(refusal->message.icon,
                       c.message.contains("blank") || c.message.contains("empty")
                           ? Prompter::Icon::None
                           : Prompter::Icon::Information);
+        }
     }
 }
 

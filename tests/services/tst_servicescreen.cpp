@@ -856,8 +856,9 @@ TEST_F(ServiceScreen, LeavingTheJobNumberChecksIt)
         QCoreApplication::processEvents(); // the focus comes back after a refusal
         const QStringList expected = c.message.isEmpty() ? QStringList{} : QStringList{c.message};
         EXPECT_EQ(prompts().texts(), expected) << c.typed;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(prompts().messages().first().icon, c.icon) << c.typed;
+        }
         EXPECT_EQ(field(s, "txtJobNo")->text(), c.message.isEmpty() ? QString(c.typed) : "12")
             << c.typed;
         EXPECT_EQ(field(s, "txtJobNo")->hasFocus(), !c.message.isEmpty()) << c.typed;

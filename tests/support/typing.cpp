@@ -34,8 +34,9 @@ QList<TypedKey> keysOf(const QString &typing)
             keys << TypedKey{Qt::Key_A + (letter.unicode() - 'a'), Qt::AltModifier, letter};
         } else {
             const QChar upper = c.toUpper();
-            const int key = upper.isLetterOrNumber() || upper.unicode() < 0x80 ? upper.unicode()
-                                                                               : Qt::Key_unknown;
+            const int key = upper.isLetterOrNumber() || upper.unicode() < 0x80
+                                ? upper.unicode()
+                                : int(Qt::Key_unknown);
             keys << TypedKey{key, Qt::NoModifier, QString(c)};
         }
     }
