@@ -27,6 +27,9 @@ QString number(double value)
 // or the stock (read only to tell why) would pass its bound.
 Status receive(const Receipt &r)
 {
+    // A receipt adds an amount to whatever stock is stored now, not a copy a person saw, and the
+    // bound stands in the statement: the version is counted up (a part screen's copy read before
+    // refuses its save), not tested.
     const bool adds = r.received > 0;
     const double bound = adds ? clsPart::kMaxStock : -clsPart::kMaxStock;
     const QString sql =

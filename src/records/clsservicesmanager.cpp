@@ -176,6 +176,9 @@ Status scheduleMeterService(const clsServices &s,
         if (nextCount > std::numeric_limits<qint32>::max() ||
             nextCount < std::numeric_limits<qint32>::min())
             return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
+        // The same save's update just tested the copy's version and holds the row until this
+        // transaction ends: no other workstation's change can come between, so the version is
+        // counted up, not tested again.
         Status counted =
             executeOne(db,
                        QStringLiteral("UPDATE tblServiceUsed "
