@@ -5,6 +5,7 @@
 #include "kit/optionaldateedit.h"
 #include "kit/typedbox.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QDoubleSpinBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -142,16 +142,6 @@ struct TypingCase
     // is refused only when the box is left.
     bool onLeaving = false;
 };
-
-// The word a box shows beside itself while its text breaks a rule; empty when none is shown.
-QString noticeBeside(const QWidget *box)
-{
-    for (const QLabel *notice : box->window()->findChildren<QLabel *>("typingNotice")) {
-        if (notice->isVisible())
-            return notice->text();
-    }
-    return {};
-}
 
 // A character that no plain key types: AltGr with a key, and a dead key's composed letter, which
 // the box gets as input-method text.

@@ -4,10 +4,10 @@
 #include "reports/frmreportmodify.h"
 #include "reports/frmuserdefinedreports.h"
 #include "reports/reportviewer.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -113,9 +113,8 @@ TEST_F(ReportTest, APositionIsTakenAsTypedOrRefusedWithAWord)
         QStringList told;
         for (const QChar key : c.typed) {
             QTest::keyClick(x, key.toLatin1());
-            const auto *notice = window.findChild<QLabel *>(QStringLiteral("typingNotice"));
-            if (notice && notice->isVisible())
-                told << notice->text();
+            if (!noticeBeside(x).isEmpty())
+                told << noticeBeside(x);
         }
         EXPECT_TRUE(prompts().texts().isEmpty());
         EXPECT_EQ(told, c.says.isEmpty() ? QStringList() : QStringList{c.says});

@@ -10,6 +10,7 @@
 #include "services/frmservices.h"
 #include "services/meterreading.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -601,9 +602,8 @@ TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
         {Qt::Key_Up, {}, "2", false},
         {Qt::Key_Up, {}, "3", false},
     };
-    const auto told = [s] {
-        const auto *notice = s->findChild<QLabel *>(QStringLiteral("typingNotice"));
-        return notice && notice->isVisible();
+    const auto told = [interval] {
+        return !noticeBeside(interval).isEmpty();
     };
     for (const auto &k : keys) {
         QTest::keyClick(interval, k.key, k.modifiers);

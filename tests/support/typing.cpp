@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -18,6 +19,15 @@ bool typeAsAPerson(QWidget *box, const QString &text, const ScriptedPrompter &pr
             return false;
     }
     return true;
+}
+
+QString noticeBeside(const QWidget *box)
+{
+    for (const QLabel *notice : box->window()->findChildren<QLabel *>("typingNotice")) {
+        if (notice->isVisible())
+            return notice->text();
+    }
+    return {};
 }
 
 QList<TypedKey> keysOf(const QString &typing)

@@ -11,6 +11,9 @@ class QWidget;
 // the typing, as the message's box takes the keys that follow it: false when one did.
 bool typeAsAPerson(QWidget *box, const QString &text, const ScriptedPrompter &prompts);
 
+// The word a typed box shows beside itself while its text breaks a rule; empty when none is shown.
+QString noticeBeside(const QWidget *box);
+
 // One key as the keyboard gives it.
 struct TypedKey
 {
