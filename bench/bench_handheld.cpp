@@ -478,7 +478,11 @@ void BM_TablesImport_Bare(benchmark::State &state)
 {
     tablesImportBare(state, false);
 }
-BENCHMARK(BM_TablesImport_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
+// One iteration a run, as the import's: a second one would write over rows the first changed.
+BENCHMARK(BM_TablesImport_Bare)
+    ->Iterations(1)
+    ->Teardown(restoreBenchFleet)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TablesImport_BareDated(benchmark::State &state)
 {

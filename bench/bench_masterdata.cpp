@@ -65,7 +65,8 @@ void BM_EmployeeSaveWithRecompute(benchmark::State &state)
 }
 BENCHMARK(BM_EmployeeSaveWithRecompute)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
-// The same statements through SQLite: the row's update, the average, the two updates, commit.
+// The same statements through SQLite: the row's update testing the version read, the average,
+// the two updates, commit.
 void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
 {
     const qint64 crew = shownEmployee().value(QStringLiteral("cboCrew")).toLongLong();
@@ -89,7 +90,12 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         "Email = Email, Pager = Pager, SS = SS, LicenseNo = LicenseNo, Site = Site, Skills = "
         "Skills, Crew = Crew, EmpPosition = EmpPosition, LaborCost = ?, LaborRate = LaborRate, "
         "Inactive = Inactive, IncludeWoList = IncludeWoList, EmployeeID = EmployeeID, "
-        "RowVersion = RowVersion + 1 WHERE EmployeeID = ?");
+        "RowVersion = RowVersion + 1 WHERE EmployeeID = ? AND RowVersion = ?");
+    // The program's save tests the version it read, and a save that changed no row fails.
+    sqlite3_stmt *version = prepare("SELECT RowVersion FROM tblEmployee WHERE EmployeeID = 'E0001'");
+    sqlite3_step(version);
+    qint64 loaded = sqlite3_column_int64(version, 0);
+    sqlite3_finalize(version);
     sqlite3_stmt *average =
         prepare("SELECT CAST(Sum(tblEmployee.LaborCost) AS REAL) / Count(tblEmployee.EmployeeID) "
                 "FROM tblEmployee LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "
@@ -103,8 +109,11 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_bind_double(update, 1, 20 + (++n % 2));
         sqlite3_bind_text(update, 2, "E0001", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(update, 3, loaded++);
         sqlite3_step(update);
         sqlite3_reset(update);
+        if (sqlite3_changes(db) != 1)
+            state.SkipWithError("the employee's version was not the one read");
         sqlite3_bind_int64(average, 1, crew);
         sqlite3_step(average);
         const double rate = sqlite3_column_double(average, 0);

@@ -77,6 +77,41 @@ void BM_ServiceRow_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_ServiceRow_Bare)->ArgName("batch")->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// The work the computation cannot do without: the row with its meter's latest reading, as the
+// program's one statement reads them, prepared once and stepped bare; batches as above.
+void BM_ServiceRowAndReading_Bare(benchmark::State &state)
+{
+    BareStatement s(
+        "SELECT ServiceUsedID, EquipmentID, Period, NextScheduledCount, "
+        "(SELECT c.CountValue FROM tblEquipmentCount c WHERE c.EquipmentID = "
+        "tblServiceUsed.EquipmentID AND c.CountType = CASE tblServiceUsed.Period WHEN 'C' THEN "
+        "'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END "
+        "ORDER BY c.ChangeDate DESC, c.CountValue DESC LIMIT 1) AS LatestCount, "
+        "(SELECT c.ChangeDate FROM tblEquipmentCount c WHERE c.EquipmentID = "
+        "tblServiceUsed.EquipmentID AND c.CountType = CASE tblServiceUsed.Period WHEN 'C' THEN "
+        "'Counts' WHEN 'H' THEN 'Hours' WHEN 'K' THEN 'Kilometers' WHEN 'I' THEN 'Miles' END "
+        "ORDER BY c.ChangeDate DESC, c.CountValue DESC LIMIT 1) AS LatestDate, "
+        "RenewalOn, EInterval, Sun, Mon, Tue, Wed, Thu, Fri, Sat, "
+        "FirstW, SecondW, ThirdW, ForthW, LastW, "
+        "Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, "
+        "DOM, DOM1, DOM2, DOM3, DOM4, DOM5, LastDatePerformed, LastDateScheduled "
+        "FROM tblServiceUsed WHERE ServiceUsedID = ?");
+    const qint64 batch = state.range(0);
+    qint64 i = 0;
+    for (auto _ : state) {
+        if (batch > 1 && i % batch == 0)
+            s.exec(i ? "COMMIT; BEGIN" : "BEGIN");
+        benchmark::DoNotOptimize(s.run(i++ % g_services + 1));
+    }
+    if (batch > 1)
+        s.exec("COMMIT");
+}
+BENCHMARK(BM_ServiceRowAndReading_Bare)
+    ->ArgName("batch")
+    ->Arg(1)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond);
+
 // Calendar rules as an office writes them (most pattern slots on, some days of the month), each
 // with its base date, kept only when the rule matches within a year of its candidate date.
 struct TimedRule

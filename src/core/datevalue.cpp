@@ -2,13 +2,19 @@
 
 #include <QRegularExpression>
 
-QString DateValue::isoText() const
-{
-    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
-    return time ? day + QLatin1Char(' ') + time->toString(QStringLiteral("HH:mm:ss")) : day;
-}
-
 namespace {
+
+// Writes `value` as `width` digits, zeros in front; the stored form is written digit by digit,
+// as a format string would cost an import a twentieth of its time.
+void appendDigits(QString &text, int value, int width)
+{
+    for (int place = width - 1; place >= 0; --place) {
+        int divisor = 1;
+        for (int i = 0; i < place; ++i)
+            divisor *= 10;
+        text += QChar(u'0' + value / divisor % 10);
+    }
+}
 
 std::optional<QTime> parseTime(const QString &hour,
                                const QString &minute,
@@ -29,6 +35,26 @@ std::optional<QTime> parseTime(const QString &hour,
 }
 
 } // namespace
+
+QString DateValue::isoText() const
+{
+    QString text;
+    text.reserve(19);
+    appendDigits(text, date.year(), 4);
+    text += QLatin1Char('-');
+    appendDigits(text, date.month(), 2);
+    text += QLatin1Char('-');
+    appendDigits(text, date.day(), 2);
+    if (time) {
+        text += QLatin1Char(' ');
+        appendDigits(text, time->hour(), 2);
+        text += QLatin1Char(':');
+        appendDigits(text, time->minute(), 2);
+        text += QLatin1Char(':');
+        appendDigits(text, time->second(), 2);
+    }
+    return text;
+}
 
 std::optional<DateValue> parseDateValue(const QString &text)
 {

@@ -136,6 +136,29 @@ SqlError report(const ErrorReport &r)
     return report(r.module, r.procedure, r.number, r.description);
 }
 
+// A value as a number. The rule's flags are stored as one-digit texts: those, and the numbers the
+// driver already gives as numbers, are read without the general conversion of a value, which was
+// most of a call's own time.
+std::optional<double> numberOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::Double:
+        return *static_cast<const double *>(v.constData());
+    case QMetaType::QString:
+        if (const QString &text = *static_cast<const QString *>(v.constData());
+            text.size() == 1 && text.front() >= u'0' && text.front() <= u'9')
+            return text.front().unicode() - u'0';
+        break;
+    default:
+        break;
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
 // Reads the rule's columns; the first unusable value of a column the rule needs is kept as the
 // error, and the reading goes on only to find nothing more.
 class RuleReader
@@ -159,11 +182,10 @@ public:
         const QVariant v = required(column);
         if (v.isNull())
             return 0;
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok)
+        const std::optional<double> d = numberOf(v);
+        if (!d)
             fail(kTypeMismatch, QStringLiteral("Type mismatch"), column);
-        return ok ? d : 0;
+        return d.value_or(0);
     }
 
     // A number whose NULL counts as 0.
