@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <array>
 #include <cmath>
 #include <libpq-fe.h>
 #include <memory>
@@ -292,10 +293,26 @@ struct ServerStatement
     bool described = false;
 };
 
-// Each thread keeps its own (as its connections are its own, see knownNames()).
-QHash<QString, std::shared_ptr<ServerStatement>> &serverStatements()
+// A prepared statement's place in a cache: its connection by name and SQLite handle (none on
+// the server), so that a name opened again never meets statements of its earlier handle, and its
+// text. Made of shared strings, a look-up copies no text.
+struct StatementKey
 {
-    thread_local QHash<QString, std::shared_ptr<ServerStatement>> cache;
+    QString connection;
+    const void *handle = nullptr;
+    QString sql;
+    bool operator==(const StatementKey &) const = default;
+};
+
+size_t qHash(const StatementKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.connection, key.handle, key.sql);
+}
+
+// Each thread keeps its own (as its connections are its own, see knownNames()).
+QHash<StatementKey, std::shared_ptr<ServerStatement>> &serverStatements()
+{
+    thread_local QHash<StatementKey, std::shared_ptr<ServerStatement>> cache;
     return cache;
 }
 
@@ -318,26 +335,13 @@ struct CachedStatement
     std::shared_ptr<StatementColumns> columns = std::make_shared<StatementColumns>();
 };
 
-QHash<QString, CachedStatement> &statementCache()
+QHash<StatementKey, CachedStatement> &statementCache()
 {
-    thread_local QHash<QString, CachedStatement> cache;
+    thread_local QHash<StatementKey, CachedStatement> cache;
     return cache;
 }
 
 constexpr int kStatementCacheLimit = 200;
-
-// Keyed by connection name and SQLite handle, so a name opened again never meets statements
-// of its earlier handle.
-QString statementPrefix(const QString &connectionName)
-{
-    return connectionName + QLatin1Char('\n');
-}
-
-QString statementKey(const QSqlDatabase &db, sqlite3 *handle, const QString &sql)
-{
-    return statementPrefix(db.connectionName()) + QString::number(quintptr(handle), 16) +
-           QLatin1Char('\n') + sql;
-}
 
 // Which statements of a connection go: all of them (the connection closes), or those no read
 // holds at the moment (the cache is full).
@@ -345,9 +349,8 @@ enum class Forget { All, Idle };
 
 void forgetStatements(const QString &connectionName, Forget which = Forget::All)
 {
-    const QString prefix = statementPrefix(connectionName);
-    const auto goes = [&](const QString &key, long holders) {
-        return key.startsWith(prefix) && (which == Forget::All || holders == 1);
+    const auto goes = [&](const StatementKey &key, long holders) {
+        return key.connection == connectionName && (which == Forget::All || holders == 1);
     };
     statementCache().removeIf(
         [&](const auto &it) { return goes(it.key(), it.value().stmt.use_count()); });
@@ -357,7 +360,7 @@ void forgetStatements(const QString &connectionName, Forget which = Forget::All)
 
 Result<std::shared_ptr<ServerStatement>> serverPrepared(const QSqlDatabase &db, const QString &sql)
 {
-    const QString key = statementPrefix(db.connectionName()) + sql;
+    const StatementKey key{db.connectionName(), nullptr, sql};
     if (auto it = serverStatements().constFind(key); it != serverStatements().constEnd())
         return *it;
     auto statement = std::make_shared<ServerStatement>(db);
@@ -444,7 +447,7 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
     sqlite3 *handle = db.isOpen() ? Sql::nativeHandle(db) : nullptr;
     if (!handle)
         return SqlError{3704, kClosedText, sql};
-    const QString key = statementKey(db, handle, sql);
+    const StatementKey key{db.connectionName(), handle, sql};
     const auto cached = statementCache().constFind(key);
     const bool known = cached != statementCache().constEnd();
     if (known && cached->stmt.use_count() == 1)
@@ -505,6 +508,23 @@ bool bindAll(sqlite3_stmt *stmt, const QVariantList &binds)
     return true;
 }
 
+// A text of the column. Texts of one ASCII character (flags, codes, letters: most columns of a
+// service's rule) are shared, not made anew for each value.
+QString columnText(sqlite3_stmt *stmt, int c)
+{
+    static const std::array<QString, 128> oneCharacter = [] {
+        std::array<QString, 128> texts;
+        for (char16_t code = 1; code < 128; ++code)
+            texts[code] = QString(QChar(code));
+        return texts;
+    }();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+    const int bytes = sqlite3_column_bytes(stmt, c);
+    if (bytes == 1 && text[0] > 0)
+        return oneCharacter[size_t(text[0])];
+    return QString::fromUtf8(text, bytes);
+}
+
 QVariant columnValue(sqlite3_stmt *stmt, int c)
 {
     switch (sqlite3_column_type(stmt, c)) {
@@ -513,8 +533,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int c)
     case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, c);
     case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                 sqlite3_column_bytes(stmt, c));
+        return columnText(stmt, c);
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
                           sqlite3_column_bytes(stmt, c));
@@ -574,26 +593,51 @@ Status read(const QSqlDatabase &db,
     return success();
 }
 
+// A table, or a column of it, on a connection; names compare without regard to case, as SQL's
+// do. Made of shared strings and hashed letter by letter, a look-up copies no text.
+struct NameKey
+{
+    QString connection;
+    QString table;
+    QString column;
+    bool operator==(const NameKey &other) const
+    {
+        return connection == other.connection &&
+               table.compare(other.table, Qt::CaseInsensitive) == 0 &&
+               column.compare(other.column, Qt::CaseInsensitive) == 0;
+    }
+};
+
+size_t caselessHash(const QString &name, size_t seed)
+{
+    for (const QChar c : name)
+        seed = seed * 31 + c.toCaseFolded().unicode();
+    return seed;
+}
+
+size_t qHash(const NameKey &key, size_t seed = 0)
+{
+    return caselessHash(key.column, caselessHash(key.table, qHash(key.connection, seed)));
+}
+
 // Names found in the schema, per connection; a name once found stays valid until the
 // connection closes. A connection is used only on the thread that opened it, so each thread
 // keeps the names (and the prepared statements) of its own connections: work on a thread of its
 // own (the start-up copy) never touches those of the screens' thread.
-QSet<QString> &knownNames()
+QSet<NameKey> &knownNames()
 {
-    thread_local QSet<QString> names;
+    thread_local QSet<NameKey> names;
     return names;
 }
 
-QString nameKey(const QSqlDatabase &db, const QString &table, const QString &column = {})
+NameKey nameKey(const QSqlDatabase &db, const QString &table, const QString &column = {})
 {
-    return db.connectionName() + QLatin1Char('\n') + table.toLower() + QLatin1Char('\n') +
-           column.toLower();
+    return {db.connectionName(), table, column};
 }
 
 void forgetNames(const QString &connectionName)
 {
-    const QString prefix = connectionName + QLatin1Char('\n');
-    knownNames().removeIf([&](const QString &k) { return k.startsWith(prefix); });
+    knownNames().removeIf([&](const NameKey &k) { return k.connection == connectionName; });
 }
 
 } // namespace
@@ -1057,7 +1101,8 @@ namespace {
 
 // A data change with values on SQLite runs on the connection's own handle through the statement
 // prepared once for the connection, as reads do; the number of rows it changed and the key it
-// gave are the handle's.
+// gave are the handle's. So do the statements that begin and end transactions and savepoints,
+// which every save runs several of.
 struct NativeChange
 {
     int changed = 0;
@@ -1068,7 +1113,13 @@ bool runsNatively(const QSqlDatabase &db, const QString &sql, const QVariantList
 {
     static const QRegularExpression kDataChange(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    return !binds.isEmpty() && !isServer(db) && kDataChange.match(sql).hasMatch();
+    static const QRegularExpression kTransactionControl(
+        QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (isServer(db))
+        return false;
+    return binds.isEmpty() ? kTransactionControl.match(sql).hasMatch()
+                           : kDataChange.match(sql).hasMatch();
 }
 
 Result<NativeChange>
@@ -1215,7 +1266,7 @@ Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariant
 
 bool isTable(const QSqlDatabase &db, const QString &table)
 {
-    const QString key = nameKey(db, table);
+    const NameKey key = nameKey(db, table);
     if (knownNames().contains(key))
         return true;
     // Every attached file is searched, as unqualified names in statements are.
@@ -1238,7 +1289,7 @@ bool isTable(const QSqlDatabase &db, const QString &table)
 
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column)
 {
-    const QString key = nameKey(db, table, column);
+    const NameKey key = nameKey(db, table, column);
     if (knownNames().contains(key))
         return true;
     if (!isTable(db, table))
