@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <libpq-fe.h>
@@ -160,6 +161,35 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
     return std::nullopt;
 }
 
+// Whether the statement's first word (after any blanks, in any case) is one of `words`. Asked of
+// every statement run, so read by hand rather than by a pattern.
+bool startsWithOneOf(const QString &sql, std::initializer_list<QLatin1String> words)
+{
+    const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    qsizetype begin = 0;
+    while (begin < sql.size() && sql.at(begin).isSpace())
+        ++begin;
+    qsizetype end = begin;
+    while (end < sql.size() && isWordCharacter(sql.at(end)))
+        ++end;
+    const QStringView first = QStringView(sql).mid(begin, end - begin);
+    return std::any_of(words.begin(), words.end(), [&](QLatin1String word) {
+        return first.compare(word, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Statements that begin or end a transaction or a savepoint.
+bool isTransactionControl(const QString &sql)
+{
+    return startsWithOneOf(sql,
+                           {QLatin1String("BEGIN"),
+                            QLatin1String("COMMIT"),
+                            QLatin1String("END"),
+                            QLatin1String("ROLLBACK"),
+                            QLatin1String("SAVEPOINT"),
+                            QLatin1String("RELEASE")});
+}
+
 // On PostgreSQL a failed statement inside a transaction spoils the whole transaction; SQLite
 // undoes only that statement. A savepoint around each statement run inside a transaction gives
 // PostgreSQL SQLite's behaviour, which the managers rely on (an insert that finds its key taken
@@ -170,6 +200,8 @@ public:
     StatementSavepoint(const QSqlDatabase &db, const QString &sql)
     {
         PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
+        // A transaction's or a savepoint's own statement is never wrapped: releasing the wrapper
+        // would release the caller's savepoint with it.
         if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS && !isTransactionControl(sql) &&
             command(conn, "SAVEPOINT hl_statement"))
             m_conn = conn;
@@ -186,15 +218,6 @@ public:
     ~StatementSavepoint() { done(false); }
 
 private:
-    // Statements that begin or end a transaction or a savepoint of the caller's must not be
-    // wrapped: releasing the wrapper would release the caller's savepoint with it.
-    static bool isTransactionControl(const QString &sql)
-    {
-        static const QRegularExpression control(
-            QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-        return control.match(sql).hasMatch();
-    }
     static bool command(PGconn *conn, const char *sql)
     {
         PGresult *r = PQexec(conn, sql);
@@ -1111,15 +1134,14 @@ struct NativeChange
 
 bool runsNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    static const QRegularExpression kDataChange(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE)\\b"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression kTransactionControl(
-        QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
     if (isServer(db))
         return false;
-    return binds.isEmpty() ? kTransactionControl.match(sql).hasMatch()
-                           : kDataChange.match(sql).hasMatch();
+    return binds.isEmpty()
+               ? isTransactionControl(sql)
+               : startsWithOneOf(sql,
+                                 {QLatin1String("INSERT"),
+                                  QLatin1String("UPDATE"),
+                                  QLatin1String("DELETE")});
 }
 
 Result<NativeChange>
@@ -1138,9 +1160,8 @@ changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &b
 
 bool changesSchema(const QString &sql)
 {
-    static const QRegularExpression kChangesSchema(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-    return kChangesSchema.match(sql).hasMatch();
+    return startsWithOneOf(
+        sql, {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")});
 }
 
 Result<int> oneOnFile(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
