@@ -1,0 +1,165 @@
+// How the database layer reports a failure: the drivers' errors in the program's words and numbers,
+// and the values it refuses to store.
+
+#include "core/databaseinternal.h"
+
+#include "core/database.h"
+#include "core/dbsettings.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace Sql::Internal {
+
+const QString kClosedText = QStringLiteral("The database connection is closed.");
+// The number reported for a lost server connection.
+constexpr int kConnectionLost = 3709;
+
+namespace {
+
+// PostgreSQL reports a SQLSTATE; the program's checks know SQLite's numbers, so the states it
+// acts on are told with those.
+int numberForState(const QString &state, const QString &text)
+{
+    if (state == QLatin1String("23505"))
+        return text.contains(QLatin1String("_pkey\"")) ? 1555 : 2067;
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
+        return 5;
+    return -1;
+}
+
+// What the user is told when the server went away (stopped, restarted, the session ended):
+// every statement fails from then on, and the server has undone the open transaction.
+SqlError connectionLost(const QSqlDatabase &db, const QString &text, const QString &sql)
+{
+    DatabaseSettings server;
+    server.engine = Engine::PostgreSQL;
+    server.host = db.hostName();
+    server.port = db.port();
+    server.database = db.databaseName();
+    server.user = db.userName();
+    return SqlError{
+        kConnectionLost,
+        QStringLiteral("The connection to the PostgreSQL database %1 was lost: %2\n"
+                       "What was being saved was not saved. Close Harvenlode and start it "
+                       "again once the server can be reached.")
+            .arg(server.describe(), text),
+        sql};
+}
+
+} // namespace
+
+// A statement on a connection that is not open: closed by the program, or a server
+// connection that was lost (its handle stays until the program closes it).
+SqlError closed(const QSqlDatabase &db, const QString &sql)
+{
+    if (Sql::isServer(db) && Sql::serverHandle(db))
+        return connectionLost(db, QStringLiteral("no connection to the server"), sql);
+    return SqlError{3704, kClosedText, sql};
+}
+
+namespace {
+
+// The failure a driver reported as `text` with its own `code` (SQLite's number, or PostgreSQL's
+// SQLSTATE).
+SqlError errorOf(const QSqlDatabase &db, QString text, const QString &code, const QString &sql)
+{
+    text = text.trimmed();
+    if (PGconn *conn = Sql::isServer(db) ? Sql::serverHandle(db) : nullptr;
+        conn && PQstatus(conn) == CONNECTION_BAD)
+        return connectionLost(db, text, sql);
+    bool ok = false;
+    int number = code.toInt(&ok);
+    if (!ok || code.size() == 5) {
+        // A SQLSTATE (five characters) from PostgreSQL.
+        number = numberForState(code, text);
+        if (number == 5)
+            text =
+                QStringLiteral("Database is in use. System cannot perform this task now.\n") + text;
+        // The checks of the callers read SQLite's wording for unknown names.
+        else if (code == QLatin1String("42703"))
+            text = QStringLiteral("no such column: ") + text;
+        else if (code == QLatin1String("42P01"))
+            text = QStringLiteral("no such table: ") + text;
+    }
+    return SqlError{number, text, sql};
+}
+
+} // namespace
+
+SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
+{
+    return errorOf(
+        db, e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode(), sql);
+}
+
+SqlError errorOf(const QSqlDatabase &db, const PGresult *result, const QString &sql)
+{
+    return errorOf(db,
+                   QString::fromUtf8(result ? PQresultErrorMessage(result)
+                                            : PQerrorMessage(Sql::serverHandle(db))),
+                   QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)),
+                   sql);
+}
+
+namespace {
+
+constexpr int kOverflow = 6;
+constexpr int kTypeMismatch = 13;
+
+bool outsideStoredYears(int year)
+{
+    return year < 1 || year > 9999;
+}
+
+} // namespace
+
+// A value that would be stored as something else than it is: a date outside the years 1 to
+// 9999 (the stored text has four digits for the year, and an invalid one would become no date),
+// a NaN (SQLite stores it as NULL), a text with a lone UTF-16 surrogate (the conversion to the
+// stored form takes the next character with it). Such a value is refused, never changed.
+std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const QDate day =
+            value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+        if (day.isValid() && outsideStoredYears(day.year()))
+            return SqlError{kOverflow,
+                            QStringLiteral("The date %1 cannot be stored: dates lie in the years "
+                                           "1 to 9999.")
+                                .arg(day.toString()),
+                            sql};
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (std::isnan(value.toDouble()))
+            return SqlError{kTypeMismatch,
+                            QStringLiteral("A value that is not a number cannot be stored."),
+                            sql};
+        break;
+    case QMetaType::QString:
+        if (!value.toString().isValidUtf16())
+            // The text itself is left out: the report would carry the same broken character.
+            return SqlError{kTypeMismatch,
+                            QStringLiteral("A text holds a broken character (a lone half of a "
+                                           "surrogate pair) and cannot be stored."),
+                            sql};
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+SqlError nativeError(sqlite3 *handle, const QString &sql)
+{
+    return SqlError{
+        sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
+}
+
+} // namespace Sql::Internal

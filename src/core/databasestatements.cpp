@@ -1,0 +1,263 @@
+// Running statements: the per-statement savepoint on PostgreSQL, one read at a time on a server
+// connection, the statement fault seam, and the changes (execute, insert, executeOne).
+
+#include "core/database.h"
+#include "core/databaseinternal.h"
+#include "core/statementfault.h"
+
+#include "core/transaction.h"
+
+#include <QSqlError>
+#include <algorithm>
+#include <QSqlQuery>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace Sql::Internal;
+
+namespace Sql::Internal {
+
+// The server connections of this thread on which a read is handing over its rows. QtSql gives
+// up what a connection has not handed over yet when another statement begins on it, so a
+// statement begun from those rows (a read started from another's row) is refused in plain words
+// instead: the outer read would end with "Unable to get result".
+QSet<QString> &readsUnderWay()
+{
+    thread_local QSet<QString> names;
+    return names;
+}
+
+std::optional<SqlError> readUnderWay(const QSqlDatabase &db, const QString &sql)
+{
+    if (!readsUnderWay().contains(db.connectionName()))
+        return std::nullopt;
+    return SqlError{-1,
+                    QStringLiteral("A statement on the connection %1 began while a read of it was "
+                                   "still handing over its rows; a server connection reads one "
+                                   "statement at a time. The statement was not run.")
+                        .arg(db.connectionName()),
+                    sql};
+}
+
+bool startsWithOneOf(const QString &sql, std::initializer_list<QLatin1String> words)
+{
+    const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    qsizetype begin = 0;
+    while (begin < sql.size() && sql.at(begin).isSpace())
+        ++begin;
+    qsizetype end = begin;
+    while (end < sql.size() && isWordCharacter(sql.at(end)))
+        ++end;
+    const QStringView first = QStringView(sql).mid(begin, end - begin);
+    return std::any_of(words.begin(), words.end(), [&](QLatin1String word) {
+        return first.compare(word, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool isTransactionControl(const QString &sql)
+{
+    return startsWithOneOf(sql,
+                           {QLatin1String("BEGIN"),
+                            QLatin1String("COMMIT"),
+                            QLatin1String("END"),
+                            QLatin1String("ROLLBACK"),
+                            QLatin1String("SAVEPOINT"),
+                            QLatin1String("RELEASE")});
+}
+
+} // namespace Sql::Internal
+
+namespace {
+
+// Statements that the native handle does not run (schema changes, statements without values
+// other than a transaction's own, every change on PostgreSQL) run through QtSql; each is prepared for its one use.
+Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (!db.isOpen())
+        return closed(db, sql);
+    for (const QVariant &v : binds) {
+        if (auto refused = unstorable(v, sql))
+            return *refused;
+    }
+    if (auto busy = readUnderWay(db, sql))
+        return *busy;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // PostgreSQL prepares only queries and data changes: a statement without values (schema
+    // changes, transaction control, session settings) runs as it is.
+    if (Sql::isServer(db) && binds.isEmpty()) {
+        StatementSavepoint savepoint(db, sql);
+        if (!query.exec(sql))
+            return errorOf(db, query.lastError(), sql);
+        savepoint.done(true);
+        return query;
+    }
+    StatementSavepoint savepoint(db, sql);
+    if (!query.prepare(sql))
+        return errorOf(db, query.lastError(), sql);
+    for (const QVariant &v : binds)
+        query.addBindValue(Sql::toSqlValue(v));
+    if (!query.exec())
+        return errorOf(db, query.lastError(), sql);
+    savepoint.done(true);
+    return query;
+}
+
+} // namespace
+
+namespace Sql {
+
+namespace {
+
+StatementFault &statementFault()
+{
+    static StatementFault fault;
+    return fault;
+}
+
+} // namespace
+
+std::optional<SqlError> Internal::faultOf(const QString &sql, const QVariantList &binds)
+{
+    const StatementFault &fault = statementFault();
+    return fault ? fault(sql, binds) : std::nullopt;
+}
+
+void setStatementFault(StatementFault fault)
+{
+    statementFault() = std::move(fault);
+}
+
+namespace {
+
+bool runsNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (isServer(db))
+        return false;
+    return binds.isEmpty()
+               ? isTransactionControl(sql)
+               : startsWithOneOf(sql,
+                                 {QLatin1String("INSERT"),
+                                  QLatin1String("UPDATE"),
+                                  QLatin1String("DELETE")});
+}
+
+bool changesSchema(const QString &sql)
+{
+    return startsWithOneOf(
+        sql, {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")});
+}
+
+Result<int> oneOnFile(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    sqlite3 *handle = db.isOpen() ? nativeHandle(db) : nullptr;
+    auto stmt = Statement::prepare(handle, sql);
+    if (!stmt)
+        return stmt.error();
+    if (stmt.value().hasMore())
+        return SqlError{SQLITE_ERROR,
+                        QStringLiteral("The text holds more after its first statement; only one "
+                                       "statement is run."),
+                        sql};
+    if (Status s = stmt.value().run(binds); !s)
+        return s.error();
+    return sqlite3_changes(handle);
+}
+
+// Through libpq, not QtSql: PQexecParams parses, binds and runs the text as one statement of the
+// extended protocol.
+Result<int> oneOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (!db.isOpen())
+        return closed(db, sql);
+    if (auto busy = readUnderWay(db, sql))
+        return *busy;
+    QList<QByteArray> texts;
+    std::vector<const char *> values;
+    for (const QVariant &v : binds) {
+        const QVariant value = toSqlValue(v);
+        texts << (value.isNull() ? QByteArray() : value.toString().toUtf8());
+        values.push_back(value.isNull() ? nullptr : texts.last().constData());
+    }
+    StatementSavepoint savepoint(db, sql);
+    PGresult *r = PQexecParams(serverHandle(db),
+                               sql.toUtf8().constData(),
+                               int(values.size()),
+                               nullptr,
+                               values.data(),
+                               nullptr,
+                               nullptr,
+                               0);
+    const ExecStatusType status = PQresultStatus(r);
+    Result<int> changed = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK
+                              ? Result<int>(QByteArray(PQcmdTuples(r)).toInt())
+                              : Result<int>(errorOf(db, r, sql));
+    PQclear(r);
+    savepoint.done(changed.ok());
+    return changed;
+}
+
+} // namespace
+
+Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (Status open = TransactionScope::openForWrite(db); !open)
+        return open.error();
+    if (auto fault = faultOf(sql, binds))
+        return *fault;
+    if (runsNatively(db, sql, binds)) {
+        auto c = changeNatively(db, sql, binds);
+        if (!c)
+            return c.error();
+        return c.value().changed;
+    }
+    auto q = run(db, sql, binds);
+    if (!q)
+        return q.error();
+    if (changesSchema(sql))
+        schemaChanged();
+    return q.value().numRowsAffected();
+}
+
+Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (Status open = TransactionScope::openForWrite(db); !open)
+        return open.error();
+    if (auto fault = faultOf(sql, binds))
+        return *fault;
+    for (const QVariant &v : binds) {
+        if (auto refused = unstorable(v, sql))
+            return *refused;
+    }
+    auto changed = isServer(db) ? oneOnServer(db, sql, binds) : oneOnFile(db, sql, binds);
+    if (changed && changesSchema(sql))
+        schemaChanged();
+    return changed;
+}
+
+Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (Status open = TransactionScope::openForWrite(db); !open)
+        return open.error();
+    if (auto fault = faultOf(sql, binds))
+        return *fault;
+    if (runsNatively(db, sql, binds)) {
+        auto c = changeNatively(db, sql, binds);
+        if (!c)
+            return c.error();
+        return c.value().key;
+    }
+    auto q = run(db, sql, binds);
+    if (!q)
+        return q.error();
+    if (isServer(db)) {
+        // The key the identity column just gave, on this connection.
+        auto key = selectValue(db, QStringLiteral("SELECT lastval()"));
+        if (!key)
+            return key.error();
+        return key.value().toLongLong();
+    }
+    return q.value().lastInsertId().toLongLong();
+}
+
+} // namespace Sql

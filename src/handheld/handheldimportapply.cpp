@@ -1,0 +1,86 @@
+// The write phase of an import run: the checked files applied in one transaction.
+
+#include "handheld/handheldimportinternal.h"
+
+#include "core/clock.h"
+#include "core/schema.h"
+#include "core/transaction.h"
+
+namespace HandheldImport::Internal {
+
+namespace {
+
+// Notes the file as imported in the run's transaction. Two workstations may import one file at
+// the same moment: the name and content are the table's key, and a file imported again claims
+// the earlier import's row as it was read. A file that another workstation's import noted first
+// stops this run, which then writes nothing.
+Step noteImported(const CheckedFile &file)
+{
+    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString hash = file.records.contentHash();
+    const Result<int> noted =
+        file.importedBefore
+            ? Sql::execute(gcnMain.db(),
+                           QStringLiteral("UPDATE tblHandheldImport SET ImportedOn = ? WHERE "
+                                          "FileName = ? AND ContentHash = ? AND ImportedOn = ?"),
+                           {now, file.file.name, hash, file.importedBefore->importedOn})
+            : Sql::execute(gcnMain.db(),
+                           QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, "
+                                          "ImportedOn) VALUES (?, ?, ?)"),
+                           {file.file.name, hash, now});
+    if (noted && noted.value() > 0)
+        return std::nullopt;
+    if (!noted && !noted.error().isPrimaryKeyConflict())
+        return error(noted.error());
+    return fileNotMeant(file.file.name,
+                        QStringLiteral("it was imported on another workstation while this "
+                                       "import read it"));
+}
+
+// The id map belongs to one run: emptied as the run begins and again before it commits, so that
+// its rows are never committed. Another workstation's import, which reads the map inside its own
+// transaction, would otherwise take them for ids of its own run.
+Status emptyIdMap(const Routine &routine)
+{
+    if (routine.fixedFolder)
+        return success();
+    auto emptied = Sql::execute(gcnMain.db(), QStringLiteral("DELETE FROM tblWotemp"));
+    if (!emptied)
+        return emptied.error();
+    return success();
+}
+
+} // namespace
+
+// Applies every checked file in one transaction. `began`: whether this run's scope began the
+// transaction (and so really committed it).
+Step applyFiles(const QList<CheckedFile> &files,
+                bool &began,
+                const Routine &routine,
+                QList<InProcessNotice> &notices)
+{
+    if (!routine.fixedFolder) {
+        if (Status s = Schema::ensureWotempTable(gcnMain.db()); !s)
+            return error(s.error());
+    }
+    TransactionScope scope;
+    if (!scope.started())
+        return error(scope.started().error());
+    if (Status s = emptyIdMap(routine); !s)
+        return error(s.error());
+    KnownUnits units; // read again inside the transaction
+    for (const CheckedFile &file : files) {
+        if (auto stop = handleRecords(file, routine, units, &notices))
+            return stop;
+        if (auto stop = noteImported(file))
+            return stop;
+    }
+    if (Status s = emptyIdMap(routine); !s)
+        return error(s.error());
+    if (Status s = scope.commit(); !s)
+        return error(s.error());
+    began = scope.beganTransaction();
+    return std::nullopt;
+}
+
+} // namespace HandheldImport::Internal
