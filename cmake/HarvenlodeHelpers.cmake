@@ -57,6 +57,82 @@ function(harvenlode_check_includes name allowed)
     endforeach()
 endfunction()
 
+# harvenlode_layer_lines(<out> <folder>...): the layers as docs/architecture.md lists them, one
+# line per target built in the given folders of src/ ("<target> -> <links>", the links as its
+# CMakeLists.txt names them), the folders given from the top down and each folder's targets from
+# the last defined up, so that a target links only targets on the lines below it. The arrow stands
+# in one column unless a name is longer, so a new target changes no other line.
+function(harvenlode_layer_lines out)
+    set(lines "")
+    foreach(folder IN LISTS ARGN)
+        get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder}
+            PROPERTY BUILDSYSTEM_TARGETS)
+        list(REVERSE targets)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+                continue()
+            endif()
+            get_target_property(links ${target} LINK_LIBRARIES)
+            list(JOIN links ", " links)
+            string(LENGTH ${target} length)
+            set(gap 1)
+            if(length LESS 16)
+                math(EXPR gap "17 - ${length}")
+            endif()
+            string(REPEAT " " ${gap} padding)
+            string(APPEND lines "${target}${padding}-> ${links}\n")
+        endforeach()
+    endforeach()
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# harvenlode_check_layers_doc(<doc> <lines>): stops the configure step when the fenced block under
+# "### Layers" in <doc> is not <lines>, naming the lines that differ and giving the block as the
+# CMake files make it. A change of <doc> configures again.
+function(harvenlode_check_layers_doc doc lines)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${doc})
+    file(READ ${doc} text)
+    set(block "")
+    string(FIND "${text}" "\n### Layers\n" heading)
+    if(heading GREATER -1)
+        string(SUBSTRING "${text}" ${heading} -1 section)
+        string(REGEX MATCH "\n```\n([^`]*)```" fenced "${section}")
+        if(fenced)
+            set(block "${CMAKE_MATCH_1}")
+        endif()
+    endif()
+    if(block STREQUAL lines)
+        return()
+    endif()
+    harvenlode_split_lines(documented "${block}")
+    harvenlode_split_lines(declared "${lines}")
+    set(differences "")
+    foreach(line IN LISTS documented)
+        if(NOT line IN_LIST declared)
+            string(APPEND differences "  only in the doc:        ${line}\n")
+        endif()
+    endforeach()
+    foreach(line IN LISTS declared)
+        if(NOT line IN_LIST documented)
+            string(APPEND differences "  only in the CMake files: ${line}\n")
+        endif()
+    endforeach()
+    if(NOT differences)
+        set(differences "  the same lines in another order\n")
+    endif()
+    string(REGEX REPLACE "([^\n]*\n)" "    \\1" wanted "${lines}")
+    message(FATAL_ERROR "The layers in ${doc} (the block under \"### Layers\") differ from the "
+        "links the CMake files declare:\n${differences}Make the block read:\n${wanted}")
+endfunction()
+
+# The lines of a text as a list; a ";" inside a line stays in it.
+function(harvenlode_split_lines out text)
+    string(REPLACE ";" "\\;" text "${text}")
+    string(REPLACE "\n" ";" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 # harvenlode_add_test(<name> SOURCES ... [LIBS ...] [LABEL label])
 # A GoogleTest executable run by ctest under the offscreen platform. Its DatabaseTest cases copy
 # the installation that the fixture harvenlode_installation sets up once per run

@@ -40,6 +40,59 @@ Status addSupplierRow(int id)
     return r.ok() ? success() : Status(r.error());
 }
 
+// A schema step of the engine the tests run on.
+Schema::Step stepOfTheTests(int version)
+{
+    const auto steps = testsOnServer() ? Schema::serverSteps() : Schema::steps(DbFile::Main);
+    const auto step = std::find_if(steps.cbegin(), steps.cend(), [version](const Schema::Step &s) {
+        return s.version == version;
+    });
+    EXPECT_NE(step, steps.cend()) << version;
+    return step == steps.cend() ? Schema::Step() : *step;
+}
+
+// Runs the statements of a step on the main connection, as the schema update does.
+void runStepScript(const QString &sql)
+{
+    if (testsOnServer()) {
+        PGresult *r = PQexec(Sql::serverHandle(gcnMain.db()), sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        PQclear(r);
+        ASSERT_EQ(status, PGRES_COMMAND_OK);
+    } else {
+        ASSERT_TRUE(Sql::runScript(Sql::nativeHandle(gcnMain.db()), sql).ok());
+    }
+    Sql::schemaChanged();
+}
+
+// The columns of an index in their order, in lower case: those of its key, then those it only
+// carries (PostgreSQL's INCLUDE columns).
+struct IndexColumns
+{
+    QStringList key;
+    QStringList included;
+};
+
+IndexColumns indexColumns(const QString &index)
+{
+    const QString sql =
+        testsOnServer()
+            ? QStringLiteral(
+                  "SELECT a.attname, k.n <= x.indnkeyatts FROM pg_index x "
+                  "JOIN pg_class i ON i.oid = x.indexrelid "
+                  "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, n) "
+                  "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
+                  "WHERE i.relname = lower(?) AND i.relnamespace = current_schema()::regnamespace "
+                  "ORDER BY k.n")
+            : QStringLiteral(
+                  "SELECT name, key FROM pragma_index_xinfo(?) WHERE cid >= 0 ORDER BY seqno");
+    IndexColumns columns;
+    const RowSet rows = Sql::select(gcnMain.db(), sql, {index}).value();
+    for (const QVariantList &row : rows.rows())
+        (row.at(1).toBool() ? columns.key : columns.included) << row.at(0).toString().toLower();
+    return columns;
+}
+
 } // namespace
 
 using SchemaTest = DatabaseTest;
@@ -184,10 +237,6 @@ TEST_F(SchemaTest, ScratchTableIsCreatedOnDemandOnce)
 // number stay, and the history then refuses a second row of a line of a work order.
 TEST_F(SchemaTest, TheHistoryStepKeepsOneCopyOfALinePostedTwice)
 {
-    const auto steps = testsOnServer() ? Schema::serverSteps() : Schema::steps(DbFile::Main);
-    const auto step = std::find_if(
-        steps.cbegin(), steps.cend(), [](const Schema::Step &s) { return s.version == 14; });
-    ASSERT_NE(step, steps.cend());
     for (const char *sql :
          {"DROP INDEX idx_tblWOServiceUsedHistory_ServiceUsedID_WorkorderNo",
           "CREATE INDEX idx_tblWOServiceUsedHistory_ServiceUsedID ON tblWOServiceUsedHistory "
@@ -195,15 +244,7 @@ TEST_F(SchemaTest, TheHistoryStepKeepsOneCopyOfALinePostedTwice)
           "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, Note) VALUES "
           "(1, 5, 'a'), (1, 5, 'a'), (1, 5, 'a'), (1, 6, 'b'), (2, NULL, 'c'), (2, NULL, 'c')"})
         ASSERT_TRUE(Sql::execute(gcnMain.db(), QLatin1String(sql)).ok()) << sql;
-    if (testsOnServer()) {
-        PGresult *r = PQexec(Sql::serverHandle(gcnMain.db()), step->sql.toUtf8().constData());
-        const ExecStatusType status = PQresultStatus(r);
-        PQclear(r);
-        ASSERT_EQ(status, PGRES_COMMAND_OK);
-    } else {
-        ASSERT_TRUE(Sql::runScript(Sql::nativeHandle(gcnMain.db()), step->sql).ok());
-    }
-    Sql::schemaChanged();
+    ASSERT_NO_FATAL_FAILURE(runStepScript(stepOfTheTests(14).sql));
     QStringList rows;
     const RowSet history = Sql::select(gcnMain.db(),
                                        "SELECT ServiceUsedID, Note FROM tblWOServiceUsedHistory "
@@ -218,6 +259,36 @@ TEST_F(SchemaTest, TheHistoryStepKeepsOneCopyOfALinePostedTwice)
         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (1, 5)");
     ASSERT_FALSE(again.ok());
     EXPECT_TRUE(again.error().isUniqueConflict()) << again.error().number;
+}
+
+// The service history's lines index after the update of a database that step 0014 left: led by
+// the line's number, it holds every column the reports read of a line; on the server the number
+// alone is its key and the others ride along as INCLUDE columns (step 0015).
+TEST_F(SchemaTest, AfterTheUpdateTheServerCarriesTheHistoryLinesAsIncludedColumns)
+{
+    const QString index = "idx_tblWOServiceUsedHistory_ServiceUsedID_Lines";
+    if (testsOnServer()) {
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "DROP INDEX " + index).ok());
+        ASSERT_NO_FATAL_FAILURE(runStepScript(stepOfTheTests(13).sql));
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSchemaInfo SET SchemaVersion = 14").ok());
+    }
+    ASSERT_TRUE(Schema::migrate(gcnMain).ok());
+    const QStringList lineColumns = {"serviceusedid",
+                                     "workorderno",
+                                     "equipmentid",
+                                     "servicename",
+                                     "completedate",
+                                     "crewnumber",
+                                     "costestimate",
+                                     "skip",
+                                     "countvalue"};
+    const IndexColumns lines = indexColumns(index);
+    const auto listed = [](const QStringList &columns) {
+        return columns.join(',').toStdString();
+    };
+    EXPECT_EQ(listed(lines.key), listed(testsOnServer() ? lineColumns.first(1) : lineColumns));
+    EXPECT_EQ(listed(lines.included),
+              listed(testsOnServer() ? lineColumns.sliced(1) : QStringList()));
 }
 
 TEST_F(SchemaTest, SettingUpAgainKeepsTheData)

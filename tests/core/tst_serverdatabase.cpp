@@ -14,7 +14,8 @@
 namespace {
 
 // One table as both engines must describe it: column -> type, key columns, and each index
-// (name -> unique flag and columns). Names in lower case; SQLite's types given their
+// (name -> unique flag and columns; on PostgreSQL its INCLUDE columns follow its key columns, as
+// they do in SQLite's covering index). Names in lower case; SQLite's types given their
 // PostgreSQL spelling.
 struct Table
 {
