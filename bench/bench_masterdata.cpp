@@ -39,6 +39,15 @@ RecordValues shownEmployee()
     return machine.values();
 }
 
+qint64 employeeVersion()
+{
+    return Sql::selectValue(gcnMain.db(),
+                            QStringLiteral("SELECT RowVersion FROM tblEmployee WHERE EmployeeID = ?"),
+                            {kEmployee})
+        .valueOr(0)
+        .toLongLong();
+}
+
 // The employee's labour cost changed and saved: its row updated, the crew's average labour cost
 // read, the estimates of the crew's attached services and open work-order lines recomputed, all
 // in one transaction.
@@ -49,12 +58,19 @@ void BM_EmployeeSaveWithRecompute(benchmark::State &state)
     const RecordValues shown = shownEmployee();
     EmployeeWriter writer;
     RecordValues typed = shown;
+    qint64 version = employeeVersion();
     int n = 0;
     for (auto _ : state) {
+        // As the screen's machine hands the save over: the row as shown, its version as read,
+        // and the recomputation's question asked before the save and answered Yes.
         writer.setShownValues(shown);
+        writer.setLoadedVersion(version++);
+        writer.setAnswers({}, {});
         typed[QStringLiteral("txtLaborCost")] = QString::number(20 + (++n % 2), 'f', 2);
-        if (!writer.SaveRecord(RecordMode::Modify, typed, kEmployee))
-            state.SkipWithError("save failed");
+        const auto question = writer.validate(RecordMode::Modify, typed, {});
+        writer.setAnswers(question ? QStringList{question->message.text} : QStringList{}, {});
+        if (!question || !writer.SaveRecord(RecordMode::Modify, typed, kEmployee))
+            state.SkipWithError("the save with its recomputation failed");
     }
     state.counters["services"] = double(
         Sql::selectValue(gcnMain.db(),
@@ -66,7 +82,7 @@ void BM_EmployeeSaveWithRecompute(benchmark::State &state)
 BENCHMARK(BM_EmployeeSaveWithRecompute)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
 // The same statements through SQLite: the row's update testing the version read, the average,
-// the two updates, commit.
+// the two updates (which count their rows' versions up), commit.
 void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
 {
     const qint64 crew = shownEmployee().value(QStringLiteral("cboCrew")).toLongLong();
@@ -92,18 +108,15 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         "Inactive = Inactive, IncludeWoList = IncludeWoList, EmployeeID = EmployeeID, "
         "RowVersion = RowVersion + 1 WHERE EmployeeID = ? AND RowVersion = ?");
     // The program's save tests the version it read, and a save that changed no row fails.
-    sqlite3_stmt *version = prepare("SELECT RowVersion FROM tblEmployee WHERE EmployeeID = 'E0001'");
-    sqlite3_step(version);
-    qint64 loaded = sqlite3_column_int64(version, 0);
-    sqlite3_finalize(version);
+    qint64 loaded = employeeVersion();
     sqlite3_stmt *average =
         prepare("SELECT CAST(Sum(tblEmployee.LaborCost) AS REAL) / Count(tblEmployee.EmployeeID) "
                 "FROM tblEmployee LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "
                 "WHERE tblCrew.CrewID = ? AND (Inactive = '0' AND IncludeWoList = '1')");
-    sqlite3_stmt *services =
-        prepare("UPDATE tblServiceUsed SET CostEstimate = (LaborEstimate * ?) WHERE CrewID = ?");
-    sqlite3_stmt *lines =
-        prepare("UPDATE tblWoServiceUsed SET CostEstimate = (LaborEstimate * ?) WHERE CrewID = ?");
+    sqlite3_stmt *services = prepare("UPDATE tblServiceUsed SET CostEstimate = (LaborEstimate * ?), "
+                                     "RowVersion = RowVersion + 1 WHERE CrewID = ?");
+    sqlite3_stmt *lines = prepare("UPDATE tblWoServiceUsed SET CostEstimate = (LaborEstimate * ?), "
+                                  "RowVersion = RowVersion + 1 WHERE CrewID = ?");
     int n = 0;
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

@@ -72,12 +72,12 @@ const QList<ListInfo> &lists()
     return kLists;
 }
 
-RowSet read(Kind kind, qint32 equipmentId, const Range &history)
+PackedRows read(Kind kind, qint32 equipmentId, const Range &history)
 {
     QVariantList binds{equipmentId};
     if (kind == Kind::ServiceHistory)
         binds << history.from.toString(Qt::ISODate) << history.to.toString(Qt::ISODate);
-    auto rows = Sql::select(gcnMain.db(), statement(kind), binds);
+    auto rows = Sql::selectPacked(gcnMain.db(), statement(kind), binds);
     if (!rows) {
         HandleError(QStringLiteral("Equipment"), QStringLiteral("RefreshGrid"), rows.error());
         return {};

@@ -33,7 +33,8 @@ struct Range
 // The statement that reads one list, the unit's id (and for the history the range) bound.
 QString statement(Kind kind);
 
-// The unit's rows of one list; an unopened row set after a reported failure.
-RowSet read(Kind kind, qint32 equipmentId, const Range &history = {});
+// The unit's rows of one list, packed as the grid binds them (no value is made until it is
+// shown); no rows after a reported failure.
+PackedRows read(Kind kind, qint32 equipmentId, const Range &history = {});
 
 } // namespace EquipmentLists
