@@ -3,6 +3,7 @@
 // statements through SQLite itself on the same file.
 
 #include "benchmain.h"
+#include "employeesave.h"
 
 #include "core/clock.h"
 #include "core/database.h"
@@ -39,14 +40,6 @@ RecordValues shownEmployee()
     return machine.values();
 }
 
-qint64 employeeVersion()
-{
-    return Sql::selectValue(gcnMain.db(),
-                            QStringLiteral("SELECT RowVersion FROM tblEmployee WHERE EmployeeID = ?"),
-                            {kEmployee})
-        .valueOr(0)
-        .toLongLong();
-}
 
 // The employee's labour cost changed and saved: its row updated, the crew's average labour cost
 // read, the estimates of the crew's attached services and open work-order lines recomputed, all
@@ -58,18 +51,11 @@ void BM_EmployeeSaveWithRecompute(benchmark::State &state)
     const RecordValues shown = shownEmployee();
     EmployeeWriter writer;
     RecordValues typed = shown;
-    qint64 version = employeeVersion();
+    qint64 version = employeeVersion(kEmployee);
     int n = 0;
     for (auto _ : state) {
-        // As the screen's machine hands the save over: the row as shown, its version as read,
-        // and the recomputation's question asked before the save and answered Yes.
-        writer.setShownValues(shown);
-        writer.setLoadedVersion(version++);
-        writer.setAnswers({}, {});
         typed[QStringLiteral("txtLaborCost")] = QString::number(20 + (++n % 2), 'f', 2);
-        const auto question = writer.validate(RecordMode::Modify, typed, {});
-        writer.setAnswers(question ? QStringList{question->message.text} : QStringList{}, {});
-        if (!question || !writer.SaveRecord(RecordMode::Modify, typed, kEmployee))
+        if (!saveAsTheScreen(writer, shown, typed, kEmployee, version++))
             state.SkipWithError("the save with its recomputation failed");
     }
     state.counters["services"] = double(
@@ -108,7 +94,7 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         "Inactive = Inactive, IncludeWoList = IncludeWoList, EmployeeID = EmployeeID, "
         "RowVersion = RowVersion + 1 WHERE EmployeeID = ? AND RowVersion = ?");
     // The program's save tests the version it read, and a save that changed no row fails.
-    qint64 loaded = employeeVersion();
+    qint64 loaded = employeeVersion(kEmployee);
     sqlite3_stmt *average =
         prepare("SELECT CAST(Sum(tblEmployee.LaborCost) AS REAL) / Count(tblEmployee.EmployeeID) "
                 "FROM tblEmployee LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "

@@ -8,6 +8,7 @@
 // program measures nothing and ends with 77 (a skipped test).
 
 #include "benchmain.h"
+#include "employeesave.h"
 #include "startupwindow.h"
 
 #include "admin/maintenance.h"
@@ -332,13 +333,15 @@ QList<qint64> saveEmployee(const QString &number, int saves, int &failures)
     const RecordValues shown = machine.values();
     EmployeeWriter writer;
     RecordValues typed = shown;
+    qint64 version = employeeVersion(number);
     QList<qint64> times;
     QElapsedTimer timer;
+    // Each save's cost differs from the one shown, so that every save recomputes.
+    const double shownCost = shown.value(QStringLiteral("txtLaborCost")).toDouble();
     for (int n = 1; n <= saves; ++n) {
-        writer.setShownValues(shown);
-        typed[QStringLiteral("txtLaborCost")] = QString::number(20 + n % 2, 'f', 2);
+        typed[QStringLiteral("txtLaborCost")] = QString::number(shownCost + 1 + n % 2, 'f', 2);
         timer.start();
-        if (!writer.SaveRecord(RecordMode::Modify, typed, number))
+        if (!saveAsTheScreen(writer, shown, typed, number, version++))
             ++failures;
         times << timer.nsecsElapsed() / 1000;
     }
