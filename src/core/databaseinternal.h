@@ -35,25 +35,15 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql);
 // undoes only that statement. A savepoint around each statement run inside a transaction gives
 // PostgreSQL SQLite's behaviour, which the managers rely on (an insert that finds its key taken
 // goes on as an update).
+//
+// A read in a read scope's own transaction (ReadScope) gets none: that transaction holds nothing
+// worth keeping, and a read that fails in it has the scope begin it anew.
 class StatementSavepoint
 {
 public:
-    StatementSavepoint(const QSqlDatabase &db, const QString &sql)
-    {
-        PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
-        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS && !isTransactionControl(sql) &&
-            command(conn, "SAVEPOINT hl_statement"))
-            m_conn = conn;
-    }
-    void done(bool succeeded)
-    {
-        if (!m_conn)
-            return;
-        if (!succeeded)
-            command(m_conn, "ROLLBACK TO SAVEPOINT hl_statement");
-        command(m_conn, "RELEASE SAVEPOINT hl_statement");
-        m_conn = nullptr;
-    }
+    enum class Kind { Change, Read };
+    StatementSavepoint(const QSqlDatabase &db, const QString &sql, Kind kind = Kind::Change);
+    void done(bool succeeded);
     ~StatementSavepoint() { done(false); }
 
 private:
@@ -74,6 +64,7 @@ private:
         return ok;
     }
     PGconn *m_conn = nullptr;
+    QSqlDatabase m_readScope; // valid for a read in a read scope's own transaction
 };
 
 QSet<QString> &readsUnderWay();
