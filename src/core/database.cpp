@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <sqlite3.h>
 #include <utility>
 
 using namespace Sql::Internal;
@@ -185,6 +186,26 @@ namespace Sql {
 bool isServer(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QPSQL");
+}
+
+bool inTransaction(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    if (PGconn *conn = serverHandle(db)) {
+        // A read leaves its last, empty result with libpq until the next statement, and until
+        // then the status says a statement is under way. Nobody reads that result: it is taken
+        // here, as the next statement would take it, unless a read is still handing over rows.
+        if (PQtransactionStatus(conn) == PQTRANS_ACTIVE &&
+            !readsUnderWay().contains(db.connectionName())) {
+            while (PGresult *rest = PQgetResult(conn))
+                PQclear(rest);
+        }
+        const PGTransactionStatusType status = PQtransactionStatus(conn);
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    }
+    sqlite3 *handle = nativeHandle(db);
+    return handle && !sqlite3_get_autocommit(handle);
 }
 
 Status openServer(const QString &connectionName, const DatabaseSettings &server)

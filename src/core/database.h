@@ -216,6 +216,8 @@ private:
 
 // Whether a connection reaches a PostgreSQL server.
 bool isServer(const QSqlDatabase &db);
+// Whether a transaction is open on a connection, as its engine tells.
+bool inTransaction(const QSqlDatabase &db);
 // The libpq connection under a PostgreSQL connection; null on SQLite.
 pg_conn *serverHandle(const QSqlDatabase &db);
 

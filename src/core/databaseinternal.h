@@ -40,27 +40,15 @@ bool isTransactionControl(const QString &sql);
 // undoes only that statement. A savepoint around each statement run inside a transaction gives
 // PostgreSQL SQLite's behaviour, which the managers rely on (an insert that finds its key taken
 // goes on as an update).
+//
+// A read in a read scope's own transaction (ReadScope) gets none: that transaction holds nothing
+// worth keeping, and a read that fails in it has the scope begin it anew.
 class StatementSavepoint
 {
 public:
-    StatementSavepoint(const QSqlDatabase &db, const QString &sql)
-    {
-        PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
-        // A transaction's or a savepoint's own statement is never wrapped: releasing the wrapper
-        // would release the caller's savepoint with it.
-        if (conn && PQtransactionStatus(conn) == PQTRANS_INTRANS && !isTransactionControl(sql) &&
-            command(conn, "SAVEPOINT hl_statement"))
-            m_conn = conn;
-    }
-    void done(bool succeeded)
-    {
-        if (!m_conn)
-            return;
-        if (!succeeded)
-            command(m_conn, "ROLLBACK TO SAVEPOINT hl_statement");
-        command(m_conn, "RELEASE SAVEPOINT hl_statement");
-        m_conn = nullptr;
-    }
+    enum class Kind { Change, Read };
+    StatementSavepoint(const QSqlDatabase &db, const QString &sql, Kind kind = Kind::Change);
+    void done(bool succeeded);
     ~StatementSavepoint() { done(false); }
 
 private:
@@ -72,6 +60,7 @@ private:
         return ok;
     }
     PGconn *m_conn = nullptr;
+    QSqlDatabase m_readScope; // valid for a read in a read scope's own transaction
 };
 
 QSet<QString> &readsUnderWay();

@@ -123,6 +123,9 @@ Status readServer(const QSqlDatabase &db,
 {
     if (auto busy = readUnderWay(db, sql))
         return *busy;
+    // Preparing is the first statement sent: a text the server refuses there spoils the
+    // transaction as a failed run does.
+    StatementSavepoint savepoint(db, sql, StatementSavepoint::Kind::Read);
     auto p = serverPrepared(db, sql);
     if (!p)
         return p.error();
@@ -131,7 +134,6 @@ Status readServer(const QSqlDatabase &db,
     QSqlQuery &query = s.query;
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, Sql::toSqlValue(binds.at(i)));
-    StatementSavepoint savepoint(db, sql);
     if (!query.exec()) {
         const SqlError e = errorOf(db, query.lastError(), sql);
         query.finish();

@@ -65,6 +65,33 @@ bool isTransactionControl(const QString &sql)
                             QLatin1String("RELEASE")});
 }
 
+StatementSavepoint::StatementSavepoint(const QSqlDatabase &db, const QString &sql, Kind kind)
+{
+    PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
+    // A transaction's or a savepoint's own statement is never wrapped: releasing the wrapper would
+    // release the caller's savepoint with it.
+    if (!conn || isTransactionControl(sql))
+        return;
+    if (kind == Kind::Read && ReadScope::holdsTransaction(db))
+        m_readScope = db;
+    else if (PQtransactionStatus(conn) == PQTRANS_INTRANS &&
+             command(conn, "SAVEPOINT hl_statement"))
+        m_conn = conn;
+}
+
+void StatementSavepoint::done(bool succeeded)
+{
+    if (m_readScope.isValid() && !succeeded)
+        ReadScope::readFailed(m_readScope);
+    m_readScope = QSqlDatabase();
+    if (!m_conn)
+        return;
+    if (!succeeded)
+        command(m_conn, "ROLLBACK TO SAVEPOINT hl_statement");
+    command(m_conn, "RELEASE SAVEPOINT hl_statement");
+    m_conn = nullptr;
+}
+
 } // namespace Sql::Internal
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QScopedValueRollback>
+#include <QSet>
 
 bool gblnTransaction = false;
 
@@ -19,6 +20,8 @@ thread_local QList<std::function<void()>> g_kept; // shown when the last write s
 thread_local QList<TransactionScope *> g_scopes;
 thread_local int g_waiting = 0;
 thread_local bool g_ownStatement = false; // a scope's own BEGIN, SAVEPOINT, COMMIT... is running
+// The connections, by name, whose open transaction a ReadScope began.
+thread_local QSet<QString> g_readTransactions;
 
 // Shows what was kept while the writes ran; what those windows keep in turn waits for its own
 // scope.
@@ -104,6 +107,11 @@ void TransactionScope::closeUnkeptEdits()
 
 Status TransactionScope::openForWrite(const QSqlDatabase &db)
 {
+    if (ReadScope::holdsTransaction(db))
+        return SqlError{-1,
+                        QStringLiteral("Nothing may be written on the connection %1 while a read "
+                                       "scope holds its transaction.")
+                            .arg(db.connectionName())};
     if (g_waiting == 0 || g_ownStatement || db.connectionName() != gcnMain.db().connectionName())
         return success();
     if (Status s = openWaitingEdits(); !s)
@@ -237,4 +245,42 @@ void TransactionScope::rollback()
     }
     closeUnkeptEdits();
     showKept();
+}
+
+ReadScope::ReadScope()
+    : ReadScope(gcnMain)
+{
+}
+
+ReadScope::ReadScope(const Connection &connection)
+    : m_connection(&connection)
+{
+    const QSqlDatabase db = connection.db();
+    if ((m_connection == &gcnMain && gblnTransaction) || Sql::inTransaction(db))
+        return;
+    m_began = Sql::execute(db, QStringLiteral("BEGIN")).ok();
+    if (m_began)
+        g_readTransactions.insert(db.connectionName());
+}
+
+ReadScope::~ReadScope()
+{
+    const QSqlDatabase db = m_connection->db();
+    // Nothing was written in it: the commit only gives the read locks back.
+    if (m_began && g_readTransactions.remove(db.connectionName()))
+        (void)Sql::execute(db, QStringLiteral("COMMIT"));
+}
+
+bool ReadScope::holdsTransaction(const QSqlDatabase &db)
+{
+    return g_readTransactions.contains(db.connectionName());
+}
+
+void ReadScope::readFailed(const QSqlDatabase &db)
+{
+    if (!g_readTransactions.remove(db.connectionName()))
+        return;
+    (void)Sql::execute(db, QStringLiteral("ROLLBACK"));
+    if (Sql::execute(db, QStringLiteral("BEGIN")).ok())
+        g_readTransactions.insert(db.connectionName());
 }

@@ -77,3 +77,36 @@ private:
     bool m_kept = false;  // work was kept in it (a scope inside committed, a statement ran in it)
     QString m_savepoint;
 };
+
+// A run of reads on one connection in one read transaction: on SQLite the reads share the files'
+// read locks instead of each taking and giving back its own. The scope that finds no transaction
+// open on its connection (nor a record screen's held edit waiting on gcnMain) begins one and ends
+// it when it goes; inside an open one it joins and runs nothing, and its reads keep the
+// savepoint that guards the caller's work on PostgreSQL.
+//
+// The scope's own transaction holds nothing worth keeping, so on PostgreSQL a read in it runs
+// without the per-statement savepoint: a read that fails spoils the transaction, which is then
+// ended and begun anew, and the scope's next reads go on. So nothing may be written in it: a write
+// on the connection is refused while the scope's own transaction is open.
+class ReadScope
+{
+public:
+    ReadScope();
+    explicit ReadScope(const Connection &connection);
+    ~ReadScope();
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+    bool beganTransaction() const { return m_began; }
+
+    // For the database layer: whether the transaction open on `db` is a read scope's own.
+    static bool holdsTransaction(const QSqlDatabase &db);
+    // For the database layer: a read failed in a read scope's own transaction on PostgreSQL, where
+    // the server then refuses every further statement of the transaction: it is ended and begun
+    // anew.
+    static void readFailed(const QSqlDatabase &db);
+
+private:
+    const Connection *m_connection;
+    bool m_began = false;
+};

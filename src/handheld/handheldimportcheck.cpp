@@ -135,28 +135,6 @@ Step readFile(const ImportFile &file,
     return std::nullopt;
 }
 
-// The checks' reads in one read transaction: outside a transaction each of them would take and
-// release the database files' locks of its own. Inside a transaction of the caller they are in
-// that one already.
-class CheckReads
-{
-public:
-    CheckReads()
-        : m_began(!gblnTransaction && Sql::execute(gcnMain.db(), QStringLiteral("BEGIN")).ok())
-    {
-    }
-    ~CheckReads()
-    {
-        if (m_began)
-            (void)Sql::execute(gcnMain.db(), QStringLiteral("COMMIT"));
-    }
-    CheckReads(const CheckReads &) = delete;
-    CheckReads &operator=(const CheckReads &) = delete;
-
-private:
-    bool m_began;
-};
-
 } // namespace
 
 // Reads and checks every file before anything is written, so that the write transaction holds
@@ -183,7 +161,9 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
         if (auto stop = readFile(file, routine, namesByHash, checked))
             return stop;
     }
-    const CheckReads reads;
+    // The checks' reads in one read transaction: outside a transaction each of them would take
+    // and release the database files' locks of its own.
+    const ReadScope reads;
     KnownUnits units;
     for (const CheckedFile &file : checked) {
         if (auto stop = handleRecords(file, routine, units, nullptr))

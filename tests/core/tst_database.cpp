@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cstdio>
 #include <libpq-fe.h>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -731,6 +733,17 @@ TEST_F(TransactionTest, AReadInsideTheTransactionGetsEveryRowAndItsErrors)
     EXPECT_EQ(suppliers(), 4);
 }
 
+// A read the server refuses already as it prepares it spoils nothing of the transaction around
+// it either: the work before it is committed, and the commit says so truly.
+TEST_F(TransactionTest, AReadThatCannotBePreparedSpoilsNothingOfTheTransaction)
+{
+    TransactionScope scope;
+    ASSERT_TRUE(addSupplier(1).ok());
+    EXPECT_FALSE(Sql::select(gcnMain.db(), "SELECT * FROM tblNoSuchTable").ok());
+    ASSERT_TRUE(scope.commit().ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 1);
+}
+
 // A held edit runs nothing until its first write, so another program saves meanwhile; a write
 // scope that fails while nothing else is kept in the edit gives the transaction back. A held
 // edit inside another takes its savepoint at its own first write, and its rollback undoes only
@@ -824,6 +837,168 @@ TEST_F(TransactionTest, AnErrorReportWaitsUntilTheOutermostWriteHasEnded)
     TransactionScope held(gcnMain, TransactionScope::Kind::HeldEdit);
     raise("held");
     EXPECT_EQ(shown, QStringList{"held"});
+}
+
+// --- Read scope --------------------------------------------------------------------------
+
+namespace {
+
+bool transactionOpen()
+{
+    return Sql::inTransaction(gcnMain.db());
+}
+
+// Reads the server refuses: one it cannot prepare, one that fails as it runs.
+const char *const kFailingReads[] = {
+    "SELECT * FROM tblNoSuchTable",
+    "SELECT abs(CASE WHEN SupplierID > 0 THEN -9223372036854775807 - 1 END) FROM tblSupplier",
+};
+
+// What a server connection sends while it lives, from libpq's trace.
+class ServerTrace
+{
+public:
+    explicit ServerTrace(const QSqlDatabase &db)
+        : m_conn(Sql::serverHandle(db))
+        , m_file(open_memstream(&m_text, &m_size))
+    {
+        PQtrace(m_conn, m_file);
+    }
+    ~ServerTrace()
+    {
+        stop();
+        free(m_text);
+    }
+    ServerTrace(const ServerTrace &) = delete;
+    ServerTrace &operator=(const ServerTrace &) = delete;
+
+    qsizetype count(const char *text)
+    {
+        stop();
+        return QByteArray(m_text, qsizetype(m_size)).count(text);
+    }
+
+private:
+    void stop()
+    {
+        if (!m_file)
+            return;
+        PQuntrace(m_conn);
+        fclose(m_file);
+        m_file = nullptr;
+    }
+
+    PGconn *m_conn;
+    char *m_text = nullptr;
+    size_t m_size = 0;
+    FILE *m_file;
+};
+
+} // namespace
+
+// A read scope begins a transaction only where none is open, ends only what it began, and leaves
+// the transaction around it open.
+TEST_F(TransactionTest, AReadScopeBeginsOnlyWhereNoTransactionIsOpen)
+{
+    enum class Around { Nothing, WriteScope, HeldEdit, ReadScope };
+    const struct
+    {
+        const char *name;
+        Around around;
+        bool began;
+        bool openAround; // a transaction the scope joins is open (a held edit has written nothing)
+    } cases[] = {
+        {"nothing", Around::Nothing, true, false},
+        {"a write scope", Around::WriteScope, false, true},
+        {"a held edit", Around::HeldEdit, false, false},
+        {"a read scope", Around::ReadScope, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TransactionScope> write;
+        std::optional<ReadScope> outerRead;
+        if (c.around == Around::WriteScope)
+            write.emplace();
+        else if (c.around == Around::HeldEdit)
+            write.emplace(gcnMain, TransactionScope::Kind::HeldEdit);
+        else if (c.around == Around::ReadScope)
+            outerRead.emplace();
+        {
+            const ReadScope reads;
+            EXPECT_EQ(reads.beganTransaction(), c.began);
+            EXPECT_TRUE(transactionOpen() == (c.began || c.openAround));
+            EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0);
+        }
+        EXPECT_TRUE(transactionOpen() == c.openAround);
+        write.reset();
+        outerRead.reset();
+        EXPECT_FALSE(transactionOpen());
+        EXPECT_FALSE(gblnTransaction);
+    }
+}
+
+// Joined to a write scope, a read scope leaves the write as it was: a read that fails there
+// spoils nothing of it, and the scope's own writes and failures are the write's.
+TEST_F(TransactionTest, AReadScopeInsideAWriteLeavesTheWriteAsItWas)
+{
+    TransactionScope write;
+    ASSERT_TRUE(addSupplier(1).ok());
+    {
+        const ReadScope reads;
+        for (const char *sql : kFailingReads)
+            EXPECT_FALSE(Sql::select(gcnMain.db(), QLatin1String(sql)).ok()) << sql;
+        EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 1);
+        ASSERT_TRUE(addSupplier(2).ok());
+    }
+    EXPECT_FALSE(addSupplier(2).ok()); // a key conflict undoes only itself
+    ASSERT_TRUE(write.commit().ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 2);
+}
+
+// In a transaction of its own, a read that fails ends nothing of the scope: its next reads go
+// on. Nothing is written there, by a statement or a write scope.
+TEST_F(TransactionTest, AReadScopeOfItsOwnReadsOnAfterAFailedReadAndWritesNothing)
+{
+    ASSERT_TRUE(addSupplier(1).ok());
+    {
+        const ReadScope reads;
+        ASSERT_TRUE(reads.beganTransaction());
+        for (const char *sql : kFailingReads) {
+            EXPECT_FALSE(Sql::select(gcnMain.db(), QLatin1String(sql)).ok()) << sql;
+            EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 1) << sql;
+        }
+        EXPECT_FALSE(addSupplier(2).ok());
+        {
+            TransactionScope write;
+            EXPECT_FALSE(write.started().ok());
+        }
+        EXPECT_FALSE(gblnTransaction);
+        EXPECT_TRUE(transactionOpen());
+    }
+    EXPECT_FALSE(transactionOpen());
+    ASSERT_TRUE(addSupplier(2).ok());
+    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 2);
+}
+
+// The server's savepoint around each statement of a transaction guards the caller's work; a
+// read scope's own transaction holds none, so its reads go without.
+TEST_F(TransactionTest, ReadsInAReadScopeOfTheirOwnGoWithoutAStatementSavepoint)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite undoes a failed statement by itself";
+    const auto savepointsOfReads = [] {
+        ServerTrace trace(gcnMain.db());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0);
+        return trace.count("SAVEPOINT hl_statement");
+    };
+    {
+        const ReadScope reads;
+        EXPECT_EQ(savepointsOfReads(), 0);
+    }
+    TransactionScope write;
+    const ReadScope reads;
+    EXPECT_GT(savepointsOfReads(), 0) << "joined to a write, the reads keep theirs";
 }
 
 // One case of the data-root fixture, set up and torn down by hand.
