@@ -482,18 +482,18 @@ void BM_ServerStartToMainWindow_ChangedUntilCopied(benchmark::State &state)
 }
 BENCHMARK(BM_ServerStartToMainWindow_ChangedUntilCopied)->Unit(benchmark::kMillisecond);
 
-// The first start of a release: no start-up copy of this version there, no schema step or change
-// script waiting.
+// The first start of a release after its set-up: no start-up copy of this version there, no
+// schema step waiting, the change script set-up places (whose rows change nothing here).
 void BM_ServerStartToMainWindow_FirstOfRelease(benchmark::State &state)
 {
-    serverStartToMainWindow(state, StartupWindow::takeCopiesAway);
+    serverStartToMainWindow(state, StartupWindow::installRelease);
 }
 BENCHMARK(BM_ServerStartToMainWindow_FirstOfRelease)->Unit(benchmark::kMillisecond);
 
 // The same start, timed on until the copy has ended.
 void BM_ServerStartToMainWindow_FirstOfReleaseUntilCopied(benchmark::State &state)
 {
-    serverStartToMainWindow(state, StartupWindow::takeCopiesAway, true);
+    serverStartToMainWindow(state, StartupWindow::installRelease, true);
 }
 BENCHMARK(BM_ServerStartToMainWindow_FirstOfReleaseUntilCopied)->Unit(benchmark::kMillisecond);
 

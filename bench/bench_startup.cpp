@@ -76,18 +76,18 @@ void BM_StartToMainWindow_ChangedUntilCopied(benchmark::State &state)
 }
 BENCHMARK(BM_StartToMainWindow_ChangedUntilCopied)->Unit(benchmark::kMillisecond);
 
-// The first start of a release: no start-up copy of this version there, no schema step or change
-// script waiting.
+// The first start of a release after its set-up: no start-up copy of this version there, no
+// schema step waiting, the change script set-up places (whose rows change nothing here).
 void BM_StartToMainWindow_FirstOfRelease(benchmark::State &state)
 {
-    startToMainWindow(state, StartupWindow::takeCopiesAway);
+    startToMainWindow(state, StartupWindow::installRelease);
 }
 BENCHMARK(BM_StartToMainWindow_FirstOfRelease)->Unit(benchmark::kMillisecond);
 
 // The same start, timed on until the copy has ended.
 void BM_StartToMainWindow_FirstOfReleaseUntilCopied(benchmark::State &state)
 {
-    startToMainWindow(state, StartupWindow::takeCopiesAway, true);
+    startToMainWindow(state, StartupWindow::installRelease, true);
 }
 BENCHMARK(BM_StartToMainWindow_FirstOfReleaseUntilCopied)->Unit(benchmark::kMillisecond);
 

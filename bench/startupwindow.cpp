@@ -1,5 +1,6 @@
 #include "startupwindow.h"
 
+#include "admin/setup.h"
 #include "core/dbfiles.h"
 #include "shell/frmmainscreen.h"
 #include "startup/startup.h"
@@ -92,8 +93,13 @@ void measureClosesWhileCopying(benchmark::State &state, const std::function<void
     }
 }
 
-void takeCopiesAway()
+void installRelease()
 {
+    QString failed = setUpInstallation(QStringLiteral(HARVENLODE_VERSION));
+    if (failed.isEmpty())
+        failed = installChangeScript();
+    if (!failed.isEmpty())
+        qFatal("set-up: %s", qPrintable(failed));
     for (const DbFile file : {DbFile::Main, DbFile::Indicator})
         QFile::remove(DbFiles::startupCopyPath(file));
     QFile::remove(DbFiles::startupCopyPath(DbFile::Main) + QStringLiteral(".mark"));

@@ -37,9 +37,12 @@ void measureStarts(benchmark::State &state,
 // start-up copy still runs in the background and is broken off.
 void measureClosesWhileCopying(benchmark::State &state, const std::function<void()> &change);
 
-// Takes the start-up copies of this version and their mark away, as the first start of a
-// release finds none.
-void takeCopiesAway();
+// A release installed as harvenlode-setup installs it (scripts/start.sh runs set-up before every
+// start): the installed version recorded, the database made when there is none (on a server its
+// pending steps and its roles) and this release's change script placed; the start-up copies of
+// this version and their mark are not there yet. (The report layouts and documents set-up places
+// too are files a start does not read.) A set-up that fails ends the run.
+void installRelease();
 
 // Sets a file's time of last write, as a write at that time would leave it.
 void setWriteTime(const QString &path, std::time_t when);

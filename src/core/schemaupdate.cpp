@@ -316,12 +316,61 @@ bool UpdateDatabase(bool showMessages)
     return applyChangeScript(showMessages);
 }
 
+namespace {
+
+// Whether the update would run one of the script's rows, judged as applyRow judges them: a row
+// this database has not received, of a version this release may run, whose guard does not find
+// its target already there. A row whose statement runs changes the database; the rows before it
+// change nothing, so each is judged against the database as it is.
+Result<bool> aRowWouldRun(const QSqlDatabase &script)
+{
+    auto rows = pendingRows(script);
+    if (!rows)
+        return rows.error();
+    RowSet &pending = rows.value();
+    const QString installed = installedVersionNumber();
+    if (pending.isEmpty() || installed.isEmpty())
+        return false;
+    const auto applied = appliedRows();
+    if (!applied)
+        return applied.error();
+    for (pending.moveFirst(); !pending.eof(); pending.moveNext()) {
+        if (!applied.value().contains(pending.value(QStringLiteral("Id")).toLongLong()) &&
+            isKnownVersion(pending.value(QStringLiteral("DBversion")), installed.toDouble()) &&
+            statementFor(pending, connectionFor(pending).db()))
+            return true;
+    }
+    return false;
+}
+
+// A script whose rows the database already holds (set-up writes the script anew at every run)
+// changes nothing: only its file goes. A script that cannot be read counts as pending; the update
+// tells why.
+bool changeScriptPending()
+{
+    if (!QFileInfo::exists(DataRoot::changeScriptPath()))
+        return false;
+    bool pending = true;
+    {
+        QSqlDatabase script;
+        if (openScript(script))
+            pending = aRowWouldRun(script).valueOr(true);
+        Sql::release(script);
+        script.close();
+    }
+    QSqlDatabase::removeDatabase(kScriptConnection);
+    return pending;
+}
+
+} // namespace
+
 bool databaseUpdatePending(Engine engine)
 {
-    if (QFileInfo::exists(DataRoot::changeScriptPath()))
-        return true;
-    if (engine == Engine::PostgreSQL)
-        return Schema::serverStepsPending(gcnMain.db());
-    return Schema::stepsPending(DataRoot::mainDbPath(), DbFile::Main) ||
-           Schema::stepsPending(DataRoot::indicatorDbPath(), DbFile::Indicator);
+    const bool stepsPending =
+        engine == Engine::PostgreSQL
+            ? Schema::serverStepsPending(gcnMain.db())
+            : Schema::stepsPending(DataRoot::mainDbPath(), DbFile::Main) ||
+                  Schema::stepsPending(DataRoot::indicatorDbPath(), DbFile::Indicator);
+    // A schema step pending comes first: the record of applied rows may not be there before it.
+    return stepsPending || changeScriptPending();
 }

@@ -17,9 +17,11 @@
 bool UpdateDatabase(bool showMessages);
 
 // Whether UpdateDatabase would change the database: a schema step newer than a database's
-// version (a version that cannot be read counts as one), or a change script waiting. SQLite's
-// files are read through connections of their own, so this can be asked before gcnMain opens; a
-// server database is read through gcnMain.
+// version (a version that cannot be read counts as one), or a row of the change script that
+// would run: one the database has not received, whose guard does not find its target already
+// there (a script that cannot be read counts as one). A script of rows the database holds, as
+// set-up leaves it at every run, is none. Asked through gcnMain and gcnIndicator, which must be
+// open.
 bool databaseUpdatePending(Engine engine);
 
 // Whether a row with this value in the field already exists (read through gcnMain); for

@@ -133,19 +133,18 @@ bool loginSwitchedOn()
 }
 
 // The start-up copy made before the main window: the database as it was before the start brings
-// its schema up to date (the way back should the update go wrong). Any other copy, the first of a
-// release included, is made once the main window shows (the plan returned): a copy of every row
-// of a large database would otherwise keep the window away for as long as it takes. The database's
-// mark is taken here, before either.
-StartupCopy::Plan copyBeforeMainWindow(Engine engine)
+// it up to date (the way back should the update go wrong). Whether an update is pending is read
+// through the connections, so this comes once they are open; the database's mark was taken as
+// the copy was planned. Any other copy, the first of a release included, is left to be made once
+// the main window shows (`copy` stays needed): a copy of every row of a large database would
+// otherwise keep the window away for as long as it takes.
+void copyBeforeUpdate(StartupCopy::Plan &copy)
 {
-    StartupCopy::Plan copy = StartupCopy::plan(engine);
-    if (copy.needed && databaseUpdatePending(engine)) {
+    if (copy.needed && databaseUpdatePending(copy.engine)) {
         if (!StartupCopy::makeNow(copy))
             prompter().inform(StartupCopy::failedMessage());
         copy.needed = false;
     }
-    return copy;
 }
 
 } // namespace
@@ -223,7 +222,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
             prompter().inform(DbFiles::damagedMessage(*damaged), Prompter::Icon::Critical);
             return StartupOutcome::Ended;
         }
-        copy = copyBeforeMainWindow(Engine::SQLite);
+        // The files' mark, before the connections open them.
+        copy = StartupCopy::plan(Engine::SQLite);
     }
 
     gstrDBPath = DataRoot::mainDbPath();
@@ -238,7 +238,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         return StartupOutcome::Ended;
     }
     if (server)
-        copy = copyBeforeMainWindow(Engine::PostgreSQL);
+        copy = StartupCopy::plan(Engine::PostgreSQL);
+    copyBeforeUpdate(copy);
 
     if (UpdateDatabase(true))
         gblnDBUpdateFailed = true;

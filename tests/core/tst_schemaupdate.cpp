@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -841,4 +842,71 @@ TEST_F(SchemaUpdateTest, ARowAppliedBeforeAFailedRunNeverRunsAgainFromARewritten
     for (const QVariantList &row : rows.value().rows())
         applied << row.value(0).toString();
     EXPECT_EQ(applied, (QStringList{"1", "2", "3"}));
+}
+
+// A start copies the database before it updates it, so a script counts as a pending update only
+// with a row the update would run: set-up writes the script anew at every run, and a script whose
+// rows change nothing must not cost the copy of every row before the main window.
+TEST_F(SchemaUpdateTest, AScriptIsAPendingUpdateOnlyWithARowThatWouldRun)
+{
+    const Change optionThere{
+        2, 1, 2, "INSERT", "tblSysOption", kOptionHead, "0", "SECURITYONOFF", ")"};
+    const Change fieldThere{3,
+                            1,
+                            3,
+                            "INSERT",
+                            "tblTableFields",
+                            "INSERT INTO tblTableFields (RowID, TableName, FieldName) VALUES "
+                            "(901, 'tblEmployee', 'EmployeeID')",
+                            "tblEmployee",
+                            "EmployeeID"};
+    const Change statement{4, 1, 4, "", "", "CREATE TABLE tblExtra (x INTEGER)"};
+    Change newerThanTheProgram = statement;
+    newerThanTheProgram.version = 99999;
+    struct Case
+    {
+        const char *what;
+        QList<Change> rows;
+        std::function<void()> before;
+        bool pending;
+    };
+    const Case cases[] = {
+        {"no rows", {}, {}, false},
+        {"guarded rows whose targets are there", {optionThere, fieldThere}, {}, false},
+        {"an option the database lacks",
+         {{5, 1, 1, "INSERT", "tblSysOption", kOptionHead, "x", "NEW_OPTION", ")"}},
+         {},
+         true},
+        {"a statement after rows whose targets are there",
+         {optionThere, fieldThere, statement},
+         {},
+         true},
+        {"a statement of a version the database has",
+         {statement},
+         [] { SetOption(OptionKey::DbVersion, "1", false); },
+         false},
+        {"a statement the database has received",
+         {statement},
+         [] {
+             ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                                      "INSERT INTO tblAppliedChange (Id, DBversion, AppliedOn) "
+                                      "VALUES (4, 1, '2026-12-01 12:00:00')")
+                             .ok());
+         },
+         false},
+        {"a statement of a version newer than the program", {newerThanTheProgram}, {}, false},
+    };
+    const Engine engine = testsOnServer() ? Engine::PostgreSQL : Engine::SQLite;
+    for (const Case &c : cases) {
+        QFile::remove(DataRoot::changeScriptPath());
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblAppliedChange").ok());
+        SetOption(OptionKey::DbVersion, "", false);
+        if (c.before)
+            c.before();
+        writeScript(c.rows);
+        EXPECT_EQ(databaseUpdatePending(engine), c.pending) << c.what;
+        EXPECT_TRUE(scriptExists()) << c.what << ": asking changes nothing";
+    }
+    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblExtra"));
+    EXPECT_TRUE(errors().isEmpty());
 }

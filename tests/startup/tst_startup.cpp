@@ -512,7 +512,11 @@ TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened
             EXPECT_TRUE(texts.value(0).contains(c.path)) << c.what;
             EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen()) << c.what;
         } else {
-            EXPECT_EQ(texts.value(1), "Problem in taking backup of Database.") << c.what;
+            // Refused as the connection opens it, before any copy: one message names the file.
+            EXPECT_EQ(texts.size(), 1) << c.what << ": " << texts.join("|").toStdString();
+            EXPECT_TRUE(texts.value(0).contains(c.path + "\" is not a Harvenlode database"))
+                << c.what;
+            EXPECT_FALSE(BackupDB()) << c.what << ": a copy asked for refuses it too";
         }
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(bytesOf(copies[i]), good[i]) << c.what << ": the start-up copy is kept";
@@ -626,7 +630,8 @@ int schemaVersionNow()
     return Sql::selectValue(gcnMain.db(), sql).value().toInt();
 }
 
-// Writes a change script as a release ships it, with one row.
+// Writes a change script as a release ships it, with one row of a version after the rows of the
+// script set-up places.
 void changeScriptWith(const QString &statement)
 {
     Sql::File script;
@@ -635,7 +640,7 @@ void changeScriptWith(const QString &statement)
     ASSERT_TRUE(Sql::runScript(script.handle(), Schema::changesTableSql()).ok());
     auto insert = Sql::Statement::prepare(
         script.handle(),
-        "INSERT INTO tblChanges (Id, DBversion, squence, DbQuery) VALUES (1, 1, 1, ?)");
+        "INSERT INTO tblChanges (Id, DBversion, squence, DbQuery) VALUES (3, 2, 1, ?)");
     ASSERT_TRUE(insert.ok() && insert.value().run({statement}).ok());
 }
 
@@ -913,7 +918,8 @@ TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldOnceOtherWorkIsOver)
 // The first start of a release finds no copy of this version. It copies before the main window
 // only when it is going to update the database (the copy is then the way back); otherwise the
 // copy of every row is made behind the window, as after a day's work, so that a large database
-// does not keep the window away.
+// does not keep the window away. The change script set-up places at every run, on a new database
+// and again on one that holds its rows, updates nothing.
 TEST_F(StartupTest, TheFirstStartOfAReleaseCopiesBeforeTheMainWindowOnlyToUpdate)
 {
     struct Case
@@ -922,8 +928,13 @@ TEST_F(StartupTest, TheFirstStartOfAReleaseCopiesBeforeTheMainWindowOnlyToUpdate
         std::function<void()> release; // what the release brings besides its version
         bool beforeMainWindow;
     };
+    const auto placeTheChangeScript = [] {
+        EXPECT_EQ(installChangeScript(), "");
+    };
     const Case cases[] = {
         {"nothing to update", [] {}, false},
+        {"the change script set-up places", placeTheChangeScript, false},
+        {"the change script set-up places, its rows received", placeTheChangeScript, false},
         {"a change script",
          [] { changeScriptWith("INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"); },
          true},
@@ -950,6 +961,7 @@ TEST_F(StartupTest, TheFirstStartOfAReleaseCopiesBeforeTheMainWindowOnlyToUpdate
         ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running) << c.what;
         log.onMainWindow = {};
         EXPECT_EQ(copiedAtMainWindow, c.beforeMainWindow) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(DataRoot::changeScriptPath())) << c.what << ": updated";
         EXPECT_EQ(log.notes.size(), c.beforeMainWindow ? 0 : 1)
             << c.what << ": the status line tells of a copy behind the window";
         StartupCopy::finish();
