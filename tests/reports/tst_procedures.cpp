@@ -676,6 +676,15 @@ TEST_F(ReportTest, AStoredQueryCannotHarmOtherWorkstationsNorReadPasswords)
     }
 }
 
+// Whether the process's peak is the run's own: AddressSanitizer keeps freed blocks in its
+// quarantine, so there the peak also holds what the run gave back (the check is made in the
+// normal build).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPeakIsTheRuns = false;
+#else
+constexpr bool kPeakIsTheRuns = true;
+#endif
+
 // The most memory this process has held in RAM since the last resetPeakMemory() (Linux).
 qint64 peakMemory()
 {
@@ -760,7 +769,9 @@ TEST_F(ReportTest, AStoredQueryStaysInsideItsBoundsOfMemoryTimeAndTemporaryFiles
             EXPECT_EQ(rows.error().description.toStdString(), c.message);
         }
         EXPECT_LT(clock.elapsed(), c.limits.timeMs + 3000);
-        EXPECT_LT(peakMemory() - before, 32LL << 20) << "bytes the run took";
+        if (kPeakIsTheRuns) {
+            EXPECT_LT(peakMemory() - before, 32LL << 20) << "bytes the run took";
+        }
         EXPECT_EQ(
             Sql::selectValue(gcnMain.db(), QStringLiteral("SELECT count(*) FROM tblEquipment"))
                 .valueOr(0)
@@ -828,7 +839,9 @@ TEST_F(ReportTest, AStoredQueryReadsThroughItsRelayOverASocketAndOverTls)
             auto value = selectReadOnly(t.source, QStringLiteral("SELECT repeat('x', 67108864)"));
             ASSERT_FALSE(value.ok());
             EXPECT_EQ(value.error().number, kReadOnlyQueryStopped);
-            EXPECT_LT(peakMemory() - before, 32LL << 20);
+            if (kPeakIsTheRuns) {
+                EXPECT_LT(peakMemory() - before, 32LL << 20);
+            }
         }
         const qsizetype descriptors = openDescriptors();
         for (int run = 0; run < 5; ++run) {
