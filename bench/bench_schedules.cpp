@@ -60,11 +60,11 @@ BENCHMARK(BM_GetNextScheduledDate)
     ->Arg(100)
     ->Unit(benchmark::kMicrosecond);
 
-// The row's read alone: prepared once on a connection of its own, bound, stepped, every column
-// read; batches read in one read transaction as above.
-void BM_ServiceRow_Bare(benchmark::State &state)
+// A bare statement run for every attached service in turn, prepared once on a connection of its
+// own, bound, stepped, every column read; batches read in one read transaction as above.
+void runForEveryService(benchmark::State &state, const char *sql)
 {
-    BareStatement s("SELECT * FROM tblServiceUsed WHERE ServiceUsedID = ?");
+    BareStatement s(sql);
     const qint64 batch = state.range(0);
     qint64 i = 0;
     for (auto _ : state) {
@@ -75,13 +75,20 @@ void BM_ServiceRow_Bare(benchmark::State &state)
     if (batch > 1)
         s.exec("COMMIT");
 }
+
+// The row's read alone.
+void BM_ServiceRow_Bare(benchmark::State &state)
+{
+    runForEveryService(state, "SELECT * FROM tblServiceUsed WHERE ServiceUsedID = ?");
+}
 BENCHMARK(BM_ServiceRow_Bare)->ArgName("batch")->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The work the computation cannot do without: the row with its meter's latest reading, as the
-// program's one statement reads them, prepared once and stepped bare; batches as above.
+// program's one statement reads them.
 void BM_ServiceRowAndReading_Bare(benchmark::State &state)
 {
-    BareStatement s(
+    runForEveryService(
+        state,
         "SELECT ServiceUsedID, EquipmentID, Period, NextScheduledCount, "
         "(SELECT c.CountValue FROM tblEquipmentCount c WHERE c.EquipmentID = "
         "tblServiceUsed.EquipmentID AND c.CountType = CASE tblServiceUsed.Period WHEN 'C' THEN "
@@ -96,15 +103,6 @@ void BM_ServiceRowAndReading_Bare(benchmark::State &state)
         "Jan, Feb, Mar, Apr, May, Jun, Jul, Aug, Sep, Oct, Nov, Dece, "
         "DOM, DOM1, DOM2, DOM3, DOM4, DOM5, LastDatePerformed, LastDateScheduled "
         "FROM tblServiceUsed WHERE ServiceUsedID = ?");
-    const qint64 batch = state.range(0);
-    qint64 i = 0;
-    for (auto _ : state) {
-        if (batch > 1 && i % batch == 0)
-            s.exec(i ? "COMMIT; BEGIN" : "BEGIN");
-        benchmark::DoNotOptimize(s.run(i++ % g_services + 1));
-    }
-    if (batch > 1)
-        s.exec("COMMIT");
 }
 BENCHMARK(BM_ServiceRowAndReading_Bare)
     ->ArgName("batch")
