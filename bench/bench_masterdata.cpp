@@ -40,7 +40,6 @@ RecordValues shownEmployee()
     return machine.values();
 }
 
-
 // The employee's labour cost changed and saved: its row updated, the crew's average labour cost
 // read, the estimates of the crew's attached services and open work-order lines recomputed, all
 // in one transaction.
@@ -99,8 +98,9 @@ void BM_EmployeeSaveWithRecompute_Bare(benchmark::State &state)
         prepare("SELECT CAST(Sum(tblEmployee.LaborCost) AS REAL) / Count(tblEmployee.EmployeeID) "
                 "FROM tblEmployee LEFT JOIN tblCrew ON tblEmployee.Crew = tblCrew.CrewID "
                 "WHERE tblCrew.CrewID = ? AND (Inactive = '0' AND IncludeWoList = '1')");
-    sqlite3_stmt *services = prepare("UPDATE tblServiceUsed SET CostEstimate = (LaborEstimate * ?), "
-                                     "RowVersion = RowVersion + 1 WHERE CrewID = ?");
+    sqlite3_stmt *services =
+        prepare("UPDATE tblServiceUsed SET CostEstimate = (LaborEstimate * ?), "
+                "RowVersion = RowVersion + 1 WHERE CrewID = ?");
     sqlite3_stmt *lines = prepare("UPDATE tblWoServiceUsed SET CostEstimate = (LaborEstimate * ?), "
                                   "RowVersion = RowVersion + 1 WHERE CrewID = ?");
     int n = 0;

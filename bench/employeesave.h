@@ -11,9 +11,10 @@
 // The version of the employee's row as a screen reads it before a save.
 inline qint64 employeeVersion(const QString &number)
 {
-    return Sql::selectValue(gcnMain.db(),
-                            QStringLiteral("SELECT RowVersion FROM tblEmployee WHERE EmployeeID = ?"),
-                            {number})
+    return Sql::selectValue(
+               gcnMain.db(),
+               QStringLiteral("SELECT RowVersion FROM tblEmployee WHERE EmployeeID = ?"),
+               {number})
         .valueOr(0)
         .toLongLong();
 }

@@ -8,8 +8,8 @@
 #include "core/transaction.h"
 
 #include <QSqlError>
-#include <algorithm>
 #include <QSqlQuery>
+#include <algorithm>
 #include <sqlite3.h>
 #include <vector>
 
@@ -41,7 +41,9 @@ std::optional<SqlError> readUnderWay(const QSqlDatabase &db, const QString &sql)
 
 bool startsWithOneOf(const QString &sql, std::initializer_list<QLatin1String> words)
 {
-    const auto isWordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    const auto isWordCharacter = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_';
+    };
     qsizetype begin = 0;
     while (begin < sql.size() && sql.at(begin).isSpace())
         ++begin;
@@ -97,7 +99,8 @@ void StatementSavepoint::done(bool succeeded)
 namespace {
 
 // Statements that the native handle does not run (schema changes, statements without values
-// other than a transaction's own, every change on PostgreSQL) run through QtSql; each is prepared for its one use.
+// other than a transaction's own, every change on PostgreSQL) run through QtSql; each is prepared
+// for its one use.
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (!db.isOpen())
@@ -163,10 +166,9 @@ bool runsNatively(const QSqlDatabase &db, const QString &sql, const QVariantList
         return false;
     return binds.isEmpty()
                ? isTransactionControl(sql)
-               : startsWithOneOf(sql,
-                                 {QLatin1String("INSERT"),
-                                  QLatin1String("UPDATE"),
-                                  QLatin1String("DELETE")});
+               : startsWithOneOf(
+                     sql,
+                     {QLatin1String("INSERT"), QLatin1String("UPDATE"), QLatin1String("DELETE")});
 }
 
 bool changesSchema(const QString &sql)
