@@ -269,13 +269,18 @@ bool IsRecordUsed(const QString &table,
         // Keys are whole numbers: read as such first, which is much cheaper than as a decimal.
         bool whole = false;
         const qint64 key = value.toLongLong(&whole);
-        bool ok = whole;
-        const double number = whole ? double(key) : value.toDouble(&ok);
-        if (!ok) {
-            HandleError(kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), value});
-            return true;
+        if (whole) {
+            bound = key;
+        } else {
+            bool ok = false;
+            const double number = value.toDouble(&ok);
+            if (!ok) {
+                HandleError(
+                    kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), value});
+                return true;
+            }
+            bound = number == qint64(number) ? QVariant(qint64(number)) : QVariant(number);
         }
-        bound = whole || number == qint64(number) ? QVariant(qint64(number)) : QVariant(number);
     } else {
         HandleError(kGeneralModule,
                     procedure,
