@@ -17,6 +17,7 @@
 #include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/prompter.h"
 #include "core/schema.h"
 #include "core/tableaccess.h"
@@ -89,12 +90,12 @@ onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVariant *v
 {
     DatabaseSettings admin = benchServer();
     admin.database = QStringLiteral("postgres");
-    const QString name = QStringLiteral("benchAdmin");
+    const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("benchAdmin"));
     QString error;
-    if (const Status opened = Sql::openServer(name, admin); !opened.ok()) {
+    if (const Status opened = Sql::openServer(connection.db(), admin); !opened.ok()) {
         error = opened.error().description;
     } else {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const QSqlDatabase db = connection.db();
         if (value) {
             const auto r = Sql::selectValue(db, sql, binds);
             error = r.ok() ? QString() : r.error().description;
@@ -102,9 +103,7 @@ onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVariant *v
         } else if (const auto r = Sql::execute(db, sql, binds); !r.ok()) {
             error = r.error().description;
         }
-        Sql::release(db);
     }
-    QSqlDatabase::removeDatabase(name);
     return error;
 }
 

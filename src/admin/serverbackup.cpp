@@ -1,6 +1,7 @@
 #include "admin/serverbackup.h"
 
 #include "core/database.h"
+#include "core/privateconnection.h"
 #include "core/schema.h"
 #include "core/worktick.h"
 
@@ -21,26 +22,14 @@ class CopyConnection
 {
 public:
     explicit CopyConnection(const DatabaseSettings &server = gcnMain.server())
-        : m_name(QStringLiteral("serverCopy-%1").arg(serial().fetchAndAddRelaxed(1)))
+        : m_connection(QStringLiteral("QPSQL"),
+                       QStringLiteral("serverCopy-%1").arg(serial().fetchAndAddRelaxed(1)))
+        , m_status(Sql::openServer(m_connection.db(), server))
     {
-        m_status = Sql::openServer(m_name, server);
     }
-    ~CopyConnection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            if (db.isOpen()) {
-                Sql::release(db);
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    CopyConnection(const CopyConnection &) = delete;
-    CopyConnection &operator=(const CopyConnection &) = delete;
 
     const Status &status() const { return m_status; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    QSqlDatabase db() const { return m_connection.db(); }
 
 private:
     static QAtomicInt &serial()
@@ -49,8 +38,8 @@ private:
         return next;
     }
 
-    QString m_name;
-    Status m_status = success();
+    PrivateConnection m_connection;
+    Status m_status;
 };
 
 DbFiles::Failure failureOf(const SqlError &e)

@@ -2,6 +2,7 @@
 #include "core/databaseinternal.h"
 
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/schema.h"
 
 #include <QDir>
@@ -15,14 +16,16 @@
 
 using namespace Sql::Internal;
 
-Connection gcnMain(QStringLiteral("gcnMain"), DbFile::Main);
-Connection gcnIndicator(QStringLiteral("gcnIndicator"), DbFile::Indicator);
+Connection &gcnMain = *new Connection(QStringLiteral("gcnMain"), DbFile::Main);
+Connection &gcnIndicator = *new Connection(QStringLiteral("gcnIndicator"), DbFile::Indicator);
 
 Connection::Connection(QString connectionName, DbFile file)
     : m_name(std::move(connectionName))
     , m_file(file)
 {
 }
+
+Connection::~Connection() = default;
 
 QSqlDatabase Connection::db() const
 {
@@ -31,7 +34,7 @@ QSqlDatabase Connection::db() const
 
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && db().isOpen();
+    return m_connection && db().isOpen();
 }
 
 Status Connection::open(const QString &path, const QString &attachPath)
@@ -81,7 +84,8 @@ Status Connection::reopen()
 
 Status Connection::openDriver()
 {
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_connection = std::make_unique<PrivateConnection>(QStringLiteral("QSQLITE"), m_name);
+    QSqlDatabase database = db();
     database.setDatabaseName(Sql::fileUri(m_path, "rw"));
     database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!database.open())
@@ -100,7 +104,8 @@ static SqlError aboutFile(SqlError error, const QString &path)
 
 Status Connection::openServerDriver()
 {
-    return Sql::openServer(m_name, m_server);
+    m_connection = std::make_unique<PrivateConnection>(QStringLiteral("QPSQL"), m_name);
+    return Sql::openServer(db(), m_server);
 }
 
 Status Connection::probeServer()
@@ -147,14 +152,7 @@ Status Connection::attach()
 
 void Connection::close()
 {
-    if (!QSqlDatabase::contains(m_name))
-        return;
-    Sql::release(db());
-    {
-        QSqlDatabase database = QSqlDatabase::database(m_name, false);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
+    m_connection.reset();
 }
 
 Status openConnections(const DatabaseSettings &settings)
@@ -208,9 +206,9 @@ bool inTransaction(const QSqlDatabase &db)
     return handle && !sqlite3_get_autocommit(handle);
 }
 
-Status openServer(const QString &connectionName, const DatabaseSettings &server)
+Status openServer(const QSqlDatabase &connection, const DatabaseSettings &server)
 {
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    QSqlDatabase database = connection;
     if (!database.isValid())
         return SqlError{-1,
                         QStringLiteral("The PostgreSQL driver of Qt (package libqt6sql6-psql) is "

@@ -9,21 +9,25 @@
 #include <QSqlDatabase>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
+class PrivateConnection;
 
 // Which of the two database files a connection opens first (on PostgreSQL both connections
 // open the one server database).
 enum class DbFile { Main, Indicator };
 
 // One of the program's two long-lived connections. It keeps its paths (or server settings), so
-// compaction, backup and restore can close it and open it again later.
+// compaction, backup and restore can close it and open it again later; open, it holds its QtSql
+// connection through a PrivateConnection, closed when the Connection closes or goes.
 class Connection
 {
 public:
     Connection(QString connectionName, DbFile file);
+    ~Connection();
 
     // Opens `path` for reading and writing (never creating it), checks that it is a database
     // of this program, switches it to WAL and attaches `attachPath`: read-only for the main
@@ -54,7 +58,8 @@ private:
     DbFile m_file;
     QString m_path;
     QString m_attachPath;
-    DatabaseSettings m_server; // engine SQLite: the files above are used
+    DatabaseSettings m_server;                       // engine SQLite: the files above are used
+    std::unique_ptr<PrivateConnection> m_connection; // while open
 };
 
 // Opens gcnMain and gcnIndicator on the engine of the settings: the two files of the data
@@ -63,9 +68,10 @@ Status openConnections(const DatabaseSettings &settings);
 Status openConnections();
 
 // The data connection (every transaction) and the second connection (options, grid layouts,
-// lookup lists, small master data; never in the data transaction).
-extern Connection gcnMain;
-extern Connection gcnIndicator;
+// lookup lists, small master data; never in the data transaction). They are never destroyed: Qt's
+// registry of connections goes before the program's objects when the program ends.
+extern Connection &gcnMain;
+extern Connection &gcnIndicator;
 
 namespace Sql {
 
@@ -221,9 +227,9 @@ bool inTransaction(const QSqlDatabase &db);
 // The libpq connection under a PostgreSQL connection; null on SQLite.
 pg_conn *serverHandle(const QSqlDatabase &db);
 
-// Opens a QtSql connection to a PostgreSQL database under the given name, with the program's
-// session settings (lock and statement time-outs). The caller removes it again.
-Status openServer(const QString &connectionName, const DatabaseSettings &server);
+// Opens a QtSql connection of the driver "QPSQL" (a PrivateConnection's) to a PostgreSQL
+// database, with the program's session settings (lock and statement time-outs).
+Status openServer(const QSqlDatabase &connection, const DatabaseSettings &server);
 
 // What the engines spell differently, in one place.
 namespace Dialect {

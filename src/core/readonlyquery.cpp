@@ -1,5 +1,6 @@
 #include "core/readonlyquery.h"
 
+#include "core/privateconnection.h"
 #include "core/serverroles.h"
 #include "core/worktick.h"
 
@@ -165,28 +166,6 @@ private:
     ReadOnlyQuery::Stop m_stop = ReadOnlyQuery::Stop::None;
 };
 
-// The QtSql connection of one run, removed when the run ends (its prepared reads finalized first).
-class OwnConnection
-{
-public:
-    OwnConnection() = default;
-    ~OwnConnection()
-    {
-        if (!QSqlDatabase::contains(kConnectionName))
-            return;
-        {
-            QSqlDatabase database = db();
-            Sql::release(database);
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(kConnectionName);
-    }
-    OwnConnection(const OwnConnection &) = delete;
-    OwnConnection &operator=(const OwnConnection &) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(kConnectionName, false); }
-};
-
 // --- SQLite ----------------------------------------------------------------------------------
 
 // The functions a stored query may call: SQLite's own scalar, date, aggregate, window and
@@ -299,9 +278,8 @@ Result<QStringList> firstColumn(const QSqlDatabase &db, const QString &sql)
     return values;
 }
 
-Status openSqlite(const Connection &source, ReadGuard &guard)
+Status openSqlite(QSqlDatabase database, const Connection &source, ReadGuard &guard)
 {
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
     database.setDatabaseName(Sql::fileUri(source.path(), "ro"));
     database.setConnectOptions(
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
@@ -906,8 +884,9 @@ Result<RowSet> ReadOnlyQuery::run()
 Result<RowSet> ReadOnlyQuery::runSqlite()
 {
     ReadGuard guard; // outlives the connection it guards
-    OwnConnection own;
-    if (Status s = openSqlite(m_source, guard); !s)
+    // The run's connection, removed when the run ends.
+    const PrivateConnection own(QStringLiteral("QSQLITE"), kConnectionName);
+    if (Status s = openSqlite(own.db(), m_source, guard); !s)
         return s.error();
     if (Status s = hidePasswords(own.db(), guard); !s)
         return s.error();

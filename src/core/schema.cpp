@@ -2,6 +2,7 @@
 
 #include "core/dbfiles.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 
 #include <QHash>
 #include <QSqlDriver>
@@ -192,10 +193,10 @@ Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &setti
 
 Status createServerSchema(const DatabaseSettings &settings)
 {
-    const QString name = QStringLiteral("schemaSetup");
-    Status s = Sql::openServer(name, settings);
+    const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("schemaSetup"));
+    Status s = Sql::openServer(connection.db(), settings);
     if (s.ok()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const QSqlDatabase db = connection.db();
         const auto marks = serverMarks(db);
         if (marks) {
             s = checkServerDatabase(db, settings);
@@ -214,13 +215,7 @@ Status createServerSchema(const DatabaseSettings &settings)
             else
                 s = migrateServer(db, 0);
         }
-        Sql::release(db);
     }
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
     return s;
 }
 

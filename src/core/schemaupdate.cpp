@@ -7,6 +7,7 @@
 #include "core/errorhandler.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/prompter.h"
 #include "core/registry.h"
 #include "core/schema.h"
@@ -103,7 +104,6 @@ struct ScriptRun
 
 bool openScript(QSqlDatabase &script)
 {
-    script = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kScriptConnection);
     script.setDatabaseName(Sql::fileUri(DataRoot::changeScriptPath(), "rw"));
     script.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     return script.open();
@@ -249,7 +249,8 @@ bool applyChangeScript(bool showMessages)
     }
     ScriptRun run{showMessages, installed.toDouble()};
     {
-        QSqlDatabase script;
+        const PrivateConnection connection(QStringLiteral("QSQLITE"), kScriptConnection);
+        QSqlDatabase script = connection.db();
         auto rows = openScript(script) ? pendingRows(script)
                                        : Result<RowSet>(SqlError{-1, script.lastError().text()});
         const auto applied = appliedRows();
@@ -267,10 +268,7 @@ bool applyChangeScript(bool showMessages)
                     pending.valueAt(pending.count() - 1, QStringLiteral("DBversion")).toString(),
                     false);
         }
-        Sql::release(script);
-        script.close();
     }
-    QSqlDatabase::removeDatabase(kScriptConnection);
     if (!run.failed) {
         QFile script(DataRoot::changeScriptPath());
         script.setPermissions(script.permissions() | QFile::WriteOwner);

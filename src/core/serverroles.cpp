@@ -2,6 +2,7 @@
 
 #include "core/changeguard.h"
 #include "core/database.h"
+#include "core/privateconnection.h"
 #include "core/readonlyquery.h"
 
 #include <QSqlDatabase>
@@ -269,13 +270,9 @@ QString serverRolesSetUpStatements(const QString &login)
 
 Status prepareServerRoles(const DatabaseSettings &settings)
 {
-    Status s = Sql::openServer(kSetUpConnection, settings);
-    if (s) {
-        QSqlDatabase db = QSqlDatabase::database(kSetUpConnection, false);
-        s = RolesSetUp(db).run();
-        Sql::release(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kSetUpConnection);
+    const PrivateConnection connection(QStringLiteral("QPSQL"), kSetUpConnection);
+    Status s = Sql::openServer(connection.db(), settings);
+    if (s)
+        s = RolesSetUp(connection.db()).run();
     return s;
 }

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/registry.h"
 #include "errorreport/systemversion.h"
 
@@ -271,69 +272,58 @@ Status ErrSend(const RemoteErrorDatabase &remote,
     static QAtomicInt serial;
     const QString name =
         QStringLiteral("harvenlode-error-table-%1").arg(serial.fetchAndAddRelaxed(1));
-    Status result = success();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(remote.driver, name);
-        QString options = remote.options;
-        if (remote.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
-            // A file that is not there is an unreachable table, never a new empty database.
-            db.setDatabaseName(Sql::fileUri(remote.database, "rw"));
-            options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000") +
-                      (options.isEmpty() ? QString() : QLatin1Char(';') + options);
-        } else {
-            db.setDatabaseName(remote.database);
-            db.setHostName(remote.host);
-            db.setPort(remote.port);
-            db.setUserName(remote.user);
-            db.setPassword(remote.password);
-        }
-        db.setConnectOptions(options);
-        if (!db.isValid()) {
-            result = SqlError{
-                -1,
-                QStringLiteral("The database driver %1 is not available.").arg(remote.driver),
-                {}};
-        } else if (!db.open()) {
-            // The driver's reason and the settings to check; the password is never in either.
-            result = SqlError{
-                -1,
-                QStringLiteral("The error database cannot be opened: %1\nCheck Driver, Host, "
-                               "Port, Database, User and Password under %2 in \"%3\".")
-                    .arg(db.lastError().text().trimmed(),
-                         QLatin1String(ReportSettingKey::ErrorDatabase),
-                         DataRoot::settingsPath()),
-                {}};
-        } else {
-            const auto inserted = Sql::execute(
-                db,
-                QStringLiteral(
-                    "INSERT INTO tblError (ErrNumber, ErrDescription, LineNumber, UserMsg, "
-                    "ModuleName, ProcedureName, UserEmail, Username, APPversion, DBversion, "
-                    "WindowVersion, WinVersionNo, ServicePack, Reply, ErrdateTime) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-                {r.number,
-                 r.description,
-                 r.line,
-                 userMessage,
-                 r.module,
-                 r.procedure,
-                 userEmail,
-                 c.computerName,
-                 c.appVersion,
-                 c.dbVersion,
-                 c.windowsVersion,
-                 c.winVersionNo,
-                 c.servicePack,
-                 c.time});
-            if (!inserted)
-                result = inserted.error();
-            // The insert's prepared statement holds the connection open until it is finalized.
-            Sql::release(db);
-            db.close();
-        }
+    const PrivateConnection connection(remote.driver, name);
+    QSqlDatabase db = connection.db();
+    QString options = remote.options;
+    if (remote.driver.compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
+        // A file that is not there is an unreachable table, never a new empty database.
+        db.setDatabaseName(Sql::fileUri(remote.database, "rw"));
+        options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000") +
+                  (options.isEmpty() ? QString() : QLatin1Char(';') + options);
+    } else {
+        db.setDatabaseName(remote.database);
+        db.setHostName(remote.host);
+        db.setPort(remote.port);
+        db.setUserName(remote.user);
+        db.setPassword(remote.password);
     }
-    QSqlDatabase::removeDatabase(name);
-    return result;
+    db.setConnectOptions(options);
+    if (!db.isValid())
+        return SqlError{
+            -1, QStringLiteral("The database driver %1 is not available.").arg(remote.driver), {}};
+    if (!db.open())
+        // The driver's reason and the settings to check; the password is never in either.
+        return SqlError{
+            -1,
+            QStringLiteral("The error database cannot be opened: %1\nCheck Driver, Host, "
+                           "Port, Database, User and Password under %2 in \"%3\".")
+                .arg(db.lastError().text().trimmed(),
+                     QLatin1String(ReportSettingKey::ErrorDatabase),
+                     DataRoot::settingsPath()),
+            {}};
+    const auto inserted = Sql::execute(
+        db,
+        QStringLiteral("INSERT INTO tblError (ErrNumber, ErrDescription, LineNumber, UserMsg, "
+                       "ModuleName, ProcedureName, UserEmail, Username, APPversion, DBversion, "
+                       "WindowVersion, WinVersionNo, ServicePack, Reply, ErrdateTime) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+        {r.number,
+         r.description,
+         r.line,
+         userMessage,
+         r.module,
+         r.procedure,
+         userEmail,
+         c.computerName,
+         c.appVersion,
+         c.dbVersion,
+         c.windowsVersion,
+         c.winVersionNo,
+         c.servicePack,
+         c.time});
+    if (!inserted)
+        return inserted.error();
+    return success();
 }
 
 ReportMailboxes reportMailboxSettings()

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/readonlyquery.h"
 #include "core/schemaupdate.h"
 #include "core/serverroles.h"
@@ -168,8 +169,9 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesAndChangeRowsRunAsTheRolesTheAdmini
     {
         DatabaseSettings admin = serverSettings();
         admin.database = database;
-        ASSERT_TRUE(Sql::openServer(QStringLiteral("serverAdmin"), admin).ok());
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("serverAdmin"), false);
+        const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("serverAdmin"));
+        ASSERT_TRUE(Sql::openServer(connection.db(), admin).ok());
+        const QSqlDatabase db = connection.db();
         // The roles may have been made by an earlier test of this cluster: either way they exist.
         (void)Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_report NOLOGIN"));
         (void)Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_change NOLOGIN"));
@@ -185,10 +187,7 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesAndChangeRowsRunAsTheRolesTheAdmini
                   .arg(tableReadingFunctions().join(", ")),
               QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO %1").arg(login)})
             EXPECT_TRUE(Sql::execute(db, sql).ok()) << sql.toStdString();
-        Sql::release(db);
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("serverAdmin"));
     ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
     reopenConnections();
     {

@@ -1,6 +1,7 @@
 #include "admin/setup.h"
 #include "core/database.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/schema.h"
 #include "core/transaction.h"
 #include "support/filereads.h"
@@ -511,6 +512,87 @@ TEST_F(ConnectionTest, AServerThatGoesAwayMidEditKeepsNothingOfTheEditAndSaysSo)
     reopenConnections();
     EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0)
         << "nothing half-saved";
+}
+
+namespace {
+
+// The descriptors of this process open on a file.
+int descriptorsOn(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System)) {
+        if (fd.symLinkTarget() == target)
+            ++count;
+    }
+    return count;
+}
+
+// The warnings Qt gives while the object lives.
+class QtWarnings
+{
+public:
+    QtWarnings() { s_previous = qInstallMessageHandler(&QtWarnings::take); }
+    ~QtWarnings() { qInstallMessageHandler(s_previous); }
+    QtWarnings(const QtWarnings &) = delete;
+    QtWarnings &operator=(const QtWarnings &) = delete;
+    static QStringList &taken()
+    {
+        static QStringList warnings;
+        return warnings;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            taken() << message;
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+} // namespace
+
+// A connection of its own gives back all it took when its owner goes: the statements the layer
+// prepared on it are finalized (so SQLite can close its file), Qt finds nothing of it still in
+// use, and the name is free to be opened again, where the same statements run anew.
+TEST_F(ConnectionTest, APrivateConnectionGivesBackAllItTookWhenItGoes)
+{
+    const QString name = QStringLiteral("ownConnection");
+    const QString file = QDir(DataRoot::root()).filePath(QStringLiteral("own.db"));
+    // The table is made beforehand: a change of the schema forgets the prepared reads by itself.
+    const QString table = QStringLiteral("CREATE TABLE tblOwn (n INTEGER)");
+    if (testsOnServer()) {
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), table).ok());
+    } else {
+        Sql::File made;
+        ASSERT_TRUE(made.open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+        ASSERT_TRUE(Sql::runScript(made.handle(), table).ok());
+    }
+    QtWarnings::taken().clear();
+    {
+        const QtWarnings warnings;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const PrivateConnection own(
+                testsOnServer() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+            QSqlDatabase db = own.db();
+            if (testsOnServer()) {
+                ASSERT_TRUE(Sql::openServer(db, readDatabaseSettings().value()).ok());
+            } else {
+                db.setDatabaseName(file);
+                ASSERT_TRUE(db.open());
+            }
+            ASSERT_TRUE(Sql::execute(db, "INSERT INTO tblOwn (n) VALUES (?)", {round}).ok());
+            auto count = Sql::selectValue(db, "SELECT count(*) FROM tblOwn");
+            ASSERT_TRUE(count.ok()) << count.error().description.toStdString();
+            EXPECT_EQ(count.value().toInt(), round + 1);
+        }
+    }
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+    EXPECT_EQ(QtWarnings::taken(), QStringList());
+    EXPECT_EQ(descriptorsOn(file), 0) << "SQLite's file is closed";
 }
 
 TEST_F(ConnectionTest, ValuesAreBoundNeverSpliced)

@@ -82,22 +82,8 @@ protected:
     // Statements run through a connection of their own, as another program would.
     static void asAnotherProgram(const QStringList &statements, const QVariantList &binds = {})
     {
-        const QString name = QStringLiteral("another program");
-        {
-            if (testsOnServer()) {
-                ASSERT_TRUE(Sql::openServer(name, readDatabaseSettings().value()).ok());
-            } else {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(DataRoot::mainDbPath());
-                ASSERT_TRUE(db.open());
-            }
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            for (const QString &sql : statements)
-                EXPECT_TRUE(Sql::execute(db, sql, binds).ok()) << sql.toStdString();
-            Sql::release(db);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        for (const QString &sql : statements)
+            EXPECT_TRUE(TestSql::runAsAnotherProgram(sql, binds).ok()) << sql.toStdString();
     }
     static void addUnitAsAnotherProgram(qint32 id, const QString &unitNo)
     {

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/schema.h"
 #include "core/tableaccess.h"
 #include "records/clsservicesmanager.h"
@@ -47,11 +48,12 @@ class FileLock
 {
 public:
     explicit FileLock(const QString &path)
-        : m_name(QUuid::createUuid().toString())
+        : m_connection(testsOnServer() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                       QUuid::createUuid().toString())
     {
+        QSqlDatabase db = m_connection.db();
         if (testsOnServer()) {
-            EXPECT_TRUE(Sql::openServer(m_name, readDatabaseSettings().value()).ok());
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            EXPECT_TRUE(Sql::openServer(db, readDatabaseSettings().value()).ok());
             const bool indicator = path == DataRoot::indicatorDbPath();
             QStringList tables;
             const RowSet all = Sql::select(db, Sql::Dialect::tablesQuery(db)).value();
@@ -66,25 +68,16 @@ public:
                             .ok());
             return;
         }
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         EXPECT_TRUE(db.open());
         EXPECT_TRUE(Sql::execute(db, QStringLiteral("BEGIN IMMEDIATE")).ok());
     }
-    ~FileLock()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            EXPECT_TRUE(Sql::execute(db, QStringLiteral("ROLLBACK")).ok());
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    ~FileLock() { EXPECT_TRUE(Sql::execute(m_connection.db(), QStringLiteral("ROLLBACK")).ok()); }
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
 private:
-    QString m_name;
+    PrivateConnection m_connection;
 };
 
 // A fresh installation at a fixed moment. A first-reading dialog that a test installs in the

@@ -7,6 +7,7 @@
 #include "core/guid.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/registry.h"
 #include "core/schema.h"
 #include "core/transaction.h"
@@ -168,15 +169,11 @@ TEST_F(StartupTest, ABadDatabaseSettingIsOneMessageNamingIt)
     };
     // Runs a statement in another database of the test cluster.
     const auto onServer = [&](const QString &database, const char *sql) {
-        ASSERT_TRUE(Sql::openServer(QStringLiteral("otherDatabase"),
-                                    server([&](DatabaseSettings &s) { s.database = database; }))
-                        .ok());
-        {
-            const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("otherDatabase"), false);
-            EXPECT_TRUE(Sql::execute(db, QLatin1String(sql)).ok()) << sql;
-            Sql::release(db);
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("otherDatabase"));
+        const PrivateConnection other(QStringLiteral("QPSQL"), QStringLiteral("otherDatabase"));
+        ASSERT_TRUE(
+            Sql::openServer(other.db(), server([&](DatabaseSettings &s) { s.database = database; }))
+                .ok());
+        EXPECT_TRUE(Sql::execute(other.db(), QLatin1String(sql)).ok()) << sql;
     };
     QString foreign, newer;
     if (testsOnServer()) {
@@ -601,25 +598,23 @@ void mainFileOneStepBehind()
 // A server database of this program one schema step behind, named in the settings file.
 void serverDatabaseOneStepBehind(const DatabaseSettings &behind)
 {
-    const QString name = QStringLiteral("oneStepBehind");
-    ASSERT_TRUE(Sql::openServer(name, behind).ok());
     {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const PrivateConnection connection(QStringLiteral("QPSQL"),
+                                           QStringLiteral("oneStepBehind"));
+        ASSERT_TRUE(Sql::openServer(connection.db(), behind).ok());
         for (const Schema::Step &step : Schema::serverSteps()) {
             if (step.version >= Schema::latestServerVersion())
                 break;
             const QString script = QString("%1\nUPDATE tblSchemaInfo SET SchemaVersion = %2;")
                                        .arg(step.sql)
                                        .arg(step.version);
-            PGresult *r = PQexec(Sql::serverHandle(db), script.toUtf8().constData());
+            PGresult *r = PQexec(Sql::serverHandle(connection.db()), script.toUtf8().constData());
             const ExecStatusType status = PQresultStatus(r);
             PQclear(r);
             ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
                 << step.name.toStdString();
         }
-        Sql::release(db);
     }
-    QSqlDatabase::removeDatabase(name);
     ASSERT_TRUE(writeDatabaseSettings(behind));
 }
 

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/transaction.h"
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
@@ -392,27 +393,22 @@ void failBusyAtOnce(const Connection &c)
 
 Status runAsAnotherProgram(const QString &sql, const QVariantList &binds)
 {
-    const QString name = QStringLiteral("anotherProgram");
-    Status outcome = success();
-    {
-        if (testsOnServer()) {
-            outcome = Sql::openServer(name, readDatabaseSettings().value());
-        } else {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(DataRoot::mainDbPath());
-            if (!db.open())
-                outcome = SqlError{-1, db.lastError().text()};
-        }
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (outcome) {
-            if (auto r = Sql::execute(db, sql, binds); !r)
-                outcome = r.error();
-            Sql::release(db);
-        }
-        db.close();
+    const PrivateConnection connection(testsOnServer() ? QStringLiteral("QPSQL")
+                                                       : QStringLiteral("QSQLITE"),
+                                       QStringLiteral("anotherProgram"));
+    QSqlDatabase db = connection.db();
+    if (testsOnServer()) {
+        if (Status opened = Sql::openServer(db, readDatabaseSettings().value()); !opened)
+            return opened;
+    } else {
+        db.setDatabaseName(DataRoot::mainDbPath());
+        if (!db.open())
+            return SqlError{-1, db.lastError().text()};
     }
-    QSqlDatabase::removeDatabase(name);
-    return outcome;
+    auto r = Sql::execute(db, sql, binds);
+    if (!r)
+        return r.error();
+    return success();
 }
 
 namespace {
@@ -422,7 +418,8 @@ const QString kOtherSession = QStringLiteral("otherSession");
 OtherSession::OtherSession(const Connection &c)
 {
     if (Sql::isServer(c.db())) {
-        m_connected = Sql::openServer(kOtherSession, c.server()).ok();
+        m_server.emplace(QStringLiteral("QPSQL"), kOtherSession);
+        m_connected = Sql::openServer(m_server->db(), c.server()).ok();
         return;
     }
     m_connected = sqlite3_open(c.path().toUtf8().constData(), &m_file) == SQLITE_OK &&
@@ -434,21 +431,12 @@ OtherSession::~OtherSession()
     if (m_file) {
         sqlite3_exec(m_file, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(m_file);
-        return;
     }
-    {
-        QSqlDatabase db = QSqlDatabase::database(kOtherSession, false);
-        if (db.isOpen()) {
-            Sql::release(db);
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(kOtherSession);
 }
 
 QSqlDatabase OtherSession::db() const
 {
-    return QSqlDatabase::database(kOtherSession, false);
+    return m_server ? m_server->db() : QSqlDatabase();
 }
 
 } // namespace TestSql

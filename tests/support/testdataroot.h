@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/dbsettings.h"
 #include "core/errorhandler.h"
+#include "core/privateconnection.h"
 #include "support/scriptedprompter.h"
 
 #include <QTemporaryDir>
@@ -108,6 +109,7 @@ public:
 
 private:
     sqlite3 *m_file = nullptr;
+    std::optional<PrivateConnection> m_server;
     bool m_connected = false;
 };
 } // namespace TestSql
