@@ -348,16 +348,9 @@ bool changeScriptPending()
 {
     if (!QFileInfo::exists(DataRoot::changeScriptPath()))
         return false;
-    bool pending = true;
-    {
-        QSqlDatabase script;
-        if (openScript(script))
-            pending = aRowWouldRun(script).valueOr(true);
-        Sql::release(script);
-        script.close();
-    }
-    QSqlDatabase::removeDatabase(kScriptConnection);
-    return pending;
+    const PrivateConnection connection(QStringLiteral("QSQLITE"), kScriptConnection);
+    QSqlDatabase script = connection.db();
+    return !openScript(script) || aRowWouldRun(script).valueOr(true);
 }
 
 } // namespace
