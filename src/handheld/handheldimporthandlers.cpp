@@ -100,6 +100,7 @@ Step refusedStock(const RecordContext &r, const QVariant &part, double amount)
 const QString kAddToStock =
     QStringLiteral("UPDATE tblPart SET Quantity = Quantity + ?, RowVersion = RowVersion + 1 "
                    "WHERE PartID = ? AND (Quantity IS NULL OR Quantity + ? <= ?)");
+// Written from the file as well: the version is counted up, not tested.
 const QString kTakeFromStock =
     QStringLiteral("UPDATE tblPart SET Quantity = Quantity + ?, RowVersion = RowVersion + 1 "
                    "WHERE PartID = ? AND (Quantity IS NULL OR Quantity + ? >= 0)");

@@ -195,6 +195,7 @@ Status scheduleMeterService(const clsServices &s,
         reported = true;
         return due.error();
     }
+    // As above: the row is held by this save's own tested update, so the version is counted up.
     return executeOne(db,
                       QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
                                      "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
