@@ -6,10 +6,12 @@
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "core/transaction.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
 
 #include <benchmark/benchmark.h>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -39,17 +41,16 @@ void BM_GetNextScheduledDate(benchmark::State &state)
     const qint64 batch = state.range(0);
     g_messages = g_failures = 0;
     qint64 i = 0, due = 0;
+    std::optional<ReadScope> reads;
     for (auto _ : state) {
         if (batch > 1 && i % batch == 0) {
-            if (i)
-                mustRun(Sql::execute(gcnMain.db(), QStringLiteral("COMMIT")));
-            mustRun(Sql::execute(gcnMain.db(), QStringLiteral("BEGIN")));
+            reads.reset();
+            reads.emplace();
         }
         const auto next = GetNextScheduledDate(qint32(i++ % g_services + 1));
         due += next.ok() && next.value().isValid();
     }
-    if (batch > 1)
-        mustRun(Sql::execute(gcnMain.db(), QStringLiteral("COMMIT")));
+    reads.reset();
     state.counters["due"] = benchmark::Counter(double(due) / double(i));
     state.counters["messages"] = g_messages;
     state.counters["failures"] = g_failures;
