@@ -9,6 +9,7 @@
 #include "core/prompter.h"
 #include "handheld/handheldexport.h"
 #include "handheld/handheldimport.h"
+#include "handheld/returnfile.h"
 #include "handheld/tablesimport.h"
 
 #include <QCoreApplication>
@@ -184,6 +185,26 @@ void BM_Import_Bare(benchmark::State &state)
     sqlite3_close(db);
 }
 BENCHMARK(BM_Import_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
+
+// The import's reading of its file alone: the 10,000 records read from the file on disk into
+// their records, hashed, as the check phase reads them before it checks anything.
+void BM_ReturnFileRead(benchmark::State &state)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("harvenlode-bench-return.xml"));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(returnFile(changes()));
+    out.close();
+    for (auto _ : state) {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        auto records = ReturnFile::read(in, ReturnFile::workKinds(), qint64(64) << 20);
+        if (!records || records.value().count(QStringLiteral("Record")) != 3000)
+            state.SkipWithError("the file was not read");
+    }
+    QFile::remove(path);
+}
+BENCHMARK(BM_ReturnFileRead)->Unit(benchmark::kMillisecond);
 
 // ---- the second import screen's tables file ----------------------------------------------------
 

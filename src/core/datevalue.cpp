@@ -1,7 +1,5 @@
 #include "core/datevalue.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 // Writes `value` as `width` digits, zeros in front; the stored form is written digit by digit,
@@ -16,22 +14,137 @@ void appendDigits(QString &text, int value, int width)
     }
 }
 
-std::optional<QTime> parseTime(const QString &hour,
-                               const QString &minute,
-                               const QString &second,
-                               const QString &meridiem)
+// Reads a text from its start, as the forms below are written; a read that does not find what
+// it asks for answers none and leaves the text unreadable. Digits and blanks are ASCII ones. Read
+// by hand, not by a regular expression: every date of an import passes here, and the expression's
+// match was a twentieth of the handheld import's time.
+class Reader
 {
-    int h = hour.toInt();
-    if (!meridiem.isEmpty()) {
+public:
+    explicit Reader(QStringView text)
+        : m_text(text)
+    {
+    }
+
+    bool atEnd() const { return m_at == m_text.size(); }
+    static bool isBlank(QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+    // From `least` to `most` digits, as a number.
+    std::optional<int> number(int least, int most)
+    {
+        int value = 0;
+        int count = 0;
+        for (; count < most && m_at < m_text.size(); ++count, ++m_at) {
+            const char16_t c = m_text[m_at].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            value = value * 10 + (c - u'0');
+        }
+        if (count < least)
+            return std::nullopt;
+        return value;
+    }
+    bool skip(char16_t c)
+    {
+        if (m_at == m_text.size() || m_text[m_at] != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool blank()
+    {
+        if (m_at == m_text.size() || !isBlank(m_text[m_at]))
+            return false;
+        ++m_at;
+        return true;
+    }
+    // Blanks, at least `least` of them.
+    bool blanks(int least)
+    {
+        int count = 0;
+        for (; m_at < m_text.size() && isBlank(m_text[m_at]); ++m_at)
+            ++count;
+        return count >= least;
+    }
+    // "AM" or "PM" in any case: 0 none, 1 AM, 2 PM; nothing is read for none.
+    int meridiem()
+    {
+        if (m_text.size() - m_at < 2 || (m_text[m_at + 1] != u'm' && m_text[m_at + 1] != u'M'))
+            return 0;
+        const char16_t first = m_text[m_at].unicode();
+        const int which =
+            first == u'a' || first == u'A' ? 1 : (first == u'p' || first == u'P' ? 2 : 0);
+        if (which != 0)
+            m_at += 2;
+        return which;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// "H:mm" or "H:mm:ss", then an optional "AM"/"PM" after optional blanks, to the text's end.
+std::optional<QTime> readTime(Reader &in)
+{
+    const auto hour = in.number(1, 2);
+    if (!hour || !in.skip(u':'))
+        return std::nullopt;
+    const auto minute = in.number(2, 2);
+    if (!minute)
+        return std::nullopt;
+    std::optional<int> second = 0;
+    if (in.skip(u':'))
+        second = in.number(2, 2);
+    if (!second)
+        return std::nullopt;
+    in.blanks(0);
+    const int meridiem = in.meridiem();
+    if (!in.atEnd())
+        return std::nullopt;
+    int h = *hour;
+    if (meridiem != 0) {
         if (h < 1 || h > 12)
             return std::nullopt;
-        const bool pm = meridiem.compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0;
-        h = h % 12 + (pm ? 12 : 0);
+        h = h % 12 + (meridiem == 2 ? 12 : 0);
     }
-    const QTime t(h, minute.toInt(), second.isEmpty() ? 0 : second.toInt());
+    const QTime t(h, *minute, *second);
     if (!t.isValid())
         return std::nullopt;
     return t;
+}
+
+// "M/d/yyyy" (one or two digits each for month and day) or "yyyy-MM-dd".
+QDate readDate(Reader &in, bool iso)
+{
+    const auto first = in.number(iso ? 4 : 1, iso ? 4 : 2);
+    const char16_t separator = iso ? u'-' : u'/';
+    if (!first || !in.skip(separator))
+        return {};
+    const auto second = in.number(iso ? 2 : 1, 2);
+    if (!second || !in.skip(separator))
+        return {};
+    const auto third = in.number(iso ? 2 : 4, iso ? 2 : 4);
+    if (!third)
+        return {};
+    return iso ? QDate(*first, *second, *third) : QDate(*third, *first, *second);
+}
+
+std::optional<DateValue> readDateValue(QStringView text, bool iso)
+{
+    Reader in(text);
+    const QDate date = readDate(in, iso);
+    if (!date.isValid())
+        return std::nullopt;
+    DateValue value{date, std::nullopt};
+    if (in.atEnd())
+        return value;
+    // A time follows blanks; in the ISO form one blank or a "T".
+    if (!(iso ? in.skip(u'T') || in.blank() : in.blanks(1)))
+        return std::nullopt;
+    value.time = readTime(in);
+    if (!value.time)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -58,28 +171,8 @@ QString DateValue::isoText() const
 
 std::optional<DateValue> parseDateValue(const QString &text)
 {
-    static const QRegularExpression usForm(QStringLiteral(
-        R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?$)"));
-    static const QRegularExpression isoForm(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T\s](\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?$)"));
-    const QString trimmed = text.trimmed();
-    QDate date;
-    QRegularExpressionMatch m = usForm.match(trimmed);
-    if (m.hasMatch()) {
-        date = QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-    } else {
-        m = isoForm.match(trimmed);
-        if (!m.hasMatch())
-            return std::nullopt;
-        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    }
-    if (!date.isValid())
-        return std::nullopt;
-    DateValue value{date, std::nullopt};
-    if (m.hasCaptured(4)) {
-        value.time = parseTime(m.captured(4), m.captured(5), m.captured(6), m.captured(7));
-        if (!value.time)
-            return std::nullopt;
-    }
-    return value;
+    const QStringView trimmed = QStringView(text).trimmed();
+    // The ISO form is the one whose fifth character is its first separator.
+    const bool iso = trimmed.size() > 4 && trimmed[4] == u'-';
+    return readDateValue(trimmed, iso);
 }

@@ -81,9 +81,11 @@ private:
 
 } // namespace
 
-// Collects the records while their elements are open: a record's fields so far, the field being
-// read (a child element and everything below it) and blank-or-not text standing directly in the
-// record. A closed record moves its fields into the file's one text buffer.
+// Collects the records while their elements are open: a record's fields so far (the field being
+// read, a child element and everything below it, is written into them as its text comes) and
+// blank-or-not text standing directly in the record. A closed record moves its fields into the
+// file's one text buffer and its buffers are kept for the next record: a file has many thousands
+// of records and fields.
 class RecordCollector
 {
 public:
@@ -103,25 +105,15 @@ private:
         int depth = 0;      // of the record's element
         int fieldDepth = 0; // of the child element being read; 0 when none
         qint64 line = 0;
-        QByteArray text;    // the fields read so far, one after the other
-        QList<qint32> ends; // where each of them ends in `text`
-        QString field;
+        QByteArray text;    // the fields read so far (and the one being read), one after the other
+        QList<qint32> ends; // where each finished field ends in `text`
         QString looseText;
 
-        // Writes the field's UTF-8 straight into `text`: a file has many thousands of fields.
-        void addField(QStringView value)
+        void reuse()
         {
-            const qsizetype at = text.size();
-            text.resize(at + 3 * value.size()); // UTF-8 takes at most 3 bytes a QChar
-            QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-            text.truncate(utf8.appendToBuffer(text.data() + at, value) - text.constData());
-            ends.append(qint32(text.size()));
-        }
-        void flushLooseText()
-        {
-            if (!looseText.trimmed().isEmpty())
-                addField(looseText);
-            looseText.clear();
+            text.resize(0);
+            ends.resize(0);
+            looseText.resize(0);
         }
     };
 
@@ -133,29 +125,47 @@ private:
                 take(r);
         }
     }
+    // Writes UTF-8 straight into the record's text.
+    void appendText(Open &r, QStringView value)
+    {
+        const qsizetype at = r.text.size();
+        r.text.resize(at + 3 * value.size()); // UTF-8 takes at most 3 bytes a QChar
+        r.text.truncate(m_utf8.appendToBuffer(r.text.data() + at, value) - r.text.constData());
+    }
+    void addField(Open &r, QStringView value)
+    {
+        appendText(r, value);
+        r.ends.append(qint32(r.text.size()));
+    }
+    void flushLooseText(Open &r)
+    {
+        if (!r.looseText.isEmpty() && !QStringView(r.looseText).trimmed().isEmpty())
+            addField(r, r.looseText);
+        r.looseText.resize(0);
+    }
     void start(QXmlStreamReader &xml);
     void end();
 
     ReturnRecords &m_out;
     QList<Open> m_open;
+    QList<Open> m_spare; // closed records' buffers, kept for the next ones
     int m_depth = 0;
+    QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
 void RecordCollector::start(QXmlStreamReader &xml)
 {
-    directFields([&](Open &r) {
-        r.fieldDepth = m_depth + 1;
-        r.field.resize(0); // keeps its room for the record's next field
-    });
+    directFields([&](Open &r) { r.fieldDepth = m_depth + 1; });
     ++m_depth;
     const qsizetype kind = m_out.m_kinds.indexOf(xml.name());
     if (kind < 0)
         return;
     QList<ReturnRecords::Compact> &list = m_out.m_byKind[kind];
-    Open r;
+    Open r = m_spare.isEmpty() ? Open{} : m_spare.takeLast();
     r.kind = int(kind);
     r.slot = list.size();
     r.depth = m_depth;
+    r.fieldDepth = 0;
     r.line = xml.lineNumber();
     list.append(ReturnRecords::Compact{});
     m_open.append(std::move(r));
@@ -165,18 +175,20 @@ void RecordCollector::end()
 {
     for (Open &r : m_open) {
         if (r.fieldDepth == m_depth) {
-            r.addField(r.field);
+            r.ends.append(qint32(r.text.size()));
             r.fieldDepth = 0;
         }
     }
     if (!m_open.isEmpty() && m_open.last().depth == m_depth) {
-        const Open done = m_open.takeLast();
+        Open done = m_open.takeLast();
         const qint32 base = qint32(m_out.m_text.size());
         m_out.m_byKind[done.kind][done.slot] = {
             done.line, qint32(m_out.m_fieldEnds.size()), qint32(done.ends.size())};
         m_out.m_text += done.text;
         for (qint32 end : done.ends)
             m_out.m_fieldEnds.append(base + end);
+        done.reuse();
+        m_spare.append(std::move(done));
     }
     --m_depth;
 }
@@ -185,7 +197,7 @@ Result<bool> RecordCollector::take(QXmlStreamReader &xml)
 {
     const auto token = xml.readNext();
     if (token != QXmlStreamReader::Characters)
-        directFields([](Open &r) { r.flushLooseText(); });
+        directFields([this](Open &r) { flushLooseText(r); });
     switch (token) {
     case QXmlStreamReader::DTD:
         return readError(xml.lineNumber(),
@@ -205,16 +217,16 @@ Result<bool> RecordCollector::take(QXmlStreamReader &xml)
         for (Open &r : m_open) {
             if (r.fieldDepth > 0) {
                 if (!xml.isWhitespace()) // as blank text anywhere, it does not count
-                    r.field += xml.text();
+                    appendText(r, xml.text());
             } else if (r.depth == m_depth)
                 r.looseText += xml.text();
         }
         break;
     case QXmlStreamReader::Comment:
-        directFields([&](Open &r) { r.addField(xml.text()); });
+        directFields([&](Open &r) { addField(r, xml.text()); });
         break;
     case QXmlStreamReader::ProcessingInstruction:
-        directFields([&](Open &r) { r.addField(xml.processingInstructionData()); });
+        directFields([&](Open &r) { addField(r, xml.processingInstructionData()); });
         break;
     default:
         break;
