@@ -319,19 +319,6 @@ Step recordScanEquipment(const RecordContext &r)
                binds);
 }
 
-QString updateSql(const Settable &s, bool twoKeys)
-{
-    // Every row a file may change carries a row version: counting it up makes a screen's copy
-    // read before the import refuse its save instead of writing over the import. Written from the
-    // file, not from a copy a person saw, the row's version is counted up, not tested.
-    QString sql =
-        QStringLiteral("UPDATE %1 SET %2 = ?, RowVersion = RowVersion + 1 WHERE %3 = ?")
-            .arg(QLatin1String(s.table), QLatin1String(s.column), QLatin1String(s.key.name));
-    if (twoKeys)
-        sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(s.secondKey.name));
-    return sql;
-}
-
 Step record(const RecordContext &r)
 {
     if (auto s = r.need(6))
@@ -355,7 +342,7 @@ Step record(const RecordContext &r)
         return error(key.error());
     if (!r.applying())
         return std::nullopt;
-    return run(r, updateSql(*column, false), {value.value(), key.value()});
+    return run(r, updateSql(*column), {value.value(), key.value()});
 }
 
 Step recordPart(const RecordContext &r)
@@ -412,7 +399,7 @@ Step recordTwoId(const RecordContext &r)
             return std::nullopt; // a line of no run matches no row
         first = qint64(mapped);
     }
-    return run(r, updateSql(*column, true), {value.value(), first, second.value()});
+    return run(r, updateSql(*column), {value.value(), first, second.value()});
 }
 
 Step countReading(const RecordContext &r)

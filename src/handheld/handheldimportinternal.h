@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 
 namespace HandheldImport::Internal {
@@ -196,7 +197,7 @@ private:
 
 bool isWholeNumberText(const QString &text);
 Step values(const RecordContext &r,
-            const QList<std::pair<int, ColumnType>> &fields,
+            std::initializer_list<std::pair<int, ColumnType>> fields,
             QVariantList &out,
             bool emptyIsNull);
 Step run(const RecordContext &r, const QString &sql, const QVariantList &binds);
@@ -205,6 +206,8 @@ const Settable *findSettable(const QString &table,
                              const QString &secondKey,
                              const QString &column,
                              Use use);
+// The statement that sets the column by its key (and second key), made once for each column.
+const QString &updateSql(const Settable &column);
 Step refuseColumn(const RecordContext &r, const QString &table, const QString &column);
 bool isTypeLetter(const QString &letter);
 Step refuseLetter(const RecordContext &r, int position);

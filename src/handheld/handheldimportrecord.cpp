@@ -51,7 +51,31 @@ const QList<Settable> &settableColumns()
     return columns;
 }
 
+// Every row a file may change carries a row version: counting it up makes a screen's copy read
+// before the import refuse its save instead of writing over the import. Written from the file,
+// not from a copy a person saw, the row's version is counted up, not tested.
+QString statementOf(const Settable &s)
+{
+    QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = ?, RowVersion = RowVersion + 1 WHERE %3 = ?")
+            .arg(QLatin1String(s.table), QLatin1String(s.column), QLatin1String(s.key.name));
+    if (s.secondKey.name)
+        sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(s.secondKey.name));
+    return sql;
+}
+
 } // namespace
+
+const QString &updateSql(const Settable &column)
+{
+    static const QStringList statements = [] {
+        QStringList out;
+        for (const Settable &s : settableColumns())
+            out.append(statementOf(s));
+        return out;
+    }();
+    return statements.at(&column - settableColumns().constData());
+}
 
 // An optional sign and digits: a whole number, however large.
 bool isWholeNumberText(const QString &text)
@@ -138,7 +162,7 @@ Result<QVariant> RecordContext::value(int position, ColumnType type, bool emptyI
 
 // Converts each listed field; the first that does not convert stops the run.
 Step values(const RecordContext &r,
-            const QList<std::pair<int, ColumnType>> &fields,
+            std::initializer_list<std::pair<int, ColumnType>> fields,
             QVariantList &out,
             bool emptyIsNull)
 {
@@ -166,12 +190,13 @@ const Settable *findSettable(const QString &table,
                              Use use)
 {
     for (const Settable &s : settableColumns()) {
-        if ((s.uses & use) && table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0 &&
+        // The column first: it tells most entries apart.
+        if ((s.uses & use) && column.compare(QLatin1String(s.column), Qt::CaseInsensitive) == 0 &&
+            table.compare(QLatin1String(s.table), Qt::CaseInsensitive) == 0 &&
             key.compare(QLatin1String(s.key.name), Qt::CaseInsensitive) == 0 &&
             (s.secondKey.name
                  ? secondKey.compare(QLatin1String(s.secondKey.name), Qt::CaseInsensitive) == 0
-                 : secondKey.isNull()) &&
-            column.compare(QLatin1String(s.column), Qt::CaseInsensitive) == 0)
+                 : secondKey.isNull()))
             return &s;
     }
     return nullptr;
