@@ -2,16 +2,13 @@
 
 namespace {
 
-// Writes `value` as `width` digits, zeros in front; the stored form is written digit by digit,
-// as a format string would cost an import a twentieth of its time.
-void appendDigits(QString &text, int value, int width)
+// Writes `value` as `width` digits, zeros in front, ending before `end`; the stored form is
+// written digit by digit into one buffer, as a format string, or a string grown character by
+// character, would cost an import a twentieth of its time.
+void putDigits(char16_t *end, int value, int width)
 {
-    for (int place = width - 1; place >= 0; --place) {
-        int divisor = 1;
-        for (int i = 0; i < place; ++i)
-            divisor *= 10;
-        text += QChar(u'0' + value / divisor % 10);
-    }
+    for (int i = 0; i < width; ++i, value /= 10)
+        *--end = char16_t(u'0' + value % 10);
 }
 
 // Reads a text from its start, as the forms below are written; a read that does not find what
@@ -151,22 +148,34 @@ std::optional<DateValue> readDateValue(QStringView text, bool iso)
 
 QString DateValue::isoText() const
 {
-    QString text;
-    text.reserve(19);
-    appendDigits(text, date.year(), 4);
-    text += QLatin1Char('-');
-    appendDigits(text, date.month(), 2);
-    text += QLatin1Char('-');
-    appendDigits(text, date.day(), 2);
-    if (time) {
-        text += QLatin1Char(' ');
-        appendDigits(text, time->hour(), 2);
-        text += QLatin1Char(':');
-        appendDigits(text, time->minute(), 2);
-        text += QLatin1Char(':');
-        appendDigits(text, time->second(), 2);
-    }
-    return text;
+    char16_t text[19] = {u'0',
+                         u'0',
+                         u'0',
+                         u'0',
+                         u'-',
+                         u'0',
+                         u'0',
+                         u'-',
+                         u'0',
+                         u'0',
+                         u' ',
+                         u'0',
+                         u'0',
+                         u':',
+                         u'0',
+                         u'0',
+                         u':',
+                         u'0',
+                         u'0'};
+    putDigits(text + 4, date.year(), 4);
+    putDigits(text + 7, date.month(), 2);
+    putDigits(text + 10, date.day(), 2);
+    if (!time)
+        return QString(reinterpret_cast<const QChar *>(text), 10);
+    putDigits(text + 13, time->hour(), 2);
+    putDigits(text + 16, time->minute(), 2);
+    putDigits(text + 19, time->second(), 2);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
 }
 
 std::optional<DateValue> parseDateValue(const QString &text)
