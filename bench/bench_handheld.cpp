@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -205,6 +206,31 @@ void BM_ReturnFileRead(benchmark::State &state)
     QFile::remove(path);
 }
 BENCHMARK(BM_ReturnFileRead)->Unit(benchmark::kMillisecond);
+
+// Qt's XML reader alone through the same file: every token read, nothing kept, nothing hashed.
+void BM_ReturnFileRead_QtReader(benchmark::State &state)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("harvenlode-bench-return.xml"));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(returnFile(changes()));
+    out.close();
+    for (auto _ : state) {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&in);
+        qint64 tokens = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            ++tokens;
+        }
+        if (xml.hasError())
+            state.SkipWithError("the file was not read");
+        benchmark::DoNotOptimize(tokens);
+    }
+    QFile::remove(path);
+}
+BENCHMARK(BM_ReturnFileRead_QtReader)->Unit(benchmark::kMillisecond);
 
 // ---- the second import screen's tables file ----------------------------------------------------
 
