@@ -187,48 +187,49 @@ void BM_Import_Bare(benchmark::State &state)
 }
 BENCHMARK(BM_Import_Bare)->Teardown(restoreBenchFleet)->Unit(benchmark::kMillisecond);
 
-// The import's reading of its file alone: the 10,000 records read from the file on disk into
-// their records, hashed, as the check phase reads them before it checks anything.
-void BM_ReturnFileRead(benchmark::State &state)
+// Reads the benchmark's return file from a file on disk once an iteration: `readOnce` answers
+// whether it read the file whole.
+template <typename Read> void readReturnFile(benchmark::State &state, Read &&readOnce)
 {
     const QString path = QDir::temp().filePath(QStringLiteral("harvenlode-bench-return.xml"));
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(returnFile(changes()));
-    out.close();
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(returnFile(changes()));
+    }
     for (auto _ : state) {
         QFile in(path);
         in.open(QIODevice::ReadOnly);
-        auto records = ReturnFile::read(in, ReturnFile::workKinds(), qint64(64) << 20);
-        if (!records || records.value().count(QStringLiteral("Record")) != 3000)
+        if (!readOnce(in))
             state.SkipWithError("the file was not read");
     }
     QFile::remove(path);
+}
+
+// The import's reading of its file alone: the 10,000 records read into their records and the
+// file hashed, as the check phase reads them before it checks anything.
+void BM_ReturnFileRead(benchmark::State &state)
+{
+    readReturnFile(state, [](QFile &in) {
+        auto records = ReturnFile::read(in, ReturnFile::workKinds(), qint64(64) << 20);
+        return records && records.value().count(QStringLiteral("Record")) == 3000;
+    });
 }
 BENCHMARK(BM_ReturnFileRead)->Unit(benchmark::kMillisecond);
 
 // Qt's XML reader alone through the same file: every token read, nothing kept, nothing hashed.
 void BM_ReturnFileRead_QtReader(benchmark::State &state)
 {
-    const QString path = QDir::temp().filePath(QStringLiteral("harvenlode-bench-return.xml"));
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(returnFile(changes()));
-    out.close();
-    for (auto _ : state) {
-        QFile in(path);
-        in.open(QIODevice::ReadOnly);
+    readReturnFile(state, [](QFile &in) {
         QXmlStreamReader xml(&in);
         qint64 tokens = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             ++tokens;
         }
-        if (xml.hasError())
-            state.SkipWithError("the file was not read");
         benchmark::DoNotOptimize(tokens);
-    }
-    QFile::remove(path);
+        return !xml.hasError();
+    });
 }
 BENCHMARK(BM_ReturnFileRead_QtReader)->Unit(benchmark::kMillisecond);
 
