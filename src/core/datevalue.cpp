@@ -148,25 +148,7 @@ std::optional<DateValue> readDateValue(QStringView text, bool iso)
 
 QString DateValue::isoText() const
 {
-    char16_t text[19] = {u'0',
-                         u'0',
-                         u'0',
-                         u'0',
-                         u'-',
-                         u'0',
-                         u'0',
-                         u'-',
-                         u'0',
-                         u'0',
-                         u' ',
-                         u'0',
-                         u'0',
-                         u':',
-                         u'0',
-                         u'0',
-                         u':',
-                         u'0',
-                         u'0'};
+    char16_t text[] = u"0000-00-00 00:00:00";
     putDigits(text + 4, date.year(), 4);
     putDigits(text + 7, date.month(), 2);
     putDigits(text + 10, date.day(), 2);
