@@ -876,13 +876,18 @@ TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
 {
     const QByteArray xml =
         "<d><x><Record><!-- c -->  <a>x<b>y</b></a> text <c> </c><?pi d?></Record></x>"
-        "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record></d>";
+        "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record>"
+        "<Record><a>x&amp;<![CDATA[<y>]]> <b/>&#233;</a>\n <c>\u00e9\U0001F600</c></Record></d>";
     auto r = readBytes(xml);
     ASSERT_TRUE(r.ok());
-    ASSERT_EQ(r.value().count("Record"), 2);
+    ASSERT_EQ(r.value().count("Record"), 3);
     EXPECT_EQ(r.value().record("Record", 0).fields, (QStringList{" c ", "xy", " text ", "", "d"}));
     EXPECT_EQ(r.value().record("Record", 1).fields, QStringList{"12"});
     EXPECT_EQ(r.value().record("Record", 1).ordinal, 2);
+    // A field's text comes in pieces (entities, character data, text around a child element).
+    EXPECT_EQ(
+        r.value().record("Record", 2).fields,
+        (QStringList{QString::fromUtf8("x&<y>\u00e9"), QString::fromUtf8("\u00e9\U0001F600")}));
     ASSERT_EQ(r.value().count("RecordPart"), 1);
     EXPECT_EQ(r.value().record("RecordPart", 0).fields, QStringList{"2"});
 }
