@@ -42,9 +42,11 @@ bool bindAll(sqlite3_stmt *stmt, const QVariantList &binds)
                 break;
             }
             default: {
-                const QString text = v.toString();
-                rc = sqlite3_bind_text16(
-                    stmt, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                // As UTF-8, the files' own encoding: text bound as UTF-16 is converted by SQLite
+                // for every value, several times the work of Qt's conversion.
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(
+                    stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
                 break;
             }
             }

@@ -726,8 +726,9 @@ QString attributeName(QStringView name, const QList<Record> &records, qsizetype 
 QString Record::value(const QString &name) const
 {
     QString out;
+    // Names that differ in length never match: case is folded one UTF-16 unit to one.
     for (const auto &[attribute, text] : attributes) {
-        if (attribute.compare(name, Qt::CaseInsensitive) == 0)
+        if (attribute.size() == name.size() && attribute.compare(name, Qt::CaseInsensitive) == 0)
             out = text;
     }
     return out;
