@@ -124,6 +124,8 @@ Statement::Statement(sqlite3 *handle, sqlite3_stmt *stmt, QString sql, bool more
 {
 }
 
+// The database layer's one preparation of a statement on a SQLite handle: every other part of the
+// program prepares through Sql::Statement or the layer's reads and changes.
 Result<Statement> Statement::prepare(sqlite3 *handle, const QString &sql)
 {
     if (!handle)

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <sqlite3.h>
+#include <variant>
 #include <vector>
 
 using namespace Sql::Internal;
@@ -56,6 +57,8 @@ bool startsWithOneOf(const QString &sql, std::initializer_list<QLatin1String> wo
     });
 }
 
+// Tells whether a statement begins, ends or marks a transaction, for the layer's own routing; it
+// runs nothing. Transactions are opened through TransactionScope and ReadScope.
 bool isTransactionControl(const QString &sql)
 {
     return startsWithOneOf(sql,
@@ -226,9 +229,10 @@ Result<int> oneOnServer(const QSqlDatabase &db, const QString &sql, const QVaria
     return changed;
 }
 
-} // namespace
-
-Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+// A change run straight on SQLite where it can, else through Qt's query; refused outside a write
+// the transaction scope allows, and before it runs when the test fault seam says so.
+Result<std::variant<NativeChange, QSqlQuery>>
+runChange(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (Status open = TransactionScope::openForWrite(db); !open)
         return open.error();
@@ -238,14 +242,26 @@ Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantLi
         auto c = changeNatively(db, sql, binds);
         if (!c)
             return c.error();
-        return c.value().changed;
+        return std::variant<NativeChange, QSqlQuery>(c.value());
     }
     auto q = run(db, sql, binds);
     if (!q)
         return q.error();
+    return std::variant<NativeChange, QSqlQuery>(std::move(q.value()));
+}
+
+} // namespace
+
+Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    auto done = runChange(db, sql, binds);
+    if (!done)
+        return done.error();
+    if (const auto *native = std::get_if<NativeChange>(&done.value()))
+        return native->changed;
     if (changesSchema(sql))
         schemaChanged();
-    return q.value().numRowsAffected();
+    return std::get<QSqlQuery>(done.value()).numRowsAffected();
 }
 
 Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
@@ -266,19 +282,11 @@ Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVarian
 
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    if (Status open = TransactionScope::openForWrite(db); !open)
-        return open.error();
-    if (auto fault = faultOf(sql, binds))
-        return *fault;
-    if (runsNatively(db, sql, binds)) {
-        auto c = changeNatively(db, sql, binds);
-        if (!c)
-            return c.error();
-        return c.value().key;
-    }
-    auto q = run(db, sql, binds);
-    if (!q)
-        return q.error();
+    auto done = runChange(db, sql, binds);
+    if (!done)
+        return done.error();
+    if (const auto *native = std::get_if<NativeChange>(&done.value()))
+        return native->key;
     if (isServer(db)) {
         // The key the identity column just gave, on this connection.
         auto key = selectValue(db, QStringLiteral("SELECT lastval()"));
@@ -286,7 +294,7 @@ Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariant
             return key.error();
         return key.value().toLongLong();
     }
-    return q.value().lastInsertId().toLongLong();
+    return std::get<QSqlQuery>(done.value()).lastInsertId().toLongLong();
 }
 
 } // namespace Sql
