@@ -321,6 +321,20 @@ void release(const QSqlDatabase &db)
     forgetStatements(db.connectionName());
 }
 
+namespace {
+
+// A row of `count` values, each read by `valueAt` from its column's number.
+template <typename ValueAt> QVariantList rowOf(qsizetype count, ValueAt &&valueAt)
+{
+    QVariantList row;
+    row.reserve(count);
+    for (int c = 0; c < count; ++c)
+        row << valueAt(c);
+    return row;
+}
+
+} // namespace
+
 Result<QStringList> selectEach(const QSqlDatabase &db,
                                const QString &sql,
                                const QVariantList &binds,
@@ -329,35 +343,14 @@ Result<QStringList> selectEach(const QSqlDatabase &db,
     if (auto fault = faultOf(sql, binds))
         return *fault;
     QStringList columns;
-    if (isServer(db)) {
-        Status s = readServer(
-            db,
-            sql,
-            binds,
-            [&](const QSqlQuery &query, const QStringList &names) {
-                QVariantList row;
-                row.reserve(names.size());
-                for (int c = 0; c < names.size(); ++c)
-                    row << serverValue(query, c);
-                return onRow(std::move(row));
-            },
-            &columns);
-        if (!s.ok())
-            return s.error();
-        return columns;
-    }
-    Status s = read(
-        db,
-        sql,
-        binds,
-        [&](sqlite3_stmt *stmt, const QStringList &names) {
-            QVariantList row;
-            row.reserve(names.size());
-            for (int c = 0; c < names.size(); ++c)
-                row << columnValue(stmt, c);
-            return onRow(std::move(row));
-        },
-        &columns);
+    const auto serverRow = [&](const QSqlQuery &query, const QStringList &names) {
+        return onRow(rowOf(names.size(), [&](int c) { return serverValue(query, c); }));
+    };
+    const auto fileRow = [&](sqlite3_stmt *stmt, const QStringList &names) {
+        return onRow(rowOf(names.size(), [&](int c) { return columnValue(stmt, c); }));
+    };
+    const Status s = isServer(db) ? readServer(db, sql, binds, serverRow, &columns)
+                                  : read(db, sql, binds, fileRow, &columns);
     if (!s.ok())
         return s.error();
     return columns;
@@ -382,61 +375,47 @@ selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &bin
         return *fault;
     PackedRows rows;
     QStringList columns;
-    if (isServer(db)) {
-        Status s = readServer(
-            db,
-            sql,
-            binds,
-            [&](const QSqlQuery &query, const QStringList &names) {
-                if (rows.columns().isEmpty())
-                    rows.setColumns(names);
-                for (int c = 0; c < names.size(); ++c)
-                    rows.appendValue(serverValue(query, c));
-                return true;
-            },
-            &columns);
-        if (!s.ok())
-            return s.error();
+    const auto nameColumns = [&rows](const QStringList &names) {
         if (rows.columns().isEmpty())
-            rows.setColumns(columns);
-        return rows;
-    }
+            rows.setColumns(names);
+    };
+    const auto serverRow = [&](const QSqlQuery &query, const QStringList &names) {
+        nameColumns(names);
+        for (int c = 0; c < names.size(); ++c)
+            rows.appendValue(serverValue(query, c));
+        return true;
+    };
     // The values go straight from SQLite into the packed columns, without a QVariant each.
-    Status s = read(
-        db,
-        sql,
-        binds,
-        [&](sqlite3_stmt *stmt, const QStringList &names) {
-            if (rows.columns().isEmpty())
-                rows.setColumns(names);
-            for (int c = 0; c < names.size(); ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    rows.appendInteger(sqlite3_column_int64(stmt, c));
-                    break;
-                case SQLITE_FLOAT:
-                    rows.appendReal(sqlite3_column_double(stmt, c));
-                    break;
-                case SQLITE_TEXT: {
-                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                    rows.appendText(text, sqlite3_column_bytes(stmt, c));
-                    break;
-                }
-                case SQLITE_NULL:
-                    rows.appendNull();
-                    break;
-                default:
-                    rows.appendValue(columnValue(stmt, c));
-                    break;
-                }
+    const auto fileRow = [&](sqlite3_stmt *stmt, const QStringList &names) {
+        nameColumns(names);
+        for (int c = 0; c < names.size(); ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                rows.appendInteger(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                rows.appendReal(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                rows.appendText(text, sqlite3_column_bytes(stmt, c));
+                break;
             }
-            return true;
-        },
-        &columns);
+            case SQLITE_NULL:
+                rows.appendNull();
+                break;
+            default:
+                rows.appendValue(columnValue(stmt, c));
+                break;
+            }
+        }
+        return true;
+    };
+    const Status s = isServer(db) ? readServer(db, sql, binds, serverRow, &columns)
+                                  : read(db, sql, binds, fileRow, &columns);
     if (!s.ok())
         return s.error();
-    if (rows.columns().isEmpty())
-        rows.setColumns(columns);
+    nameColumns(columns); // a result without rows still has its columns
     return rows;
 }
 
@@ -445,19 +424,16 @@ Result<QVariant> selectValue(const QSqlDatabase &db, const QString &sql, const Q
     if (auto fault = faultOf(sql, binds))
         return *fault;
     QVariant value;
-    if (isServer(db)) {
-        Status s = readServer(db, sql, binds, [&](const QSqlQuery &query, const QStringList &) {
-            value = serverValue(query, 0);
-            return false;
-        });
-        if (!s.ok())
-            return s.error();
-        return value;
-    }
-    Status s = read(db, sql, binds, [&](sqlite3_stmt *stmt, const QStringList &) {
+    const auto serverRow = [&](const QSqlQuery &query, const QStringList &) {
+        value = serverValue(query, 0);
+        return false;
+    };
+    const auto fileRow = [&](sqlite3_stmt *stmt, const QStringList &) {
         value = columnValue(stmt, 0);
         return false;
-    });
+    };
+    const Status s =
+        isServer(db) ? readServer(db, sql, binds, serverRow) : read(db, sql, binds, fileRow);
     if (!s.ok())
         return s.error();
     return value;
