@@ -360,9 +360,22 @@ asChangeRole(const QSqlDatabase &db, const QString &statement, const std::functi
                        "the server's administrator runs once.")
             .arg(QLatin1String(kChangeRole)),
         statement};
+    const bool handedOver = changeRoleHoldsTheTables(db);
     if (!Sql::execute(db, QStringLiteral("SET LOCAL ROLE %1").arg(QLatin1String(kChangeRole))))
         return notSetUp;
-    const Status result = mayReachBeyondItself(db) ? Status(notSetUp) : work();
+    Status result = notSetUp;
+    if (!mayReachBeyondItself(db)) {
+        result = work();
+        // Made by the administrator but not yet handed the tables by set-up, the role may
+        // change nothing ("must be owner of table ...").
+        if (!result.ok() && !handedOver)
+            result = SqlError{SQLITE_AUTH,
+                              QStringLiteral("Change rows run on this server as the role %1, "
+                                             "which has not been given the program's tables "
+                                             "yet: run harvenlode-setup once more. (%2)")
+                                  .arg(QLatin1String(kChangeRole), result.error().description),
+                              statement};
+    }
     const auto back = Sql::execute(db, QStringLiteral("SET LOCAL ROLE NONE"));
     if (result.ok() && !back)
         return back.error();

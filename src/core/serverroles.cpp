@@ -6,6 +6,7 @@
 #include "core/readonlyquery.h"
 
 #include <QSqlDatabase>
+#include <optional>
 
 namespace {
 
@@ -46,6 +47,55 @@ const QStringList &keptTables()
     return tables;
 }
 
+// What the server's administrator has still to run for the login role, found by RolesSetUp on
+// the server; serverRolesSetUpStatements() gives everything.
+struct Lacking
+{
+    QStringList rolesToMake;            // roles that do not exist
+    QStringList rolesToJoin;            // roles the login may not take
+    bool temporaryBound = false;        // the login cannot bound a query's temporary files
+    std::optional<bool> parameterGrant; // whether the server knows GRANT SET ON PARAMETER
+    bool setConfig = false;             // a role may still call set_config
+    QStringList functions;              // table-reading functions kChangeRole may still call
+
+    bool any() const
+    {
+        return !rolesToMake.isEmpty() || !rolesToJoin.isEmpty() || temporaryBound || setConfig ||
+               !functions.isEmpty();
+    }
+};
+
+// The statements that make up for what is lacking, one a line, each safe to run again (a role
+// is made only where it is missing; grants and revokes repeat harmlessly).
+QString lackingStatements(const QString &login, const Lacking &lacking)
+{
+    const QString user = quoted(login);
+    QStringList lines;
+    for (const QString &role : lacking.rolesToMake)
+        lines << QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                                "'%1') THEN CREATE ROLE %1 NOLOGIN; END IF; END $$;")
+                     .arg(role);
+    for (const QString &role : lacking.rolesToJoin)
+        lines << QStringLiteral("GRANT %1 TO %2;").arg(role, user);
+    if (lacking.temporaryBound) {
+        const QString grant = QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO %1;");
+        const QString alter = QStringLiteral("ALTER ROLE %1 SET temp_file_limit = '%2MB';")
+                                  .arg(user)
+                                  .arg(qMax<qint64>(1, temporaryKilobytes() / 1024));
+        if (!lacking.parameterGrant)
+            lines << grant.arg(user)
+                  << QStringLiteral("-- on PostgreSQL 13 and 14 instead: ") + alter;
+        else
+            lines << (*lacking.parameterGrant ? grant.arg(user) : alter);
+    }
+    if (lacking.setConfig)
+        lines << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;").arg(kSetConfig)
+              << QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2;").arg(kSetConfig, user);
+    for (const QString &function : lacking.functions)
+        lines << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;").arg(function);
+    return lines.join(QLatin1Char('\n'));
+}
+
 class RolesSetUp
 {
 public:
@@ -56,10 +106,10 @@ public:
 
     Status run()
     {
-        auto me = Sql::select(
-            m_db,
-            QStringLiteral("SELECT current_user, rolsuper, rolcreaterole, current_schema() "
-                           "FROM pg_roles WHERE rolname = current_user"));
+        auto me = Sql::select(m_db,
+                              QStringLiteral("SELECT current_user, rolsuper, rolcreaterole, "
+                                             "current_schema(), current_database() "
+                                             "FROM pg_roles WHERE rolname = current_user"));
         if (!me)
             return me.error();
         if (me.value().count() != 1)
@@ -76,14 +126,21 @@ public:
             if (Status s = takeFunctionsFromPublic(); !s)
                 return s;
         }
-        if (!complete(superuser))
+        const Lacking lacking = lackingOnServer(superuser);
+        if (lacking.any())
             return SqlError{
                 -1,
                 QStringLiteral("Users' stored queries and the change script run on the server as "
                                "the roles %1 and %2, which %3 may not make or use as they must "
-                               "be. Have the server's administrator run, as the server's "
-                               "superuser: %4 Then run harvenlode-setup again.")
-                    .arg(reportRole(), changeRole(), m_user, serverRolesSetUpStatements(m_user)),
+                               "be. Have the server's administrator run the statements below "
+                               "once, as the server's superuser in the database %4 (for "
+                               "example: sudo -u postgres psql -d %4); each is safe to run "
+                               "twice.\n%5\nThen run harvenlode-setup again.")
+                    .arg(reportRole(),
+                         changeRole(),
+                         m_user,
+                         quoted(row.value(4).toString()),
+                         lackingStatements(m_user, lacking)),
                 {}};
         if (Status s = grantReads(); !s)
             return s;
@@ -92,10 +149,10 @@ public:
 
 private:
     // Another workstation's set-up may make or grant the role at the same moment: what counts
-    // is the role as it is afterwards, which complete() checks.
+    // is the role as it is afterwards, which lackingOnServer() checks.
     void makeRole(const QString &role)
     {
-        if (!isTrue(QStringLiteral("SELECT count(*) > 0 FROM pg_roles WHERE rolname = ?"), role))
+        if (!roleExists(role))
             (void)Sql::execute(m_db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
         if (!mayTake(role))
             (void)Sql::execute(m_db, QStringLiteral("GRANT %1 TO %2").arg(role, quoted(m_user)));
@@ -110,14 +167,27 @@ private:
                  .arg(tableReadingFunctions().join(QStringLiteral(", ")))});
     }
 
-    bool complete(bool superuser) const
+    Lacking lackingOnServer(bool superuser) const
     {
-        return mayTake(reportRole()) && mayTake(changeRole()) &&
-               !mayCall(reportRole(), {kSetConfig}) &&
-               !mayCall(changeRole(), QStringList{kSetConfig} + tableReadingFunctions()) &&
-               mayBoundTemporaryFiles(superuser);
+        Lacking lacking;
+        for (const QString &role : {reportRole(), changeRole()}) {
+            if (!roleExists(role))
+                lacking.rolesToMake << role;
+            if (!mayTake(role))
+                lacking.rolesToJoin << role;
+        }
+        lacking.temporaryBound = !mayBoundTemporaryFiles(superuser);
+        lacking.parameterGrant =
+            Sql::selectValue(m_db,
+                             QStringLiteral("SELECT current_setting('server_version_num')::int "
+                                            ">= 150000"))
+                .valueOr(true)
+                .toBool();
+        lacking.setConfig = !callable(reportRole(), {kSetConfig}).isEmpty() ||
+                            !callable(changeRole(), {kSetConfig}).isEmpty();
+        lacking.functions = callable(changeRole(), tableReadingFunctions());
+        return lacking;
     }
-
     // Every table of the program but tblUser, which the role reads only through its view;
     // tables that later schema steps (or change rows) make are granted as they are made.
     Status grantReads() const
@@ -171,16 +241,27 @@ private:
         return isTrue(QStringLiteral("SELECT pg_has_role(current_user, ?, 'MEMBER')"), role);
     }
 
-    // Whether `role` may call any of the functions (given by their signatures).
-    bool mayCall(const QString &role, const QStringList &functions) const
+    bool roleExists(const QString &role) const
     {
-        return Sql::selectValue(m_db,
-                                QStringLiteral("SELECT bool_or(has_function_privilege(?, "
-                                               "f::regprocedure, 'EXECUTE')) FROM "
-                                               "unnest(string_to_array(?, ';')) AS f"),
-                                {role, functions.join(QLatin1Char(';'))})
-            .valueOr(true)
-            .toBool();
+        return isTrue(QStringLiteral("SELECT count(*) > 0 FROM pg_roles WHERE rolname = ?"), role);
+    }
+
+    // Those of the functions (given by their signatures) that `role` may call, in their order;
+    // all of them when the server cannot tell.
+    QStringList callable(const QString &role, const QStringList &functions) const
+    {
+        auto rows = Sql::select(m_db,
+                                QStringLiteral("SELECT f FROM unnest(string_to_array(?, ';')) "
+                                               "WITH ORDINALITY AS s(f, n) WHERE "
+                                               "has_function_privilege(?, f::regprocedure, "
+                                               "'EXECUTE') ORDER BY n"),
+                                {functions.join(QLatin1Char(';')), role});
+        if (!rows)
+            return functions;
+        QStringList found;
+        for (const QVariantList &row : rows.value().rows())
+            found << row.value(0).toString();
+        return found;
     }
 
     // Whether a stored query's transaction can hold its temporary files to their bound: the
@@ -256,16 +337,22 @@ const QStringList &tableReadingFunctions()
 
 QString serverRolesSetUpStatements(const QString &login)
 {
-    const QString user = quoted(login);
-    return QStringLiteral(
-               "CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN; GRANT %1 TO %3; GRANT %2 TO %3; "
-               "GRANT SET ON PARAMETER temp_file_limit TO %3 (on PostgreSQL 13 and 14 instead: "
-               "ALTER ROLE %3 SET temp_file_limit = '%4MB'); and in the database: REVOKE EXECUTE "
-               "ON FUNCTION %5 FROM PUBLIC; GRANT EXECUTE ON FUNCTION %5 TO %3; REVOKE EXECUTE "
-               "ON FUNCTION %6 FROM PUBLIC;")
-        .arg(reportRole(), changeRole(), user)
-        .arg(qMax<qint64>(1, readOnlyQueryLimits().temporaryBytes >> 20))
-        .arg(kSetConfig, tableReadingFunctions().join(QStringLiteral(", ")));
+    Lacking everything;
+    everything.rolesToMake = everything.rolesToJoin = {reportRole(), changeRole()};
+    everything.temporaryBound = everything.setConfig = true;
+    everything.functions = tableReadingFunctions();
+    return lackingStatements(login, everything);
+}
+
+bool changeRoleHoldsTheTables(const QSqlDatabase &db)
+{
+    return Sql::selectValue(db,
+                            QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM pg_tables WHERE "
+                                           "schemaname = current_schema() AND tableowner <> ? "
+                                           "AND tablename <> ALL (string_to_array(?, ';')))"),
+                            {changeRole(), keptTables().join(QLatin1Char(';'))})
+        .valueOr(false)
+        .toBool();
 }
 
 Status prepareServerRoles(const DatabaseSettings &settings)

@@ -3,6 +3,7 @@
 #include "core/dbsettings.h"
 #include "core/result.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,9 @@
 // strings, or leave a column default that reads it whenever the program's login adds a row.
 const QStringList &tableReadingFunctions();
 
-// What the server's administrator runs once, as the server's superuser, so that the login role
-// `login` can take both roles (the README's server set-up runs the same).
+// Everything the server's administrator runs once, as the server's superuser in the program's
+// database, so that the login role `login` can take both roles (the README's server set-up runs
+// the same): one statement a line, each safe to run twice.
 QString serverRolesSetUpStatements(const QString &login);
 
 // The set-up's part on the PostgreSQL database of the settings. Where its login may make roles
@@ -33,7 +35,13 @@ QString serverRolesSetUpStatements(const QString &login);
 //   tblAppliedChange, tblSchemaInfo), so that a row may change the schema; creating in the
 //   schema; reading and writing tblSysOption; nothing on the other three. Tables that later
 //   schema steps make are handed over by the next set-up.
-// Fails, naming the statements above, while a role is missing or the login may not take it, a
-// role may still call set_config, kChangeRole may call one of the functions above, or the login
-// cannot hold a stored query's temporary files to their bound.
+// Fails while a role is missing or the login may not take it, a role may still call set_config,
+// kChangeRole may call one of the functions above, or the login cannot hold a stored query's
+// temporary files to their bound, naming only the statements still missing (one a line, each
+// safe to run twice, in the server's own dialect of its version).
 Status prepareServerRoles(const DatabaseSettings &settings);
+
+// Whether kChangeRole owns every table of the connection's schema but those the login keeps,
+// as set-up leaves it. Until set-up has run after the role was made, a change row fails (the
+// role may not change the login's tables). Any failure answers false.
+bool changeRoleHoldsTheTables(const QSqlDatabase &db);

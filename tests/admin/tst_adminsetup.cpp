@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -227,4 +230,147 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesAndChangeRowsRunAsTheRolesTheAdmini
     superuser(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
     superuser(QStringLiteral("REVOKE SET ON PARAMETER temp_file_limit FROM %1").arg(login));
     superuser(QStringLiteral("DROP ROLE %1").arg(login));
+}
+
+namespace {
+
+// Runs `sql` (a text as set-up prints it) in `database` as the cluster's superuser through psql,
+// as the server's administrator pastes it; stops at the first error. Returns psql's output, or
+// no value when a statement failed.
+std::optional<QString>
+runThroughPsql(const DatabaseSettings &cluster, const QString &database, const QString &sql)
+{
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    file.write(sql.toUtf8());
+    file.flush();
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    EXPECT_FALSE(psql.isEmpty()) << "psql is not installed";
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(psql,
+                  {QStringLiteral("-X"),
+                   QStringLiteral("-v"),
+                   QStringLiteral("ON_ERROR_STOP=1"),
+                   QStringLiteral("-h"),
+                   cluster.host,
+                   QStringLiteral("-p"),
+                   QString::number(cluster.port),
+                   QStringLiteral("-U"),
+                   cluster.user,
+                   QStringLiteral("-d"),
+                   database,
+                   QStringLiteral("-f"),
+                   file.fileName()});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAll());
+}
+
+} // namespace
+
+// A server set up as the previous release asked (the role of stored queries, set_config taken
+// from PUBLIC, the temporary files' bound) and a few of this release's statements already run:
+// set-up names exactly the statements still missing, one a line, and the text runs twice
+// through psql. Until set-up runs once more, a change row fails saying so.
+TEST_F(AdminSetupTest, AnUpgradedServerIsToldOnlyTheStatementsStillMissing)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the server's roles";
+    const QString login = QStringLiteral("hl_upgrade_%1").arg(QCoreApplication::applicationPid());
+    const QString database = login + QStringLiteral("_db");
+    auto superuser = [](const QString &sql) {
+        auto r = Sql::execute(gcnMain.db(), sql);
+        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().description.toStdString());
+    };
+    superuser(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+    superuser(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, login));
+    const QStringList functions = tableReadingFunctions();
+    QStringList earlier{
+        QStringLiteral("GRANT harvenlode_report TO %1;").arg(login),
+        QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO %1;").arg(login),
+        QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) "
+                       "FROM PUBLIC;"),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO "
+                       "%1;")
+            .arg(login)};
+    for (const QString &function : functions.mid(0, 3))
+        earlier << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;").arg(function);
+    ASSERT_TRUE(runThroughPsql(serverSettings(), database, earlier.join('\n')));
+    DatabaseSettings owned = serverSettings();
+    owned.user = login;
+    owned.database = database;
+    ASSERT_TRUE(writeDatabaseSettings(owned));
+    gcnMain.close();
+    gcnIndicator.close();
+
+    const QStringList refused =
+        setUpInstallation(QLatin1String(kInstalledVersion)).split(QLatin1Char('\n'));
+    ASSERT_GE(refused.size(), 3) << refused.join('\n').toStdString();
+    EXPECT_TRUE(refused.first().contains(QStringLiteral("psql -d \"%1\"").arg(database)))
+        << refused.first().toStdString();
+    EXPECT_EQ(refused.last(), QStringLiteral("Then run harvenlode-setup again."));
+    const QStringList printed = refused.mid(1, refused.size() - 2);
+    QStringList missing{QStringLiteral("GRANT harvenlode_change TO \"%1\";").arg(login)};
+    for (const QString &function : functions.mid(3))
+        missing << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;").arg(function);
+    EXPECT_EQ(printed, missing);
+    for (int run = 0; run < 2; ++run) {
+        const auto output = runThroughPsql(serverSettings(), database, printed.join('\n'));
+        EXPECT_TRUE(output) << "run " << run;
+    }
+
+    // The statements are run, set-up is not yet: a change row says what to do.
+    reopenConnections();
+    ASSERT_EQ(writeOneChange("ALTER TABLE tblEquipment ADD COLUMN Spare integer"), "");
+    EXPECT_TRUE(UpdateDatabase(true));
+    EXPECT_TRUE(prompts().texts().join('\n').contains("run harvenlode-setup once more"))
+        << prompts().texts().join('\n').toStdString();
+    gcnMain.close();
+    gcnIndicator.close();
+    ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
+    reopenConnections();
+    ASSERT_EQ(writeOneChange("ALTER TABLE tblEquipment ADD COLUMN Spare integer"), "");
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_TRUE(Sql::selectValue(gcnMain.db(), "SELECT count(Spare) FROM tblEquipment").ok());
+
+    gcnMain.close();
+    gcnIndicator.close();
+    ASSERT_TRUE(writeDatabaseSettings(serverSettings()));
+    reopenConnections();
+    superuser(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
+    superuser(QStringLiteral("REVOKE SET ON PARAMETER temp_file_limit FROM %1").arg(login));
+    superuser(QStringLiteral("DROP ROLE %1").arg(login));
+}
+
+// The whole server set-up (the roles made where they are missing), run twice through psql in
+// the test's database, under role names of the test's own.
+TEST_F(AdminSetupTest, EveryStatementOfTheServerSetUpRunsTwice)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the server's roles";
+    const QString own = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+    const QString login = QStringLiteral("hl_login") + own;
+    const QString sql = serverRolesSetUpStatements(login)
+                            .replace("harvenlode_report", "hl_report" + own)
+                            .replace("harvenlode_change", "hl_change" + own);
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), QStringLiteral("CREATE ROLE %1").arg(login)).ok());
+    for (int run = 0; run < 2; ++run)
+        EXPECT_TRUE(runThroughPsql(serverSettings(), serverSettings().database, sql))
+            << "run " << run << "\n"
+            << sql.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON "
+                                    "r.oid = m.roleid JOIN pg_roles u ON u.oid = m.member WHERE "
+                                    "u.rolname = '%1'")
+                         .arg(login))
+                  .toInt(),
+              2);
+    for (const QString &cleanUp :
+         {QStringLiteral("REVOKE SET ON PARAMETER temp_file_limit FROM %1").arg(login),
+          QStringLiteral("DROP OWNED BY %1").arg(login),
+          QStringLiteral("DROP ROLE %1").arg(login),
+          QStringLiteral("DROP ROLE hl_report") + own,
+          QStringLiteral("DROP ROLE hl_change") + own})
+        EXPECT_TRUE(Sql::execute(gcnMain.db(), cleanUp).ok()) << cleanUp.toStdString();
 }
