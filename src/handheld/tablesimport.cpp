@@ -111,7 +111,8 @@ Result<QString> date(const char *section, const Record &record, const char *attr
 }
 
 // "HH:mm" of a time the handheld wrote: "H:mm", "H:mm:ss", either with AM/PM, or a date and time;
-// a plain number counts hours ("1.5" is "01:30").
+// a plain number counts hours of the day ("1.5" is "01:30"), to the nearest minute but never
+// past the day's last minute (23.9917 is "23:59", not "24:00").
 std::optional<QString> clockText(const QString &raw)
 {
     const QString text = raw.trimmed();
@@ -125,7 +126,7 @@ std::optional<QString> clockText(const QString &raw)
     bool ok = false;
     const double hours = QLocale::c().toDouble(text, &ok);
     if (ok && hours >= 0 && hours < 24) {
-        const int minutes = int(std::lround(hours * 60));
+        const int minutes = std::min(int(std::lround(hours * 60)), 24 * 60 - 1);
         return QStringLiteral("%1:%2")
             .arg(minutes / 60, 2, 10, QLatin1Char('0'))
             .arg(minutes % 60, 2, 10, QLatin1Char('0'));

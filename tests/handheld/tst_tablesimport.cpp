@@ -304,6 +304,37 @@ TEST_F(TablesImportTest, ALineNeitherDoneNorSkippedKeepsItsStateButTakesItsTimes
     EXPECT_EQ(text("SELECT Skip FROM tblWoServiceUsed"), "1");
 }
 
+// Hours worked, written as a number, are a time of day to the nearest minute: the day's last
+// half minute is its last minute, never "24:00", and 24 hours or more is not a time.
+TEST_F(TablesImportTest, HoursAsANumberStayWithinTheDay)
+{
+    const struct
+    {
+        const char *hours;
+        const char *workHours; // "-" when the record is refused
+    } cases[] = {
+        {"0.0083", "00:00"},
+        {"0.0084", "00:01"},
+        {"1.5", "01:30"},
+        {"23.9833", "23:59"},
+        {"23.9917", "23:59"},
+        {"23.99999", "23:59"},
+        {"24", "-"},
+        {"-0.5", "-"},
+    };
+    int file = 0;
+    for (const auto &c : cases) {
+        exec(gcnMain, "UPDATE tblWoServiceUsed SET Workhrs = NULL");
+        const Outcome outcome =
+            apply(parsed(tables({section("tblServiceUsed", {lineRecord("Y", "8:05", c.hours)})})),
+                  QStringLiteral("%1.xml").arg(++file));
+        EXPECT_EQ(text("SELECT coalesce(Workhrs, '-') FROM tblWoServiceUsed"),
+                  QLatin1String(c.workHours))
+            << c.hours;
+        EXPECT_EQ(outcome.error.has_value(), QLatin1String(c.workHours) == "-") << c.hours;
+    }
+}
+
 TEST_F(TablesImportTest, FilesThatCannotBeReadTellWhy)
 {
     auto failure = [](const QByteArray &bytes) {
