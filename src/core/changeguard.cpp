@@ -34,7 +34,7 @@ bool isProtectedTable(const char *table)
 struct Guard
 {
     QSet<QString> files;  // the schema names of the program's two files on this connection
-    bool probing = false; // compiling writes only to reach trigger bodies
+    bool probing = false; // compiling statements only to reach trigger and view bodies
     QString refusal;      // why the last refused action was refused
 
     int deny(const QString &why)
@@ -171,28 +171,48 @@ Result<QList<QPair<QString, QString>>> triggerTargets(sqlite3 *handle, const Gua
     return targets;
 }
 
-// Compiles a write to every table and view that has a trigger; the guard refuses the
-// compilation of a forbidden trigger body.
-Status checkTriggers(sqlite3 *handle, Guard &guard)
+// A read of every view of the connection's files: SQLite compiles a view's body only when a
+// statement reads the view, not when the view is made.
+Result<QStringList> viewReads(sqlite3 *handle, const Guard &guard)
+{
+    QStringList reads;
+    for (const QString &schema : std::as_const(guard.files)) {
+        const auto views =
+            Sql::firstColumn(handle,
+                             QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'view'")
+                                 .arg(quoted(schema)));
+        if (!views)
+            return views.error();
+        for (const QString &view : views.value())
+            reads << QStringLiteral("SELECT * FROM %1.%2").arg(quoted(schema), quoted(view));
+    }
+    return reads;
+}
+
+// Compiles a write to every table and view that has a trigger, and a read of every view; the
+// guard refuses the compilation of a forbidden trigger or view body.
+Status checkTriggersAndViews(sqlite3 *handle, Guard &guard)
 {
     const auto targets = triggerTargets(handle, guard);
     if (!targets)
         return targets.error();
-    QStringList probes;
+    auto probes = viewReads(handle, guard);
+    if (!probes)
+        return probes.error();
     for (const auto &[schema, table] : targets.value()) {
         const auto writes = writesFiring(handle, schema, table);
         if (!writes)
             return writes.error();
-        probes << writes.value();
+        probes.value() << writes.value();
     }
     guard.probing = true;
     sqlite3_set_authorizer(handle, authorize, &guard);
     Status result = success();
-    for (const QString &write : std::as_const(probes)) {
+    for (const QString &probe : std::as_const(probes.value())) {
         guard.refusal.clear();
         // Only the guard's verdict counts here: a write SQLite cannot compile for another reason
         // (an insert into a view that has only an update trigger) runs no trigger.
-        (void)Sql::Statement::prepare(handle, write);
+        (void)Sql::Statement::prepare(handle, probe);
         if (!guard.refusal.isEmpty() && result.ok())
             result = SqlError{SQLITE_AUTH, QStringLiteral("The change %1.").arg(guard.refusal)};
     }
@@ -415,7 +435,7 @@ Status run(const QSqlDatabase &db, const QString &statement, const std::function
                             result.error().sql};
         return result;
     }
-    return checkTriggers(handle, guard);
+    return checkTriggersAndViews(handle, guard);
 }
 
 } // namespace ChangeGuard

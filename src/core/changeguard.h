@@ -24,9 +24,10 @@ namespace ChangeGuard {
 inline constexpr const char *kChangeRole = "harvenlode_change";
 
 // Runs `work` (which runs `statement`) on the SQLite connection `db` with the guard installed
-// and, when it succeeded, checks every trigger of the two files by compiling (never running) a
-// write to each table that has one: SQLite compiles a trigger's body only then, so a trigger
-// that reads or writes tblUser is found even though the row only created it. A statement with
+// and, when it succeeded, checks every trigger and view of the two files by compiling (never
+// running) a write to each table that has a trigger and a read of each view: SQLite compiles a
+// trigger's or view's body only then, so one that reads or writes tblUser is found even though
+// the row only created it. A statement with
 // text after it (a second statement) is refused before anything runs: SQLite would run the
 // first statement and drop the rest.
 // Returns the work's failure, or the guard's refusal.

@@ -374,6 +374,18 @@ TEST_F(SchemaUpdateTest, ARowMayChangeOnlyTheProgramsOwnFilesAndNeverTheUsers)
            "CREATE TRIGGER gone AFTER UPDATE OF Name ON tblSupplier BEGIN DELETE FROM tblUser; "
            "END"}},
          "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"},
+        {"a view over tblUser",
+         {{1, 1, 1, "", "", "CREATE VIEW vwPeople AS SELECT UserName, Password FROM tblUser"}},
+         "SELECT count(*) FROM sqlite_master WHERE name = 'vwPeople'"},
+        {"a view that reads tblUser in a subquery",
+         {{1,
+           1,
+           1,
+           "",
+           "",
+           "CREATE VIEW vwPasswords AS SELECT Name, (SELECT group_concat(Password) FROM "
+           "tblUser) AS p FROM tblSupplier"}},
+         "SELECT count(*) FROM sqlite_master WHERE name = 'vwPasswords'"},
         {"a row that pretends later rows were applied",
          {{1, 1, 1, "", "", "INSERT INTO tblAppliedChange VALUES (2, 1, '2012-01-01 00:00:00')"}},
          "SELECT count(*) FROM tblAppliedChange"},
