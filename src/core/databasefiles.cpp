@@ -71,8 +71,9 @@ QString columnText(sqlite3_stmt *stmt, int c)
     }();
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
     const int bytes = sqlite3_column_bytes(stmt, c);
-    if (bytes == 1 && text[0] > 0)
-        return oneCharacter[size_t(text[0])];
+    // Compared as unsigned: where char is unsigned, "> 0" lets the bytes from 0x80 up through.
+    if (bytes == 1 && text[0] != 0 && static_cast<unsigned char>(text[0]) < oneCharacter.size())
+        return oneCharacter[static_cast<unsigned char>(text[0])];
     return QString::fromUtf8(text, bytes);
 }
 

@@ -627,6 +627,20 @@ TEST_F(ConnectionTest, DatesTravelAsIsoTextAndNoDateAsNull)
     EXPECT_TRUE(scalar(gcnMain, "SELECT Capacity FROM tblEquipment").isNull());
 }
 
+// A text of one byte reads as its character, and one that is no UTF-8 (a byte from 0x80 up,
+// left by another tool) as the replacement character, whether char is signed or not.
+TEST_F(ConnectionTest, EveryOneByteTextReadsAsItsCharacter)
+{
+    SKIP_ON_SERVER("SQLite's texts of any bytes");
+    for (int byte = 1; byte < 256; ++byte) {
+        const QString sql =
+            QStringLiteral("SELECT CAST(x'%1' AS TEXT)").arg(byte, 2, 16, QLatin1Char('0'));
+        const QString expected =
+            byte < 0x80 ? QString(QChar(byte)) : QString(QChar(QChar::ReplacementCharacter));
+        EXPECT_EQ(scalar(gcnMain, sql).toString(), expected) << byte;
+    }
+}
+
 // A report's packed rows read back as the RowSet of the same statement holds them: integers,
 // reals, NULL, empty, non-ASCII and long texts, and enough rows that the texts fill several of
 // the packed blocks.
