@@ -12,10 +12,11 @@ endfunction()
 # A module lives in the folder src/<folder> it is declared from and may include only its own
 # folder and the folders of the modules it links (directly or through them): an include upward
 # stops the configure step. A module without WIDGETS may not link Qt Widgets, not even through
-# another module.
+# another module. A module links only modules declared before it (harvenlode_check_link_order).
 function(harvenlode_add_module name)
     cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY HARVENLODE_MODULE_TARGETS ${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     harvenlode_warnings(${name})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
@@ -38,6 +39,26 @@ function(harvenlode_add_module name)
         message(FATAL_ERROR "${name} is a widget-free module but links Qt Widgets (${links})")
     endif()
     harvenlode_check_includes(${name} "${folders}" ${ARG_SOURCES})
+endfunction()
+
+# harvenlode_check_link_order(): stops the configure step when a module links itself or a module
+# declared after it (src/CMakeLists.txt declares the modules' folders in order, each folder its
+# modules in order). Such a link goes upward and may close a circle, which the layers below would
+# list as readily as any other link. Called once every module is declared.
+function(harvenlode_check_link_order)
+    get_property(modules GLOBAL PROPERTY HARVENLODE_MODULE_TARGETS)
+    set(later ${modules})
+    foreach(module IN LISTS modules)
+        get_target_property(links ${module} LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(link IN_LIST later)
+                message(FATAL_ERROR "${module} links ${link}, which is declared after it or is "
+                    "itself: a module links only modules declared before it (the order of "
+                    "src/CMakeLists.txt's module list)")
+            endif()
+        endforeach()
+        list(REMOVE_AT later 0)
+    endforeach()
 endfunction()
 
 # Stops the configure step when a source of `name` includes a header of a module folder that
