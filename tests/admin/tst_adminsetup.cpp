@@ -39,6 +39,42 @@ protected:
         };
     }
     int asked = 0;
+
+    // Runs `sql` on the cluster as the tests' superuser.
+    static void asSuperuser(const QString &sql)
+    {
+        auto r = Sql::execute(gcnMain.db(), sql);
+        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().description.toStdString());
+    }
+
+    // A login role of the test's own, no superuser (as the README sets a server up), owning a
+    // database of its own that the settings name; the connections are closed. Returns the
+    // database.
+    QString useOwnLogin(const QString &login)
+    {
+        const QString database = login + QStringLiteral("_db");
+        asSuperuser(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+        asSuperuser(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, login));
+        DatabaseSettings owned = serverSettings();
+        owned.user = login;
+        owned.database = database;
+        EXPECT_TRUE(writeDatabaseSettings(owned));
+        gcnMain.close();
+        gcnIndicator.close();
+        return database;
+    }
+
+    // Back to the test's own database; the login and its database go.
+    void dropOwnLogin(const QString &login)
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        ASSERT_TRUE(writeDatabaseSettings(serverSettings()));
+        reopenConnections();
+        asSuperuser(QStringLiteral("DROP DATABASE %1_db WITH (FORCE)").arg(login));
+        asSuperuser(QStringLiteral("REVOKE SET ON PARAMETER temp_file_limit FROM %1").arg(login));
+        asSuperuser(QStringLiteral("DROP ROLE %1").arg(login));
+    }
 };
 
 } // namespace
@@ -141,19 +177,7 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesAndChangeRowsRunAsTheRolesTheAdmini
     if (!testsOnServer())
         GTEST_SKIP() << "PostgreSQL only: the server's role of stored queries";
     const QString login = QStringLiteral("hl_login_%1").arg(QCoreApplication::applicationPid());
-    const QString database = login + QStringLiteral("_db");
-    auto superuser = [](const QString &sql) {
-        auto r = Sql::execute(gcnMain.db(), sql);
-        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().description.toStdString());
-    };
-    superuser(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
-    superuser(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, login));
-    DatabaseSettings owned = serverSettings();
-    owned.user = login;
-    owned.database = database;
-    ASSERT_TRUE(writeDatabaseSettings(owned));
-    gcnMain.close();
-    gcnIndicator.close();
+    const QString database = useOwnLogin(login);
 
     const QString refused = setUpInstallation(QLatin1String(kInstalledVersion));
     EXPECT_TRUE(refused.contains(QStringLiteral("GRANT harvenlode_report TO \"%1\"").arg(login)))
@@ -223,13 +247,7 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesAndChangeRowsRunAsTheRolesTheAdmini
     for (const QVariantList &row : names.value().rows())
         EXPECT_FALSE(row.value(0).toString().contains(QStringLiteral("$argon2")));
     EXPECT_TRUE(credentialsMatch("admin", "Secret").value());
-    gcnMain.close();
-    gcnIndicator.close();
-    ASSERT_TRUE(writeDatabaseSettings(serverSettings()));
-    reopenConnections();
-    superuser(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
-    superuser(QStringLiteral("REVOKE SET ON PARAMETER temp_file_limit FROM %1").arg(login));
-    superuser(QStringLiteral("DROP ROLE %1").arg(login));
+    dropOwnLogin(login);
 }
 
 namespace {
@@ -279,13 +297,7 @@ TEST_F(AdminSetupTest, AnUpgradedServerIsToldOnlyTheStatementsStillMissing)
     if (!testsOnServer())
         GTEST_SKIP() << "PostgreSQL only: the server's roles";
     const QString login = QStringLiteral("hl_upgrade_%1").arg(QCoreApplication::applicationPid());
-    const QString database = login + QStringLiteral("_db");
-    auto superuser = [](const QString &sql) {
-        auto r = Sql::execute(gcnMain.db(), sql);
-        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().description.toStdString());
-    };
-    superuser(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
-    superuser(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, login));
+    const QString database = useOwnLogin(login);
     const QStringList functions = tableReadingFunctions();
     QStringList earlier{
         QStringLiteral("GRANT harvenlode_report TO %1;").arg(login),
@@ -298,12 +310,6 @@ TEST_F(AdminSetupTest, AnUpgradedServerIsToldOnlyTheStatementsStillMissing)
     for (const QString &function : functions.mid(0, 3))
         earlier << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;").arg(function);
     ASSERT_TRUE(runThroughPsql(serverSettings(), database, earlier.join('\n')));
-    DatabaseSettings owned = serverSettings();
-    owned.user = login;
-    owned.database = database;
-    ASSERT_TRUE(writeDatabaseSettings(owned));
-    gcnMain.close();
-    gcnIndicator.close();
 
     const QStringList refused =
         setUpInstallation(QLatin1String(kInstalledVersion)).split(QLatin1Char('\n'));
@@ -334,14 +340,7 @@ TEST_F(AdminSetupTest, AnUpgradedServerIsToldOnlyTheStatementsStillMissing)
     ASSERT_EQ(writeOneChange("ALTER TABLE tblEquipment ADD COLUMN Spare integer"), "");
     EXPECT_FALSE(UpdateDatabase(true));
     EXPECT_TRUE(Sql::selectValue(gcnMain.db(), "SELECT count(Spare) FROM tblEquipment").ok());
-
-    gcnMain.close();
-    gcnIndicator.close();
-    ASSERT_TRUE(writeDatabaseSettings(serverSettings()));
-    reopenConnections();
-    superuser(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
-    superuser(QStringLiteral("REVOKE SET ON PARAMETER temp_file_limit FROM %1").arg(login));
-    superuser(QStringLiteral("DROP ROLE %1").arg(login));
+    dropOwnLogin(login);
 }
 
 // The whole server set-up (the roles made where they are missing), run twice through psql in
@@ -355,7 +354,7 @@ TEST_F(AdminSetupTest, EveryStatementOfTheServerSetUpRunsTwice)
     const QString sql = serverRolesSetUpStatements(login)
                             .replace("harvenlode_report", "hl_report" + own)
                             .replace("harvenlode_change", "hl_change" + own);
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), QStringLiteral("CREATE ROLE %1").arg(login)).ok());
+    asSuperuser(QStringLiteral("CREATE ROLE %1").arg(login));
     for (int run = 0; run < 2; ++run)
         EXPECT_TRUE(runThroughPsql(serverSettings(), serverSettings().database, sql))
             << "run " << run << "\n"
@@ -372,5 +371,5 @@ TEST_F(AdminSetupTest, EveryStatementOfTheServerSetUpRunsTwice)
           QStringLiteral("DROP ROLE %1").arg(login),
           QStringLiteral("DROP ROLE hl_report") + own,
           QStringLiteral("DROP ROLE hl_change") + own})
-        EXPECT_TRUE(Sql::execute(gcnMain.db(), cleanUp).ok()) << cleanUp.toStdString();
+        asSuperuser(cleanUp);
 }
