@@ -188,6 +188,7 @@ private:
         lacking.functions = callable(changeRole(), tableReadingFunctions());
         return lacking;
     }
+
     // Every table of the program but tblUser, which the role reads only through its view;
     // tables that later schema steps (or change rows) make are granted as they are made.
     Status grantReads() const
