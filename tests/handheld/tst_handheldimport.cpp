@@ -5,6 +5,7 @@
 #include "handheld/handheldimport.h"
 #include "handheld/returnfile.h"
 #include "handheldfixture.h"
+#include "support/peakmemory.h"
 #include "support/workstations.h"
 
 #include <QBuffer>
@@ -876,7 +877,7 @@ TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
 {
     const QByteArray xml =
         "<d><x><Record><!-- c -->  <a>x<b>y</b></a> text <c> </c><?pi d?></Record></x>"
-        "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record>"
+        "<Record><a>1<b>2</b></a></Record><w><RecordPart><v>2</v></RecordPart></w>"
         "<Record><a>x&amp;<![CDATA[<y>]]> <b/>&#233;</a>\n <c>\u00e9\U0001F600</c></Record></d>";
     auto r = readBytes(xml);
     ASSERT_TRUE(r.ok());
@@ -911,6 +912,132 @@ TEST(HandheldReturnFile, AFileLongerThanOneReadIsReadWhole)
     EXPECT_EQ(
         r.value().contentHash(),
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+}
+
+// Attributes of one element named "a0", "a1", ... of the given value, each after a blank.
+QByteArray attributes(int count, const QByteArray &value = "\"v\"", const QByteArray &name = "a")
+{
+    QByteArray out;
+    out.reserve(count * (10 + value.size()));
+    for (int i = 0; i < count; ++i)
+        out += ' ' + name + QByteArray::number(i) + '=' + value;
+    return out;
+}
+
+// No element may hold more attributes than the bound: the reader would take time in their
+// square (a million of them, hours). They are counted before the reader meets them, by their
+// "=" outside quoted values, in the file's own units; what a value, a comment or a character
+// data section holds never counts.
+TEST(HandheldReturnFile, AnElementOfTooManyAttributesIsRefusedBeforeItIsRead)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<d>\n";
+    const QByteArray record = "<Record><t>x</t></Record>";
+    const auto utf16 = [](const QByteArray &bytes) {
+        const QString text = QString::fromUtf8(bytes);
+        return "\xff\xfe" +
+               QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const QByteArray many = head + "<w" + attributes(1000000) + ">" + record + "</w></d>";
+    const QByteArray tricky = head + "<w" + attributes(200, "\"a='=>' b\"") +
+                              attributes(56, "'\"=>\"'", "b") + "><!--" + attributes(300) +
+                              "--><![CDATA[<x" + attributes(300) + ">]]><?pi" + attributes(300) +
+                              "?>" + record + "</w></d>";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool accepted;
+    } cases[] = {
+        {"a million attributes", many, false},
+        {"a million attributes in UTF-16", utf16(many), false},
+        {"257 attributes", head + "<w" + attributes(257) + "/>" + record + "</d>", false},
+        {"256 attributes", head + "<w" + attributes(256) + "/>" + record + "</d>", true},
+        {"values, a comment, character data and an instruction holding = > and quotes",
+         tricky,
+         true},
+        {"the same in UTF-16", utf16(tricky), true},
+    };
+    for (const auto &c : cases) {
+        const auto r = readBytes(c.bytes);
+        ASSERT_EQ(r.ok(), c.accepted)
+            << c.what << ": " << (r ? "" : r.error().description.toStdString());
+        if (c.accepted) {
+            EXPECT_EQ(r.value().count("Record"), 1) << c.what;
+            EXPECT_EQ(r.value().record("Record", 0).fields, QStringList{"x"}) << c.what;
+        } else {
+            EXPECT_EQ(r.error().description,
+                      "line 3: an element has more than 256 attributes, more than any file of "
+                      "the handheld holds")
+                << c.what;
+        }
+    }
+}
+
+// A record inside another is refused: a handheld writes its records one after another, each of
+// their fields a text, and a record inside a record kept every character of the inner ones
+// once for each record open around it (a 4 MiB file of 62 such records took 535 MB). What the
+// reader keeps is in proportion to the file.
+TEST(HandheldReturnFile, ARecordInsideAnotherIsRefusedAndWhatIsKeptFollowsTheFile)
+{
+    QByteArray nested = "<d>\n";
+    for (int i = 0; i < 62; ++i)
+        nested += "<Record>";
+    nested += "<f>" + QByteArray(4 << 20, 'x') + "</f>";
+    for (int i = 0; i < 62; ++i)
+        nested += "</Record>";
+    nested += "</d>";
+    QStringList records;
+    for (int i = 0; i < 20000; ++i)
+        records << rec("RecordTwoID",
+                       {"tblWoPartUsed",
+                        "ServiceUsedID",
+                        "S1",
+                        "T",
+                        "PartID",
+                        "P1",
+                        "C",
+                        "QuantityUsed",
+                        "N",
+                        QString(1000, QLatin1Char('q'))});
+    const QByteArray flat = doc(records).toUtf8();
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *refused; // empty: read
+        qint64 mostMemory;
+    } cases[] = {
+        {"62 records, each in the one before",
+         nested,
+         "line 2: a Record record stands inside the Record record of line 2",
+         150LL << 20},
+        {"a record in a record",
+         "<d><Record><Record/></Record></d>",
+         "line 1: a Record record stands inside the Record record of line 1",
+         0},
+        {"a record in a record's field",
+         "<d>\n<NewService><a><b>1</b></a>\n<f><RecordPart/></f></NewService></d>",
+         "line 3: a RecordPart record stands inside the NewService record of line 2",
+         0},
+        {"records one after another", flat, "", 4 * flat.size()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(resetPeakMemory());
+        const qint64 before = peakMemory();
+        const auto r = readBytes(c.bytes);
+        const qint64 taken = peakMemory() - before;
+        if (kPeakIsTheRuns && c.mostMemory > 0) {
+            EXPECT_LT(taken, c.mostMemory) << c.what << ": bytes the reading took";
+        }
+        if (*c.refused) {
+            ASSERT_FALSE(r.ok()) << c.what;
+            EXPECT_TRUE(r.error().description.startsWith(QLatin1String(c.refused)))
+                << c.what << ": " << r.error().description.toStdString();
+        } else {
+            ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().description.toStdString();
+            EXPECT_EQ(r.value().count("RecordTwoID"), 20000) << c.what;
+        }
+    }
 }
 
 // Seeded mutations of a valid file: the reader answers with records or a reason, never crashes.
@@ -978,6 +1105,12 @@ TEST_F(HandheldImportTest, HostileFilesAreRefusedWithAReasonAndNothingIsCommitte
          "<d a=\"" + QByteArray(1 << 20, 'x') + "\"><RecordPart><t>tblPart</t></RecordPart>",
          "line"},
         {"undeclared entity", "<d><Record><t>&nope;</t></Record></d>", "line"},
+        {"a million attributes",
+         "<d>\n<w" + attributes(1000000) + "/></d>",
+         "line 2: an element has more than 256 attributes"},
+        {"a record in a record",
+         "<d>\n<Record><t><RecordPart/></t></Record></d>",
+         "line 2: a RecordPart record stands inside the Record record of line 2"},
     };
     for (const auto &c : cases) {
         const qsizetype before = reset();

@@ -316,6 +316,22 @@ TEST_F(TablesImportTest, FilesThatCannotBeReadTellWhy)
     EXPECT_TRUE(failure("<?xml version=\"1.0\"?><!DOCTYPE t [<!ENTITY a \"b\">]><tables/>")
                     .contains("document type"));
     EXPECT_TRUE(parsed("<tables></tables>").sections.isEmpty());
+
+    // An element of more attributes than the bound is refused before the reader meets them (it
+    // takes time in their square: two million took hours); "=" in a value does not count.
+    const auto record = [](int count, const char *value) {
+        QByteArray out = "<?xml version=\"1.0\"?>\n<tables><tblParts>\n<record";
+        for (int i = 0; i < count; ++i)
+            out += " a" + QByteArray::number(i) + '=' + value;
+        return out + "/></tblParts></tables>";
+    };
+    EXPECT_TRUE(failure(record(2000000, "\"1\""))
+                    .startsWith("An element has more than 256 attributes, more than any file of "
+                                "the handheld holds.\r\n\r\nLINE: 3  <record a0=\"1\""));
+    const Document document = parsed(record(256, "'a=\"=\">'"));
+    ASSERT_EQ(document.sections.size(), 1);
+    ASSERT_EQ(document.sections.first().records.size(), 1);
+    EXPECT_EQ(document.sections.first().records.first().value("a255"), "a=\"=\">");
 }
 
 class ImportScreenTest : public TablesImportTest
