@@ -484,15 +484,13 @@ TEST_F(HandheldImportTest, ReturnFilesLargerThanTheBoundTogetherAreRefusedUnread
 
 // A file that holds the records of another (imported before under another name, or twice in one
 // delivery) may be a copy or the handheld's second delivery of the same parts: the user is
-// asked, naming the other file and when it was imported, and No (the default) imports nothing.
-// A file holding the records of another is imported only when the user says so: a copy under
-// another name, the second file of one delivery, and a file under the same name as one imported
-// before (a second delivery of the same parts, or a file whose removal after its import failed).
+// asked, naming the other file and when it was imported. No (the default) leaves that file in
+// the folder and imports the others.
 TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
 {
     const QString content =
         doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "2"})});
-    enum class Before { Imported, InTheRun, ImportedUnderTheName };
+    enum class Before { Imported, InTheRun };
     const struct
     {
         const char *what;
@@ -515,33 +513,25 @@ TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
          Before::InTheRun,
          Prompter::Answer::No,
          "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
-         "10"},
+         "12"},
         {"in one delivery, Yes",
          Before::InTheRun,
          Prompter::Answer::Yes,
          "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
          "14"},
-        {"imported before under the same name, No",
-         Before::ImportedUnderTheName,
-         Prompter::Answer::No,
-         "File Sy2.xml holds the same records as Sy2.xml, imported on 06/15/2024 10:00 AM.",
-         "12"},
-        {"imported before under the same name, Yes",
-         Before::ImportedUnderTheName,
-         Prompter::Answer::Yes,
-         "File Sy2.xml holds the same records as Sy2.xml, imported on 06/15/2024 10:00 AM.",
-         "14"},
     };
     for (const auto &c : cases) {
         reset();
-        const char *first = c.before == Before::ImportedUnderTheName ? "Sy2.xml" : "Sy1.xml";
-        put(first, content);
+        put("Sy1.xml", content);
         if (c.before != Before::InTheRun) {
             ready();
             ASSERT_TRUE(Importdata()) << c.what;
             ASSERT_EQ(quantity(), "12") << c.what;
         }
         put("Sy2.xml", content);
+        // A new file of the same delivery is imported whatever the answer.
+        put("Sy3.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-1"})}));
         ready();
         prompts().clear();
         prompts().queueAnswer(c.answer);
@@ -552,23 +542,17 @@ TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
             << c.what << ": " << asked.text.toStdString();
         EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNoDefaultNo) << c.what;
         EXPECT_EQ(asked.defaultAnswer, Prompter::Answer::No) << c.what;
-        EXPECT_EQ(quantity(), c.stock) << c.what;
+        EXPECT_EQ(quantity().toInt(), QByteArray(c.stock).toInt() - 1) << c.what;
+        EXPECT_EQ(rows("tblHandheldImport"), c.answer == Prompter::Answer::Yes ? 3 : 2) << c.what;
         if (c.answer == Prompter::Answer::Yes) {
             EXPECT_TRUE(files().isEmpty()) << c.what;
-            EXPECT_EQ(rows("tblHandheldImport"), c.before == Before::ImportedUnderTheName ? 1 : 2)
-                << c.what;
         } else {
             ASSERT_EQ(prompts().texts().size(), 2) << c.what;
-            EXPECT_TRUE(prompts().texts().at(1).contains(
-                QStringLiteral("File Sy2.xml: its records, the same as those of %1, were not "
-                               "imported")
-                    .arg(QLatin1String(first))))
-                << c.what << ": " << prompts().texts().at(1).toStdString();
-            EXPECT_TRUE(prompts().texts().at(1).contains("Nothing was imported")) << c.what;
-            QStringList kept{"Sy2.xml", "done.txt"};
-            if (c.before == Before::InTheRun)
-                kept.prepend("Sy1.xml");
-            EXPECT_EQ(files(), kept) << c.what;
+            EXPECT_EQ(prompts().texts().at(1),
+                      "File Sy2.xml: its records, the same as those of Sy1.xml, were not "
+                      "imported again; the file stays in the import folder.")
+                << c.what;
+            EXPECT_EQ(files(), QStringList{"Sy2.xml"}) << c.what;
         }
     }
 
@@ -645,11 +629,22 @@ TEST_F(HandheldImportTest, InProcessNoticesAreToldOnceAfterTheCommit)
     EXPECT_EQ(rows("tblEquipmentCount"), 3);
 }
 
-// A file whose removal after its import failed is never applied again unasked: the next delivery
-// asks about it like any file whose records were imported before.
-TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwiceUnasked)
+// A file left in the folder after its import committed (its removal failed, or the program
+// ended before it) is set aside into the imported files' folder without a question, whichever
+// import comes next: it is never applied twice, and the other files of the delivery are
+// imported. The same name with other content is a new file.
+TEST_F(HandheldImportTest, AFileLeftAfterItsImportIsSetAsideUnasked)
 {
-    put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    const QByteArray left =
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}).toUtf8();
+    const QDir aside(QDir(folder()).filePath(kSetAsideFolder));
+    const auto setAsideNote = [&aside](const QString &as) {
+        return QStringLiteral("File Sy1.xml was imported on 06/15/2024 10:00 AM and left in the "
+                              "import folder; it was moved to %1 and its records were not "
+                              "imported again.")
+            .arg(QDir::toNativeSeparators(aside.filePath(as)));
+    };
+    put("Sy1.xml", left);
     ready();
     const FileRemover stuck = [](const QString &path) {
         return path.endsWith("Sy1.xml") ? false : QFile::remove(path);
@@ -658,26 +653,31 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwiceUnasked
     ASSERT_EQ(prompts().texts().size(), 1);
     EXPECT_TRUE(prompts().texts().first().contains("could not be removed"));
     EXPECT_TRUE(prompts().texts().first().contains("Sy1.xml"));
-    EXPECT_TRUE(errorDescriptions().isEmpty());
     EXPECT_EQ(quantity(), "8");
     EXPECT_EQ(files(), QStringList{"Sy1.xml"});
-    // The companion delivers again with a new marker: the user is asked, No applies nothing and
-    // keeps the files.
+    // The companion delivers again: the file left is set aside, the new one imported.
+    put("Sy2.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-1"})}));
     ready();
     prompts().clear();
-    prompts().queueAnswer(Prompter::Answer::No);
+    EXPECT_FALSE(Importdata()) << "not every file was imported";
+    EXPECT_EQ(prompts().texts(), QStringList{setAsideNote("Sy1.xml")});
+    EXPECT_EQ(quantity(), "7");
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(aside.entryList(QDir::Files), QStringList{"Sy1.xml"});
+    // Left once more (a copy put back by hand): set aside beside the first.
+    put("Sy1.xml", left);
+    ready();
+    prompts().clear();
     EXPECT_FALSE(Importdata());
-    ASSERT_EQ(prompts().texts().size(), 2);
-    EXPECT_TRUE(prompts().texts().first().startsWith(
-        "File Sy1.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM."));
-    EXPECT_EQ(quantity(), "8");
-    EXPECT_EQ(files(), (QStringList{"Sy1.xml", "done.txt"}));
-    QFile::remove(QDir(folder()).filePath("Sy1.xml"));
+    EXPECT_EQ(prompts().texts(), QStringList{setAsideNote("Sy1.xml.2")});
+    EXPECT_EQ(quantity(), "7");
+    EXPECT_EQ(aside.entryList(QDir::Files, QDir::Name), (QStringList{"Sy1.xml", "Sy1.xml.2"}));
     // The same name with other content is a new file.
     put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-3"})}));
     ready();
     EXPECT_TRUE(Importdata());
-    EXPECT_EQ(quantity(), "5");
+    EXPECT_EQ(quantity(), "4");
+    EXPECT_TRUE(errorDescriptions().isEmpty());
 }
 
 // A return file is read only when it is a regular file of at most kMaxFileSize bytes: a pipe
