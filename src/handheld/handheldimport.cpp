@@ -158,7 +158,8 @@ bool runImport(const Routine &routine,
         // Another program holding a file open: the data is safe, and the next run sets them aside.
         prompter().inform(
             QStringLiteral("The import was saved, but these files could not be removed from %1: "
-                           "%2. The next import moves them to %3 without importing them again.")
+                           "%2. The next import moves the return files among them to %3 without "
+                           "importing them again.")
                 .arg(QDir::toNativeSeparators(folder.path()),
                      kept.join(QStringLiteral(", ")),
                      QLatin1String(kSetAsideFolder)),

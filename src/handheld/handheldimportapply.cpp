@@ -12,9 +12,12 @@ namespace {
 
 // Notes the file as imported in the run's transaction. Two workstations may import one file at
 // the same moment: the name and content are the table's key, so a file that another
-// workstation's import noted first stops this run, which then writes nothing.
+// workstation's import noted first stops this run, which then writes nothing. A file without
+// records changed nothing and is not noted: the handheld may send the same empty file every time.
 Step noteImported(const CheckedFile &file)
 {
+    if (file.records.isEmpty())
+        return std::nullopt;
     const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const Result<int> noted =
         Sql::execute(gcnMain.db(),

@@ -144,16 +144,16 @@ Step readFile(const ImportFile &file,
     if (!records)
         return error(records.error());
     const QString hash = records.value().contentHash();
-    auto earlier = importsOfContent(hash);
-    if (!earlier)
-        return error(earlier.error());
-    for (const EarlierImport &e : earlier.value()) {
-        if (e.name == file.name) {
-            setAside(file, e, notes);
-            return std::nullopt;
-        }
-    }
     if (!records.value().isEmpty()) {
+        auto earlier = importsOfContent(hash);
+        if (!earlier)
+            return error(earlier.error());
+        for (const EarlierImport &e : earlier.value()) {
+            if (e.name == file.name) {
+                setAside(file, e, notes);
+                return std::nullopt;
+            }
+        }
         const QString inRun = namesByHash.value(hash);
         bool wanted = true;
         if (!inRun.isEmpty())
@@ -163,8 +163,8 @@ Step readFile(const ImportFile &file,
                 file.name, earlier.value().first().name, earlier.value().first().importedOn, notes);
         if (!wanted)
             return std::nullopt;
+        namesByHash.insert(hash, file.name);
     }
-    namesByHash.insert(hash, file.name);
     checked.append({file, std::move(records.value())});
     return std::nullopt;
 }

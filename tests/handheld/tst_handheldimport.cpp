@@ -556,9 +556,9 @@ TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
         }
     }
 
-    // A file without records changes nothing, however often it comes.
+    // A file without records changes nothing, however often it comes, under any name.
     reset();
-    for (const char *name : {"Sy1.xml", "Sy2.xml"}) {
+    for (const char *name : {"Sy1.xml", "Sy2.xml", "Sy1.xml"}) {
         put(name, doc({}));
         ready();
         EXPECT_TRUE(Importdata()) << name;
@@ -988,17 +988,8 @@ TEST(HandheldReturnFile, ARecordInsideAnotherIsRefusedAndWhatIsKeptFollowsTheFil
     nested += "</d>";
     QStringList records;
     for (int i = 0; i < 20000; ++i)
-        records << rec("RecordTwoID",
-                       {"tblWoPartUsed",
-                        "ServiceUsedID",
-                        "S1",
-                        "T",
-                        "PartID",
-                        "P1",
-                        "C",
-                        "QuantityUsed",
-                        "N",
-                        QString(1000, QLatin1Char('q'))});
+        records << rec("Record",
+                       {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", QString(1000, 'q')});
     const QByteArray flat = doc(records).toUtf8();
     const struct
     {
@@ -1035,7 +1026,7 @@ TEST(HandheldReturnFile, ARecordInsideAnotherIsRefusedAndWhatIsKeptFollowsTheFil
                 << c.what << ": " << r.error().description.toStdString();
         } else {
             ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().description.toStdString();
-            EXPECT_EQ(r.value().count("RecordTwoID"), 20000) << c.what;
+            EXPECT_EQ(r.value().count("Record"), 20000) << c.what;
         }
     }
 }
