@@ -121,13 +121,16 @@ bool plainKeyCharacter(QChar c)
            c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(' ');
 }
 
+// A blank at either end is written %20 too: the reader takes the blanks around a name off.
 QString encodeKey(const QString &path)
 {
     QString out;
-    for (const QChar c : path) {
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        const bool atAnEnd = i == 0 || i == path.size() - 1;
         if (c == QLatin1Char('/'))
             out += QLatin1Char('\\');
-        else if (plainKeyCharacter(c))
+        else if (plainKeyCharacter(c) && !(atAnEnd && c == QLatin1Char(' ')))
             out += c;
         else if (c.unicode() <= 0xff)
             out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
@@ -169,13 +172,31 @@ QString decodeKey(const QString &stored)
 
 // A value is the exact text after "=" (the blanks around it aside, as in any INI file). A value
 // that would not survive that (blanks around it, a leading quote, a line break or another
-// control character) is written in double quotes with \\, \", \n, \r, \t and \xHH escapes.
+// control character) is written in double quotes with \\, \", \n, \r, \t and \xHH escapes; so
+// is one holding what the file may not hold as it is (the replacement character, which marks a
+// damaged file, or half of a surrogate pair, which UTF-8 cannot carry), written as \uHHHH.
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+// The character at `i` cannot stand in the file as it is.
+bool isUnwritable(const QString &value, qsizetype i)
+{
+    const QChar c = value.at(i);
+    if (c == QChar::ReplacementCharacter)
+        return true;
+    if (c.isHighSurrogate())
+        return i + 1 == value.size() || !value.at(i + 1).isLowSurrogate();
+    return c.isLowSurrogate() && (i == 0 || !value.at(i - 1).isHighSurrogate());
+}
+
 bool needsQuotes(const QString &value)
 {
     if (value != value.trimmed() || value.startsWith(QLatin1Char('"')))
         return true;
-    for (const QChar c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (isControl(value.at(i)) || isUnwritable(value, i))
             return true;
     }
     return false;
@@ -186,7 +207,8 @@ QString encodeValue(const QString &value)
     if (!needsQuotes(value))
         return value;
     QString out = QStringLiteral("\"");
-    for (const QChar c : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
         switch (c.unicode()) {
         case '\\':
             out += QLatin1String("\\\\");
@@ -204,8 +226,10 @@ QString encodeValue(const QString &value)
             out += QLatin1String("\\t");
             break;
         default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            if (isControl(c))
                 out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else if (isUnwritable(value, i))
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
             else
                 out += c;
         }
@@ -238,13 +262,15 @@ QString decodeValue(const QString &stored)
         case 't':
             out += QLatin1Char('\t');
             break;
-        case 'x': {
-            const ushort code = inner.mid(i + 1, 2).toUShort(&ok, 16);
+        case 'x':
+        case 'u': {
+            const int digits = next == QLatin1Char('x') ? 2 : 4;
+            const ushort code = inner.mid(i + 1, digits).toUShort(&ok, 16);
             if (ok) {
                 out += QChar(code);
-                i += 2;
+                i += digits;
             } else {
-                out += QLatin1String("\\x");
+                out += QLatin1Char('\\') + next;
             }
             break;
         }

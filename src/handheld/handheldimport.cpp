@@ -117,8 +117,12 @@ bool runImport(const Routine &routine,
     QStringList left;
     listFolder(folder, routine, files, left);
     QList<CheckedFile> checked;
-    if (auto stop = checkFiles(files, routine, checked)) {
-        tell(*stop, routine);
+    QStringList notes;
+    const Step checkStop = checkFiles(files, routine, checked, notes);
+    if (!notes.isEmpty())
+        prompter().inform(notes.join(QStringLiteral("\n\n")), Prompter::Icon::Information);
+    if (checkStop) {
+        tell(*checkStop, routine);
         return false;
     }
     bool began = false;
@@ -133,12 +137,16 @@ bool runImport(const Routine &routine,
     const FileRemover removeFile = remove ? remove : [](const QString &path) {
         return QFile::remove(path);
     };
+    // A file another workstation's import set aside or removed a moment ago is gone all the same.
+    const auto removed = [&removeFile](const QString &path) {
+        return removeFile(path) || !QFileInfo::exists(path);
+    };
     QStringList kept;
-    for (const ImportFile &file : files) {
-        if (!removeFile(file.path))
-            kept << file.name;
+    for (const CheckedFile &file : checked) {
+        if (!removed(file.file.path))
+            kept << file.file.name;
     }
-    if (!removeFile(folder.filePath(QLatin1String(kReadyMarker))))
+    if (!removed(folder.filePath(QLatin1String(kReadyMarker))))
         kept << QLatin1String(kReadyMarker);
     if (!left.isEmpty())
         prompter().inform(
@@ -147,16 +155,18 @@ bool runImport(const Routine &routine,
                 .arg(QDir::toNativeSeparators(folder.path()), left.join(QLatin1Char('\n'))),
             Prompter::Icon::Information);
     if (!kept.isEmpty()) {
-        // Another program holding a file open: the data is safe, and the next run asks about them.
+        // Another program holding a file open: the data is safe, and the next run sets them aside.
         prompter().inform(
             QStringLiteral("The import was saved, but these files could not be removed from %1: "
-                           "%2. Delete them yourself: the next import would ask whether to import "
-                           "their records again.")
-                .arg(QDir::toNativeSeparators(folder.path()), kept.join(QStringLiteral(", "))),
+                           "%2. The next import moves the return files among them to %3 without "
+                           "importing them again.")
+                .arg(QDir::toNativeSeparators(folder.path()),
+                     kept.join(QStringLiteral(", ")),
+                     QLatin1String(kSetAsideFolder)),
             Prompter::Icon::Warning);
         return false;
     }
-    return true;
+    return checked.size() == files.size(); // else a note told which were left out, and why
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 namespace HandheldImport {
 
 inline constexpr const char *kReadyMarker = "done.txt";
+// The folder of the import folder where imported files are kept: a file whose name and content an
+// import committed, left in the import folder, is moved there instead of being imported again.
+inline constexpr const char *kSetAsideFolder = "XML_IN_BackUP";
 inline constexpr const char *kNoFilesMessage = "No files found for importing data";
 inline constexpr const char *kWorkOrderProblem = "Problem In adding work order";
 inline constexpr const char *kDuplicateServiceProblem =
@@ -42,9 +45,10 @@ QString fixedImportFolder();
 using FileRemover = std::function<bool(const QString &path)>;
 
 // One import run. True when every file was read, the run committed and the files were removed;
-// problems and errors are told here (errors reported under frmMainScreen / Importdata). A run
-// whose files had all been imported before applies nothing: it says so and why, and is false, so
-// that no caller tells a success.
+// problems and errors are told here (errors reported under frmMainScreen / Importdata). A file
+// an import of this data root committed is set aside, one the user chose not to import again
+// stays in the folder; the others are imported, and the run is false (a note tells which files
+// were left out and why), so that no caller tells a success.
 bool Importdata(const FileRemover &remove = {});
 
 // The fixed-folder routine of the second import screen: as Importdata, but work files begin with

@@ -11,23 +11,19 @@ namespace HandheldImport::Internal {
 namespace {
 
 // Notes the file as imported in the run's transaction. Two workstations may import one file at
-// the same moment: the name and content are the table's key, and a file imported again claims
-// the earlier import's row as it was read. A file that another workstation's import noted first
-// stops this run, which then writes nothing.
+// the same moment: the name and content are the table's key, so a file that another
+// workstation's import noted first stops this run, which then writes nothing. A file without
+// records changed nothing and is not noted: the handheld may send the same empty file every time.
 Step noteImported(const CheckedFile &file)
 {
+    if (file.records.isEmpty())
+        return std::nullopt;
     const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString hash = file.records.contentHash();
     const Result<int> noted =
-        file.importedBefore
-            ? Sql::execute(gcnMain.db(),
-                           QStringLiteral("UPDATE tblHandheldImport SET ImportedOn = ? WHERE "
-                                          "FileName = ? AND ContentHash = ? AND ImportedOn = ?"),
-                           {now, file.file.name, hash, file.importedBefore->importedOn})
-            : Sql::execute(gcnMain.db(),
-                           QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, "
-                                          "ImportedOn) VALUES (?, ?, ?)"),
-                           {file.file.name, hash, now});
+        Sql::execute(gcnMain.db(),
+                     QStringLiteral("INSERT INTO tblHandheldImport (FileName, ContentHash, "
+                                    "ImportedOn) VALUES (?, ?, ?)"),
+                     {file.file.name, file.records.contentHash(), now});
     if (noted && noted.value() > 0)
         return std::nullopt;
     if (!noted && !noted.error().isPrimaryKeyConflict())

@@ -9,6 +9,8 @@
 #include "core/shownformats.h"
 #include "core/transaction.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace HandheldImport::Internal {
@@ -72,8 +74,12 @@ Result<QList<EarlierImport>> importsOfContent(const QString &hash)
 
 // A file that holds the records of another: the handheld may send the same records again for
 // new work (a second delivery of the same parts), and only the user knows whether it did, so the
-// user is asked (no write transaction is open yet). No, the default, imports nothing.
-Step confirmRepeat(const QString &name, const QString &repeated, const QString &importedOn)
+// user is asked (no write transaction is open yet). Yes imports it; No, the default, leaves it
+// in the folder and out of this run, whose other files are imported.
+bool confirmRepeat(const QString &name,
+                   const QString &repeated,
+                   const QString &importedOn,
+                   QStringList &notes)
 {
     const QString source =
         importedOn.isEmpty()
@@ -89,49 +95,77 @@ Step confirmRepeat(const QString &name, const QString &repeated, const QString &
                        Prompter::Buttons::YesNoDefaultNo,
                        {},
                        Prompter::Answer::No) == Prompter::Answer::Yes)
-        return std::nullopt;
-    return fileNotMeant(name,
-                        QStringLiteral("its records, the same as those of %1, were not imported "
-                                       "again. Remove it from the import folder to import the "
-                                       "other files")
-                            .arg(repeated));
+        return true;
+    notes << QStringLiteral("File %1: its records, the same as those of %2, were not imported "
+                            "again; the file stays in the import folder.")
+                 .arg(name, repeated);
+    return false;
 }
 
-// Reads one file into its records and asks about a file that repeats the records of another, or
-// of a file imported before under the same name or another (a copy, a file whose removal after
-// its import failed, or the handheld's second delivery of the same parts): it is imported only
-// when the user says so. A file without records changes nothing and never repeats another (the
-// handheld may send the same empty file every time). `namesByHash`: the files of this run so far.
+// Moves a file whose name and content an import of this data root committed (it was left in the
+// folder when its removal after the commit failed or never came) into the import folder's
+// kSetAsideFolder, beside the earlier ones, so that it is neither applied twice nor asked about.
+void setAside(const ImportFile &file, const EarlierImport &import, QStringList &notes)
+{
+    const QDir folder = QFileInfo(file.path).dir();
+    const QDir aside(folder.filePath(QLatin1String(kSetAsideFolder)));
+    QString target = aside.filePath(file.name);
+    for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n)
+        target = aside.filePath(QStringLiteral("%1.%2").arg(file.name).arg(n));
+    const QString imported = QStringLiteral("File %1 was imported on %2 and left in the import "
+                                            "folder; ")
+                                 .arg(file.name, dateTimeText(import.importedOn));
+    // Another workstation's import may have moved it a moment ago.
+    if ((folder.mkpath(QLatin1String(kSetAsideFolder)) && QFile::rename(file.path, target)) ||
+        !QFileInfo(file.path).exists())
+        notes << imported +
+                     QStringLiteral("it was moved to %1 and its records were not imported again.")
+                         .arg(QDir::toNativeSeparators(target));
+    else
+        notes << imported +
+                     QStringLiteral("its records were not imported again, but it could not be "
+                                    "moved to %1: remove it from the import folder yourself.")
+                         .arg(QDir::toNativeSeparators(aside.path()));
+}
+
+// Reads one file into its records. A file whose name and content an import committed before is
+// set aside; a file that repeats the records of another file of the run, or of a file imported
+// before under another name (a copy, or the handheld's second delivery of the same parts), is
+// imported only when the user says so. A file without records changes nothing and never repeats
+// another (the handheld may send the same empty file every time). `namesByHash`: the files of
+// this run so far; `notes`: what the user is told of the files left out.
 Step readFile(const ImportFile &file,
               const Routine &routine,
               QHash<QString, QString> &namesByHash,
-              QList<CheckedFile> &checked)
+              QList<CheckedFile> &checked,
+              QStringList &notes)
 {
     auto records = readReturnFile(file, kindsOf(file, routine));
     if (!records)
         return error(records.error());
     const QString hash = records.value().contentHash();
-    auto earlier = importsOfContent(hash);
-    if (!earlier)
-        return error(earlier.error());
-    std::optional<EarlierImport> sameName;
-    for (const EarlierImport &e : earlier.value()) {
-        if (e.name == file.name)
-            sameName = e; // one row at most: name and content are the table's key
-    }
     if (!records.value().isEmpty()) {
+        auto earlier = importsOfContent(hash);
+        if (!earlier)
+            return error(earlier.error());
+        for (const EarlierImport &e : earlier.value()) {
+            if (e.name == file.name) {
+                setAside(file, e, notes);
+                return std::nullopt;
+            }
+        }
         const QString inRun = namesByHash.value(hash);
-        Step asked = std::nullopt;
+        bool wanted = true;
         if (!inRun.isEmpty())
-            asked = confirmRepeat(file.name, inRun, {});
+            wanted = confirmRepeat(file.name, inRun, {}, notes);
         else if (!earlier.value().isEmpty())
-            asked = confirmRepeat(
-                file.name, earlier.value().first().name, earlier.value().first().importedOn);
-        if (asked)
-            return asked;
+            wanted = confirmRepeat(
+                file.name, earlier.value().first().name, earlier.value().first().importedOn, notes);
+        if (!wanted)
+            return std::nullopt;
+        namesByHash.insert(hash, file.name);
     }
-    namesByHash.insert(hash, file.name);
-    checked.append({file, std::move(records.value()), sameName});
+    checked.append({file, std::move(records.value())});
     return std::nullopt;
 }
 
@@ -140,7 +174,10 @@ Step readFile(const ImportFile &file,
 // Reads and checks every file before anything is written, so that the write transaction holds
 // the lock only while the records are applied. A file, and all files of the run together, may
 // hold at most kMaxFileSize bytes: what is kept of them stays within that.
-Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<CheckedFile> &checked)
+Step checkFiles(const QList<ImportFile> &files,
+                const Routine &routine,
+                QList<CheckedFile> &checked,
+                QStringList &notes)
 {
     qint64 total = 0;
     for (const ImportFile &file : files) {
@@ -158,7 +195,7 @@ Step checkFiles(const QList<ImportFile> &files, const Routine &routine, QList<Ch
                      {}});
     QHash<QString, QString> namesByHash;
     for (const ImportFile &file : files) {
-        if (auto stop = readFile(file, routine, namesByHash, checked))
+        if (auto stop = readFile(file, routine, namesByHash, checked, notes))
             return stop;
     }
     // The checks' reads in one read transaction: outside a transaction each of them would take

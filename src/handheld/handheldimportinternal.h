@@ -235,18 +235,18 @@ struct CheckedFile
 {
     ImportFile file;
     ReturnRecords records;
-    // A file of its name and content was imported before, and it is imported again (the user said
-    // so, or it holds no record): the run claims that import's row instead of adding one.
-    std::optional<EarlierImport> importedBefore;
 };
 
 // ---- the check (handheldimportcheck.cpp) --------------------------------------------------------
 
 const QStringList &kindsOf(const ImportFile &file, const Routine &routine);
 Stop fileNotMeant(const QString &name, const QString &why);
+// `checked`: the files to import; `notes`: what the user is to be told of the files left out
+// (set aside, or not imported again).
 Step checkFiles(const QList<ImportFile> &files,
                 const Routine &routine,
-                QList<CheckedFile> &checked);
+                QList<CheckedFile> &checked,
+                QStringList &notes);
 
 // ---- the record kinds (handheldimporthandlers.cpp) ----------------------------------------------
 

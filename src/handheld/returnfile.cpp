@@ -1,6 +1,7 @@
 #include "handheld/returnfile.h"
 
 #include "core/safefiles.h"
+#include "handheld/attributebound.h"
 
 #include <QCryptographicHash>
 #include <QStringEncoder>
@@ -16,8 +17,9 @@ SqlError readError(qint64 line, const QString &reason)
 }
 
 // Hands the file to the XML reader as the reader asks for it, hashing every byte that passes,
-// and ends the file (a read error for the reader) once more than `maxBytes` came: the file is
-// read once and never whole, and its hash is of exactly the bytes that were parsed.
+// and ends the file (a read error for the reader) once more than `maxBytes` came or a start tag
+// holds more attributes than the bound, before the reader meets them: the file is read once and
+// never whole, and its hash is of exactly the bytes that were parsed.
 class HashingSource final : public QIODevice
 {
 public:
@@ -58,6 +60,8 @@ protected:
             return end(SqlError{SafeFiles::kFileTooLarge,
                                 QStringLiteral("it is larger than %1 bytes").arg(m_maxBytes),
                                 {}});
+        if (!m_attributes.feed(QByteArrayView(data, n)))
+            return end(readError(m_attributes.line(), AttributeBound::reason()));
         m_hash.addData(QByteArrayView(data, n));
         return n;
     }
@@ -77,15 +81,17 @@ private:
     bool m_ended = false;
     std::optional<SqlError> m_failure;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    AttributeBound m_attributes;
 };
 
 } // namespace
 
-// Collects the records while their elements are open: a record's fields so far (the field being
-// read, a child element and everything below it, is written into them as its text comes) and
-// blank-or-not text standing directly in the record. A closed record moves its fields into the
-// file's one text buffer and its buffers are kept for the next record: a file has many thousands
-// of records and fields.
+// Collects the record whose element is open: its fields so far (the field being read, a child
+// element and everything below it, is written into them as its text comes) and blank-or-not text
+// standing directly in the record. A record never stands inside another (a handheld writes its
+// records one after another, each field a text), so every character of the file is kept once at
+// most. A closed record moves its fields into the file's one text buffer and its buffers are kept
+// for the next record: a file has many thousands of records and fields.
 class RecordCollector
 {
 public:
@@ -102,93 +108,88 @@ private:
     {
         int kind = 0;
         qsizetype slot = 0; // its place among the records of its kind
-        int depth = 0;      // of the record's element
+        int depth = 0;      // of the record's element; 0 while no record is open
         int fieldDepth = 0; // of the child element being read; 0 when none
         qint64 line = 0;
         QByteArray text;    // the fields read so far (and the one being read), one after the other
         QList<qint32> ends; // where each finished field ends in `text`
         QString looseText;
-
-        void reuse()
-        {
-            text.resize(0);
-            ends.resize(0);
-            looseText.resize(0);
-        }
     };
 
-    // A node standing directly in a record (not inside one of its child elements) is a field.
-    template <typename Take> void directFields(Take &&take)
+    // A node standing directly in the record (not inside one of its child elements) is a field.
+    bool atFieldLevel() const
     {
-        for (Open &r : m_open) {
-            if (r.fieldDepth == 0 && r.depth == m_depth)
-                take(r);
-        }
+        return m_record.depth > 0 && m_record.fieldDepth == 0 && m_record.depth == m_depth;
     }
     // Writes UTF-8 straight into the record's text.
-    void appendText(Open &r, QStringView value)
+    void appendText(QStringView value)
     {
-        const qsizetype at = r.text.size();
-        r.text.resize(at + 3 * value.size()); // UTF-8 takes at most 3 bytes a QChar
-        r.text.truncate(m_utf8.appendToBuffer(r.text.data() + at, value) - r.text.constData());
+        QByteArray &text = m_record.text;
+        const qsizetype at = text.size();
+        text.resize(at + 3 * value.size()); // UTF-8 takes at most 3 bytes a QChar
+        text.truncate(m_utf8.appendToBuffer(text.data() + at, value) - text.constData());
     }
-    void addField(Open &r, QStringView value)
+    void addField(QStringView value)
     {
-        appendText(r, value);
-        r.ends.append(qint32(r.text.size()));
+        appendText(value);
+        m_record.ends.append(qint32(m_record.text.size()));
     }
-    void flushLooseText(Open &r)
+    void flushLooseText()
     {
-        if (!r.looseText.isEmpty() && !QStringView(r.looseText).trimmed().isEmpty())
-            addField(r, r.looseText);
-        r.looseText.resize(0);
+        if (!m_record.looseText.isEmpty() && !QStringView(m_record.looseText).trimmed().isEmpty())
+            addField(m_record.looseText);
+        m_record.looseText.resize(0);
     }
-    void start(QXmlStreamReader &xml);
+    Result<bool> start(QXmlStreamReader &xml);
     void end();
 
     ReturnRecords &m_out;
-    QList<Open> m_open;
-    QList<Open> m_spare; // closed records' buffers, kept for the next ones
+    Open m_record;
     int m_depth = 0;
     QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
-void RecordCollector::start(QXmlStreamReader &xml)
+Result<bool> RecordCollector::start(QXmlStreamReader &xml)
 {
-    directFields([&](Open &r) { r.fieldDepth = m_depth + 1; });
     ++m_depth;
     const qsizetype kind = m_out.m_kinds.indexOf(xml.name());
+    if (m_record.depth > 0) {
+        if (kind >= 0)
+            return readError(xml.lineNumber(),
+                             QStringLiteral("a %1 record stands inside the %2 record of line %3; "
+                                            "a record's fields hold text, never another record")
+                                 .arg(xml.name(), m_out.m_kinds.at(m_record.kind))
+                                 .arg(m_record.line));
+        if (m_record.fieldDepth == 0)
+            m_record.fieldDepth = m_depth;
+        return true;
+    }
     if (kind < 0)
-        return;
+        return true;
     QList<ReturnRecords::Compact> &list = m_out.m_byKind[kind];
-    Open r = m_spare.isEmpty() ? Open{} : m_spare.takeLast();
-    r.kind = int(kind);
-    r.slot = list.size();
-    r.depth = m_depth;
-    r.fieldDepth = 0;
-    r.line = xml.lineNumber();
+    m_record.kind = int(kind);
+    m_record.slot = list.size();
+    m_record.depth = m_depth;
+    m_record.line = xml.lineNumber();
     list.append(ReturnRecords::Compact{});
-    m_open.append(std::move(r));
+    return true;
 }
 
 void RecordCollector::end()
 {
-    for (Open &r : m_open) {
-        if (r.fieldDepth == m_depth) {
-            r.ends.append(qint32(r.text.size()));
-            r.fieldDepth = 0;
-        }
-    }
-    if (!m_open.isEmpty() && m_open.last().depth == m_depth) {
-        Open done = m_open.takeLast();
+    if (m_record.fieldDepth == m_depth) {
+        m_record.ends.append(qint32(m_record.text.size()));
+        m_record.fieldDepth = 0;
+    } else if (m_record.depth == m_depth) {
         const qint32 base = qint32(m_out.m_text.size());
-        m_out.m_byKind[done.kind][done.slot] = {
-            done.line, qint32(m_out.m_fieldEnds.size()), qint32(done.ends.size())};
-        m_out.m_text += done.text;
-        for (qint32 end : done.ends)
-            m_out.m_fieldEnds.append(base + end);
-        done.reuse();
-        m_spare.append(std::move(done));
+        m_out.m_byKind[m_record.kind][m_record.slot] = {
+            m_record.line, qint32(m_out.m_fieldEnds.size()), qint32(m_record.ends.size())};
+        m_out.m_text += m_record.text;
+        for (qint32 fieldEnd : m_record.ends)
+            m_out.m_fieldEnds.append(base + fieldEnd);
+        m_record.depth = 0;
+        m_record.text.resize(0);
+        m_record.ends.resize(0);
     }
     --m_depth;
 }
@@ -196,8 +197,8 @@ void RecordCollector::end()
 Result<bool> RecordCollector::take(QXmlStreamReader &xml)
 {
     const auto token = xml.readNext();
-    if (token != QXmlStreamReader::Characters)
-        directFields([this](Open &r) { flushLooseText(r); });
+    if (token != QXmlStreamReader::Characters && atFieldLevel())
+        flushLooseText();
     switch (token) {
     case QXmlStreamReader::DTD:
         return readError(xml.lineNumber(),
@@ -208,25 +209,25 @@ Result<bool> RecordCollector::take(QXmlStreamReader &xml)
     case QXmlStreamReader::StartElement:
         if (m_depth >= ReturnFile::kMaxDepth)
             return readError(xml.lineNumber(), QStringLiteral("elements are nested too deeply"));
-        start(xml);
-        break;
+        return start(xml);
     case QXmlStreamReader::EndElement:
         end();
         break;
     case QXmlStreamReader::Characters:
-        for (Open &r : m_open) {
-            if (r.fieldDepth > 0) {
-                if (!xml.isWhitespace()) // as blank text anywhere, it does not count
-                    appendText(r, xml.text());
-            } else if (r.depth == m_depth)
-                r.looseText += xml.text();
+        if (m_record.fieldDepth > 0) {
+            if (!xml.isWhitespace()) // as blank text anywhere, it does not count
+                appendText(xml.text());
+        } else if (atFieldLevel()) {
+            m_record.looseText += xml.text();
         }
         break;
     case QXmlStreamReader::Comment:
-        directFields([&](Open &r) { addField(r, xml.text()); });
+        if (atFieldLevel())
+            addField(xml.text());
         break;
     case QXmlStreamReader::ProcessingInstruction:
-        directFields([&](Open &r) { addField(r, xml.processingInstructionData()); });
+        if (atFieldLevel())
+            addField(xml.processingInstructionData());
         break;
     default:
         break;

@@ -12,7 +12,8 @@
 // record kind, wherever they stand; a record's fields are its child nodes by position: a child
 // element gives its text, a comment its own text, non-blank text itself; text of blanks only
 // does not count. The reader loads no DTD (a document type declaration refuses the file, so no
-// entity can be declared or expanded) and refuses nesting deeper than kMaxDepth.
+// entity can be declared or expanded) and refuses nesting deeper than kMaxDepth, a record inside
+// another and an element of more attributes than AttributeBound allows.
 struct ReturnRecord
 {
     QString kind;

@@ -5,6 +5,7 @@
 #include "core/datevalue.h"
 #include "core/paths.h"
 #include "core/transaction.h"
+#include "handheld/attributebound.h"
 #include "records/clspart.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
@@ -743,6 +744,13 @@ QString ParseError::message() const
 
 std::variant<Document, ParseError> parse(const QByteArray &bytes)
 {
+    AttributeBound bound;
+    if (!bound.feed(bytes)) {
+        const QString reason = AttributeBound::reason();
+        return ParseError{reason.first(1).toUpper() + reason.sliced(1) + QLatin1Char('.'),
+                          bound.line(),
+                          lineOf(bytes, bound.line())};
+    }
     QXmlStreamReader xml(bytes);
     Document document;
     QStringList open; // names of the open elements

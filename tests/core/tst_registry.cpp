@@ -201,6 +201,46 @@ TEST_F(RegistryTest, EveryTextWrittenReadsBackExactly)
     EXPECT_EQ(reg.GetValueDirect(kKey + "\\Odd=Key;[x]", "name with%"), "kept");
 }
 
+// Whatever a value or name holds, the file written is one the program reads again whole: a
+// replacement character or half of a surrogate pair in a value (written as an escape; as it
+// stood, the file was refused as damaged from then on), blanks around a key or value name.
+TEST_F(RegistryTest, WhatIsWrittenIsReadBackAndTheFileStaysUsable)
+{
+    const QChar replacement = QChar::ReplacementCharacter;
+    const struct
+    {
+        const char *what;
+        QString key;
+        QString name;
+        QString value;
+    } cases[] = {
+        {"a replacement character", kKey, "Path", QString("C:/fleet") + replacement + "/"},
+        {"only a replacement character", kKey, "Only", QString(replacement)},
+        {"a lone high surrogate", kKey, "High", QString("a") + QChar(0xd83d) + "b"},
+        {"a lone low surrogate", kKey, "Low", QString(QChar(0xde00)) + "b"},
+        {"a whole surrogate pair", kKey, "Pair", QStringLiteral("a\U0001F600b")},
+        {"an escape-like text in quotes", kKey, "Escape", " \\u0041 and \\x41"},
+        {"a value name with blanks around it", kKey, "  Spaced Name  ", "1"},
+        {"a key with blanks around it", " Software\\Spaced ", "Name", "2"},
+    };
+    for (const auto &c : cases) {
+        if (!reg.ExistKey(c.key)) {
+            ASSERT_TRUE(reg.CreateKey(c.key)) << c.what;
+        }
+        ASSERT_TRUE(reg.SetValue(c.key, c.name, c.value)) << c.what;
+        QString why;
+        EXPECT_TRUE(clsRegistry::fileIsUsable(&why)) << c.what << ": " << why.toStdString();
+        EXPECT_EQ(reg.GetValueDirect(c.key, c.name), c.value) << c.what;
+        // A second write keeps them too.
+        ASSERT_TRUE(reg.SetValue(kKey, "Touched", c.what)) << c.what;
+        QStringList names;
+        ASSERT_TRUE(reg.ListValues(c.key, names)) << c.what;
+        EXPECT_TRUE(names.contains(c.name)) << c.what << ": " << names.join('|').toStdString();
+        EXPECT_EQ(reg.GetValueDirect(c.key, c.name), c.value) << c.what;
+    }
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 // A settings file that is no regular file of sensible size is refused with a clear message and
 // never followed, opened for long or rewritten.
 TEST_F(RegistryTest, ASettingsFileThatIsNoRegularFileIsRefused)

@@ -5,6 +5,7 @@
 #include "handheld/handheldimport.h"
 #include "handheld/returnfile.h"
 #include "handheldfixture.h"
+#include "support/peakmemory.h"
 #include "support/workstations.h"
 
 #include <QBuffer>
@@ -483,15 +484,13 @@ TEST_F(HandheldImportTest, ReturnFilesLargerThanTheBoundTogetherAreRefusedUnread
 
 // A file that holds the records of another (imported before under another name, or twice in one
 // delivery) may be a copy or the handheld's second delivery of the same parts: the user is
-// asked, naming the other file and when it was imported, and No (the default) imports nothing.
-// A file holding the records of another is imported only when the user says so: a copy under
-// another name, the second file of one delivery, and a file under the same name as one imported
-// before (a second delivery of the same parts, or a file whose removal after its import failed).
+// asked, naming the other file and when it was imported. No (the default) leaves that file in
+// the folder and imports the others.
 TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
 {
     const QString content =
         doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "2"})});
-    enum class Before { Imported, InTheRun, ImportedUnderTheName };
+    enum class Before { Imported, InTheRun };
     const struct
     {
         const char *what;
@@ -514,33 +513,25 @@ TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
          Before::InTheRun,
          Prompter::Answer::No,
          "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
-         "10"},
+         "12"},
         {"in one delivery, Yes",
          Before::InTheRun,
          Prompter::Answer::Yes,
          "File Sy2.xml holds the same records as Sy1.xml, which this import reads too.",
          "14"},
-        {"imported before under the same name, No",
-         Before::ImportedUnderTheName,
-         Prompter::Answer::No,
-         "File Sy2.xml holds the same records as Sy2.xml, imported on 06/15/2024 10:00 AM.",
-         "12"},
-        {"imported before under the same name, Yes",
-         Before::ImportedUnderTheName,
-         Prompter::Answer::Yes,
-         "File Sy2.xml holds the same records as Sy2.xml, imported on 06/15/2024 10:00 AM.",
-         "14"},
     };
     for (const auto &c : cases) {
         reset();
-        const char *first = c.before == Before::ImportedUnderTheName ? "Sy2.xml" : "Sy1.xml";
-        put(first, content);
+        put("Sy1.xml", content);
         if (c.before != Before::InTheRun) {
             ready();
             ASSERT_TRUE(Importdata()) << c.what;
             ASSERT_EQ(quantity(), "12") << c.what;
         }
         put("Sy2.xml", content);
+        // A new file of the same delivery is imported whatever the answer.
+        put("Sy3.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-1"})}));
         ready();
         prompts().clear();
         prompts().queueAnswer(c.answer);
@@ -551,29 +542,23 @@ TEST_F(HandheldImportTest, AFileRepeatingAnotherIsImportedOnlyWhenTheUserSaysSo)
             << c.what << ": " << asked.text.toStdString();
         EXPECT_EQ(asked.buttons, Prompter::Buttons::YesNoDefaultNo) << c.what;
         EXPECT_EQ(asked.defaultAnswer, Prompter::Answer::No) << c.what;
-        EXPECT_EQ(quantity(), c.stock) << c.what;
+        EXPECT_EQ(quantity().toInt(), QByteArray(c.stock).toInt() - 1) << c.what;
+        EXPECT_EQ(rows("tblHandheldImport"), c.answer == Prompter::Answer::Yes ? 3 : 2) << c.what;
         if (c.answer == Prompter::Answer::Yes) {
             EXPECT_TRUE(files().isEmpty()) << c.what;
-            EXPECT_EQ(rows("tblHandheldImport"), c.before == Before::ImportedUnderTheName ? 1 : 2)
-                << c.what;
         } else {
             ASSERT_EQ(prompts().texts().size(), 2) << c.what;
-            EXPECT_TRUE(prompts().texts().at(1).contains(
-                QStringLiteral("File Sy2.xml: its records, the same as those of %1, were not "
-                               "imported")
-                    .arg(QLatin1String(first))))
-                << c.what << ": " << prompts().texts().at(1).toStdString();
-            EXPECT_TRUE(prompts().texts().at(1).contains("Nothing was imported")) << c.what;
-            QStringList kept{"Sy2.xml", "done.txt"};
-            if (c.before == Before::InTheRun)
-                kept.prepend("Sy1.xml");
-            EXPECT_EQ(files(), kept) << c.what;
+            EXPECT_EQ(prompts().texts().at(1),
+                      "File Sy2.xml: its records, the same as those of Sy1.xml, were not "
+                      "imported again; the file stays in the import folder.")
+                << c.what;
+            EXPECT_EQ(files(), QStringList{"Sy2.xml"}) << c.what;
         }
     }
 
-    // A file without records changes nothing, however often it comes.
+    // A file without records changes nothing, however often it comes, under any name.
     reset();
-    for (const char *name : {"Sy1.xml", "Sy2.xml"}) {
+    for (const char *name : {"Sy1.xml", "Sy2.xml", "Sy1.xml"}) {
         put(name, doc({}));
         ready();
         EXPECT_TRUE(Importdata()) << name;
@@ -644,11 +629,22 @@ TEST_F(HandheldImportTest, InProcessNoticesAreToldOnceAfterTheCommit)
     EXPECT_EQ(rows("tblEquipmentCount"), 3);
 }
 
-// A file whose removal after its import failed is never applied again unasked: the next delivery
-// asks about it like any file whose records were imported before.
-TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwiceUnasked)
+// A file left in the folder after its import committed (its removal failed, or the program
+// ended before it) is set aside into the imported files' folder without a question, whichever
+// import comes next: it is never applied twice, and the other files of the delivery are
+// imported. The same name with other content is a new file.
+TEST_F(HandheldImportTest, AFileLeftAfterItsImportIsSetAsideUnasked)
 {
-    put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
+    const QByteArray left =
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}).toUtf8();
+    const QDir aside(QDir(folder()).filePath(kSetAsideFolder));
+    const auto setAsideNote = [&aside](const QString &as) {
+        return QStringLiteral("File Sy1.xml was imported on 06/15/2024 10:00 AM and left in the "
+                              "import folder; it was moved to %1 and its records were not "
+                              "imported again.")
+            .arg(QDir::toNativeSeparators(aside.filePath(as)));
+    };
+    put("Sy1.xml", left);
     ready();
     const FileRemover stuck = [](const QString &path) {
         return path.endsWith("Sy1.xml") ? false : QFile::remove(path);
@@ -657,26 +653,31 @@ TEST_F(HandheldImportTest, AFileThatCouldNotBeRemovedIsNeverImportedTwiceUnasked
     ASSERT_EQ(prompts().texts().size(), 1);
     EXPECT_TRUE(prompts().texts().first().contains("could not be removed"));
     EXPECT_TRUE(prompts().texts().first().contains("Sy1.xml"));
-    EXPECT_TRUE(errorDescriptions().isEmpty());
     EXPECT_EQ(quantity(), "8");
     EXPECT_EQ(files(), QStringList{"Sy1.xml"});
-    // The companion delivers again with a new marker: the user is asked, No applies nothing and
-    // keeps the files.
+    // The companion delivers again: the file left is set aside, the new one imported.
+    put("Sy2.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-1"})}));
     ready();
     prompts().clear();
-    prompts().queueAnswer(Prompter::Answer::No);
+    EXPECT_FALSE(Importdata()) << "not every file was imported";
+    EXPECT_EQ(prompts().texts(), QStringList{setAsideNote("Sy1.xml")});
+    EXPECT_EQ(quantity(), "7");
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_EQ(aside.entryList(QDir::Files), QStringList{"Sy1.xml"});
+    // Left once more (a copy put back by hand): set aside beside the first.
+    put("Sy1.xml", left);
+    ready();
+    prompts().clear();
     EXPECT_FALSE(Importdata());
-    ASSERT_EQ(prompts().texts().size(), 2);
-    EXPECT_TRUE(prompts().texts().first().startsWith(
-        "File Sy1.xml holds the same records as Sy1.xml, imported on 06/15/2024 10:00 AM."));
-    EXPECT_EQ(quantity(), "8");
-    EXPECT_EQ(files(), (QStringList{"Sy1.xml", "done.txt"}));
-    QFile::remove(QDir(folder()).filePath("Sy1.xml"));
+    EXPECT_EQ(prompts().texts(), QStringList{setAsideNote("Sy1.xml.2")});
+    EXPECT_EQ(quantity(), "7");
+    EXPECT_EQ(aside.entryList(QDir::Files, QDir::Name), (QStringList{"Sy1.xml", "Sy1.xml.2"}));
     // The same name with other content is a new file.
     put("Sy1.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-3"})}));
     ready();
     EXPECT_TRUE(Importdata());
-    EXPECT_EQ(quantity(), "5");
+    EXPECT_EQ(quantity(), "4");
+    EXPECT_TRUE(errorDescriptions().isEmpty());
 }
 
 // A return file is read only when it is a regular file of at most kMaxFileSize bytes: a pipe
@@ -876,7 +877,7 @@ TEST(HandheldReturnFile, FieldsAreTheRecordsChildNodesByPosition)
 {
     const QByteArray xml =
         "<d><x><Record><!-- c -->  <a>x<b>y</b></a> text <c> </c><?pi d?></Record></x>"
-        "<Record><a>1<RecordPart><v>2</v></RecordPart></a></Record>"
+        "<Record><a>1<b>2</b></a></Record><w><RecordPart><v>2</v></RecordPart></w>"
         "<Record><a>x&amp;<![CDATA[<y>]]> <b/>&#233;</a>\n <c>\u00e9\U0001F600</c></Record></d>";
     auto r = readBytes(xml);
     ASSERT_TRUE(r.ok());
@@ -911,6 +912,123 @@ TEST(HandheldReturnFile, AFileLongerThanOneReadIsReadWhole)
     EXPECT_EQ(
         r.value().contentHash(),
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+}
+
+// Attributes of one element named "a0", "a1", ... of the given value, each after a blank.
+QByteArray attributes(int count, const QByteArray &value = "\"v\"", const QByteArray &name = "a")
+{
+    QByteArray out;
+    out.reserve(count * (10 + value.size()));
+    for (int i = 0; i < count; ++i)
+        out += ' ' + name + QByteArray::number(i) + '=' + value;
+    return out;
+}
+
+// No element may hold more attributes than the bound: the reader would take time in their
+// square (a million of them, hours). They are counted before the reader meets them, by their
+// "=" outside quoted values, in the file's own units; what a value, a comment or a character
+// data section holds never counts.
+TEST(HandheldReturnFile, AnElementOfTooManyAttributesIsRefusedBeforeItIsRead)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<d>\n";
+    const QByteArray record = "<Record><t>x</t></Record>";
+    const auto utf16 = [](const QByteArray &bytes) {
+        const QString text = QString::fromUtf8(bytes);
+        return "\xff\xfe" +
+               QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const QByteArray many = head + "<w" + attributes(1000000) + ">" + record + "</w></d>";
+    const QByteArray tricky = head + "<w" + attributes(200, "\"a='=>' b\"") +
+                              attributes(56, "'\"=>\"'", "b") + "><!--" + attributes(300) +
+                              "--><![CDATA[<x" + attributes(300) + ">]]><?pi" + attributes(300) +
+                              "?>" + record + "</w></d>";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool accepted;
+    } cases[] = {
+        {"a million attributes", many, false},
+        {"a million attributes in UTF-16", utf16(many), false},
+        {"257 attributes", head + "<w" + attributes(257) + "/>" + record + "</d>", false},
+        {"256 attributes", head + "<w" + attributes(256) + "/>" + record + "</d>", true},
+        {"values, a comment, character data and an instruction holding = > and quotes",
+         tricky,
+         true},
+        {"the same in UTF-16", utf16(tricky), true},
+    };
+    for (const auto &c : cases) {
+        const auto r = readBytes(c.bytes);
+        ASSERT_EQ(r.ok(), c.accepted)
+            << c.what << ": " << (r ? "" : r.error().description.toStdString());
+        if (c.accepted) {
+            EXPECT_EQ(r.value().count("Record"), 1) << c.what;
+            EXPECT_EQ(r.value().record("Record", 0).fields, QStringList{"x"}) << c.what;
+        } else {
+            EXPECT_EQ(r.error().description,
+                      "line 3: an element has more than 256 attributes, more than any file of "
+                      "the handheld holds")
+                << c.what;
+        }
+    }
+}
+
+// A record inside another is refused: a handheld writes its records one after another, each of
+// their fields a text, and a record inside a record kept every character of the inner ones
+// once for each record open around it (a 4 MiB file of 62 such records took 535 MB). What the
+// reader keeps is in proportion to the file.
+TEST(HandheldReturnFile, ARecordInsideAnotherIsRefusedAndWhatIsKeptFollowsTheFile)
+{
+    QByteArray nested = "<d>\n";
+    for (int i = 0; i < 62; ++i)
+        nested += "<Record>";
+    nested += "<f>" + QByteArray(4 << 20, 'x') + "</f>";
+    for (int i = 0; i < 62; ++i)
+        nested += "</Record>";
+    nested += "</d>";
+    QStringList records;
+    for (int i = 0; i < 20000; ++i)
+        records << rec("Record",
+                       {"tblPart", "PartID", "P1", "C", "Bar_Code", "T", QString(1000, 'q')});
+    const QByteArray flat = doc(records).toUtf8();
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *refused; // empty: read
+        qint64 mostMemory;
+    } cases[] = {
+        {"62 records, each in the one before",
+         nested,
+         "line 2: a Record record stands inside the Record record of line 2",
+         150LL << 20},
+        {"a record in a record",
+         "<d><Record><Record/></Record></d>",
+         "line 1: a Record record stands inside the Record record of line 1",
+         0},
+        {"a record in a record's field",
+         "<d>\n<NewService><a><b>1</b></a>\n<f><RecordPart/></f></NewService></d>",
+         "line 3: a RecordPart record stands inside the NewService record of line 2",
+         0},
+        {"records one after another", flat, "", 4 * flat.size()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(resetPeakMemory());
+        const qint64 before = peakMemory();
+        const auto r = readBytes(c.bytes);
+        const qint64 taken = peakMemory() - before;
+        if (kPeakIsTheRuns && c.mostMemory > 0) {
+            EXPECT_LT(taken, c.mostMemory) << c.what << ": bytes the reading took";
+        }
+        if (*c.refused) {
+            ASSERT_FALSE(r.ok()) << c.what;
+            EXPECT_TRUE(r.error().description.startsWith(QLatin1String(c.refused)))
+                << c.what << ": " << r.error().description.toStdString();
+        } else {
+            ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().description.toStdString();
+            EXPECT_EQ(r.value().count("Record"), 20000) << c.what;
+        }
+    }
 }
 
 // Seeded mutations of a valid file: the reader answers with records or a reason, never crashes.
@@ -978,6 +1096,12 @@ TEST_F(HandheldImportTest, HostileFilesAreRefusedWithAReasonAndNothingIsCommitte
          "<d a=\"" + QByteArray(1 << 20, 'x') + "\"><RecordPart><t>tblPart</t></RecordPart>",
          "line"},
         {"undeclared entity", "<d><Record><t>&nope;</t></Record></d>", "line"},
+        {"a million attributes",
+         "<d>\n<w" + attributes(1000000) + "/></d>",
+         "line 2: an element has more than 256 attributes"},
+        {"a record in a record",
+         "<d>\n<Record><t><RecordPart/></t></Record></d>",
+         "line 2: a RecordPart record stands inside the Record record of line 2"},
     };
     for (const auto &c : cases) {
         const qsizetype before = reset();

@@ -347,6 +347,22 @@ TEST_F(TablesImportTest, FilesThatCannotBeReadTellWhy)
     EXPECT_TRUE(failure("<?xml version=\"1.0\"?><!DOCTYPE t [<!ENTITY a \"b\">]><tables/>")
                     .contains("document type"));
     EXPECT_TRUE(parsed("<tables></tables>").sections.isEmpty());
+
+    // An element of more attributes than the bound is refused before the reader meets them (it
+    // takes time in their square: two million took hours); "=" in a value does not count.
+    const auto record = [](int count, const char *value) {
+        QByteArray out = "<?xml version=\"1.0\"?>\n<tables><tblParts>\n<record";
+        for (int i = 0; i < count; ++i)
+            out += " a" + QByteArray::number(i) + '=' + value;
+        return out + "/></tblParts></tables>";
+    };
+    EXPECT_TRUE(failure(record(2000000, "\"1\""))
+                    .startsWith("An element has more than 256 attributes, more than any file of "
+                                "the handheld holds.\r\n\r\nLINE: 3  <record a0=\"1\""));
+    const Document document = parsed(record(256, "'a=\"=\">'"));
+    ASSERT_EQ(document.sections.size(), 1);
+    ASSERT_EQ(document.sections.first().records.size(), 1);
+    EXPECT_EQ(document.sections.first().records.first().value("a255"), "a=\"=\">");
 }
 
 class ImportScreenTest : public TablesImportTest
@@ -548,20 +564,22 @@ TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
     EXPECT_EQ(text("SELECT CountValue FROM tblEquipmentCount"), "300");
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"Sy1.xml"});
 
-    // The same file delivered again: nothing is applied again unless the user says so; No keeps
-    // the files, and the screen tells no success.
+    // The same file delivered again: it is set aside into the imported files' folder unasked,
+    // nothing is applied again, and the screen tells no success.
     write("TM1.xml", work);
     write("done.txt", "");
     prompts().clear();
-    prompts().queueAnswer(Prompter::Answer::No);
     click(screen, "cmdImportData");
     ASSERT_FALSE(prompts().texts().isEmpty());
-    EXPECT_TRUE(prompts().texts().first().startsWith(
-        "File TM1.xml holds the same records as TM1.xml, imported on 06/15/2024 10:00 AM."))
-        << prompts().texts().first().toStdString();
     EXPECT_FALSE(prompts().texts().contains(HandheldImport::kDoneMessage));
+    EXPECT_TRUE(prompts().texts().first().startsWith(
+        "File TM1.xml was imported on 06/15/2024 10:00 AM and left in the import folder; it was "
+        "moved to "))
+        << prompts().texts().first().toStdString();
     EXPECT_EQ(text("SELECT QuantityUsed FROM tblWoPartUsed WHERE PartID = 'P1'"), "4");
-    EXPECT_EQ(folder.entryList(QDir::Files), (QStringList{"done.txt", "Sy1.xml", "TM1.xml"}));
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList{"Sy1.xml"});
+    EXPECT_EQ(QDir(folder.filePath(HandheldImport::kSetAsideFolder)).entryList(QDir::Files),
+              QStringList{"TM1.xml"});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "golden.h"
 #include "reportfixture.h"
 #include "reports/reportprocedures.h"
+#include "support/peakmemory.h"
 
 #include <QCursor>
 #include <QDir>
@@ -674,35 +675,6 @@ TEST_F(ReportTest, AStoredQueryCannotHarmOtherWorkstationsNorReadPasswords)
                       1);
         }
     }
-}
-
-// Whether the process's peak is the run's own: AddressSanitizer keeps freed blocks in its
-// quarantine, so there the peak also holds what the run gave back (the check is made in the
-// normal build).
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kPeakIsTheRuns = false;
-#else
-constexpr bool kPeakIsTheRuns = true;
-#endif
-
-// The most memory this process has held in RAM since the last resetPeakMemory() (Linux).
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-void resetPeakMemory()
-{
-    QFile counts(QStringLiteral("/proc/self/clear_refs"));
-    ASSERT_TRUE(counts.open(QIODevice::WriteOnly));
-    ASSERT_EQ(counts.write("5"), 1);
 }
 
 // A stored query stays inside its bounds however its result comes: a value larger than the
