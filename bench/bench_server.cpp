@@ -107,16 +107,6 @@ onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVariant *v
     return error;
 }
 
-// What the loaded rows came from: the fleet's main file, by size and time of writing. Kept as
-// the server database's comment, so a later run loads again only when the fleet changed.
-QString fleetMark()
-{
-    const QFileInfo main(DataRoot::mainDbPath());
-    return QStringLiteral("harvenlode fleet %1 %2")
-        .arg(main.size())
-        .arg(main.lastModified().toMSecsSinceEpoch());
-}
-
 // Makes the server database when missing, lays the schema into it and loads the fleet's rows
 // (the row copy of a restore) unless they are there already; leaves both connections open on it.
 void prepareServerDatabase()
@@ -137,11 +127,13 @@ void prepareServerDatabase()
         stop(laid.error().description);
     if (const Status opened = openConnections(server); !opened.ok())
         stop(opened.error().description);
+    // The stored fleet's mark (not the working copy's, which is made anew at every run) is kept
+    // as the database's comment, so a later run loads again only when the fleet was generated anew.
     const auto mark =
         Sql::selectValue(gcnMain.db(),
                          QStringLiteral("SELECT shobj_description(oid, 'pg_database') "
                                         "FROM pg_database WHERE datname = current_database()"));
-    if (mark.ok() && mark.value().toString() == fleetMark())
+    if (mark.ok() && mark.value().toString() == storedFleetMark())
         return;
     QElapsedTimer timer;
     timer.start();
@@ -153,9 +145,9 @@ void prepareServerDatabase()
                  qPrintable(server.describe()),
                  timer.elapsed());
     // The comment names only our own mark, never anything read from outside.
-    if (!Sql::execute(
-             gcnMain.db(),
-             QStringLiteral("COMMENT ON DATABASE %1 IS '%2'").arg(server.database, fleetMark()))
+    if (!Sql::execute(gcnMain.db(),
+                      QStringLiteral("COMMENT ON DATABASE %1 IS '%2'")
+                          .arg(server.database, storedFleetMark()))
              .ok())
         stop(QStringLiteral("the fleet's mark could not be written"));
 }

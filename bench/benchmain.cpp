@@ -124,6 +124,18 @@ void restoreBenchFleet(const benchmark::State &)
         openBenchConnections();
 }
 
+QString storedFleetMark()
+{
+    QFile stamp(storedFleetRoot() + QStringLiteral("/fleet.stamp"));
+    const QByteArray generated = stamp.open(QIODevice::ReadOnly) ? stamp.readAll() : QByteArray();
+    const QString relative = QDir(DataRoot::root()).relativeFilePath(DataRoot::mainDbPath());
+    const QFileInfo main(storedFleetRoot() + QLatin1Char('/') + relative);
+    return QStringLiteral("harvenlode fleet %1 %2 %3")
+        .arg(QString::fromUtf8(generated))
+        .arg(main.size())
+        .arg(main.lastModified().toMSecsSinceEpoch());
+}
+
 void exitOnBenchFailure(const SqlError &error)
 {
     std::fprintf(stderr,

@@ -30,6 +30,12 @@ int runBenchmarks(int argc, char **argv, const std::function<void(const FleetSiz
 // and the next run find the fleet as it was.
 void restoreBenchFleet(const benchmark::State &);
 
+// What the stored fleet is: its generator's stamp and its main file's size and time of writing.
+// It changes only when the fleet is generated anew, never with the working copy made at each
+// start, so a copy of the fleet kept elsewhere (the server's loaded rows) can tell whether it is
+// still the fleet's.
+QString storedFleetMark();
+
 // Opens whichever of the two connections is closed, on the fleet's data root.
 void openBenchConnections();
 

@@ -1,5 +1,7 @@
 #include "core/rowset.h"
 
+#include <QHashFunctions>
+
 #include <bit>
 #include <cstring>
 
@@ -73,6 +75,10 @@ constexpr qsizetype kLongestPackedText = kTextBlock / 4;
 // A column's first block of texts starts at 4 KB and doubles up to the block size as it fills:
 // a report of many text columns and few rows took (and faulted in) a whole block per column.
 constexpr qsizetype kFirstTextBlock = qsizetype(4) << 10;
+// Texts up to this size are looked up among the column's kept texts before they are stored; at
+// most this many are kept for looking up (their table then takes 1 MB).
+constexpr qsizetype kLongestInternedText = 64;
+constexpr qsizetype kMostInternedTexts = qsizetype(1) << 16;
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -156,6 +162,13 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
         appendValue(QString::fromUtf8(utf8, size));
         return;
     }
+    const QByteArrayView bytes(utf8, size);
+    const bool internable = size <= kLongestInternedText;
+    const size_t hash = internable ? qHash(bytes) : 0;
+    if (internable) {
+        if (const quint64 kept = c.findInterned(bytes, hash))
+            return append(Kind::Text, kept - 1);
+    }
     // A text that would cross into the next block starts there.
     qsizetype offset = c.textEnd;
     if ((offset >> kTextBlockShift) != ((offset + size) >> kTextBlockShift))
@@ -166,7 +179,53 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
                     utf8,
                     size_t(size));
     c.textEnd = offset + size;
-    append(Kind::Text, quint64(offset) | quint64(size) << kTextSizeShift);
+    const quint64 slot = quint64(offset) | quint64(size) << kTextSizeShift;
+    if (internable)
+        c.intern(slot, hash);
+    append(Kind::Text, slot);
+}
+
+QByteArrayView PackedRows::Column::textAt(quint64 slot) const
+{
+    const qsizetype offset = qsizetype(slot & ((quint64(1) << kTextSizeShift) - 1));
+    return QByteArrayView(text[size_t(offset >> kTextBlockShift)].get() +
+                              (offset & (kTextBlock - 1)),
+                          qsizetype(slot >> kTextSizeShift));
+}
+
+quint64 PackedRows::Column::findInterned(QByteArrayView bytes, size_t hash) const
+{
+    if (interned.empty())
+        return 0;
+    const size_t mask = interned.size() - 1;
+    for (size_t i = hash & mask; interned[i] != 0; i = (i + 1) & mask) {
+        if (textAt(interned[i] - 1) == bytes)
+            return interned[i];
+    }
+    return 0;
+}
+
+void PackedRows::Column::intern(quint64 slot, size_t hash)
+{
+    if (internedCount >= kMostInternedTexts)
+        return;
+    if (2 * (internedCount + 1) > qsizetype(interned.size())) {
+        std::vector<quint64> grown(qMax<size_t>(64, interned.size() * 2), 0);
+        for (quint64 entry : interned) {
+            if (entry != 0) {
+                size_t i = qHash(textAt(entry - 1)) & (grown.size() - 1);
+                while (grown[i] != 0)
+                    i = (i + 1) & (grown.size() - 1);
+                grown[i] = entry;
+            }
+        }
+        interned = std::move(grown);
+    }
+    size_t i = hash & (interned.size() - 1);
+    while (interned[i] != 0)
+        i = (i + 1) & (interned.size() - 1);
+    interned[i] = slot + 1;
+    ++internedCount;
 }
 
 void PackedRows::Column::reserveText(qsizetype end)
@@ -244,11 +303,7 @@ QByteArrayView PackedRows::utf8(int row, int column) const
     if (kindAt(row, column) != Kind::Text)
         return {};
     const Column &c = m_data->columns[column];
-    const quint64 slot = c.cells[row];
-    const qsizetype offset = qsizetype(slot & ((quint64(1) << kTextSizeShift) - 1));
-    return QByteArrayView(c.text[size_t(offset >> kTextBlockShift)].get() +
-                              (offset & (kTextBlock - 1)),
-                          qsizetype(slot >> kTextSizeShift));
+    return c.textAt(c.cells[row]);
 }
 
 QVariant PackedRows::value(int row, int column) const

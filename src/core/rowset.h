@@ -126,9 +126,20 @@ private:
         qsizetype textEnd = 0;
         qsizetype firstTextBlock = 0; // what the first block holds
         QVariantList others;
+        // The short texts kept so far, by their bytes: a text met again (a unit's number, a
+        // service's name, a date on every posted line) takes the place of the first one instead of
+        // new bytes. Open addressing over their slots plus one (0 is a free entry); it stops
+        // growing at a bound, so a column of texts that never repeat costs little more than its
+        // bytes.
+        std::vector<quint64> interned;
+        qsizetype internedCount = 0;
 
         // Makes room for texts up to offset `end`.
         void reserveText(qsizetype end);
+        QByteArrayView textAt(quint64 slot) const;
+        // The entry (slot plus one) of a kept text with these bytes, or 0; `hash` is their hash.
+        quint64 findInterned(QByteArrayView bytes, size_t hash) const;
+        void intern(quint64 slot, size_t hash);
     };
     struct Data
     {

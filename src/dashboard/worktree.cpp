@@ -7,17 +7,20 @@
 namespace {
 
 // A service on a work-order line is left out; a line without a service (NULL) leaves out none.
+// The due services' units are gathered first and their rows read in the order the table keeps
+// them (the IN list is sorted), not once per due service at random: the cost then grows with the
+// rows found, not with the size of the unit table. UNION drops repeated lines of both halves.
 const QString kWorkTreeQuery = QStringLiteral(
-    "SELECT DISTINCT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName AS \"Unit No\", "
+    "SELECT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName AS \"Unit No\", "
     "CAST(NULL AS INTEGER) AS \"WorkOrderNo\", tblEquipment.UnitNo AS \"UnitNo\" "
-    "FROM tblEquipment JOIN tblServiceUsed ON tblEquipment.EquipmentID = "
-    "tblServiceUsed.EquipmentID "
+    "FROM tblEquipment WHERE tblEquipment.EquipmentID IN "
+    "(SELECT tblServiceUsed.EquipmentID FROM tblServiceUsed "
     "WHERE tblServiceUsed.NextScheduledDate >= ? AND tblServiceUsed.NextScheduledDate <= ? "
     "AND tblServiceUsed.Inactive = 0 "
     "AND tblServiceUsed.ServiceUsedID NOT IN "
-    "(SELECT ServiceUsedID FROM tblWoServiceUsed WHERE ServiceUsedID IS NOT NULL) "
+    "(SELECT ServiceUsedID FROM tblWoServiceUsed WHERE ServiceUsedID IS NOT NULL)) "
     "UNION "
-    "SELECT DISTINCT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName, "
+    "SELECT tblEquipment.UnitNo || ' - ' || tblEquipment.EquipmentName, "
     "tblWorkorder.WorkorderNo, tblEquipment.UnitNo "
     "FROM tblWorkorder LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = "
     "tblEquipment.EquipmentID "

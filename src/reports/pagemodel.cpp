@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QTextLayout>
 #include <algorithm>
@@ -202,42 +203,56 @@ private:
         } else if (const QByteArrayView bytes = m_rows->utf8(row, m_column);
                    m_rows->isText(row, m_column) && isAsciiText(bytes)) {
             cell.kind = Kind::Ascii;
-            cell.value.text = {quint32(m_folded.size()), quint32(bytes.size())};
-            for (char c : bytes)
-                m_folded.append(char(QChar::toLower(uchar(c))));
+            cell.value.text = folded(bytes);
         }
         return cell;
     }
 
+    // The text in lower case among the folded ones. The rows keep a text met again in one place
+    // (PackedRows), so a text at a place folded before is not folded and kept again; a bounded
+    // number of places is remembered, as a column of texts that never repeat gains nothing.
+    Text folded(QByteArrayView bytes)
+    {
+        if (const auto known = m_foldedAt.constFind(bytes.data()); known != m_foldedAt.cend())
+            return known.value();
+        const Text text{quint32(m_folded.size()), quint32(bytes.size())};
+        for (char c : bytes)
+            m_folded.append(char(QChar::toLower(uchar(c))));
+        if (m_foldedAt.size() < kMostRememberedTexts)
+            m_foldedAt.insert(bytes.data(), text);
+        return text;
+    }
+
+    static constexpr qsizetype kMostRememberedTexts = qsizetype(1) << 16;
     const PackedRows *m_rows;
     int m_column;
     bool m_descending;
     std::vector<Cell> m_cells;
     QByteArray m_folded; // the ASCII texts in lower case, one after the other
+    QHash<const char *, Text> m_foldedAt;
 };
 
 // The stored rows in the layout's own order (stable, so rows equal on every key keep the
-// statement's); empty when the layout leaves the order to the statement.
+// statement's); empty when the layout leaves the order to the statement. One stable pass per key,
+// the last key first, orders as comparing key by key does, and holds one key's prepared cells at a
+// time instead of all of them (16 bytes a row each).
 std::vector<int> sortedOrder(const PackedRows &rows, const QList<ReportSort> &keys)
 {
     std::vector<int> order;
     if (keys.isEmpty())
         return order;
-    std::vector<SortKey> sortKeys;
-    for (const ReportSort &k : keys) {
-        if (const int column = rows.columnIndex(k.field); column >= 0)
-            sortKeys.emplace_back(rows, column, k.descending);
-    }
     order.resize(size_t(rows.count()));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const SortKey &key : sortKeys) {
+    for (auto k = keys.crbegin(); k != keys.crend(); ++k) {
+        const int column = rows.columnIndex(k->field);
+        if (column < 0)
+            continue;
+        const SortKey key(rows, column, k->descending);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const int c = key.compare(a, b);
-            if (c != 0)
-                return key.descending() ? c > 0 : c < 0;
-        }
-        return false;
-    });
+            return key.descending() ? c > 0 : c < 0;
+        });
+    }
     return order;
 }
 

@@ -642,8 +642,9 @@ TEST_F(ConnectionTest, EveryOneByteTextReadsAsItsCharacter)
 }
 
 // A report's packed rows read back as the RowSet of the same statement holds them: integers,
-// reals, NULL, empty, non-ASCII and long texts, and enough rows that the texts fill several of
-// the packed blocks.
+// reals, NULL, empty, non-ASCII and long texts, enough rows that the texts fill several of
+// the packed blocks, and short texts met again (kept once) beside more different ones than a
+// column remembers.
 TEST_F(ConnectionTest, PackedRowsReadBackAsTheRowSetOfTheSameStatement)
 {
     const QString longName = QString(70000, QLatin1Char('n'));
@@ -664,6 +665,10 @@ TEST_F(ConnectionTest, PackedRowsReadBackAsTheRowSetOfTheSameStatement)
         {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
          "SELECT i, ? || CAST(i AS TEXT) AS Line FROM n ORDER BY i",
          {QString(100, QLatin1Char('x'))}},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000) "
+         "SELECT CAST(i % 7 AS TEXT) AS Few, '' AS Empty, CASE WHEN i % 3 = 0 THEN '' END AS "
+         "EmptyOrNull, 'unit ' || CAST(i AS TEXT) AS Many, CAST(i % 7 AS TEXT) AS FewAgain FROM n",
+         {}},
     };
     for (const auto &statement : statements) {
         SCOPED_TRACE(statement.sql);
