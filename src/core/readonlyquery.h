@@ -53,15 +53,16 @@ class ReadOnlyQuery
 public:
     ReadOnlyQuery(const Connection &source, QString sql);
 
-    Result<RowSet> run();
+    // The rows packed as a report keeps them; the memory bound counts them as packed.
+    Result<PackedRows> run();
     // Stops a run soon; safe from any thread and from a tick of the run itself.
     void cancel() { m_cancelled = true; }
 
     enum class Stop { None, Cancelled, Time, Rows, Memory, TemporaryFiles };
 
 private:
-    Result<RowSet> runSqlite();
-    Result<RowSet> runServer();
+    Result<PackedRows> runSqlite();
+    Result<PackedRows> runServer();
 
     const Connection &m_source;
     QString m_sql;
@@ -69,7 +70,8 @@ private:
     std::atomic<bool> m_cancelled = false;
 };
 
-// One run of ReadOnlyQuery without a way to cancel it.
+// One run of ReadOnlyQuery without a way to cancel it, its rows one QVariant a value (for a
+// small result).
 Result<RowSet> selectReadOnly(const Connection &source, const QString &sql);
 
 // Whether an error is a stored query refused, stopped or cancelled: told to the user as a plain
