@@ -348,7 +348,8 @@ Status checkSqlite(const QSqlDatabase &db, const QString &sql, const ReadGuard &
 // --- PostgreSQL ------------------------------------------------------------------------------
 
 // What a byte of a row on its way comes to in memory before the row is counted: libpq's input
-// buffer holds it, libpq copies it into the row's result, and text becomes two bytes a character.
+// buffer holds it, libpq copies it into the row's result, and a long text becomes two bytes a
+// character in the rows (a short one is kept as its UTF-8 bytes).
 constexpr qint64 kServerCopies = 4;
 // The longest wait for the server before the busy window ticks again (ms).
 constexpr int kTickMs = 50;
