@@ -13,6 +13,7 @@
 
 #include "admin/maintenance.h"
 #include "admin/serverbackup.h"
+#include "core/allocator.h"
 #include "core/database.h"
 #include "core/dbsettings.h"
 #include "core/errorhandler.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <libpq-fe.h>
 #include <string>
@@ -303,8 +305,7 @@ void BM_ServiceRow_Bare(benchmark::State &state)
 BENCHMARK(BM_ServiceRow_Bare)->Unit(benchmark::kMicrosecond);
 
 // A user's stored query of many rows, as a report receives them, against the same query read
-// whole through libpq on a session of its own. `peak_MB` is what the process's memory grew to
-// while the run held the rows.
+// whole through libpq on a session of its own.
 const char *const kStoredIntegers = "SELECT g FROM generate_series(1, 999999) g";
 const char *const kStoredTexts =
     "SELECT t AS t1, t AS t2, t AS t3, t AS t4, t AS t5, t AS t6, t AS t7, t AS t8, t AS t9, "
@@ -330,43 +331,45 @@ void resetPeakMemory()
         counts.write("5");
 }
 
-void BM_StoredQuery(benchmark::State &state, const char *sql)
+// Runs `read`, which gives the number of rows it read, as each iteration; its rows and the
+// most memory an iteration took above what the process held before it are the counters.
+void measureRead(benchmark::State &state, const std::function<int()> &read)
 {
     double peak = 0;
     int rows = 0;
     for (auto _ : state) {
+        Allocator::handBackFreedMemory();
         resetPeakMemory();
         const double before = peakMegabytes();
-        const auto read = ReadOnlyQuery(gcnMain, QString::fromUtf8(sql)).run();
-        if (!read) {
-            state.SkipWithError(qPrintable(read.error().description));
-            break;
-        }
-        rows = read.value().count();
+        rows = read();
         peak = std::max(peak, peakMegabytes() - before);
     }
     state.counters["rows"] = rows;
     state.counters["peak_MB"] = peak;
+}
+
+void BM_StoredQuery(benchmark::State &state, const char *sql)
+{
+    measureRead(state, [&] {
+        const auto read = ReadOnlyQuery(gcnMain, QString::fromUtf8(sql)).run();
+        if (!read)
+            state.SkipWithError(qPrintable(read.error().description));
+        return read ? read.value().count() : 0;
+    });
 }
 BENCHMARK_CAPTURE(BM_StoredQuery, integers, kStoredIntegers)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoredQuery, ten_texts, kStoredTexts)->Unit(benchmark::kMillisecond);
 
 void BM_StoredQuery_Bare(benchmark::State &state, const char *sql)
 {
-    double peak = 0;
-    int rows = 0;
-    for (auto _ : state) {
-        resetPeakMemory();
-        const double before = peakMegabytes();
+    measureRead(state, [sql] {
         PGconn *conn = bareConnection();
         PGresult *r = PQexec(conn, sql);
-        rows = readEveryValue(r);
-        peak = std::max(peak, peakMegabytes() - before);
+        const int rows = readEveryValue(r);
         PQclear(r);
         PQfinish(conn);
-    }
-    state.counters["rows"] = rows;
-    state.counters["peak_MB"] = peak;
+        return rows;
+    });
 }
 BENCHMARK_CAPTURE(BM_StoredQuery_Bare, integers, kStoredIntegers)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StoredQuery_Bare, ten_texts, kStoredTexts)->Unit(benchmark::kMillisecond);
