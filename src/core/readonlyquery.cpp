@@ -440,6 +440,8 @@ public:
     // server's side.
     void passLast()
     {
+        if (!inPlace())
+            return;
         while (!m_libpqEnded && receive(m_relay, m_toServer, m_libpqEnded) > 0) {
         }
         deliver(m_server, m_toServer, true);
