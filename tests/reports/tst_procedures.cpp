@@ -1024,7 +1024,7 @@ TEST_F(ReportTest, AUserDefinedReportShowsTheRowsOfItsStoredQueryWithoutTheCompa
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-// The reports of one user's stored query at a time.
+// A user's own report holding a stored query of the test's choosing.
 class StoredQueryTest : public ReportTest
 {
 protected:
