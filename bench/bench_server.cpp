@@ -13,19 +13,23 @@
 
 #include "admin/maintenance.h"
 #include "admin/serverbackup.h"
+#include "core/allocator.h"
 #include "core/database.h"
 #include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/prompter.h"
+#include "core/readonlyquery.h"
 #include "core/schema.h"
+#include "core/serverroles.h"
 #include "core/tableaccess.h"
 #include "masterdata/employeerecords.h"
 #include "schedules/nextscheduleddate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,6 +37,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <libpq-fe.h>
 #include <string>
@@ -125,6 +130,9 @@ void prepareServerDatabase()
         stop(error);
     if (const Status laid = Schema::createServerSchema(server); !laid.ok())
         stop(laid.error().description);
+    // The role that runs stored queries.
+    if (const Status roles = prepareServerRoles(server); !roles.ok())
+        stop(roles.error().description);
     if (const Status opened = openConnections(server); !opened.ok())
         stop(opened.error().description);
     // The stored fleet's mark (not the working copy's, which is made anew at every run) is kept
@@ -152,22 +160,40 @@ void prepareServerDatabase()
         stop(QStringLiteral("the fleet's mark could not be written"));
 }
 
+// A session of its own through libpq alone, for the bare side of a benchmark.
+PGconn *bareConnection()
+{
+    const DatabaseSettings s = benchServer();
+    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port),
+                     database = s.database.toUtf8(), user = s.user.toUtf8();
+    const char *keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char *values[] = {
+        host.constData(), port.constData(), database.constData(), user.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK)
+        stop(QString::fromUtf8(PQerrorMessage(conn)));
+    return conn;
+}
+
+// Every value of a result read, as the program would read it.
+int readEveryValue(const PGresult *r)
+{
+    const int rows = PQntuples(r);
+    for (int i = 0; i < rows; ++i) {
+        for (int c = 0; c < PQnfields(r); ++c)
+            benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+    }
+    return rows;
+}
+
 // The bare read a look-up is measured against: a statement prepared once through libpq on a
 // session of its own; each run binds the one value, fetches the rows and reads every value.
 class BareServerStatement
 {
 public:
     explicit BareServerStatement(const char *sql)
+        : m_conn(bareConnection())
     {
-        const DatabaseSettings s = benchServer();
-        const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port),
-                         database = s.database.toUtf8(), user = s.user.toUtf8();
-        const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char *values[] = {
-            host.constData(), port.constData(), database.constData(), user.constData(), nullptr};
-        m_conn = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            stop(QString::fromUtf8(PQerrorMessage(m_conn)));
         PGresult *prepared = PQprepare(m_conn, "bare", sql, 0, nullptr);
         if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
             stop(QString::fromUtf8(PQerrorMessage(m_conn)));
@@ -182,11 +208,7 @@ public:
         const QByteArray text = QByteArray::number(value);
         const char *values[] = {text.constData()};
         PGresult *r = PQexecPrepared(m_conn, "bare", 1, values, nullptr, nullptr, 0);
-        const int rows = PQntuples(r);
-        for (int i = 0; i < rows; ++i) {
-            for (int c = 0; c < PQnfields(r); ++c)
-                benchmark::DoNotOptimize(PQgetvalue(r, i, c));
-        }
+        const int rows = readEveryValue(r);
         PQclear(r);
         return rows;
     }
@@ -273,6 +295,76 @@ void BM_ServiceRow_Bare(benchmark::State &state)
         benchmark::DoNotOptimize(s.run(i++ % g_services + 1));
 }
 BENCHMARK(BM_ServiceRow_Bare)->Unit(benchmark::kMicrosecond);
+
+// A user's stored query of many rows, as a report receives them, against the same query read
+// whole through libpq on a session of its own.
+const char *const kStoredIntegers = "SELECT g FROM generate_series(1, 999999) g";
+const char *const kStoredTexts =
+    "SELECT t AS t1, t AS t2, t AS t3, t AS t4, t AS t5, t AS t6, t AS t7, t AS t8, t AS t9, "
+    "t AS t10 FROM (SELECT 'unit ' || g AS t FROM generate_series(1, 999999) g) s";
+
+// The most memory the process has held since it was last reset (Linux), in MB.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile counts(QStringLiteral("/proc/self/clear_refs"));
+    if (counts.open(QIODevice::WriteOnly))
+        counts.write("5");
+}
+
+// Runs `read`, which gives the number of rows it read, as each iteration; its rows and the
+// most memory an iteration took above what the process held before it are the counters.
+void measureRead(benchmark::State &state, const std::function<int()> &read)
+{
+    double peak = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        Allocator::handBackFreedMemory();
+        resetPeakMemory();
+        const double before = peakMegabytes();
+        rows = read();
+        peak = std::max(peak, peakMegabytes() - before);
+    }
+    state.counters["rows"] = rows;
+    state.counters["peak_MB"] = peak;
+}
+
+void BM_StoredQuery(benchmark::State &state, const char *sql)
+{
+    measureRead(state, [&] {
+        const auto read = ReadOnlyQuery(gcnMain, QString::fromUtf8(sql)).run();
+        if (!read)
+            state.SkipWithError(qPrintable(read.error().description));
+        return read ? read.value().count() : 0;
+    });
+}
+BENCHMARK_CAPTURE(BM_StoredQuery, integers, kStoredIntegers)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoredQuery, ten_texts, kStoredTexts)->Unit(benchmark::kMillisecond);
+
+void BM_StoredQuery_Bare(benchmark::State &state, const char *sql)
+{
+    measureRead(state, [sql] {
+        PGconn *conn = bareConnection();
+        PGresult *r = PQexec(conn, sql);
+        const int rows = readEveryValue(r);
+        PQclear(r);
+        PQfinish(conn);
+        return rows;
+    });
+}
+BENCHMARK_CAPTURE(BM_StoredQuery_Bare, integers, kStoredIntegers)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StoredQuery_Bare, ten_texts, kStoredTexts)->Unit(benchmark::kMillisecond);
 
 // What the saving benchmarks change (the employees' rows, the estimates of their crews' services
 // and open lines) is kept before each run and written back after it, so that the server's fleet,

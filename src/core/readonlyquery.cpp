@@ -117,15 +117,16 @@ public:
         return m_stop == ReadOnlyQuery::Stop::None;
     }
 
-    // Counts a row read; false once the rows or their memory go past their bound.
-    bool take(const QVariantList &row)
+    // Counts a row read into `rows`; false once the rows or their memory go past their bound.
+    // The waits for the engine tick the busy window, so a row need not.
+    bool take(const PackedRows &rows)
     {
-        m_bytes += sizeOf(row);
+        m_bytes = rows.heldBytes();
         if (++m_rows > m_limits.rows)
             m_stop = ReadOnlyQuery::Stop::Rows;
         else if (m_bytes > m_limits.bytes)
             m_stop = ReadOnlyQuery::Stop::Memory;
-        return m_stop == ReadOnlyQuery::Stop::None && keepGoing();
+        return m_stop == ReadOnlyQuery::Stop::None;
     }
 
     // Whether `bytes` more memory fit into the bound besides the rows read; the run is to stop
@@ -146,18 +147,6 @@ public:
     SqlError error(const QString &sql) const { return stopError(m_stop, m_limits, sql); }
 
 private:
-    static qint64 sizeOf(const QVariantList &row)
-    {
-        qint64 bytes = qint64(sizeof(QVariantList)) + row.size() * qint64(sizeof(QVariant));
-        for (const QVariant &v : row) {
-            if (v.typeId() == QMetaType::QString)
-                bytes += static_cast<const QString *>(v.constData())->size() * 2;
-            else if (v.typeId() == QMetaType::QByteArray)
-                bytes += static_cast<const QByteArray *>(v.constData())->size();
-        }
-        return bytes;
-    }
-
     ReadOnlyQueryLimits m_limits;
     const std::atomic<bool> &m_cancelled;
     QElapsedTimer m_clock;
@@ -359,7 +348,8 @@ Status checkSqlite(const QSqlDatabase &db, const QString &sql, const ReadGuard &
 // --- PostgreSQL ------------------------------------------------------------------------------
 
 // What a byte of a row on its way comes to in memory before the row is counted: libpq's input
-// buffer holds it, libpq copies it into the row's result, and text becomes two bytes a character.
+// buffer holds it, libpq copies it into the row's result, and a long text becomes two bytes a
+// character in the rows (a short one is kept as its UTF-8 bytes).
 constexpr qint64 kServerCopies = 4;
 // The longest wait for the server before the busy window ticks again (ms).
 constexpr int kTickMs = 50;
@@ -445,6 +435,18 @@ public:
         deliver(m_server, m_toServer, m_libpqEnded);
     }
 
+    // Passes on, without waiting, what libpq wrote before it closed its end (its Terminate
+    // message, so that the server knows the session ended as it should), and ends the
+    // server's side.
+    void passLast()
+    {
+        if (!inPlace())
+            return;
+        while (!m_libpqEnded && receive(m_relay, m_toServer, m_libpqEnded) > 0) {
+        }
+        deliver(m_server, m_toServer, true);
+    }
+
 private:
     static bool readable(const pollfd &side) { return side.revents & (POLLIN | POLLHUP | POLLERR); }
 
@@ -494,10 +496,12 @@ private:
 // the relay, and every answer is awaited in ticks that stop at the run's bounds or its Cancel.
 // The run prepares exactly one statement (QtSql's preparation sends the text as a command,
 // which would run a second statement), runs it in a read-only transaction as the report role
-// and reads the rows one by one, so the bounds hold while they arrive. The run leaves the server
-// without a word to it: its connection is closed when the run ends, which ends the transaction;
-// a query still running on the server ends when it next sends, within a second where the server
-// checks for a closed client (PostgreSQL 14 and later), else at the time bound.
+// and reads the rows one by one, so the bounds hold while they arrive. A run the server answered
+// to the end rolls its transaction back and says goodbye (libpq's Terminate) before the
+// connection closes. One stopped at a bound or on Cancel leaves the server without waiting for
+// it: its connection is closed, which ends the transaction; a query still running on the server
+// ends when it next sends, within a second where the server checks for a closed client
+// (PostgreSQL 14 and later), else at the time bound.
 class ServerRun
 {
 public:
@@ -511,11 +515,16 @@ public:
         , m_limits(limits)
     {
     }
-    ~ServerRun() { PQfinish(m_conn); }
+    ~ServerRun()
+    {
+        PQfinish(m_conn);
+        if (m_relay)
+            m_relay->passLast();
+    }
     ServerRun(const ServerRun &) = delete;
     ServerRun &operator=(const ServerRun &) = delete;
 
-    Result<RowSet> run()
+    Result<PackedRows> run()
     {
         if (Status s = connect(); !s)
             return s.error();
@@ -526,6 +535,16 @@ public:
                 QStringLiteral("The stored query could not be read: %1").arg(m_relay->failure()),
                 m_sql};
         PQsetnonblocking(m_conn, 1);
+        auto rows = runInTransaction();
+        // A run the server answered to the end (with rows or a failure) ends its transaction.
+        if (m_bounds.stop() == ReadOnlyQuery::Stop::None)
+            (void)command("ROLLBACK");
+        return rows;
+    }
+
+private:
+    Result<PackedRows> runInTransaction()
+    {
         if (Status s = command("SET lock_timeout = 5000; SET client_min_messages = warning; "
                                "SET datestyle = ISO; BEGIN TRANSACTION READ ONLY");
             !s)
@@ -550,7 +569,6 @@ public:
         return readRows();
     }
 
-private:
     // Makes the connection, ticking while the server answers; a server that does not within
     // kConnectMs is not reached.
     Status connect()
@@ -699,8 +717,12 @@ private:
     bool awaitAnswer()
     {
         for (;;) {
+            // libpq moves what it holds unread to the front of its buffer at every read, so it
+            // reads only when what it holds does not make the answer.
             const int unsent = PQflush(m_conn);
-            if (unsent < 0 || !PQconsumeInput(m_conn) || (unsent == 0 && !PQisBusy(m_conn)))
+            if (unsent < 0 || (unsent == 0 && !PQisBusy(m_conn)))
+                return true;
+            if (!PQconsumeInput(m_conn) || (unsent == 0 && !PQisBusy(m_conn)))
                 return true;
             if (!m_bounds.keepGoing() || !m_bounds.fits(kServerCopies * m_relay->arriving()))
                 return false;
@@ -750,10 +772,10 @@ private:
 
     // Rows until the last one, the user's Cancel or a bound. At a bound (or Cancel) the run
     // reads nothing more, not even the rest of a row under way.
-    Result<RowSet> readRows()
+    Result<PackedRows> readRows()
     {
-        QStringList columns;
-        QList<QVariantList> rows;
+        PackedRows rows;
+        bool named = false;
         std::optional<SqlError> failure;
         m_relay->mark();
         for (;;) {
@@ -765,23 +787,25 @@ private:
             const ExecStatusType status = PQresultStatus(result.get());
             const bool row = status == PGRES_SINGLE_TUPLE;
             if (row || status == PGRES_TUPLES_OK) {
-                if (columns.isEmpty())
-                    columns = columnsOf(result.get());
+                if (!named) {
+                    rows.setColumns(columnsOf(result.get()));
+                    named = true;
+                }
                 if (row)
-                    rows << rowOf(result.get());
+                    appendRow(rows, result.get());
             } else if (!failure) {
                 failure = errorOf(result.get());
             }
             result.reset();
             if (row) {
                 m_relay->mark();
-                if (!m_bounds.take(rows.last()))
+                if (!m_bounds.take(rows))
                     return m_bounds.error(m_sql);
             }
         }
         if (failure)
             return *failure;
-        return RowSet(columns, rows);
+        return rows;
     }
 
     // The server refuses a second statement when it prepares, a write when it runs in the
@@ -815,36 +839,37 @@ private:
         return columns;
     }
 
-    // Values as the program reads them elsewhere: whole numbers, decimals, else text; NULL as
-    // an invalid value.
-    static QVariant valueOf(const PGresult *result, int column)
+    // A row's values as the program reads them elsewhere: whole numbers, decimals, else text
+    // (its UTF-8 bytes as the server sent them); NULL as an invalid value.
+    static void appendRow(PackedRows &rows, const PGresult *result)
     {
-        if (PQgetisnull(result, 0, column))
-            return QVariant();
-        const QString text = QString::fromUtf8(PQgetvalue(result, 0, column));
-        switch (PQftype(result, column)) {
-        case 16: // bool
-            return qint64(text == QLatin1String("t") ? 1 : 0);
-        case 20: // int8
-        case 21: // int2
-        case 23: // int4
-            return text.toLongLong();
-        case 700:  // float4
-        case 701:  // float8
-        case 1700: // numeric
-            return text.toDouble();
-        default:
-            return text;
+        for (int c = 0; c < PQnfields(result); ++c) {
+            if (PQgetisnull(result, 0, c)) {
+                rows.appendNull();
+                continue;
+            }
+            const char *text = PQgetvalue(result, 0, c);
+            const int size = PQgetlength(result, 0, c);
+            const QByteArray value = QByteArray::fromRawData(text, size);
+            switch (PQftype(result, c)) {
+            case 16: // bool
+                rows.appendInteger(value == "t" ? 1 : 0);
+                break;
+            case 20: // int8
+            case 21: // int2
+            case 23: // int4
+                rows.appendInteger(value.toLongLong());
+                break;
+            case 700:  // float4
+            case 701:  // float8
+            case 1700: // numeric
+                rows.appendReal(value.toDouble());
+                break;
+            default:
+                rows.appendText(text, size);
+                break;
+            }
         }
-    }
-
-    static QVariantList rowOf(const PGresult *result)
-    {
-        QVariantList row;
-        row.reserve(PQnfields(result));
-        for (int c = 0; c < PQnfields(result); ++c)
-            row << valueOf(result, c);
-        return row;
     }
 
     DatabaseSettings m_server;
@@ -874,14 +899,14 @@ ReadOnlyQuery::ReadOnlyQuery(const Connection &source, QString sql)
 {
 }
 
-Result<RowSet> ReadOnlyQuery::run()
+Result<PackedRows> ReadOnlyQuery::run()
 {
     if (m_sql.trimmed().isEmpty())
         return refused(QStringLiteral("it holds no statement."), m_sql);
     return m_source.engine() == Engine::PostgreSQL ? runServer() : runSqlite();
 }
 
-Result<RowSet> ReadOnlyQuery::runSqlite()
+Result<PackedRows> ReadOnlyQuery::runSqlite()
 {
     ReadGuard guard; // outlives the connection it guards
     // The run's connection, removed when the run ends.
@@ -897,16 +922,25 @@ Result<RowSet> ReadOnlyQuery::runSqlite()
     if (Status s = checkSqlite(own.db(), m_sql, guard); !s)
         return s.error();
     sqlite3_progress_handler(handle, 1000, sqliteProgress, &bounds);
-    QList<QVariantList> rows;
+    // The columns are named once the statement has run.
+    PackedRows rows;
     auto columns = Sql::selectEach(own.db(), m_sql, {}, [&](QVariantList &&row) {
-        const bool more = bounds.take(row);
-        rows << std::move(row);
+        if (rows.isEmpty())
+            rows.setColumns(QStringList(row.size()));
+        for (const QVariant &value : row)
+            rows.appendValue(value);
+        const bool more = bounds.take(rows);
         boundValues(handle, bounds);
         return more;
     });
     sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-    if (columns && bounds.stop() == Stop::None)
-        return RowSet(columns.value(), rows);
+    if (columns && bounds.stop() == Stop::None) {
+        if (rows.isEmpty())
+            rows.setColumns(columns.value());
+        else
+            rows.renameColumns(columns.value());
+        return rows;
+    }
     if (!columns && sqlite3_errcode(handle) == SQLITE_TOOBIG)
         bounds.stopAtSize();
     if (bounds.stop() != Stop::None)
@@ -914,7 +948,7 @@ Result<RowSet> ReadOnlyQuery::runSqlite()
     return columns.error();
 }
 
-Result<RowSet> ReadOnlyQuery::runServer()
+Result<PackedRows> ReadOnlyQuery::runServer()
 {
     RunBounds bounds(m_limits, m_cancelled);
     return ServerRun(m_source.server(), m_sql, bounds, m_limits).run();
@@ -922,7 +956,10 @@ Result<RowSet> ReadOnlyQuery::runServer()
 
 Result<RowSet> selectReadOnly(const Connection &source, const QString &sql)
 {
-    return ReadOnlyQuery(source, sql).run();
+    auto rows = ReadOnlyQuery(source, sql).run();
+    if (!rows)
+        return rows.error();
+    return rows.value().toRowSet();
 }
 
 bool isStoredQueryStop(const SqlError &error)

@@ -41,10 +41,13 @@ inline constexpr const char *kReportRole = "harvenlode_report";
 //   temporary files as temp_file_limit (in one server process: no parallel workers). No wait for
 //   the server lasts longer than a tick, from the connection on. The bytes the server sends are
 //   counted as they arrive, as the memory they come to once read, so the memory bound holds
-//   within a row too (libpq reads a whole row before it hands it over), and a run that stops
-//   reads nothing more and leaves the server without waiting for it: its connection is closed.
-// - Both: the memory bound counts the rows read and what the value under way comes to (the
-//   engine's copy, and text at two bytes a character), never only the bytes of the value.
+//   within a row too (libpq reads a whole row before it hands it over). A run the server
+//   answered to the end rolls its transaction back and ends its session as a client should; one
+//   that stops reads nothing more and leaves the server without waiting for it: its connection
+//   is closed.
+// - Both: the rows are packed as a report keeps them, and the memory bound counts what they hold
+//   and what the value under way comes to (the engine's copy, and text at two bytes a
+//   character), never only the bytes of the value.
 // Anything refused fails with kReadOnlyQueryRefused. The run ticks WorkTick while it waits and
 // stops at the bounds of readOnlyQueryLimits() (kReadOnlyQueryStopped) or when cancel() is
 // called (kReadOnlyQueryCancelled); each with a message the user can read.
@@ -53,15 +56,16 @@ class ReadOnlyQuery
 public:
     ReadOnlyQuery(const Connection &source, QString sql);
 
-    Result<RowSet> run();
+    // The rows packed as a report keeps them; the memory bound counts them as packed.
+    Result<PackedRows> run();
     // Stops a run soon; safe from any thread and from a tick of the run itself.
     void cancel() { m_cancelled = true; }
 
     enum class Stop { None, Cancelled, Time, Rows, Memory, TemporaryFiles };
 
 private:
-    Result<RowSet> runSqlite();
-    Result<RowSet> runServer();
+    Result<PackedRows> runSqlite();
+    Result<PackedRows> runServer();
 
     const Connection &m_source;
     QString m_sql;
@@ -69,7 +73,8 @@ private:
     std::atomic<bool> m_cancelled = false;
 };
 
-// One run of ReadOnlyQuery without a way to cancel it.
+// One run of ReadOnlyQuery without a way to cancel it, its rows one QVariant a value (for a
+// small result).
 Result<RowSet> selectReadOnly(const Connection &source, const QString &sql);
 
 // Whether an error is a stored query refused, stopped or cancelled: told to the user as a plain

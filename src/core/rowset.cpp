@@ -120,6 +120,12 @@ void PackedRows::setColumns(QStringList columns)
     m_data->columns.resize(m_columns.size());
 }
 
+void PackedRows::renameColumns(QStringList columns)
+{
+    Q_ASSERT(columns.size() == m_columns.size());
+    m_columns = std::move(columns);
+}
+
 PackedRows::Data &PackedRows::filling()
 {
     if (!m_data)
@@ -272,9 +278,15 @@ void PackedRows::appendValue(const QVariant &value)
         break;
     }
     Data &d = filling();
-    QVariantList &others = d.columns[d.next].others;
-    others << value;
-    append(Kind::Other, quint64(others.size() - 1));
+    Column &c = d.columns[d.next];
+    c.others << value;
+    // The list's room (up to twice what it holds) and the value's own memory.
+    c.otherBytes += 2 * qint64(sizeof(QVariant));
+    if (value.typeId() == QMetaType::QString)
+        c.otherBytes += 2 * static_cast<const QString *>(value.constData())->size();
+    else if (value.typeId() == QMetaType::QByteArray)
+        c.otherBytes += static_cast<const QByteArray *>(value.constData())->size();
+    append(Kind::Other, quint64(c.others.size() - 1));
 }
 
 int PackedRows::count() const
@@ -409,4 +421,22 @@ RowSet PackedRows::toRowSet() const
         rows << std::move(row);
     }
     return RowSet(m_columns, std::move(rows));
+}
+
+qint64 PackedRows::heldBytes() const
+{
+    if (!m_data)
+        return 0;
+    qint64 bytes = 0;
+    for (const Column &c : m_data->columns) {
+        bytes +=
+            qint64(c.kinds.blocks.size() * sizeof(Kind) + c.cells.blocks.size() * sizeof(quint64))
+            << Blocks<Kind>::kShift;
+        // A first block made for an empty text is a whole one.
+        if (!c.text.empty())
+            bytes += (c.firstTextBlock ? c.firstTextBlock : kTextBlock) +
+                     qint64(c.text.size() - 1) * kTextBlock;
+        bytes += c.otherBytes + qint64(c.interned.size() * sizeof(quint64));
+    }
+    return bytes;
 }

@@ -65,6 +65,8 @@ public:
 
     // Filling: the column names, then each row's values in column order.
     void setColumns(QStringList columns);
+    // Names the columns anew, as many as there are: for rows whose names come after them.
+    void renameColumns(QStringList columns);
     void appendNull();
     void appendInteger(qint64 value);
     void appendReal(double value);
@@ -92,6 +94,9 @@ public:
 
     // The rows as a RowSet, one QVariant per value.
     RowSet toRowSet() const;
+
+    // The memory the rows hold: their blocks, and the values kept as a QVariant of their own.
+    qint64 heldBytes() const;
 
 private:
     enum class Kind : quint8 { Null, Int, LongLong, Double, Text, Other };
@@ -133,6 +138,7 @@ private:
         // bytes.
         std::vector<quint64> interned;
         qsizetype internedCount = 0;
+        qint64 otherBytes = 0; // what `others` holds, roughly
 
         // Makes room for texts up to offset `end`.
         void reserveText(qsizetype end);

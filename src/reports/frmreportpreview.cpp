@@ -121,7 +121,7 @@ void frmReportPreview::installWindows()
     setStoredQueryWait(RunStoredQuery);
 }
 
-Result<RowSet> frmReportPreview::RunStoredQuery(ReadOnlyQuery &query)
+Result<PackedRows> frmReportPreview::RunStoredQuery(ReadOnlyQuery &query)
 {
     const BusyState busy(QApplication::activeWindow(),
                          QStringLiteral("Running the report's query..."),

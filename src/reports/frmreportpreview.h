@@ -33,7 +33,7 @@ public:
     // RunStoredQuery as the stored-query wait.
     static void installWindows();
     // Runs a user's stored query under a busy window with Cancel over the active window.
-    static Result<RowSet> RunStoredQuery(ReadOnlyQuery &query);
+    static Result<PackedRows> RunStoredQuery(ReadOnlyQuery &query);
 
     // "Printer Settings": the print dialog, then the report printed with its choice; Cancel
     // prints nothing; a failed print is reported.

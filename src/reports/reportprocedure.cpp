@@ -149,7 +149,7 @@ Status fillFromStoredQuery(Report &report)
     auto rows = storedQueryWait() ? storedQueryWait()(run) : run.run();
     if (!rows)
         return rows.error();
-    report.setData(std::move(rows.value()));
+    report.setRows(std::move(rows.value()));
     return success();
 }
 

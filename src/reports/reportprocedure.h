@@ -71,7 +71,7 @@ Status fillFromStoredQuery(Report &report);
 
 // Runs a user's stored query while the user waits: the program installs a busy window with
 // Cancel (frmReportPreview::RunStoredQuery); without one the query just runs.
-using StoredQueryWait = std::function<Result<RowSet>(ReadOnlyQuery &query)>;
+using StoredQueryWait = std::function<Result<PackedRows>(ReadOnlyQuery &query)>;
 void setStoredQueryWait(StoredQueryWait wait);
 
 // Shows a filled report modally through the installed report window; an error when none is

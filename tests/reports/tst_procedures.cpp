@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QThread>
 
 #include <condition_variable>
@@ -993,4 +994,107 @@ TEST_F(ReportTest, AUserDefinedReportShowsTheRowsOfItsStoredQueryWithoutTheCompa
                   .toInt(),
               3);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A user's own report holding a stored query of the test's choosing.
+class StoredQueryTest : public ReportTest
+{
+protected:
+    // A user's report whose layout holds `query`, in the folder of the users' reports.
+    QString userReport(const QString &query)
+    {
+        const QString folder = DataRoot::path(DataRoot::kUserDefinedReportsFolder);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        ReportLayout layout = shippedLayout(QStringLiteral("rptEquipmentList.rpt"));
+        layout.query = query;
+        const QString path = QDir(folder).filePath(QStringLiteral("Mine.rpt"));
+        EXPECT_TRUE(saveReportLayout(layout, path).ok());
+        return path;
+    }
+};
+
+// Every row a stored query gives is kept within the memory bound, however many there are: the
+// report holds them packed, as the run reads them, and the bound counts them so.
+TEST_F(StoredQueryTest, AStoredQueryOfManyRowsIsHeldInsideItsMemoryBound)
+{
+    const qint64 bound = readOnlyQueryLimits().bytes;
+    // 999,999 rows of ten short texts (either engine).
+    const QString path = userReport(QStringLiteral(
+        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 999999) "
+        "SELECT t AS t1, t AS t2, t AS t3, t AS t4, t AS t5, t AS t6, t AS t7, t AS t8, t AS t9, "
+        "t AS t10 FROM (SELECT 'unit ' || n AS t FROM r) s"));
+    ASSERT_NO_FATAL_FAILURE(resetPeakMemory());
+    const qint64 before = peakMemory();
+    ShowUserDefinedReport(path);
+    const qint64 taken = peakMemory() - before;
+    EXPECT_EQ(prompts().texts().join(QLatin1Char('\n')).toStdString(), "");
+    ASSERT_EQ(shown.size(), 1);
+    const PackedRows &rows = shown[0].rows();
+    ASSERT_EQ(rows.count(), 999999);
+    EXPECT_EQ(rows.value(999998, 9).toString().toStdString(), "unit 999999");
+    EXPECT_LE(rows.heldBytes(), bound);
+    if (kPeakIsTheRuns) {
+        EXPECT_LT(taken, bound + (32LL << 20)) << "bytes the run took";
+    }
+}
+
+// The test cluster's log (scripts/pg-cluster.sh writes it beside the cluster's data).
+QString serverLogPath()
+{
+    const QString cluster = qEnvironmentVariable("HARVENLODE_PG_CLUSTER");
+    return cluster.isEmpty() ? QString() : cluster + QStringLiteral("/server.log");
+}
+
+// The sessions on the test's database besides this one.
+QSet<qint64> otherSessions()
+{
+    QSet<qint64> pids;
+    const auto rows = Sql::select(gcnMain.db(),
+                                  QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                                 "current_database() AND pid <> pg_backend_pid()"));
+    for (const QVariantList &row : rows.valueOr({}).rows())
+        pids << row.value(0).toLongLong();
+    return pids;
+}
+
+// A stored query that the server answers to the end (rows, none, a statement it refuses, a
+// failure while it runs) ends its transaction and says goodbye before its connection closes:
+// the server's log tells of no client that went without a word.
+TEST_F(StoredQueryTest, AStoredQueryEndsItsSessionOnTheServerAsAClientShould)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the server's sessions";
+    QFile log(serverLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "the test cluster's log (scripts/pg-cluster.sh)";
+    const qint64 logged = log.size();
+    const QSet<qint64> before = otherSessions();
+    QSet<qint64> runs; // the stored queries' sessions
+    {
+        const WorkTick::Scope ticks([&] { runs |= otherSessions() - before; });
+        for (const char *query : {"SELECT UnitNo FROM tblEquipment ORDER BY UnitNo",
+                                  "SELECT UnitNo FROM tblEquipment WHERE UnitNo = 'none'",
+                                  "SELECT 1; DELETE FROM tblEquipment",
+                                  "SELECT 1 / (SELECT count(*) - 3 FROM tblEquipment)"})
+            ShowUserDefinedReport(userReport(QString::fromUtf8(query)));
+    }
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(prompts().texts().size(), 1);
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(runs.size(), 4);
+    QElapsedTimer clock;
+    clock.start();
+    while (otherSessions().intersects(runs) && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(otherSessions().intersects(runs));
+    ASSERT_TRUE(log.seek(logged));
+    QStringList endings;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        for (const qint64 pid : std::as_const(runs)) {
+            if (line.contains("[" + QByteArray::number(pid) + "]") &&
+                (line.contains("unexpected EOF") || line.contains(" client")))
+                endings << QString::fromUtf8(line);
+        }
+    }
+    EXPECT_EQ(endings.join(QLatin1Char('\n')).toStdString(), "");
 }
