@@ -7,7 +7,6 @@
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
-#include "core/schema.h"
 #include "core/worktick.h"
 
 #include <QDir>

@@ -511,3 +511,34 @@ TEST_F(MaintenanceScreenTest, ADatabaseWhoseUpdateCannotRunIsBackedUpAndRestored
         EXPECT_EQ(historyRows(), 3);
     }
 }
+
+// A backup of the previous release whose history holds lines posted twice restores into a
+// database of this release (on a server its files take the step before the server's rows are
+// replaced), and the update that follows the restore tells the copies once.
+TEST_F(MaintenanceScreenTest, ABackupOfThePreviousReleaseRestoresAndItsCopiesAreTold)
+{
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(13));
+    ASSERT_NO_FATAL_FAILURE(TestSql::postLinesTwice());
+    const QString file = folder + "/previous";
+    ASSERT_EQ(Maintenance::backupDatabase(file).outcome, Maintenance::Outcome::Done);
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(testsOnServer() ? Schema::latestServerVersion()
+                                                          : Schema::latestVersion(DbFile::Main)));
+
+    frmRestore restore;
+    restore.show();
+    setText(restore, "txtFolderPath", file);
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    click(restore, "cmdRestore");
+    const QStringList texts = prompts().texts();
+    ASSERT_EQ(texts.size(), 3) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[1].startsWith("Database restored successfully.")) << texts[1].toStdString();
+    EXPECT_TRUE(texts[2].contains("Work order 17: line 12 (posted 3 times), line 13 (posted 2 "
+                                  "times)\n"))
+        << texts[2].toStdString();
+    EXPECT_EQ(historyRows(), 3);
+    EXPECT_EQ(Sql::selectValue(gcnMain.db(),
+                               "SELECT count(*) FROM tblServiceHistoryDuplicate WHERE Told <> 0")
+                  .value()
+                  .toInt(),
+              3);
+}
