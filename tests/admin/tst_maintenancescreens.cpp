@@ -99,6 +99,22 @@ protected:
         DatabaseTest::TearDown();
     }
 
+    // Restores `file` through the dialog, answering Yes; what was told: the question, that the
+    // restore is done, then what the update after it says.
+    QStringList restoreAnsweringYes(const QString &file)
+    {
+        frmRestore restore;
+        restore.show();
+        setText(restore, "txtFolderPath", file);
+        prompts().queueAnswer(Prompter::Answer::Yes);
+        click(restore, "cmdRestore");
+        const QStringList texts = prompts().texts();
+        EXPECT_EQ(texts.size(), 3) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.value(1).startsWith("Database restored successfully."))
+            << texts.join("|").toStdString();
+        return texts;
+    }
+
     QString folder;
     QString pickedFolder;
     QString pickedFile;
@@ -488,14 +504,8 @@ TEST_F(MaintenanceScreenTest, ADatabaseWhoseUpdateCannotRunIsBackedUpAndRestored
 
     addSupplier(1);
     prompts().clear();
-    frmRestore restore;
-    restore.show();
-    setText(restore, "txtFolderPath", file);
-    prompts().queueAnswer(Prompter::Answer::Yes);
-    click(restore, "cmdRestore");
-    const QStringList texts = prompts().texts();
-    ASSERT_EQ(texts.size(), 3) << texts.join("|").toStdString();
-    EXPECT_TRUE(texts[1].startsWith("Database restored successfully.")) << texts[1].toStdString();
+    const QStringList texts = restoreAnsweringYes(file);
+    ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
     EXPECT_EQ(suppliers(), 0);
     if (testsOnServer()) {
@@ -524,14 +534,8 @@ TEST_F(MaintenanceScreenTest, ABackupOfThePreviousReleaseRestoresAndItsCopiesAre
     ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(testsOnServer() ? Schema::latestServerVersion()
                                                           : Schema::latestVersion(DbFile::Main)));
 
-    frmRestore restore;
-    restore.show();
-    setText(restore, "txtFolderPath", file);
-    prompts().queueAnswer(Prompter::Answer::Yes);
-    click(restore, "cmdRestore");
-    const QStringList texts = prompts().texts();
-    ASSERT_EQ(texts.size(), 3) << texts.join("|").toStdString();
-    EXPECT_TRUE(texts[1].startsWith("Database restored successfully.")) << texts[1].toStdString();
+    const QStringList texts = restoreAnsweringYes(file);
+    ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(texts[2].contains("Work order 17: line 12 (posted 3 times), line 13 (posted 2 "
                                   "times)\n"))
         << texts[2].toStdString();
