@@ -233,12 +233,6 @@ checkFile(const QString &path, DbFile kind, int &version, QByteArray *image = nu
     return verdict;
 }
 
-struct Versions
-{
-    int main = 0;
-    int indicator = 0;
-};
-
 quint32 bigEndian(const QByteArray &bytes, int at, int size)
 {
     quint32 value = 0;
@@ -375,9 +369,9 @@ Status copyAll(sqlite3 *h, const QStringList &tables)
 }
 
 // A new database at `target`: the program's schema at `version`, the rows of `source`, then the
-// program's later steps.
+// program's later steps up to `upTo`.
 std::optional<DbFiles::Failure>
-buildFile(const QString &source, DbFile kind, int version, const QString &target)
+buildFile(const QString &source, DbFile kind, int version, int upTo, const QString &target)
 {
     DbFiles::removeWithCompanions(target);
     Sql::File h;
@@ -398,7 +392,7 @@ buildFile(const QString &source, DbFile kind, int version, const QString &target
     }
     if (const Status s = exec(h.handle(), QStringLiteral("DETACH DATABASE src")); !s)
         return failureOf(s.error());
-    if (const Status s = Schema::migrate(h.handle(), kind); !s)
+    if (const Status s = Schema::migrate(h.handle(), kind, upTo); !s)
         return DbFiles::Failure{75, s.error().description};
     return std::nullopt;
 }
@@ -423,7 +417,8 @@ Verdict check(const QString &backup, const QString &scratchIndicator)
 Outcome import(const QString &backup,
                const QString &scratchIndicator,
                const QString &newMain,
-               const QString &newIndicator)
+               const QString &newIndicator,
+               std::optional<Versions> upTo)
 {
     Versions versions;
     const auto v = checkBackup(backup, scratchIndicator, versions);
@@ -431,9 +426,14 @@ Outcome import(const QString &backup,
         return {Verdict::Failed, failureOf(v.error())};
     if (v.value() != Verdict::Imported)
         return {v.value(), {0, {}}};
-    auto failure = buildFile(backup, DbFile::Main, versions.main, newMain);
+    const Versions target = upTo.value_or(versions);
+    auto failure = buildFile(backup, DbFile::Main, versions.main, target.main, newMain);
     if (!failure)
-        failure = buildFile(scratchIndicator, DbFile::Indicator, versions.indicator, newIndicator);
+        failure = buildFile(scratchIndicator,
+                            DbFile::Indicator,
+                            versions.indicator,
+                            target.indicator,
+                            newIndicator);
     if (!failure)
         return {};
     DbFiles::removeWithCompanions(newMain);

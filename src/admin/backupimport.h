@@ -3,10 +3,12 @@
 #include "core/dbfiles.h"
 
 #include <QString>
+#include <optional>
 
 // Turns a backup file into two new database files without adopting anything from it but rows.
 // Each new file gets the program's own schema up to the backup's version, the rows of the tables
-// and columns the program knows are copied into it, then the program's later schema steps run.
+// and columns the program knows are copied into it, then the program's later schema steps run
+// as far as the caller asks.
 // A backup's triggers, views, indexes, extra tables and extra columns never reach the database;
 // the backup is opened read-only and only its real tables are read.
 namespace BackupImport {
@@ -28,13 +30,22 @@ struct Outcome
     DbFiles::Failure failure{0, {}};
 };
 
+// Schema versions of the two files.
+struct Versions
+{
+    int main = 0;
+    int indicator = 0;
+};
+
 // `backup` is a private copy of the chosen file; the indicator file it carries is written to
 // `scratchIndicator`. `newMain` and `newIndicator` are written anew; on any verdict but Imported
-// neither is left behind. The caller removes `backup` and `scratchIndicator`.
+// neither is left behind. The caller removes `backup` and `scratchIndicator`. The new files get
+// the later steps up to `upTo`; without it they keep the backup's version.
 Outcome import(const QString &backup,
                const QString &scratchIndicator,
                const QString &newMain,
-               const QString &newIndicator);
+               const QString &newIndicator,
+               std::optional<Versions> upTo = std::nullopt);
 
 // The checks of import alone (nothing but `scratchIndicator` is written).
 Verdict check(const QString &backup, const QString &scratchIndicator);

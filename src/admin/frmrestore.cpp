@@ -7,6 +7,7 @@
 #include "admin/userrights.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
+#include "core/schemaupdate.h"
 #include "kit/busystate.h"
 #include "kit/colorscheme.h"
 #include "kit/namedcontrols.h"
@@ -110,6 +111,8 @@ void frmRestore::cmdRestore_Click()
                 .arg(QDir::toNativeSeparators(r.keptCopy)),
             Prompter::Icon::None);
         m_txtFolderPath->clear();
+        // The restored data is brought up to this release as a start does, and told the same way.
+        (void)UpdateDatabase(true);
         break;
     case Maintenance::Outcome::InvalidPath:
         prompter().inform(QStringLiteral("Invalid Path Selected"), Prompter::Icon::None);

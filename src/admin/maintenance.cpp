@@ -7,7 +7,6 @@
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
-#include "core/schema.h"
 #include "core/worktick.h"
 
 #include <QDir>
@@ -53,16 +52,13 @@ void closeConnections()
 }
 
 // Opens both connections again (after success and failure alike); a failure to reopen is the
-// result when the work itself went well.
+// result when the work itself went well. The files are opened as they are: a schema update
+// pending (one that fails, say) is the update's to run and to tell, never the backup's.
 Report reopenConnections(Report result)
 {
     Status s = gcnMain.reopen();
     if (s.ok())
         s = gcnIndicator.reopen();
-    if (s.ok())
-        s = Schema::migrate(gcnMain);
-    if (s.ok())
-        s = Schema::migrate(gcnIndicator);
     if (!s.ok() && result.outcome == Outcome::Done)
         return failed(s.error().number, s.error().description);
     return result;
@@ -519,7 +515,16 @@ Report restoreDatabase(const QString &backupPath)
     const TemporaryFiles temporary({copy, indicator, newMain, newIndicator});
     if (auto failure = copyFile(backupPath, copy))
         return failed(*failure);
-    const auto imported = BackupImport::import(copy, indicator, newMain, newIndicator);
+    // On SQLite the files keep the backup's version, and the update that follows the restore
+    // brings them up to date; the server's rows must be of the server's own version.
+    std::optional<BackupImport::Versions> upTo;
+    if (server) {
+        const auto versions = ServerBackup::fileVersions();
+        if (!versions)
+            return failed(75, versions.error().description);
+        upTo = versions.value();
+    }
+    const auto imported = BackupImport::import(copy, indicator, newMain, newIndicator, upTo);
     if (imported.verdict == BackupImport::Verdict::Failed)
         return failed(imported.failure);
     if (imported.verdict != BackupImport::Verdict::Imported)

@@ -52,6 +52,9 @@ Report backupDatabase(const QString &targetPath);
 QString missingFolderMessage(const QString &folder);
 // Checks the chosen file completely on a private copy, builds new files from its rows and only
 // then puts them in place of the live files; the database as it was is kept as a backup file.
+// On SQLite the new files have the backup's schema version: the caller then runs the update
+// (UpdateDatabase), which brings them up to date and tells what it found. On a server they are
+// brought to the server database's version before its rows are replaced.
 Report restoreDatabase(const QString &backupPath);
 // Whether the file is a backup that restoreDatabase would accept.
 bool IsValidFile(const QString &path);

@@ -226,10 +226,48 @@ copyCountersOut(const QSqlDatabase &db, const File &file, const Identities &iden
     return std::nullopt;
 }
 
-std::optional<DbFiles::Failure>
-writeFile(const QSqlDatabase &db, const QString &path, DbFile kind, const Identities &identities)
+// The server step that brings a SQLite step's tables, columns and keys to the server. A main-file
+// step from 0007 on has its twin's number; the earlier ones, and the indicator file's, came with
+// other server steps (a server step's comment names its SQLite steps).
+int serverTwin(DbFile file, int step)
 {
-    if (const Status s = Schema::createDatabase(path, kind); !s)
+    static const QHash<int, int> mainTwins{{3, 5}, {4, 3}, {5, 4}, {6, 3}};
+    static const QHash<int, int> indicatorTwins{{4, 3}, {5, 6}};
+    return (file == DbFile::Main ? mainTwins : indicatorTwins).value(step, step);
+}
+
+// The last SQLite step of the file up to which a server database at `serverVersion` has taken
+// every step's twin.
+int fileVersionOf(DbFile file, int serverVersion)
+{
+    int version = 0;
+    for (const Schema::Step &step : Schema::steps(file)) {
+        if (serverTwin(file, step.version) > serverVersion)
+            break;
+        version = step.version;
+    }
+    return version;
+}
+
+Result<BackupImport::Versions> fileVersionsOf(const QSqlDatabase &db)
+{
+    const auto version = Sql::select(db, QStringLiteral("SELECT SchemaVersion FROM tblSchemaInfo"));
+    if (!version)
+        return version.error();
+    if (version.value().count() != 1)
+        return SqlError{75, QStringLiteral("The server database holds no schema version.")};
+    const int server = version.value().rows().first().value(0).toInt();
+    return BackupImport::Versions{fileVersionOf(DbFile::Main, server),
+                                  fileVersionOf(DbFile::Indicator, server)};
+}
+
+std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
+                                          const QString &path,
+                                          DbFile kind,
+                                          int version,
+                                          const Identities &identities)
+{
+    if (const Status s = Schema::createDatabase(path, kind, version); !s)
         return failureOf(s.error());
     File file;
     Status s = file.open(path);
@@ -403,6 +441,11 @@ int otherSessions()
     return otherSessions(copy.db());
 }
 
+Result<BackupImport::Versions> fileVersions()
+{
+    return fileVersionsOf(gcnMain.db());
+}
+
 QString changeMark()
 {
     const auto found =
@@ -432,10 +475,14 @@ writeFiles(const DatabaseSettings &server, const QString &mainFile, const QStrin
     const auto identities = identityColumns(db);
     if (!identities)
         failure = failureOf(identities.error());
+    const auto versions = fileVersionsOf(db);
+    if (!failure && !versions)
+        failure = failureOf(versions.error());
     if (!failure)
-        failure = writeFile(db, mainFile, DbFile::Main, identities.value());
+        failure = writeFile(db, mainFile, DbFile::Main, versions.value().main, identities.value());
     if (!failure)
-        failure = writeFile(db, indicatorFile, DbFile::Indicator, identities.value());
+        failure = writeFile(
+            db, indicatorFile, DbFile::Indicator, versions.value().indicator, identities.value());
     command(db, QStringLiteral("COMMIT"));
     return failure;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/backupimport.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
 
@@ -26,10 +27,15 @@ int otherSessions();
 // too. Read through gcnMain itself; empty when it cannot be read.
 QString changeMark();
 
+// The schema versions of the two SQLite files whose tables, columns and keys the server database
+// of gcnMain holds: the latest ones, or older ones while a server step is still to be applied.
+Result<BackupImport::Versions> fileVersions();
+
 // Writes the rows of the server database that `server` reaches, as one consistent snapshot, into
-// two new SQLite files with the program's schema (`mainFile`, `indicatorFile`; neither may
-// exist), with the AutoNumber counters the server has handed out. Runs on any thread: it reads
-// nothing of gcnMain.
+// two new SQLite files with the program's schema at the server database's version (`mainFile`,
+// `indicatorFile`; neither may exist), with the AutoNumber counters the server has handed out:
+// a server whose update is still to run is copied as it is. Runs on any thread: it reads nothing
+// of gcnMain.
 std::optional<DbFiles::Failure>
 writeFiles(const DatabaseSettings &server, const QString &mainFile, const QString &indicatorFile);
 

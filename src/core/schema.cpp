@@ -286,7 +286,7 @@ Status migrate(const Connection &connection)
     return migrate(handle, connection.file());
 }
 
-Status createDatabase(const QString &path, DbFile file)
+Status createDatabase(const QString &path, DbFile file, int upToVersion)
 {
     if (QFileInfo::exists(path))
         return SqlError{58, QStringLiteral("The file \"%1\" already exists.").arg(path)};
@@ -298,7 +298,7 @@ Status createDatabase(const QString &path, DbFile file)
     Status s = Sql::runScript(
         created.handle(), QStringLiteral("PRAGMA application_id = %1;").arg(applicationId(file)));
     if (s.ok())
-        s = migrate(created.handle(), file);
+        s = migrate(created.handle(), file, upToVersion);
     if (s.ok())
         s = Sql::runScript(created.handle(), QStringLiteral("PRAGMA journal_mode = WAL;"));
     created.close();

@@ -39,9 +39,10 @@ Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &setti
 // every step, a database of ours gets its pending steps, any other database is refused.
 Status createServerSchema(const DatabaseSettings &settings);
 
-// Creates a new database file with the whole schema and its seed rows. Refuses to touch a file
-// that already exists.
-Status createDatabase(const QString &path, DbFile file);
+// Creates a new database file with the whole schema (or the steps up to `upToVersion`) and its
+// seed rows. Refuses to touch a file that already exists.
+Status
+createDatabase(const QString &path, DbFile file, int upToVersion = std::numeric_limits<int>::max());
 
 // Applies the steps newer than the file's version (and not above `upToVersion`), each in its
 // own transaction.

@@ -1,5 +1,6 @@
 #include "core/schemaupdate.h"
 
+#include "core/afterwrite.h"
 #include "core/changeguard.h"
 #include "core/clock.h"
 #include "core/database.h"
@@ -301,16 +302,113 @@ bool ChangeTargetExists(const QString &table,
     return r.ok() && !r.value().isNull();
 }
 
+namespace {
+
+const QString kHistoryDuplicateTable = QStringLiteral("tblServiceHistoryDuplicate");
+
+// What the office is told of the copies: the lines by work order, a work order to a line.
+QString movedHistoryCopiesMessage(const RowSet &copies)
+{
+    QStringList workOrders;
+    QStringList lines;
+    for (int i = 0; i < copies.count(); ++i) {
+        const QVariantList &row = copies.rows().at(i);
+        lines << QStringLiteral("line %1 (posted %2 times)")
+                     .arg(row.value(1).toString())
+                     .arg(row.value(2).toLongLong() + 1);
+        if (i + 1 == copies.count() || copies.rows().at(i + 1).value(0) != row.value(0)) {
+            workOrders << QStringLiteral("Work order %1: %2")
+                              .arg(row.value(0).toString(), lines.join(QStringLiteral(", ")));
+            lines.clear();
+        }
+    }
+    constexpr int kListed = 20;
+    QString listed = workOrders.mid(0, kListed).join(QLatin1Char('\n'));
+    if (workOrders.size() > kListed)
+        listed += QStringLiteral("\n... and %1 more work orders.").arg(workOrders.size() - kListed);
+    return QStringLiteral(
+               "Updating the database found lines of work orders posted more than once in the "
+               "service history:\n%1\n\nEach of these lines is now in the service history once, "
+               "as first posted (the earliest completed date). Its other copies were moved to the "
+               "table %2 of the database, where a report of your own (a stored query) can list "
+               "them.\n\nEach time such a line was posted, its part lines were posted too: the "
+               "part history holds them that many times, and the stock of the parts they used "
+               "was lowered that many times. Please check the part history and the stock of these "
+               "lines' parts and correct them.")
+        .arg(listed, kHistoryDuplicateTable);
+}
+
+// Reads the copies not yet told (by work order and line, with their number) into `copies` and
+// marks them told, in one transaction; the number of rows this workstation marked. Another
+// workstation's update that marked them first leaves none to this one.
+Result<int> markMovedCopiesTold(RowSet &copies)
+{
+    TransactionScope scope(gcnMain);
+    if (!scope.started())
+        return scope.started().error();
+    auto read = Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT WorkorderNo, ServiceUsedID, count(*) FROM %1 "
+                                           "WHERE Told = 0 GROUP BY WorkorderNo, ServiceUsedID "
+                                           "ORDER BY WorkorderNo, ServiceUsedID")
+                                .arg(kHistoryDuplicateTable));
+    if (!read)
+        return read.error();
+    copies = read.value();
+    if (copies.isEmpty())
+        return 0;
+    const auto marked = Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("UPDATE %1 SET Told = 1 WHERE Told = 0").arg(kHistoryDuplicateTable));
+    if (!marked)
+        return marked.error();
+    if (const Status committed = scope.commit(); !committed)
+        return committed.error();
+    return marked.value();
+}
+
+// The copies of posted lines that the schema update moved out of the service history (step
+// 0014), told once after the write has ended. A failure is logged; the next update tells them.
+// A database that took the step's first form, which moved nothing, has no such table.
+void tellMovedHistoryCopies()
+{
+    if (!Sql::isTable(gcnMain.db(), kHistoryDuplicateTable))
+        return;
+    RowSet copies;
+    const auto marked = markMovedCopiesTold(copies);
+    if (!marked) {
+        writeErrorLog({QStringLiteral("Update Database"),
+                       QStringLiteral("tellMovedHistoryCopies"),
+                       marked.error().number,
+                       marked.error().description,
+                       0});
+        return;
+    }
+    if (marked.value() > 0)
+        showAfterWrite([text = movedHistoryCopiesMessage(copies)] {
+            prompter().inform(text, Prompter::Icon::Warning);
+        });
+}
+
+// How the failure message names the schema a step failed on: a file, or the server database.
+QString schemaName(const Connection &c)
+{
+    if (c.engine() == Engine::PostgreSQL)
+        return QStringLiteral("schema of the server database %1").arg(c.server().describe());
+    return QStringLiteral("schema of %1").arg(c.path());
+}
+
+} // namespace
+
 bool UpdateDatabase(bool showMessages)
 {
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         const Status s = Schema::migrate(*c);
         if (!s.ok()) {
-            reportFailedStep(
-                QStringLiteral("schema of %1").arg(c->path()), s.error(), showMessages);
+            reportFailedStep(schemaName(*c), s.error(), showMessages);
             return true;
         }
     }
+    tellMovedHistoryCopies();
     return applyChangeScript(showMessages);
 }
 

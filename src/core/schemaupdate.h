@@ -8,7 +8,9 @@
 // Brings the database up to this release: first the program's own schema steps, then the
 // pending rows of the change script a release may ship (Script/DBChanges.db). Returns true when
 // the update failed (the main window then offers File > Update Database); with showMessages the
-// failure is told.
+// failure is told. Copies of posted lines that a schema step moved out of the service history
+// (step 0014: tblServiceHistoryDuplicate) are told once, whatever showMessages, by the update
+// that marks them told: one at a start, after a restore or after set-up laid the step.
 //
 // A row runs once per database: rows already recorded in tblAppliedChange are skipped, whatever
 // the script file says. A row runs under ChangeGuard, and a row whose DBversion is not a finite

@@ -137,14 +137,18 @@ bool loginSwitchedOn()
 // through the connections, so this comes once they are open; the database's mark was taken as
 // the copy was planned. Any other copy, the first of a release included, is left to be made once
 // the main window shows (`copy` stays needed): a copy of every row of a large database would
-// otherwise keep the window away for as long as it takes.
-void copyBeforeUpdate(StartupCopy::Plan &copy)
+// otherwise keep the window away for as long as it takes. False when the copy an update needs
+// failed: the update then waits, and the user is told why.
+bool copyBeforeUpdate(StartupCopy::Plan &copy)
 {
-    if (copy.needed && databaseUpdatePending(copy.engine)) {
-        if (!StartupCopy::makeNow(copy))
-            prompter().inform(StartupCopy::failedMessage());
-        copy.needed = false;
-    }
+    if (!copy.needed || !databaseUpdatePending(copy.engine))
+        return true;
+    const bool made = StartupCopy::makeNow(copy);
+    copy.needed = false;
+    if (made)
+        return true;
+    prompter().inform(StartupCopy::updateWaitsMessage(copy), Prompter::Icon::Warning);
+    return false;
 }
 
 } // namespace
@@ -239,9 +243,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     }
     if (server)
         copy = StartupCopy::plan(Engine::PostgreSQL);
-    copyBeforeUpdate(copy);
-
-    if (UpdateDatabase(true))
+    if (!copyBeforeUpdate(copy) || UpdateDatabase(true))
         gblnDBUpdateFailed = true;
 
     if (loginSwitchedOn() && !hooks.showLoginForm())

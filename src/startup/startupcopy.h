@@ -51,5 +51,8 @@ void stop();
 
 // What a start says after a failure of the copy was told.
 QString failedMessage();
+// What a start says after a failure of the copy it makes before an update was told: the update
+// waits, and why.
+QString updateWaitsMessage(const Plan &plan);
 
 } // namespace StartupCopy

@@ -6,8 +6,11 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/paths.h"
+#include "core/schema.h"
+#include "core/schemaupdate.h"
 #include "kit/urlopener.h"
 #include "screendriving.h"
+#include "support/filereads.h"
 #include "support/testdataroot.h"
 
 #include <QApplication>
@@ -52,6 +55,22 @@ int suppliers()
     return Sql::selectValue(gcnMain.db(), "SELECT count(*) FROM tblSupplier").value().toInt();
 }
 
+int schemaVersion()
+{
+    return Sql::selectValue(gcnMain.db(),
+                            testsOnServer() ? "SELECT SchemaVersion FROM tblSchemaInfo"
+                                            : "PRAGMA main.user_version")
+        .value()
+        .toInt();
+}
+
+int historyRows()
+{
+    return Sql::selectValue(gcnMain.db(), "SELECT count(*) FROM tblWOServiceUsedHistory")
+        .value()
+        .toInt();
+}
+
 } // namespace
 
 class MaintenanceScreenTest : public DatabaseTest
@@ -78,6 +97,22 @@ protected:
         setFilePicker({});
         setUrlOpener({});
         DatabaseTest::TearDown();
+    }
+
+    // Restores `file` through the dialog, answering Yes; what was told: the question, that the
+    // restore is done, then what the update after it says.
+    QStringList restoreAnsweringYes(const QString &file)
+    {
+        frmRestore restore;
+        restore.show();
+        setText(restore, "txtFolderPath", file);
+        prompts().queueAnswer(Prompter::Answer::Yes);
+        click(restore, "cmdRestore");
+        const QStringList texts = prompts().texts();
+        EXPECT_EQ(texts.size(), 3) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.value(1).startsWith("Database restored successfully."))
+            << texts.join("|").toStdString();
+        return texts;
     }
 
     QString folder;
@@ -439,4 +474,75 @@ TEST_F(MaintenanceScreenTest, LaunchItHandsTheFileToTheDesktop)
                   "of file.\n\nInstall a program for it (for a PDF file, a PDF reader) or choose "
                   "one in the desktop's settings, then try again.");
     EXPECT_TRUE(errors().isEmpty());
+}
+
+// A data root whose update cannot run: the previous release's schema, lines posted twice and a
+// table in the way of the step that moves them. Make a BackUp copies the database as it is (no
+// step runs again to reopen it, on the server none is needed to read it), and restoring that
+// backup puts it back and then runs the update as a start does. The restored SQLite files hold
+// only the program's tables, so there the update finishes and tells the copies; the server keeps
+// the table in the way, so there it fails again and says which database.
+TEST_F(MaintenanceScreenTest, ADatabaseWhoseUpdateCannotRunIsBackedUpAndRestored)
+{
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(13));
+    ASSERT_NO_FATAL_FAILURE(TestSql::postLinesTwice());
+    ASSERT_TRUE(
+        Sql::execute(gcnMain.db(), "CREATE TABLE tblServiceHistoryDuplicate (Note TEXT)").ok());
+    ASSERT_TRUE(UpdateDatabase(false)) << "the update fails";
+
+    frmbackup backup;
+    backup.show();
+    setText(backup, "txtFolderPath", folder);
+    setText(backup, "txtFileName", "pending");
+    click(backup, "cmdBackup");
+    EXPECT_EQ(prompts().texts(), QStringList{"Backup taken successfully."});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
+    const QString file = folder + "/pending";
+    EXPECT_EQ(fileValue(file, "PRAGMA user_version").toInt(), 13);
+    EXPECT_EQ(fileValue(file, "SELECT count(*) FROM tblWOServiceUsedHistory").toInt(), 6);
+    EXPECT_EQ(schemaVersion(), 13) << "the backup runs no step";
+
+    addSupplier(1);
+    prompts().clear();
+    const QStringList texts = restoreAnsweringYes(file);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
+    EXPECT_EQ(suppliers(), 0);
+    if (testsOnServer()) {
+        EXPECT_TRUE(texts[2].startsWith("Failed to update the database.\nStep: schema of the "
+                                        "server database "))
+            << texts[2].toStdString();
+        EXPECT_EQ(schemaVersion(), 13);
+        EXPECT_EQ(historyRows(), 6);
+    } else {
+        EXPECT_TRUE(texts[2].contains("Work order 17: line 12 (posted 3 times)"))
+            << texts[2].toStdString();
+        EXPECT_EQ(schemaVersion(), Schema::latestVersion(DbFile::Main));
+        EXPECT_EQ(historyRows(), 3);
+    }
+}
+
+// A backup of the previous release whose history holds lines posted twice restores into a
+// database of this release (on a server its files take the step before the server's rows are
+// replaced), and the update that follows the restore tells the copies once.
+TEST_F(MaintenanceScreenTest, ABackupOfThePreviousReleaseRestoresAndItsCopiesAreTold)
+{
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(13));
+    ASSERT_NO_FATAL_FAILURE(TestSql::postLinesTwice());
+    const QString file = folder + "/previous";
+    ASSERT_EQ(Maintenance::backupDatabase(file).outcome, Maintenance::Outcome::Done);
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(testsOnServer() ? Schema::latestServerVersion()
+                                                          : Schema::latestVersion(DbFile::Main)));
+
+    const QStringList texts = restoreAnsweringYes(file);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[2].contains("Work order 17: line 12 (posted 3 times), line 13 (posted 2 "
+                                  "times)\n"))
+        << texts[2].toStdString();
+    EXPECT_EQ(historyRows(), 3);
+    EXPECT_EQ(Sql::selectValue(gcnMain.db(),
+                               "SELECT count(*) FROM tblServiceHistoryDuplicate WHERE Told <> 0")
+                  .value()
+                  .toInt(),
+              3);
 }

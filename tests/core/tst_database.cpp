@@ -106,7 +106,7 @@ TEST_F(SchemaTest, NewInstallationHoldsEveryTableInItsFile)
     const QStringList indicator = tablesOf(DataRoot::indicatorDbPath());
     const QStringList main = tablesOf(DataRoot::mainDbPath());
     EXPECT_EQ(indicator.size(), 8);
-    EXPECT_EQ(main.size(), 28);
+    EXPECT_EQ(main.size(), 29);
     for (const char *t : {"tblIndicator",
                           "tblSite",
                           "tblLocation",
@@ -236,12 +236,14 @@ TEST_F(SchemaTest, ScratchTableIsCreatedOnDemandOnce)
 }
 
 // Step 0014 on a history that holds lines posted twice (two workstations posting one work order
-// at once, before a posting owned its lines): one copy of each line stays, rows without a line
-// number stay, and the history then refuses a second row of a line of a work order.
+// at once, before a posting owned its lines): one copy of each line stays, the others move to
+// their own table, rows without a line number stay, and the history then refuses a second row of
+// a line of a work order.
 TEST_F(SchemaTest, TheHistoryStepKeepsOneCopyOfALinePostedTwice)
 {
     for (const char *sql :
-         {"DROP INDEX idx_tblWOServiceUsedHistory_ServiceUsedID_WorkorderNo",
+         {"DROP TABLE tblServiceHistoryDuplicate",
+          "DROP INDEX idx_tblWOServiceUsedHistory_ServiceUsedID_WorkorderNo",
           "CREATE INDEX idx_tblWOServiceUsedHistory_ServiceUsedID ON tblWOServiceUsedHistory "
           "(ServiceUsedID)",
           "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, Note) VALUES "
@@ -257,6 +259,11 @@ TEST_F(SchemaTest, TheHistoryStepKeepsOneCopyOfALinePostedTwice)
         rows << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString();
     rows.sort();
     EXPECT_EQ(rows, QStringList({"5|a", "6|b", "|c", "|c"}));
+    EXPECT_EQ(scalar(gcnMain,
+                     "SELECT count(*) FROM tblServiceHistoryDuplicate WHERE "
+                     "ServiceUsedID = 5 AND Note = 'a' AND Told = 0")
+                  .toInt(),
+              2);
     const auto again = Sql::execute(
         gcnMain.db(),
         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (1, 5)");

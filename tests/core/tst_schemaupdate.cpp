@@ -922,3 +922,68 @@ TEST_F(SchemaUpdateTest, AScriptIsAPendingUpdateOnlyWithARowThatWouldRun)
     EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblExtra"));
     EXPECT_TRUE(errors().isEmpty());
 }
+
+namespace {
+
+int schemaVersion()
+{
+    return scalar(testsOnServer() ? "SELECT SchemaVersion FROM tblSchemaInfo"
+                                  : "PRAGMA main.user_version")
+        .toInt();
+}
+
+// Rows of a table as "work order|line|cost|completed", in that order.
+QStringList postedLines(const QString &table)
+{
+    QStringList lines;
+    const auto rows = Sql::select(gcnMain.db(),
+                                  QString("SELECT WorkorderNo, ServiceUsedID, CostEstimate, "
+                                          "CompleteDate FROM %1 ORDER BY WorkorderNo, "
+                                          "ServiceUsedID, CompleteDate, CostEstimate")
+                                      .arg(table));
+    EXPECT_TRUE(rows.ok());
+    for (const QVariantList &row : rows.valueOr({}).rows())
+        lines << QString("%1|%2|%3|%4")
+                     .arg(row.at(0).toString(),
+                          row.at(1).toString(),
+                          QString::number(row.at(2).toDouble()),
+                          row.at(3).toString());
+    return lines;
+}
+
+} // namespace
+
+// A database as the previous release leaves it (schema step 0013) may hold lines that two
+// workstations posted at once, alike or not. The update finishes on it: the earliest copy of each
+// line stays in the history, the others move to a table of their own, and the office is told once
+// which work orders and lines, where they are, and that their parts were posted as often.
+TEST_F(SchemaUpdateTest, AnUpgradeMovesLinesPostedTwiceAsideAndTellsThemOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(13));
+    ASSERT_NO_FATAL_FAILURE(TestSql::postLinesTwice());
+
+    EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(schemaVersion(),
+              testsOnServer() ? Schema::latestServerVersion()
+                              : Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(postedLines("tblWOServiceUsedHistory"),
+              QStringList({"17|12|100|2024-03-01", "17|13|50|2024-03-01", "20|40|80|2024-03-02"}));
+    EXPECT_EQ(postedLines("tblServiceHistoryDuplicate"),
+              QStringList({"17|12|120|2024-03-05", "17|12|120|2024-03-05", "17|13|50|2024-03-01"}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblWoPartHistory").toInt(), 6)
+        << "the part lines stay as posted";
+    const QStringList texts = prompts().texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    for (const char *said : {"Work order 17: line 12 (posted 3 times), line 13 (posted 2 times)\n",
+                             "tblServiceHistoryDuplicate",
+                             "part history",
+                             "stock"})
+        EXPECT_TRUE(texts[0].contains(said)) << said << " in " << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains("Work order 20")) << texts[0].toStdString();
+
+    prompts().clear();
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_TRUE(prompts().texts().isEmpty())
+        << "told once: " << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblServiceHistoryDuplicate WHERE Told = 0").toInt(), 0);
+}

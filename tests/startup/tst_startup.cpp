@@ -860,6 +860,42 @@ TEST_F(StartupTest, AFailureOfTheBackgroundCopyIsToldAsAtStart)
     closeDatabase();
 }
 
+// The copy a start makes before an update is the way back should the update go wrong: when it
+// cannot be made (here the backup folder is a file), the update waits and the start says why;
+// the database stays as it was and File > Update Database is offered.
+TEST_F(StartupTest, WhenTheCopyBeforeAnUpdateFailsTheUpdateWaitsAndSaysWhy)
+{
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    closeDatabase();
+    if (testsOnServer())
+        ASSERT_NO_FATAL_FAILURE(serverDatabaseOneStepBehind(newServerDatabase()));
+    else
+        ASSERT_NO_FATAL_FAILURE(mainFileOneStepBehind());
+    const QString folder = DataRoot::path(DataRoot::kBackupFolder);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile inTheWay(folder);
+        ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    }
+    liveFilesWrittenAgo();
+    prompts().clear();
+
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    const QStringList texts = prompts().texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Main Functions (BackupDB) ")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].startsWith("The database was not updated to this release"))
+        << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains(QDir::toNativeSeparators(folder))) << texts[1].toStdString();
+    EXPECT_EQ(
+        schemaVersionNow(),
+        (testsOnServer() ? Schema::latestServerVersion() : Schema::latestVersion(DbFile::Main)) -
+            1);
+    EXPECT_TRUE(gblnDBUpdateFailed);
+    closeDatabase();
+}
+
 // A failure of the background copy is told once the screens' other work is over, never in its
 // midst: a busy window lets the copy's outcome in at its ticks, and a message shown during a write
 // would hold every other workstation's writes while it waits for the user.

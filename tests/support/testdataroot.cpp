@@ -6,8 +6,10 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
+#include "core/schema.h"
 #include "core/transaction.h"
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
@@ -18,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -308,6 +311,46 @@ void DatabaseTest::reopenConnections()
     ASSERT_TRUE(opened.ok()) << opened.error().description.toStdString();
 }
 
+void DatabaseTest::useSchemaUpTo(int version)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    if (testsOnServer()) {
+        ASSERT_NO_FATAL_FAILURE(useNewServerDatabase());
+        const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("schemaUpTo"));
+        ASSERT_TRUE(Sql::openServer(connection.db(), serverSettings()).ok());
+        for (const Schema::Step &step : Schema::serverSteps()) {
+            if (step.version > version)
+                break;
+            const QString script = QStringLiteral("BEGIN;\n%1\nUPDATE tblSchemaInfo SET "
+                                                  "SchemaVersion = %2;\nCOMMIT;")
+                                       .arg(step.sql)
+                                       .arg(step.version);
+            PGresult *r = PQexec(Sql::serverHandle(connection.db()), script.toUtf8().constData());
+            const ExecStatusType status = PQresultStatus(r);
+            PQclear(r);
+            ASSERT_EQ(status, PGRES_COMMAND_OK) << step.name.toStdString();
+        }
+        Sql::release(connection.db());
+    } else {
+        const QString made = DataRoot::mainDbPath() + QStringLiteral(".made");
+        {
+            Sql::File file;
+            ASSERT_TRUE(file.open(made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+            ASSERT_TRUE(Sql::runScript(file.handle(),
+                                       QStringLiteral("PRAGMA application_id = %1")
+                                           .arg(Schema::applicationId(DbFile::Main)))
+                            .ok());
+            ASSERT_TRUE(Schema::migrate(file.handle(), DbFile::Main, version).ok());
+            ASSERT_TRUE(
+                Sql::runScript(file.handle(), QStringLiteral("PRAGMA journal_mode = WAL")).ok());
+        }
+        DbFiles::removeWithCompanions(DataRoot::mainDbPath());
+        ASSERT_TRUE(QFile::rename(made, DataRoot::mainDbPath()));
+    }
+    reopenConnections();
+}
+
 void DatabaseTest::TearDown()
 {
     gcnMain.close();
@@ -330,9 +373,9 @@ void damageDatabaseFile(const QString &path)
 namespace TestSql {
 
 namespace {
-void run(const Connection &c, const QString &sql)
+void run(const Connection &c, const QString &sql, const QVariantList &binds = {})
 {
-    auto r = Sql::execute(c.db(), sql);
+    auto r = Sql::execute(c.db(), sql, binds);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
 }
 } // namespace
@@ -381,6 +424,25 @@ void allow(const Connection &c, const QString &name, const QString &table)
 QString insertionOrder()
 {
     return testsOnServer() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+void postLinesTwice()
+{
+    const QString line = QStringLiteral(
+        "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, ServiceName, "
+        "CostEstimate, CompleteDate) VALUES (?, ?, 'Oil change', ?, ?)");
+    const QString part = QStringLiteral("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, "
+                                        "QuantityUsed) VALUES (?, 'FILTER', 1)");
+    const QVariantList copies[] = {{17, 12, 120.0, QStringLiteral("2024-03-05")},
+                                   {17, 12, 100.0, QStringLiteral("2024-03-01")},
+                                   {17, 12, 120.0, QStringLiteral("2024-03-05")},
+                                   {17, 13, 50.0, QStringLiteral("2024-03-01")},
+                                   {17, 13, 50.0, QStringLiteral("2024-03-01")},
+                                   {20, 40, 80.0, QStringLiteral("2024-03-02")}};
+    for (const QVariantList &copy : copies) {
+        ASSERT_NO_FATAL_FAILURE(run(gcnMain, line, copy));
+        ASSERT_NO_FATAL_FAILURE(run(gcnMain, part, {copy.at(1)}));
+    }
 }
 
 void failBusyAtOnce(const Connection &c)

@@ -66,6 +66,10 @@ protected:
     void TearDown() override;
     // Closes and opens both connections again over the same files.
     void reopenConnections();
+    // The database as an earlier release left it, in place of the test's: a new main file (on
+    // PostgreSQL a new server database, named in the settings file) with the schema steps up to
+    // `version` only. The connections are opened again.
+    void useSchemaUpTo(int version);
 };
 
 // Overwrites the header of the file's second page, as a failing disk would: SQLite's quick check
@@ -88,6 +92,11 @@ void allow(const Connection &c, const QString &name, const QString &table);
 QString insertionOrder();
 // A write that meets a lock of another connection fails at once instead of waiting.
 void failBusyAtOnce(const Connection &c);
+// The service history as two workstations posting one work order at once left it under an
+// earlier release: work order 17's line 12 three times (completed 2024-03-05 at 120, then
+// 2024-03-01 at 100, then the first again), its line 13 twice alike, work order 20's line 40
+// once; each copy with its part line.
+void postLinesTwice();
 
 // A save of another program on the data root (on PostgreSQL, of another workstation): the
 // statement runs through a connection of its own, which waits for a lock someone else holds as
