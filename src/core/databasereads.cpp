@@ -327,7 +327,8 @@ namespace {
 
 // The server's catalogue of the connection's schema, read whole at the first name asked and kept
 // until the connection closes or the schema changes: its tables and views, and their columns as
-// "table.column", in lower case as the server folds unquoted names.
+// "table.column", in lower case as the server folds unquoted names. A name it lacks is asked
+// for by itself and added when found.
 struct ServerCatalogue
 {
     QSet<QString> tables;
@@ -340,10 +341,9 @@ QHash<QString, ServerCatalogue> &serverCatalogues()
     return catalogues;
 }
 
-const ServerCatalogue *serverCatalogue(const QSqlDatabase &db)
+ServerCatalogue *serverCatalogue(const QSqlDatabase &db)
 {
-    if (auto it = serverCatalogues().constFind(db.connectionName());
-        it != serverCatalogues().constEnd())
+    if (auto it = serverCatalogues().find(db.connectionName()); it != serverCatalogues().end())
         return &*it;
     ServerCatalogue read;
     const auto names = Sql::selectEach(
@@ -520,8 +520,20 @@ void schemaChanged()
 bool isTable(const QSqlDatabase &db, const QString &table)
 {
     if (isServer(db)) {
-        const ServerCatalogue *catalogue = serverCatalogue(db);
-        return catalogue && catalogue->tables.contains(table.toLower());
+        ServerCatalogue *catalogue = serverCatalogue(db);
+        if (!catalogue || catalogue->tables.contains(table.toLower()))
+            return catalogue != nullptr;
+        // A name missing from the catalogue read is asked for itself: another workstation may
+        // have made it since.
+        auto r = selectValue(db,
+                             QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                            "WHERE table_schema = current_schema() "
+                                            "AND table_name = lower(?)"),
+                             {table});
+        const bool found = r.ok() && r.value().toInt() > 0;
+        if (found)
+            catalogue->tables.insert(table.toLower());
+        return found;
     }
     const NameKey key = nameKey(db, table);
     if (knownNames().contains(key))
@@ -541,8 +553,19 @@ bool isTable(const QSqlDatabase &db, const QString &table)
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column)
 {
     if (isServer(db)) {
-        const ServerCatalogue *catalogue = serverCatalogue(db);
-        return catalogue && catalogue->columns.contains(table.toLower() + u'.' + column.toLower());
+        const QString name = table.toLower() + u'.' + column.toLower();
+        ServerCatalogue *catalogue = serverCatalogue(db);
+        if (!catalogue || catalogue->columns.contains(name))
+            return catalogue != nullptr;
+        auto r = selectValue(db,
+                             QStringLiteral("SELECT count(*) FROM information_schema.columns "
+                                            "WHERE table_schema = current_schema() "
+                                            "AND table_name = lower(?) AND column_name = lower(?)"),
+                             {table, column});
+        const bool found = r.ok() && r.value().toInt() > 0;
+        if (found)
+            catalogue->columns.insert(name);
+        return found;
     }
     const NameKey key = nameKey(db, table, column);
     if (knownNames().contains(key))

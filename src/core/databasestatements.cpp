@@ -96,7 +96,10 @@ StatementSavepoint::StatementSavepoint(const QSqlDatabase &db, const QString &sq
         return;
     if (ReadScope::holdsTransaction(db))
         m_readScope = db;
-    else if (survivable(db) && PQtransactionStatus(conn) == PQTRANS_INTRANS &&
+    // Sql::inTransaction takes the result a read left behind first, which else reads as a
+    // statement under way.
+    else if (survivable(db) && Sql::inTransaction(db) &&
+             PQtransactionStatus(conn) == PQTRANS_INTRANS &&
              command(conn, "SAVEPOINT hl_statement"))
         m_conn = conn;
 }

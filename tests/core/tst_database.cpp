@@ -1207,6 +1207,32 @@ TEST_F(TransactionTest, AReadScopeOfItsOwnIsReadOnlyOnTheServer)
     PQclear(r);
 }
 
+// The name checks of a screen (a table and its columns) read the server's catalogue once per
+// connection, not once a name; a table another workstation makes afterwards is still found.
+TEST_F(SchemaTest, NameChecksReadTheServersCatalogueOncePerConnection)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite reads its own schema in the program";
+    Sql::schemaChanged();
+    {
+        ServerTrace trace(gcnMain.db());
+        EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblEquipment"));
+        for (const char *column :
+             {"EquipmentID", "UnitNo", "EquipmentSerialNo", "EquipmentMake", "EquipmentModel"})
+            EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "tblEquipment", column)) << column;
+        EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "TBLSUPPLIER", "name")) << "names fold";
+        // One read of the catalogue: its preparation and its run.
+        EXPECT_EQ(trace.roundTrips(), 2) << trace.text().toStdString();
+    }
+    const TestSql::OtherSession other(gcnMain);
+    ASSERT_TRUE(other.connected());
+    QSqlQuery theirs(other.db());
+    ASSERT_TRUE(theirs.exec("CREATE TABLE tblMadeElsewhere (Id integer)"));
+    EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblMadeElsewhere"));
+    EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "tblMadeElsewhere", "Id"));
+    EXPECT_FALSE(Sql::isColumn(gcnMain.db(), "tblMadeElsewhere", "Other"));
+}
+
 // One case of the data-root fixture, set up and torn down by hand.
 class OneDataRootCase : public DataRootTest
 {
