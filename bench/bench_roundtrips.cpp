@@ -56,6 +56,11 @@ struct Sent
 {
     qint64 roundTrips = 0;
     qint64 statements = 0;
+    void add(const Sent &more)
+    {
+        roundTrips += more.roundTrips;
+        statements += more.statements;
+    }
 };
 
 // Reads the messages of the protocol from the program's side of one connection: the start-up
@@ -337,9 +342,7 @@ void BM_PostTenWorkOrders(benchmark::State &state)
             state.SkipWithError("posting failed");
         state.PauseTiming();
         g_relay->setLatency({});
-        const Sent sent = g_relay->takeSent();
-        posted.statements += sent.statements;
-        posted.roundTrips += sent.roundTrips;
+        posted.add(g_relay->takeSent());
         ++runs;
         undo.reset();
         state.ResumeTiming();
@@ -372,9 +375,7 @@ void BM_GenerateTenUnits(benchmark::State &state)
         const auto r = WorkOrderGeneration::generateWorkorders(units, filter);
         state.PauseTiming();
         g_relay->setLatency({});
-        const Sent sent = g_relay->takeSent();
-        generated.statements += sent.statements;
-        generated.roundTrips += sent.roundTrips;
+        generated.add(g_relay->takeSent());
         ++runs;
         if (!r)
             state.SkipWithError(r.error().description.toUtf8().constData());

@@ -69,6 +69,10 @@ private:
 
 QSet<QString> &readsUnderWay();
 std::optional<SqlError> readUnderWay(const QSqlDatabase &db, const QString &sql);
+// What the layer refuses before it sends a statement: a value that would be stored as something
+// else (unstorable), or a server connection still handing over a read's rows.
+std::optional<SqlError>
+refusedBeforeSending(const QSqlDatabase &db, const QString &sql, const QVariantList &binds);
 
 // Marks a server connection's read as handing over its rows while it lives.
 class ReadHandingOver

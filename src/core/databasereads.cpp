@@ -800,12 +800,8 @@ changeOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &b
     PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
     if (!conn)
         return closed(db, sql);
-    for (const QVariant &v : binds) {
-        if (auto refused = unstorable(v, sql))
-            return *refused;
-    }
-    if (auto busy = readUnderWay(db, sql))
-        return *busy;
+    if (auto refused = refusedBeforeSending(db, sql, binds))
+        return *refused;
     QString text = sql;
     if (givesKey) {
         auto column = identityColumn(db, sql);

@@ -41,6 +41,16 @@ std::optional<SqlError> readUnderWay(const QSqlDatabase &db, const QString &sql)
                     sql};
 }
 
+std::optional<SqlError>
+refusedBeforeSending(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    for (const QVariant &v : binds) {
+        if (auto refused = unstorable(v, sql))
+            return refused;
+    }
+    return readUnderWay(db, sql);
+}
+
 bool startsWithOneOf(const QString &sql, std::initializer_list<QLatin1String> words)
 {
     const auto isWordCharacter = [](QChar c) {
@@ -127,12 +137,8 @@ Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariant
 {
     if (!db.isOpen())
         return closed(db, sql);
-    for (const QVariant &v : binds) {
-        if (auto refused = unstorable(v, sql))
-            return *refused;
-    }
-    if (auto busy = readUnderWay(db, sql))
-        return *busy;
+    if (auto refused = refusedBeforeSending(db, sql, binds))
+        return *refused;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // On PostgreSQL a statement without values (schema changes, transaction control, session
