@@ -139,7 +139,8 @@ std::optional<SqlError> spoiled(const QSqlDatabase &db);
 Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 
 // Whether a name is a table (or a column of that table) of the database; identifiers that reach
-// SQL text are checked this way, values are always bound.
+// SQL text are checked this way, values are always bound. On PostgreSQL the names are read from
+// the catalogue whole, once per connection (a name missing there is asked for by itself).
 bool isTable(const QSqlDatabase &db, const QString &table);
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column);
 
