@@ -3,6 +3,7 @@
 // in one transaction. Every run is undone, so the fleet stays as generated.
 
 #include "benchmain.h"
+#include "workorderfixture.h"
 
 #include "core/clock.h"
 #include "core/database.h"
@@ -38,80 +39,10 @@ public:
     }
 };
 
-// Attached services that post cleanly: calendar ones rescheduled again, meter ones with an
-// interval and a next count.
-QList<qint64> servicesOf(const char *condition, int count)
-{
-    QList<qint64> ids;
-    const auto rows = Sql::select(
-        gcnMain.db(),
-        QStringLiteral("SELECT ServiceUsedID FROM tblServiceUsed WHERE Inactive = 0 AND %1 "
-                       "ORDER BY ServiceUsedID LIMIT ?")
-            .arg(QLatin1String(condition)),
-        {count});
-    for (const QVariantList &r : rows.valueOr({}).rows())
-        ids << r.at(0).toLongLong();
-    return ids;
-}
-
 // The work orders to post, made inside the caller's transaction; their numbers.
 QList<qint64> makeWorkOrders()
 {
-    const int half = kWorkOrders * kLinesEach / 2;
-    const QList<qint64> calendar = servicesOf(
-        "Period IN ('D','W','M','Y') AND RenewalOn IN ('W','S') AND EInterval IS NOT NULL", half);
-    const QList<qint64> meter = servicesOf(
-        "Period IN ('C','H','K','I') AND EInterval IS NOT NULL AND NextScheduledCount IS NOT NULL",
-        half);
-    QList<qint64> services;
-    for (int i = 0; i < half; ++i) {
-        if (i < calendar.size())
-            services << calendar[i];
-        if (i < meter.size())
-            services << meter[i];
-    }
-    QList<qint64> workOrders;
-    qint64 workOrder = 0;
-    int part = 0;
-    for (int i = 0; i < services.size(); ++i) {
-        if (i % kLinesEach == 0) {
-            workOrder =
-                Sql::insert(
-                    gcnMain.db(),
-                    QStringLiteral(
-                        "INSERT INTO tblWorkorder (EquipmentID, WoDate, Complete, CompletedDate) "
-                        "SELECT EquipmentID, ?, 1, ? FROM tblServiceUsed WHERE ServiceUsedID = ?"),
-                    {kNow.date().addDays(-7), kNow.date(), services[i]})
-                    .valueOr(0);
-            workOrders << workOrder;
-        }
-        const qint64 line =
-            Sql::insert(gcnMain.db(),
-                        QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, "
-                                       "ServiceID, EquipmentID, "
-                                       "LastDateScheduled, LastDatePerformed, NextScheduledDate, "
-                                       "Name, CrewID, CostCenterID, "
-                                       "SeparateWo, LaborEstimate, CostEstimate, Note, Period, "
-                                       "JobNo, Completed, CountValue, SupplierID) "
-                                       "SELECT ?, ServiceUsedID, ServiceID, EquipmentID, "
-                                       "LastDateScheduled, LastDatePerformed, "
-                                       "NextScheduledDate, Name, CrewID, CostCenterID, SeparateWo, "
-                                       "LaborEstimate, CostEstimate, Note, "
-                                       "Period, JobNo, 1, CASE WHEN Period IN ('C','H','K','I') "
-                                       "THEN COALESCE(NextScheduledCount, 0) + 5 "
-                                       "END, 0 FROM tblServiceUsed WHERE ServiceUsedID = ?"),
-                        {workOrder, services[i]})
-                .valueOr(0);
-        for (int p = 0; p < 2; ++p, ++part) {
-            mustRun(Sql::execute(
-                gcnMain.db(),
-                QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, "
-                               "QuantityRequired, QuantityUsed, "
-                               "Price, Used, SupplierID) VALUES (?, ?, 1, 1, 5, 1, 0)"),
-                {line, QStringLiteral("P%1").arg(100001 + part % g_parts)}));
-        }
-    }
-    return workOrders;
+    return makeCompletedWorkOrders(kWorkOrders, kLinesEach, g_parts, kNow);
 }
 
 void BM_PostWorkOrders(benchmark::State &state)

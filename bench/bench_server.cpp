@@ -9,6 +9,7 @@
 
 #include "benchmain.h"
 #include "employeesave.h"
+#include "serverfleet.h"
 #include "startupwindow.h"
 
 #include "admin/maintenance.h"
@@ -52,18 +53,6 @@ int g_units = 1;
 int g_services = 1;
 int g_savesPerProgram = 1;
 
-DatabaseSettings benchServer()
-{
-    DatabaseSettings s;
-    s.engine = Engine::PostgreSQL;
-    s.host = qEnvironmentVariable("PGHOST");
-    s.port = qEnvironmentVariableIntValue("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
-    s.user = qEnvironmentVariable("PGUSER");
-    s.database =
-        qEnvironmentVariable("HARVENLODE_BENCH_PGDATABASE", QStringLiteral("harvenlode_bench"));
-    return s;
-}
-
 // Every question is answered Yes (an employee's save recomputes its crew's estimates); messages
 // and error reports are counted, never shown.
 int g_failures = 0;
@@ -82,84 +71,6 @@ void quietSeams()
     setErrorReportWindow([](const ErrorReport &) { ++g_failures; });
 }
 
-[[noreturn]] void stop(const QString &why)
-{
-    std::fprintf(stderr, "bench_server: %s\n", qPrintable(why));
-    std::exit(2);
-}
-
-// Runs one statement on the server's maintenance database (where databases are made); with
-// `value`, a read of one value.
-QString
-onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVariant *value = nullptr)
-{
-    DatabaseSettings admin = benchServer();
-    admin.database = QStringLiteral("postgres");
-    const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("benchAdmin"));
-    QString error;
-    if (const Status opened = Sql::openServer(connection.db(), admin); !opened.ok()) {
-        error = opened.error().description;
-    } else {
-        const QSqlDatabase db = connection.db();
-        if (value) {
-            const auto r = Sql::selectValue(db, sql, binds);
-            error = r.ok() ? QString() : r.error().description;
-            *value = r.valueOr({});
-        } else if (const auto r = Sql::execute(db, sql, binds); !r.ok()) {
-            error = r.error().description;
-        }
-    }
-    return error;
-}
-
-// Makes the server database when missing, lays the schema into it and loads the fleet's rows
-// (the row copy of a restore) unless they are there already; leaves both connections open on it.
-void prepareServerDatabase()
-{
-    const DatabaseSettings server = benchServer();
-    if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(server.database).hasMatch())
-        stop(QStringLiteral("HARVENLODE_BENCH_PGDATABASE must be a plain lower-case name"));
-    QVariant exists;
-    QString error =
-        onMaintenanceDatabase(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
-                              {server.database},
-                              &exists);
-    if (error.isEmpty() && exists.toInt() == 0)
-        error = onMaintenanceDatabase(QStringLiteral("CREATE DATABASE ") + server.database, {});
-    if (!error.isEmpty())
-        stop(error);
-    if (const Status laid = Schema::createServerSchema(server); !laid.ok())
-        stop(laid.error().description);
-    // The role that runs stored queries.
-    if (const Status roles = prepareServerRoles(server); !roles.ok())
-        stop(roles.error().description);
-    if (const Status opened = openConnections(server); !opened.ok())
-        stop(opened.error().description);
-    // The stored fleet's mark (not the working copy's, which is made anew at every run) is kept
-    // as the database's comment, so a later run loads again only when the fleet was generated anew.
-    const auto mark =
-        Sql::selectValue(gcnMain.db(),
-                         QStringLiteral("SELECT shobj_description(oid, 'pg_database') "
-                                        "FROM pg_database WHERE datname = current_database()"));
-    if (mark.ok() && mark.value().toString() == storedFleetMark())
-        return;
-    QElapsedTimer timer;
-    timer.start();
-    if (const auto failure =
-            ServerBackup::loadFiles(DataRoot::mainDbPath(), DataRoot::indicatorDbPath()))
-        stop(QStringLiteral("loading the fleet failed: %1").arg(failure->description));
-    std::fprintf(stderr,
-                 "fleet loaded into %s in %lld ms\n",
-                 qPrintable(server.describe()),
-                 timer.elapsed());
-    // The comment names only our own mark, never anything read from outside.
-    if (!Sql::execute(gcnMain.db(),
-                      QStringLiteral("COMMENT ON DATABASE %1 IS '%2'")
-                          .arg(server.database, storedFleetMark()))
-             .ok())
-        stop(QStringLiteral("the fleet's mark could not be written"));
-}
-
 // A session of its own through libpq alone, for the bare side of a benchmark.
 PGconn *bareConnection()
 {
@@ -171,7 +82,7 @@ PGconn *bareConnection()
         host.constData(), port.constData(), database.constData(), user.constData(), nullptr};
     PGconn *conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn) != CONNECTION_OK)
-        stop(QString::fromUtf8(PQerrorMessage(conn)));
+        stopBench(QString::fromUtf8(PQerrorMessage(conn)));
     return conn;
 }
 
@@ -196,7 +107,7 @@ public:
     {
         PGresult *prepared = PQprepare(m_conn, "bare", sql, 0, nullptr);
         if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
-            stop(QString::fromUtf8(PQerrorMessage(m_conn)));
+            stopBench(QString::fromUtf8(PQerrorMessage(m_conn)));
         PQclear(prepared);
     }
     ~BareServerStatement() { PQfinish(m_conn); }
@@ -471,8 +382,8 @@ void BM_FourProgramsSaving(benchmark::State &state)
             while (!program->canReadLine() && program->waitForReadyRead(60000)) {
             }
             if (program->readLine().trimmed() != "ready")
-                stop(QStringLiteral("a saving program did not start: %1")
-                         .arg(QString::fromUtf8(program->readAllStandardError())));
+                stopBench(QStringLiteral("a saving program did not start: %1")
+                              .arg(QString::fromUtf8(program->readAllStandardError())));
         }
         QElapsedTimer timer;
         timer.start();
@@ -485,7 +396,7 @@ void BM_FourProgramsSaving(benchmark::State &state)
             // "<saves> <failures> <slowest us> <sum us>"
             const QList<QByteArray> report = program->readAllStandardOutput().trimmed().split(' ');
             if (report.size() != 4)
-                stop(QStringLiteral("a saving program ended without its report"));
+                stopBench(QStringLiteral("a saving program ended without its report"));
             saves += report[0].toLongLong();
             failures += report[1].toLongLong();
             slowest = std::max(slowest, report[2].toLongLong());
@@ -530,7 +441,7 @@ void transactionElsewhere()
 {
     if (const QString e = onMaintenanceDatabase(QStringLiteral("SELECT pg_current_xact_id()"), {});
         !e.isEmpty())
-        stop(e);
+        stopBench(e);
 }
 
 void serverStartToMainWindow(benchmark::State &state,
@@ -540,10 +451,10 @@ void serverStartToMainWindow(benchmark::State &state,
     gcnMain.close();
     gcnIndicator.close();
     if (!writeDatabaseSettings(benchServer()))
-        stop(QStringLiteral("the server's settings could not be written"));
+        stopBench(QStringLiteral("the server's settings could not be written"));
     StartupWindow::measureStarts(state, change, untilCopied);
     if (const Status opened = openConnections(benchServer()); !opened.ok())
-        stop(opened.error().description);
+        stopBench(opened.error().description);
 }
 
 void BM_ServerStartToMainWindow_Unchanged(benchmark::State &state)
@@ -586,10 +497,10 @@ void BM_ServerCloseWhileCopying(benchmark::State &state)
     gcnMain.close();
     gcnIndicator.close();
     if (!writeDatabaseSettings(benchServer()))
-        stop(QStringLiteral("the server's settings could not be written"));
+        stopBench(QStringLiteral("the server's settings could not be written"));
     StartupWindow::measureClosesWhileCopying(state, transactionElsewhere);
     if (const Status opened = openConnections(benchServer()); !opened.ok())
-        stop(opened.error().description);
+        stopBench(opened.error().description);
 }
 BENCHMARK(BM_ServerCloseWhileCopying)->Unit(benchmark::kMillisecond);
 
@@ -601,7 +512,7 @@ int saveAsProgram(int argc, char **argv)
         return 2;
     quietSeams();
     if (const Status opened = openConnections(benchServer()); !opened.ok())
-        stop(opened.error().description);
+        stopBench(opened.error().description);
     std::cout << "ready" << std::endl;
     std::string go;
     std::getline(std::cin, go);

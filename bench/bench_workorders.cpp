@@ -2,6 +2,7 @@
 // against the bare statements it runs, prepared once through SQLite itself on the same file.
 
 #include "benchmain.h"
+#include "workorderfixture.h"
 
 #include "core/clock.h"
 #include "core/database.h"
@@ -86,41 +87,7 @@ BENCHMARK(BM_ServiceList5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Up to 500 units with services due in the month that are on no work order.
 QList<qint64> dueUnits()
 {
-    QList<qint64> units;
-    const auto rows = Sql::select(
-        gcnMain.db(),
-        QStringLiteral(
-            "SELECT DISTINCT EquipmentID FROM tblServiceUsed "
-            "WHERE NextScheduledDate >= ? AND NextScheduledDate <= ? "
-            "AND Inactive = 0 AND SeparateWo IN ('0', '1') AND ServiceUsedID NOT IN "
-            "(SELECT ServiceUsedID FROM tblWoServiceUsed) ORDER BY EquipmentID LIMIT 500"),
-        {kFrom, kTo});
-    for (const QVariantList &row : rows.valueOr({}).rows())
-        units << row.at(0).toLongLong();
-    return units;
-}
-
-// Takes the work orders made since `lastBefore` away again (outside the measured time).
-void removeWorkOrdersAfter(qint64 lastBefore)
-{
-    const QVariantList n{lastBefore};
-    mustRun(Sql::execute(
-        gcnMain.db(),
-        QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (SELECT NServiceUsedID "
-                       "FROM tblWoServiceUsed WHERE WorkOrderNo > ?)"),
-        n));
-    mustRun(Sql::execute(
-        gcnMain.db(), QStringLiteral("DELETE FROM tblWoServiceUsed WHERE WorkOrderNo > ?"), n));
-    mustRun(Sql::execute(
-        gcnMain.db(), QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo > ?"), n));
-}
-
-qint64 lastWorkOrder()
-{
-    return Sql::selectValue(gcnMain.db(),
-                            QStringLiteral("SELECT max(WorkorderNo) FROM tblWorkorder"))
-        .valueOr({})
-        .toLongLong();
+    return dueUnitsOnNoWorkOrder(kFrom, kTo, 500);
 }
 
 void BM_Generate500Units(benchmark::State &state)

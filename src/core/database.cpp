@@ -252,6 +252,11 @@ QString beginTransaction(const QSqlDatabase &db)
     return isServer(db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString beginReadTransaction(const QSqlDatabase &db)
+{
+    return isServer(db) ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("BEGIN");
+}
+
 QString tablesQuery(const QSqlDatabase &db)
 {
     return isServer(db) ? QStringLiteral("SELECT table_name FROM information_schema.tables "

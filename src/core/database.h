@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -102,17 +103,44 @@ selectValue(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
 // 9999, a NaN, a text with a lone UTF-16 surrogate. So is it by insert(). On gcnMain a record
 // screen's held edit that has not written yet begins first (TransactionScope::openForWrite).
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
-// Runs an insert and returns the new row's key.
+// Runs an insert and returns the new row's key: SQLite's rowid, on PostgreSQL the value of the
+// table's identity column, returned by the insert itself.
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+
+// Inside a transaction on PostgreSQL a statement runs bare: when it fails, the server refuses
+// every further statement of the transaction, and TransactionScope::commit then refuses the
+// commit (spoiled() below). A caller that goes on inside its transaction after a statement failed
+// (a key conflict retried under a new key) holds a Survivable while that statement runs: each
+// statement on `db` then gets a savepoint of its own, so that its failure undoes only itself, as
+// a failed statement does on SQLite by itself (where this costs nothing).
+class Survivable
+{
+public:
+    explicit Survivable(const QSqlDatabase &db);
+    ~Survivable();
+    Survivable(const Survivable &) = delete;
+    Survivable &operator=(const Survivable &) = delete;
+
+private:
+    QString m_connection;
+};
+
+// On PostgreSQL, the failure of a bare statement that spoiled the transaction open on `db` (the
+// server undoes the whole transaction, and answers a COMMIT with a rollback); none while the
+// transaction is sound, and never on SQLite, which undoes only the failed statement.
+std::optional<SqlError> spoiled(const QSqlDatabase &db);
 // Runs a statement the program did not write (a change-script row) as exactly one statement,
 // with its values (at Dialect::parameter()) bound as text, and returns the number of rows it
 // changed. Text after the first statement is refused before anything runs: SQLite's tail, and on
 // PostgreSQL a second command, which the server refuses in a statement prepared through the
-// extended protocol (QtSql's own preparation sends the text as a command that would run it).
+// extended protocol (QtSql's own preparation sends the text as a command that would run it). Its
+// failure undoes only itself, as a Survivable statement's does: the update goes on past a row
+// whose target is already there.
 Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 
 // Whether a name is a table (or a column of that table) of the database; identifiers that reach
-// SQL text are checked this way, values are always bound.
+// SQL text are checked this way, values are always bound. On PostgreSQL the names are read from
+// the catalogue whole, once per connection (a name missing there is asked for by itself).
 bool isTable(const QSqlDatabase &db, const QString &table);
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column);
 
@@ -236,6 +264,8 @@ namespace Dialect {
 // Begins the data transaction: SQLite takes the write lock at once; PostgreSQL locks rows as it
 // writes them.
 QString beginTransaction(const QSqlDatabase &db);
+// Begins a read scope's transaction: on PostgreSQL one the server keeps from writing.
+QString beginReadTransaction(const QSqlDatabase &db);
 // The user tables of the database (lower case on PostgreSQL).
 QString tablesQuery(const QSqlDatabase &db);
 // The whole days from one ISO date (or date-time) expression to another, as an integer

@@ -7,6 +7,7 @@
 #include "core/dbsettings.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlError>
 #include <cmath>
 #include <sqlite3.h>
@@ -62,13 +63,31 @@ SqlError closed(const QSqlDatabase &db, const QString &sql)
 
 namespace {
 
+// The last failure of each server connection of this thread, by name.
+QHash<QString, SqlError> &serverFailures()
+{
+    thread_local QHash<QString, SqlError> failures;
+    return failures;
+}
+
+SqlError told(const QSqlDatabase &db, SqlError error)
+{
+    if (Sql::isServer(db))
+        serverFailures().insert(db.connectionName(), error);
+    return error;
+}
+
 // The failure a driver reported as `text` with its own `code` (SQLite's number, or PostgreSQL's
 // SQLSTATE).
-SqlError errorOf(const QSqlDatabase &db, QString text, const QString &code, const QString &sql)
+SqlError reported(const QSqlDatabase &db, QString text, const QString &code, const QString &sql)
 {
     text = text.trimmed();
+    // The session ended by the server (an administrator's command, a shutdown) may be told before
+    // libpq has seen the connection close.
+    const bool sessionEnded = code.startsWith(QLatin1String("57P0")) ||
+                              (code.size() == 5 && code.startsWith(QLatin1String("08")));
     if (PGconn *conn = Sql::isServer(db) ? Sql::serverHandle(db) : nullptr;
-        conn && PQstatus(conn) == CONNECTION_BAD)
+        conn && (PQstatus(conn) == CONNECTION_BAD || sessionEnded))
         return connectionLost(db, text, sql);
     bool ok = false;
     int number = code.toInt(&ok);
@@ -91,17 +110,29 @@ SqlError errorOf(const QSqlDatabase &db, QString text, const QString &code, cons
 
 SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
 {
-    return errorOf(
-        db, e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode(), sql);
+    return told(db,
+                reported(db,
+                         e.databaseText().isEmpty() ? e.text() : e.databaseText(),
+                         e.nativeErrorCode(),
+                         sql));
 }
 
 SqlError errorOf(const QSqlDatabase &db, const PGresult *result, const QString &sql)
 {
-    return errorOf(db,
-                   QString::fromUtf8(result ? PQresultErrorMessage(result)
-                                            : PQerrorMessage(Sql::serverHandle(db))),
-                   QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)),
-                   sql);
+    return told(db,
+                reported(db,
+                         QString::fromUtf8(result ? PQresultErrorMessage(result)
+                                                  : PQerrorMessage(Sql::serverHandle(db))),
+                         QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)),
+                         sql));
+}
+
+std::optional<SqlError> lastServerFailure(const QSqlDatabase &db)
+{
+    const auto it = serverFailures().constFind(db.connectionName());
+    if (it == serverFailures().constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 namespace {

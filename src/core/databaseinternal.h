@@ -26,6 +26,8 @@ SqlError closed(const QSqlDatabase &db, const QString &sql);
 SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql);
 SqlError errorOf(const QSqlDatabase &db, const PGresult *result, const QString &sql);
 SqlError nativeError(sqlite3 *handle, const QString &sql);
+// The last failure a server connection reported (kept by errorOf), for Sql::spoiled().
+std::optional<SqlError> lastServerFailure(const QSqlDatabase &db);
 std::optional<SqlError> unstorable(const QVariant &value, const QString &sql);
 
 // ---- running statements (databasestatements.cpp) ------------------------------------------------
@@ -36,18 +38,20 @@ bool startsWithOneOf(const QString &sql, std::initializer_list<QLatin1String> wo
 // Statements that begin or end a transaction or a savepoint.
 bool isTransactionControl(const QString &sql);
 
-// On PostgreSQL a failed statement inside a transaction spoils the whole transaction; SQLite
-// undoes only that statement. A savepoint around each statement run inside a transaction gives
-// PostgreSQL SQLite's behaviour, which the managers rely on (an insert that finds its key taken
-// goes on as an update).
+// Whether a Sql::Survivable holds the connection at the moment.
+bool survivable(const QSqlDatabase &db);
+
+// What runs around a statement on a server connection. On PostgreSQL a failed statement inside a
+// transaction spoils the whole transaction, where SQLite undoes only that statement; a statement
+// run while a Sql::Survivable holds its connection gets a savepoint of its own inside a
+// transaction, so that its failure undoes only itself. Every other statement runs bare.
 //
-// A read in a read scope's own transaction (ReadScope) gets none: that transaction holds nothing
-// worth keeping, and a read that fails in it has the scope begin it anew.
+// A read in a read scope's own transaction (ReadScope) that fails has the scope begin that
+// transaction anew: it holds nothing worth keeping.
 class StatementSavepoint
 {
 public:
-    enum class Kind { Change, Read };
-    StatementSavepoint(const QSqlDatabase &db, const QString &sql, Kind kind = Kind::Change);
+    StatementSavepoint(const QSqlDatabase &db, const QString &sql);
     void done(bool succeeded);
     ~StatementSavepoint() { done(false); }
 
@@ -60,11 +64,15 @@ private:
         return ok;
     }
     PGconn *m_conn = nullptr;
-    QSqlDatabase m_readScope; // valid for a read in a read scope's own transaction
+    QSqlDatabase m_readScope; // valid for a statement in a read scope's own transaction
 };
 
 QSet<QString> &readsUnderWay();
 std::optional<SqlError> readUnderWay(const QSqlDatabase &db, const QString &sql);
+// What the layer refuses before it sends a statement: a value that would be stored as something
+// else (unstorable), or a server connection still handing over a read's rows.
+std::optional<SqlError>
+refusedBeforeSending(const QSqlDatabase &db, const QString &sql, const QVariantList &binds);
 
 // Marks a server connection's read as handing over its rows while it lives.
 class ReadHandingOver
@@ -105,5 +113,14 @@ struct NativeChange
 
 Result<NativeChange>
 changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds);
+
+// A statement with values on PostgreSQL (a change, or an insert giving its key) runs through
+// libpq as a statement prepared on the server once per connection, for the kinds of values it is
+// given, and kept until the connection closes: one round trip. With `givesKey` an INSERT returns
+// the value of its table's identity column (found in the catalogue once per table), as the key.
+Result<NativeChange> changeOnServer(const QSqlDatabase &db,
+                                    const QString &sql,
+                                    const QVariantList &binds,
+                                    bool givesKey);
 
 } // namespace Sql::Internal

@@ -7,10 +7,12 @@
 #include "core/schema.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -56,6 +58,21 @@ QHash<StatementKey, std::shared_ptr<ServerStatement>> &serverStatements()
     return cache;
 }
 
+// Changes on PostgreSQL, prepared through libpq: the statement's name on the server, by its
+// connection (its libpq handle), its text and the kinds of its values.
+QHash<StatementKey, QByteArray> &serverChanges()
+{
+    thread_local QHash<StatementKey, QByteArray> cache;
+    return cache;
+}
+
+// The identity column of each table an insert on PostgreSQL wrote into, by connection and table.
+QHash<StatementKey, QString> &identityColumns()
+{
+    thread_local QHash<StatementKey, QString> columns;
+    return columns;
+}
+
 // A prepared read's column names, kept with it and read again only after SQLite prepared the
 // statement anew (a change of the schema, by any connection, can make "*" stand for other
 // columns; that is the only way its names change).
@@ -96,6 +113,11 @@ void forgetStatements(const QString &connectionName, Forget which = Forget::All)
         [&](const auto &it) { return goes(it.key(), it.value().stmt.use_count()); });
     serverStatements().removeIf(
         [&](const auto &it) { return goes(it.key(), it.value().use_count()); });
+    if (which == Forget::All) {
+        // The session ends with the connection, and its prepared changes with it.
+        serverChanges().removeIf([&](const auto &it) { return goes(it.key(), 1); });
+        identityColumns().removeIf([&](const auto &it) { return goes(it.key(), 1); });
+    }
 }
 
 Result<std::shared_ptr<ServerStatement>> serverPrepared(const QSqlDatabase &db, const QString &sql)
@@ -124,8 +146,8 @@ Status readServer(const QSqlDatabase &db,
     if (auto busy = readUnderWay(db, sql))
         return *busy;
     // Preparing is the first statement sent: a text the server refuses there spoils the
-    // transaction as a failed run does.
-    StatementSavepoint savepoint(db, sql, StatementSavepoint::Kind::Read);
+    // transaction as a failed run does, so a survivable read's savepoint comes first.
+    StatementSavepoint savepoint(db, sql);
     auto p = serverPrepared(db, sql);
     if (!p)
         return p.error();
@@ -301,6 +323,50 @@ void forgetNames(const QString &connectionName)
 
 } // namespace
 
+namespace {
+
+// The server's catalogue of the connection's schema, read whole at the first name asked and kept
+// until the connection closes or the schema changes: its tables and views, and their columns as
+// "table.column", in lower case as the server folds unquoted names. A name it lacks is asked
+// for by itself and added when found.
+struct ServerCatalogue
+{
+    QSet<QString> tables;
+    QSet<QString> columns;
+};
+
+QHash<QString, ServerCatalogue> &serverCatalogues()
+{
+    thread_local QHash<QString, ServerCatalogue> catalogues;
+    return catalogues;
+}
+
+ServerCatalogue *serverCatalogue(const QSqlDatabase &db)
+{
+    if (auto it = serverCatalogues().find(db.connectionName()); it != serverCatalogues().end())
+        return &*it;
+    ServerCatalogue read;
+    const auto names = Sql::selectEach(
+        db,
+        QStringLiteral("SELECT t.table_name, c.column_name FROM information_schema.tables t "
+                       "LEFT JOIN information_schema.columns c "
+                       "ON c.table_schema = t.table_schema AND c.table_name = t.table_name "
+                       "WHERE t.table_schema = current_schema()"),
+        {},
+        [&read](QVariantList &&row) {
+            const QString table = row.at(0).toString().toLower();
+            read.tables.insert(table);
+            if (!row.at(1).isNull())
+                read.columns.insert(table + u'.' + row.at(1).toString().toLower());
+            return true;
+        });
+    if (!names)
+        return nullptr;
+    return &*serverCatalogues().insert(db.connectionName(), read);
+}
+
+} // namespace
+
 namespace Sql {
 
 QString spelledColumnName(const QString &name, const QString &sql)
@@ -318,6 +384,7 @@ QString spelledColumnName(const QString &name, const QString &sql)
 void release(const QSqlDatabase &db)
 {
     forgetNames(db.connectionName());
+    serverCatalogues().remove(db.connectionName());
     forgetStatements(db.connectionName());
 }
 
@@ -443,6 +510,8 @@ void schemaChanged()
 {
     // Both connections see both files, so a change through one concerns the other as well.
     knownNames().clear();
+    serverCatalogues().clear();
+    identityColumns().clear();
     // A statement PostgreSQL prepared before the change may no longer describe its result
     // ("cached plan must not change result type"); SQLite prepares its own again.
     serverStatements().clear();
@@ -450,21 +519,31 @@ void schemaChanged()
 
 bool isTable(const QSqlDatabase &db, const QString &table)
 {
+    if (isServer(db)) {
+        ServerCatalogue *catalogue = serverCatalogue(db);
+        if (!catalogue || catalogue->tables.contains(table.toLower()))
+            return catalogue != nullptr;
+        // A name missing from the catalogue read is asked for itself: another workstation may
+        // have made it since.
+        auto r = selectValue(db,
+                             QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                            "WHERE table_schema = current_schema() "
+                                            "AND table_name = lower(?)"),
+                             {table});
+        const bool found = r.ok() && r.value().toInt() > 0;
+        if (found)
+            catalogue->tables.insert(table.toLower());
+        return found;
+    }
     const NameKey key = nameKey(db, table);
     if (knownNames().contains(key))
         return true;
     // Every attached file is searched, as unqualified names in statements are.
-    auto r = isServer(db)
-                 ? selectValue(db,
-                               QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                              "WHERE table_schema = current_schema() "
-                                              "AND table_name = lower(?)"),
-                               {table})
-                 : selectValue(
-                       db,
-                       QStringLiteral("SELECT count(*) FROM pragma_table_list "
-                                      "WHERE name = ? COLLATE NOCASE AND type IN ('table','view')"),
-                       {table});
+    auto r =
+        selectValue(db,
+                    QStringLiteral("SELECT count(*) FROM pragma_table_list "
+                                   "WHERE name = ? COLLATE NOCASE AND type IN ('table','view')"),
+                    {table});
     const bool found = r.ok() && r.value().toInt() > 0;
     if (found)
         knownNames().insert(key);
@@ -473,22 +552,30 @@ bool isTable(const QSqlDatabase &db, const QString &table)
 
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column)
 {
+    if (isServer(db)) {
+        const QString name = table.toLower() + u'.' + column.toLower();
+        ServerCatalogue *catalogue = serverCatalogue(db);
+        if (!catalogue || catalogue->columns.contains(name))
+            return catalogue != nullptr;
+        auto r = selectValue(db,
+                             QStringLiteral("SELECT count(*) FROM information_schema.columns "
+                                            "WHERE table_schema = current_schema() "
+                                            "AND table_name = lower(?) AND column_name = lower(?)"),
+                             {table, column});
+        const bool found = r.ok() && r.value().toInt() > 0;
+        if (found)
+            catalogue->columns.insert(name);
+        return found;
+    }
     const NameKey key = nameKey(db, table, column);
     if (knownNames().contains(key))
         return true;
     if (!isTable(db, table))
         return false;
-    auto r =
-        isServer(db)
-            ? selectValue(db,
-                          QStringLiteral("SELECT count(*) FROM information_schema.columns "
-                                         "WHERE table_schema = current_schema() "
-                                         "AND table_name = lower(?) AND column_name = lower(?)"),
-                          {table, column})
-            : selectValue(db,
-                          QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) "
-                                         "WHERE name = ? COLLATE NOCASE"),
-                          {table, column});
+    auto r = selectValue(db,
+                         QStringLiteral("SELECT count(*) FROM pragma_table_xinfo(?) "
+                                        "WHERE name = ? COLLATE NOCASE"),
+                         {table, column});
     const bool found = r.ok() && r.value().toInt() > 0;
     if (found)
         knownNames().insert(key);
@@ -511,6 +598,245 @@ changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &b
         return s.error();
     sqlite3 *handle = nativeHandle(db);
     return NativeChange{sqlite3_changes(handle), sqlite3_last_insert_rowid(handle)};
+}
+
+} // namespace Sql::Internal
+
+namespace {
+
+// Type numbers of the server's catalogue (pg_type) for the values bound to a prepared change.
+constexpr Oid kUnknownType = 0; // the server takes the type from where the value stands
+constexpr Oid kByteaType = 17;
+constexpr Oid kBigintType = 20;
+constexpr Oid kIntegerType = 23;
+constexpr Oid kNumericType = 1700;
+
+constexpr int kServerChangeLimit = 200;
+
+// A statement's values as libpq binds them: a whole number as the integer (or bigint) a number
+// written into the text would be, a fraction as a numeric, bytes as bytea, any other value
+// (texts, dates as ISO text) as text of the type the statement gives its place. `kinds` names
+// the types, one letter a value, for the statement's place in the cache.
+struct ServerValues
+{
+    explicit ServerValues(const QVariantList &binds)
+    {
+        texts.reserve(binds.size());
+        for (const QVariant &bound : binds) {
+            const QVariant v = Sql::toSqlValue(bound);
+            Oid type = kUnknownType;
+            int format = 0;
+            QByteArray text;
+            if (!v.isNull()) {
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Long:
+                case QMetaType::ULong:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Char:
+                case QMetaType::SChar:
+                case QMetaType::UChar: {
+                    const qint64 n = v.toLongLong();
+                    type = n == qint32(n) ? kIntegerType : kBigintType;
+                    text = QByteArray::number(n);
+                    break;
+                }
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    type = kNumericType;
+                    text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
+                               .toLatin1();
+                    break;
+                case QMetaType::QByteArray:
+                    type = kByteaType;
+                    format = 1;
+                    text = v.toByteArray();
+                    break;
+                default:
+                    text = v.toString().toUtf8();
+                    break;
+                }
+            }
+            kinds += type == kUnknownType   ? u't'
+                     : type == kIntegerType ? u'i'
+                     : type == kBigintType  ? u'l'
+                     : type == kNumericType ? u'n'
+                                            : u'b';
+            types.push_back(type);
+            formats.push_back(format);
+            texts << text;
+            values.push_back(v.isNull() ? nullptr : texts.last().constData());
+            lengths.push_back(int(texts.last().size()));
+        }
+    }
+    QString kinds;
+    QList<QByteArray> texts;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+};
+
+// The statement with its values at $1, $2... where the program's text has "?", outside quoted
+// texts, quoted names and comments.
+QByteArray numberedParameters(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? sql.size() : end;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? sql.size() : end + 2;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// The identity column of the table an INSERT writes into, read from the catalogue once per table
+// and connection.
+Result<QString> identityColumn(const QSqlDatabase &db, const QString &sql)
+{
+    static const QRegularExpression insertInto(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+([A-Za-z_][A-Za-z0-9_.]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString table = insertInto.match(sql).captured(1).toLower();
+    const StatementKey key{db.connectionName(), nullptr, table};
+    if (auto it = identityColumns().constFind(key); it != identityColumns().constEnd())
+        return *it;
+    const QString noKey =
+        QStringLiteral("The insert gives no key: its table has no identity column.");
+    if (table.isEmpty())
+        return SqlError{-1, noKey, sql};
+    auto column = Sql::selectValue(db,
+                                   QStringLiteral("SELECT attname FROM pg_attribute "
+                                                  "WHERE attrelid = to_regclass(?) AND attnum > 0 "
+                                                  "AND attidentity <> '' AND NOT attisdropped"),
+                                   {table});
+    if (!column)
+        return column.error();
+    if (column.value().isNull())
+        return SqlError{-1, noKey, sql};
+    identityColumns().insert(key, column.value().toString());
+    return column.value().toString();
+}
+
+// Gives the server back the changes prepared on a connection, in one round trip, when the
+// connection keeps more of them than the cache holds (texts made for their values' count).
+void deallocateChanges(const QSqlDatabase &db, PGconn *conn)
+{
+    QByteArray commands;
+    serverChanges().removeIf([&](const auto &it) {
+        if (it.key().connection != db.connectionName())
+            return false;
+        commands += "DEALLOCATE " + it.value() + ';';
+        return true;
+    });
+    PQclear(PQexec(conn, commands.constData()));
+}
+
+// The name of the prepared change for `sql` and values of `kinds` on the connection, prepared on
+// the server at its first use.
+Result<QByteArray>
+preparedChange(const QSqlDatabase &db, PGconn *conn, const QString &sql, const ServerValues &values)
+{
+    const StatementKey key{db.connectionName(), conn, sql + QChar(0) + values.kinds};
+    if (auto it = serverChanges().constFind(key); it != serverChanges().constEnd())
+        return *it;
+    const qsizetype kept =
+        std::count_if(serverChanges().keyBegin(),
+                      serverChanges().keyEnd(),
+                      [&](const StatementKey &k) { return k.connection == key.connection; });
+    if (kept >= kServerChangeLimit)
+        deallocateChanges(db, conn);
+    thread_local quint64 made = 0;
+    const QByteArray name = "hl_change_" + QByteArray::number(++made);
+    PGresult *r = PQprepare(conn,
+                            name.constData(),
+                            numberedParameters(sql).constData(),
+                            int(values.types.size()),
+                            values.types.data());
+    const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const SqlError error = prepared ? SqlError{} : errorOf(db, r, sql);
+    PQclear(r);
+    if (!prepared)
+        return error;
+    serverChanges().insert(key, name);
+    return name;
+}
+
+} // namespace
+
+namespace Sql::Internal {
+
+Result<NativeChange>
+changeOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool givesKey)
+{
+    PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
+    if (!conn)
+        return closed(db, sql);
+    if (auto refused = refusedBeforeSending(db, sql, binds))
+        return *refused;
+    QString text = sql;
+    if (givesKey) {
+        auto column = identityColumn(db, sql);
+        if (!column)
+            return column.error();
+        while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
+            text.chop(1);
+        text += QStringLiteral(" RETURNING ") + column.value();
+    }
+    const ServerValues values(binds);
+    StatementSavepoint savepoint(db, sql);
+    auto name = preparedChange(db, conn, text, values);
+    if (!name)
+        return name.error();
+    PGresult *r = PQexecPrepared(conn,
+                                 name.value().constData(),
+                                 int(values.values.size()),
+                                 values.values.data(),
+                                 values.lengths.data(),
+                                 values.formats.data(),
+                                 0);
+    const ExecStatusType status = PQresultStatus(r);
+    Result<NativeChange> done = NativeChange{};
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        NativeChange change;
+        change.changed = QByteArray(PQcmdTuples(r)).toInt();
+        if (givesKey && PQntuples(r) > 0)
+            change.key = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+        done = change;
+    } else {
+        done = errorOf(db, r, sql);
+    }
+    PQclear(r);
+    savepoint.done(done.ok());
+    return done;
 }
 
 } // namespace Sql::Internal

@@ -1,5 +1,5 @@
-// Running statements: the per-statement savepoint on PostgreSQL, one read at a time on a server
-// connection, the statement fault seam, and the changes (execute, insert, executeOne).
+// Running statements: the savepoint of a survivable statement on PostgreSQL, one read at a time on
+// a server connection, the statement fault seam, and the changes (execute, insert, executeOne).
 
 #include "core/database.h"
 #include "core/databaseinternal.h"
@@ -7,6 +7,7 @@
 
 #include "core/transaction.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -40,6 +41,16 @@ std::optional<SqlError> readUnderWay(const QSqlDatabase &db, const QString &sql)
                     sql};
 }
 
+std::optional<SqlError>
+refusedBeforeSending(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    for (const QVariant &v : binds) {
+        if (auto refused = unstorable(v, sql))
+            return refused;
+    }
+    return readUnderWay(db, sql);
+}
+
 bool startsWithOneOf(const QString &sql, std::initializer_list<QLatin1String> words)
 {
     const auto isWordCharacter = [](QChar c) {
@@ -70,16 +81,35 @@ bool isTransactionControl(const QString &sql)
                             QLatin1String("RELEASE")});
 }
 
-StatementSavepoint::StatementSavepoint(const QSqlDatabase &db, const QString &sql, Kind kind)
+namespace {
+
+// The connections, by name, that a Sql::Survivable holds on this thread, with how many hold each.
+QHash<QString, int> &survivableConnections()
+{
+    thread_local QHash<QString, int> held;
+    return held;
+}
+
+} // namespace
+
+bool survivable(const QSqlDatabase &db)
+{
+    return survivableConnections().contains(db.connectionName());
+}
+
+StatementSavepoint::StatementSavepoint(const QSqlDatabase &db, const QString &sql)
 {
     PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
     // A transaction's or a savepoint's own statement is never wrapped: releasing the wrapper would
     // release the caller's savepoint with it.
     if (!conn || isTransactionControl(sql))
         return;
-    if (kind == Kind::Read && ReadScope::holdsTransaction(db))
+    if (ReadScope::holdsTransaction(db))
         m_readScope = db;
-    else if (PQtransactionStatus(conn) == PQTRANS_INTRANS &&
+    // Sql::inTransaction takes the result a read left behind first, which else reads as a
+    // statement under way.
+    else if (survivable(db) && Sql::inTransaction(db) &&
+             PQtransactionStatus(conn) == PQTRANS_INTRANS &&
              command(conn, "SAVEPOINT hl_statement"))
         m_conn = conn;
 }
@@ -101,31 +131,25 @@ void StatementSavepoint::done(bool succeeded)
 
 namespace {
 
-// Statements that the native handle does not run (schema changes, statements without values
-// other than a transaction's own, every change on PostgreSQL) run through QtSql; each is prepared
-// for its one use.
+// Statements that neither SQLite's handle nor libpq's prepared changes run (schema changes,
+// pragmas, statements without values on PostgreSQL) run through QtSql, each for its one use.
 Result<QSqlQuery> run(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     if (!db.isOpen())
         return closed(db, sql);
-    for (const QVariant &v : binds) {
-        if (auto refused = unstorable(v, sql))
-            return *refused;
-    }
-    if (auto busy = readUnderWay(db, sql))
-        return *busy;
+    if (auto refused = refusedBeforeSending(db, sql, binds))
+        return *refused;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // PostgreSQL prepares only queries and data changes: a statement without values (schema
-    // changes, transaction control, session settings) runs as it is.
-    if (Sql::isServer(db) && binds.isEmpty()) {
-        StatementSavepoint savepoint(db, sql);
+    // On PostgreSQL a statement without values (schema changes, transaction control, session
+    // settings) runs as it is.
+    StatementSavepoint savepoint(db, sql);
+    if (Sql::isServer(db)) {
         if (!query.exec(sql))
             return errorOf(db, query.lastError(), sql);
         savepoint.done(true);
         return query;
     }
-    StatementSavepoint savepoint(db, sql);
     if (!query.prepare(sql))
         return errorOf(db, query.lastError(), sql);
     for (const QVariant &v : binds)
@@ -161,12 +185,33 @@ void setStatementFault(StatementFault fault)
     statementFault() = std::move(fault);
 }
 
+Survivable::Survivable(const QSqlDatabase &db)
+    : m_connection(db.connectionName())
+{
+    ++survivableConnections()[m_connection];
+}
+
+Survivable::~Survivable()
+{
+    auto it = survivableConnections().find(m_connection);
+    if (--*it == 0)
+        survivableConnections().erase(it);
+}
+
+std::optional<SqlError> spoiled(const QSqlDatabase &db)
+{
+    PGconn *conn = inTransaction(db) ? serverHandle(db) : nullptr;
+    if (!conn || PQtransactionStatus(conn) != PQTRANS_INERROR)
+        return std::nullopt;
+    return lastServerFailure(db).value_or(
+        SqlError{-1, QStringLiteral("A statement of the transaction failed."), {}});
+}
+
 namespace {
 
-bool runsNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+// What SQLite's handle runs by itself: transaction control, and data changes with values.
+bool runsNatively(const QString &sql, const QVariantList &binds)
 {
-    if (isServer(db))
-        return false;
     return binds.isEmpty()
                ? isTransactionControl(sql)
                : startsWithOneOf(
@@ -211,6 +256,8 @@ Result<int> oneOnServer(const QSqlDatabase &db, const QString &sql, const QVaria
         texts << (value.isNull() ? QByteArray() : value.toString().toUtf8());
         values.push_back(value.isNull() ? nullptr : texts.last().constData());
     }
+    // A change-script row whose target is already there fails, and the update goes on past it.
+    const Survivable survives(db);
     StatementSavepoint savepoint(db, sql);
     PGresult *r = PQexecParams(serverHandle(db),
                                sql.toUtf8().constData(),
@@ -229,17 +276,23 @@ Result<int> oneOnServer(const QSqlDatabase &db, const QString &sql, const QVaria
     return changed;
 }
 
-// A change run straight on SQLite where it can, else through Qt's query; refused outside a write
-// the transaction scope allows, and before it runs when the test fault seam says so.
+// Whether a change gives the number of rows it changed or the new row's key.
+enum class Gives { Count, Key };
+
+// A change run straight on SQLite's handle or as libpq's prepared statement where it can, else
+// through Qt's query; refused outside a write the transaction scope allows, and before it runs
+// when the test fault seam says so.
 Result<std::variant<NativeChange, QSqlQuery>>
-runChange(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+runChange(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, Gives gives)
 {
     if (Status open = TransactionScope::openForWrite(db); !open)
         return open.error();
     if (auto fault = faultOf(sql, binds))
         return *fault;
-    if (runsNatively(db, sql, binds)) {
-        auto c = changeNatively(db, sql, binds);
+    const bool server = isServer(db);
+    if (server ? !binds.isEmpty() || gives == Gives::Key : runsNatively(sql, binds)) {
+        auto c = server ? changeOnServer(db, sql, binds, gives == Gives::Key)
+                        : changeNatively(db, sql, binds);
         if (!c)
             return c.error();
         return std::variant<NativeChange, QSqlQuery>(c.value());
@@ -254,7 +307,7 @@ runChange(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 
 Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    auto done = runChange(db, sql, binds);
+    auto done = runChange(db, sql, binds, Gives::Count);
     if (!done)
         return done.error();
     if (const auto *native = std::get_if<NativeChange>(&done.value()))
@@ -282,18 +335,11 @@ Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVarian
 
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
-    auto done = runChange(db, sql, binds);
+    auto done = runChange(db, sql, binds, Gives::Key);
     if (!done)
         return done.error();
     if (const auto *native = std::get_if<NativeChange>(&done.value()))
         return native->key;
-    if (isServer(db)) {
-        // The key the identity column just gave, on this connection.
-        auto key = selectValue(db, QStringLiteral("SELECT lastval()"));
-        if (!key)
-            return key.error();
-        return key.value().toLongLong();
-    }
     return std::get<QSqlQuery>(done.value()).lastInsertId().toLongLong();
 }
 

@@ -48,6 +48,20 @@ void showAfterWrite(std::function<void()> show)
         show();
 }
 
+namespace {
+
+// What a commit refused after a statement of its transaction failed reports: that failure, with
+// what it did to the work.
+Status notCommitted(SqlError failure)
+{
+    failure.description =
+        QStringLiteral("Nothing was saved: a statement failed, which undid the whole work.\n") +
+        failure.description;
+    return failure;
+}
+
+} // namespace
+
 Status TransactionScope::run(const QString &sql) const
 {
     const QScopedValueRollback own(g_ownStatement, true);
@@ -203,8 +217,12 @@ Status TransactionScope::commit()
     if (m_finished)
         return m_started.ok() ? SqlError{-1, QStringLiteral("The transaction has already ended.")}
                               : m_started;
-    // A held edit that never wrote has nothing to commit.
+    // A held edit that never wrote has nothing to commit. A transaction a failed statement
+    // spoiled on the server is never committed: the server would answer with a rollback.
+    const std::optional<SqlError> spoiled =
+        m_open ? Sql::spoiled(m_connection->db()) : std::nullopt;
     Status s = !m_open   ? success()
+               : spoiled ? notCommitted(*spoiled)
                : m_began ? run(QStringLiteral("COMMIT"))
                          : run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
     if (!s.ok()) {
@@ -258,7 +276,7 @@ ReadScope::ReadScope(const Connection &connection)
     const QSqlDatabase db = connection.db();
     if ((m_connection == &gcnMain && gblnTransaction) || Sql::inTransaction(db))
         return;
-    m_began = Sql::execute(db, QStringLiteral("BEGIN")).ok();
+    m_began = Sql::execute(db, Sql::Dialect::beginReadTransaction(db)).ok();
     if (m_began)
         g_readTransactions.insert(db.connectionName());
 }
@@ -281,6 +299,6 @@ void ReadScope::readFailed(const QSqlDatabase &db)
     if (!g_readTransactions.remove(db.connectionName()))
         return;
     (void)Sql::execute(db, QStringLiteral("ROLLBACK"));
-    if (Sql::execute(db, QStringLiteral("BEGIN")).ok())
+    if (Sql::execute(db, Sql::Dialect::beginReadTransaction(db)).ok())
         g_readTransactions.insert(db.connectionName());
 }

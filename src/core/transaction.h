@@ -44,6 +44,8 @@ public:
     const Status &started() const { return m_started; }
     bool beganTransaction() const { return m_began; }
 
+    // Commits (or releases the scope's savepoint). On PostgreSQL a transaction that a failed
+    // statement spoiled (Sql::spoiled) is rolled back instead and the failure returned.
     Status commit();
     void rollback();
 
@@ -81,13 +83,13 @@ private:
 // A run of reads on one connection in one read transaction: on SQLite the reads share the files'
 // read locks instead of each taking and giving back its own. The scope that finds no transaction
 // open on its connection (nor a record screen's held edit waiting on gcnMain) begins one and ends
-// it when it goes; inside an open one it joins and runs nothing, and its reads keep the
-// savepoint that guards the caller's work on PostgreSQL.
+// it when it goes; inside an open one it joins and runs nothing, and its reads are the caller's
+// (on PostgreSQL a failed one spoils the caller's transaction, whose commit is then refused).
 //
-// The scope's own transaction holds nothing worth keeping, so on PostgreSQL a read in it runs
-// without the per-statement savepoint: a read that fails spoils the transaction, which is then
-// ended and begun anew, and the scope's next reads go on. So nothing may be written in it: a write
-// on the connection is refused while the scope's own transaction is open.
+// The scope's own transaction holds nothing worth keeping (on PostgreSQL it is READ ONLY): a read
+// that fails there spoils it on PostgreSQL, and it is then ended and begun anew, and the scope's
+// next reads go on. So nothing may be written in it: a write on the connection is refused while
+// the scope's own transaction is open.
 class ReadScope
 {
 public:

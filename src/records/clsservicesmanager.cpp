@@ -104,7 +104,10 @@ Status insertLibraryService(const clsServices &s)
 // the same second too): the service then takes a new stamp and the next free job number, once.
 Status insertWithNewKeysWhenTaken(clsServices &s)
 {
-    Status first = insertLibraryService(s);
+    Status first = [&] {
+        const Sql::Survivable conflictRetried(gcnMain.db());
+        return insertLibraryService(s);
+    }();
     if (first || !(first.error().isPrimaryKeyConflict() || first.error().isUniqueConflict()))
         return first;
     const qint32 jobNo = GenerateID(kLibraryTable, QStringLiteral("JobNO"));

@@ -59,7 +59,10 @@ Status saveSupplier(const clsSupplier &s, Mode mode)
 // takes the next free number, once.
 Status insertWithNewNumberWhenTaken(clsSupplier &s)
 {
-    Status first = saveSupplier(s, Mode::Add);
+    Status first = [&] {
+        const Sql::Survivable conflictRetried(gcnMain.db());
+        return saveSupplier(s, Mode::Add);
+    }();
     if (first || !first.error().isPrimaryKeyConflict())
         return first;
     const qint32 next = GenerateID(QStringLiteral("tblSupplier"), QStringLiteral("SupplierID"));

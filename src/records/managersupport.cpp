@@ -130,7 +130,10 @@ QString firstUse(std::span<const UseTest> tests, const QString &value, const QSt
 Status retryOnKeyConflict(const std::function<Status()> &insert,
                           const std::function<void()> &renewKey)
 {
-    Status s = insert();
+    Status s = [&] {
+        const Sql::Survivable conflictRetried(gcnMain.db());
+        return insert();
+    }();
     if (s || !s.error().isPrimaryKeyConflict())
         return s;
     renewKey();

@@ -100,8 +100,8 @@ struct UseTest
 QString firstUse(std::span<const UseTest> tests, const QString &value, const QString &kind);
 
 // Runs an insert under a time-stamp key; when it fails because the key is already taken,
-// `renewKey` takes a new key and the insert runs once more. Any other failure, or a second
-// conflict, is returned as it is.
+// `renewKey` takes a new key and the insert runs once more, in the same transaction (the first
+// insert runs as Sql::Survivable). Any other failure, or a second conflict, is returned as it is.
 Status retryOnKeyConflict(const std::function<Status()> &insert,
                           const std::function<void()> &renewKey);
 

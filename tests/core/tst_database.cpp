@@ -459,8 +459,12 @@ TEST_F(ConnectionTest, TwoWorkstationsSaveTheirOwnRowsAndWaitOnlySoLongForAShare
     ASSERT_TRUE(own.ok());
     QElapsedTimer waited;
     waited.start();
-    auto shared =
-        Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'mine' WHERE SupplierID = 1");
+    // Run as survivable: the edit goes on after the statement that waited.
+    const auto shared = [] {
+        const Sql::Survivable survives(gcnMain.db());
+        return Sql::execute(gcnMain.db(),
+                            "UPDATE tblSupplier SET Name = 'mine' WHERE SupplierID = 1");
+    }();
     ASSERT_FALSE(shared.ok());
     EXPECT_TRUE(shared.error().isBusy()) << shared.error().number;
     EXPECT_TRUE(shared.error().description.startsWith(
@@ -830,26 +834,89 @@ TEST_F(TransactionTest, AReadInsideTheTransactionGetsEveryRowAndItsErrors)
     ASSERT_TRUE(rows.ok());
     EXPECT_EQ(rows.value().count(), 3);
 
-    // An error met after the first rows fails the read; the transaction goes on.
+    // An error met after the first rows fails the read.
     EXPECT_FALSE(Sql::select(gcnMain.db(),
                              "SELECT abs(CASE WHEN SupplierID = 3 "
                              "THEN -9223372036854775807 - 1 ELSE SupplierID END) "
                              "FROM tblSupplier")
                      .ok());
-    ASSERT_TRUE(addSupplier(4).ok());
-    ASSERT_TRUE(scope.commit().ok());
-    EXPECT_EQ(suppliers(), 4);
 }
 
-// A read the server refuses already as it prepares it spoils nothing of the transaction around
-// it either: the work before it is committed, and the commit says so truly.
-TEST_F(TransactionTest, AReadThatCannotBePreparedSpoilsNothingOfTheTransaction)
+namespace {
+
+// Reads the server refuses: one it cannot prepare, one that fails as it runs.
+const char *const kFailingReads[] = {
+    "SELECT * FROM tblNoSuchTable",
+    "SELECT abs(CASE WHEN SupplierID > 0 THEN -9223372036854775807 - 1 END) FROM tblSupplier",
+};
+
+} // namespace
+
+// A statement whose failure the caller goes on after runs as Survivable and undoes only itself;
+// any other statement runs bare, and on the server its failure spoils the whole transaction:
+// the commit is then refused, never reported as success, and nothing of the work is kept. SQLite
+// undoes only the failed statement, so there the work is committed. The same inside a scope
+// joined through a savepoint: its commit is refused, and its rollback leaves the caller's work
+// going on.
+TEST_F(TransactionTest, ABareFailureRefusesTheCommitAndASurvivableOneUndoesOnlyItself)
 {
-    TransactionScope scope;
-    ASSERT_TRUE(addSupplier(1).ok());
-    EXPECT_FALSE(Sql::select(gcnMain.db(), "SELECT * FROM tblNoSuchTable").ok());
-    ASSERT_TRUE(scope.commit().ok());
-    EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 1);
+    enum class Failing { SurvivableChange, BareChange, BareRead, BareUnpreparableRead };
+    const struct
+    {
+        const char *name;
+        Failing failing;
+    } cases[] = {
+        {"a survivable change", Failing::SurvivableChange},
+        {"a bare change", Failing::BareChange},
+        {"a read failing between rows", Failing::BareRead},
+        {"a read the server cannot prepare", Failing::BareUnpreparableRead},
+    };
+    const auto fail = [](Failing failing) {
+        switch (failing) {
+        case Failing::SurvivableChange: {
+            const Sql::Survivable survives(gcnMain.db());
+            return addSupplier(1).ok();
+        }
+        case Failing::BareChange:
+            return addSupplier(1).ok();
+        case Failing::BareRead:
+            return Sql::select(gcnMain.db(), QLatin1String(kFailingReads[1])).ok();
+        case Failing::BareUnpreparableRead:
+            return Sql::select(gcnMain.db(), QLatin1String(kFailingReads[0])).ok();
+        }
+        return true;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblSupplier").ok());
+        const bool goesOn = c.failing == Failing::SurvivableChange || !testsOnServer();
+        {
+            TransactionScope scope;
+            ASSERT_TRUE(addSupplier(1).ok());
+            EXPECT_FALSE(fail(c.failing));
+            EXPECT_EQ(addSupplier(2).ok(), goesOn);
+            const Status committed = scope.commit();
+            EXPECT_EQ(committed.ok(), goesOn);
+            if (!committed) {
+                EXPECT_TRUE(committed.error().description.startsWith("Nothing was saved"))
+                    << committed.error().description.toStdString();
+            }
+        }
+        EXPECT_FALSE(gblnTransaction);
+        EXPECT_EQ(suppliers(), goesOn ? 2 : 0);
+
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblSupplier").ok());
+        TransactionScope outer;
+        ASSERT_TRUE(addSupplier(1).ok());
+        {
+            TransactionScope inner;
+            EXPECT_FALSE(fail(c.failing));
+            EXPECT_EQ(inner.commit().ok(), goesOn);
+        }
+        ASSERT_TRUE(addSupplier(3).ok());
+        ASSERT_TRUE(outer.commit().ok());
+        EXPECT_EQ(suppliers(), 2);
+    }
 }
 
 // A held edit runs nothing until its first write, so another program saves meanwhile; a write
@@ -956,12 +1023,6 @@ bool transactionOpen()
     return Sql::inTransaction(gcnMain.db());
 }
 
-// Reads the server refuses: one it cannot prepare, one that fails as it runs.
-const char *const kFailingReads[] = {
-    "SELECT * FROM tblNoSuchTable",
-    "SELECT abs(CASE WHEN SupplierID > 0 THEN -9223372036854775807 - 1 END) FROM tblSupplier",
-};
-
 // What a server connection sends while it lives, from libpq's trace.
 class ServerTrace
 {
@@ -984,6 +1045,19 @@ public:
     {
         stop();
         return QByteArray(m_text, qsizetype(m_size)).count(text);
+    }
+    // The round trips to the server: each ends with a simple query or with the Sync of the
+    // extended protocol's messages.
+    qsizetype roundTrips()
+    {
+        stop();
+        const QByteArray sent(m_text, qsizetype(m_size));
+        return sent.count("\tQuery\t") + sent.count("\tSync");
+    }
+    QByteArray text()
+    {
+        stop();
+        return QByteArray(m_text, qsizetype(m_size));
     }
 
 private:
@@ -1045,20 +1119,21 @@ TEST_F(TransactionTest, AReadScopeBeginsOnlyWhereNoTransactionIsOpen)
     }
 }
 
-// Joined to a write scope, a read scope leaves the write as it was: a read that fails there
-// spoils nothing of it, and the scope's own writes and failures are the write's.
+// Joined to a write scope, a read scope leaves the write as it was: the scope's own writes and
+// failures are the write's.
 TEST_F(TransactionTest, AReadScopeInsideAWriteLeavesTheWriteAsItWas)
 {
     TransactionScope write;
     ASSERT_TRUE(addSupplier(1).ok());
     {
         const ReadScope reads;
-        for (const char *sql : kFailingReads)
-            EXPECT_FALSE(Sql::select(gcnMain.db(), QLatin1String(sql)).ok()) << sql;
         EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 1);
         ASSERT_TRUE(addSupplier(2).ok());
     }
-    EXPECT_FALSE(addSupplier(2).ok()); // a key conflict undoes only itself
+    {
+        const Sql::Survivable survives(gcnMain.db());
+        EXPECT_FALSE(addSupplier(2).ok()); // a key conflict undoes only itself
+    }
     ASSERT_TRUE(write.commit().ok());
     EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 2);
 }
@@ -1088,25 +1163,100 @@ TEST_F(TransactionTest, AReadScopeOfItsOwnReadsOnAfterAFailedReadAndWritesNothin
     EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 2);
 }
 
-// The server's savepoint around each statement of a transaction guards the caller's work; a
-// read scope's own transaction holds none, so its reads go without.
-TEST_F(TransactionTest, ReadsInAReadScopeOfTheirOwnGoWithoutAStatementSavepoint)
+// On the server each change and each read is one round trip, inside a transaction or not, once
+// its statement was prepared on the connection; an insert returns its key in the same trip. Only
+// a statement run as Survivable inside a transaction pays for its savepoint.
+TEST_F(TransactionTest, AChangeOrAReadIsOneRoundTripToTheServer)
 {
     if (!testsOnServer())
-        GTEST_SKIP() << "SQLite undoes a failed statement by itself";
-    const auto savepointsOfReads = [] {
-        ServerTrace trace(gcnMain.db());
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(scalar(gcnMain, "SELECT count(*) FROM tblSupplier").toInt(), 0);
-        return trace.count("SAVEPOINT hl_statement");
-    };
+        GTEST_SKIP() << "SQLite runs in the program";
+    enum class Around { Nothing, WriteScope, ReadScope };
+    const struct
     {
-        const ReadScope reads;
-        EXPECT_EQ(savepointsOfReads(), 0);
+        const char *name;
+        Around around;
+        bool survivable;
+        int trips;
+    } cases[] = {
+        {"alone", Around::Nothing, false, 1},
+        {"in a write scope", Around::WriteScope, false, 1},
+        {"in a read scope", Around::ReadScope, false, 1},
+        {"survivable alone", Around::Nothing, true, 1},
+        {"survivable in a write scope", Around::WriteScope, true, 3},
+    };
+    const QString insert = "INSERT INTO tblCrew (Description) VALUES (?)";
+    const QString change = "UPDATE tblCrew SET Description = ? WHERE CrewID = ?";
+    const QString read = "SELECT Description FROM tblCrew WHERE CrewID = ?";
+    // Each statement once, so that its preparation is behind it.
+    const qint64 first = Sql::insert(gcnMain.db(), insert, {"first"}).valueOr(0);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), change, {"first", first}).ok());
+    ASSERT_EQ(scalar(gcnMain, read, {first}).toString(), "first");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<TransactionScope> write;
+        std::optional<ReadScope> reads;
+        if (c.around == Around::WriteScope)
+            write.emplace();
+        else if (c.around == Around::ReadScope)
+            reads.emplace();
+        std::optional<Sql::Survivable> survives;
+        if (c.survivable)
+            survives.emplace(gcnMain.db());
+        if (c.around != Around::ReadScope) {
+            ServerTrace trace(gcnMain.db());
+            const auto key = Sql::insert(gcnMain.db(), insert, {c.name});
+            ASSERT_TRUE(key.ok()) << key.error().description.toStdString();
+            EXPECT_EQ(trace.roundTrips(), c.trips) << trace.text().toStdString();
+            EXPECT_EQ(scalar(gcnMain, "SELECT max(CrewID) FROM tblCrew").toLongLong(), key.value());
+            ServerTrace changeTrace(gcnMain.db());
+            EXPECT_EQ(Sql::execute(gcnMain.db(), change, {c.name, key.value()}).valueOr(0), 1);
+            EXPECT_EQ(changeTrace.roundTrips(), c.trips) << changeTrace.text().toStdString();
+        }
+        ServerTrace readTrace(gcnMain.db());
+        EXPECT_EQ(scalar(gcnMain, read, {first}).toString(), "first");
+        EXPECT_EQ(readTrace.roundTrips(), c.trips) << readTrace.text().toStdString();
     }
-    TransactionScope write;
+}
+
+// A read scope's own transaction is one the server keeps from writing.
+TEST_F(TransactionTest, AReadScopeOfItsOwnIsReadOnlyOnTheServer)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite's read transaction is told by the scope alone";
     const ReadScope reads;
-    EXPECT_GT(savepointsOfReads(), 0) << "joined to a write, the reads keep theirs";
+    ASSERT_TRUE(reads.beganTransaction());
+    PGresult *r = PQexec(Sql::serverHandle(gcnMain.db()),
+                         "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'S')");
+    EXPECT_EQ(PQresultStatus(r), PGRES_FATAL_ERROR);
+    EXPECT_STREQ(PQresultErrorField(r, PG_DIAG_SQLSTATE), "25006"); // read-only transaction
+    PQclear(r);
+}
+
+// The name checks of a screen (a table and its columns) read the server's catalogue once per
+// connection, not once a name; a table another workstation makes afterwards is still found.
+TEST_F(SchemaTest, NameChecksReadTheServersCatalogueOncePerConnection)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite reads its own schema in the program";
+    Sql::schemaChanged();
+    {
+        ServerTrace trace(gcnMain.db());
+        EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblEquipment"));
+        for (const char *column :
+             {"EquipmentID", "UnitNo", "EquipmentSerialNo", "EquipmentMake", "EquipmentModel"})
+            EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "tblEquipment", column)) << column;
+        EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "TBLSUPPLIER", "name")) << "names fold";
+        // One read of the catalogue: its preparation and its run.
+        EXPECT_EQ(trace.roundTrips(), 2) << trace.text().toStdString();
+    }
+    const TestSql::OtherSession other(gcnMain);
+    ASSERT_TRUE(other.connected());
+    QSqlQuery theirs(other.db());
+    ASSERT_TRUE(theirs.exec("CREATE TABLE tblMadeElsewhere (Id integer)"));
+    EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblMadeElsewhere"));
+    EXPECT_TRUE(Sql::isColumn(gcnMain.db(), "tblMadeElsewhere", "Id"));
+    EXPECT_FALSE(Sql::isColumn(gcnMain.db(), "tblMadeElsewhere", "Other"));
 }
 
 // One case of the data-root fixture, set up and torn down by hand.

@@ -1,0 +1,412 @@
+// Posting and generation on a PostgreSQL server reached through a relay that holds back every
+// message the program sends by a fixed time: 0.5 ms (a workstation on the office's network) and
+// 5 ms (one at a second site, through a VPN) added to each round trip. Beside the time, the relay
+// counts what reached the server: round trips (each ends with a simple query or a Sync) and
+// statements (each simple query or Execute). Every run is undone outside the measured time.
+//
+// The server and its database are those of bench_server (serverfleet.h); without PGHOST the
+// program measures nothing and ends with 77 (a skipped test).
+
+#include "benchmain.h"
+#include "serverfleet.h"
+#include "workorderfixture.h"
+
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/prompter.h"
+#include "core/transaction.h"
+#include "workorders/crewfilter.h"
+#include "workorders/generation.h"
+#include "workorders/posting.h"
+
+#include <QDateTime>
+#include <QtEndian>
+#include <arpa/inet.h>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSkipped = 77;
+const QDateTime kNow(QDate(2026, 12, 1), QTime(12, 0));
+const QDate kFrom(2026, 11, 1);
+const QDate kTo(2026, 12, 1);
+constexpr int kWorkOrders = 10;
+constexpr int kLinesEach = 10;
+constexpr int kUnits = 10;
+int g_parts = 1;
+
+using Clocked = std::chrono::steady_clock;
+
+// What the program sent the server through the relay.
+struct Sent
+{
+    qint64 roundTrips = 0;
+    qint64 statements = 0;
+    void add(const Sent &more)
+    {
+        roundTrips += more.roundTrips;
+        statements += more.statements;
+    }
+};
+
+// Reads the messages of the protocol from the program's side of one connection: the start-up
+// packets without a type byte, then typed messages (a type byte and a length that counts
+// itself).
+class MessageCounter
+{
+public:
+    void feed(const char *data, size_t size, Sent &sent)
+    {
+        m_buffer.append(data, qsizetype(size));
+        while (true) {
+            const qsizetype header = m_started ? 5 : 4;
+            if (m_buffer.size() < header)
+                return;
+            const auto *p = reinterpret_cast<const uchar *>(m_buffer.constData()) + header - 4;
+            const qsizetype length = qsizetype(p[0]) << 24 | qsizetype(p[1]) << 16 |
+                                     qsizetype(p[2]) << 8 | qsizetype(p[3]);
+            const qsizetype whole = header - 4 + length;
+            if (m_buffer.size() < whole)
+                return;
+            if (!m_started) {
+                constexpr int kProtocol3 = 196608; // a start-up packet, not a TLS or GSS request
+                m_started =
+                    length >= 8 && qFromBigEndian<qint32>(m_buffer.constData() + 4) == kProtocol3;
+            } else {
+                const char type = m_buffer.at(0);
+                sent.roundTrips += type == 'Q' || type == 'S';
+                sent.statements += type == 'Q' || type == 'E';
+            }
+            m_buffer.remove(0, whole);
+        }
+    }
+
+private:
+    QByteArray m_buffer;
+    bool m_started = false;
+};
+
+// A relay on the loopback address to the server's socket. What the program sends waits the
+// latency before it goes on; what the server answers goes back at once.
+class LatencyRelay
+{
+public:
+    LatencyRelay()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+            ::listen(m_listener, 16) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            stopBench(QStringLiteral("the relay could not listen"));
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LatencyRelay()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (Link &link : m_links)
+            close(link);
+        ::close(m_listener);
+    }
+    LatencyRelay(const LatencyRelay &) = delete;
+    LatencyRelay &operator=(const LatencyRelay &) = delete;
+
+    int port() const { return m_port; }
+    void setLatency(std::chrono::microseconds latency) { m_latency = latency; }
+    Sent takeSent()
+    {
+        const std::lock_guard lock(m_sentLock);
+        return std::exchange(m_sent, {});
+    }
+
+private:
+    struct Held
+    {
+        Clocked::time_point due;
+        QByteArray bytes;
+    };
+    struct Link
+    {
+        int program = -1;
+        int server = -1;
+        MessageCounter counter;
+        std::deque<Held> held;
+    };
+
+    // The server's socket in PGHOST (a folder), or its address and PGPORT.
+    static int connectToServer()
+    {
+        const DatabaseSettings s = benchServer();
+        if (s.host.startsWith(u'/')) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path =
+                QStringLiteral("%1/.s.PGSQL.%2").arg(s.host).arg(s.port).toUtf8();
+            qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+                stopBench(QStringLiteral("the relay could not reach %1").arg(s.host));
+            return fd;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(s.port));
+        if (::inet_pton(AF_INET, s.host.toLatin1().constData(), &address.sin_addr) != 1)
+            stopBench(QStringLiteral("PGHOST must be a socket folder or an IPv4 address"));
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            stopBench(QStringLiteral("the relay could not reach %1").arg(s.host));
+        return fd;
+    }
+
+    static void sendAll(int fd, const char *data, qsizetype size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            data += n;
+            size -= n;
+        }
+    }
+
+    void accept()
+    {
+        Link link;
+        link.program = ::accept(m_listener, nullptr, nullptr);
+        const int on = 1;
+        ::setsockopt(link.program, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        link.server = connectToServer();
+        m_links.push_back(std::move(link));
+    }
+
+    // Passes on what is due; the time to wait for the next held message.
+    int passDue()
+    {
+        const Clocked::time_point now = Clocked::now();
+        int wait = 20;
+        for (Link &link : m_links) {
+            while (!link.held.empty() && link.held.front().due <= now) {
+                sendAll(link.server,
+                        link.held.front().bytes.constData(),
+                        link.held.front().bytes.size());
+                link.held.pop_front();
+            }
+            if (!link.held.empty()) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    link.held.front().due - now);
+                wait = std::min(wait, int(left.count()));
+            }
+        }
+        return wait;
+    }
+
+    void run()
+    {
+        char buffer[65536];
+        while (!m_stop) {
+            const int wait = passDue();
+            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
+            for (const Link &link : m_links) {
+                fds.push_back({link.program, POLLIN, 0});
+                fds.push_back({link.server, POLLIN, 0});
+            }
+            // A message held for less than a millisecond is waited for without sleeping.
+            if (::poll(fds.data(), fds.size(), wait) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN)
+                accept();
+            for (size_t i = 0; i + 1 < fds.size(); i += 2) {
+                Link &link = m_links[i / 2];
+                if (link.program < 0)
+                    continue;
+                if (fds[i + 1].revents & (POLLIN | POLLHUP)) {
+                    const ssize_t n = ::recv(link.program, buffer, sizeof buffer, 0);
+                    if (n > 0) {
+                        {
+                            const std::lock_guard lock(m_sentLock);
+                            link.counter.feed(buffer, size_t(n), m_sent);
+                        }
+                        link.held.push_back(
+                            {Clocked::now() + m_latency.load(), QByteArray(buffer, n)});
+                    } else {
+                        close(link);
+                        continue;
+                    }
+                }
+                if (fds[i + 2].revents & (POLLIN | POLLHUP)) {
+                    const ssize_t n = ::recv(link.server, buffer, sizeof buffer, 0);
+                    if (n > 0)
+                        sendAll(link.program, buffer, n);
+                    else
+                        close(link);
+                }
+            }
+            std::erase_if(m_links, [](const Link &link) { return link.program < 0; });
+        }
+    }
+
+    // A connection the program (or the server) ended: what it sent last goes on first.
+    static void close(Link &link)
+    {
+        for (const Held &h : link.held)
+            sendAll(link.server, h.bytes.constData(), h.bytes.size());
+        ::close(link.program);
+        ::close(link.server);
+        link.program = link.server = -1;
+        link.held.clear();
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop = false;
+    std::atomic<std::chrono::microseconds> m_latency{std::chrono::microseconds(0)};
+    std::mutex m_sentLock;
+    Sent m_sent;
+    std::vector<Link> m_links;
+    std::thread m_thread;
+};
+
+std::unique_ptr<LatencyRelay> g_relay;
+
+// The messages of a posting are answered OK.
+class OkPrompter final : public Prompter
+{
+public:
+    Answer ask(const QString &, Icon, Buttons, const QString &, Answer) override
+    {
+        return Answer::Ok;
+    }
+};
+
+// Opens both connections to the server through the relay.
+void connectThroughRelay()
+{
+    DatabaseSettings relayed = benchServer();
+    relayed.host = QStringLiteral("127.0.0.1");
+    relayed.port = g_relay->port();
+    relayed.sslMode = QStringLiteral("disable");
+    if (const Status opened = openConnections(relayed); !opened.ok())
+        stopBench(opened.error().description);
+}
+
+// The run's latency, from the benchmark's argument in microseconds.
+std::chrono::microseconds latencyOf(const benchmark::State &state)
+{
+    return std::chrono::microseconds(state.range(0));
+}
+
+void report(benchmark::State &state, const Sent &sent, qint64 runs, int per, const char *unit)
+{
+    const double n = double(std::max<qint64>(runs, 1)) * per;
+    state.counters[std::string("statements/") + unit] = double(sent.statements) / n;
+    state.counters[std::string("roundtrips/") + unit] = double(sent.roundTrips) / n;
+}
+
+// Posts 10 work orders of 10 lines (two part lines each) in one posting, which undoes it: the
+// work orders are made in a transaction of the benchmark's own around the posting.
+void BM_PostTenWorkOrders(benchmark::State &state)
+{
+    Clock::set([] { return kNow; });
+    auto previous = installPrompter(std::make_unique<OkPrompter>());
+    Sent posted;
+    qint64 runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_relay->setLatency({});
+        auto undo = std::make_unique<TransactionScope>();
+        QList<qint64> workOrders = makeCompletedWorkOrders(kWorkOrders, kLinesEach, g_parts, kNow);
+        g_relay->takeSent();
+        g_relay->setLatency(latencyOf(state));
+        state.ResumeTiming();
+        if (!WorkOrderPosting::PostWorkOrder(workOrders))
+            state.SkipWithError("posting failed");
+        state.PauseTiming();
+        g_relay->setLatency({});
+        posted.add(g_relay->takeSent());
+        ++runs;
+        undo.reset();
+        state.ResumeTiming();
+    }
+    report(state, posted, runs, kWorkOrders, "workorder");
+    installPrompter(std::move(previous));
+    Clock::set({});
+}
+BENCHMARK(BM_PostTenWorkOrders)
+    ->Arg(500)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Generates the work orders of 10 units with services due in the month, committed as the
+// program does; they are taken away again after each run.
+void BM_GenerateTenUnits(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const QList<qint64> units = dueUnitsOnNoWorkOrder(kFrom, kTo, kUnits);
+    QString field;
+    const FilterExpression filter = BuildFilterExpression({{}, {}, kFrom, kTo}, field, false);
+    const qint64 before = lastWorkOrder();
+    Sent generated;
+    qint64 runs = 0;
+    for (auto _ : state) {
+        g_relay->takeSent();
+        g_relay->setLatency(latencyOf(state));
+        const auto r = WorkOrderGeneration::generateWorkorders(units, filter);
+        state.PauseTiming();
+        g_relay->setLatency({});
+        generated.add(g_relay->takeSent());
+        ++runs;
+        if (!r)
+            state.SkipWithError(r.error().description.toUtf8().constData());
+        removeWorkOrdersAfter(before);
+        state.ResumeTiming();
+    }
+    report(state, generated, runs, int(units.size()), "unit");
+}
+BENCHMARK(BM_GenerateTenUnits)
+    ->Arg(500)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("PGHOST")) {
+        std::fprintf(stderr, "bench_roundtrips: PGHOST is not set, no PostgreSQL server\n");
+        return kSkipped;
+    }
+    return runBenchmarks(argc, argv, [](const FleetSize &fleet) {
+        g_parts = fleet.parts;
+        gcnMain.close();
+        gcnIndicator.close();
+        prepareServerDatabase();
+        gcnMain.close();
+        gcnIndicator.close();
+        g_relay = std::make_unique<LatencyRelay>();
+        connectThroughRelay();
+    });
+}
