@@ -79,8 +79,10 @@ void BM_Restore_RowCopy(benchmark::State &state)
                                                   scratch("indicator.db"),
                                                   scratch("new-main.db"),
                                                   scratch("new-indicator.db"));
-        if (outcome.verdict != BackupImport::Verdict::Imported)
+        if (outcome.verdict != BackupImport::Verdict::Imported) {
             state.SkipWithError(qPrintable(outcome.failure.description));
+            break;
+        }
         state.PauseTiming();
         for (const char *name : {"indicator.db", "new-main.db", "new-indicator.db"})
             DbFiles::removeWithCompanions(scratch(name));
@@ -92,8 +94,10 @@ BENCHMARK(BM_Restore_RowCopy)->Unit(benchmark::kMillisecond);
 void BM_Restore_PlainFileCopy(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!QFile::copy(scratch("backup.db"), scratch("plain-copy.db")))
+        if (!QFile::copy(scratch("backup.db"), scratch("plain-copy.db"))) {
             state.SkipWithError("the copy failed");
+            break;
+        }
         state.PauseTiming();
         QFile::remove(scratch("plain-copy.db"));
         state.ResumeTiming();

@@ -4,6 +4,7 @@
 
 #include "admin/setup.h"
 #include "core/paths.h"
+#include "core/schema.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -575,22 +576,27 @@ struct Generator
 
 QString stampOf(const FleetSize &s, unsigned seed)
 {
-    // Bump the format number when the generated rows change, so stored fleets are rebuilt.
-    return QStringLiteral("v12 %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
-        .arg(s.units)
-        .arg(s.libraryServices)
-        .arg(s.attachedServices)
-        .arg(s.readings)
-        .arg(s.historyLines)
-        .arg(s.parts)
-        .arg(s.suppliers)
-        .arg(s.crews)
-        .arg(s.openWorkOrders)
-        .arg(s.employees)
-        .arg(seed)
-        .arg(s.woPartLines)
-        .arg(s.busyUnitServices)
-        .arg(s.busyUnitReadings);
+    // Bump the format number when the generated rows or a shipped schema step change, so stored
+    // fleets are rebuilt; a new schema step rebuilds them by itself (its version is part of the
+    // stamp).
+    return QStringLiteral("v13 schema %1 %2 ")
+               .arg(Schema::latestVersion(DbFile::Main))
+               .arg(Schema::latestVersion(DbFile::Indicator)) +
+           QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
+               .arg(s.units)
+               .arg(s.libraryServices)
+               .arg(s.attachedServices)
+               .arg(s.readings)
+               .arg(s.historyLines)
+               .arg(s.parts)
+               .arg(s.suppliers)
+               .arg(s.crews)
+               .arg(s.openWorkOrders)
+               .arg(s.employees)
+               .arg(seed)
+               .arg(s.woPartLines)
+               .arg(s.busyUnitServices)
+               .arg(s.busyUnitReadings);
 }
 
 } // namespace

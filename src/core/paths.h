@@ -15,6 +15,8 @@ inline constexpr const char *kUserDefinedReportsFolder = "User Defined Reports";
 inline constexpr const char *kDocFolder = "Doc";
 inline constexpr const char *kHelpFolder = "Help";
 inline constexpr const char *kXmlInFolder = "XML_IN";
+// Inside the handheld's import folder: the return files already imported, set aside.
+inline constexpr const char *kXmlInBackupFolder = "XML_IN_BackUP";
 inline constexpr const char *kXmlOutFolder = "XML_OUT";
 inline constexpr const char *kLogFolder = "Log";
 

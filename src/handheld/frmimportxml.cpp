@@ -25,7 +25,6 @@ namespace {
 
 const QString kModule = QStringLiteral("frmImportXml");
 const QString kFileNameColumn = QStringLiteral("File Name");
-constexpr const char *kBackupFolder = "XML_IN_BackUP";
 constexpr const char *kBackupName = "Last.xml";
 
 QString importFolder()
@@ -143,7 +142,7 @@ void frmImportXML::EnableControls()
 // rename.
 bool frmImportXML::Backup_xml(const QString &fileName, const QByteArray &bytes)
 {
-    const QDir backup(QDir(importFolder()).filePath(QLatin1String(kBackupFolder)));
+    const QDir backup(QDir(importFolder()).filePath(QLatin1String(DataRoot::kXmlInBackupFolder)));
     const QString copy = backup.filePath(QStringLiteral("Last.xml.new"));
     QFile::remove(copy);
     if (!QDir().mkpath(backup.path()) || !writeWhole(copy, bytes)) {

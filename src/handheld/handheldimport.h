@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths.h"
 #include "core/result.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace HandheldImport {
 inline constexpr const char *kReadyMarker = "done.txt";
 // The folder of the import folder where imported files are kept: a file whose name and content an
 // import committed, left in the import folder, is moved there instead of being imported again.
-inline constexpr const char *kSetAsideFolder = "XML_IN_BackUP";
+inline constexpr const char *kSetAsideFolder = DataRoot::kXmlInBackupFolder;
 inline constexpr const char *kNoFilesMessage = "No files found for importing data";
 inline constexpr const char *kWorkOrderProblem = "Problem In adding work order";
 inline constexpr const char *kDuplicateServiceProblem =
