@@ -6,6 +6,7 @@
 #include "core/transaction.h"
 #include "masterdata/moneytext.h"
 #include "masterdata/siterecords.h"
+#include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 
 #include <algorithm>
@@ -410,23 +411,78 @@ QString EquipmentWriter::CanDelete(const QVariant &key)
     return m_manager.CanDeleteEquipment(key.toInt());
 }
 
+namespace {
+
+const QString kUnitNo = QStringLiteral("txtUnitNo");
+const QString kSerialNo = QStringLiteral("txtSerialNo");
+
+// The typed unit or serial number when it differs from the one shown (letter case aside); a
+// blank serial number is no number.
+std::optional<QString>
+changedNumber(const QString &control, const RecordValues &typed, const RecordValues &shown)
+{
+    const QString number = typed.value(control).trimmed();
+    if (number.compare(shown.value(control).trimmed(), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    if (control == kSerialNo && number.isEmpty())
+        return std::nullopt;
+    return number;
+}
+
+RecordOutcome refusal(const QString &message, const QString &field)
+{
+    RecordOutcome outcome;
+    outcome.messages << RecordMessage{message};
+    outcome.focusField = field;
+    return outcome;
+}
+
+} // namespace
+
+bool EquipmentWriter::holdUniqueValues(const RecordValues &typed,
+                                       std::unique_ptr<TransactionScope> &held)
+{
+    const std::optional<QString> unitNo = changedNumber(kUnitNo, typed, shownValues());
+    const std::optional<QString> serialNo = changedNumber(kSerialNo, typed, shownValues());
+    if (!unitNo && !serialNo)
+        return true;
+    // On SQLite the scope's write lock is the hold; it is taken before the test.
+    held = std::make_unique<TransactionScope>();
+    Status s = held->started();
+    const QString table = QStringLiteral("tblEquipment");
+    if (s && unitNo)
+        s = ManagerSupport::holdNumber(gcnMain.db(), table, QStringLiteral("UnitNo"), *unitNo);
+    if (s && serialNo)
+        s = ManagerSupport::holdNumber(
+            gcnMain.db(), table, QStringLiteral("EquipmentSerialNo"), *serialNo);
+    if (s)
+        return true;
+    held.reset();
+    HandleError(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
+    return false;
+}
+
 std::optional<RecordOutcome> EquipmentWriter::duplicate(const RecordValues &typed,
                                                         const RecordValues &shown,
                                                         const QVariant &key)
 {
     Q_UNUSED(key);
-    const QString field = QStringLiteral("txtUnitNo");
-    if (!IsDuplicate(QStringLiteral("tblEquipment"),
-                     QStringLiteral("UnitNo"),
-                     shown.value(field),
-                     typed.value(field),
-                     false))
+    if (IsDuplicate(QStringLiteral("tblEquipment"),
+                    QStringLiteral("UnitNo"),
+                    shown.value(kUnitNo),
+                    typed.value(kUnitNo),
+                    false))
+        return refusal(QStringLiteral("Unit Number you specified already exists. Please enter "
+                                      "a different Unit Number."),
+                       kUnitNo);
+    const std::optional<QString> serialNo = changedNumber(kSerialNo, typed, shown);
+    if (!serialNo)
         return std::nullopt;
-    RecordOutcome refusal;
-    refusal.messages << RecordMessage{QStringLiteral(
-        "Unit Number you specified already exists. Please enter a different Unit Number.")};
-    refusal.focusField = field;
-    return refusal;
+    const std::optional<QString> holder =
+        Equipment::serialNumberHolder(*Equipment::fieldOf(kSerialNo), *serialNo);
+    if (!holder)
+        return std::nullopt;
+    return refusal(QStringLiteral("This serial number is already in use on ") + *holder, kSerialNo);
 }
 
 bool EquipmentWriter::SetObjectValues(const RecordValues &typed, clsEquipment &record)

@@ -147,6 +147,11 @@ class EquipmentWriter : public RecordWriter
 public:
     void prepareNew(RecordValues &values) override;
     QString CanDelete(const QVariant &key) override;
+    // A unit number or serial number changed from the one shown is held from its test to the
+    // commit, so that two workstations never store the same one.
+    bool holdUniqueValues(const RecordValues &typed,
+                          std::unique_ptr<TransactionScope> &held) override;
+    // A unit number or serial number (not blank) that another unit holds.
     std::optional<RecordOutcome>
     duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &key) override;
     std::optional<QVariant>

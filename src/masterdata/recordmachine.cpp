@@ -306,17 +306,32 @@ RecordOutcome RecordMachine::confirmRename()
 RecordOutcome RecordMachine::saveChecked()
 {
     const QVariant key = m_mode == RecordMode::Add ? QVariant() : currentKey();
+    // The duplicate test and the write are one step: what the writer holds keeps another
+    // workstation from saving the same values in between. Its refusal or failure gives it back
+    // before the messages show.
+    std::unique_ptr<TransactionScope> held;
+    if (!m_writer->holdUniqueValues(m_values, held))
+        return {};
     if (auto refusal = m_writer->duplicate(m_values, m_shown, key))
         return *refusal;
     const std::optional<qint64> loaded = m_mode == RecordMode::Add ? std::nullopt : storedVersion();
     m_writer->setLoadedVersion(loaded);
     m_writer->setShownValues(m_shown);
-    const std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
+    std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
+    if (shownKey && held) {
+        if (const Status committed = held->commit(); !committed) {
+            HandleError(QStringLiteral("Record screen"), QStringLiteral("Save"), committed.error());
+            shownKey.reset();
+        }
+    }
     // A failed save has been reported; the screen keeps its mode and what was typed, so that
     // nothing typed is lost. When another user changed the row meanwhile, showing it as saved
     // now is offered.
-    if (!shownKey)
+    if (!shownKey) {
+        if (held)
+            held->rollback();
         return offerReload(key, loaded).value_or(RecordOutcome{});
+    }
     if (m_edit) {
         // A commit that fails is reported; the edit stays open for another try.
         if (const Status committed = m_edit->commit(); !committed) {

@@ -194,6 +194,19 @@ public:
         Q_UNUSED(key);
         return std::nullopt;
     }
+    // For values that no key of the database keeps unique: opens into `held` the write scope in
+    // which the machine runs duplicate() and SaveRecord() as one step, holding what keeps another
+    // workstation from saving the same values between the test and the write
+    // (ManagerSupport::holdNumber). The machine commits it after a save that went through and
+    // rolls it back otherwise. A writer without such values leaves `held` empty; false when the
+    // scope or the hold could not be had, which the writer has reported: nothing is saved.
+    virtual bool holdUniqueValues(const RecordValues &typed,
+                                  std::unique_ptr<TransactionScope> &held)
+    {
+        Q_UNUSED(typed);
+        Q_UNUSED(held);
+        return true;
+    }
     // Writes the typed values, inserting in Add and updating the row of `key` in Modify. The key
     // to show afterwards; nothing after a failure, which the writer has reported.
     virtual std::optional<QVariant>
