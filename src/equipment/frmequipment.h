@@ -9,6 +9,10 @@
 #include <vector>
 
 namespace Equipment {
+struct ListRows;
+}
+
+namespace Equipment {
 struct Field;
 struct LookupButton;
 struct LookupCall;
@@ -167,6 +171,8 @@ private:
     void pickDate(Kalendo *day);
     void loadLists();
     LookupMap loadList(const QString &control, const QString &parentId = {});
+    // Fills the list's combo with the rows `rowsOf` gives (a fixed list with its own entries).
+    LookupMap loadList(const QString &control, const std::function<Equipment::ListRows()> &rowsOf);
     void createListPages();
     void refreshLists();
     void DisplayUserDefinedName();

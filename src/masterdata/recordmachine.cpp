@@ -9,6 +9,7 @@
 #include "records/managersupport.h"
 
 #include <QUtf8StringView>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -341,9 +342,37 @@ RecordOutcome RecordMachine::saveChecked()
         m_edit.reset();
         ++m_editsCommitted;
     }
-    RecordOutcome outcome = RefreshRecordSet(*shownKey);
+    RecordOutcome outcome = showSaved(*shownKey);
     outcome.focusField = focusFirst().focusField;
     return outcome;
+}
+
+RecordOutcome RecordMachine::showSaved(const QVariant &key)
+{
+    const std::optional<int> place =
+        m_source->readsByKey() && !key.isNull() ? m_source->placeOf(key) : std::nullopt;
+    if (!place)
+        return RefreshRecordSet(key);
+    const int from = rowOfKey(key);
+    const int to = std::clamp(*place, 0, m_keys.count() - (from < 0 ? 0 : 1));
+    PackedRows keys;
+    keys.setColumns({keyColumn()});
+    for (int row = 0; row < m_keys.count(); ++row) {
+        if (keys.count() == to)
+            keys.appendValue(key);
+        if (row != from)
+            keys.appendValue(m_keys.value(row, 0));
+    }
+    if (keys.count() == to)
+        keys.appendValue(key);
+    m_pending = {};
+    m_keys = std::move(keys);
+    m_shownRow = RowSet();
+    ++m_rowsVersion;
+    m_empty = false;
+    if (moveTo(to))
+        return DisplayData();
+    return RefreshRecordSet(key); // the saved row is gone already: every row read anew
 }
 
 std::optional<qint64> RecordMachine::rowVersion(const RowSet &rows, const QVariant &key) const

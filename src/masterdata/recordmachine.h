@@ -157,6 +157,14 @@ public:
         Q_UNUSED(key);
         return {};
     }
+    // Where the row of the key stands in the screen's order as stored now: the number of rows
+    // before it. A save moves only that row within the keys read before, instead of reading
+    // every key again. Nothing (the default) reads the keys again; also after a failed read.
+    virtual std::optional<int> placeOf(const QVariant &key)
+    {
+        Q_UNUSED(key);
+        return std::nullopt;
+    }
 };
 
 // How a screen that edits its table writes it.
@@ -261,6 +269,9 @@ public:
     // Reads the rows anew and shows the row of the key, or the first row when none has it; the
     // empty state without rows.
     RecordOutcome RefreshRecordSet(const QVariant &key);
+    // After a save: the saved row shown, moved to its place among the keys read before when the
+    // source tells it (RecordSource::placeOf), else every row read anew.
+    RecordOutcome showSaved(const QVariant &key);
     // The current row into the fields; browse mode.
     RecordOutcome DisplayData();
     // Every field to its empty value.

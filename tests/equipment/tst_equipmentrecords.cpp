@@ -1,5 +1,6 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/statementfault.h"
 #include "core/transaction.h"
 #include "equipment/equipmentlists.h"
 #include "equipment/equipmentrecords.h"
@@ -352,6 +353,44 @@ TEST_F(EquipmentRecords, TwoWorkstationsAddingOneNumberSaveItOnce)
             EXPECT_EQ(count(gcnMain, "tblEquipment"), 1);
         }
     }
+}
+
+// A save puts only the saved unit in its place among the keys read when the screen opened: a
+// fleet's keys are not read again for it. Moves then go through the units in number order.
+TEST_F(EquipmentRecords, ASaveMovesOnlyTheSavedUnitAmongTheKeys)
+{
+    unit(1, "A1");
+    unit(2, "C3");
+    unit(3, "E5");
+    auto m = machine();
+    m->RefreshRecordSet(3);
+    QStringList statements;
+    Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+        statements << sql;
+        return std::optional<SqlError>();
+    });
+    const auto order = [&] {
+        QStringList numbers;
+        m->Navigate(RecordMachine::Move::First);
+        for (int row = 0; row < m->rowCount(); ++row) {
+            numbers << m->value("txtUnitNo");
+            m->Navigate(RecordMachine::Move::Next);
+        }
+        return numbers.join(' ').toStdString();
+    };
+    type(*m, "txtUnitNo", "B2");
+    m->Save();
+    EXPECT_EQ(m->value("txtUnitNo"), "B2");
+    m->Navigate(RecordMachine::Move::Next);
+    EXPECT_EQ(m->value("txtUnitNo"), "C3");
+    addUnit(*m, "D4");
+    m->Save();
+    EXPECT_EQ(m->value("txtUnitNo"), "D4");
+    const QStringList saved = statements;
+    Sql::setStatementFault({});
+    EXPECT_EQ(order(), "A1 B2 C3 D4");
+    for (const QString &sql : saved)
+        EXPECT_FALSE(sql.contains("ORDER BY UnitNo")) << sql.toStdString();
 }
 
 // A statement that fails in the save is reported and undoes the whole save: no unit without its
