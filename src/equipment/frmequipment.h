@@ -9,11 +9,8 @@
 #include <vector>
 
 namespace Equipment {
-struct ListRows;
-}
-
-namespace Equipment {
 struct Field;
+struct ListRows;
 struct LookupButton;
 struct LookupCall;
 } // namespace Equipment

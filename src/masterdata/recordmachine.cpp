@@ -310,6 +310,7 @@ RecordOutcome RecordMachine::saveChecked()
     // The duplicate test and the write are one step: what the writer holds keeps another
     // workstation from saving the same values in between. Its refusal or failure gives it back
     // before the messages show.
+    m_writer->setShownValues(m_shown);
     std::unique_ptr<TransactionScope> held;
     if (!m_writer->holdUniqueValues(m_values, held))
         return {};
@@ -317,7 +318,6 @@ RecordOutcome RecordMachine::saveChecked()
         return *refusal;
     const std::optional<qint64> loaded = m_mode == RecordMode::Add ? std::nullopt : storedVersion();
     m_writer->setLoadedVersion(loaded);
-    m_writer->setShownValues(m_shown);
     std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
     if (shownKey && held) {
         if (const Status committed = held->commit(); !committed) {
