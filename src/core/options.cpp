@@ -8,6 +8,7 @@
 #include "core/registry.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace {
 
@@ -95,6 +96,32 @@ Result<QString> readOption(const QString &key, bool perMachine)
     if (!r)
         return r.error();
     return r.value().isNull() ? QString() : r.value().toString();
+}
+
+Result<QStringList> readOptions(const QStringList &keys, bool perMachine)
+{
+    const QString guid = perMachine ? GetRegistryValue(QStringLiteral("GUID")) : QString();
+    if (keys.isEmpty() || (perMachine && guid.isEmpty()))
+        return QStringList(keys.size(), QString());
+    QVariantList stored;
+    for (const QString &key : keys)
+        stored << storedKey(guid, key, perMachine);
+    auto r = Sql::select(
+        gcnIndicator.db(),
+        QStringLiteral("SELECT SysOption, itemValue FROM tblSysOption WHERE SysOption IN (%1)")
+            .arg(QStringList(keys.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        stored);
+    if (!r)
+        return r.error();
+    // Keys match without regard to case, as the column's collation compares them.
+    QHash<QString, QString> values;
+    for (const QVariantList &row : r.value().rows())
+        values.insert(row.value(0).toString().toLower(),
+                      row.value(1).isNull() ? QString() : row.value(1).toString());
+    QStringList texts;
+    for (const QVariant &key : std::as_const(stored))
+        texts << values.value(key.toString().toLower());
+    return texts;
 }
 
 QString GetOption(const QString &key, bool perMachine)

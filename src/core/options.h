@@ -3,6 +3,7 @@
 #include "core/result.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The option store: key/value rows of tblSysOption on gcnIndicator, so an option write is
@@ -13,6 +14,8 @@ QString GetOption(const QString &key, bool perMachine);
 // The option's stored text, a null text when it has no row or no value; fails (without a report)
 // when the store cannot be read. GetOption reports the failure and reads it as an empty text.
 Result<QString> readOption(const QString &key, bool perMachine);
+// readOption of several keys in one statement, the texts in the order of the keys.
+Result<QStringList> readOptions(const QStringList &keys, bool perMachine);
 
 // Option keys the program reads and writes.
 namespace OptionKey {

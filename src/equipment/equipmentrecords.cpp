@@ -2,10 +2,13 @@
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
+#include "core/options.h"
 #include "core/tableaccess.h"
 #include "core/transaction.h"
+#include "masterdata/indicatorrecords.h"
 #include "masterdata/moneytext.h"
 #include "masterdata/siterecords.h"
+#include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 
 #include <algorithm>
@@ -233,41 +236,186 @@ QList<QPair<QString, QString>> fixedEntries(const QString &control)
     return {};
 }
 
+namespace {
+
+const QString kItemId = QStringLiteral("ItemID");
+const QString kItemName = QStringLiteral("ItemName");
+
+// A list's rows; a failed read is reported and gives no rows.
+RowSet readList(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
+{
+    auto r = Sql::select(db, sql, binds);
+    if (!r) {
+        HandleError(QStringLiteral("Equipment"), QStringLiteral("listRows"), r.error());
+        return {};
+    }
+    return r.value();
+}
+
+// The shown items under a list or an item, by name.
+RowSet itemsUnder(int parent)
+{
+    if (parent == kNoParent)
+        return {};
+    return readList(gcnIndicator.db(),
+                    QStringLiteral("SELECT * FROM tblIndicator WHERE ParentID = ? AND Show <> 0 "
+                                   "ORDER BY ItemName"),
+                    {parent});
+}
+
+ListRows sites()
+{
+    return {readList(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblSite ORDER BY SiteName")),
+            QStringLiteral("SiteID"),
+            QStringLiteral("SiteName")};
+}
+
+ListRows crews()
+{
+    return {GetCrewInfo(), QStringLiteral("CrewID"), QStringLiteral("CrewNumber")};
+}
+
+ListRows suppliers()
+{
+    return {readList(gcnMain.db(), QStringLiteral("SELECT * FROM tblSupplier ORDER BY SupplierID")),
+            QStringLiteral("SupplierID"),
+            QStringLiteral("Name")};
+}
+
+// The shown items of every lookup list that a field lists, and every state of every country
+// (shown or not, as statesOfEveryCountry), by name in one statement; "IsState" tells the states.
+RowSet itemsOfEveryList()
+{
+    QList<int> lists;
+    for (const Field &f : fields()) {
+        if (f.list == List::Indicator && !lists.contains(f.listId))
+            lists << f.listId;
+    }
+    QVariantList binds{IndicatorLists::kCountry};
+    QStringList marks;
+    for (int list : std::as_const(lists)) {
+        binds << list;
+        marks << QStringLiteral("?");
+    }
+    binds << IndicatorLists::kCountry;
+    const QString states = QStringLiteral("ParentID IN (SELECT ItemID FROM tblIndicator WHERE "
+                                          "ParentID = ?)");
+    return readList(gcnIndicator.db(),
+                    QStringLiteral("SELECT tblIndicator.*, CASE WHEN %1 THEN 1 ELSE 0 END AS "
+                                   "IsState FROM tblIndicator WHERE (Show <> 0 AND ParentID IN "
+                                   "(%2)) OR %1 ORDER BY ItemName")
+                        .arg(states, marks.join(QStringLiteral(", "))),
+                    binds);
+}
+
+// The rows of `items` that `keep` takes, in their order.
+RowSet rowsWhere(const RowSet &items, const std::function<bool(const QVariantList &)> &keep)
+{
+    QList<QVariantList> kept;
+    for (const QVariantList &row : items.rows()) {
+        if (keep(row))
+            kept << row;
+    }
+    return RowSet(items.columns(), kept);
+}
+
+} // namespace
+
 ListRows listRows(const Field &f, const QString &parentId)
 {
-    const auto item = QStringLiteral("ItemID");
-    const auto name = QStringLiteral("ItemName");
     const int parent =
         parentId.isEmpty() || parentId == QLatin1String("0") ? kNoParent : parentId.toInt();
     switch (f.list) {
     case List::Indicator:
-        return {GetIndicatorInfo(f.listId, false, true), item, name};
+        return {itemsUnder(f.listId), kItemId, kItemName};
     case List::UnderParent:
-        return {GetIndicatorInfo(parent, false, true), item, name};
+        return {itemsUnder(parent), kItemId, kItemName};
     case List::Sites:
-        return {GetTableInfoWithIndicator(QStringLiteral("tblSite"), QStringLiteral("SiteName")),
-                QStringLiteral("SiteID"),
-                QStringLiteral("SiteName")};
+        return sites();
     case List::LocationsOfSite:
-        return {GetTableInfoWithIndicator(QStringLiteral("tblLocation"),
-                                          QStringLiteral("LocationName"),
-                                          QStringLiteral("Site = ?"),
-                                          {parent}),
+        if (parent == kNoParent)
+            return {{}, QStringLiteral("LocationID"), QStringLiteral("LocationName")};
+        return {readList(gcnIndicator.db(),
+                         QStringLiteral("SELECT * FROM tblLocation WHERE Site = ? ORDER BY "
+                                        "LocationName"),
+                         {parent}),
                 QStringLiteral("LocationID"),
                 QStringLiteral("LocationName")};
     case List::Crews:
-        return {GetCrewInfo(), QStringLiteral("CrewID"), QStringLiteral("CrewNumber")};
+        return crews();
     case List::States:
-        return {statesOfEveryCountry(), item, name};
+        return {statesOfEveryCountry(), kItemId, kItemName};
     case List::Suppliers:
-        return {GetTableInfo(QStringLiteral("tblSupplier"), QStringLiteral("SupplierID")),
-                QStringLiteral("SupplierID"),
-                QStringLiteral("Name")};
+        return suppliers();
     case List::None:
     case List::Fixed:
         break;
     }
     return {};
+}
+
+QHash<QString, ListRows> allLists()
+{
+    const RowSet items = itemsOfEveryList();
+    const int parentColumn = items.columnIndex(QStringLiteral("ParentID"));
+    const int stateColumn = items.columnIndex(QStringLiteral("IsState"));
+    QHash<QString, ListRows> lists;
+    for (const Field &f : fields()) {
+        const QString control = QLatin1String(f.control);
+        switch (f.list) {
+        case List::Indicator:
+            lists.insert(control,
+                         {rowsWhere(items,
+                                    [&](const QVariantList &row) {
+                                        return row.value(parentColumn).toInt() == f.listId &&
+                                               row.value(stateColumn).toInt() == 0;
+                                    }),
+                          kItemId,
+                          kItemName});
+            break;
+        case List::States:
+            lists.insert(control,
+                         {rowsWhere(items,
+                                    [&](const QVariantList &row) {
+                                        return row.value(stateColumn).toInt() != 0;
+                                    }),
+                          kItemId,
+                          kItemName});
+            break;
+        case List::Sites:
+            lists.insert(control, sites());
+            break;
+        case List::Crews:
+            lists.insert(control, crews());
+            break;
+        case List::Suppliers:
+            lists.insert(control, suppliers());
+            break;
+        case List::UnderParent:
+        case List::LocationsOfSite:
+            lists.insert(control, listRows(f));
+            break;
+        case List::None:
+        case List::Fixed:
+            break;
+        }
+    }
+    return lists;
+}
+
+QStringList userDefinedCaptions()
+{
+    QStringList keys;
+    for (int n = 1; n <= 10; ++n)
+        keys << OptionKey::userDefinedField(n);
+    const Result<QStringList> captions = readOptions(keys, false);
+    if (!captions) {
+        HandleError(QStringLiteral("Equipment"),
+                    QStringLiteral("DisplayUserDefinedName"),
+                    captions.error());
+        return QStringList(keys.size(), QString());
+    }
+    return captions.value();
 }
 
 namespace {
@@ -392,7 +540,25 @@ QList<RecordField> EquipmentSource::fields() const
 
 PackedRows EquipmentSource::readKeys()
 {
-    return getTableKeys(QStringLiteral("tblEquipment"), kKey, QStringLiteral("UnitNo"));
+    auto r = Sql::selectPacked(
+        gcnMain.db(), QStringLiteral("SELECT EquipmentID FROM tblEquipment ORDER BY UnitNo"));
+    if (!r) {
+        HandleError(kModule, QStringLiteral("readKeys"), r.error());
+        return {};
+    }
+    return r.value();
+}
+
+std::optional<int> EquipmentSource::placeOf(const QVariant &key)
+{
+    const Result<QVariant> before = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT count(*) FROM tblEquipment WHERE UnitNo < (SELECT UnitNo FROM "
+                       "tblEquipment WHERE EquipmentID = ?)"),
+        {key});
+    if (!before)
+        return std::nullopt;
+    return before.value().toInt();
 }
 
 RowSet EquipmentSource::readRow(const QVariant &key)
@@ -410,23 +576,78 @@ QString EquipmentWriter::CanDelete(const QVariant &key)
     return m_manager.CanDeleteEquipment(key.toInt());
 }
 
+namespace {
+
+const QString kUnitNo = QStringLiteral("txtUnitNo");
+const QString kSerialNo = QStringLiteral("txtSerialNo");
+
+// The typed unit or serial number when it differs from the one shown (letter case aside); a
+// blank serial number is no number.
+std::optional<QString>
+changedNumber(const QString &control, const RecordValues &typed, const RecordValues &shown)
+{
+    const QString number = typed.value(control).trimmed();
+    if (number.compare(shown.value(control).trimmed(), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    if (control == kSerialNo && number.isEmpty())
+        return std::nullopt;
+    return number;
+}
+
+RecordOutcome refusal(const QString &message, const QString &field)
+{
+    RecordOutcome outcome;
+    outcome.messages << RecordMessage{message};
+    outcome.focusField = field;
+    return outcome;
+}
+
+} // namespace
+
+bool EquipmentWriter::holdUniqueValues(const RecordValues &typed,
+                                       std::unique_ptr<TransactionScope> &held)
+{
+    const std::optional<QString> unitNo = changedNumber(kUnitNo, typed, shownValues());
+    const std::optional<QString> serialNo = changedNumber(kSerialNo, typed, shownValues());
+    if (!unitNo && !serialNo)
+        return true;
+    // On SQLite the scope's write lock is the hold; it is taken before the test.
+    held = std::make_unique<TransactionScope>();
+    Status s = held->started();
+    const QString table = QStringLiteral("tblEquipment");
+    if (s && unitNo)
+        s = ManagerSupport::holdNumber(gcnMain.db(), table, QStringLiteral("UnitNo"), *unitNo);
+    if (s && serialNo)
+        s = ManagerSupport::holdNumber(
+            gcnMain.db(), table, QStringLiteral("EquipmentSerialNo"), *serialNo);
+    if (s)
+        return true;
+    held.reset();
+    HandleError(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
+    return false;
+}
+
 std::optional<RecordOutcome> EquipmentWriter::duplicate(const RecordValues &typed,
                                                         const RecordValues &shown,
                                                         const QVariant &key)
 {
     Q_UNUSED(key);
-    const QString field = QStringLiteral("txtUnitNo");
-    if (!IsDuplicate(QStringLiteral("tblEquipment"),
-                     QStringLiteral("UnitNo"),
-                     shown.value(field),
-                     typed.value(field),
-                     false))
+    if (IsDuplicate(QStringLiteral("tblEquipment"),
+                    QStringLiteral("UnitNo"),
+                    shown.value(kUnitNo),
+                    typed.value(kUnitNo),
+                    false))
+        return refusal(QStringLiteral("Unit Number you specified already exists. Please enter "
+                                      "a different Unit Number."),
+                       kUnitNo);
+    const std::optional<QString> serialNo = changedNumber(kSerialNo, typed, shown);
+    if (!serialNo)
         return std::nullopt;
-    RecordOutcome refusal;
-    refusal.messages << RecordMessage{QStringLiteral(
-        "Unit Number you specified already exists. Please enter a different Unit Number.")};
-    refusal.focusField = field;
-    return refusal;
+    const std::optional<QString> holder =
+        Equipment::serialNumberHolder(*Equipment::fieldOf(kSerialNo), *serialNo);
+    if (!holder)
+        return std::nullopt;
+    return refusal(QStringLiteral("This serial number is already in use on ") + *holder, kSerialNo);
 }
 
 bool EquipmentWriter::SetObjectValues(const RecordValues &typed, clsEquipment &record)

@@ -5,6 +5,7 @@
 #include "records/clsequipmentmanager.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <variant>
@@ -109,6 +110,16 @@ struct ListRows
     QString textColumn;
 };
 ListRows listRows(const Field &field, const QString &parentId = {});
+// Every list field's rows as the screen opens, by control, in few statements: the shown items of
+// every lookup list with every state in one, sites, crews and suppliers in one each. A list under
+// a parent holds the items under the blank entry (none), which needs no statement. Each holds
+// what listRows gives it.
+QHash<QString, ListRows> allLists();
+
+// The captions of the ten user-defined fields, first to tenth (the options
+// OptionKey::userDefinedField), read in one statement; empty for an option without a value. A
+// failed read is reported and gives empty captions.
+QStringList userDefinedCaptions();
 
 // Leaving a text box: the text it then shows and, when the field refuses the typed text, the
 // message (the box then shows `shown`, the value as the unit was shown, and keeps the focus).
@@ -136,6 +147,8 @@ public:
     bool readsByKey() const override { return true; }
     PackedRows readKeys() override;
     RowSet readRow(const QVariant &key) override;
+    // The units whose number sorts before the unit's, counted through the number's index.
+    std::optional<int> placeOf(const QVariant &key) override;
 };
 
 // Saves, deletes and use-tests units through their manager. A new unit gets its time-stamp key
@@ -147,6 +160,11 @@ class EquipmentWriter : public RecordWriter
 public:
     void prepareNew(RecordValues &values) override;
     QString CanDelete(const QVariant &key) override;
+    // A unit number or serial number changed from the one shown is held from its test to the
+    // commit, so that two workstations never store the same one.
+    bool holdUniqueValues(const RecordValues &typed,
+                          std::unique_ptr<TransactionScope> &held) override;
+    // A unit number or serial number (not blank) that another unit holds.
     std::optional<RecordOutcome>
     duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &key) override;
     std::optional<QVariant>

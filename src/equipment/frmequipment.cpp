@@ -2,6 +2,7 @@
 
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/errorhandler.h"
 #include "core/options.h"
 #include "core/prompter.h"
 #include "equipment/equipmentfilepages.h"
@@ -193,10 +194,20 @@ private:
     QPushButton *m_delete = nullptr;
 };
 
-QDate optionDate(const char *key)
+// The history range this workstation keeps, read together; a day not stored is today.
+std::pair<QDate, QDate> storedHistoryRange()
 {
-    const QDate stored = QDate::fromString(GetOption(QLatin1String(key), true), Qt::ISODate);
-    return stored.isValid() ? stored : Clock::today();
+    const QStringList keys{QLatin1String(OptionKey::EqDateFrom),
+                           QLatin1String(OptionKey::EqDateTo)};
+    const Result<QStringList> stored = readOptions(keys, true);
+    if (!stored)
+        HandleError(QStringLiteral("Equipment"), QStringLiteral("GetOption"), stored.error());
+    const QStringList texts = stored.valueOr(QStringList(keys.size(), QString()));
+    const auto day = [](const QString &text) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        return date.isValid() ? date : Clock::today();
+    };
+    return {day(texts.value(0)), day(texts.value(1))};
 }
 
 } // namespace
@@ -559,6 +570,13 @@ void frmEquipment::lookupClicked(const Equipment::LookupButton &button)
 
 LookupMap frmEquipment::loadList(const QString &control, const QString &parentId)
 {
+    return loadList(control,
+                    [&] { return Equipment::listRows(*Equipment::fieldOf(control), parentId); });
+}
+
+LookupMap frmEquipment::loadList(const QString &control,
+                                 const std::function<Equipment::ListRows()> &rowsOf)
+{
     const Field *f = Equipment::fieldOf(control);
     if (f->list == Equipment::List::Fixed) {
         auto *combo = findChild<QComboBox *>(control);
@@ -571,23 +589,22 @@ LookupMap frmEquipment::loadList(const QString &control, const QString &parentId
         }
         return items;
     }
-    const Equipment::ListRows rows = Equipment::listRows(*f, parentId);
+    const Equipment::ListRows rows = rowsOf();
     return loadLookup(control, rows.rows, rows.idColumn, rows.textColumn);
 }
 
-// Every list from its source; a list that depends on another one follows the item chosen there
-// (type, make, model; site, location; engine make, engine model).
+// Every list from its source, read together; a list that depends on another one follows the item
+// chosen there (type, make, model; site, location; engine make, engine model).
 void frmEquipment::loadLists()
 {
+    const QHash<QString, Equipment::ListRows> lists = Equipment::allLists();
     for (const Field &f : Equipment::fields()) {
         if (f.list == Equipment::List::None)
             continue;
         const QString control = QLatin1String(f.control);
-        if (!f.parent) {
-            machine().setLookupItems(control, loadList(control));
+        machine().setLookupItems(control, loadList(control, [&] { return lists.value(control); }));
+        if (!f.parent)
             continue;
-        }
-        machine().setLookupItems(control, loadList(control, QStringLiteral("0")));
         machine().setDependentLookup(
             control, QLatin1String(f.parent), [this, control](const QString &parentId) {
                 return loadList(control, parentId);
@@ -610,17 +627,19 @@ void frmEquipment::RefreshCombo(const QString &strLookupName)
 
 void frmEquipment::DisplayUserDefinedName()
 {
-    for (int n = 1; n <= 10; ++n) {
+    const QStringList captions = Equipment::userDefinedCaptions();
+    for (int n = 1; n <= captions.size(); ++n) {
         const QString label = QStringLiteral("lblUserDefined%1").arg(n);
         if (auto *caption = findChild<QLabel *>(label))
-            caption->setText(GetOption(OptionKey::userDefinedField(n), false));
+            caption->setText(captions.at(n - 1));
     }
 }
 
 void frmEquipment::loadHistoryRange()
 {
-    m_dateFrom->setOptionalDate(optionDate(OptionKey::EqDateFrom));
-    m_dateTo->setOptionalDate(optionDate(OptionKey::EqDateTo));
+    const auto [from, to] = storedHistoryRange();
+    m_dateFrom->setOptionalDate(from);
+    m_dateTo->setOptionalDate(to);
     // A range that ends before it begins ends on its first day.
     const auto checkRange = [this] {
         if (m_dateFrom->optionalDate() > m_dateTo->optionalDate()) {

@@ -10,6 +10,7 @@
 
 namespace Equipment {
 struct Field;
+struct ListRows;
 struct LookupButton;
 struct LookupCall;
 } // namespace Equipment
@@ -167,6 +168,8 @@ private:
     void pickDate(Kalendo *day);
     void loadLists();
     LookupMap loadList(const QString &control, const QString &parentId = {});
+    // Fills the list's combo with the rows `rowsOf` gives (a fixed list with its own entries).
+    LookupMap loadList(const QString &control, const std::function<Equipment::ListRows()> &rowsOf);
     void createListPages();
     void refreshLists();
     void DisplayUserDefinedName();

@@ -1,6 +1,8 @@
 #include "masterdata/crewrecords.h"
 
+#include "core/errorhandler.h"
 #include "core/tableaccess.h"
+#include "records/managersupport.h"
 
 namespace {
 const QString kCrewNumber = QStringLiteral("txtCrewNumber");
@@ -40,8 +42,10 @@ QString CrewWriter::CanDelete(const QVariant &key)
     return m_manager.CanDeleteCrew(key.toInt());
 }
 
-std::optional<RecordOutcome>
-CrewWriter::duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &)
+namespace {
+
+// The typed crew number when it is a number other than the one shown.
+std::optional<qint64> changedNumber(const RecordValues &typed, const RecordValues &shown)
 {
     const QString number = typed.value(kCrewNumber).trimmed();
     if (shown.value(kCrewNumber).trimmed().compare(number, Qt::CaseInsensitive) == 0)
@@ -50,10 +54,41 @@ CrewWriter::duplicate(const RecordValues &typed, const RecordValues &shown, cons
     const qint64 value = number.toLongLong(&isNumber);
     if (!isNumber)
         return std::nullopt; // the manager refuses it as a type mismatch
+    return value;
+}
+
+} // namespace
+
+bool CrewWriter::holdUniqueValues(const RecordValues &typed,
+                                  std::unique_ptr<TransactionScope> &held)
+{
+    // On SQLite the manager's statement holds the crews' file while it tests the number (a
+    // transaction on the crews' connection would wait for the data file's edit as well).
+    const std::optional<qint64> number = changedNumber(typed, shownValues());
+    if (!number || !Sql::isServer(gcnIndicator.db()))
+        return true;
+    held = std::make_unique<TransactionScope>(gcnIndicator);
+    Status s = held->started();
+    if (s)
+        s = ManagerSupport::holdNumber(
+            gcnIndicator.db(), kTable, QStringLiteral("CrewNumber"), QString::number(*number));
+    if (s)
+        return true;
+    held.reset();
+    HandleError(QStringLiteral("clsCrewManager"), QStringLiteral("SaveRecord"), s.error());
+    return false;
+}
+
+std::optional<RecordOutcome>
+CrewWriter::duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &)
+{
+    const std::optional<qint64> value = changedNumber(typed, shown);
+    if (!value)
+        return std::nullopt;
     // Read through the connection the crews are written on: a transaction open on the data
     // connection may still see the crews as they were when it began.
     const RowSet taken =
-        GetTableInfoWithIndicator(kTable, {}, QStringLiteral("CrewNumber = ?"), {value});
+        GetTableInfoWithIndicator(kTable, {}, QStringLiteral("CrewNumber = ?"), {*value});
     if (!taken.isOpen())
         return RecordOutcome{}; // reported; nothing is saved
     if (taken.isEmpty())

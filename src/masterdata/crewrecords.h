@@ -19,6 +19,11 @@ class CrewWriter : public RecordWriter
 public:
     QString renameField() const override;
     QString CanDelete(const QVariant &key) override;
+    // On the server a crew number changed from the one shown is held from its test to the
+    // commit, in a transaction of the crews' connection, so that two workstations never store
+    // the same one (on SQLite the manager's write holds the test itself).
+    bool holdUniqueValues(const RecordValues &typed,
+                          std::unique_ptr<TransactionScope> &held) override;
     // A crew number that another crew has. An unchanged number (the one last shown, compared
     // trimmed and without regard to case) is never a duplicate.
     std::optional<RecordOutcome>

@@ -9,6 +9,7 @@
 #include "records/managersupport.h"
 
 #include <QUtf8StringView>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -306,17 +307,32 @@ RecordOutcome RecordMachine::confirmRename()
 RecordOutcome RecordMachine::saveChecked()
 {
     const QVariant key = m_mode == RecordMode::Add ? QVariant() : currentKey();
+    // The duplicate test and the write are one step: what the writer holds keeps another
+    // workstation from saving the same values in between. Its refusal or failure gives it back
+    // before the messages show.
+    m_writer->setShownValues(m_shown);
+    std::unique_ptr<TransactionScope> held;
+    if (!m_writer->holdUniqueValues(m_values, held))
+        return {};
     if (auto refusal = m_writer->duplicate(m_values, m_shown, key))
         return *refusal;
     const std::optional<qint64> loaded = m_mode == RecordMode::Add ? std::nullopt : storedVersion();
     m_writer->setLoadedVersion(loaded);
-    m_writer->setShownValues(m_shown);
-    const std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
+    std::optional<QVariant> shownKey = m_writer->SaveRecord(m_mode, m_values, key);
+    if (shownKey && held) {
+        if (const Status committed = held->commit(); !committed) {
+            HandleError(QStringLiteral("Record screen"), QStringLiteral("Save"), committed.error());
+            shownKey.reset();
+        }
+    }
     // A failed save has been reported; the screen keeps its mode and what was typed, so that
     // nothing typed is lost. When another user changed the row meanwhile, showing it as saved
     // now is offered.
-    if (!shownKey)
+    if (!shownKey) {
+        if (held)
+            held->rollback();
         return offerReload(key, loaded).value_or(RecordOutcome{});
+    }
     if (m_edit) {
         // A commit that fails is reported; the edit stays open for another try.
         if (const Status committed = m_edit->commit(); !committed) {
@@ -326,9 +342,37 @@ RecordOutcome RecordMachine::saveChecked()
         m_edit.reset();
         ++m_editsCommitted;
     }
-    RecordOutcome outcome = RefreshRecordSet(*shownKey);
+    RecordOutcome outcome = showSaved(*shownKey);
     outcome.focusField = focusFirst().focusField;
     return outcome;
+}
+
+RecordOutcome RecordMachine::showSaved(const QVariant &key)
+{
+    const std::optional<int> place =
+        m_source->readsByKey() && !key.isNull() ? m_source->placeOf(key) : std::nullopt;
+    if (!place)
+        return RefreshRecordSet(key);
+    const int from = rowOfKey(key);
+    const int to = std::clamp(*place, 0, m_keys.count() - (from < 0 ? 0 : 1));
+    PackedRows keys;
+    keys.setColumns({keyColumn()});
+    for (int row = 0; row < m_keys.count(); ++row) {
+        if (keys.count() == to)
+            keys.appendValue(key);
+        if (row != from)
+            keys.appendValue(m_keys.value(row, 0));
+    }
+    if (keys.count() == to)
+        keys.appendValue(key);
+    m_pending = {};
+    m_keys = std::move(keys);
+    m_shownRow = RowSet();
+    ++m_rowsVersion;
+    m_empty = false;
+    if (moveTo(to))
+        return DisplayData();
+    return RefreshRecordSet(key); // the saved row is gone already: every row read anew
 }
 
 std::optional<qint64> RecordMachine::rowVersion(const RowSet &rows, const QVariant &key) const

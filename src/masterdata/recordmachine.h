@@ -157,6 +157,14 @@ public:
         Q_UNUSED(key);
         return {};
     }
+    // Where the row of the key stands in the screen's order as stored now: the number of rows
+    // before it. A save moves only that row within the keys read before, instead of reading
+    // every key again. Nothing (the default) reads the keys again; also after a failed read.
+    virtual std::optional<int> placeOf(const QVariant &key)
+    {
+        Q_UNUSED(key);
+        return std::nullopt;
+    }
 };
 
 // How a screen that edits its table writes it.
@@ -193,6 +201,19 @@ public:
         Q_UNUSED(shown);
         Q_UNUSED(key);
         return std::nullopt;
+    }
+    // For values that no key of the database keeps unique: opens into `held` the write scope in
+    // which the machine runs duplicate() and SaveRecord() as one step, holding what keeps another
+    // workstation from saving the same values between the test and the write
+    // (ManagerSupport::holdNumber). The machine commits it after a save that went through and
+    // rolls it back otherwise. A writer without such values leaves `held` empty; false when the
+    // scope or the hold could not be had, which the writer has reported: nothing is saved.
+    virtual bool holdUniqueValues(const RecordValues &typed,
+                                  std::unique_ptr<TransactionScope> &held)
+    {
+        Q_UNUSED(typed);
+        Q_UNUSED(held);
+        return true;
     }
     // Writes the typed values, inserting in Add and updating the row of `key` in Modify. The key
     // to show afterwards; nothing after a failure, which the writer has reported.
@@ -248,6 +269,9 @@ public:
     // Reads the rows anew and shows the row of the key, or the first row when none has it; the
     // empty state without rows.
     RecordOutcome RefreshRecordSet(const QVariant &key);
+    // After a save: the saved row shown, moved to its place among the keys read before when the
+    // source tells it (RecordSource::placeOf), else every row read anew.
+    RecordOutcome showSaved(const QVariant &key);
     // The current row into the fields; browse mode.
     RecordOutcome DisplayData();
     // Every field to its empty value.

@@ -43,22 +43,28 @@ Status receive(const Receipt &r)
         return booked.error();
     if (booked.value() > 0)
         return success();
-    const Result<QVariant> stock = Sql::selectValue(
+    // Read in this transaction after the refusal: the stock as the refused statement found it
+    // (another workstation's receipt committed meanwhile included) and what it would have left.
+    const Result<RowSet> stock = Sql::select(
         gcnMain.db(),
-        QStringLiteral("SELECT COALESCE(Quantity, 0) FROM tblPart WHERE PartID = ?"),
-        {r.partId});
+        QStringLiteral(
+            "SELECT COALESCE(Quantity, 0) AS Stock, COALESCE(Quantity, 0) + ? AS NewStock "
+            "FROM tblPart WHERE PartID = ?"),
+        {r.received, r.partId});
     if (!stock)
         return stock.error();
-    if (stock.value().isNull())
+    if (stock.value().isEmpty())
         return SqlError{ManagerSupport::kRecordNotFound,
                         QStringLiteral("The record no longer exists; it may have been deleted."),
                         sql};
+    const RowSet &row = stock.value();
     return SqlError{kPastStockBound,
-                    QStringLiteral("Receiving %1 of the part %2 would take its stock of %3 "
-                                   "beyond %4.")
+                    QStringLiteral("Receiving %1 of the part %2 would take its stock from %3 to "
+                                   "%4, beyond %5.")
                         .arg(number(r.received),
                              r.partId.left(40),
-                             number(stock.value().toDouble()),
+                             number(row.valueAt(0, QStringLiteral("Stock")).toDouble()),
+                             number(row.valueAt(0, QStringLiteral("NewStock")).toDouble()),
                              number(bound)),
                     sql};
 }

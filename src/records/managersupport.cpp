@@ -108,6 +108,24 @@ Status inTransaction(const std::function<Status()> &work)
     return scope.commit();
 }
 
+Status holdNumber(const QSqlDatabase &db,
+                  const QString &table,
+                  const QString &column,
+                  const QString &value)
+{
+    if (!Sql::isServer(db))
+        return success();
+    // The lock's number is a hash of the column and the value: two values that share it only
+    // wait for each other.
+    const Result<QVariant> held =
+        Sql::selectValue(db,
+                         QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(? || lower(?)))"),
+                         {table + QLatin1Char('.') + column + QLatin1Char('='), value.trimmed()});
+    if (!held)
+        return held.error();
+    return success();
+}
+
 Result<qint64> wholeNumber(const QString &text)
 {
     bool ok = false;

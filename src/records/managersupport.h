@@ -82,6 +82,16 @@ Status executeAny(const QSqlDatabase &db, const QString &sql, const QVariantList
 // failure rolls back only what `work` wrote (the whole transaction when the scope began it).
 Status inTransaction(const std::function<Status()> &work);
 
+// Holds a number that no key of the database keeps unique (unit, serial and crew numbers) for the
+// transaction open on `db`, so that a test that no row holds it and the write that stores it are
+// one step: on the server a lock on the column's value (letter case folded), held to the
+// transaction's end, which another workstation's save of the same value waits for; on SQLite the
+// open write transaction holds the whole file already, and nothing runs.
+Status holdNumber(const QSqlDatabase &db,
+                  const QString &table,
+                  const QString &column,
+                  const QString &value);
+
 // A whole number from a text that must hold one (blanks around it are allowed); anything else,
 // an empty text included, is a type mismatch, as storing it in a number column would be.
 Result<qint64> wholeNumber(const QString &text);

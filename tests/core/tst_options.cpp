@@ -52,6 +52,22 @@ TEST_F(OptionsTest, GlobalAndPerMachineKeysAreSeparateRows)
               "200");
 }
 
+// Several options read in one statement give what each read of its own gives, in the keys' order.
+TEST_F(OptionsTest, SeveralOptionsReadTogetherAsEachAlone)
+{
+    SetOption("frmSupplierLEFT", 100, false);
+    SetOption("frmSupplierLEFT", 200, true);
+    SetOption("EqDateTo", "2026-02-02", true);
+    const QStringList keys{"EQDATETO", "NeverWritten", "frmSupplierLEFT"};
+    for (const bool perMachine : {false, true}) {
+        QStringList alone;
+        for (const QString &key : keys)
+            alone << GetOption(key, perMachine);
+        EXPECT_EQ(readOptions(keys, perMachine).value(), alone) << perMachine;
+    }
+    EXPECT_EQ(readOptions(keys, true).value(), (QStringList{"2026-02-02", "", "200"}));
+}
+
 TEST_F(OptionsTest, GlobalOptionsDoNotDependOnTheInstallationId)
 {
     SetOption(OptionKey::SecurityOnOff, "1", false);

@@ -1,11 +1,13 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/statementfault.h"
 #include "core/transaction.h"
 #include "equipment/equipmentlists.h"
 #include "equipment/equipmentrecords.h"
 #include "equipment/equipmentscreendata.h"
 #include "records/recordtestsupport.h"
 #include "support/testdataroot.h"
+#include "support/workstations.h"
 
 using namespace RecordTest;
 
@@ -258,12 +260,14 @@ TEST_F(EquipmentRecords, CrewHistoryFollowsTheStoredCrew)
 TEST_F(EquipmentRecords, SaveRefusalsKeepTheEdit)
 {
     unit(1, "A1");
+    exec(gcnMain, "UPDATE tblEquipment SET EquipmentSerialNo = 'SN-7'");
     const struct
     {
         QString unitNo;
         QString name;
         QString message;
         QString focus;
+        QString serialNo = {};
     } cases[] = {
         {"  ", "x", "Equipment Unit No should not be blank.", "txtUnitNo"},
         {"B", " ", "Equipment Name should not be blank.", "txtName"},
@@ -271,6 +275,12 @@ TEST_F(EquipmentRecords, SaveRefusalsKeepTheEdit)
          "x",
          "Unit Number you specified already exists. Please enter a different Unit Number.",
          "txtUnitNo"},
+        // The leave check only hints: the save tests the serial number itself.
+        {"B",
+         "x",
+         "This serial number is already in use on \"A1\" - \"Unit A1\"",
+         "txtSerialNo",
+         " sn-7"},
     };
     for (const auto &c : cases) {
         auto m = machine();
@@ -278,6 +288,7 @@ TEST_F(EquipmentRecords, SaveRefusalsKeepTheEdit)
         m->Add();
         type(*m, "txtUnitNo", c.unitNo);
         type(*m, "txtName", c.name);
+        type(*m, "txtSerialNo", c.serialNo);
         const RecordOutcome out = m->Save();
         ASSERT_EQ(out.messages.size(), 1);
         EXPECT_EQ(out.messages[0].text, c.message);
@@ -293,6 +304,93 @@ TEST_F(EquipmentRecords, SaveRefusalsKeepTheEdit)
     type(*m, "txtUnitNo", "a1 ");
     m->Save();
     EXPECT_EQ(value(gcnMain, "SELECT UnitNo FROM tblEquipment").toString(), "a1");
+}
+
+// Two workstations add a unit at the same moment, round after round, with the same unit number
+// or the same serial number (in another letter case): one is saved, the other is told. No key of
+// the database holds these numbers, so that a database that already repeats one keeps working.
+TEST_F(EquipmentRecords, TwoWorkstationsAddingOneNumberSaveItOnce)
+{
+    const struct
+    {
+        const char *name;
+        const char *unitNo[2];
+        const char *serialNo[2];
+        const char *refusal;
+    } cases[] = {
+        {"unit number",
+         {"R1", "r1"},
+         {"", ""},
+         "Unit Number you specified already exists. Please enter a different Unit Number."},
+        {"serial number",
+         {"R1", "R2"},
+         {"S-9", "s-9"},
+         "This serial number is already in use on \"R"},
+    };
+    for (const auto &c : cases) {
+        for (int round = 1; round <= 6; ++round) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            exec(gcnMain, "DELETE FROM tblEquipment");
+            const QList<Workstation> outcomes = atOneMoment(2, [this, &c](int n) {
+                auto m = machine();
+                m->RefreshRecordSet({});
+                addUnit(*m, QLatin1String(c.unitNo[n]));
+                type(*m, "txtSerialNo", QLatin1String(c.serialNo[n]));
+                const RecordOutcome out = m->Save();
+                return m->mode() == RecordMode::Browse ? QStringLiteral("saved")
+                                                       : out.messages.value(0).text;
+            });
+            ASSERT_EQ(outcomes.size(), 2);
+            QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+            results.sort();
+            EXPECT_EQ(results[1], "saved") << results.join(" | ").toStdString();
+            EXPECT_TRUE(results[0].startsWith(QLatin1String(c.refusal)))
+                << results.join(" | ").toStdString();
+            for (const Workstation &w : outcomes) {
+                EXPECT_FALSE(w.failed);
+                EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            }
+            EXPECT_EQ(count(gcnMain, "tblEquipment"), 1);
+        }
+    }
+}
+
+// A save puts only the saved unit in its place among the keys read when the screen opened: a
+// fleet's keys are not read again for it. Moves then go through the units in number order.
+TEST_F(EquipmentRecords, ASaveMovesOnlyTheSavedUnitAmongTheKeys)
+{
+    unit(1, "A1");
+    unit(2, "C3");
+    unit(3, "E5");
+    auto m = machine();
+    m->RefreshRecordSet(3);
+    QStringList statements;
+    Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+        statements << sql;
+        return std::optional<SqlError>();
+    });
+    const auto order = [&] {
+        QStringList numbers;
+        m->Navigate(RecordMachine::Move::First);
+        for (int row = 0; row < m->rowCount(); ++row) {
+            numbers << m->value("txtUnitNo");
+            m->Navigate(RecordMachine::Move::Next);
+        }
+        return numbers.join(' ').toStdString();
+    };
+    type(*m, "txtUnitNo", "B2");
+    m->Save();
+    EXPECT_EQ(m->value("txtUnitNo"), "B2");
+    m->Navigate(RecordMachine::Move::Next);
+    EXPECT_EQ(m->value("txtUnitNo"), "C3");
+    addUnit(*m, "D4");
+    m->Save();
+    EXPECT_EQ(m->value("txtUnitNo"), "D4");
+    const QStringList saved = statements;
+    Sql::setStatementFault({});
+    EXPECT_EQ(order(), "A1 B2 C3 D4");
+    for (const QString &sql : saved)
+        EXPECT_FALSE(sql.contains("ORDER BY UnitNo")) << sql.toStdString();
 }
 
 // A statement that fails in the save is reported and undoes the whole save: no unit without its

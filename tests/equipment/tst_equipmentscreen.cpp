@@ -4,6 +4,7 @@
 #include "core/helpbook.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/statementfault.h"
 #include "equipment/equipmentscreendata.h"
 #include "equipment/frmequipment.h"
 #include "kit/datagrid.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <iostream>
 
 using namespace ScreenTest;
 
@@ -214,6 +216,66 @@ TEST_F(EquipmentScreen, ListsCascadeAndAReloadKeepsTheChosenItems)
     EXPECT_EQ(
         rows(gcnMain, "SELECT EquipmentType, EquipmentMake, EquipmentModel FROM tblEquipment"),
         QStringList{QString::number(other) + "|0|0"});
+}
+
+// Opening a unit reads its lists together, each holding what its own read gives (hidden items,
+// states shown or not, sites, crews, suppliers), within 30 statements; a save reads only the
+// saved unit's place among the units, never every unit's key.
+TEST_F(EquipmentScreen, OpeningReadsTheListsTogetherAndASaveNoUnitsKeys)
+{
+    const qint64 type = item(4, "Truck");
+    item(4, "Hidden type", 0);
+    item(6, "Lessor");
+    item(5, "Diesel");
+    item(17, "Cummins");
+    const qint64 make = item(type, "Volvo");
+    const qint64 model = item(make, "FH16");
+    const qint64 usa = item(1, "USA");
+    item(usa, "Ohio");
+    item(usa, "Alaska", 0);
+    exec(gcnIndicator, "INSERT INTO tblSite (SiteID, SiteName) VALUES (3, 'North'), (4, 'Bay')");
+    exec(gcnIndicator, "INSERT INTO tblLocation (LocationName, Site) VALUES ('Yard', 3)");
+    exec(gcnIndicator, "INSERT INTO tblCrew (CrewNumber, Description) VALUES (12, 'Night')");
+    exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'Parts Co')");
+    SetOption(OptionKey::userDefinedField(3), "Paint", false);
+    unit(1, "A1", "EquipmentType, EquipmentMake, EquipmentModel, SiteID", {type, make, model, 3});
+    for (int id = 2; id <= 40; ++id)
+        unit(id, QStringLiteral("U%1").arg(id, 2, 10, QChar('0')));
+    QStringList statements;
+    Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+        statements << sql;
+        return std::optional<SqlError>();
+    });
+    auto form = open("B", 1);
+    const QStringList opening = std::exchange(statements, {});
+    EXPECT_LE(opening.size(), 30) << opening.join('\n').toStdString();
+    EXPECT_EQ(child<QLabel>(form.get(), "lblUserDefined3")->text(), "Paint");
+    for (const Equipment::Field &f : Equipment::fields()) {
+        if (f.list == Equipment::List::None || f.list == Equipment::List::Fixed)
+            continue;
+        const QString parent = f.parent ? form->machine().value(QLatin1String(f.parent)) : "";
+        const Equipment::ListRows own = Equipment::listRows(f, parent);
+        QStringList expected{"0:  "};
+        for (const QVariantList &row : own.rows.rows())
+            expected << row.value(own.rows.columnIndex(own.idColumn)).toString() + ":" +
+                            row.value(own.rows.columnIndex(own.textColumn)).toString();
+        QStringList shown;
+        QComboBox *c = combo(form.get(), f.control);
+        for (int i = 0; i < c->count(); ++i)
+            shown << c->itemData(i).toString() + ":" + c->itemText(i);
+        EXPECT_EQ(shown, expected) << f.control;
+    }
+    statements.clear();
+    retype(form.get(), "txtName", "Renamed");
+    press(form.get(), "cmdUpdate");
+    const QStringList saving = std::exchange(statements, {});
+    Sql::setStatementFault({});
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    EXPECT_FALSE(saving.join('\n').contains("ORDER BY UnitNo")) << saving.join('\n').toStdString();
+    EXPECT_LE(saving.size(), 30) << saving.join('\n').toStdString();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    std::cout << "opening a unit: " << opening.size() << " statements, saving it: " << saving.size()
+              << '\n';
 }
 
 // Two states of one name are told apart by id, shown and saved; a stored year before the list's

@@ -6,6 +6,7 @@
 #include "records/managersupport.h"
 #include "screentestsupport.h"
 #include "support/testdataroot.h"
+#include "support/workstations.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -197,6 +198,34 @@ TEST_F(CrewScreen, DeleteIsRefusedWhileTheCrewIsUsedAndEndsInTheEmptyState)
 
 // A screen opened from another that holds the data transaction (the equipment screen's crew
 // button) still finds the crews added meanwhile.
+// Two workstations add a crew of the same number at the same moment, round after round: one is
+// saved, the other is told. No key of the database holds crew numbers.
+TEST_F(CrewScreen, TwoWorkstationsAddingOneNumberSaveItOnce)
+{
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE(round);
+        exec(gcnIndicator, "DELETE FROM tblCrew");
+        const QList<Workstation> outcomes = atOneMoment(2, [this](int n) {
+            auto form = open("", 0);
+            addCrew(form.get(), n == 0 ? "12" : "012", QStringLiteral("Shift %1").arg(n));
+            return form->machine().mode() == RecordMode::Browse ? QStringLiteral("saved")
+                                                                : QStringLiteral("refused");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+        results.sort();
+        EXPECT_EQ(results, QStringList({"refused", "saved"}));
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            const QStringList told{QStringLiteral("Crew Number you specified already exists. "
+                                                  "Please enter a different Crew Number.")};
+            EXPECT_EQ(w.told, w.outcome == QLatin1String("refused") ? told : QStringList());
+        }
+        EXPECT_EQ(stored().size(), 1);
+    }
+}
+
 TEST_F(CrewScreen, TheNumberTestSeesCrewsAddedDuringADataTransaction)
 {
     // The data transaction a person works in is a record screen's held edit (messages may show),

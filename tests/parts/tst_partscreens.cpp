@@ -248,8 +248,8 @@ TEST_F(ReceivingScreen, AReceiptPastTheStockBoundIsToldAndNothingIsBooked)
     grid->setCellValue(1, received, 5000.0);
     press(&window, "cmdUpdate");
     EXPECT_EQ(prompts().texts(),
-              QStringList{"Receiving 5000 of the part P2 would take its stock of 999999000 beyond "
-                          "999999999."});
+              QStringList{"Receiving 5000 of the part P2 would take its stock from 999999000 to "
+                          "1000004000, beyond 999999999."});
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity FROM tblPart WHERE PartID < 'P3' ORDER BY 1"),
               QStringList({"P1|3", "P2|999999000"}));

@@ -192,8 +192,8 @@ TEST_F(ReceivingLogic, TwoReceiptsAtOnceNeverTakeTheStockPastItsBound)
         QStringList results{outcomes[0].outcome, outcomes[1].outcome};
         results.sort();
         EXPECT_EQ(results.join(" | ").toStdString(),
-                  "Receiving 600000000 of the part P would take its stock of 600000000 beyond "
-                  "999999999. | saved");
+                  "Receiving 600000000 of the part P would take its stock from 600000000 to "
+                  "1200000000, beyond 999999999. | saved");
         EXPECT_EQ(onHand("P"), 6e8);
     }
 }

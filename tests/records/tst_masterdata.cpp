@@ -132,6 +132,35 @@ TEST_F(MasterDataTest, CrewRoundTripAndNumberMustBeWhole)
     EXPECT_EQ(manager.GetCrewInfo().count(), 0);
 }
 
+// The manager's writes hold the crew number's test themselves: a number another crew holds is
+// told as taken, never stored; a crew of a number stored twice before still saves.
+TEST_F(MasterDataTest, ACrewNumberIsStoredOnceAndARepeatedOneKeepsWorking)
+{
+    exec(gcnIndicator,
+         "INSERT INTO tblCrew (CrewID, CrewNumber, Description) VALUES (1, 5, 'a'), (2, 5, 'b'), "
+         "(3, 6, 'c')");
+    clsCrewManager manager;
+    const auto save = [&](qint32 id, const char *number, const char *mode) {
+        clsCrew crew;
+        crew.setCrewID(id);
+        crew.setCrewNumber(number);
+        crew.setDescription("new");
+        return manager.SaveRecord(crew, mode);
+    };
+    EXPECT_FALSE(save(0, "6", "A"));
+    EXPECT_FALSE(save(3, "5", "M"));
+    EXPECT_TRUE(save(2, "5", "M")) << "a number stored twice before stays workable";
+    EXPECT_TRUE(save(0, "7", "A"));
+    EXPECT_EQ(count(gcnIndicator, "tblCrew"), 4);
+    EXPECT_EQ(count(gcnIndicator, "tblCrew", "CrewNumber = 5 AND Description = 'new'"), 1);
+    EXPECT_EQ(count(gcnIndicator, "tblCrew", "CrewNumber = 6 AND Description = 'c'"), 1);
+    EXPECT_EQ(count(gcnIndicator, "tblCrew", "CrewNumber = 7"), 1);
+    const QString taken =
+        "Crew Number you specified already exists. Please enter a different Crew Number.";
+    EXPECT_EQ(prompts().texts(), (QStringList{taken, taken}));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 TEST_F(MasterDataTest, SiteRoundTripStoresTheStateAsANumber)
 {
     clsSiteManager manager;
