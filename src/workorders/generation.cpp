@@ -3,11 +3,15 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/transaction.h"
+#include "workorders/valuelists.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace WorkOrderGeneration {
+
+using WorkOrderWrites::marks;
+using WorkOrderWrites::values;
 
 namespace {
 
@@ -81,14 +85,6 @@ constexpr int kServiceUsedId = 0;
 constexpr int kCrewId = 7;
 constexpr int kSeparateWo = 9;
 
-// `row` once for every value set, separated by commas.
-QString rows(const QString &row, qsizetype count)
-{
-    QStringList all;
-    all.fill(row, count);
-    return all.join(QLatin1Char(','));
-}
-
 // Nothing due for a unit that has services on work orders already: they were put there since the
 // list was read, on another workstation.
 Status noteNothingDue(qint64 equipmentId, const FilterExpression &filter, Generated &made)
@@ -142,7 +138,7 @@ Result<QList<qint64>> newWorkOrders(qint64 equipmentId, int count)
     for (int i = 0; i < count; ++i)
         binds << equipmentId << today;
     const Result<RowSet> keys =
-        Sql::select(gcnMain.db(), kNewWorkOrders.arg(rows(kNewWorkOrderRow, count)), binds);
+        Sql::select(gcnMain.db(), kNewWorkOrders.arg(marks(count, kNewWorkOrderRow)), binds);
     if (!keys)
         return keys.error();
     QList<qint64> numbers;
@@ -158,14 +154,11 @@ Status addLines(const RowSet &services, const QList<int> &workOrderOf, const QLi
     for (int i = 0; i < services.count(); ++i)
         binds << keys.at(workOrderOf.at(i)) << services.rows().at(i).at(kServiceUsedId) << i;
     if (Result<int> r =
-            Sql::execute(gcnMain.db(), kNewLines.arg(rows(kNewLineRow, services.count())), binds);
+            Sql::execute(gcnMain.db(), kNewLines.arg(marks(services.count(), kNewLineRow)), binds);
         !r)
         return r.error();
-    QVariantList numbers;
-    for (const qint64 key : keys)
-        numbers << key;
     const Result<int> parts =
-        Sql::execute(gcnMain.db(), kPartLines.arg(rows(QStringLiteral("?"), keys.size())), numbers);
+        Sql::execute(gcnMain.db(), kPartLines.arg(marks(keys.size())), values(keys));
     if (!parts)
         return parts.error();
     return success();

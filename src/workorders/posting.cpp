@@ -8,6 +8,7 @@
 #include "reports/reportprocedures.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
+#include "workorders/valuelists.h"
 
 #include <QHash>
 #include <QMap>
@@ -18,6 +19,9 @@
 #include <utility>
 
 namespace WorkOrderPosting {
+
+using WorkOrderWrites::marks;
+using WorkOrderWrites::values;
 
 namespace {
 
@@ -46,22 +50,6 @@ struct NextDateAnswers
     QList<Question> unanswered;
 };
 
-// "?, ?, ?": a mark for each of `count` values, or `row` for each of `count` rows of values.
-QString marks(qsizetype count, const QString &row = QStringLiteral("?"))
-{
-    QStringList all;
-    all.fill(row, count);
-    return all.join(QStringLiteral(", "));
-}
-
-QVariantList values(const QList<qint64> &numbers)
-{
-    QVariantList binds;
-    for (const qint64 n : numbers)
-        binds << n;
-    return binds;
-}
-
 // The posting owns the lines it posts: it claims the completed and skipped lines of its work
 // orders and reads them in one statement, which on the server locks them (in work-order and line
 // order, so two postings of overlapping lists meet in the same order), waiting for a line another
@@ -79,10 +67,10 @@ const QString kClaim = QStringLiteral(
     "LEFT JOIN tblServiceUsed AS s ON s.ServiceUsedID = l.ServiceUsedID "
     "WHERE l.WorkOrderNo IN (%1) AND (l.Skip <> 0 OR l.Completed <> 0) "
     "ORDER BY l.WorkOrderNo, l.NServiceUsedID%2");
-// What the server spells to lock the rows read (SQLite has no row locks to take).
-QString lockedOnServer(const QString &tables)
+// What the server spells to lock the lines read (SQLite has no row locks to take).
+QString claimLock()
 {
-    return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE OF ") + tables : QString();
+    return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE OF l") : QString();
 }
 
 // A claimed line as the posting uses it.
@@ -191,29 +179,25 @@ const QString kPartHistoryRows = QStringLiteral(
     "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
     "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
     "WHERE p.ServiceUsedID IN (%1) ORDER BY p.ServiceUsedID, p.PartID");
-// The part lines whose quantity leaves the stock: used on a line not skipped, a quantity above 0,
-// a tracked part that exists (t).
+// The part lines whose quantity leaves the stock, in line and part order: used on a line not
+// skipped, a quantity above 0, a tracked part that exists (its number as the part holds it).
 const QString kUsedParts = QStringLiteral(
+    "SELECT p.ServiceUsedID, p.PartID, t.PartID, p.QuantityUsed "
     "FROM (tblWoPartUsed AS p JOIN tblWoServiceUsed AS l ON l.NServiceUsedID = p.ServiceUsedID) "
     "JOIN tblPart AS t ON t.PartID = p.PartID "
     "WHERE p.ServiceUsedID IN (%1) AND l.Skip = 0 AND p.Used <> 0 AND p.QuantityUsed > 0 "
-    "AND t.TrackInventory = 0");
-// The stock of those parts, in part order (on the server locked in that order, so two postings
-// of the same parts meet in the same order).
-const QString kStocks = QStringLiteral(
-    "SELECT tblPart.PartID, COALESCE(tblPart.Quantity, 0) FROM tblPart WHERE tblPart.PartID IN "
-    "(SELECT t.PartID %1) ORDER BY tblPart.PartID%2");
-// Lowers the stocks by what the lines used, each in one relative update (no stock counts as 0).
-// The statement holds the stock's bound itself, on the stock as it is when it runs: what a
-// posting on another workstation took meanwhile counts.
+    "AND t.TrackInventory = 0 ORDER BY p.ServiceUsedID, p.PartID");
+// Lowers the stocks by what the lines used, one row of values (part, quantity) each, in part
+// order, in one relative update (no stock counts as 0). The statement holds the stock's bound
+// itself, on the stock as it is when it runs: what a posting on another workstation took
+// meanwhile counts.
 const QString kLowerStocks = QStringLiteral(
-    "UPDATE tblPart SET Quantity = COALESCE(tblPart.Quantity, 0) - u.used, RowVersion = "
-    "tblPart.RowVersion + 1 FROM (SELECT t.PartID AS part, SUM(p.QuantityUsed) AS used %1 "
-    "GROUP BY t.PartID) AS u WHERE tblPart.PartID = u.part AND "
-    "COALESCE(tblPart.Quantity, 0) - u.used >= ?");
-const QString kUsedPartLines =
-    QStringLiteral("SELECT p.ServiceUsedID, p.PartID, t.PartID, p.QuantityUsed %1 "
-                   "ORDER BY p.ServiceUsedID, p.PartID");
+    "UPDATE tblPart SET Quantity = COALESCE(tblPart.Quantity, 0) - v.column2, RowVersion = "
+    "tblPart.RowVersion + 1 FROM (VALUES %1) AS v WHERE tblPart.PartID = v.column1 AND "
+    "COALESCE(tblPart.Quantity, 0) - v.column2 >= ?");
+const QString kLowerStockRow = QStringLiteral("(CAST(? AS CITEXT), CAST(? AS DOUBLE PRECISION))");
+const QString kStocks =
+    QStringLiteral("SELECT PartID, COALESCE(Quantity, 0) FROM tblPart WHERE PartID IN (%1)");
 
 NextDateConfirmation &nextDateConfirmation()
 {
@@ -444,19 +428,24 @@ Status writeNextDates(const Effects &effects, NextDateAnswers &answers)
 // The posting is refused when a quantity used would take a stock past what a part may hold: such
 // an amount is a typing or transfer fault. Names the first line that would, with the stock as
 // the lines before it left it.
-Status
-refusedStock(const QString &lineMarks, const QVariantList &lineBinds, QHash<QString, double> stocks)
+Status refusedStock(const RowSet &used, const QStringList &parts)
 {
-    const Result<RowSet> used =
-        Sql::select(gcnMain.db(), kUsedPartLines.arg(kUsedParts.arg(lineMarks)), lineBinds);
-    if (!used)
-        return used.error();
-    for (const QVariantList &p : used.value().rows()) {
+    QVariantList binds;
+    for (const QString &part : parts)
+        binds << part;
+    const Result<RowSet> stocks =
+        Sql::select(gcnMain.db(), kStocks.arg(marks(parts.size())), binds);
+    if (!stocks)
+        return stocks.error();
+    QHash<QString, double> stock;
+    for (const QVariantList &row : stocks.value().rows())
+        stock.insert(row.at(0).toString(), row.at(1).toDouble());
+    for (const QVariantList &p : used.rows()) {
         const QString part = p.at(2).toString();
         const double quantity = p.at(3).toDouble();
-        const double stock = stocks.value(part);
-        if (stock - quantity >= -clsPart::kMaxStock) {
-            stocks[part] = stock - quantity;
+        const double before = stock.value(part);
+        if (before - quantity >= -clsPart::kMaxStock) {
+            stock[part] = before - quantity;
             continue;
         }
         return SqlError{kRefused,
@@ -465,7 +454,7 @@ refusedStock(const QString &lineMarks, const QVariantList &lineBinds, QHash<QStr
                             .arg(p.at(0).toLongLong())
                             .arg(QString::number(quantity, 'g', 12),
                                  p.at(1).toString().left(40),
-                                 QString::number(stock, 'g', 12))
+                                 QString::number(before, 'g', 12))
                             .arg(qint64(clsPart::kMaxStock))};
     }
     return success();
@@ -477,26 +466,27 @@ refusedStock(const QString &lineMarks, const QVariantList &lineBinds, QHash<QStr
 Status postParts(const QList<qint64> &lines)
 {
     const QString lineMarks = marks(lines.size());
-    const QVariantList lineBinds = values(lines);
-    if (Status s = change(kPartHistoryRows.arg(lineMarks), lineBinds); !s)
+    if (Status s = change(kPartHistoryRows.arg(lineMarks), values(lines)); !s)
         return s;
-    const QString used = kUsedParts.arg(lineMarks);
-    const Result<RowSet> stocks = Sql::select(
-        gcnMain.db(), kStocks.arg(used, lockedOnServer(QStringLiteral("tblPart"))), lineBinds);
-    if (!stocks)
-        return stocks.error();
-    if (stocks.value().isEmpty())
+    const Result<RowSet> used = Sql::select(gcnMain.db(), kUsedParts.arg(lineMarks), values(lines));
+    if (!used)
+        return used.error();
+    QMap<QString, double> byPart;
+    for (const QVariantList &p : used.value().rows())
+        byPart[p.at(2).toString()] += p.at(3).toDouble();
+    if (byPart.isEmpty())
         return success();
-    const Result<int> lowered = Sql::execute(
-        gcnMain.db(), kLowerStocks.arg(used), lineBinds + QVariantList{-clsPart::kMaxStock});
+    QVariantList binds;
+    for (auto it = byPart.cbegin(); it != byPart.cend(); ++it)
+        binds << it.key() << it.value();
+    binds << -clsPart::kMaxStock;
+    const Result<int> lowered =
+        Sql::execute(gcnMain.db(), kLowerStocks.arg(marks(byPart.size(), kLowerStockRow)), binds);
     if (!lowered)
         return lowered.error();
-    if (lowered.value() == stocks.value().count())
+    if (lowered.value() == byPart.size())
         return success();
-    QHash<QString, double> before;
-    for (const QVariantList &row : stocks.value().rows())
-        before.insert(row.at(0).toString(), row.at(1).toDouble());
-    return refusedStock(lineMarks, lineBinds, before);
+    return refusedStock(used.value(), byPart.keys());
 }
 
 void reportFailure(const QString &procedure, const SqlError &error)
@@ -511,9 +501,7 @@ Result<QList<Claimed>> claim(const QList<qint64> &workOrders)
     QList<qint64> sorted = workOrders;
     std::sort(sorted.begin(), sorted.end());
     const Result<RowSet> rows =
-        Sql::select(gcnMain.db(),
-                    kClaim.arg(marks(sorted.size()), lockedOnServer(QStringLiteral("l"))),
-                    values(sorted));
+        Sql::select(gcnMain.db(), kClaim.arg(marks(sorted.size()), claimLock()), values(sorted));
     if (!rows)
         return rows.error();
     QList<Claimed> lines;
