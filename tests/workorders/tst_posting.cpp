@@ -53,6 +53,13 @@ struct PartLine
     qint64 supplier = 0;
 };
 
+// Makes the (empty) file, a workstation's word to another.
+void touch(const QString &file)
+{
+    QFile mark(file);
+    (void)mark.open(QIODevice::WriteOnly);
+}
+
 // Holds a posting in a workstation's process at its read of the lines it posts, before that read
 // or once it has run (at the next statement): it creates the file `reached` (when given) and
 // waits until the file `until` exists, at most `patienceMs` (a workstation that waits for this
@@ -73,10 +80,8 @@ void holdAtLinesRead(bool afterRead,
             }
             if ((*step == Step::BeforeRead && linesRead) || *step == Step::ReadRun) {
                 *step = Step::Done;
-                if (!reached.isEmpty()) {
-                    QFile mark(reached);
-                    (void)mark.open(QIODevice::WriteOnly);
-                }
+                if (!reached.isEmpty())
+                    touch(reached);
                 QElapsedTimer waited;
                 waited.start();
                 while (!QFile::exists(until) && waited.elapsed() < patienceMs)
@@ -99,6 +104,24 @@ QString postedOrNot(QList<qint64> list)
 {
     return PostWorkOrder(list) && !list.isEmpty() ? QStringLiteral("posted")
                                                   : QStringLiteral("not posted");
+}
+
+// One workstation posted, the other did not and was told `told` (a part of its one message);
+// neither reported an error.
+void expectOnePostedOtherTold(const QList<Workstation> &outcomes, const QString &told)
+{
+    ASSERT_EQ(outcomes.size(), 2);
+    QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+    results.sort();
+    EXPECT_EQ(results, QStringList({"not posted", "posted"}));
+    for (const Workstation &w : outcomes) {
+        EXPECT_FALSE(w.failed);
+        EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+        if (w.outcome == QLatin1String("not posted")) {
+            EXPECT_TRUE(w.told.size() == 1 && w.told[0].contains(told))
+                << w.told.join('\n').toStdString();
+        }
+    }
 }
 
 } // namespace
@@ -769,8 +792,7 @@ TEST_F(PostingTest, WorkRecordedWhileAPostingHoldsItsLinesIsNeverLost)
             }
             waitFor(read);
             const Status s = c.record(posted);
-            QFile mark(recorded);
-            (void)mark.open(QIODevice::WriteOnly);
+            touch(recorded);
             return s ? QStringLiteral("recorded") : QStringLiteral("refused");
         });
         ASSERT_EQ(outcomes.size(), 2);
@@ -808,19 +830,8 @@ TEST_F(PostingTest, PostingsOfOneListInOppositeOrdersMeetInOneOrder)
             true, marks.filePath(QString::number(n)), marks.filePath(QString::number(1 - n)));
         return postedOrNot(n == 0 ? QList<qint64>{first, second} : QList<qint64>{second, first});
     });
-    ASSERT_EQ(outcomes.size(), 2);
-    QStringList results{outcomes[0].outcome, outcomes[1].outcome};
-    results.sort();
-    EXPECT_EQ(results, QStringList({"not posted", "posted"}));
-    for (const Workstation &w : outcomes) {
-        EXPECT_FALSE(w.failed);
-        EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-        if (w.outcome == QLatin1String("not posted")) {
-            EXPECT_TRUE(w.told.size() == 1 &&
-                        w.told[0].contains("were already posted on another workstation"))
-                << w.told.join('\n').toStdString();
-        }
-    }
+    expectOnePostedOtherTold(outcomes,
+                             QStringLiteral("were already posted on another workstation"));
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{2});
     EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{8});
 }
@@ -841,21 +852,10 @@ TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
             return postedOrNot({wo});
         }
         const QString outcome = postedOrNot({wo});
-        QFile mark(done);
-        (void)mark.open(QIODevice::WriteOnly);
+        touch(done);
         return outcome;
     });
-    ASSERT_EQ(outcomes.size(), 2);
-    QStringList results{outcomes[0].outcome, outcomes[1].outcome};
-    results.sort();
-    EXPECT_EQ(results, QStringList({"not posted", "posted"}));
-    for (const Workstation &w : outcomes) {
-        EXPECT_FALSE(w.failed);
-        EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-        if (w.outcome == QLatin1String("not posted")) {
-            EXPECT_EQ(w.told, QStringList{postedElsewhereMessage({wo})});
-        }
-    }
+    expectOnePostedOtherTold(outcomes, postedElsewhereMessage({wo}));
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
 }
 

@@ -330,12 +330,8 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
 TEST_F(WorkOrderLogic, GeneratingAUnitSendsAStatementPerKindOfRow)
 {
     unit(1, "A1");
-    const QDate due(2026, 3, 10);
-    service(1, 1, crewKey(3), due, "0", QStringLiteral("A"));
-    service(2, 1, crewKey(5), due, "0", QStringLiteral("C"));
-    service(3, 1, crewKey(3), due, "0", QStringLiteral("B"));
-    service(4, 1, crewKey(3), due, "1", QStringLiteral("D"));
-    for (qint64 s = 1; s <= 4; ++s) {
+    for (qint64 s = 1; s <= 4; ++s) { // crews 3 and 5, the fourth service separate
+        service(s, 1, crewKey(s % 2 == 0 ? 5 : 3), QDate(2026, 3, 10), s == 4 ? "1" : "0");
         servicePart(s, QStringLiteral("P1"), 1, 2, 3);
         servicePart(s, QStringLiteral("P2"), 1, 2, 3);
     }
