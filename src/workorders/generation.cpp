@@ -23,8 +23,8 @@ namespace {
 const QString kClaimUnit =
     QStringLiteral("UPDATE tblEquipment SET EquipmentID = EquipmentID WHERE EquipmentID = ?");
 
-// The fifteen columns a line copies from its attached service. A unit that is gone has nothing
-// due.
+// The fifteen columns a line copies from its attached service. (A unit that is gone has nothing
+// due: its services went with it.)
 const QString kDueServices = QStringLiteral(
     "SELECT tblServiceUsed.ServiceUsedID, tblServiceUsed.ServiceID, tblServiceUsed.EquipmentID, "
     "tblServiceUsed.LastDateScheduled, tblServiceUsed.LastDatePerformed, "
@@ -37,8 +37,6 @@ const QString kDueServices = QStringLiteral(
     "WHERE %1 AND NOT EXISTS (SELECT 1 FROM tblWoServiceUsed "
     "WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID) "
     "AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID = ? "
-    "AND EXISTS (SELECT 1 FROM tblEquipment WHERE tblEquipment.EquipmentID = "
-    "tblServiceUsed.EquipmentID) "
     "AND tblServiceUsed.SeparateWo IN ('0', '1') "
     "ORDER BY tblServiceUsed.SeparateWo, CASE WHEN tblCrew.CrewID IS NULL THEN 1 ELSE 0 END, "
     "tblCrew.CrewID, "
@@ -78,8 +76,7 @@ const QString kPartLines = QStringLiteral(
     "SELECT l.NServiceUsedID, p.PartID, p.QuantityRequired, p.QuantityRequired, p.Price, "
     "COALESCE(p.SupplierID, 0) "
     "FROM tblWoServiceUsed AS l JOIN tblServiceUsedPart AS p ON p.ServiceUsedID = "
-    "l.ServiceUsedID WHERE p.PartID IS NOT NULL AND l.WorkOrderNo IN (%1) "
-    "ORDER BY l.NServiceUsedID");
+    "l.ServiceUsedID WHERE p.PartID IS NOT NULL AND l.WorkOrderNo IN (%1)");
 
 constexpr int kServiceUsedId = 0;
 constexpr int kCrewId = 7;
