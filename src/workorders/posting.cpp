@@ -58,7 +58,7 @@ struct NextDateAnswers
 // file). Whatever the posting writes of a line comes from what it claimed.
 const QString kClaim = QStringLiteral(
     "SELECT l.WorkOrderNo, l.NServiceUsedID, l.EquipmentID, l.NextScheduledDate, l.Period, "
-    "l.CountValue, CASE WHEN l.Skip <> 0 THEN 1 ELSE 0 END, tblWorkorder.CompletedDate, "
+    "l.CountValue, tblWorkorder.CompletedDate, "
     "l.ServiceUsedID, s.ServiceUsedID, s.RenewalOn, s.NextScheduledCount, s.EInterval, "
     "CASE WHEN EXISTS (SELECT 1 FROM tblWOServiceUsedHistory AS h WHERE h.ServiceUsedID = "
     "l.NServiceUsedID AND h.WorkorderNo = l.WorkOrderNo) THEN 1 ELSE 0 END "
@@ -82,7 +82,6 @@ struct Claimed
     QDate due;
     QString meterWord;
     QVariant count;
-    bool skipped;
     QDate completed;
     qint64 service; // the attached service (0: none)
     bool serviceExists;
@@ -95,22 +94,21 @@ struct Claimed
 
 Claimed claimedOf(const QVariantList &row)
 {
-    const QString rule = row.at(10).toString();
+    const QString rule = row.at(9).toString();
     return {row.at(0).toLongLong(),
             row.at(1).toLongLong(),
             row.at(2).toLongLong(),
             row.at(3).toDate(),
             meterWordOfPeriod(row.at(4).toString()),
             row.at(5),
-            row.at(6).toInt() != 0,
-            row.at(7).toDate(),
-            row.at(8).toLongLong(),
-            !row.at(9).isNull(),
+            row.at(6).toDate(),
+            row.at(7).toLongLong(),
+            !row.at(8).isNull(),
             rule.compare(QLatin1String("D"), Qt::CaseInsensitive) != 0,
             rule.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0,
+            row.at(10),
             row.at(11),
-            row.at(12),
-            row.at(13).toInt() != 0};
+            row.at(12).toInt() != 0};
 }
 
 // The history rows of the claimed lines, in their order: the line's values, crew and supplier
@@ -518,8 +516,8 @@ Result<QList<Claimed>> claim(const QList<qint64> &workOrders)
     return lines;
 }
 
-// The work orders of the list of which nothing was claimed whose lines the service history holds:
-// another workstation posted them since the list was read.
+// The work orders of the list whose lines the service history holds, in list order: of those gone
+// or of which nothing was left to claim, another workstation posted them since the list was read.
 Result<QList<qint64>> postedBefore(const QList<qint64> &workOrders)
 {
     QList<qint64> posted;
@@ -535,7 +533,6 @@ Result<QList<qint64>> postedBefore(const QList<qint64> &workOrders)
         return rows.error();
     for (const QVariantList &row : rows.value().rows())
         posted << row.at(0).toLongLong();
-    // In the list's order.
     QList<qint64> inOrder = workOrders;
     inOrder.removeIf([&](qint64 n) { return !posted.contains(n); });
     return inOrder;
