@@ -40,15 +40,15 @@ QString postedOnAnotherWorkstation(qint64 workOrder);
 Result<bool> wasPosted(qint64 workOrder);
 
 // Posts the listed work orders in one TransactionScope: the hold-back test; the completed and
-// skipped lines of the others claimed (in work-order order; a work order of which nothing is
-// left to claim because another workstation posted it is left to that one); one history row per
+// skipped lines of the others claimed (in work-order order; a work order of which nothing is left
+// to claim because another workstation posted it is left to that one); one history row per
 // claimed line (a line of the work order that history already holds fails), the attached
 // services' last dates, Inactive, readings, next counts and next dates, the part history and the
 // stock, each kind written for all lines in one statement; the deletion of the posted lines with
-// their part lines and of posted work orders left without lines, and the
-// clearing of Complete and CompletedDate on every work order that is not held back; the held-back
-// message and the work orders another workstation posted first (postedElsewhereMessage: those it
-// took lines of, and those gone whose lines history holds) are told after the commit. A pass that
+// their part lines and of posted work orders left without lines, and the clearing of Complete and
+// CompletedDate on every work order that is not held back. The held-back message and the work
+// orders another workstation posted first (postedElsewhereMessage: those gone and those of which
+// nothing was left to claim, whose lines history holds) are told after the commit. A pass that
 // meets next dates to ask about is undone, the user is asked with no transaction open, and the
 // posting runs again with the answers. `workOrders` comes back as the posted work orders (work
 // orders deleted meanwhile are dropped). True when the posting was committed, also when every
