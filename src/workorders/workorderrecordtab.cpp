@@ -251,7 +251,13 @@ void WorkOrderRecordTab::postClicked()
 {
     if (m_shared.answerHelp(kPostHelp))
         return;
-    if (PostButton::cmdPost_Click(m_grdRecordWo))
+    m_postedElsewhereMet = false;
+    bool posted = false;
+    {
+        QScopedValueRollback posting(m_posting, true);
+        posted = PostButton::cmdPost_Click(m_grdRecordWo);
+    }
+    if (posted || m_postedElsewhereMet)
         RefreshRecordWorkorder();
 }
 
@@ -560,12 +566,16 @@ void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
 }
 
 // A work order the list still shows that another workstation posted since is told as such, and
-// the list is read again once the cell's change has ended; any other failure is reported.
+// the list is read again once the cell's change has ended (during Post the posting tells it, and
+// Post reads the list again); any other failure is reported.
 void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder, const SqlError &error)
 {
     if (error.number == ManagerSupport::kRecordNotFound) {
         const Result<bool> posted = WorkOrderPosting::wasPosted(workOrder);
         if (posted && posted.value()) {
+            m_postedElsewhereMet = true;
+            if (m_posting)
+                return;
             prompter().inform(WorkOrderPosting::postedOnAnotherWorkstation(workOrder),
                               Prompter::Icon::Information);
             QTimer::singleShot(0, this, &WorkOrderRecordTab::RefreshRecordWorkorder);

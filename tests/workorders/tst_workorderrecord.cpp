@@ -5,6 +5,7 @@
 #include "core/transaction.h"
 #include "kit/datagrid.h"
 #include "workorders/frmworkorder.h"
+#include "workorders/postbutton.h"
 #include "workorders/posting.h"
 #include "workorders/recording.h"
 
@@ -441,6 +442,19 @@ TEST_F(RecordTab, TickingAWorkOrderPostedElsewhereTellsSoAndRefreshes)
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
     QTRY_COMPARE(rowOf(orders, "WorkOrderNo", 7), -1);
     EXPECT_EQ(orders->rowCount(), 1);
+
+    // Work order 8, ticked, is posted on another workstation too; Post here stores the completed
+    // date it asks for (refused: the work order is gone) and posts: the posting tells it once.
+    exec(gcnMain,
+         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (8, 81)");
+    exec(gcnMain, "DELETE FROM tblWorkorder WHERE WorkorderNo = 8");
+    prompts().clear();
+    PostButton::setCompletedDatePrompt([] { return QDate(2026, 3, 1); });
+    QTest::mouseClick(w->findChild<QPushButton *>("cmdPost"), Qt::LeftButton);
+    PostButton::setCompletedDatePrompt({});
+    EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::postedElsewhereMessage({8})});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(orders->rowCount(), 0);
 }
 
 // The completed date: 50 years back taken (also from 29 February), a day more refused; the T
