@@ -53,6 +53,16 @@ struct PartLine
     qint64 supplier = 0;
 };
 
+// Waits, in a workstation's process, until the file (another workstation's word) exists, at most
+// `patienceMs`.
+void waitFor(const QString &file, int patienceMs = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(file) && waited.elapsed() < patienceMs)
+        QThread::msleep(5);
+}
+
 // Makes the (empty) file, a workstation's word to another.
 void touch(const QString &file)
 {
@@ -82,22 +92,10 @@ void holdAtLinesRead(bool afterRead,
                 *step = Step::Done;
                 if (!reached.isEmpty())
                     touch(reached);
-                QElapsedTimer waited;
-                waited.start();
-                while (!QFile::exists(until) && waited.elapsed() < patienceMs)
-                    QThread::msleep(5);
+                waitFor(until, patienceMs);
             }
             return std::nullopt;
         });
-}
-
-// Waits, in a workstation's process, until the file exists (at most 10 s).
-void waitFor(const QString &file)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(file) && waited.elapsed() < 10000)
-        QThread::msleep(5);
 }
 
 QString postedOrNot(QList<qint64> list)
