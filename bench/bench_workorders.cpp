@@ -113,7 +113,22 @@ void BM_Generate500Units(benchmark::State &state)
 }
 BENCHMARK(BM_Generate500Units)->Unit(benchmark::kMillisecond);
 
-// The same statements through SQLite itself, in one transaction on a connection of its own.
+// The same generation through SQLite itself, in one transaction on a connection of its own: the
+// due services read as the program reads them, then each work order, line and line's part lines
+// written by a statement of its own.
+const QString kBareNewWorkOrder =
+    QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed, WoDate) VALUES (?, 0, ?)");
+const QString kBareNewLine = QStringLiteral(
+    "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, "
+    "LastDateScheduled, "
+    "LastDatePerformed, NextScheduledDate, Name, CrewID, CostCenterID, SeparateWo, LaborEstimate, "
+    "CostEstimate, Note, Period, JobNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kBarePartLines = QStringLiteral(
+    "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, "
+    "SupplierID) "
+    "SELECT ?, PartID, QuantityRequired, QuantityRequired, Price, COALESCE(SupplierID, 0) "
+    "FROM tblServiceUsedPart WHERE PartID IS NOT NULL AND ServiceUsedID = ?");
+
 class BareGeneration
 {
 public:
@@ -125,7 +140,10 @@ public:
         const QString attach =
             QStringLiteral("ATTACH DATABASE '%1' AS indicator").arg(DataRoot::indicatorDbPath());
         sqlite3_exec(m_db, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
-        const QStringList sql = WorkOrderGeneration::statements(filter);
+        const QStringList sql{WorkOrderGeneration::dueServicesStatement(filter),
+                              kBareNewWorkOrder,
+                              kBareNewLine,
+                              kBarePartLines};
         for (int i = 0; i < 4; ++i)
             m_stmt[i] = barePrepare(m_db, sql.at(i));
     }

@@ -15,9 +15,10 @@
 //
 // `filter` is BuildFilterExpression's condition on the service crew and the next date.
 //
-// Several workstations may generate at once: a generation owns each unit it generates for (on
-// the server it holds the unit's row until it ends) before it reads the unit's due services, so
-// a service goes onto one work order only.
+// Several workstations may generate at once: a generation owns each unit it generates for before
+// it reads the unit's due services (on the server it holds the unit's row until it ends; on SQLite
+// the write transaction holds the file), so a service goes onto one work order only. A unit's
+// work orders, lines and part lines are each written by one statement.
 namespace WorkOrderGeneration {
 
 // What a generation made: the new work-order numbers in creation order, and the units of the
@@ -37,9 +38,8 @@ Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, Generat
 Result<Generated> generateWorkorders(const QList<qint64> &equipmentIds,
                                      const FilterExpression &filter);
 
-// The statements a generation runs for a unit it owns, in the order above: the unit's due services
-// (with a "?" for the unit after the filter's values), a new work order (unit, date), a new line
-// (work order and the fifteen columns), the line's part lines (line, attached service).
-QStringList statements(const FilterExpression &filter);
+// The read of a unit's due services, in the order above, with a "?" for the unit after the
+// filter's values: the fifteen columns a line copies, the crew at 7 and SeparateWo at 9.
+QString dueServicesStatement(const FilterExpression &filter);
 
 } // namespace WorkOrderGeneration

@@ -8,12 +8,20 @@
 #include "reports/reportprocedures.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
+#include "workorders/valuelists.h"
 
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
 
 namespace WorkOrderPosting {
+
+using WorkOrderWrites::marks;
+using WorkOrderWrites::values;
 
 namespace {
 
@@ -26,82 +34,168 @@ constexpr int kDuplicateValue = 3022;
 // undone and the user told why in a plain message, not in an error report.
 constexpr int kRefused = 3001;
 
-// The completed or skipped lines of one work order, in line order. The first 26 columns are the
-// history row's values in its column order; the last is the attached service (0 or NULL: none).
-const QString kLines = QStringLiteral(
+// The next dates of a posting that the user decides, asked with no transaction open: an attached
+// service whose rule gives a date before the work order's completed date. `chosen` holds the
+// answers by ServiceUsedID (no value: the stored date stays); a service met without an answer
+// keeps its stored date and is listed in `unanswered` with its completed date and the rule's date.
+struct NextDateAnswers
+{
+    struct Question
+    {
+        qint32 service;
+        QDate completed;
+        QDate ruleDate;
+    };
+    QHash<qint32, std::optional<QDate>> chosen;
+    QList<Question> unanswered;
+};
+
+// The posting owns the lines it posts: it claims the completed and skipped lines of its work
+// orders and reads them in one statement, which on the server locks them (in work-order and line
+// order, so two postings of overlapping lists meet in the same order), waiting for a line another
+// workstation is changing or posting and then reading it as that left it. A line it has claimed
+// no other workstation changes until the posting ends (SQLite's write transaction holds the whole
+// file). Whatever the posting writes of a line comes from what it claimed.
+const QString kClaim = QStringLiteral(
+    "SELECT l.WorkOrderNo, l.NServiceUsedID, l.EquipmentID, l.NextScheduledDate, l.Period, "
+    "l.CountValue, tblWorkorder.CompletedDate, "
+    "l.ServiceUsedID, s.ServiceUsedID, s.RenewalOn, s.NextScheduledCount, s.EInterval, "
+    "CASE WHEN EXISTS (SELECT 1 FROM tblWOServiceUsedHistory AS h WHERE h.ServiceUsedID = "
+    "l.NServiceUsedID AND h.WorkorderNo = l.WorkOrderNo) THEN 1 ELSE 0 END "
+    "FROM (tblWoServiceUsed AS l LEFT JOIN tblWorkorder ON l.WorkOrderNo = "
+    "tblWorkorder.WorkorderNo) "
+    "LEFT JOIN tblServiceUsed AS s ON s.ServiceUsedID = l.ServiceUsedID "
+    "WHERE l.WorkOrderNo IN (%1) AND (l.Skip <> 0 OR l.Completed <> 0) "
+    "ORDER BY l.WorkOrderNo, l.NServiceUsedID%2");
+// What the server spells to lock the lines read (SQLite has no row locks to take).
+QString claimLock()
+{
+    return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE OF l") : QString();
+}
+
+// A claimed line as the posting uses it.
+struct Claimed
+{
+    qint64 workOrder;
+    qint64 line;
+    qint64 unit;
+    QDate due;
+    QString meterWord;
+    QVariant count;
+    QDate completed;
+    qint64 service; // the attached service (0: none)
+    bool serviceExists;
+    bool scheduledAgain; // rule not "D"
+    bool countFromLine;  // rule "W"
+    QVariant nextCount;
+    QVariant interval;
+    bool inHistory;
+};
+
+Claimed claimedOf(const QVariantList &row)
+{
+    const QString rule = row.at(9).toString();
+    return {row.at(0).toLongLong(),
+            row.at(1).toLongLong(),
+            row.at(2).toLongLong(),
+            row.at(3).toDate(),
+            meterWordOfPeriod(row.at(4).toString()),
+            row.at(5),
+            row.at(6).toDate(),
+            row.at(7).toLongLong(),
+            !row.at(8).isNull(),
+            rule.compare(QLatin1String("D"), Qt::CaseInsensitive) != 0,
+            rule.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0,
+            row.at(10),
+            row.at(11),
+            row.at(12).toInt() != 0};
+}
+
+// The history rows of the claimed lines, in their order: the line's values, crew and supplier
+// from their rows (so a deleted one leaves them empty), the cost centre's description, Skip 1 or
+// 0, the work order's WoDate and CompletedDate.
+const QString kHistoryRows = QStringLiteral(
+    "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, ServiceID, "
+    "ServiceName, CrewID, CrewNumber, LastDateScheduled, LastDatePerformed, NextScheduleddate, "
+    "CostCenterID, SeparateWo, LaborEstimate, CostEstimate, Note, Period, jobNo, CountValue, Skip, "
+    "StartTime, EndTime, Workhrs, SupplierID, SupplierName, StartDate, CompleteDate) "
     "SELECT l.WorkOrderNo, l.NServiceUsedID, l.EquipmentID, l.ServiceID, l.Name, tblCrew.CrewID, "
-    "tblCrew.CrewNumber, "
-    "l.LastDateScheduled, l.LastDatePerformed, l.NextScheduledDate, tblCostCenter.Description, "
-    "l.SeparateWo, "
-    "l.LaborEstimate, l.CostEstimate, l.Note, l.Period, l.JobNo, l.CountValue, "
-    "CASE WHEN l.Skip <> 0 THEN 1 ELSE 0 END, l.StartTime, l.EndTime, l.Workhrs, "
-    "tblSupplier.SupplierID, "
-    "tblSupplier.Name, tblWorkorder.WoDate, tblWorkorder.CompletedDate, l.ServiceUsedID "
+    "tblCrew.CrewNumber, l.LastDateScheduled, l.LastDatePerformed, l.NextScheduledDate, "
+    "tblCostCenter.Description, l.SeparateWo, l.LaborEstimate, l.CostEstimate, l.Note, l.Period, "
+    "l.JobNo, l.CountValue, CASE WHEN l.Skip <> 0 THEN 1 ELSE 0 END, l.StartTime, l.EndTime, "
+    "l.Workhrs, tblSupplier.SupplierID, tblSupplier.Name, tblWorkorder.WoDate, "
+    "tblWorkorder.CompletedDate "
     "FROM (((tblWoServiceUsed AS l LEFT JOIN tblWorkorder ON l.WorkOrderNo = "
     "tblWorkorder.WorkorderNo) "
     "LEFT JOIN tblCrew ON l.CrewID = tblCrew.CrewID) "
     "LEFT JOIN tblSupplier ON l.SupplierID = tblSupplier.SupplierID) "
     "LEFT JOIN tblCostCenter ON l.CostCenterID = tblCostCenter.CostCenterID "
-    "WHERE l.WorkOrderNo = ? AND (l.Skip <> 0 OR l.Completed <> 0) ORDER BY l.NServiceUsedID");
+    "WHERE l.NServiceUsedID IN (%1) ORDER BY l.WorkOrderNo, l.NServiceUsedID");
 
-enum LineColumn {
-    cWorkOrder = 0,
-    cLine = 1,
-    cEquipment = 2,
-    cNextDate = 9,
-    cPeriod = 15,
-    cCount = 17,
-    cSkip = 18,
-    cCompletedDate = 25,
-    cService = 26,
-    kHistoryColumns = 26,
-};
+// The attached services of the posted lines move on, one row of values each (typed, as the
+// server takes a bare value in a VALUES list for text): the last dates, retired (rule "D"), the
+// next count (none: as stored), the next date cleared (a meter line).
+const QString kMoveServicesOn = QStringLiteral(
+    "UPDATE tblServiceUsed SET LastDateScheduled = v.column2, LastDatePerformed = v.column3, "
+    "Inactive = CASE WHEN v.column4 <> 0 THEN 1 ELSE tblServiceUsed.Inactive END, "
+    "NextScheduledCount = COALESCE(v.column5, tblServiceUsed.NextScheduledCount), "
+    "NextScheduledDate = CASE WHEN v.column6 <> 0 THEN NULL ELSE tblServiceUsed.NextScheduledDate "
+    "END, RowVersion = tblServiceUsed.RowVersion + 1 "
+    "FROM (VALUES %1) AS v WHERE tblServiceUsed.ServiceUsedID = v.column1");
+const QString kMoveServiceOnRow = QStringLiteral(
+    "(CAST(? AS BIGINT), CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS BIGINT), CAST(? AS BIGINT), "
+    "CAST(? AS BIGINT))");
+const QString kNextDates = QStringLiteral(
+    "UPDATE tblServiceUsed SET NextScheduledDate = v.column2, RowVersion = "
+    "tblServiceUsed.RowVersion + 1 FROM (VALUES %1) AS v WHERE tblServiceUsed.ServiceUsedID = "
+    "v.column1");
+const QString kNextDateRow = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS TEXT))");
+// The readings of the posted meter lines; one marked 1 in the fifth value only when the unit does
+// not hold it yet.
+const QString kReadings = QStringLiteral(
+    "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+    "SELECT v.column1, v.column2, v.column3, v.column4 FROM (VALUES %1) AS v "
+    "WHERE v.column5 = 0 OR NOT EXISTS (SELECT 1 FROM tblEquipmentCount AS c WHERE "
+    "c.EquipmentID = v.column1 AND c.ChangeDate = v.column2 AND c.CountType = v.column3 AND "
+    "c.CountValue = v.column4)");
+const QString kReadingRow = QStringLiteral(
+    "(CAST(? AS BIGINT), CAST(? AS TEXT), CAST(? AS CITEXT), CAST(? AS BIGINT), CAST(? AS "
+    "BIGINT))");
 
-const QString kHistoryRow =
-    QStringLiteral("INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
-                   "ServiceID, ServiceName, CrewID, "
-                   "CrewNumber, LastDateScheduled, LastDatePerformed, NextScheduleddate, "
-                   "CostCenterID, SeparateWo, LaborEstimate, "
-                   "CostEstimate, Note, Period, jobNo, CountValue, Skip, StartTime, EndTime, "
-                   "Workhrs, SupplierID, SupplierName, "
-                   "StartDate, CompleteDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-// The posting owns the lines it posts: it claims each by deleting it, and the claim of a line that
-// another posting took first changes no row (on the server it waits until that posting has ended).
-const QString kClaimLine = QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?");
-// A work order that is gone but whose lines history holds was posted.
-const QString kPostedBefore =
-    QStringLiteral("SELECT 1 FROM tblWOServiceUsedHistory WHERE WorkorderNo = ? LIMIT 1");
-
-const QString kLastDates = QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
-                                          "LastDatePerformed = ?, RowVersion = RowVersion + 1 "
-                                          "WHERE ServiceUsedID = ?");
-const QString kLastDatesRetired = QStringLiteral(
-    "UPDATE tblServiceUsed SET LastDateScheduled = ?, LastDatePerformed = ?, Inactive = 1, "
-    "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?");
-const QString kNextDate = QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
-                                         "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?");
-const QString kReading = QStringLiteral("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, "
-                                        "CountType, CountValue) VALUES (?, ?, ?, ?)");
-
-// The part lines of a posted line.
-const QString kPartLines =
-    QStringLiteral("SELECT p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, "
-                   "tblSupplier.Name, p.QuantityRequired, p.QuantityUsed, p.Used "
-                   "FROM ((tblWoPartUsed AS p LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
-                   "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
-                   "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
-                   "WHERE p.ServiceUsedID = ? ORDER BY p.PartID");
-const QString kPartHistoryRow =
-    QStringLiteral("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, "
-                   "PartCategoryID, Price, SupplierID, "
-                   "QuantityRequired, QuantityUsed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-// Relative, so two lines using one part each take their own quantity; no stock counts as 0. The
-// statement holds the stock's bound itself, on the stock as it is when it runs: what a posting on
-// another workstation took meanwhile counts.
-const QString kLowerStock = QStringLiteral(
-    "UPDATE tblPart SET Quantity = COALESCE(Quantity, 0) - ?, RowVersion = RowVersion + 1 "
-    "WHERE PartID = ? AND COALESCE(Quantity, 0) - ? >= ?");
+// The part lines of the posted lines become part history: the part's description and the
+// category's name as text, the supplier's name, quantity used 0 when the part line is not used and
+// for every part line of a skipped line, whatever its mark (a handheld's return file may mark a
+// skipped line's part used, but work not done used nothing).
+const QString kPartHistoryRows = QStringLiteral(
+    "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, PartCategoryID, Price, "
+    "SupplierID, QuantityRequired, QuantityUsed) "
+    "SELECT p.ServiceUsedID, p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, "
+    "tblSupplier.Name, p.QuantityRequired, "
+    "CASE WHEN l.Skip = 0 AND p.Used <> 0 THEN p.QuantityUsed ELSE 0 END "
+    "FROM (((tblWoPartUsed AS p JOIN tblWoServiceUsed AS l ON l.NServiceUsedID = p.ServiceUsedID) "
+    "LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
+    "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
+    "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
+    "WHERE p.ServiceUsedID IN (%1) ORDER BY p.ServiceUsedID, p.PartID");
+// The part lines whose quantity leaves the stock, in line and part order: used on a line not
+// skipped, a quantity above 0, a tracked part that exists (its number as the part holds it).
+const QString kUsedParts = QStringLiteral(
+    "SELECT p.ServiceUsedID, p.PartID, t.PartID, p.QuantityUsed "
+    "FROM (tblWoPartUsed AS p JOIN tblWoServiceUsed AS l ON l.NServiceUsedID = p.ServiceUsedID) "
+    "JOIN tblPart AS t ON t.PartID = p.PartID "
+    "WHERE p.ServiceUsedID IN (%1) AND l.Skip = 0 AND p.Used <> 0 AND p.QuantityUsed > 0 "
+    "AND t.TrackInventory = 0 ORDER BY p.ServiceUsedID, p.PartID");
+// Lowers the stocks by what the lines used, one row of values (part, quantity) each, in part
+// order, in one relative update (no stock counts as 0). The statement holds the stock's bound
+// itself, on the stock as it is when it runs: what a posting on another workstation took
+// meanwhile counts.
+const QString kLowerStocks = QStringLiteral(
+    "UPDATE tblPart SET Quantity = COALESCE(tblPart.Quantity, 0) - v.column2, RowVersion = "
+    "tblPart.RowVersion + 1 FROM (VALUES %1) AS v WHERE tblPart.PartID = v.column1 AND "
+    "COALESCE(tblPart.Quantity, 0) - v.column2 >= ?");
+const QString kLowerStockRow = QStringLiteral("(CAST(? AS CITEXT), CAST(? AS DOUBLE PRECISION))");
+const QString kStocks =
+    QStringLiteral("SELECT PartID, COALESCE(Quantity, 0) FROM tblPart WHERE PartID IN (%1)");
 
 NextDateConfirmation &nextDateConfirmation()
 {
@@ -118,52 +212,9 @@ Status change(const QString &sql, const QVariantList &binds)
     return success();
 }
 
-QVariantList placeholders(const QList<qint64> &numbers, QString &marks)
+SqlError invalidUseOfNull(const QString &what)
 {
-    QVariantList binds;
-    QStringList m;
-    for (const qint64 n : numbers) {
-        m << QStringLiteral("?");
-        binds << n;
-    }
-    marks = m.join(QLatin1Char(','));
-    return binds;
-}
-
-// The history row of a line. History holds a line of a work order once (its key): a line it
-// holds already fails the posting.
-Status writeHistoryRow(const QVariantList &line)
-{
-    const Result<int> written =
-        Sql::execute(gcnMain.db(), kHistoryRow, line.mid(0, kHistoryColumns));
-    if (written)
-        return success();
-    if (!written.error().isUniqueConflict())
-        return written.error();
-    return SqlError{kDuplicateValue,
-                    QStringLiteral("Line %1 of work order %2 is already in the service history.")
-                        .arg(line.at(cLine).toLongLong())
-                        .arg(line.at(cWorkOrder).toLongLong()),
-                    kHistoryRow};
-}
-
-// Claims the lines of one work order for this posting, all or none: false when another posting
-// took one of them first, which then posted the work order.
-Result<bool> claimLines(const RowSet &lines)
-{
-    TransactionScope claim;
-    if (!claim.started())
-        return claim.started().error();
-    for (const QVariantList &line : lines.rows()) {
-        const Result<int> taken = Sql::execute(gcnMain.db(), kClaimLine, {line.at(cLine)});
-        if (!taken)
-            return taken.error();
-        if (taken.value() == 0)
-            return false; // the scope gives back the lines claimed before
-    }
-    if (Status s = claim.commit(); !s)
-        return s.error();
-    return true;
+    return SqlError{kInvalidUseOfNull, QStringLiteral("Invalid use of Null (%1)").arg(what)};
 }
 
 // A next date that could not be had: a rule or a dialog that gives no date keeps the stored
@@ -178,14 +229,12 @@ Result<std::optional<QDate>> keepOrFail(const SqlError &error)
     return reported;
 }
 
-// The next due date after the last dates were written: none for a meter line, the rule's date
-// for a calendar line, the user's answer when it lies before the completed date. No value: keep
-// the stored date (also for now, when the question is still to be asked).
+// The next due date of a calendar service after its last dates were written: the rule's date,
+// the user's answer when it lies before the completed date. No value: keep the stored date (also
+// for now, when the question is still to be asked).
 Result<std::optional<QDate>>
-nextDate(qint32 service, bool meter, const QDate &completed, NextDateAnswers &answers)
+nextDate(qint32 service, const QDate &completed, NextDateAnswers &answers)
 {
-    if (meter)
-        return std::optional<QDate>(QDate());
     const Result<QDate> next = GetNextScheduledDate(service);
     if (!next)
         return keepOrFail(next.error());
@@ -227,130 +276,266 @@ Status askNextDates(NextDateAnswers &answers)
     return success();
 }
 
-// The attached service of a posted line moves on.
-Status moveServiceOn(const QVariantList &line, qint64 service, NextDateAnswers &answers)
+// What the posted lines make of their attached services and the unit's readings, worked out line
+// by line in the order claimed, as if each line were posted after the one before it.
+struct Effects
 {
-    const Result<bool> again = IsServiceScheduleAgain(service);
-    if (!again)
-        return again.error();
-    const QDate completed = line.at(cCompletedDate).toDate();
-    if (Status s = change(again.value() ? kLastDates : kLastDatesRetired,
-                          {line.at(cNextDate).toDate(), completed, service});
-        !s)
-        return s;
-    const QString meterWord = meterWordOfPeriod(line.at(cPeriod).toString());
-    const bool meter = !meterWord.isEmpty();
+    struct ServiceChange
+    {
+        QDate lastScheduled;
+        QDate lastPerformed;
+        bool retired = false;
+        QVariant nextCount; // none: as stored
+        bool clearNextDate = false;
+    };
+    struct Reading
+    {
+        qint64 unit;
+        QDate date;
+        QString meterWord;
+        QVariant count;
+        bool onlyWhenNew; // a line tied to no service leaves a reading the unit holds out
+        bool operator==(const Reading &o) const
+        {
+            return unit == o.unit && date == o.date && meterWord == o.meterWord &&
+                   count.toLongLong() == o.count.toLongLong();
+        }
+    };
+    QMap<qint64, ServiceChange> services;
+    QList<Reading> readings;
+    QList<std::pair<qint32, QDate>> calendar; // services to date again, with the completed date
+    QHash<qint64, QVariant> nextCounts;       // a service's next count as the lines left it
+};
+
+// The next count of a meter service: the line's count (rule "W") or the next count as stored (or
+// as an earlier line of this posting left it), plus the interval, rounded half to even. A service
+// without an interval, or without a next count to count from, fails the posting.
+Status countOn(const Claimed &line, Effects &effects)
+{
+    const QVariant stored = effects.nextCounts.value(line.service, line.nextCount);
+    if (line.interval.isNull() || (!line.countFromLine && stored.isNull()))
+        return invalidUseOfNull(QStringLiteral("%1 of the service %2")
+                                    .arg(line.interval.isNull()
+                                             ? QStringLiteral("EInterval")
+                                             : QStringLiteral("NextScheduledCount"))
+                                    .arg(line.service));
+    const double base =
+        line.countFromLine ? double(wholeCount(line.count.toDouble())) : stored.toDouble();
+    const qint64 next = wholeCount(base + line.interval.toDouble());
+    effects.nextCounts.insert(line.service, next);
+    effects.services[line.service].nextCount = next;
+    return success();
+}
+
+// A line of an attached service: last dates, retired by rule "D", its reading, next count and
+// next date (none for a meter line; the rule's for a calendar line, asked later). A service that
+// no longer exists moves nothing and fails nothing.
+Status moveServiceOn(const Claimed &line, Effects &effects)
+{
+    const bool meter = !line.meterWord.isEmpty();
+    if (meter && line.count.isNull())
+        return invalidUseOfNull(QStringLiteral("CountValue of line %1").arg(line.line));
+    if (meter)
+        effects.readings.append({line.unit, line.completed, line.meterWord, line.count, false});
+    if (!line.serviceExists)
+        return success();
+    Effects::ServiceChange &change = effects.services[line.service];
+    change.lastScheduled = line.due;
+    change.lastPerformed = line.completed;
+    change.retired = change.retired || !line.scheduledAgain;
     if (meter) {
-        if (line.at(cCount).isNull())
-            return SqlError{kInvalidUseOfNull,
-                            QStringLiteral("Invalid use of Null (CountValue of line %1)")
-                                .arg(line.at(cLine).toLongLong())};
-        if (Status s =
-                change(kReading, {line.at(cEquipment), completed, meterWord, line.at(cCount)});
-            !s)
-            return s;
-        if (Status s = ServiceCountUpdate(service, wholeCount(line.at(cCount).toDouble())); !s)
+        if (Status s = countOn(line, effects); !s)
             return s;
     }
-    if (!again.value())
+    if (!line.scheduledAgain)
         return success();
-    const Result<std::optional<QDate>> next = nextDate(qint32(service), meter, completed, answers);
-    if (!next)
-        return next.error();
-    if (!next.value())
-        return success();
-    return change(kNextDate, {*next.value(), service});
+    change.clearNextDate = meter;
+    if (!meter) {
+        // A service on two lines is dated once, after the later one.
+        effects.calendar.removeIf([&](const auto &c) { return c.first == line.service; });
+        effects.calendar.append({qint32(line.service), line.completed});
+    }
+    return success();
 }
 
 // A meter line tied to no service leaves its count as a reading, once.
-Status logUntiedReading(const QVariantList &line)
+void logUntiedReading(const Claimed &line, Effects &effects)
 {
-    const QString meterWord = meterWordOfPeriod(line.at(cPeriod).toString());
-    if (meterWord.isEmpty() || line.at(cCount).isNull())
-        return success();
-    const QDate completed = line.at(cCompletedDate).toDate();
-    const qint64 unit = line.at(cEquipment).toLongLong();
-    const Result<bool> known =
-        IsCountAvailable(unit, completed, meterWord, line.at(cCount).toLongLong());
-    if (!known)
-        return known.error();
-    if (known.value())
-        return success();
-    return change(kReading, {line.at(cEquipment), completed, meterWord, line.at(cCount)});
+    if (line.meterWord.isEmpty() || line.count.isNull())
+        return;
+    const Effects::Reading reading{line.unit, line.completed, line.meterWord, line.count, true};
+    if (!effects.readings.contains(reading))
+        effects.readings.append(reading);
 }
 
-Status postLine(const QVariantList &line, NextDateAnswers &answers)
+Result<Effects> effectsOf(const QList<Claimed> &lines)
 {
-    if (Status s = writeHistoryRow(line); !s)
-        return s;
-    const qint64 service = line.at(cService).toLongLong();
-    if (service != 0)
-        return moveServiceOn(line, service, answers);
-    return logUntiedReading(line);
+    Effects effects;
+    for (const Claimed &line : lines) {
+        if (line.service != 0) {
+            if (Status s = moveServiceOn(line, effects); !s)
+                return s.error();
+        } else {
+            logUntiedReading(line, effects);
+        }
+    }
+    return effects;
 }
 
-// Takes a quantity used from a tracked part's stock, never past what a part may hold: such an
-// amount is a typing or transfer fault, and the posting is refused, naming the line and the part
-// (the stock is read only to tell why). A part that is gone has no stock to lower.
-Status lowerStock(qint64 line, const QVariant &partId, const QVariant &used)
+Status writeServiceChanges(const Effects &effects)
 {
-    const Result<int> lowered =
-        Sql::execute(gcnMain.db(), kLowerStock, {used, partId, used, -clsPart::kMaxStock});
-    if (!lowered)
-        return lowered.error();
-    if (lowered.value() > 0)
+    if (effects.services.isEmpty())
         return success();
-    const Result<QVariant> stock = Sql::selectValue(
-        gcnMain.db(),
-        QStringLiteral("SELECT COALESCE(Quantity, 0) FROM tblPart WHERE PartID = ?"),
-        {partId});
-    if (!stock)
-        return stock.error();
-    if (stock.value().isNull())
-        return success();
-    return SqlError{kRefused,
-                    QStringLiteral("Line %1 uses %2 of the part %3: its stock of %4 would fall "
-                                   "below -%5.")
-                        .arg(line)
-                        .arg(QString::number(used.toDouble(), 'g', 12),
-                             partId.toString().left(40),
-                             QString::number(stock.value().toDouble(), 'g', 12))
-                        .arg(qint64(clsPart::kMaxStock))};
+    QVariantList binds;
+    for (auto it = effects.services.cbegin(); it != effects.services.cend(); ++it)
+        binds << it.key() << it->lastScheduled << it->lastPerformed << (it->retired ? 1 : 0)
+              << it->nextCount << (it->clearNextDate ? 1 : 0);
+    return change(kMoveServicesOn.arg(marks(effects.services.size(), kMoveServiceOnRow)), binds);
 }
 
-// A skipped line's work was not done, so none of its parts was used, whatever a part line's mark
-// says (a handheld's return file may mark both).
-Status postParts(qint64 line, bool skipped)
+Status writeReadings(const Effects &effects)
 {
-    const Result<RowSet> parts = Sql::select(gcnMain.db(), kPartLines, {line});
-    if (!parts)
-        return parts.error();
-    for (const QVariantList &p : parts.value().rows()) {
-        const QVariant &partId = p.at(0);
-        const QVariant &quantityUsed = p.at(6);
-        const bool used = !skipped && p.at(7).toInt() != 0;
-        const QVariant historyUsed = used ? quantityUsed : QVariant(0);
-        if (Status s =
-                change(kPartHistoryRow,
-                       {line, partId, p.at(1), p.at(2), p.at(3), p.at(4), p.at(5), historyUsed});
-            !s)
-            return s;
-        if (!used || quantityUsed.isNull() || quantityUsed.toDouble() <= 0)
+    if (effects.readings.isEmpty())
+        return success();
+    QVariantList binds;
+    for (const Effects::Reading &r : effects.readings)
+        binds << r.unit << r.date << r.meterWord << r.count << (r.onlyWhenNew ? 1 : 0);
+    return change(kReadings.arg(marks(effects.readings.size(), kReadingRow)), binds);
+}
+
+// The calendar services' next dates, after their last dates were written. A service whose date is
+// still to be asked keeps its date for now (the caller sees it in `answers.unanswered`).
+Status writeNextDates(const Effects &effects, NextDateAnswers &answers)
+{
+    QVariantList binds;
+    qsizetype rows = 0;
+    for (const auto &[service, completed] : effects.calendar) {
+        const Result<std::optional<QDate>> next = nextDate(service, completed, answers);
+        if (!next)
+            return next.error();
+        if (!next.value())
             continue;
-        const Result<bool> untracked = IsPartInInventory(partId.toString());
-        if (!untracked)
-            return untracked.error();
-        if (untracked.value())
+        binds << service << *next.value();
+        ++rows;
+    }
+    if (rows == 0)
+        return success();
+    return change(kNextDates.arg(marks(rows, kNextDateRow)), binds);
+}
+
+// The posting is refused when a quantity used would take a stock past what a part may hold: such
+// an amount is a typing or transfer fault. Names the first line that would, with the stock as
+// the lines before it left it.
+Status refusedStock(const RowSet &used, const QStringList &parts)
+{
+    QVariantList binds;
+    for (const QString &part : parts)
+        binds << part;
+    const Result<RowSet> stocks =
+        Sql::select(gcnMain.db(), kStocks.arg(marks(parts.size())), binds);
+    if (!stocks)
+        return stocks.error();
+    QHash<QString, double> stock;
+    for (const QVariantList &row : stocks.value().rows())
+        stock.insert(row.at(0).toString(), row.at(1).toDouble());
+    for (const QVariantList &p : used.rows()) {
+        const QString part = p.at(2).toString();
+        const double quantity = p.at(3).toDouble();
+        const double before = stock.value(part);
+        if (before - quantity >= -clsPart::kMaxStock) {
+            stock[part] = before - quantity;
             continue;
-        if (Status s = lowerStock(line, partId, quantityUsed); !s)
-            return s;
+        }
+        return SqlError{kRefused,
+                        QStringLiteral("Line %1 uses %2 of the part %3: its stock of %4 would "
+                                       "fall below -%5.")
+                            .arg(p.at(0).toLongLong())
+                            .arg(QString::number(quantity, 'g', 12),
+                                 p.at(1).toString().left(40),
+                                 QString::number(before, 'g', 12))
+                            .arg(qint64(clsPart::kMaxStock))};
     }
     return success();
+}
+
+// Part history for every part line of the posted lines; the quantities used leave the stock of
+// tracked parts (a part that is gone is written to history, no stock), never past the stock's
+// bound.
+Status postParts(const QList<qint64> &lines)
+{
+    const QString lineMarks = marks(lines.size());
+    if (Status s = change(kPartHistoryRows.arg(lineMarks), values(lines)); !s)
+        return s;
+    const Result<RowSet> used = Sql::select(gcnMain.db(), kUsedParts.arg(lineMarks), values(lines));
+    if (!used)
+        return used.error();
+    QMap<QString, double> byPart;
+    for (const QVariantList &p : used.value().rows())
+        byPart[p.at(2).toString()] += p.at(3).toDouble();
+    if (byPart.isEmpty())
+        return success();
+    QVariantList binds;
+    for (auto it = byPart.cbegin(); it != byPart.cend(); ++it)
+        binds << it.key() << it.value();
+    binds << -clsPart::kMaxStock;
+    const Result<int> lowered =
+        Sql::execute(gcnMain.db(), kLowerStocks.arg(marks(byPart.size(), kLowerStockRow)), binds);
+    if (!lowered)
+        return lowered.error();
+    if (lowered.value() == byPart.size())
+        return success();
+    return refusedStock(used.value(), byPart.keys());
 }
 
 void reportFailure(const QString &procedure, const SqlError &error)
 {
     HandleError(kModule, procedure, error);
+}
+
+// The completed and skipped lines of the work orders, claimed. History holds a line of a work
+// order once: a line it holds already fails the posting.
+Result<QList<Claimed>> claim(const QList<qint64> &workOrders)
+{
+    QList<qint64> sorted = workOrders;
+    std::sort(sorted.begin(), sorted.end());
+    const Result<RowSet> rows =
+        Sql::select(gcnMain.db(), kClaim.arg(marks(sorted.size()), claimLock()), values(sorted));
+    if (!rows)
+        return rows.error();
+    QList<Claimed> lines;
+    for (const QVariantList &row : rows.value().rows()) {
+        lines << claimedOf(row);
+        if (lines.last().inHistory)
+            return SqlError{
+                kDuplicateValue,
+                QStringLiteral("Line %1 of work order %2 is already in the service history.")
+                    .arg(lines.last().line)
+                    .arg(lines.last().workOrder),
+                kHistoryRows};
+    }
+    return lines;
+}
+
+// The work orders of the list whose lines the service history holds, in list order: of those gone
+// or of which nothing was left to claim, another workstation posted them since the list was read.
+Result<QList<qint64>> postedBefore(const QList<qint64> &workOrders)
+{
+    QList<qint64> posted;
+    if (workOrders.isEmpty())
+        return posted;
+    const Result<RowSet> rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT DISTINCT WorkorderNo FROM tblWOServiceUsedHistory WHERE "
+                                   "WorkorderNo IN (%1)")
+                        .arg(marks(workOrders.size())),
+                    values(workOrders));
+    if (!rows)
+        return rows.error();
+    for (const QVariantList &row : rows.value().rows())
+        posted << row.at(0).toLongLong();
+    QList<qint64> inOrder = workOrders;
+    inOrder.removeIf([&](qint64 n) { return !posted.contains(n); });
+    return inOrder;
 }
 
 } // namespace
@@ -360,131 +545,39 @@ void setNextDateConfirmation(NextDateConfirmation confirm)
     nextDateConfirmation() = std::move(confirm);
 }
 
-Result<bool> IsServiceScheduleAgain(qint64 serviceUsedId)
-{
-    const Result<RowSet> rows =
-        Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT RenewalOn FROM tblServiceUsed WHERE ServiceUsedID = ?"),
-                    {serviceUsedId});
-    if (!rows)
-        return rows.error();
-    if (rows.value().isEmpty())
-        return true;
-    return rows.value().rows().at(0).at(0).toString().compare(QLatin1String("D"),
-                                                              Qt::CaseInsensitive) != 0;
-}
-
 qint64 wholeCount(double count)
 {
     return qint64(std::nearbyint(count));
 }
 
-Status ServiceCountUpdate(qint64 serviceUsedId, qint64 count)
+namespace {
+
+// Writes what the claimed lines make: their history rows, their services moved on, the readings,
+// the next dates (`answers` above), the part history and the stock. Returns the posted lines.
+Result<QList<qint64>> postLines(const QList<Claimed> &claimed, NextDateAnswers &answers)
 {
-    const Result<RowSet> rows =
-        Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT RenewalOn, NextScheduledCount, EInterval FROM "
-                                   "tblServiceUsed WHERE ServiceUsedID = ?"),
-                    {serviceUsedId});
-    if (!rows)
-        return rows.error();
-    if (rows.value().isEmpty())
-        return success();
-    const QVariantList &row = rows.value().rows().at(0);
-    const bool fromCount =
-        row.at(0).toString().compare(QLatin1String("W"), Qt::CaseInsensitive) == 0;
-    const QVariant &interval = row.at(2);
-    const QVariant &stored = row.at(1);
-    if (interval.isNull() || (!fromCount && stored.isNull()))
-        return SqlError{kInvalidUseOfNull,
-                        QStringLiteral("Invalid use of Null (%1 of the service %2)")
-                            .arg(interval.isNull() ? QStringLiteral("EInterval")
-                                                   : QStringLiteral("NextScheduledCount"))
-                            .arg(serviceUsedId)};
-    const double base = fromCount ? double(count) : stored.toDouble();
-    const qint64 next = wholeCount(base + interval.toDouble());
-    return change(
-        QStringLiteral(
-            "UPDATE tblServiceUsed SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
-            "WHERE ServiceUsedID = ?"),
-        {next, serviceUsedId});
+    QList<qint64> lines;
+    for (const Claimed &line : claimed)
+        lines << line.line;
+    if (lines.isEmpty())
+        return lines;
+    const Result<Effects> effects = effectsOf(claimed);
+    if (!effects)
+        return effects.error();
+    if (Status s = change(kHistoryRows.arg(marks(lines.size())), values(lines)); !s)
+        return s.error();
+    if (Status s = writeServiceChanges(effects.value()); !s)
+        return s.error();
+    if (Status s = writeReadings(effects.value()); !s)
+        return s.error();
+    if (Status s = writeNextDates(effects.value(), answers); !s)
+        return s.error();
+    if (Status s = postParts(lines); !s)
+        return s.error();
+    return lines;
 }
 
-Result<bool>
-IsCountAvailable(qint64 equipmentId, const QDate &date, const QString &meterWord, qint64 count)
-{
-    const Result<QVariant> n = Sql::selectValue(
-        gcnMain.db(),
-        QStringLiteral(
-            "SELECT count(*) FROM tblEquipmentCount WHERE EquipmentID = ? AND ChangeDate = ? "
-            "AND CountType = ? AND CountValue = ?"),
-        {equipmentId, date, meterWord, count});
-    if (!n)
-        return n.error();
-    return n.value().toLongLong() > 0;
-}
-
-Result<bool> IsPartInInventory(const QString &partId)
-{
-    const Result<RowSet> rows =
-        Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT TrackInventory FROM tblPart WHERE PartID = ?"),
-                    {partId});
-    if (!rows)
-        return rows.error();
-    return !rows.value().isEmpty() && rows.value().rows().at(0).at(0).toInt() != 0;
-}
-
-Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders,
-                                              NextDateAnswers &answers,
-                                              QList<qint64> &postedElsewhere)
-{
-    QList<std::pair<qint64, bool>> posted; // each line with whether it was skipped
-    for (const qint64 workOrder : workOrders) {
-        const Result<RowSet> lines = Sql::select(gcnMain.db(), kLines, {workOrder});
-        if (!lines)
-            return lines.error();
-        const Result<bool> owned = claimLines(lines.value());
-        if (!owned)
-            return owned.error();
-        if (!owned.value()) {
-            postedElsewhere << workOrder;
-            continue;
-        }
-        for (const QVariantList &line : lines.value().rows()) {
-            if (Status s = postLine(line, answers); !s)
-                return s.error();
-            posted.append({line.at(cLine).toLongLong(), line.at(cSkip).toInt() != 0});
-        }
-    }
-    QList<qint64> numbers;
-    for (const auto &[line, skipped] : posted) {
-        if (Status s = postParts(line, skipped); !s)
-            return s.error();
-        numbers << line;
-    }
-    return numbers;
-}
-
-Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders)
-{
-    HoldBack split;
-    for (const qint64 workOrder : workOrders) {
-        const Result<RowSet> uncounted = Sql::select(
-            gcnMain.db(),
-            QStringLiteral(
-                "SELECT Period FROM tblWoServiceUsed WHERE WorkOrderNo = ? AND CountValue IS NULL "
-                "AND (Completed <> 0 OR Skip <> 0)"),
-            {workOrder});
-        if (!uncounted)
-            return uncounted.error();
-        bool held = false;
-        for (const QVariantList &row : uncounted.value().rows())
-            held = held || !meterWordOfPeriod(row.at(0).toString()).isEmpty();
-        (held ? split.held : split.posted) << workOrder;
-    }
-    return split;
-}
+} // namespace
 
 namespace {
 
@@ -494,6 +587,35 @@ QString numberList(const QList<qint64> &numbers)
     for (const qint64 n : numbers)
         texts << QString::number(n);
     return texts.join(QStringLiteral(", "));
+}
+
+// The work orders of the list whose completed or skipped meter lines all have a count; the
+// others are held back.
+struct HoldBack
+{
+    QList<qint64> posted;
+    QList<qint64> held;
+};
+
+Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders)
+{
+    const Result<RowSet> uncounted = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT WorkOrderNo, Period FROM tblWoServiceUsed WHERE WorkOrderNo IN (%1) "
+                       "AND CountValue IS NULL AND (Completed <> 0 OR Skip <> 0)")
+            .arg(marks(workOrders.size())),
+        values(workOrders));
+    if (!uncounted)
+        return uncounted.error();
+    QSet<qint64> held;
+    for (const QVariantList &row : uncounted.value().rows()) {
+        if (!meterWordOfPeriod(row.at(1).toString()).isEmpty())
+            held.insert(row.at(0).toLongLong());
+    }
+    HoldBack split;
+    for (const qint64 workOrder : workOrders)
+        (held.contains(workOrder) ? split.held : split.posted) << workOrder;
+    return split;
 }
 
 } // namespace
@@ -513,6 +635,19 @@ QString postedElsewhereMessage(const QList<qint64> &workOrders)
         .arg(numberList(workOrders));
 }
 
+QString postedOnAnotherWorkstation(qint64 workOrder)
+{
+    return QStringLiteral("Work order %1 was posted on another workstation").arg(workOrder);
+}
+
+Result<bool> wasPosted(qint64 workOrder)
+{
+    const Result<QList<qint64>> posted = postedBefore({workOrder});
+    if (!posted)
+        return posted.error();
+    return !posted.value().isEmpty();
+}
+
 namespace {
 
 // The work orders of the list, in list order: those that exist, and those gone since the list was
@@ -525,68 +660,92 @@ struct Listed
 
 Result<Listed> listed(const QList<qint64> &workOrders)
 {
-    Listed found;
+    QList<qint64> unique;
     for (const qint64 n : workOrders) {
-        if (found.existing.contains(n) || found.postedElsewhere.contains(n))
-            continue;
-        const Result<QVariant> v = Sql::selectValue(
-            gcnMain.db(),
-            QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?"),
-            {n});
-        if (!v)
-            return v.error();
-        if (!v.value().isNull()) {
-            found.existing << n;
-            continue;
-        }
-        const Result<QVariant> posted = Sql::selectValue(gcnMain.db(), kPostedBefore, {n});
-        if (!posted)
-            return posted.error();
-        if (!posted.value().isNull())
-            found.postedElsewhere << n;
+        if (!unique.contains(n))
+            unique << n;
     }
+    const Result<RowSet> rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo IN (%1)")
+                        .arg(marks(unique.size())),
+                    values(unique));
+    if (!rows)
+        return rows.error();
+    QSet<qint64> existing;
+    for (const QVariantList &row : rows.value().rows())
+        existing.insert(row.at(0).toLongLong());
+    Listed found;
+    QList<qint64> gone;
+    for (const qint64 n : unique)
+        (existing.contains(n) ? found.existing : gone) << n;
+    const Result<QList<qint64>> posted = postedBefore(gone);
+    if (!posted)
+        return posted.error();
+    found.postedElsewhere = posted.value();
     return found;
 }
 
-// What was posted leaves the open work: the part lines of its lines (which the claims took), and
-// the work orders left without lines; then no work order but the held ones stays complete.
+// What was posted leaves the open work: the posted lines and their part lines, and the work
+// orders left without lines; then no work order but the held ones stays complete.
 Status removePosted(const QList<qint64> &lines, const HoldBack &split)
 {
-    for (const qint64 line : lines) {
+    if (!lines.isEmpty()) {
+        const QString lineMarks = marks(lines.size());
         if (Status s =
-                change(QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?"), {line});
+                change(QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (%1)")
+                           .arg(lineMarks),
+                       values(lines));
+            !s)
+            return s;
+        if (Status s =
+                change(QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID IN (%1)")
+                           .arg(lineMarks),
+                       values(lines));
             !s)
             return s;
     }
-    for (const qint64 workOrder : split.posted) {
+    if (!split.posted.isEmpty()) {
         if (Status s = change(
-                QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo = ? AND NOT EXISTS "
-                               "(SELECT 1 FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
-                {workOrder, workOrder});
+                QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo IN (%1) AND NOT EXISTS "
+                               "(SELECT 1 FROM tblWoServiceUsed WHERE tblWoServiceUsed.WorkOrderNo "
+                               "= tblWorkorder.WorkorderNo)")
+                    .arg(marks(split.posted.size())),
+                values(split.posted));
             !s)
             return s;
     }
     QString clear = QStringLiteral(
         "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, RowVersion = RowVersion + 1 "
         "WHERE (Complete <> 0 OR CompletedDate IS NOT NULL)");
-    QVariantList binds;
-    if (!split.held.isEmpty()) {
-        QString marks;
-        binds = placeholders(split.held, marks);
-        clear += QStringLiteral(" AND WorkorderNo NOT IN (%1)").arg(marks);
-    }
-    return change(clear, binds);
+    if (!split.held.isEmpty())
+        clear += QStringLiteral(" AND WorkorderNo NOT IN (%1)").arg(marks(split.held.size()));
+    return change(clear, values(split.held));
 }
-
-} // namespace
-
-namespace {
 
 // Tells which listed work orders another workstation posted; after the posting's scope ended.
 void tellPostedElsewhere(const QList<qint64> &workOrders)
 {
     if (!workOrders.isEmpty())
         prompter().inform(postedElsewhereMessage(workOrders), Prompter::Icon::Information);
+}
+
+// The lines claimed, and the work orders of `posted` of which nothing was claimed because another
+// workstation posted them first (they leave `posted` and join `postedElsewhere`).
+Result<QList<Claimed>> claimOwn(HoldBack &split, QList<qint64> &postedElsewhere)
+{
+    const Result<QList<Claimed>> claimed = claim(split.posted);
+    if (!claimed)
+        return claimed.error();
+    QList<qint64> empty = split.posted;
+    for (const Claimed &line : claimed.value())
+        empty.removeAll(line.workOrder);
+    const Result<QList<qint64>> taken = postedBefore(empty);
+    if (!taken)
+        return taken.error();
+    split.posted.removeIf([&](qint64 n) { return taken.value().contains(n); });
+    postedElsewhere += taken.value();
+    return claimed;
 }
 
 // One pass of the posting in its own TransactionScope. No value: the pass met next dates to ask
@@ -627,15 +786,17 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
         return fail(self, held.error());
     HoldBack split = held.value();
     if (!split.posted.isEmpty()) {
-        const Result<QList<qint64>> lines =
-            AddServiceHistoryRecord(split.posted, answers, postedElsewhere);
-        if (!lines)
-            return fail(QStringLiteral("AddServiceHistoryRecord"), lines.error());
-        if (!answers.unanswered.isEmpty())
-            return std::nullopt;
-        split.posted.removeIf([&](qint64 n) { return postedElsewhere.contains(n); });
+        const QString procedure = QStringLiteral("AddServiceHistoryRecord");
+        const Result<QList<Claimed>> claimed = claimOwn(split, postedElsewhere);
+        if (!claimed)
+            return fail(procedure, claimed.error());
         if (split.posted.isEmpty() && split.held.isEmpty())
             return none(postedElsewhere);
+        const Result<QList<qint64>> lines = postLines(claimed.value(), answers);
+        if (!lines)
+            return fail(procedure, lines.error());
+        if (!answers.unanswered.isEmpty())
+            return std::nullopt;
         if (Status s = removePosted(lines.value(), split); !s)
             return fail(self, s.error());
     }

@@ -3,11 +3,9 @@
 #include "core/result.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
-#include <optional>
 
 // Posting: the completed and skipped lines of finished work orders become service history, the
 // units' services move on to their next date or count, meter counts become readings and the
@@ -26,60 +24,8 @@ using NextDateConfirmation =
     std::function<Result<QDate>(const QDate &completedDate, qint32 serviceUsedId)>;
 void setNextDateConfirmation(NextDateConfirmation confirm);
 
-// False only for an attached service whose renewal rule is "D" (not scheduled again); true also
-// when the service no longer exists.
-Result<bool> IsServiceScheduleAgain(qint64 serviceUsedId);
-
 // A count as a whole number, halves to the even number (1500.5 -> 1500, 1501.5 -> 1502).
 qint64 wholeCount(double count);
-
-// Moves a meter service's next count on: rule "W" from the line's count, any other rule from the
-// stored next count, each plus the interval. A service that no longer exists is no failure; one
-// without an interval (or, counting from it, a next count) is.
-Status ServiceCountUpdate(qint64 serviceUsedId, qint64 count);
-
-// Whether the unit already holds this reading (same date, meter word and count).
-Result<bool>
-IsCountAvailable(qint64 equipmentId, const QDate &date, const QString &meterWord, qint64 count);
-
-// True when the part exists and its stock is not tracked ("Do Not Track for Inventory").
-Result<bool> IsPartInInventory(const QString &partId);
-
-// The next dates of a posting that the user decides, asked with no transaction open: an attached
-// service whose rule gives a date before the work order's completed date. `chosen` holds the
-// answers by ServiceUsedID (no value: the stored date stays); a service met without an answer
-// keeps its stored date and is listed in `unanswered` with its completed date and the rule's date.
-struct NextDateAnswers
-{
-    struct Question
-    {
-        qint32 service;
-        QDate completed;
-        QDate ruleDate;
-    };
-    QHash<qint32, std::optional<QDate>> chosen;
-    QList<Question> unanswered;
-};
-
-// Both phases for the listed work orders, inside the caller's transaction: the completed and
-// skipped lines of each work order are claimed (deleted, all or none; a work order whose line
-// another posting took first is appended to `postedElsewhere` and left alone), then one history
-// row per line (a line of the work order that history already holds fails), the attached services'
-// last dates, Inactive, readings, next counts and next dates (`answers` above), then the part
-// history and the stock. Returns the posted line numbers. Nothing is reported or asked; on failure
-// the caller undoes what was written.
-Result<QList<qint64>> AddServiceHistoryRecord(const QList<qint64> &workOrders,
-                                              NextDateAnswers &answers,
-                                              QList<qint64> &postedElsewhere);
-
-// The work orders of the list whose completed or skipped meter lines all have a count; the
-// others are held back.
-struct HoldBack
-{
-    QList<qint64> posted;
-    QList<qint64> held;
-};
-Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders);
 
 // "Following Work Orders (17, 18) aren't posted. Enter counts for these Work Orders."
 QString heldBackMessage(const QList<qint64> &held);
@@ -87,11 +33,22 @@ QString heldBackMessage(const QList<qint64> &held);
 // "Work order 17 was already posted on another workstation." (or "Work orders 17, 18 were ...")
 QString postedElsewhereMessage(const QList<qint64> &workOrders);
 
-// Posts the listed work orders in one TransactionScope: the hold-back test, both phases, the
-// deletion of the posted lines' part lines and of posted work orders left without lines, and the
-// clearing of Complete and CompletedDate on every work order that is not held back; the held-back
-// message and the work orders another workstation posted first (postedElsewhereMessage: those it
-// took lines of, and those gone whose lines history holds) are told after the commit. A pass that
+// What a screen tells of a work order it still lists that another workstation posted since:
+// "Work order 17 was posted on another workstation".
+QString postedOnAnotherWorkstation(qint64 workOrder);
+// Whether the service history holds lines of the work order (it was posted).
+Result<bool> wasPosted(qint64 workOrder);
+
+// Posts the listed work orders in one TransactionScope: the hold-back test; the completed and
+// skipped lines of the others claimed (in work-order order; a work order of which nothing is left
+// to claim because another workstation posted it is left to that one); one history row per
+// claimed line (a line of the work order that history already holds fails), the attached
+// services' last dates, Inactive, readings, next counts and next dates, the part history and the
+// stock, each kind written for all lines in one statement; the deletion of the posted lines with
+// their part lines and of posted work orders left without lines, and the clearing of Complete and
+// CompletedDate on every work order that is not held back. The held-back message and the work
+// orders another workstation posted first (postedElsewhereMessage: those gone and those of which
+// nothing was left to claim, whose lines history holds) are told after the commit. A pass that
 // meets next dates to ask about is undone, the user is asked with no transaction open, and the
 // posting runs again with the answers. `workOrders` comes back as the posted work orders (work
 // orders deleted meanwhile are dropped). True when the posting was committed, also when every

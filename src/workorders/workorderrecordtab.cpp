@@ -18,6 +18,7 @@
 #include "schedules/servicehelpers.h"
 #include "servicetime/frmservicetime.h"
 #include "workorders/postbutton.h"
+#include "workorders/posting.h"
 #include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
 
@@ -30,6 +31,7 @@
 #include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace WorkOrderScreen;
@@ -249,7 +251,13 @@ void WorkOrderRecordTab::postClicked()
 {
     if (m_shared.answerHelp(kPostHelp))
         return;
-    if (PostButton::cmdPost_Click(m_grdRecordWo))
+    m_postedElsewhereMet = false;
+    bool posted = false;
+    {
+        QScopedValueRollback posting(m_posting, true);
+        posted = PostButton::cmdPost_Click(m_grdRecordWo);
+    }
+    if (posted || m_postedElsewhereMet)
         RefreshRecordWorkorder();
 }
 
@@ -526,7 +534,7 @@ void WorkOrderRecordTab::completedDateEdited(int row, QVariant &value)
         m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
     const auto loaded = versionOf(m_grdRecordWo, row);
     if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, date, false, loaded); !s) {
-        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
+        reportWorkOrderWrite(workOrder, s.error());
         value = old;
         return;
     }
@@ -547,7 +555,7 @@ void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
     if (Status s =
             WorkOrderRecording::UpdateWorkorder(workOrder, done ? today : QDate(), false, loaded);
         !s) {
-        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), s.error());
+        reportWorkOrderWrite(workOrder, s.error());
         value = m_grdRecordWo->cellValue(row, c);
         return;
     }
@@ -555,6 +563,26 @@ void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
     m_cmdSkipAll->setEnabled(done);
     m_grdRecordWo->setCellValue(
         row, column(m_grdRecordWo, "CompletedDate"), done ? QVariant(today) : QVariant());
+}
+
+// A work order the list still shows that another workstation posted since is told as such, and
+// the list is read again once the cell's change has ended (during Post the posting tells it, and
+// Post reads the list again); any other failure is reported.
+void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder, const SqlError &error)
+{
+    if (error.number == ManagerSupport::kRecordNotFound) {
+        const Result<bool> posted = WorkOrderPosting::wasPosted(workOrder);
+        if (posted && posted.value()) {
+            m_postedElsewhereMet = true;
+            if (m_posting)
+                return;
+            prompter().inform(WorkOrderPosting::postedOnAnotherWorkstation(workOrder),
+                              Prompter::Icon::Information);
+            QTimer::singleShot(0, this, &WorkOrderRecordTab::RefreshRecordWorkorder);
+            return;
+        }
+    }
+    ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), error);
 }
 
 // The shown tick of a work order changed: its lines are read again (through selecting it).

@@ -43,6 +43,7 @@ private:
     void workOrderEdited(int row, int column, QVariant &value);
     void completedDateEdited(int row, QVariant &value);
     void completeEdited(int row, QVariant &value);
+    void reportWorkOrderWrite(qint64 workOrder, const SqlError &error);
     void workOrderTickShown(int row, int column);
     void lineEdited(int row, int column, QVariant &value);
     void countEdited(int row, qint64 line, QVariant &value);
@@ -65,6 +66,10 @@ private:
     bool m_blnUpdatingService = false;
     // The work-order list's guard against the changes its own handling makes.
     bool m_blnWorkorderChanging = false;
+    // While Post stores the completed dates, and whether it met a work order another workstation
+    // posted since the list was read (the posting tells it; the list is read again afterwards).
+    bool m_posting = false;
+    bool m_postedElsewhereMet = false;
     // The line whose note the note box shows (0: none); a typed note goes to it.
     qint64 m_recordNoteLine = 0;
 

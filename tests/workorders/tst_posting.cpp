@@ -10,11 +10,16 @@
 #include "workorderfixture.h"
 #include "workorders/postbutton.h"
 #include "workorders/posting.h"
+#include "workorders/recording.h"
 #include "workorders/worklines.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
 
 using namespace WorkOrderPosting;
 
@@ -47,6 +52,75 @@ struct PartLine
     double price = 10;
     qint64 supplier = 0;
 };
+
+// Waits, in a workstation's process, until the file (another workstation's word) exists, at most
+// `patienceMs`.
+void waitFor(const QString &file, int patienceMs = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(file) && waited.elapsed() < patienceMs)
+        QThread::msleep(5);
+}
+
+// Makes the (empty) file, a workstation's word to another.
+void touch(const QString &file)
+{
+    QFile mark(file);
+    (void)mark.open(QIODevice::WriteOnly);
+}
+
+// Holds a posting in a workstation's process at its read of the lines it posts, before that read
+// or once it has run (at the next statement): it creates the file `reached` (when given) and
+// waits until the file `until` exists, at most `patienceMs` (a workstation that waits for this
+// posting's lock never gets there).
+void holdAtLinesRead(bool afterRead,
+                     const QString &reached,
+                     const QString &until,
+                     int patienceMs = 1500)
+{
+    enum class Step { BeforeRead, ReadRun, Done };
+    auto step = std::make_shared<Step>(Step::BeforeRead);
+    Sql::setStatementFault(
+        [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+            const bool linesRead = sql.contains(QLatin1String("(l.Skip <> 0 OR l.Completed <> 0)"));
+            if (*step == Step::BeforeRead && linesRead && afterRead) {
+                *step = Step::ReadRun;
+                return std::nullopt;
+            }
+            if ((*step == Step::BeforeRead && linesRead) || *step == Step::ReadRun) {
+                *step = Step::Done;
+                if (!reached.isEmpty())
+                    touch(reached);
+                waitFor(until, patienceMs);
+            }
+            return std::nullopt;
+        });
+}
+
+QString postedOrNot(QList<qint64> list)
+{
+    return PostWorkOrder(list) && !list.isEmpty() ? QStringLiteral("posted")
+                                                  : QStringLiteral("not posted");
+}
+
+// One workstation posted, the other did not and was told `told` (a part of its one message);
+// neither reported an error.
+void expectOnePostedOtherTold(const QList<Workstation> &outcomes, const QString &told)
+{
+    ASSERT_EQ(outcomes.size(), 2);
+    QStringList results{outcomes[0].outcome, outcomes[1].outcome};
+    results.sort();
+    EXPECT_EQ(results, QStringList({"not posted", "posted"}));
+    for (const Workstation &w : outcomes) {
+        EXPECT_FALSE(w.failed);
+        EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+        if (w.outcome == QLatin1String("not posted")) {
+            EXPECT_TRUE(w.told.size() == 1 && w.told[0].contains(told))
+                << w.told.join('\n').toStdString();
+        }
+    }
+}
 
 } // namespace
 
@@ -675,6 +749,146 @@ TEST_F(PostingTest, TwoWorkstationsPostingAtOnceNeverPostTwice)
             EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{c.stockAfter});
         }
     }
+}
+
+// Work recorded on a line on another workstation while a posting holds the lines it read: the
+// recording waits for the posting and is then refused (the line is gone), or it comes first and
+// the posting posts what it recorded. Never is a recording told success and then lost, nor a line
+// un-completed posted as done.
+TEST_F(PostingTest, WorkRecordedWhileAPostingHoldsItsLinesIsNeverLost)
+{
+    const struct
+    {
+        const char *name;
+        std::function<Status(qint64 line)> record;
+        const char *historyWhenRecorded; // the line's count in history; empty: not posted
+    } cases[] = {
+        {"a count recorded",
+         [](qint64 line) {
+             return WorkOrderRecording::UpdateWorkorderService(
+                 line, WorkOrderRecording::LineColumn::CountValue, 1600);
+         },
+         "1600"},
+        {"the line reopened",
+         [](qint64 line) { return WorkOrderRecording::setLineCompleted(line, false, {}); },
+         ""},
+    };
+    attached(2, "C", "W", 250, 1400);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWOServiceUsedHistory"})
+            RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
+        const qint64 wo = workOrder();
+        const qint64 posted = line(wo, {.service = 2, .period = "C", .count = 1500});
+        QTemporaryDir marks;
+        const QString read = marks.filePath("read");
+        const QString recorded = marks.filePath("recorded");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                holdAtLinesRead(true, read, recorded);
+                return postedOrNot({wo});
+            }
+            waitFor(read);
+            const Status s = c.record(posted);
+            touch(recorded);
+            return s ? QStringLiteral("recorded") : QStringLiteral("refused");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
+        const QStringList history = screenRows(
+            gcnMain,
+            QStringLiteral(
+                "SELECT CountValue FROM tblWOServiceUsedHistory WHERE ServiceUsedID = %1")
+                .arg(posted));
+        if (outcomes[1].outcome == QLatin1String("recorded")) {
+            EXPECT_EQ(history.join(','), QLatin1String(c.historyWhenRecorded))
+                << "the posting lost what the other workstation recorded";
+        } else {
+            EXPECT_EQ(history, QStringList{"1500"});
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+        }
+    }
+}
+
+// Two workstations post the same two work orders at one moment, listed in opposite orders, each
+// holding its posting once it has read its lines: the postings meet in one order, so one posts
+// both and the other is told they were posted, no error on either.
+TEST_F(PostingTest, PostingsOfOneListInOppositeOrdersMeetInOneOrder)
+{
+    part("TRACK", "Filter", 10);
+    const qint64 first = workOrder();
+    partLine(line(first, {}), {"TRACK", 1});
+    const qint64 second = workOrder();
+    partLine(line(second, {}), {"TRACK", 1});
+    QTemporaryDir marks;
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        holdAtLinesRead(
+            true, marks.filePath(QString::number(n)), marks.filePath(QString::number(1 - n)));
+        return postedOrNot(n == 0 ? QList<qint64>{first, second} : QList<qint64>{second, first});
+    });
+    expectOnePostedOtherTold(outcomes,
+                             QStringLiteral("were already posted on another workstation"));
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{2});
+    EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{8});
+}
+
+// A posting that reads the work order's lines after another workstation's posting of it was
+// committed finds nothing left to post: it is told so, not given success. The work order keeps an
+// open line, so it is still there to be listed.
+TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
+{
+    const qint64 wo = workOrder();
+    line(wo, {});
+    line(wo, {.completed = 0});
+    QTemporaryDir marks;
+    const QString done = marks.filePath("posted");
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 1) {
+            holdAtLinesRead(false, {}, done, 3000);
+            return postedOrNot({wo});
+        }
+        const QString outcome = postedOrNot({wo});
+        touch(done);
+        return outcome;
+    });
+    expectOnePostedOtherTold(outcomes, postedElsewhereMessage({wo}));
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
+}
+
+// What a posting of one work order of ten lines with two part lines each sends: a statement per
+// kind of row it writes, not one per row (each one a round trip to the server).
+TEST_F(PostingTest, APostingSendsAStatementPerKindOfRow)
+{
+    part("P1", "Filter", 100);
+    part("P2", "Seal", 100);
+    const qint64 wo = workOrder();
+    for (qint64 s = 1; s <= 10; ++s) {
+        const bool meter = s % 2 == 0;
+        if (meter)
+            attached(s, "C", "W", 250, 1400);
+        else
+            attached(s, "D", "W", 10);
+        const qint64 l = meter ? line(wo, {.service = s, .period = "C", .count = 1500})
+                               : line(wo, {.service = s, .period = "D"});
+        partLine(l, {"P1", 1});
+        partLine(l, {"P2", 2});
+    }
+    int sent = 0;
+    Sql::setStatementFault([&](const QString &, const QVariantList &) -> std::optional<SqlError> {
+        ++sent;
+        return std::nullopt;
+    });
+    QList<qint64> list{wo};
+    ASSERT_TRUE(post(list));
+    Sql::setStatementFault({});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{10});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"), QList<qint64>{20});
+    EXPECT_EQ(numbers("SELECT Quantity FROM tblPart ORDER BY PartID"), QList<qint64>({90, 80}));
+    EXPECT_LE(sent, 60);
+    RecordProperty("statements", sent);
 }
 
 // The print questions of a posting: each answer's question or reports, for every way through.

@@ -3,6 +3,7 @@
 #include "support/workstations.h"
 
 #include "core/options.h"
+#include "core/statementfault.h"
 #include "core/transaction.h"
 #include "workorders/generation.h"
 #include "workorders/workorderlists.h"
@@ -321,6 +322,32 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
     EXPECT_TRUE(
         RecordTest::value(gcnMain, "SELECT CrewID FROM tblWoServiceUsed WHERE ServiceUsedID = 6")
             .isNull());
+}
+
+// What generating a unit's work orders sends: a statement per kind of row it writes (three work
+// orders, four lines, eight part lines here), not one per row (each one a round trip to the
+// server).
+TEST_F(WorkOrderLogic, GeneratingAUnitSendsAStatementPerKindOfRow)
+{
+    unit(1, "A1");
+    for (qint64 s = 1; s <= 4; ++s) { // crews 3 and 5, the fourth service separate
+        service(s, 1, crewKey(s % 2 == 0 ? 5 : 3), QDate(2026, 3, 10), s == 4 ? "1" : "0");
+        servicePart(s, QStringLiteral("P1"), 1, 2, 3);
+        servicePart(s, QStringLiteral("P2"), 1, 2, 3);
+    }
+    int sent = 0;
+    Sql::setStatementFault([&](const QString &, const QVariantList &) -> std::optional<SqlError> {
+        ++sent;
+        return std::nullopt;
+    });
+    const auto made = WorkOrderGeneration::generateWorkorders({1}, filter());
+    Sql::setStatementFault({});
+    ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
+    EXPECT_EQ(made.value().created.size(), 3);
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed", "1 = 1"), 4);
+    EXPECT_EQ(count(gcnMain, "tblWoPartUsed", "1 = 1"), 8);
+    EXPECT_LE(sent, 8);
+    RecordProperty("statements", sent);
 }
 
 // Every copied column arrives unchanged, quotes included; part lines keep NULL quantities and

@@ -5,12 +5,16 @@
 #include "core/transaction.h"
 #include "kit/datagrid.h"
 #include "workorders/frmworkorder.h"
+#include "workorders/postbutton.h"
+#include "workorders/posting.h"
 #include "workorders/recording.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -111,6 +115,18 @@ protected:
         const bool shown =
             g->model()->data(cell, Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
         g->model()->setData(cell, shown ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+
+    // Where the user clicks to change a tick cell: its box.
+    static QPoint tickBox(DataGrid *g, int row, const char *caption)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(g->viewport());
+        option.rect = g->visualRect(g->model()->index(row, col(g, caption)));
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        return g->style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, g)
+            .center();
     }
 
     // The screen on its record tab with work order 7 and one of its lines focused.
@@ -393,6 +409,52 @@ TEST_F(RecordTab, ACompletedDateTypedIntoItsCellIsStoredAsTypedOrRefused)
                   QStringList{refused ? "2026-03-05" : c.stored});
         EXPECT_EQ(box->hasFocus(), refused);
     }
+}
+
+// Another workstation posts work order 7 while this one lists it: ticking it Complete tells so
+// (no error report) and the list is read again without it. Ticking a work order that is still
+// open completes it.
+TEST_F(RecordTab, TickingAWorkOrderPostedElsewhereTellsSoAndRefreshes)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    DataGrid *orders = grid(w.get(), "grdRecordWo");
+    QTest::mouseClick(orders->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      tickBox(orders, rowOf(orders, "WorkOrderNo", 8), "Complete"));
+    EXPECT_EQ(value(gcnMain, "SELECT Complete FROM tblWorkorder WHERE WorkorderNo = 8").toInt(), 1);
+
+    exec(gcnMain,
+         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (7, 72)");
+    exec(gcnMain, "DELETE FROM tblWoPartUsed");
+    exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+    exec(gcnMain, "DELETE FROM tblWorkorder WHERE WorkorderNo = 7");
+    prompts().clear();
+    QTest::mouseClick(orders->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      tickBox(orders, rowOf(orders, "WorkOrderNo", 7), "Complete"));
+    EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::postedOnAnotherWorkstation(7)});
+    EXPECT_EQ(WorkOrderPosting::postedOnAnotherWorkstation(7),
+              QStringLiteral("Work order 7 was posted on another workstation"));
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    QTRY_COMPARE(rowOf(orders, "WorkOrderNo", 7), -1);
+    EXPECT_EQ(orders->rowCount(), 1);
+
+    // Work order 8, ticked, is posted on another workstation too; Post here stores the completed
+    // date it asks for (refused: the work order is gone) and posts: the posting tells it once.
+    exec(gcnMain,
+         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (8, 81)");
+    exec(gcnMain, "DELETE FROM tblWorkorder WHERE WorkorderNo = 8");
+    prompts().clear();
+    PostButton::setCompletedDatePrompt([] { return QDate(2026, 3, 1); });
+    QTest::mouseClick(w->findChild<QPushButton *>("cmdPost"), Qt::LeftButton);
+    PostButton::setCompletedDatePrompt({});
+    EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::postedElsewhereMessage({8})});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(orders->rowCount(), 0);
 }
 
 // The completed date: 50 years back taken (also from 29 February), a day more refused; the T
