@@ -2,6 +2,7 @@
 #include "admin/setup.h"
 #include "admin/userrights.h"
 #include "core/database.h"
+#include "core/datarootlock.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
 #include "core/guid.h"
@@ -33,6 +34,8 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -527,6 +530,128 @@ TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened
         ASSERT_TRUE(QFile::rename(intact, c.path));
     }
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+}
+
+namespace {
+
+// A program that ends as a crash or a kill ends it: in a process of its own, it starts, writes
+// a row and ends without closing anything.
+void startWriteAndCrash()
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        HookLog child;
+        if (ConnectToDB(child.hooks()) != StartupOutcome::Running)
+            _exit(1);
+        SetOption(OptionKey::CompanyName, "Written before the crash", false);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void writeWithAnotherProgram(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE notes (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+}
+
+} // namespace
+
+// Before its connections open a file, a start checks every page of both files, unless they are
+// as the program's last clean close left them: then only a bounded part of each is read.
+TEST_F(StartupTest, AStartChecksTheWholeFilesUnlessTheProgramLastClosedThemCleanly)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    int wholeChecksAtWindow = 0;
+    log.onMainWindow = [&] {
+        wholeChecksAtWindow = DbFiles::wholeChecksRun();
+    };
+    const auto start = [&] {
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+        StartupCopy::finish();
+    };
+    sqlite3 *reader = nullptr;
+    const struct
+    {
+        const char *what;
+        std::function<void()> end;
+        int wholeChecks;
+    } cases[] = {
+        {"a clean close",
+         [&] {
+             start();
+             closeDatabase();
+         },
+         0},
+        {"a crash", startWriteAndCrash, 2},
+        {"a clean close, then a write of another program",
+         [&] {
+             start();
+             closeDatabase();
+             writeWithAnotherProgram(DataRoot::indicatorDbPath());
+         },
+         2},
+        {"a clean close while another program had a file open",
+         [&] {
+             start();
+             ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &reader),
+                       SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(
+                           reader, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             closeDatabase();
+             sqlite3_close(reader);
+         },
+         2},
+        {"a clean close after a compaction",
+         [&] {
+             start();
+             ASSERT_EQ(Maintenance::compactDatabase().outcome, Maintenance::Outcome::Done);
+             closeDatabase();
+         },
+         0},
+    };
+    for (const auto &c : cases) {
+        c.end();
+        const int before = DbFiles::wholeChecksRun();
+        wholeChecksAtWindow = -1;
+        start();
+        EXPECT_EQ(wholeChecksAtWindow - before, c.wholeChecks) << c.what;
+        closeDatabase();
+    }
+}
+
+// After a crash the whole check finds what the bounded one may not reach, before anything is
+// written into the file; the bounded check finds a damaged page on its way.
+TEST_F(StartupTest, ADamagedFileIsRefusedAfterACrash)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
+                                     std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
+        prompts().clear();
+        log.calls.clear();
+        const QString intact = path + ".intact";
+        ASSERT_TRUE(QFile::copy(path, intact));
+        startWriteAndCrash();
+        ASSERT_FALSE(DbFiles::checkpoint(path));
+        damageDatabaseFile(path);
+        EXPECT_EQ(DbFiles::inspect(path, kind, DbFiles::Depth::Bounded)
+                      .valueOr(DbFiles::FileState::Sound),
+                  DbFiles::FileState::Damaged);
+        const QByteArray damaged = bytesOf(path);
+
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(path)});
+        EXPECT_FALSE(log.calls.contains("main"));
+        EXPECT_EQ(bytesOf(path), damaged) << "nothing is written into the damaged file";
+        DataRootLock::release();
+        DbFiles::removeWithCompanions(path);
+        ASSERT_TRUE(QFile::rename(intact, path));
+    }
 }
 
 namespace {
