@@ -237,9 +237,9 @@ Result<bool> checkBounded(sqlite3 *handle)
     return true;
 }
 
-} // namespace
+std::atomic_int liveFilesDamaged = 0;
 
-Result<FileState> inspect(const QString &path, DbFile kind, Depth depth)
+Result<FileState> inspectFile(const QString &path, DbFile kind, Depth depth)
 {
     if (!QFileInfo(path).isFile())
         return FileState::Missing;
@@ -267,6 +267,17 @@ Result<FileState> inspect(const QString &path, DbFile kind, Depth depth)
                                                              : FileState::NotOurs;
 }
 
+} // namespace
+
+Result<FileState> inspect(const QString &path, DbFile kind, Depth depth)
+{
+    auto state = inspectFile(path, kind, depth);
+    if (state && state.value() == FileState::Damaged &&
+        (path == DataRoot::mainDbPath() || path == DataRoot::indicatorDbPath()))
+        ++liveFilesDamaged;
+    return state;
+}
+
 std::optional<QString> damagedLiveFile(Depth depth)
 {
     for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
@@ -282,6 +293,11 @@ std::optional<QString> damagedLiveFile(Depth depth)
 int wholeChecksRun()
 {
     return wholeChecks;
+}
+
+int liveFilesFoundDamaged()
+{
+    return liveFilesDamaged;
 }
 
 Failure failureOf(FileState state, const QString &path)

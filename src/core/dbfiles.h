@@ -34,6 +34,9 @@ Result<FileState> inspect(const QString &path, DbFile kind, Depth depth = Depth:
 std::optional<QString> damagedLiveFile(Depth depth = Depth::Whole);
 // How many whole checks this process has run (a test sees what a start read).
 int wholeChecksRun();
+// How many times a check in this process found a live file damaged (the start-up copy's, say):
+// a program that has seen that since it opened the files does not vouch for them as it closes.
+int liveFilesFoundDamaged();
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);
 // Why a file is not a sound database of that kind: failureOf its state (a damaged file gives

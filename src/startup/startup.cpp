@@ -29,6 +29,9 @@ bool gblnDBUpdateFailed = false;
 
 namespace {
 
+// DbFiles::liveFilesFoundDamaged() as the connections opened the files.
+int damagedFindingsAtOpen = 0;
+
 void showConnectFailure(const QString &procedure,
                         int number,
                         const QString &description,
@@ -237,6 +240,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
 
     gstrDBPath = DataRoot::mainDbPath();
     ensureInstallationGuid();
+    damagedFindingsAtOpen = DbFiles::liveFilesFoundDamaged();
 
     const Status opened = openConnections(settings.value());
     if (!opened.ok()) {
@@ -277,8 +281,9 @@ void closeDatabase()
     }
     gcnMain.close();
     gcnIndicator.close();
-    // The next start need not read the whole files again (depthOfCheck).
-    if (filesOpen)
+    // The next start need not read the whole files again (depthOfCheck), unless a check found
+    // one damaged meanwhile (the start-up copy's): then the next start finds it so and refuses.
+    if (filesOpen && DbFiles::liveFilesFoundDamaged() == damagedFindingsAtOpen)
         FileMarks::keepCleanClose();
     DataRootLock::release();
 }

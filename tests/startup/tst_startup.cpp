@@ -656,6 +656,83 @@ TEST_F(StartupTest, ADamagedFileIsRefusedAfterACrash)
 
 namespace {
 
+// A table of the main file over a hundred pages or so; the number of one of its pages that the
+// bounded check does not read (its rows lie between the first and the second point it reads).
+int pageOffTheBoundedWay()
+{
+    sqlite3 *h = nullptr;
+    EXPECT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h,
+                           "CREATE TABLE notes (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                           "SELECT i + 1 FROM n WHERE i < 4000) INSERT INTO notes SELECT "
+                           "randomblob(300) FROM n",
+                           nullptr,
+                           nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *leaves = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(h,
+                                 "SELECT pageno FROM dbstat WHERE name = 'notes' AND pagetype = "
+                                 "'leaf' ORDER BY path",
+                                 -1,
+                                 &leaves,
+                                 nullptr),
+              SQLITE_OK);
+    QList<int> pages;
+    while (sqlite3_step(leaves) == SQLITE_ROW)
+        pages << sqlite3_column_int(leaves, 0);
+    sqlite3_finalize(leaves);
+    sqlite3_close(h);
+    EXPECT_GT(pages.size(), 64);
+    return pages.value(pages.size() / 16);
+}
+
+// Overwrites a page's header, as a failing disk would.
+void damagePage(const QString &path, int page)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(18);
+    const int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
+    ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
+    ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
+}
+
+} // namespace
+
+// A page damaged while the program runs, off the bounded check's way, is found by the start-up
+// copy's whole check; the program then does not vouch for the file as it closes, so the next
+// start checks it whole and refuses it.
+TEST_F(StartupTest, AFileTheStartupCopyFoundDamagedIsRefusedAtTheNextStart)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    const int page = pageOffTheBoundedWay();
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    closeDatabase();
+    // The copy is made again at the next start, after its main window.
+    QFile::remove(DbFiles::startupCopyPath(DbFile::Main) + ".mark");
+    log.onMainWindow = [&] {
+        damagePage(DataRoot::mainDbPath(), page);
+        EXPECT_EQ(DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main, DbFiles::Depth::Bounded)
+                      .valueOr(DbFiles::FileState::Damaged),
+                  DbFiles::FileState::Sound)
+            << "the bounded check does not read that page";
+    };
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    closeDatabase();
+    log.onMainWindow = {};
+    log.calls.clear();
+    prompts().clear();
+
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+    EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(DataRoot::mainDbPath())});
+    EXPECT_FALSE(log.calls.contains("main"));
+}
+
+namespace {
+
 const QString kMainCopy = QStringLiteral("Harvenlode1609.db");
 const QString kIndicatorCopy = QStringLiteral("Harvenlode-indicator1609.db");
 
