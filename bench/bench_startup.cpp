@@ -1,7 +1,8 @@
 // Start-up to the main window on the fleet: Main() as the program runs it, to the main window
 // shown with its dashboard. A start after no change keeps the start-up copies; a start after a
 // change, and the first start of a release, copy and check the whole database once the main
-// window shows, in the background (measured up to its end too). Then the main window's Reports >
+// window shows, in the background (measured up to its end too); a start after the program ended
+// without closing checks both whole files first. Then the main window's Reports >
 // Service Reports > Service History $ as a user runs it, to the report's first page on the screen,
 // against the report's statement bare.
 
@@ -17,11 +18,13 @@
 #include "reports/reportprocedure.h"
 #include "reports/reportviewer.h"
 #include "shell/frmmainscreen.h"
+#include "startup/filemarks.h"
 #include "startup/startupcopy.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -39,12 +42,22 @@ void liveFilesWrittenAnHourAgo()
         StartupWindow::setWriteTime(path, std::time(nullptr) - 3600);
 }
 
-// A change as a write leaves it: the main file's time of last write moves (one second more each
-// time, so it never matches an earlier copy's mark).
-void touchMainFile()
+// A change as the office makes it: a session of the program in which a write moves the main
+// file's time of last write (one second more each time, so it never matches an earlier copy's
+// mark), ended by a clean close.
+void changeInASession()
 {
     static std::time_t when = std::time(nullptr) - 7200;
+    if (!StartupWindow::start())
+        qFatal("start-up ended before the main window");
     StartupWindow::setWriteTime(DataRoot::mainDbPath(), ++when);
+    StartupWindow::end();
+}
+
+// The program ended otherwise than by closing it (a crash, a kill): no mark of a clean close.
+void endedUncleanly()
+{
+    QFile::remove(FileMarks::cleanClosePath());
 }
 
 void startToMainWindow(benchmark::State &state,
@@ -65,14 +78,22 @@ BENCHMARK(BM_StartToMainWindow_Unchanged)->Unit(benchmark::kMillisecond);
 
 void BM_StartToMainWindow_Changed(benchmark::State &state)
 {
-    startToMainWindow(state, touchMainFile);
+    startToMainWindow(state, changeInASession);
 }
 BENCHMARK(BM_StartToMainWindow_Changed)->Unit(benchmark::kMillisecond);
+
+// The start after a session that ended without closing the program, which checks every page of
+// both files before the main window.
+void BM_StartToMainWindow_AfterUncleanEnd(benchmark::State &state)
+{
+    startToMainWindow(state, endedUncleanly);
+}
+BENCHMARK(BM_StartToMainWindow_AfterUncleanEnd)->Unit(benchmark::kMillisecond);
 
 // The same start, timed on until the copy it makes in the background has ended.
 void BM_StartToMainWindow_ChangedUntilCopied(benchmark::State &state)
 {
-    startToMainWindow(state, touchMainFile, true);
+    startToMainWindow(state, changeInASession, true);
 }
 BENCHMARK(BM_StartToMainWindow_ChangedUntilCopied)->Unit(benchmark::kMillisecond);
 
@@ -97,7 +118,7 @@ void BM_CloseWhileCopying(benchmark::State &state)
     gcnMain.close();
     gcnIndicator.close();
     liveFilesWrittenAnHourAgo();
-    StartupWindow::measureClosesWhileCopying(state, touchMainFile);
+    StartupWindow::measureClosesWhileCopying(state, changeInASession);
 }
 BENCHMARK(BM_CloseWhileCopying)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -147,7 +148,98 @@ void removeWithCompanions(const QString &path)
     removeCompanions(path);
 }
 
-Result<FileState> inspect(const QString &path, DbFile kind)
+namespace {
+
+std::atomic_int wholeChecks = 0;
+
+// Every page of the file: true when SQLite's quick check finds nothing wrong.
+Result<bool> checkWhole(sqlite3 *handle)
+{
+    ++wholeChecks;
+    const auto check = Sql::firstValue(handle, QStringLiteral("PRAGMA quick_check"));
+    if (!check)
+        return check.error();
+    return check.value().toString() == QLatin1String("ok");
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The points between a table's first and last row whose way from the root is read.
+constexpr int kPointsPerTable = 8;
+
+// A table's b-tree: the pages from its root to its first and last row and to the rows at
+// kPointsPerTable points between (by rowid; every table of ours has one).
+Status readTable(sqlite3 *handle, const QString &table)
+{
+    const QString from = QStringLiteral(" FROM %1 NOT INDEXED").arg(quoted(table));
+    const auto first = Sql::firstValue(handle, QStringLiteral("SELECT min(rowid)") + from);
+    if (!first)
+        return first.error();
+    const auto last = Sql::firstValue(handle, QStringLiteral("SELECT max(rowid)") + from);
+    if (!last)
+        return last.error();
+    if (first.value().isNull())
+        return success();
+    auto probe = Sql::Statement::prepare(
+        handle, QStringLiteral("SELECT rowid") + from + " WHERE rowid >= ? ORDER BY rowid LIMIT 1");
+    if (!probe)
+        return probe.error();
+    // In unsigned arithmetic, so that no span of rowids overflows.
+    const quint64 low = first.value().toLongLong();
+    const quint64 span = quint64(last.value().toLongLong()) - low;
+    for (int point = 1; point < kPointsPerTable; ++point) {
+        const qint64 rowid = qint64(low + span / kPointsPerTable * quint64(point));
+        if (Status read = probe.value().run({rowid}); !read)
+            return read;
+    }
+    return success();
+}
+
+// The bounded check: the header and the schema as SQLite reads them, then every b-tree (a
+// table's, an index's) from its root to its first row, a table's also further (readTable).
+// True when every read succeeds; a page SQLite finds malformed fails its read as damaged.
+Result<bool> checkBounded(sqlite3 *handle)
+{
+    auto trees = Sql::Statement::prepare(
+        handle,
+        QStringLiteral("SELECT type, name, tbl_name FROM sqlite_schema WHERE rootpage > 0"));
+    if (!trees)
+        return trees.error();
+    // Read once the schema's own read has ended.
+    QStringList tables;
+    QList<std::pair<QString, QString>> indexes; // index, its table
+    for (;;) {
+        const auto row = trees.value().step();
+        if (!row)
+            return row.error();
+        if (!row.value())
+            break;
+        if (trees.value().text(0) == QLatin1String("table"))
+            tables << trees.value().text(1);
+        else
+            indexes.append({trees.value().text(1), trees.value().text(2)});
+    }
+    for (const QString &table : std::as_const(tables)) {
+        if (Status read = readTable(handle, table); !read)
+            return read.error();
+    }
+    for (const auto &[index, table] : std::as_const(indexes)) {
+        const auto read = Sql::firstValue(handle,
+                                          QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 LIMIT 1")
+                                              .arg(quoted(table), quoted(index)));
+        if (!read)
+            return read.error();
+    }
+    return true;
+}
+
+std::atomic_int liveFilesDamaged = 0;
+
+Result<FileState> inspectFile(const QString &path, DbFile kind, Depth depth)
 {
     if (!QFileInfo(path).isFile())
         return FileState::Missing;
@@ -162,10 +254,11 @@ Result<FileState> inspect(const QString &path, DbFile kind)
             return FileState::Damaged;
         return e;
     };
-    const auto check = Sql::firstValue(file.handle(), QStringLiteral("PRAGMA quick_check"));
+    const auto check =
+        depth == Depth::Whole ? checkWhole(file.handle()) : checkBounded(file.handle());
     if (!check)
         return unread(check.error());
-    if (check.value().toString() != QLatin1String("ok"))
+    if (!check.value())
         return FileState::Damaged;
     const auto id = Sql::firstValue(file.handle(), QStringLiteral("PRAGMA application_id"));
     if (!id)
@@ -174,16 +267,37 @@ Result<FileState> inspect(const QString &path, DbFile kind)
                                                              : FileState::NotOurs;
 }
 
-std::optional<QString> damagedLiveFile()
+} // namespace
+
+Result<FileState> inspect(const QString &path, DbFile kind, Depth depth)
+{
+    auto state = inspectFile(path, kind, depth);
+    if (state && state.value() == FileState::Damaged &&
+        (path == DataRoot::mainDbPath() || path == DataRoot::indicatorDbPath()))
+        ++liveFilesDamaged;
+    return state;
+}
+
+std::optional<QString> damagedLiveFile(Depth depth)
 {
     for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
                                      std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
         // A file that could not be read (in use) is not known to be damaged; opening it tells.
-        const auto state = inspect(path, kind);
+        const auto state = inspect(path, kind, depth);
         if (state && state.value() == FileState::Damaged)
             return path;
     }
     return std::nullopt;
+}
+
+int wholeChecksRun()
+{
+    return wholeChecks;
+}
+
+int liveFilesFoundDamaged()
+{
+    return liveFilesDamaged;
 }
 
 Failure failureOf(FileState state, const QString &path)

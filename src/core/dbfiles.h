@@ -18,13 +18,25 @@ struct Failure
     bool busy = false; // the file is in use (another workstation, or a lock)
 };
 
-// What a database file is, found read-only (nothing is written into it): SQLite's quick check
-// and our application id. A file that cannot be read for another reason than its contents (in
-// use, out of reach) is the error.
+// How much of a file a check reads. Whole: SQLite's quick check, every page of the file.
+// Bounded: a number of pages that does not grow with the data: the header and the schema, and
+// in every table and index the pages from its root to its first row, in a table also to its
+// last row and to rows at a few points between; SQLite checks each page it reads. What is
+// checked when: architecture.md, "The data root".
+enum class Depth { Whole, Bounded };
+
+// What a database file is, found read-only (nothing is written into it): the check of that
+// depth and our application id. A file that cannot be read for another reason than its contents
+// (in use, out of reach) is the error.
 enum class FileState { Sound, Missing, Damaged, NotOurs };
-Result<FileState> inspect(const QString &path, DbFile kind);
-// The first of the two live files that the quick check finds damaged.
-std::optional<QString> damagedLiveFile();
+Result<FileState> inspect(const QString &path, DbFile kind, Depth depth = Depth::Whole);
+// The first of the two live files that the check finds damaged.
+std::optional<QString> damagedLiveFile(Depth depth = Depth::Whole);
+// How many whole checks this process has run (a test sees what a start read).
+int wholeChecksRun();
+// How many times a check in this process found a live file damaged (the start-up copy's, say):
+// a program that has seen that since it opened the files does not vouch for them as it closes.
+int liveFilesFoundDamaged();
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);
 // Why a file is not a sound database of that kind: failureOf its state (a damaged file gives

@@ -13,6 +13,7 @@
 #include "core/registry.h"
 #include "core/schemaupdate.h"
 #include "errorreport/systemversion.h"
+#include "startup/filemarks.h"
 #include "startup/startupcopy.h"
 
 #include <QCryptographicHash>
@@ -27,6 +28,9 @@ QString gstrDBPath;
 bool gblnDBUpdateFailed = false;
 
 namespace {
+
+// DbFiles::liveFilesFoundDamaged() as the connections opened the files.
+int damagedFindingsAtOpen = 0;
 
 void showConnectFailure(const QString &procedure,
                         int number,
@@ -151,6 +155,14 @@ bool copyBeforeUpdate(StartupCopy::Plan &copy)
     return false;
 }
 
+// How much of the files a start reads before it opens them: all of them, unless the files are
+// as the program's last clean close left them (FileMarks::takeCleanClose). After any other end
+// (a crash, a kill, a power cut) or a change by another program the whole files are checked.
+DbFiles::Depth depthOfCheck()
+{
+    return FileMarks::takeCleanClose() ? DbFiles::Depth::Bounded : DbFiles::Depth::Whole;
+}
+
 } // namespace
 
 QString missingDatabaseMessage(const QString &path)
@@ -222,7 +234,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
             prompter().inform(missingDatabaseMessage(*missing), Prompter::Icon::Critical);
             return StartupOutcome::Ended;
         }
-        if (const auto damaged = DbFiles::damagedLiveFile()) {
+        if (const auto damaged = DbFiles::damagedLiveFile(depthOfCheck())) {
             prompter().inform(DbFiles::damagedMessage(*damaged), Prompter::Icon::Critical);
             return StartupOutcome::Ended;
         }
@@ -232,6 +244,7 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
 
     gstrDBPath = DataRoot::mainDbPath();
     ensureInstallationGuid();
+    damagedFindingsAtOpen = DbFiles::liveFilesFoundDamaged();
 
     const Status opened = openConnections(settings.value());
     if (!opened.ok()) {
@@ -260,13 +273,20 @@ void closeDatabase()
     // copies again. Waiting for it could keep the program up for as long as the copy takes.
     StartupCopy::stop();
     // Every change into the database files themselves, so that they alone hold the data.
+    bool filesOpen = false;
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
-        if (c->isOpen() && !c->server().isServer())
+        if (c->isOpen() && !c->server().isServer()) {
+            filesOpen = true;
             // A checkpoint that cannot run now runs when the file is next opened.
             (void)Sql::select(c->db(), QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+        }
     }
     gcnMain.close();
     gcnIndicator.close();
+    // The next start need not read the whole files again (depthOfCheck), unless a check found
+    // one damaged meanwhile (the start-up copy's): then the next start finds it so and refuses.
+    if (filesOpen && DbFiles::liveFilesFoundDamaged() == damagedFindingsAtOpen)
+        FileMarks::keepCleanClose();
     DataRootLock::release();
 }
 

@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/worktick.h"
+#include "startup/filemarks.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,42 +23,16 @@
 namespace StartupCopy {
 namespace {
 
-struct stat statOf(const QString &path, bool *exists)
-{
-    struct stat st
-    {
-    };
-    *exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    return st;
-}
-
-// A file as the file system records it: device, inode, size, modification and status-change
-// time; "-" for no file. A write changes the size or the modification time, and a file put in
-// place by a rename (a restore, a compaction, a copy) has another inode.
-QString fileStamp(const QString &path)
-{
-    bool exists = false;
-    const struct stat st = statOf(path, &exists);
-    if (!exists)
-        return QStringLiteral("-");
-    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
-        .arg(st.st_dev)
-        .arg(st.st_ino)
-        .arg(st.st_size)
-        .arg(st.st_mtim.tv_sec)
-        .arg(st.st_mtim.tv_nsec)
-        .arg(st.st_ctim.tv_sec)
-        .arg(st.st_ctim.tv_nsec);
-}
-
 // The file system's clock moves in steps: a write within the step after a stamp was read may
 // leave the same stamp, so a file written in the last two seconds gives no mark. The file
 // system's time is compared with the real time, never the program's clock.
 bool writtenJustNow(const QString &path)
 {
-    bool exists = false;
-    const struct stat st = statOf(path, &exists);
-    return exists && st.st_mtim.tv_sec >= std::time(nullptr) - 2;
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+           st.st_mtim.tv_sec >= std::time(nullptr) - 2;
 }
 
 // The database as it is now: the stamps of both files and their WALs (SQLite), or the server's
@@ -77,7 +52,7 @@ std::optional<QString> databaseMark(Engine engine)
              QFileInfo(wal).size() > 0 ? QStringList{db, wal} : QStringList{db}) {
             if (writtenJustNow(path))
                 return std::nullopt;
-            stamps << fileStamp(path);
+            stamps << FileMarks::stamp(path);
         }
     }
     return stamps.join(QLatin1Char(' '));
@@ -92,8 +67,8 @@ QString markPath(const Plan &plan)
 
 QByteArray markText(const Plan &plan)
 {
-    return (*plan.mark + QLatin1Char('\n') + fileStamp(plan.mainCopy) + QLatin1Char(' ') +
-            fileStamp(plan.indicatorCopy) + QLatin1Char('\n'))
+    return (*plan.mark + QLatin1Char('\n') + FileMarks::stamp(plan.mainCopy) + QLatin1Char(' ') +
+            FileMarks::stamp(plan.indicatorCopy) + QLatin1Char('\n'))
         .toUtf8();
 }
 

@@ -2,6 +2,7 @@
 #include "admin/setup.h"
 #include "admin/userrights.h"
 #include "core/database.h"
+#include "core/datarootlock.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
 #include "core/guid.h"
@@ -33,6 +34,8 @@
 #include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -527,6 +530,205 @@ TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened
         ASSERT_TRUE(QFile::rename(intact, c.path));
     }
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+}
+
+namespace {
+
+// A program that ends as a crash or a kill ends it: in a process of its own, it starts, writes
+// a row and ends without closing anything.
+void startWriteAndCrash()
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        HookLog child;
+        if (ConnectToDB(child.hooks()) != StartupOutcome::Running)
+            _exit(1);
+        SetOption(OptionKey::CompanyName, "Written before the crash", false);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void writeWithAnotherProgram(const QString &path)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE notes (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+}
+
+} // namespace
+
+// Before its connections open a file, a start checks every page of both files, unless they are
+// as the program's last clean close left them: then only a bounded part of each is read.
+TEST_F(StartupTest, AStartChecksTheWholeFilesUnlessTheProgramLastClosedThemCleanly)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    int wholeChecksAtWindow = 0;
+    log.onMainWindow = [&] {
+        wholeChecksAtWindow = DbFiles::wholeChecksRun();
+    };
+    const auto start = [&] {
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+        StartupCopy::finish();
+    };
+    sqlite3 *reader = nullptr;
+    const struct
+    {
+        const char *what;
+        std::function<void()> end;
+        int wholeChecks;
+    } cases[] = {
+        {"a clean close",
+         [&] {
+             start();
+             closeDatabase();
+         },
+         0},
+        {"a crash", startWriteAndCrash, 2},
+        {"a clean close, then a write of another program",
+         [&] {
+             start();
+             closeDatabase();
+             writeWithAnotherProgram(DataRoot::indicatorDbPath());
+         },
+         2},
+        {"a clean close while another program had a file open",
+         [&] {
+             start();
+             ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &reader),
+                       SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(
+                           reader, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             closeDatabase();
+             sqlite3_close(reader);
+         },
+         2},
+        {"a clean close after a compaction",
+         [&] {
+             start();
+             ASSERT_EQ(Maintenance::compactDatabase().outcome, Maintenance::Outcome::Done);
+             closeDatabase();
+         },
+         0},
+    };
+    for (const auto &c : cases) {
+        c.end();
+        const int before = DbFiles::wholeChecksRun();
+        wholeChecksAtWindow = -1;
+        start();
+        EXPECT_EQ(wholeChecksAtWindow - before, c.wholeChecks) << c.what;
+        closeDatabase();
+    }
+}
+
+// After a crash the whole check finds what the bounded one may not reach, before anything is
+// written into the file; the bounded check finds a damaged page on its way.
+TEST_F(StartupTest, ADamagedFileIsRefusedAfterACrash)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    for (const auto &[path, kind] : {std::pair{DataRoot::mainDbPath(), DbFile::Main},
+                                     std::pair{DataRoot::indicatorDbPath(), DbFile::Indicator}}) {
+        prompts().clear();
+        log.calls.clear();
+        const QString intact = path + ".intact";
+        ASSERT_TRUE(QFile::copy(path, intact));
+        startWriteAndCrash();
+        ASSERT_FALSE(DbFiles::checkpoint(path));
+        damageDatabaseFile(path);
+        EXPECT_EQ(DbFiles::inspect(path, kind, DbFiles::Depth::Bounded)
+                      .valueOr(DbFiles::FileState::Sound),
+                  DbFiles::FileState::Damaged);
+        const QByteArray damaged = bytesOf(path);
+
+        EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(path)});
+        EXPECT_FALSE(log.calls.contains("main"));
+        EXPECT_EQ(bytesOf(path), damaged) << "nothing is written into the damaged file";
+        DataRootLock::release();
+        DbFiles::removeWithCompanions(path);
+        ASSERT_TRUE(QFile::rename(intact, path));
+    }
+}
+
+namespace {
+
+// A table of the main file over a hundred pages or so; the number of one of its pages that the
+// bounded check does not read (its rows lie between the first and the second point it reads).
+int pageOffTheBoundedWay()
+{
+    sqlite3 *h = nullptr;
+    EXPECT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h,
+                           "CREATE TABLE notes (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                           "SELECT i + 1 FROM n WHERE i < 4000) INSERT INTO notes SELECT "
+                           "randomblob(300) FROM n",
+                           nullptr,
+                           nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *leaves = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(h,
+                                 "SELECT pageno FROM dbstat WHERE name = 'notes' AND pagetype = "
+                                 "'leaf' ORDER BY path",
+                                 -1,
+                                 &leaves,
+                                 nullptr),
+              SQLITE_OK);
+    QList<int> pages;
+    while (sqlite3_step(leaves) == SQLITE_ROW)
+        pages << sqlite3_column_int(leaves, 0);
+    sqlite3_finalize(leaves);
+    sqlite3_close(h);
+    EXPECT_GT(pages.size(), 64);
+    return pages.value(pages.size() / 16);
+}
+
+// Overwrites a page's header, as a failing disk would.
+void damagePage(const QString &path, int page)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(18);
+    const int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
+    ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
+    ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
+}
+
+} // namespace
+
+// A page damaged while the program runs, off the bounded check's way, is found by the start-up
+// copy's whole check; the program then does not vouch for the file as it closes, so the next
+// start checks it whole and refuses it.
+TEST_F(StartupTest, AFileTheStartupCopyFoundDamagedIsRefusedAtTheNextStart)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    const int page = pageOffTheBoundedWay();
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    closeDatabase();
+    // The copy is made again at the next start, after its main window.
+    QFile::remove(DbFiles::startupCopyPath(DbFile::Main) + ".mark");
+    log.onMainWindow = [&] {
+        damagePage(DataRoot::mainDbPath(), page);
+        EXPECT_EQ(DbFiles::inspect(DataRoot::mainDbPath(), DbFile::Main, DbFiles::Depth::Bounded)
+                      .valueOr(DbFiles::FileState::Damaged),
+                  DbFiles::FileState::Sound)
+            << "the bounded check does not read that page";
+    };
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    closeDatabase();
+    log.onMainWindow = {};
+    log.calls.clear();
+    prompts().clear();
+
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+    EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(DataRoot::mainDbPath())});
+    EXPECT_FALSE(log.calls.contains("main"));
 }
 
 namespace {
