@@ -8,6 +8,7 @@
 #include "dashboard/worktree.h"
 #include "finders/frmquickfind.h"
 #include "finders/quickfind.h"
+#include "kit/linktree.h"
 #include "shell/frmoverduework.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ QList<QByteArray> workTreeBinds()
             Sql::toSqlValue(kNow).toString().toUtf8()};
 }
 
+// What the main window runs at the start and at each activation: the groups, and whether each
+// has lines.
 void BM_DashboardLoadData(benchmark::State &state)
 {
     openBenchConnections();
@@ -34,6 +37,20 @@ void BM_DashboardLoadData(benchmark::State &state)
     state.counters["lines"] = double(loadWorkTree(kNow).valueOr({}).size());
 }
 BENCHMARK(BM_DashboardLoadData)->Unit(benchmark::kMillisecond);
+
+// The same, and a group opened: every line read and put into the tree.
+void BM_DashboardOpenGroup(benchmark::State &state)
+{
+    openBenchConnections();
+    frmOverDueWork dashboard;
+    auto *tree = dashboard.findChild<LinkTree *>(QStringLiteral("grdEquipWithSer"));
+    for (auto _ : state) {
+        dashboard.LoadData();
+        tree->group(1)->setExpanded(true);
+    }
+    state.counters["lines"] = double(tree->group(0)->childCount() + tree->group(1)->childCount());
+}
+BENCHMARK(BM_DashboardOpenGroup)->Unit(benchmark::kMillisecond);
 
 void BM_DashboardQuery_Bare(benchmark::State &state)
 {

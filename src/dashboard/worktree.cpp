@@ -26,6 +26,19 @@ const QString kWorkTreeQuery = QStringLiteral(
     "tblEquipment.EquipmentID "
     "WHERE tblWorkorder.CompletedDate IS NULL");
 
+// The same conditions as the tree's, each ended at its first row.
+const QString kWorkTreeGroupsQuery = QStringLiteral(
+    "SELECT (SELECT count(*) FROM (SELECT 1 FROM tblWorkorder WHERE CompletedDate IS NULL "
+    "LIMIT 1) AS w) AS OpenWork, "
+    "(SELECT count(*) FROM (SELECT 1 FROM tblServiceUsed "
+    "WHERE tblServiceUsed.NextScheduledDate >= ? AND tblServiceUsed.NextScheduledDate <= ? "
+    "AND tblServiceUsed.Inactive = 0 "
+    "AND EXISTS (SELECT 1 FROM tblEquipment "
+    "WHERE tblEquipment.EquipmentID = tblServiceUsed.EquipmentID) "
+    "AND NOT EXISTS (SELECT 1 FROM tblWoServiceUsed "
+    "WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID) "
+    "LIMIT 1) AS s) AS Overdue");
+
 } // namespace
 
 const QString &workTreeQuery()
@@ -42,6 +55,15 @@ Result<QList<WorkTreeLine>> loadWorkTree(const QDateTime &now)
     for (const QVariantList &row : rows.value().rows())
         lines << WorkTreeLine{row.value(0), row.value(1), row.value(2).toString()};
     return lines;
+}
+
+Result<WorkTreeGroups> workTreeGroups(const QDateTime &now)
+{
+    auto rows = Sql::select(gcnMain.db(), kWorkTreeGroupsQuery, {now.addDays(-30), now});
+    if (!rows)
+        return rows.error();
+    return WorkTreeGroups{rows.value().valueAt(0, QStringLiteral("OpenWork")).toInt() > 0,
+                          rows.value().valueAt(0, QStringLiteral("Overdue")).toInt() > 0};
 }
 
 bool workTreeLineOpens(const WorkTreeLine &line)

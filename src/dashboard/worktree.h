@@ -21,6 +21,15 @@ Result<QList<WorkTreeLine>> loadWorkTree(const QDateTime &now);
 // Its statement, bound with now less 30 days and now (for its benchmark).
 const QString &workTreeQuery();
 
+// Whether the tree as of `now` has lines under each of its groups, found without reading them:
+// the first open work order and the first unit's due service are enough.
+struct WorkTreeGroups
+{
+    bool openWorkOrders = false;
+    bool overdueServices = false;
+};
+Result<WorkTreeGroups> workTreeGroups(const QDateTime &now);
+
 // A click on a line's link: for a unit with services due the per-machine date range of the
 // work-order print page becomes the last 30 days up to `today` and the print page opens on the
 // unit; for a work order the record-work page opens on it. False when the entry is missing.

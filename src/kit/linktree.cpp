@@ -5,12 +5,15 @@
 #include <QPixmap>
 #include <QStyle>
 #include <functional>
+#include <utility>
 
 namespace {
 
 constexpr int kValueRole = Qt::UserRole;
 constexpr int kLinkRole = Qt::UserRole + 1;
 constexpr int kPictureRole = Qt::UserRole + 2;
+// A group whose rows a fill adds when it is first opened.
+constexpr int kRowsLaterRole = Qt::UserRole + 3;
 
 // A small boxed plus or minus, drawn rather than read from a file.
 QIcon boxIcon(bool plus)
@@ -39,8 +42,9 @@ LinkTree::LinkTree(QWidget *parent)
     header()->setStretchLastSection(true);
     connect(
         this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row) { rowClicked(row); });
-    connect(
-        this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *row) { showPicture(row); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *row) {
+        groupExpanded(row);
+    });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *row) {
         showPicture(row);
     });
@@ -48,6 +52,7 @@ LinkTree::LinkTree(QWidget *parent)
 
 void LinkTree::setColumns(const QStringList &captions)
 {
+    m_fill = nullptr;
     clear();
     setColumnCount(int(captions.size()));
     setHeaderLabels(captions);
@@ -174,11 +179,38 @@ LinkTree::Picture LinkTree::picture(const QTreeWidgetItem *row) const
     return row ? Picture(row->data(0, kPictureRole).toInt()) : Picture::None;
 }
 
+void LinkTree::setRowsWhenOpened(const QList<int> &withRows, std::function<void()> fill)
+{
+    m_fill = std::move(fill);
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *groupRow = topLevelItem(i);
+        groupRow->setData(0, kRowsLaterRole, withRows.contains(i));
+        showPicture(groupRow);
+    }
+}
+
+void LinkTree::groupExpanded(QTreeWidgetItem *groupRow)
+{
+    if (m_fill && groupRow && !groupRow->parent()) {
+        // Taken first: the fill adds rows, and nothing it does may run it again.
+        const std::function<void()> fill = std::exchange(m_fill, nullptr);
+        setUpdatesEnabled(false);
+        fill();
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            topLevelItem(i)->setData(0, kRowsLaterRole, false);
+            showPicture(topLevelItem(i));
+        }
+        setUpdatesEnabled(true);
+    }
+    showPicture(groupRow);
+}
+
 void LinkTree::showPicture(QTreeWidgetItem *groupRow)
 {
     if (!groupRow || groupRow->parent())
         return;
-    const bool plus = groupRow->childCount() > 0 && !groupRow->isExpanded();
+    const bool hasRows = groupRow->childCount() > 0 || groupRow->data(0, kRowsLaterRole).toBool();
+    const bool plus = hasRows && !groupRow->isExpanded();
     groupRow->setData(0, kPictureRole, int(plus ? Picture::Plus : Picture::Minus));
     groupRow->setIcon(0, boxIcon(plus));
 }

@@ -233,22 +233,40 @@ void frmOverDueWork::LoadData()
     m_grdEquipWithSer->setColumnHidden(2, true);
     const int openWork = m_grdEquipWithSer->addGroup(kOpenWorkOrder);
     const int overDue = m_grdEquipWithSer->addGroup(kOverDueService);
-    auto lines = loadWorkTree(Clock::now());
-    if (!lines) {
-        HandleError(QStringLiteral("frmOverDue"), QStringLiteral("LoadData"), lines.error());
+    // The lines (thousands in a large fleet) are read when a group is first opened; here only
+    // whether each group has any.
+    const QDateTime now = Clock::now();
+    if (auto groups = workTreeGroups(now); !groups) {
+        HandleError(QStringLiteral("frmOverDue"), QStringLiteral("LoadData"), groups.error());
     } else {
-        QList<QVariantList> rows[2];
-        QList<bool> links[2];
-        for (const WorkTreeLine &line : lines.value()) {
-            const int root = line.workOrderNo.isNull() ? overDue : openWork;
-            rows[root] << QVariantList{line.text, line.workOrderNo, line.unitNo};
-            links[root] << workTreeLineOpens(line);
-        }
-        for (int root : {openWork, overDue})
-            m_grdEquipWithSer->addRows(root, rows[root], links[root]);
+        QList<int> withLines;
+        if (groups.value().openWorkOrders)
+            withLines << openWork;
+        if (groups.value().overdueServices)
+            withLines << overDue;
+        m_grdEquipWithSer->setRowsWhenOpened(
+            withLines, [this, now, openWork, overDue] { fillWorkTree(now, openWork, overDue); });
     }
     m_grdEquipWithSer->setUpdatesEnabled(true);
     emit dataLoaded();
+}
+
+void frmOverDueWork::fillWorkTree(const QDateTime &now, int openWork, int overDue)
+{
+    auto lines = loadWorkTree(now);
+    if (!lines) {
+        HandleError(QStringLiteral("frmOverDue"), QStringLiteral("LoadData"), lines.error());
+        return;
+    }
+    QList<QVariantList> rows[2];
+    QList<bool> links[2];
+    for (const WorkTreeLine &line : lines.value()) {
+        const int root = line.workOrderNo.isNull() ? overDue : openWork;
+        rows[root] << QVariantList{line.text, line.workOrderNo, line.unitNo};
+        links[root] << workTreeLineOpens(line);
+    }
+    for (int root : {openWork, overDue})
+        m_grdEquipWithSer->addRows(root, rows[root], links[root]);
 }
 
 void frmOverDueWork::workLinkClicked(QTreeWidgetItem *row)

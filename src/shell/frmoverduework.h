@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 
 class LinkTree;
@@ -16,7 +17,8 @@ public:
     explicit frmOverDueWork(QWidget *parent = nullptr);
 
     // Rebuilds the work tree from the database. The main window runs it each time it becomes
-    // active again, so work done in a screen over it shows at once.
+    // active again, so work done in a screen over it shows at once. Its groups come closed, and
+    // their lines are read when one is first opened.
     void LoadData();
     // Builds the report navigator (once, when the dashboard is made).
     void ShowReports();
@@ -34,6 +36,7 @@ private:
     void createTaskBar();
     void updateTaskBar();
     void runTask(int index);
+    void fillWorkTree(const QDateTime &now, int openWork, int overDue);
     void workLinkClicked(QTreeWidgetItem *row);
     void reportLinkClicked(QTreeWidgetItem *row);
 

@@ -3,7 +3,9 @@
 #include "dashboard/entries.h"
 #include "dashboard/reports.h"
 #include "dashboard/worktree.h"
+
 #include "records/recordtestsupport.h"
+#include <algorithm>
 
 using RecordTest::exec;
 
@@ -106,6 +108,9 @@ TEST_F(WorkTree, LinesOfTheLastThirtyDaysAndOpenWorkOrders)
              t.workOrder(10, 2, "2026-06-01");
          },
          {"<null>|9|C-3", "A-1 - Loader|8|A-1", "A-1 - Loader||A-1"}},
+        {"a service of a unit no longer there",
+         [](WorkTree &t) { t.service(1, 99, "2026-06-20"); },
+         {}},
     };
     for (const Case &c : cases) {
         exec(gcnMain, "DELETE FROM tblServiceUsed");
@@ -113,6 +118,16 @@ TEST_F(WorkTree, LinesOfTheLastThirtyDaysAndOpenWorkOrders)
         exec(gcnMain, "DELETE FROM tblWoServiceUsed");
         c.fixture(*this);
         EXPECT_EQ(lines(), c.expected) << c.name;
+        // What the dashboard shows before a group is opened agrees with the lines.
+        const auto groups = workTreeGroups(Clock::now());
+        ASSERT_TRUE(groups.ok()) << groups.error().description.toStdString();
+        const auto under = [&](bool workOrder) {
+            return std::any_of(c.expected.begin(), c.expected.end(), [&](const QString &line) {
+                return line.section(QLatin1Char('|'), 1, 1).isEmpty() != workOrder;
+            });
+        };
+        EXPECT_EQ(groups.value().openWorkOrders, under(true)) << c.name;
+        EXPECT_EQ(groups.value().overdueServices, under(false)) << c.name;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
+#include "core/statementfault.h"
 #include "dashboard/entries.h"
 #include "dashboard/reports.h"
+#include "dashboard/worktree.h"
 #include "kit/linktree.h"
 #include "records/recordtestsupport.h"
 #include "shell/frmoverduework.h"
@@ -76,14 +78,58 @@ TEST_F(Dashboard, WorkTreeLinksOpenTheWorkOrderScreen)
     EXPECT_EQ(tree->group(0)->text(0), "Open Work Order");
     EXPECT_EQ(tree->group(1)->text(0), "Overdue Service");
     for (int g : {0, 1}) {
-        ASSERT_EQ(tree->group(g)->childCount(), 1);
+        EXPECT_EQ(tree->picture(tree->group(g)), LinkTree::Picture::Plus);
         click(tree, tree->group(g));
+        ASSERT_EQ(tree->group(g)->childCount(), 1);
         click(tree, tree->group(g)->child(0));
     }
     screenshot(&dashboard, "dashboard");
     EXPECT_EQ(calls, QStringList({"complete 5", "print X - 1"}));
     EXPECT_EQ(dashboard.findChild<QWidget *>("picWorkorder")->width(),
               dashboard.findChild<QWidget *>("picReports")->width());
+}
+
+// A large fleet's work tree holds thousands of lines: they are read when a group is first opened,
+// once for both groups, and read anew after the next reload.
+TEST_F(Dashboard, TheWorkTreeReadsItsLinesWhenAGroupIsFirstOpened)
+{
+    exec(
+        gcnMain,
+        "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (1, 'X-1', 'Drill')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (EquipmentID, NextScheduledDate) VALUES (1, '2026-06-20')");
+    int reads = 0;
+    Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+        reads += sql == workTreeQuery();
+        return std::optional<SqlError>();
+    });
+    frmOverDueWork dashboard;
+    dashboard.resize(900, 500);
+    dashboard.show();
+    dashboard.LoadData();
+    auto *tree = dashboard.findChild<LinkTree *>("grdEquipWithSer");
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(tree->picture(tree->group(0)), LinkTree::Picture::Minus) << "no open work order";
+    EXPECT_EQ(tree->picture(tree->group(1)), LinkTree::Picture::Plus);
+    click(tree, tree->group(0));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(tree->group(0)->childCount(), 0);
+    EXPECT_EQ(tree->group(1)->childCount(), 1);
+    EXPECT_EQ(tree->picture(tree->group(1)), LinkTree::Picture::Plus) << "still closed";
+    click(tree, tree->group(1));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(tree->picture(tree->group(1)), LinkTree::Picture::Minus);
+
+    exec(gcnMain,
+         "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (2, 'X-2', 'Saw')");
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (EquipmentID, NextScheduledDate) VALUES (2, '2026-06-21')");
+    dashboard.LoadData();
+    EXPECT_EQ(reads, 1);
+    click(tree, tree->group(1));
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(tree->group(1)->childCount(), 2);
+    Sql::setStatementFault({});
 }
 
 TEST_F(Dashboard, NavigatorAndTaskBarFollowTheRights)
