@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -208,6 +209,9 @@ private:
         , m_line(line)
         , m_before(line->text())
     {
+        // A line box would cut a longer paste at its default limit without a word: a box takes
+        // a text whole, or refuses it whole by its length rule.
+        line->setMaxLength(std::numeric_limits<int>::max());
         box->installEventFilter(this);
         // textEdited comes before textChanged for the user's edits; textChanged alone for the
         // program's writes, which start the text the user's edits are judged against.
@@ -292,9 +296,13 @@ private:
     // only what the user brought, so a stored value beyond the rules stays as it is.
     BoxEdit wholeEdit() const { return {m_before, 0, m_before.size(), m_line->text(), false}; }
 
-    // The rules in the order they were added, then the length.
+    // A character no database stores, then the rules in the order they were added, then the
+    // length.
     QString ruleRefusal(const BoxEdit &edit) const
     {
+        const QString unstorable = Typing::unstorableRefusal(edit.after());
+        if (!unstorable.isEmpty())
+            return unstorable;
         for (const TypingRule &rule : m_rules) {
             const QString says = rule(edit);
             if (!says.isEmpty())
