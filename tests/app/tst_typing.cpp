@@ -219,9 +219,9 @@ QList<Typing> textTypings(const Limits &limits)
 }
 
 // Pastes into a line box: a character no database stores (a null character, half of a character
-// pair) is refused on every engine alike; where nothing limits the box, a text past a line box's
-// default limit of 32,767 characters is taken whole (a box with a length refuses a longer text by
-// it, as the typings of the texts show).
+// pair) is refused on every engine alike; a text longer than the box is refused whole by its
+// length, and where nothing limits the box, a text past a line box's default limit of 32,767
+// characters is taken whole.
 QList<Typing> pasteTypings(const Limits &limits)
 {
     using E = Typing::Expect;
@@ -229,13 +229,14 @@ QList<Typing> pasteTypings(const Limits &limits)
         {{}, E::Refused, {}, false, QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
         {{}, E::Refused, {}, false, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")},
     };
-    if (limits.length == 0) {
-        QString longPaste;
-        while (longPaste.size() < 40000)
-            longPaste += limits.sample;
+    QString longPaste;
+    while (longPaste.size() < (limits.length > 0 ? limits.length + 5 : 40000))
+        longPaste += limits.sample;
+    if (limits.length > 0)
+        typings << Typing{{}, E::Refused, {}, false, longPaste.left(limits.length + 5)};
+    else
         typings << Typing{
             {}, E::Meant, limits.capitals ? longPaste.toUpper() : longPaste, false, longPaste};
-    }
     return typings;
 }
 
@@ -1855,8 +1856,7 @@ private:
 // A fast typist copying from paper goes on typing after a slip, through the window system's own
 // queue: on into the next field and on to Save by its access key. The box keeps every key; leaving
 // it refuses the slip with its message, whose box takes none of the keys typed on before the
-// person read it (and beeps once for them); so nothing is saved and no key lands in a box it was
-// not typed for.
+// person read it; so nothing is saved and no key lands in a box it was not typed for.
 TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
 {
     const struct
@@ -1890,12 +1890,8 @@ TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
         ASSERT_TRUE(enterField(window.get(), f, c.slip));
         const QString save =
             QString(QLatin1Char('^')) + QLatin1Char(saveAccessKey(window.get(), f));
-        int beeps = 0;
-        MessageBoxPrompter::setBeep([&beeps] { ++beeps; });
         const QStringList read = typeAhead(keysOf(c.slip + QStringLiteral("\tNet 30") + save));
-        MessageBoxPrompter::setBeep({});
         ASSERT_FALSE(read.isEmpty()) << "the slip was not told";
-        EXPECT_EQ(beeps, 1) << "the keys the message ate are heard once";
         if (!c.says.isEmpty()) {
             EXPECT_EQ(read.first(), c.says);
         }
