@@ -1,7 +1,8 @@
 # harvenlode_warnings(<target>): the warnings every target of the project's own code is built
 # with; with HARVENLODE_WERROR (on in CI) a warning stops the build.
 function(harvenlode_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wsuggest-override
+        -Wno-missing-field-initializers)
     if(HARVENLODE_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -143,8 +143,15 @@ QString numberRefusal(const NumberForm &form, const QString &text)
 QString leftNumberRefusal(const NumberForm &form, const QString &text)
 {
     const Reading reading = read(form, text);
-    if (reading.refusal != Refusal::None || text.trimmed().isEmpty())
+    if (reading.refusal != Refusal::None)
         return {};
+    const double largest = std::pow(10.0, form.digits) - std::pow(10.0, -form.decimals);
+    const double minimum = form.minimum.value_or(form.negative ? -largest : 0);
+    const double maximum = form.maximum.value_or(largest);
+    // A box whose least number is above 0 needs one: emptied, it is refused, not taken as that
+    // least number unsaid.
+    if (text.trimmed().isEmpty())
+        return minimum > 0 ? rangeRefusal(minimum, maximum, form.decimals) : QString();
     if (reading.shortGroup)
         return textOf(Refusal::Grouping, form);
     const QString plain = plainNumber(text);
@@ -153,9 +160,6 @@ QString leftNumberRefusal(const NumberForm &form, const QString &text)
     if (!form.minimum && !form.maximum)
         return {};
     const double value = plain.toDouble();
-    const double largest = std::pow(10.0, form.digits) - std::pow(10.0, -form.decimals);
-    const double minimum = form.minimum.value_or(form.negative ? -largest : 0);
-    const double maximum = form.maximum.value_or(largest);
     return value < minimum || value > maximum ? rangeRefusal(minimum, maximum, form.decimals)
                                               : QString();
 }
@@ -166,6 +170,24 @@ QString plainNumber(const QString &text)
     plain.remove(QLatin1Char('$'));
     plain.remove(QLatin1Char(','));
     return plain;
+}
+
+QString unstorableRefusal(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool pairStart =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pairStart) {
+            ++i;
+            continue;
+        }
+        if (c.isNull() || c.isSurrogate())
+            return QStringLiteral("This field cannot store character %1 of the text (a null or "
+                                  "broken character); please delete it.")
+                .arg(i + 1);
+    }
+    return {};
 }
 
 QString tooLong(int characters, qsizetype typed)

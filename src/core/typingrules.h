@@ -33,12 +33,17 @@ namespace Typing {
 QString numberRefusal(const NumberForm &form, const QString &text);
 // Why the box cannot be left holding `text`, beyond what numberRefusal says: a group of
 // thousands left short ("12,50", "1,2"), a sign, point or "$" without a digit ("-", "."), a
-// number outside the form's range; empty otherwise (an empty text included).
+// number outside the form's range, an empty text where the least number is above 0; empty
+// otherwise.
 QString leftNumberRefusal(const NumberForm &form, const QString &text);
 // The plain number a typed text stands for, without "$", commas and outer blanks:
 // "-$1,450.00" is "-1450.00", "3,600" is "3600".
 QString plainNumber(const QString &text);
 
+// Why no box can take `text`: a character no database stores (a null character, half of a
+// character pair left alone): "This field cannot store character 5 of the text (a null or
+// broken character); please delete it."; empty when every character can be stored.
+QString unstorableRefusal(const QString &text);
 // "This field takes up to N characters."; with the count typed, "You typed T characters; this
 // field takes up to N."
 QString tooLong(int characters, qsizetype typed = 0);

@@ -192,11 +192,27 @@ std::optional<QDate> parseTypedDate(const QString &typed)
     return matchedDate(match.hasMatch() ? match : runTogether.match(typed));
 }
 
-QString enteredText(const QString &typed)
+std::optional<QDate> sectionTypedDate(const EntryStart &start, const QString &typed)
+{
+    if (!start.section || !hasShape(start.text))
+        return std::nullopt;
+    const quint8 column = *start.section;
+    const int width = sectionWidth(column);
+    const bool digitsOnly = std::all_of(typed.begin(), typed.end(), isDigit);
+    const bool fits =
+        column == YearColumn ? typed.size() == width : !typed.isEmpty() && typed.size() <= width;
+    if (!digitsOnly || !fits)
+        return std::nullopt;
+    return parseDate(replaceSection(start.text, column, zeroPadded(typed.toInt(), width)));
+}
+
+QString enteredText(const QString &typed, const EntryStart &start)
 {
     if (typed.isEmpty())
         return mask();
-    const std::optional<QDate> date = parseTypedDate(typed);
+    std::optional<QDate> date = parseTypedDate(typed);
+    if (!date)
+        date = sectionTypedDate(start, typed);
     return date ? formatDate(*date) : typed;
 }
 

@@ -64,9 +64,21 @@ bool isDateCharacter(QChar character);
 // the month and the day and four for the year ("1/15/2025", "7-4-2024", "12.01.2024"), or eight
 // digits MMddyyyy ("11302024").
 std::optional<QDate> parseTypedDate(const QString &typed);
-// The text a typed entry ends as: its date as "MM/dd/yyyy", the mask when nothing is left, the
-// characters as typed otherwise (a text that is no date, which the container refuses).
-QString enteredText(const QString &typed);
+// Where a typed entry was started: the text it replaced and the section then selected, none when
+// the whole text was (or the text has no sections).
+struct EntryStart
+{
+    QString text;
+    std::optional<quint8> section;
+};
+
+// The date a text typed into one section of a date makes: one or two digits for the month or the
+// day, four for the year, put in place of the section; none when they make no date.
+std::optional<QDate> sectionTypedDate(const EntryStart &start, const QString &typed);
+// The text a typed entry ends as: the date typed as "MM/dd/yyyy", else the date its digits make
+// of the section it was typed into; the mask when nothing is left; the characters as typed
+// otherwise (a text that is no date, which the container refuses).
+QString enteredText(const QString &typed, const EntryStart &start = {});
 
 // The date a letter shortcut writes from the base date: t today, m first and h last day of the
 // month, y first and r last day of the year, small or capital. Other characters answer nothing.

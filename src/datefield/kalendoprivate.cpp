@@ -93,9 +93,9 @@ bool isTextBoxKey(const QKeyEvent &event)
     }
 }
 
-bool holdsDateCharacter(const QString &text)
+bool holdsDigit(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), isDateCharacter);
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 template <typename T>
@@ -155,16 +155,16 @@ void KalendoPrivate::keyPressed(QKeyEvent &event)
         sectionKeyPressed(event);
 }
 
-// Text starts an entry when it holds a digit or a separator; outside an entry a lone letter may be
-// a shortcut. A character that can take no part in a date is kept in an entry and beeps, and so
-// does text that neither starts an entry nor is a shortcut.
+// Text starts an entry when it holds a digit; outside an entry a lone letter may be a shortcut. A
+// character that can take no part in a date is kept in an entry and beeps, and so does text that
+// neither starts an entry nor is a shortcut (a separator over a date changes nothing).
 void KalendoPrivate::typeText(const QString &text)
 {
     if (text.isEmpty() || !canEdit())
         return;
     if (m_entryRunning)
         typeIntoEntry(text);
-    else if (holdsDateCharacter(text))
+    else if (holdsDigit(text))
         startEntry(text);
     else if (text.size() != 1 || !typeShortcut(text.front()))
         QApplication::beep();
@@ -212,9 +212,11 @@ void KalendoPrivate::endEntry()
     if (!m_entryRunning)
         return;
     const QString typed = m_txtDate->text();
-    m_selectionColumn = MonthColumn;
-    writeText(enteredText(typed));
-    if (!typed.isEmpty() && !parseTypedDate(typed))
+    const bool wholeDate = parseTypedDate(typed).has_value();
+    const bool sectionDate = !wholeDate && sectionTypedDate(m_entryStart, typed).has_value();
+    m_selectionColumn = sectionDate ? *m_entryStart.section : MonthColumn;
+    writeText(enteredText(typed, m_entryStart));
+    if (!typed.isEmpty() && !wholeDate && !sectionDate)
         m_txtDate->selectAll();
 }
 
@@ -228,7 +230,7 @@ bool KalendoPrivate::validates()
 QString KalendoPrivate::text() const
 {
     const QString shown = m_txtDate->text();
-    return m_entryRunning ? enteredText(shown) : shown;
+    return m_entryRunning ? enteredText(shown, m_entryStart) : shown;
 }
 
 void KalendoPrivate::selectSection(quint8 column)
@@ -371,9 +373,13 @@ bool KalendoPrivate::typeShortcut(QChar letter)
     return date.has_value();
 }
 
-// The entry replaces the whole text, wherever the caret or the selection stood.
+// The entry replaces the whole text, wherever the caret or the selection stood; the section then
+// selected takes what is typed when it makes no whole date.
 void KalendoPrivate::startEntry(const QString &text)
 {
+    const QString replaced = m_txtDate->text();
+    const bool onSection = hasShape(replaced) && !isWholeTextSelected();
+    m_entryStart = {replaced, onSection ? std::optional<quint8>(m_selectionColumn) : std::nullopt};
     m_entryRunning = true;
     m_txtDate->selectAll();
     typeIntoEntry(text);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "datetext.h"
+
 class CalendarPopup;
 class DateTextBox;
 class Kalendo;
@@ -13,10 +15,11 @@ class QToolButton;
 // The date field's state and rules behind the public class: the current section, the typed entry
 // running, the stored look properties, and the text box and calendar button it lays out.
 //
-// Keys act on sections (month, day, year) until a digit or a separator starts a typed entry. The
-// entry replaces the whole text and the box then edits as a plain text box, showing the characters
-// as typed, until the focus leaves for another control, Enter, Escape, Up or Down end it: the text
-// typed is then read as a whole date, or stays as typed when it is none.
+// Keys act on sections (month, day, year) until a digit starts a typed entry. The entry replaces
+// the whole text and the box then edits as a plain text box, showing the characters as typed,
+// until the focus leaves for another control, Enter, Escape, Up or Down end it: the text typed is
+// then read as a whole date, or as the value of the section it was typed into, or stays as typed
+// when it is neither.
 class KalendoPrivate
 {
 public:
@@ -30,8 +33,9 @@ public:
     void textClicked();
     void focusLeft(Qt::FocusReason reason);
     bool isEntryRunning() const;
-    // Ends a running entry: the date typed is written as "MM/dd/yyyy" with the month current, an
-    // emptied entry as the mask; any other text stays as typed, wholly selected.
+    // Ends a running entry: the date typed is written as "MM/dd/yyyy" with the month current, a
+    // section's value into the date with that section current, an emptied entry as the mask; any
+    // other text stays as typed, wholly selected.
     void endEntry();
     // Asks the container (Validate) whether the focus may leave.
     bool validates();
@@ -64,6 +68,7 @@ public:
 
     quint8 m_selectionColumn = 0;
     bool m_entryRunning = false;
+    datetext::EntryStart m_entryStart;
     // The text last told by Change.
     QString m_toldText;
 

@@ -130,11 +130,11 @@ Status seedMeter(qint32 equipmentId, const MeterSeed &seed)
         return SqlError{kOverflow, QStringLiteral("Overflow"), {}};
     // The row was inserted by the attach just before, never shown to anybody: the version is
     // counted up, not tested.
-    return executeOne(gcnMain.db(),
-                      QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = NULL, "
-                                     "NextScheduledCount = ?, RowVersion = RowVersion + 1 "
-                                     "WHERE ServiceUsedID = ?"),
-                      {qint32(next), seed.serviceUsedId});
+    return changeExactlyOneRow(gcnMain.db(),
+                               QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = NULL, "
+                                              "NextScheduledCount = ?, RowVersion = RowVersion + 1 "
+                                              "WHERE ServiceUsedID = ?"),
+                               {qint32(next), seed.serviceUsedId});
 }
 
 // Inserts the copy with its parts; a meter service is added to `seeds`.

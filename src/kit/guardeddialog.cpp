@@ -30,11 +30,13 @@ void GuardedDialog::reject()
         tellWhyItStaysOpen();
 }
 
+// The close box ends the window as Escape does: through reject(), which a screen may let end
+// its edit (one nobody typed into, a slip its field refuses) before the window closes.
 void GuardedDialog::closeEvent(QCloseEvent *event)
 {
     if (!m_closeEnabled) {
         event->ignore();
-        tellWhyItStaysOpen();
+        reject();
         return;
     }
     QDialog::closeEvent(event);

@@ -85,19 +85,17 @@ bool pressesDefaultButton(const QDialog *dialog, const QKeyEvent *key)
 // which asks its checks in the order they were installed (a typed box's own first).
 class LeaveCheck : public QObject
 {
-public:
-    static constexpr QLatin1StringView kName{"leaveCheck"};
+    Q_OBJECT
 
+public:
     explicit LeaveCheck(QWidget *field)
         : QObject(field)
     {
-        setObjectName(kName);
     }
 
     static LeaveCheck *of(const QWidget *field)
     {
-        return field ? static_cast<LeaveCheck *>(
-                           field->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
+        return field ? field->findChild<LeaveCheck *>(QString(), Qt::FindDirectChildrenOnly)
                      : nullptr;
     }
 
@@ -113,12 +111,9 @@ private:
     QList<std::function<bool()>> m_checks;
 };
 
-// Whether pressing the control throws the edit away instead of using what the fields hold
-// (Revert, Cancel, Return): the focused field is not checked for it.
 bool causesValidation(const QWidget *control)
 {
-    const QString name = control->objectName();
-    return name != QLatin1String("cmdCancel") && name != QLatin1String("cmdExit");
+    return !throwsEditAway(control);
 }
 
 // The one watch of the fields' leave checks over the whole program, before any widget sees an
@@ -302,14 +297,13 @@ private:
 // control ends it.
 class RefusedSelection : public QObject
 {
-public:
-    static constexpr QLatin1StringView kName{"refusedSelection"};
+    Q_OBJECT
 
+public:
     explicit RefusedSelection(QWidget *box)
         : QObject(box)
         , m_box(box)
     {
-        setObjectName(kName);
         qApp->installEventFilter(this);
     }
     ~RefusedSelection() override { qApp->removeEventFilter(this); }
@@ -386,9 +380,17 @@ void selectRefusedText(QWidget *box)
 {
     if (box->metaObject()->indexOfSlot("selectAll()") < 0)
         return;
-    auto *selection = static_cast<RefusedSelection *>(
-        box->findChild<QObject *>(RefusedSelection::kName, Qt::FindDirectChildrenOnly));
+    auto *selection = box->findChild<RefusedSelection *>(QString(), Qt::FindDirectChildrenOnly);
     if (!selection)
         selection = new RefusedSelection(box);
     selection->select();
 }
+
+bool throwsEditAway(const QWidget *control)
+{
+    const QString name = control->objectName();
+    return qobject_cast<const QAbstractButton *>(control) &&
+           (name == QLatin1String("cmdCancel") || name == QLatin1String("cmdExit"));
+}
+
+#include "leavecheck.moc"

@@ -32,6 +32,11 @@ void installLeaveCheck(QWidget *field, std::function<bool()> passes);
 // the focus and selects the field's text; the caller then does nothing. True without a check.
 bool focusedFieldMayLeave(QWidget *window);
 
+// Whether pressing the control throws the edit away instead of using what the fields hold: the
+// buttons the program names "cmdCancel" (Revert, Cancel) and "cmdExit" (Return). Every window
+// names its such buttons so (the window table's test holds each window to it).
+bool throwsEditAway(const QWidget *control);
+
 // For a box (line box, spin box, text box) whose value was just refused: selects its whole text
 // and keeps it selected through the user's next click into the box, so that what is typed next
 // replaces the value instead of joining it. A key, or the focus leaving for another control,

@@ -2,7 +2,6 @@
 
 #include "core/keyfilter.h"
 #include "core/prompter.h"
-#include "kit/keyevents.h"
 #include "kit/leavecheck.h"
 
 #include <QAbstractSpinBox>
@@ -13,29 +12,81 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
 
-// What a spin box says of a text it cannot take: its range and decimals.
-QString spinRefusal(const QAbstractSpinBox *spin)
+// What a spin box shows around its number, and the numbers it takes.
+struct SpinForm
+{
+    QString prefix;
+    QString suffix;
+    double minimum = 0;
+    double maximum = 0;
+    int decimals = 0;
+};
+
+SpinForm spinForm(const QAbstractSpinBox *spin)
 {
     if (const auto *whole = qobject_cast<const QSpinBox *>(spin))
-        return Typing::rangeRefusal(whole->minimum(), whole->maximum(), 0);
+        return {whole->prefix(),
+                whole->suffix(),
+                double(whole->minimum()),
+                double(whole->maximum()),
+                0};
     if (const auto *number = qobject_cast<const QDoubleSpinBox *>(spin))
-        return Typing::rangeRefusal(number->minimum(), number->maximum(), number->decimals());
+        return {number->prefix(),
+                number->suffix(),
+                number->minimum(),
+                number->maximum(),
+                number->decimals()};
     return {};
 }
 
-double spinMinimum(const QAbstractSpinBox *spin)
+// The number typed between the spin box's prefix and suffix; none when either was typed over.
+std::optional<QString> spinNumberText(const SpinForm &form, const QString &text)
 {
-    if (const auto *whole = qobject_cast<const QSpinBox *>(spin))
-        return whole->minimum();
-    if (const auto *number = qobject_cast<const QDoubleSpinBox *>(spin))
-        return number->minimum();
-    return 0;
+    if (text.size() < form.prefix.size() + form.suffix.size() || !text.startsWith(form.prefix) ||
+        !text.endsWith(form.suffix))
+        return std::nullopt;
+    return text.mid(form.prefix.size(), text.size() - form.prefix.size() - form.suffix.size())
+        .trimmed();
+}
+
+// What a spin box says of its text: its range and decimals when the text is no plain number of
+// them (a comma, an exponent, a sign where nothing below 0 is taken, a decimal more than it
+// shows, a number past its largest); `leaving` asks for a whole number of the range, so that
+// neither an emptied box nor a number below the range is put back to the last value unsaid.
+QString spinRefusal(const QAbstractSpinBox *spin, const QString &text, bool leaving)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^(-?)\d*(?:\.(\d*))?$)"));
+    const SpinForm form = spinForm(spin);
+    const std::optional<QString> number = spinNumberText(form, text);
+    const QRegularExpressionMatch match = plain.match(number.value_or(QStringLiteral("x")));
+    bool isNumber = false;
+    const double value = number ? number->toDouble(&isNumber) : 0;
+    const bool shaped = match.hasMatch() && (match.captured(1).isEmpty() || form.minimum < 0) &&
+                        (form.decimals > 0 || !number->contains(QLatin1Char('.'))) &&
+                        match.captured(2).size() <= form.decimals;
+    const bool inRange =
+        isNumber ? value <= form.maximum && (value >= form.minimum || (!leaving && value >= 0))
+                 : !leaving;
+    return shaped && inRange ? QString()
+                             : Typing::rangeRefusal(form.minimum, form.maximum, form.decimals);
+}
+
+// The number a spin box's text holds once it may be left.
+void setSpinValue(QAbstractSpinBox *spin, const QString &text)
+{
+    const double value = spinNumberText(spinForm(spin), text).value_or(QString()).toDouble();
+    if (auto *whole = qobject_cast<QSpinBox *>(spin))
+        whole->setValue(int(value));
+    else if (auto *number = qobject_cast<QDoubleSpinBox *>(spin))
+        number->setValue(value);
 }
 
 // The word a box shows beside itself while its text breaks one of its rules: a label over the
@@ -86,9 +137,9 @@ private:
 // its line box) and as the box's one leave check.
 class TypedBox : public QObject
 {
-public:
-    static constexpr QLatin1StringView kName{"typedBox"};
+    Q_OBJECT
 
+public:
     static TypedBox *of(QWidget *box, QLineEdit *line)
     {
         if (auto *guard = find(box))
@@ -97,8 +148,7 @@ public:
     }
     static TypedBox *find(const QWidget *box)
     {
-        return static_cast<TypedBox *>(
-            box->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly));
+        return box->findChild<TypedBox *>(QString(), Qt::FindDirectChildrenOnly);
     }
 
     void addRule(TypingRule rule)
@@ -135,6 +185,7 @@ public:
         }
         hideNotice();
         writePlain();
+        takeSpinValue();
         return true;
     }
 
@@ -158,7 +209,9 @@ private:
         , m_line(line)
         , m_before(line->text())
     {
-        setObjectName(kName);
+        // A line box would cut a longer paste at its default limit without a word: a box takes
+        // a text whole, or refuses it whole by its length rule.
+        line->setMaxLength(std::numeric_limits<int>::max());
         box->installEventFilter(this);
         // textEdited comes before textChanged for the user's edits; textChanged alone for the
         // program's writes, which start the text the user's edits are judged against.
@@ -183,16 +236,7 @@ private:
             selectRefusedText(m_box);
             return true;
         }
-        // A spin box would drop a key its validator cannot take without a word: the key is
-        // refused with the word beside the box instead.
-        const int code = keyPressCode(key);
-        if (!m_spin || code < 0 || code == 8 || code == 13)
-            return false;
-        const QString says = ruleRefusal(editAtCaret(key->text()));
-        if (says.isEmpty())
-            return false;
-        tell(says);
-        return true;
+        return false;
     }
 
     // An edit of the user: the letters made capitals where the box takes them so, the text judged
@@ -248,27 +292,17 @@ private:
         return !leaveRefusal().isEmpty();
     }
 
-    BoxEdit editAtCaret(const QString &text) const
-    {
-        BoxEdit edit;
-        edit.before = m_line->text();
-        edit.inserted = text;
-        if (m_line->hasSelectedText()) {
-            edit.at = m_line->selectionStart();
-            edit.removed = m_line->selectedText().size();
-        } else {
-            edit.at = m_line->cursorPosition();
-        }
-        return edit;
-    }
-
     // The whole text the user made, as one edit of the text the program wrote: a rule refuses
     // only what the user brought, so a stored value beyond the rules stays as it is.
     BoxEdit wholeEdit() const { return {m_before, 0, m_before.size(), m_line->text(), false}; }
 
-    // The rules in the order they were added, then the length.
+    // A character no database stores, then the rules in the order they were added, then the
+    // length.
     QString ruleRefusal(const BoxEdit &edit) const
     {
+        const QString unstorable = Typing::unstorableRefusal(edit.after());
+        if (!unstorable.isEmpty())
+            return unstorable;
         for (const TypingRule &rule : m_rules) {
             const QString says = rule(edit);
             if (!says.isEmpty())
@@ -298,12 +332,8 @@ public:
             return says;
         if (m_form)
             return Typing::leftNumberRefusal(*m_form, m_line->text());
-        if (m_spin) {
-            QString text = m_line->text();
-            int pos = int(text.size());
-            if (m_spin->validate(text, pos) != QValidator::Acceptable)
-                return spinRefusal(m_spin);
-        }
+        if (m_spin)
+            return spinRefusal(m_spin, m_line->text(), true);
         return {};
     }
 
@@ -316,6 +346,13 @@ private:
         for (QChar &c : upper)
             c = QChar(ChangeCase(c.unicode()));
         return upper;
+    }
+
+    // A spin box left takes the number typed (it no longer takes one at each key).
+    void takeSpinValue()
+    {
+        if (m_spin && m_typed && !m_line->isReadOnly())
+            setSpinValue(m_spin, m_line->text());
     }
 
     void writePlain()
@@ -429,18 +466,18 @@ bool typedTextMayLeave(QLineEdit *box)
     return boxMayLeave(box);
 }
 
+// The spin box's own validator would drop a key it cannot take and join the keys around it ("12,5"
+// made 125): the box takes every key as typed instead, says a text that breaks its form beside
+// itself and refuses it when left. It takes no number while it is typed into ("8" on the way to
+// "80" is no value of its own), only the one it is left with.
 void guardSpinBox(QAbstractSpinBox *box)
 {
     auto *line = box->findChild<QLineEdit *>();
+    line->setValidator(nullptr);
+    box->setKeyboardTracking(false);
     TypedBox *guard = TypedBox::of(box, line);
-    guard->addRule([box](const BoxEdit &edit) {
-        QString after = edit.after();
-        int pos = int(edit.at + edit.inserted.size());
-        // A minus sign where no number below 0 is taken is refused at once, not at the digit
-        // after it.
-        const bool sign = edit.inserted.contains(QLatin1Char('-')) && spinMinimum(box) >= 0;
-        return sign || box->validate(after, pos) == QValidator::Invalid ? spinRefusal(box)
-                                                                        : QString();
-    });
+    guard->addRule([box](const BoxEdit &edit) { return spinRefusal(box, edit.after(), false); });
     guard->setSpinBox(box);
 }
+
+#include "typedbox.moc"

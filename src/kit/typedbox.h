@@ -69,8 +69,9 @@ QString typedTextRefusal(const QLineEdit *box);
 // For a key of the screen's own that leaves the box (a grid editor's Up and Down): the box's
 // own check of leaving, told and the text selected when it refuses; true for a box without one.
 bool typedTextMayLeave(QLineEdit *box);
-// A spin box that says what it takes: a key that would make a text it cannot take (which its own
-// validator would drop without a word) is refused with a beep and its range and decimals beside
-// the box (Typing::rangeRefusal); leaving it with a text outside its range (which it would put
-// back to its last value without a word) is refused with them through the prompter.
+// A spin box that takes what is typed as every other typed box does: every key goes in as typed
+// (its own validator would drop a key it cannot take and join the keys around it), a text that
+// is no number of its range and decimals is told beside the box, and leaving it with such a text,
+// an empty one or a number below its range is refused with them through the prompter
+// (Typing::rangeRefusal). It takes the number it is left with, none while it is typed into.
 void guardSpinBox(QAbstractSpinBox *box);

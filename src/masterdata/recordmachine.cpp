@@ -218,6 +218,11 @@ RecordOutcome RecordMachine::Save()
 std::optional<RecordOutcome> RecordMachine::ValidateFields()
 {
     for (const RecordField &f : fields()) {
+        const QString refusal = m_fieldCheck ? m_fieldCheck(f.name) : QString();
+        if (!refusal.isEmpty())
+            return inform(refusal, f.name);
+    }
+    for (const RecordField &f : fields()) {
         if (f.requiredLabel.isEmpty())
             continue;
         const QString value = m_values.value(f.name);

@@ -321,6 +321,11 @@ public:
     // first write (TransactionScope::Kind::HeldEdit), so an edit that has only been typed holds
     // no lock; a save that fails with nothing else written gives the lock back.
     void setHoldsEditTransaction(bool holds) { m_holdsEditTransaction = holds; }
+    // What a field's own check of its typed text says (a slip its box refuses on leaving; empty
+    // when it takes it): Save asks it of every field before anything else, so that a value the
+    // field refuses is never written, however Save was reached.
+    using FieldCheck = std::function<QString(const QString &field)>;
+    void setFieldCheck(FieldCheck check) { m_fieldCheck = std::move(check); }
     bool holdsEditTransaction() const { return bool(m_edit); }
     // Counts the edit transactions that Save committed, so that what must follow a commit
     // (files kept beside the rows) can tell a saved edit from a reverted one.
@@ -425,6 +430,7 @@ private:
     RecordRights m_rights;
     QString m_deleteQuestion;
     bool m_holdsEditTransaction = false;
+    FieldCheck m_fieldCheck;
     std::unique_ptr<TransactionScope> m_edit;
     int m_editsCommitted = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
+#include "kit/dateentry.h"
 #include "kit/keyevents.h"
 #include "kit/namedcontrols.h"
 #include "kit/optionaldateedit.h"
@@ -12,6 +13,7 @@
 
 #include <kalendo1/kalendo.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,6 +31,17 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// What a field's own check of leaving it would say now: a typed box's rules, a date field's
+// date; empty when it may be left.
+QString typedFieldRefusal(const QWidget *control)
+{
+    if (const auto *box = qobject_cast<const QLineEdit *>(control))
+        return typedTextRefusal(box);
+    if (const auto *day = qobject_cast<const Kalendo *>(control))
+        return dateTextAccepted(day->text()) ? QString() : kDateRefusal;
+    return {};
+}
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
@@ -121,6 +134,8 @@ RecordScreen::RecordScreen(RecordMachine::Variant variant,
     , m_machine(variant, std::move(source), std::move(writer))
 {
     createButtons();
+    m_machine.setFieldCheck(
+        [this](const QString &field) { return typedFieldRefusal(m_fields.value(field)); });
 }
 
 void RecordScreen::createButtons()
@@ -364,8 +379,9 @@ QLineEdit *RecordScreen::textField(const char *name, int maxLength)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        limitTyping(edit, maxLength);
+    // A typed box also without a length: it takes a paste whole and refuses what no column
+    // stores.
+    limitTyping(edit, maxLength);
     bindField(QLatin1String(name), edit);
     return edit;
 }
@@ -634,12 +650,25 @@ void RecordScreen::cmdQFind_Click()
         run(m_machine.RefreshRecordSet(chosen));
 }
 
+// Escape and the close box: an edit nobody typed into, or one whose focused field holds a slip
+// it refuses (told already, or to be thrown away with the edit), is reverted without a word.
 void RecordScreen::reject()
 {
     const RecordMode mode = m_machine.mode();
-    if ((mode == RecordMode::Add || mode == RecordMode::Modify) && !m_machine.isDirty())
+    const bool editing = mode == RecordMode::Add || mode == RecordMode::Modify;
+    if (editing && (!m_machine.isDirty() || focusedFieldRefuses()))
         run(m_machine.Revert());
     GuardedDialog::reject();
+}
+
+bool RecordScreen::focusedFieldRefuses() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    for (const QWidget *field : m_fields) {
+        if (field && (field == focus || field->isAncestorOf(focus)))
+            return !typedFieldRefusal(field).isEmpty();
+    }
+    return false;
 }
 
 void RecordScreen::done(int result)

@@ -144,6 +144,8 @@ private:
     void syncGrid();
     void gridPick(int shownRow);
     int shownRowOfCurrent() const;
+    // Whether the field that has the focus holds a text its own check refuses (a slip).
+    bool focusedFieldRefuses() const;
 
     RecordMachine m_machine;
     QMap<QString, QWidget *> m_fields;

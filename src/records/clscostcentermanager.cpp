@@ -55,9 +55,10 @@ bool clsCostCenterManager::SaveRecord(clsCostCenter &objCostCenter, const QStrin
 
 bool clsCostCenterManager::DeleteRecord(qint32 lngID)
 {
-    Status s = executeOne(gcnIndicator.db(),
-                          QStringLiteral("DELETE FROM tblCostCenter WHERE CostCenterID = ?"),
-                          {lngID});
+    Status s =
+        changeExactlyOneRow(gcnIndicator.db(),
+                            QStringLiteral("DELETE FROM tblCostCenter WHERE CostCenterID = ?"),
+                            {lngID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());
     return s.ok();

@@ -105,7 +105,7 @@ bool clsCrewManager::SaveRecord(clsCrew &objCrew, const QString &mode)
 
 bool clsCrewManager::DeleteRecord(qint32 lngID)
 {
-    Status s = executeOne(
+    Status s = changeExactlyOneRow(
         gcnIndicator.db(), QStringLiteral("DELETE FROM tblCrew WHERE CrewID = ?"), {lngID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());

@@ -63,7 +63,7 @@ Status insertEmployee(const QVariantList &values)
         QStringLiteral("INSERT INTO tblEmployee (%1) VALUES (%2)")
             .arg(kColumns.join(QStringLiteral(", ")),
                  QStringList(kColumns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    return executeOne(gcnMain.db(), sql, values);
+    return changeExactlyOneRow(gcnMain.db(), sql, values);
 }
 
 // Updates the row of the old number (over the version read, when the record has one); a new
@@ -136,9 +136,9 @@ RowSet clsEmployee_Manager::getEmployeeInfo()
 bool clsEmployee_Manager::DeleteRecord(const QString &strEmployeeID)
 {
     Status s = inTransaction([&] {
-        return executeOne(gcnMain.db(),
-                          QStringLiteral("DELETE FROM tblEmployee WHERE EmployeeID = ?"),
-                          {strEmployeeID});
+        return changeExactlyOneRow(gcnMain.db(),
+                                   QStringLiteral("DELETE FROM tblEmployee WHERE EmployeeID = ?"),
+                                   {strEmployeeID});
     });
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord"), s.error());

@@ -115,7 +115,7 @@ Status insertUnit(const clsEquipment &e)
         QStringLiteral("INSERT INTO tblEquipment (%1) VALUES (%2)")
             .arg(names.join(QStringLiteral(", ")),
                  QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    return executeOne(gcnMain.db(), sql, values);
+    return changeExactlyOneRow(gcnMain.db(), sql, values);
 }
 
 Status updateUnit(const clsEquipment &e)
@@ -182,10 +182,10 @@ bool clsEquipment_Manager::DeleteRecord(qint32 lngEquipmentID)
     const bool ownTransaction = !gblnTransaction;
     Status s = inTransaction([&] {
         const QSqlDatabase db = gcnMain.db();
-        if (Status unit =
-                executeOne(db,
-                           QStringLiteral("DELETE FROM tblEquipment WHERE EquipmentID = ?"),
-                           {lngEquipmentID});
+        if (Status unit = changeExactlyOneRow(
+                db,
+                QStringLiteral("DELETE FROM tblEquipment WHERE EquipmentID = ?"),
+                {lngEquipmentID});
             !unit)
             return unit;
         for (const char *sql : kDependentRows) {

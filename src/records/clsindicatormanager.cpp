@@ -72,7 +72,7 @@ bool clsIndicatorManager::SaveRecord(clsIndicator &objIndicator, const QString &
 
 bool clsIndicatorManager::DeleteRecord(qint32 lngID)
 {
-    Status s = executeOne(
+    Status s = changeExactlyOneRow(
         gcnIndicator.db(), QStringLiteral("DELETE FROM tblIndicator WHERE ItemID = ?"), {lngID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());

@@ -42,9 +42,9 @@ bool clsLocation_Manager::SaveRecord(clsLocation &objLocation, const QString &st
 
 bool clsLocation_Manager::DeleteRecord(qint32 lngLocationID)
 {
-    Status s = executeOne(gcnIndicator.db(),
-                          QStringLiteral("DELETE FROM tblLocation WHERE LocationID = ?"),
-                          {lngLocationID});
+    Status s = changeExactlyOneRow(gcnIndicator.db(),
+                                   QStringLiteral("DELETE FROM tblLocation WHERE LocationID = ?"),
+                                   {lngLocationID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord"), s.error());
     return s.ok();

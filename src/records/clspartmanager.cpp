@@ -39,7 +39,7 @@ Status savePart(const clsPart &p, Mode mode)
                               p.Bar_Code(),
                               notTracked.value()};
     if (mode == Mode::Add)
-        return executeOne(
+        return changeExactlyOneRow(
             gcnMain.db(),
             QStringLiteral("INSERT INTO tblPart (PartID, Description, PartCategoryID, "
                            "Quantity, Price, SupplierID, QtyMax, QtyMin, Inactive, Notes, "
@@ -107,7 +107,7 @@ bool clsPartManager::SaveRecord(const clsPart &objPart, const QString &mode)
 bool clsPartManager::DeleteRecord(const QString &lngID)
 {
     Status s = inTransaction([&] {
-        return executeOne(
+        return changeExactlyOneRow(
             gcnMain.db(), QStringLiteral("DELETE FROM tblPart WHERE PartID = ?"), {lngID});
     });
     if (!s)
@@ -122,4 +122,23 @@ QString clsPartManager::CanDeletePart(const QString &strValue)
                                         {"tblServiceUsedPart", "PartID", "ServiceUsed Part"},
                                         {"tblWoPartUsed", "PartID", "WorkOrder"}};
     return firstUse(kUses, strValue, QStringLiteral("S"));
+}
+
+Status clsPartManager::RemoveLinesWithoutPartNumber()
+{
+    // In this order: the part table first, then the lines that name parts.
+    static constexpr const char *kPartTables[] = {"tblPart",
+                                                  "tblEquipmentPart",
+                                                  "tblServicesPart",
+                                                  "tblServiceUsedPart",
+                                                  "tblWoPartUsed",
+                                                  "tblWoPartHistory"};
+    for (const char *table : kPartTables) {
+        const QString sql = QStringLiteral("DELETE FROM %1 WHERE PartID IS NULL OR PartID = ?")
+                                .arg(QLatin1String(table));
+        // An empty text, not a null one: a null QString would be bound as NULL.
+        if (Status removed = executeAny(gcnMain.db(), sql, {QStringLiteral("")}); !removed)
+            return removed;
+    }
+    return success();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "core/rowset.h"
 #include "records/clspart.h"
 
@@ -24,4 +25,9 @@ public:
     // The first of "Equipment", "Services", "ServiceUsed Part", "WorkOrder" whose part lists
     // hold the part number, else an empty text. Posted history does not keep a part.
     QString CanDeletePart(const QString &strValue);
+    // Removes the part lines that have no part number (NULL or empty) from the part table and the
+    // five tables of part lines, one table after the other; a line without a part number cannot
+    // be shown or used anywhere. A failure ends the clean-up and is handed back, the tables
+    // already cleaned staying cleaned.
+    Status RemoveLinesWithoutPartNumber();
 };

@@ -182,12 +182,12 @@ Status scheduleMeterService(const clsServices &s,
         // The same save's update just tested the copy's version and holds the row until this
         // transaction ends: no other workstation's change can come between, so the version is
         // counted up, not tested again.
-        Status counted =
-            executeOne(db,
-                       QStringLiteral("UPDATE tblServiceUsed "
-                                      "SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
-                                      "WHERE ServiceUsedID = ?"),
-                       {qint32(nextCount), s.ServiceID()});
+        Status counted = changeExactlyOneRow(
+            db,
+            QStringLiteral("UPDATE tblServiceUsed "
+                           "SET NextScheduledCount = ?, RowVersion = RowVersion + 1 "
+                           "WHERE ServiceUsedID = ?"),
+            {qint32(nextCount), s.ServiceID()});
         if (!counted)
             return counted;
     }
@@ -199,10 +199,11 @@ Status scheduleMeterService(const clsServices &s,
         return due.error();
     }
     // As above: the row is held by this save's own tested update, so the version is counted up.
-    return executeOne(db,
-                      QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
-                                     "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
-                      {due.value(), s.ServiceID()});
+    return changeExactlyOneRow(
+        db,
+        QStringLiteral("UPDATE tblServiceUsed SET NextScheduledDate = ?, "
+                       "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ?"),
+        {due.value(), s.ServiceID()});
 }
 
 // What the first reading wrote is the screen's own edit: it may have counted the copy's version
@@ -361,8 +362,8 @@ bool clsServicesManager::DeleteRecord(qint32 lngID)
 {
     Status s = inTransaction([&]() -> Status {
         const QSqlDatabase db = gcnMain.db();
-        Status st =
-            executeOne(db, QStringLiteral("DELETE FROM tblServices WHERE ServiceID = ?"), {lngID});
+        Status st = changeExactlyOneRow(
+            db, QStringLiteral("DELETE FROM tblServices WHERE ServiceID = ?"), {lngID});
         if (!st)
             return st;
         return executeAny(
@@ -388,7 +389,7 @@ bool clsServicesManager::SaveServiceUsedRecord(qint32 lngServiceUsedID,
                                                const QDate &nextScheduledDate)
 {
     Status s = inTransaction([&] {
-        return executeOne(
+        return changeExactlyOneRow(
             gcnMain.db(),
             QStringLiteral("UPDATE tblServiceUsed SET LastDateScheduled = ?, "
                            "LastDatePerformed = ?, NextScheduledDate = ?, "

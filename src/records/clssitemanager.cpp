@@ -57,7 +57,7 @@ bool clsSiteManager::SaveRecord(clsSite &objSite, const QString &mode)
 
 bool clsSiteManager::DeleteRecord(qint32 lngID)
 {
-    Status s = executeOne(
+    Status s = changeExactlyOneRow(
         gcnIndicator.db(), QStringLiteral("DELETE FROM tblSite WHERE SiteID = ?"), {lngID});
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord "), s.error());

@@ -33,7 +33,7 @@ Status saveSupplier(const clsSupplier &s, Mode mode)
                               s.prNotes(),
                               s.prSupplierID()};
     if (mode == Mode::Add)
-        return executeOne(
+        return changeExactlyOneRow(
             gcnMain.db(),
             QStringLiteral("INSERT INTO tblSupplier (Name, Tax, Terms, CreditLimit, Email, "
                            "WebSite, Address, Address2, City, State, Zip, Phone, Fax, Atten, "
@@ -96,9 +96,9 @@ bool clsSupplier_Manager::SaveRecord(clsSupplier &objSupplier, const QString &st
 bool clsSupplier_Manager::DeleteRecord(qint32 lngSupplierId)
 {
     Status s = inTransaction([&] {
-        return executeOne(gcnMain.db(),
-                          QStringLiteral("DELETE FROM tblSupplier WHERE SupplierID = ?"),
-                          {lngSupplierId});
+        return changeExactlyOneRow(gcnMain.db(),
+                                   QStringLiteral("DELETE FROM tblSupplier WHERE SupplierID = ?"),
+                                   {lngSupplierId});
     });
     if (!s)
         report(kModule, QStringLiteral("DeleteRecord"), s.error());

@@ -36,7 +36,7 @@ Status saveUser(const clsUser &u, Mode mode, const QString &hash)
 {
     const QSqlDatabase db = gcnMain.db();
     if (mode == Mode::Add)
-        return executeOne(
+        return changeExactlyOneRow(
             db,
             QStringLiteral("INSERT INTO tblUser (UserName, Password, EmployeeID) VALUES (?, ?, ?)"),
             {u.UserName(), hash, u.EmployeeID()});
@@ -92,7 +92,7 @@ bool clsUser_Manager::SaveRecord(const clsUser &objUser, const QString &strMode)
 bool clsUser_Manager::DeleteRecord(const QString &strUserName)
 {
     Status s = inTransaction([&] {
-        return executeOne(
+        return changeExactlyOneRow(
             gcnMain.db(), QStringLiteral("DELETE FROM tblUser WHERE UserName = ?"), {strUserName});
     });
     if (!s)

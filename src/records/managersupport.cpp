@@ -77,7 +77,7 @@ Status updateLoaded(const QSqlDatabase &db,
                     sql};
 }
 
-Status executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+Status changeExactlyOneRow(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     auto r = Sql::execute(db, sql, binds);
     if (!r)

@@ -43,7 +43,8 @@ void report(const QString &module, const QString &procedure, const SqlError &err
 
 // Runs a statement that must change exactly one row: a row that is no longer there is a
 // failure, not a silent success.
-Status executeOne(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+Status
+changeExactlyOneRow(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 // The version a row had when it was read (its RowVersion column); none when the caller did not
 // read the row.
 using LoadedVersion = std::optional<qint64>;

@@ -66,9 +66,10 @@ const ReportBand::Kind kPlainBands[] = {ReportBand::Kind::ReportHeader,
                                         ReportBand::Kind::PageFooter};
 
 // Made without a parent: the layout that takes it puts it in the Tab order where it stands.
-QDoubleSpinBox *pointBox(double maximum = 2000)
+QDoubleSpinBox *pointBox(const char *name, double maximum = 2000)
 {
     auto *box = new QDoubleSpinBox;
+    box->setObjectName(QLatin1String(name));
     box->setRange(0, maximum);
     box->setDecimals(1);
     box->setSuffix(QStringLiteral(" pt"));
@@ -240,8 +241,10 @@ QWidget *frmReportModify::makeToolPanel()
     pageForm->addRow(QStringLiteral("Paper"), cboPageSize);
     pageForm->addRow(QStringLiteral("Orientation"), cboOrientation);
     const char *margins[] = {"Left margin", "Top margin", "Right margin", "Bottom margin"};
+    const char *marginNames[] = {
+        "spnMarginLeft", "spnMarginTop", "spnMarginRight", "spnMarginBottom"};
     for (int m = 0; m < 4; ++m) {
-        spnMargin[m] = pointBox(200);
+        spnMargin[m] = pointBox(marginNames[m], 200);
         pageForm->addRow(QLatin1String(margins[m]), spnMargin[m]);
         connect(
             spnMargin[m], &QDoubleSpinBox::valueChanged, this, &frmReportModify::storePageSetup);
@@ -323,22 +326,20 @@ QWidget *frmReportModify::makePropertyPanel()
     cboAlign->addItem(QStringLiteral("Left"), int(Qt::AlignLeft));
     cboAlign->addItem(QStringLiteral("Centre"), int(Qt::AlignHCenter));
     cboAlign->addItem(QStringLiteral("Right"), int(Qt::AlignRight));
-    spnX = pointBox();
-    spnX->setObjectName(QStringLiteral("spnX"));
-    spnY = pointBox();
-    spnY->setObjectName(QStringLiteral("spnY"));
-    spnWidth = pointBox();
-    spnHeight = pointBox();
+    spnX = pointBox("spnX");
+    spnY = pointBox("spnY");
+    spnWidth = pointBox("spnWidth");
+    spnHeight = pointBox("spnHeight");
     cboFont = new QFontComboBox;
     spnFontSize = new QDoubleSpinBox;
+    spnFontSize->setObjectName(QStringLiteral("spnFontSize"));
     spnFontSize->setRange(4, 72);
     spnFontSize->setDecimals(1);
     guardSpinBox(spnFontSize);
     chkBold = new QCheckBox(QStringLiteral("Bold"));
     chkItalic = new QCheckBox(QStringLiteral("Italic"));
     chkGrow = new QCheckBox(QStringLiteral("Grows with its text"));
-    spnBandHeight = pointBox();
-    spnBandHeight->setObjectName(QStringLiteral("spnBandHeight"));
+    spnBandHeight = pointBox("spnBandHeight");
     form->addRow(lblSelection);
     form->addRow(QStringLiteral("Name"), txtName);
     form->addRow(QStringLiteral("Text"), txtText);

@@ -56,7 +56,7 @@ Status addParts(const Services::Target &target, const QList<PartPick> &picks)
             .arg(partTable(target), target.keyColumn());
     return ManagerSupport::inTransaction([&]() -> Status {
         for (const PartPick &p : picks) {
-            if (Status s = ManagerSupport::executeOne(
+            if (Status s = ManagerSupport::changeExactlyOneRow(
                     gcnMain.db(), sql, {p.partId, target.key, p.quantity, p.price, p.supplierId});
                 !s)
                 return s;

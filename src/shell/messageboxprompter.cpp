@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 QMessageBox::StandardButton buttonOf(Prompter::Answer answer)
@@ -40,11 +42,21 @@ void makeRoomForTitle(QMessageBox &box)
                       grid->columnCount());
 }
 
+std::function<void()> &beeper()
+{
+    static std::function<void()> beep = [] {
+        QApplication::beep();
+    };
+    return beep;
+}
+
 // Keys typed on before a person can have read the message (a fast typist's next keys, already on
 // their way when the box shows) would go to the box: a blank or Enter among them would answer it
 // and the keys after it land in the field the message is about, making a value nobody typed. The
 // box takes keys only once the keyboard has been quiet for a moment after it showed; every key
-// before that is eaten, so what follows a refusal is typed by someone who saw it.
+// before that is eaten, so what follows a refusal is typed by someone who saw it. The first key
+// eaten beeps, as a box does for a key it cannot take, so that the typist hears that the keys
+// went nowhere.
 class TypeAheadGuard : public QObject
 {
 public:
@@ -70,8 +82,11 @@ protected:
             return false;
         if (m_quiet.elapsed() >= kQuietMs)
             return false;
-        if (type == QEvent::KeyPress)
+        if (type == QEvent::KeyPress) {
             m_quiet.restart();
+            if (!std::exchange(m_beeped, true))
+                beeper()();
+        }
         return true;
     }
 
@@ -80,6 +95,7 @@ private:
     static constexpr qint64 kQuietMs = 500;
     QWidget *m_box;
     QElapsedTimer m_quiet;
+    bool m_beeped = false;
 };
 
 } // namespace
@@ -155,4 +171,11 @@ MessageBoxPrompter::askText(const QString &text, const QString &proposed, const 
     if (!ok)
         return std::nullopt;
     return answer;
+}
+
+void MessageBoxPrompter::setBeep(std::function<void()> beep)
+{
+    beeper() = beep ? std::move(beep) : [] {
+        QApplication::beep();
+    };
 }

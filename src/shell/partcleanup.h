@@ -1,7 +1,6 @@
 #pragma once
 
-// Removes the part lines that have no part number (NULL or empty) from the part table and the
-// five tables of part lines, one table after the other on the data connection; a line without
-// a part number cannot be shown or used anywhere. A failure is reported and ends the clean-up;
-// the tables already cleaned stay cleaned. Returns true when every table was cleaned.
+// The main screen's clean-up of part lines without a part number before a compaction
+// (clsPartManager::RemoveLinesWithoutPartNumber): a failure is reported under the main screen.
+// Returns true when every table was cleaned.
 bool CleanUpParts();

@@ -1,4 +1,5 @@
 #include "app/windowtable.h"
+#include "kit/leavecheck.h"
 #include "reports/bandview.h"
 #include "reports/frmreportmodify.h"
 #include "support/testdataroot.h"
@@ -237,4 +238,26 @@ TEST_F(KeyboardTest, TheCloseBoxAsksWhatEscapeAsks)
         EXPECT_FALSE(asked[0].isEmpty()) << c.window;
         EXPECT_EQ(asked[0], asked[1]) << c.window << ": Escape, then the close box";
     }
+}
+
+// A button that throws the edit away (Revert, Cancel, Return) makes no leave check, so a refused
+// box never holds it back; every other button checks the focused field first. Each window of the
+// table is held to it by its buttons' captions, so a new dialog's Cancel is not left checking.
+TEST_F(KeyboardTest, OnlyTheButtonsThatThrowTheEditAwaySkipTheLeaveCheck)
+{
+    const QStringList throwingAway{"Cancel", "Revert", "Return"};
+    int buttons = 0;
+    for (const ProgramWindow &entry : programWindows()) {
+        std::unique_ptr<QWidget> window = entry.make();
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            const QString caption = button->text().remove(QLatin1Char('&')).trimmed();
+            if (caption.isEmpty())
+                continue;
+            ++buttons;
+            EXPECT_EQ(throwsEditAway(button), throwingAway.contains(caption))
+                << entry.name.toStdString() << ": " << caption.toStdString() << " ("
+                << button->objectName().toStdString() << ")";
+        }
+    }
+    EXPECT_GT(buttons, 0);
 }

@@ -28,10 +28,12 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -39,6 +41,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -108,6 +111,8 @@ struct Typing
     QString meant = {}; // as read back: ISO dates, numbers as QString::number writes them
     // A refusal in the screen's own words counts (a date the screen cannot take, not the field).
     bool ownWords = false;
+    // A text pasted (Ctrl+V) after the keys: what no key types.
+    QString paste = {};
 };
 
 // Ctrl+A and Delete over a date: the field emptied.
@@ -121,6 +126,8 @@ struct Limits
     bool negative = false;
     QString sample = QStringLiteral("Typed 12");
     bool capitals = false;
+    bool lineBox = false;  // a one-line box (QLineEdit), which takes a paste
+    bool required = false; // a number box whose least number is above 0
 };
 
 QList<Typing> dateTypings(bool overADate)
@@ -156,7 +163,7 @@ QList<Typing> wholeNumberTypings(const Limits &limits)
 {
     using E = Typing::Expect;
     const bool shortBox = limits.length > 0 && limits.length < 3;
-    return {
+    QList<Typing> typings{
         {"42", E::Meant, "42"},
         {"1234.5", E::Refused},
         {"1,23,567", E::Refused}, // a group broken by a slip
@@ -167,6 +174,10 @@ QList<Typing> wholeNumberTypings(const Limits &limits)
         shortBox ? Typing{"360", E::Refused} : Typing{"360", E::Meant, "360"},
         shortBox ? Typing{"3,600", E::Refused} : Typing{"3,600", E::MeantOrRefused, "3600"},
     };
+    // A box that needs a number (its least is above 0) emptied: refused, not its least unsaid.
+    if (limits.required)
+        typings << Typing{"*~", E::Refused};
+    return typings;
 }
 
 // An amount takes its shown form ("$1,450.00"); a quantity or hours may refuse the "$".
@@ -204,6 +215,28 @@ QList<Typing> textTypings(const Limits &limits)
             tooLong += limits.sample;
         typings << Typing{tooLong.left(limits.length + 5), E::Refused};
     }
+    return typings;
+}
+
+// Pastes into a line box: a character no database stores (a null character, half of a character
+// pair) is refused on every engine alike; a text longer than the box is refused whole by its
+// length, and where nothing limits the box, a text past a line box's default limit of 32,767
+// characters is taken whole.
+QList<Typing> pasteTypings(const Limits &limits)
+{
+    using E = Typing::Expect;
+    QList<Typing> typings{
+        {{}, E::Refused, {}, false, QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        {{}, E::Refused, {}, false, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")},
+    };
+    QString longPaste;
+    while (longPaste.size() < (limits.length > 0 ? limits.length + 5 : 40000))
+        longPaste += limits.sample;
+    if (limits.length > 0)
+        typings << Typing{{}, E::Refused, {}, false, longPaste.left(limits.length + 5)};
+    else
+        typings << Typing{
+            {}, E::Meant, limits.capitals ? longPaste.toUpper() : longPaste, false, longPaste};
     return typings;
 }
 
@@ -632,6 +665,14 @@ bool stopsTheLeave(const TypedField &f, const ScriptedPrompter &prompts, qsizety
     return false;
 }
 
+// An access key presses its button a moment later (the button's animated click): waits until it
+// is up again, or at once when the key did not press it.
+void waitOutAnimatedClick(const QAbstractButton *button)
+{
+    const QPointer<const QAbstractButton> pressed(button);
+    EXPECT_TRUE(QTest::qWaitFor([pressed] { return !pressed || !pressed->isDown(); }));
+}
+
 // Leaves the field the way of the case; answers whether the save was there to click.
 bool leaveField(QWidget *window, const TypedField &f, Leave leave, const ScriptedPrompter &prompts)
 {
@@ -645,7 +686,7 @@ bool leaveField(QWidget *window, const TypedField &f, Leave leave, const Scripte
         break;
     case Leave::AccessKey:
         QTest::keyClick(QApplication::focusWidget(), saveAccessKey(window, f), Qt::AltModifier);
-        QTest::qWait(200); // the button's animated click
+        waitOutAnimatedClick(window->findChild<QAbstractButton *>(QLatin1String(f.save)));
         return true;
     case Leave::SaveClick:
         break;
@@ -1301,11 +1342,15 @@ QList<LeftOut> leftOut()
 
 QString describe(const TypedField &f, const Typing &typing, bool overAValue, Leave leave)
 {
+    const QString what = typing.paste.isEmpty() ? typing.keys
+                                                : QStringLiteral("%1 pasted (%2 characters)")
+                                                      .arg(typing.paste.left(20).toHtmlEscaped())
+                                                      .arg(typing.paste.size());
     return QStringLiteral("%1 %2 (%3): \"%4\" typed %5, left by %6")
         .arg(QLatin1String(f.window),
              QLatin1String(f.field),
              QLatin1String(kindName(f.kind)),
-             typing.keys,
+             what,
              overAValue ? QStringLiteral("over the value shown")
                         : QStringLiteral("into the empty field"),
              QLatin1String(leaveName(leave)));
@@ -1316,10 +1361,13 @@ Limits limitsOf(QWidget *window, const TypedField &f)
 {
     Limits limits = f.limits;
     auto *box = qobject_cast<QLineEdit *>(fieldControl(window, QLatin1String(f.field)));
-    if (limits.length > 0 || !box)
+    if (!box)
         return limits;
+    limits.lineBox = true;
     const std::optional<NumberForm> form = numberFormOf(box);
-    limits.length = form ? form->digits : typingLimitOf(box);
+    limits.required = form && form->minimum && *form->minimum > 0;
+    if (limits.length == 0)
+        limits.length = form ? form->digits : typingLimitOf(box);
     return limits;
 }
 
@@ -1373,8 +1421,8 @@ QString faultOf(const Typing &typing, Kind kind, Leave leave, const Outcome &o)
     }
     if (passed && o.errors.isEmpty() && o.opened.isEmpty())
         return {};
-    QString fault =
-        QStringLiteral("stored \"%1\" (was \"%2\"), wanted %3").arg(o.stored, o.start, wanted);
+    QString fault = QStringLiteral("stored \"%1\" (was \"%2\"), wanted %3")
+                        .arg(listed({o.stored}), o.start, listed({wanted}));
     const std::pair<const char *, const QStringList &> notes[] = {
         {"told", o.told}, {"asked", o.asked}, {"error reports", o.errors}, {"opened", o.opened}};
     for (const auto &[what, texts] : notes) {
@@ -1568,7 +1616,12 @@ std::optional<Outcome> TypingTest::runCase(
         return std::nullopt;
     }
     o.notesBox = qobject_cast<QPlainTextEdit *>(fieldControl(window.get(), QLatin1String(f.field)));
-    if (typeKeys(typing.keys, prompts())) {
+    bool typed = typeKeys(typing.keys, prompts());
+    if (typed && !typing.paste.isEmpty()) {
+        QApplication::clipboard()->setText(typing.paste);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    }
+    if (typed) {
         for (int i = 0; i < f.questions; ++i)
             prompts().queueAnswer(Prompter::Answer::Yes);
         o.saveShown = leaveField(window.get(), f, leave, prompts());
@@ -1722,6 +1775,36 @@ TEST_F(TypingTest, Texts)
     typeEveryField(Kind::Text);
 }
 
+// A paste goes into a line box whole: the text is taken where the box takes it, or refused with
+// a word on leaving, never cut at the box's default limit, and stored alike on both engines.
+TEST_F(TypingTest, Pastes)
+{
+    int cases = 0;
+    for (const TypedField &f : typedFields()) {
+        if (f.kind != Kind::Text)
+            continue;
+        std::unique_ptr<QWidget> shown = openWindow(QLatin1String(f.window));
+        ASSERT_TRUE(shown);
+        const Limits limits = limitsOf(shown.get(), f);
+        closeWindow(std::move(shown));
+        if (!limits.lineBox)
+            continue;
+        const std::optional<QVariant> fleet = fleetValue(f);
+        for (const auto &typing : pasteTypings(limits)) {
+            ++cases;
+            const std::optional<Outcome> outcome = runCase(f, limits, typing, true, Leave::Tab);
+            const QString fault = outcome ? faultOf(typing, f.kind, Leave::Tab, *outcome)
+                                          : QStringLiteral("the field is not there");
+            if (!fault.isEmpty()) {
+                ADD_FAILURE() << describe(f, typing, true, Leave::Tab).toStdString() << ": "
+                              << fault.toStdString();
+            }
+        }
+        restoreFleetValue(f, fleet);
+    }
+    EXPECT_GT(cases, 0);
+}
+
 TEST_F(TypingTest, Times)
 {
     typeEveryField(Kind::Time);
@@ -1823,7 +1906,8 @@ TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
 }
 
 // A refused box holds nothing back that throws the edit away: Revert (clicked or by its access
-// key) restores the row as stored, without a word; Escape on a new record nobody typed into
+// key) restores the row as stored, and Escape or the close box throw the edit away and close the
+// window, each without a second word for the slip; Escape on a new record nobody typed into
 // leaves it.
 TEST_F(TypingTest, ARefusedBoxLetsRevertAndEscapeThrowTheEditAway)
 {
@@ -1837,9 +1921,14 @@ TEST_F(TypingTest, ARefusedBoxLetsRevertAndEscapeThrowTheEditAway)
         {"frmEquipment", "datInstalledDate", "1/15/20255"},
         {"frmSupplier", "txtTax", "EIN 12"},
     };
+    enum class Away { RevertClick, RevertKey, Escape, CloseBox };
+    const std::pair<Away, const char *> ways[] = {{Away::RevertClick, "a click on Revert"},
+                                                  {Away::RevertKey, "Alt+V"},
+                                                  {Away::Escape, "Escape"},
+                                                  {Away::CloseBox, "the close box"}};
     for (const auto &c : cases) {
-        for (const bool byKey : {false, true}) {
-            SCOPED_TRACE(std::string(c.field) + (byKey ? ", Alt+V" : ", a click on Revert"));
+        for (const auto &[away, wayName] : ways) {
+            SCOPED_TRACE(std::string(c.field) + ", " + wayName);
             prompts().clear();
             const TypedField &f = typedField(c.window, c.field);
             const QString before = wholeRow(f.store);
@@ -1851,15 +1940,27 @@ TEST_F(TypingTest, ARefusedBoxLetsRevertAndEscapeThrowTheEditAway)
             ASSERT_EQ(prompts().messages().size(), 1) << "the slip is refused on leaving";
             auto *revert = window->findChild<QAbstractButton *>(QStringLiteral("cmdCancel"));
             ASSERT_TRUE(revert && revert->isVisible());
-            if (byKey) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
-                QTest::qWait(200); // the button's animated click
-            } else
+            switch (away) {
+            case Away::RevertClick:
                 QTest::mouseClick(revert, Qt::LeftButton);
+                break;
+            case Away::RevertKey:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+                waitOutAnimatedClick(revert);
+                break;
+            case Away::Escape:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case Away::CloseBox:
+                window->windowHandle()->close();
+                break;
+            }
             QCoreApplication::processEvents();
             EXPECT_EQ(prompts().messages().size(), 1) << listed(prompts().texts()).toStdString();
             auto *screen = qobject_cast<RecordScreen *>(window.get());
-            EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+            const bool closes = away == Away::Escape || away == Away::CloseBox;
+            EXPECT_EQ(screen->machine().mode(), closes ? RecordMode::Closed : RecordMode::Browse);
+            EXPECT_EQ(window->isVisible(), !closes);
             EXPECT_EQ(wholeRow(f.store), before);
             closeWindow(std::move(window));
         }

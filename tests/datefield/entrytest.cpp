@@ -150,6 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{
             "backspaceBlanksTheClickedSection", Click::Year, "<BS>", Leave::Tab, "12/03/    "}));
 
+// Typed into the section clicked: digits that make no whole date are that section's value, and a
+// slip stays as typed.
+INSTANTIATE_TEST_SUITE_P(
+    IntoTheSectionClicked,
+    TypedIntoAField,
+    ::testing::Values(TypingCase{"theDay", Click::Day, "15", Leave::Tab, "12/15/2020"},
+                      TypingCase{"theYear", Click::Year, "2012", Leave::Enter, "12/03/2012"},
+                      TypingCase{"theMonth", Click::Month, "7", Leave::Tab, "07/03/2020"},
+                      TypingCase{"aSlashThenTheDay", Click::Day, "/15", Leave::Tab, "12/15/2020"},
+                      TypingCase{"aDayPastTheMonth", Click::Day, "32", Leave::Tab, "32"},
+                      TypingCase{"aFifthYearDigit", Click::Year, "20255", Leave::Enter, "20255"}));
+
 struct EntryCase
 {
     const char *name;
@@ -185,8 +197,8 @@ TEST_P(RunningEntry, showsWhatIsTypedAndReadsAsItWillEnd)
 INSTANTIATE_TEST_SUITE_P(
     Typings,
     RunningEntry,
-    ::testing::Values(EntryCase{"aDigitOverADate", "1", "1", "1"},
-                      EntryCase{"aSeparatorFirst", "/", "/", "/"},
+    ::testing::Values(EntryCase{"aDigitOverADate", "1", "1", "01/03/2020"},
+                      EntryCase{"aSeparatorFirst", "/", "12/03/2020", "12/03/2020"},
                       EntryCase{"halfTyped", "1/1", "1/1", "1/1"},
                       EntryCase{"aWholeDate", "1/15/2025", "1/15/2025", "01/15/2025"},
                       EntryCase{"dashes", "7-4-2024", "7-4-2024", "07/04/2024"},
@@ -225,9 +237,9 @@ TEST(InputMethodAndAltGrText, startAnEntryLikeTheKeys)
 {
     Kalendo altGr;
     Kalendo inputMethod;
-    QTest::keyClick(textBox(altGr), '/', Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(textBox(altGr), '7', Qt::ControlModifier | Qt::AltModifier);
     commit(textBox(inputMethod), QStringLiteral("\u00b41"));
-    EXPECT_EQ(textBox(altGr)->text(), QStringLiteral("/"));
+    EXPECT_EQ(textBox(altGr)->text(), QStringLiteral("7"));
     EXPECT_EQ(inputMethod.text(), QStringLiteral("\u00b41"));
 }
 

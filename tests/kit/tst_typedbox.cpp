@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -538,9 +539,10 @@ TEST_F(TypedBoxTest, GridDateCellsAreLeftAsTheirFieldAllows)
     EXPECT_EQ(grid->cellValue(0, 0), before);
 }
 
-// A spin box refuses a key that would make a number outside its range or with more decimals
-// than it shows with a word beside it (its validator would drop the key without one), and a
-// leave with a number it would put back to its last value with a message.
+// A spin box takes every key as typed (its validator would drop a key and join the rest), says a
+// text that is no number of its range and decimals beside itself, refuses it with them when left
+// (a number below the range too, which it would put back to its last value) and takes no number
+// before it is left.
 TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
 {
     QWidget window;
@@ -555,28 +557,29 @@ TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy taken(points, &QDoubleSpinBox::valueChanged);
     const QString range = "This field takes a number from 0 to 2000 with up to 1 decimal.";
 
-    for (const auto &[typed, kept] :
-         {std::pair<QString, QString>{"12.55", "12.5"}, {"-5", "5"}, {"3000", "300"}}) {
+    for (const QString typed : {"12.55", "-5", "3000", "1,5", "1e3"}) {
         SCOPED_TRACE(typed.toStdString());
         prompts().clear();
         points->setFocus();
         points->selectAll();
         QTest::keyClick(points, Qt::Key_Backspace);
-        QStringList told;
-        for (const QChar c : typed) {
-            QTest::keyClick(points, c.toLatin1());
-            if (!noticeBeside(points).isEmpty())
-                told << noticeBeside(points);
-        }
+        QTest::keyClicks(points, typed);
         EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
-        EXPECT_EQ(told, QStringList{range});
-        EXPECT_EQ(points->cleanText(), kept);
+        EXPECT_EQ(noticeBeside(points), range);
+        QTest::keyClick(points, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(), QStringList{range});
+        EXPECT_TRUE(points->hasFocus());
+        EXPECT_EQ(points->cleanText(), typed) << "kept as typed";
     }
+    EXPECT_EQ(taken.count(), 0);
 
     points->setRange(4, 72);
     points->setValue(10);
+    taken.clear();
     prompts().clear();
     points->setFocus();
     points->selectAll();
@@ -587,8 +590,10 @@ TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
               QStringList{"This field takes a number from 4 to 72 with up to 1 decimal."});
     EXPECT_TRUE(points->hasFocus());
     EXPECT_EQ(points->cleanText(), "2") << "not put back to 10 without a word";
-    QTest::keyClicks(points, "24");
+    QTest::keyClicks(points, "24"); // over the refused text, selected for correction
+    EXPECT_EQ(taken.count(), 0) << "no number taken while typed";
     QTest::keyClick(points, Qt::Key_Tab);
     EXPECT_TRUE(next->hasFocus());
     EXPECT_EQ(points->value(), 24);
+    EXPECT_EQ(taken.count(), 1);
 }

@@ -384,6 +384,49 @@ TEST_F(EmployeeScreen, ABirthDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
     }
 }
 
+// Save asks every typed field's own check before it writes, however it was reached: a slip the
+// field would refuse on leaving (a date, a length) is refused at Save too, and nothing is written,
+// when Save comes without the field being left (a click() in place of a shortcut of the screen).
+TEST_F(EmployeeScreen, SaveAsksEachFieldsCheckBeforeItWrites)
+{
+    employee("E1", "Ann");
+    const struct
+    {
+        const char *field;
+        QString slip;
+        QString says;
+    } cases[] = {
+        {"datBirthDate", "1/15/20255", "Please enter a date as MM/dd/yyyy, years 1900 to 2099."},
+        {"datBirthDate", "3/9/26", "Please enter a date as MM/dd/yyyy, years 1900 to 2099."},
+        {"txtFirstName", QString(60, QLatin1Char('x')), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        exec(gcnMain, "UPDATE tblEmployee SET BirthDate = '1985-03-05', FirstName = 'Ann'");
+        auto form = open("B", "E1");
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        prompts().clear();
+        retype(form.get(), "txtLastName", "Lee"); // Save shows
+        QWidget *field = child<QWidget>(form.get(), c.field);
+        QWidget *box = field->focusProxy() ? field->focusProxy() : field;
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, c.slip);
+        child<QPushButton>(form.get(), "cmdUpdate")->click();
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join("|").toStdString();
+        if (!c.says.isEmpty()) {
+            EXPECT_EQ(prompts().texts().first(), c.says);
+        }
+        EXPECT_EQ(rows(gcnMain, "SELECT BirthDate, FirstName FROM tblEmployee"),
+                  QStringList{"1985-03-05|Ann"});
+        EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+        press(form.get(), "cmdCancel");
+    }
+}
+
 // A new employee is saved as typed under its number, without a birth date when none is given;
 // a number another employee has is refused with everything typed kept; a renumbered employee
 // keeps its row.

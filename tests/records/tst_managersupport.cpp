@@ -14,9 +14,10 @@ qint64 count(const QString &sql)
 
 Status insertUnit(qint32 id)
 {
-    return executeOne(gcnMain.db(),
-                      "INSERT INTO tblEquipment (EquipmentID, EquipmentName) VALUES (?, 'x')",
-                      {id});
+    return changeExactlyOneRow(
+        gcnMain.db(),
+        "INSERT INTO tblEquipment (EquipmentID, EquipmentName) VALUES (?, 'x')",
+        {id});
 }
 } // namespace
 
@@ -38,9 +39,10 @@ TEST_F(ManagerSupportTest, ModesAndWholeNumbers)
 TEST_F(ManagerSupportTest, ExecuteOneFailsWhenNoRowChanges)
 {
     ASSERT_TRUE(insertUnit(7));
-    EXPECT_TRUE(executeOne(
+    EXPECT_TRUE(changeExactlyOneRow(
         gcnMain.db(), "UPDATE tblEquipment SET EquipmentName = ? WHERE EquipmentID = 7", {"y"}));
-    Status missing = executeOne(gcnMain.db(), "DELETE FROM tblEquipment WHERE EquipmentID = 8");
+    Status missing =
+        changeExactlyOneRow(gcnMain.db(), "DELETE FROM tblEquipment WHERE EquipmentID = 8");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().number, kRecordNotFound);
     EXPECT_TRUE(executeAny(gcnMain.db(), "DELETE FROM tblEquipment WHERE EquipmentID = 8"));
@@ -96,7 +98,7 @@ TEST_F(ManagerSupportTest, KeyConflictRetriesOnceUnderTheRenewedKey)
 
     // Other failures are never retried.
     Status other = retryOnKeyConflict(
-        [] { return executeOne(gcnMain.db(), "DELETE FROM tblEquipment WHERE 1 = 0"); },
+        [] { return changeExactlyOneRow(gcnMain.db(), "DELETE FROM tblEquipment WHERE 1 = 0"); },
         [&] { ++renewals; });
     EXPECT_EQ(other.error().number, kRecordNotFound);
     EXPECT_EQ(renewals, 2);

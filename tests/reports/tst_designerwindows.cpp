@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
 
 using Answer = Prompter::Answer;
 
@@ -72,9 +73,11 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
     EXPECT_TRUE(errors().isEmpty());
 }
 
-// A position typed into the designer is taken as typed, or a key that makes no number of the
-// box's range and decimals is refused at once with a word, the text before it kept.
-TEST_F(ReportTest, APositionIsTakenAsTypedOrRefusedWithAWord)
+// Every number box of the designer takes a number as typed or refuses it, with a word, when it is
+// left: no key is dropped to join the keys around it ("12,5" never becomes 125 pt), nothing is
+// stored while it is typed, and a refused text is kept for correction with the value stored
+// before it left as it was.
+TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
 {
     auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
                                      QStringLiteral("rptEquipmentList.rpt"));
@@ -88,42 +91,141 @@ TEST_F(ReportTest, APositionIsTakenAsTypedOrRefusedWithAWord)
     while (layout.bands[detail].kind != ReportBand::Kind::Detail)
         ++detail;
     window.bandView()->select(detail, 0);
-    auto *x = window.findChild<QDoubleSpinBox *>(QStringLiteral("spnX"));
-    ASSERT_NE(x, nullptr);
-    const QString range = "This field takes a number from 0 to 2000 with up to 1 decimal.";
+    // A band tall enough for every position typed into it.
+    window.findChild<QDoubleSpinBox *>(QStringLiteral("spnBandHeight"))->setValue(1000);
+    const auto object = [&] {
+        return layout.bands[detail].objects[0];
+    };
     const struct
     {
-        QString typed;
-        QString says;
-        QString kept;
-    } cases[] = {
-        {"12.5", {}, "12.5"},
-        {"12.55", range, "12.5"},
-        {"-5", range, "5"},
-        {"3000", range, "300"},
+        const char *name;
+        double maximum;
+        std::function<double()> stored;
+    } boxes[] = {
+        {"spnX",
+         2000,
+         [&] {
+             return object().x;
+         }},
+        {"spnY",
+         2000,
+         [&] {
+             return object().y;
+         }},
+        {"spnWidth",
+         2000,
+         [&] {
+             return object().width;
+         }},
+        {"spnHeight",
+         2000,
+         [&] {
+             return object().height;
+         }},
+        {"spnFontSize",
+         72,
+         [&] {
+             return object().font.size;
+         }},
+        {"spnBandHeight",
+         2000,
+         [&] {
+             return layout.bands[detail].height;
+         }},
+        {"spnMarginLeft",
+         200,
+         [&] {
+             return layout.margins.left();
+         }},
+        {"spnMarginTop",
+         200,
+         [&] {
+             return layout.margins.top();
+         }},
+        {"spnMarginRight",
+         200,
+         [&] {
+             return layout.margins.right();
+         }},
+        {"spnMarginBottom",
+         200,
+         [&] {
+             return layout.margins.bottom();
+         }},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
-        prompts().clear();
-        x->setFocus();
-        x->selectAll();
-        QTest::keyClick(x, Qt::Key_Backspace);
-        // A key the box cannot take is told beside it (nothing modal that would take the keys
-        // typed on) and left out, as its validator would; the keys after it go on.
-        QStringList told;
-        for (const QChar key : c.typed) {
-            QTest::keyClick(x, key.toLatin1());
-            if (!noticeBeside(x).isEmpty())
-                told << noticeBeside(x);
+    // A typing and the number meant; none where the box must refuse it.
+    const struct
+    {
+        QString keys;
+        std::optional<double> meant;
+    } typings[] = {
+        {"12.5", 12.5},
+        {"12,5", {}},
+        {"1e3", {}},
+        {"-1", {}},
+        {"2001", {}},
+        {"80", 80},
+        {"12.55", {}},
+        {"", {}},
+        {"12,\b5", 125},
+        {"1e\b\b8", 8},
+        {"7.", 7},
+        {"5 pt", {}},
+    };
+    // What the keys leave in a box, '\b' taking the character before it back.
+    const auto keptText = [](const QString &keys) {
+        QString text;
+        for (const QChar key : keys) {
+            if (key == u'\b')
+                text.chop(1);
+            else
+                text += key;
         }
-        EXPECT_TRUE(prompts().texts().isEmpty());
-        EXPECT_EQ(told, c.says.isEmpty() ? QStringList() : QStringList{c.says});
-        EXPECT_EQ(x->cleanText(), c.kept);
+        return text;
+    };
+    for (const auto &box : boxes) {
+        auto *spin = window.findChild<QDoubleSpinBox *>(QLatin1String(box.name));
+        ASSERT_NE(spin, nullptr) << box.name;
+        const QString range = QStringLiteral("This field takes a number from %1 to %2 with up to "
+                                             "1 decimal.")
+                                  .arg(spin->minimum())
+                                  .arg(box.maximum);
+        for (const auto &t : typings) {
+            SCOPED_TRACE(std::string(box.name) + " \"" + t.keys.toStdString() + '"');
+            spin->setValue(30);
+            prompts().clear();
+            spin->setFocus();
+            spin->selectAll();
+            QTest::keyClick(spin, Qt::Key_Backspace);
+            for (const QChar key : t.keys) {
+                if (key == u'\b')
+                    QTest::keyClick(spin, Qt::Key_Backspace);
+                else
+                    QTest::keyClick(spin, key.toLatin1());
+            }
+            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+            EXPECT_EQ(box.stored(), 30) << "nothing stored while typing";
+            const bool takes = t.meant && *t.meant >= spin->minimum() && *t.meant <= box.maximum;
+            EXPECT_EQ(noticeBeside(spin).isEmpty(), takes || t.keys.isEmpty());
+            QTest::keyClick(spin, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            if (takes) {
+                EXPECT_TRUE(prompts().texts().isEmpty());
+                EXPECT_FALSE(spin->hasFocus());
+                EXPECT_EQ(box.stored(), *t.meant);
+            } else {
+                EXPECT_EQ(prompts().texts(), QStringList{range});
+                EXPECT_TRUE(spin->hasFocus());
+                EXPECT_EQ(spin->cleanText(), keptText(t.keys)) << "kept as typed";
+                EXPECT_EQ(box.stored(), 30);
+            }
+        }
+        // The refused text corrected is taken.
+        spin->selectAll();
+        QTest::keyClicks(spin, "12.5");
+        QTest::keyClick(spin, Qt::Key_Tab);
+        EXPECT_EQ(box.stored(), 12.5) << box.name;
     }
-    x->selectAll();
-    QTest::keyClicks(x, "12.5");
-    QTest::keyClick(x, Qt::Key_Tab);
-    EXPECT_EQ(layout.bands[detail].objects[0].x, 12.5);
 }
 
 // A new report's Save asks its name until one can be saved: blank and cancelled answers are

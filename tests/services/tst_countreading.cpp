@@ -174,9 +174,10 @@ TEST_F(CountReadingTest, ATypedCountIsStoredAsMeantOrRefusedWithAWord)
              QTest::mouseClick(save, Qt::LeftButton);
          }},
         {"Save's access key",
-         [](QLineEdit *edit, QPushButton *) {
+         [](QLineEdit *edit, QPushButton *save) {
              QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
-             QTest::qWait(200); // the button's animated click
+             // The access key presses the button a moment later (its animated click).
+             EXPECT_TRUE(QTest::qWaitFor([save] { return !save->isDown(); }));
          }},
     };
     for (const auto &c : cases) {

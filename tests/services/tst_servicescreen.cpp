@@ -650,17 +650,18 @@ TEST_F(ServiceScreen, TheIntervalStepsByKeyArrowAndTimer)
     QTest::keyClick(interval, Qt::Key_Up);
     QTest::mouseClick(arrows, Qt::LeftButton, {}, upper);
     EXPECT_EQ(interval->text(), "99999");
-    // A blank interval becomes 1; an interval of 0 is refused with what the box takes (it once
+    // A blank interval and an interval of 0 are refused with what the box takes (they once
     // became 1 without a word).
-    retype(s, "RRSpin1", "");
-    QTest::keyClick(interval, Qt::Key_Tab);
-    EXPECT_EQ(interval->text(), "1");
-    retype(s, "RRSpin1", "0");
-    QTest::keyClick(interval, Qt::Key_Tab);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(prompts().texts(), QStringList{"This field takes a whole number from 1 to 99999."});
-    EXPECT_EQ(interval->text(), "0");
-    EXPECT_TRUE(interval->hasFocus());
+    for (const QString typed : {"", "0"}) {
+        prompts().clear();
+        retype(s, "RRSpin1", typed);
+        QTest::keyClick(interval, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{"This field takes a whole number from 1 to 99999."});
+        EXPECT_EQ(interval->text(), typed);
+        EXPECT_TRUE(interval->hasFocus());
+    }
 }
 
 // Leaving the next count of a meter copy: blank is told and stays blank, 0 is told and becomes

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -75,4 +76,31 @@ TEST(MessageBoxPrompter, TheMessageBoxShowsItsWholeCaption)
         EXPECT_TRUE(found);
         EXPECT_EQ(faults, QStringList()) << faults.join('\n').toStdString();
     }
+}
+
+// Keys typed on while a message is new are a fast typist's keys, not its answer: the box eats
+// them, beeping once for them as a box does for a key it cannot take, and a key typed after a
+// quiet moment answers it.
+TEST(MessageBoxPrompter, TheKeysAMessageEatsAreHeardOnce)
+{
+    MessageBoxPrompter prompter;
+    int beeps = 0;
+    MessageBoxPrompter::setBeep([&beeps] { ++beeps; });
+    int eatenWhileOpen = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        for (const char key : {'N', 'e', 't', ' ', '3', '0'}) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+            eatenWhileOpen += QApplication::activeModalWidget() == box;
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        // Read, then answered.
+        QTimer::singleShot(600, [box] { QTest::keyClick(box, Qt::Key_Return); });
+    });
+    prompter.inform(QStringLiteral("This field takes digits only."));
+    MessageBoxPrompter::setBeep({});
+    EXPECT_EQ(eatenWhileOpen, 6) << "the blank did not answer the message";
+    EXPECT_EQ(beeps, 1);
 }
