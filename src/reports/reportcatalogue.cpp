@@ -239,11 +239,14 @@ QString reorderLessWorkOrders()
 StatementParts
 serviceHistory(const char *extraColumns, const char *extraJoins, const char *extraGroup)
 {
+    // Grouped by the line's own columns in the order of their index (step 0013), so that the
+    // lines, read through it in that order, are grouped as they come instead of sorted: the unit's
+    // columns, one unit to a line, are taken with MIN, which both engines accept.
     return {
         QStringLiteral(
-            "SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkorderNo, tblEquipment.EquipmentID "
-            "AS EquipmentID, "
-            "tblEquipment.UnitNo AS UnitNo, tblEquipment.EquipmentName AS EquipmentName, "
+            "SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkorderNo, "
+            "MIN(tblEquipment.EquipmentID) AS EquipmentID, "
+            "MIN(tblEquipment.UnitNo) AS UnitNo, MIN(tblEquipment.EquipmentName) AS EquipmentName, "
             "tblWOServiceUsedHistory.ServiceName AS Servicename, "
             "tblWOServiceUsedHistory.CompleteDate AS CompleteDate, "
             "tblWOServiceUsedHistory.CrewNumber AS CrewNumber, %1 AS CostEstimate, "
@@ -260,9 +263,8 @@ serviceHistory(const char *extraColumns, const char *extraJoins, const char *ext
                  QLatin1String(extraJoins)),
         QStringLiteral(
             " GROUP BY tblWOServiceUsedHistory.ServiceUsedID, tblWOServiceUsedHistory.WorkorderNo, "
-            "tblEquipment.EquipmentID, tblEquipment.UnitNo, tblEquipment.EquipmentName, "
-            "tblWOServiceUsedHistory.ServiceName, tblWOServiceUsedHistory.CompleteDate, "
-            "tblWOServiceUsedHistory.CrewNumber, "
+            "tblWOServiceUsedHistory.EquipmentID, tblWOServiceUsedHistory.ServiceName, "
+            "tblWOServiceUsedHistory.CompleteDate, tblWOServiceUsedHistory.CrewNumber, "
             "tblWOServiceUsedHistory.CostEstimate, tblWOServiceUsedHistory.Skip, "
             "tblWOServiceUsedHistory.CountValue%1")
             .arg(QLatin1String(extraGroup))};
