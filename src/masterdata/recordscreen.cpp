@@ -1,6 +1,7 @@
 #include "masterdata/recordscreen.h"
 
 #include "core/prompter.h"
+#include "core/typingrules.h"
 #include "kit/comboloaders.h"
 #include "kit/datagrid.h"
 #include "kit/dateentry.h"
@@ -40,6 +41,8 @@ QString typedFieldRefusal(const QWidget *control)
         return typedTextRefusal(box);
     if (const auto *day = qobject_cast<const Kalendo *>(control))
         return dateTextAccepted(day->text()) ? QString() : kDateRefusal;
+    if (const auto *notes = qobject_cast<const QPlainTextEdit *>(control))
+        return Typing::unstorableRefusal(notes->toPlainText());
     return {};
 }
 

@@ -241,6 +241,35 @@ TEST_F(SupplierScreen, CtrlDStampsTheNotesAtTheCaretAndModifies)
     EXPECT_EQ(stored("Notes"), QStringList{"a" + stamp + "b"});
 }
 
+// A notes box takes a paste whole, but a text no database stores (a null character, half of a
+// character pair) is refused at Save with its word and nothing is written, the same on both
+// engines (SQLite stored the null, the server refused it with an error report).
+TEST_F(SupplierScreen, NotesThatNoDatabaseStoresAreRefusedAtSave)
+{
+    for (const QString &pasted :
+         {QStringLiteral("before") + QChar(0) + QStringLiteral("after"),
+          QStringLiteral("half ") + QChar(0xD800) + QStringLiteral(" pair")}) {
+        supplier(1, "Acme");
+        exec(gcnMain, "UPDATE tblSupplier SET Notes = 'kept'");
+        auto form = open("B", 1);
+        prompts().clear();
+        auto *notes = child<QPlainTextEdit>(form.get(), "txtNotes");
+        notes->setFocus();
+        QTest::keyClick(notes, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(notes, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(form->machine().mode(), RecordMode::Modify);
+        child<QPushButton>(form.get(), "cmdUpdate")->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join("|").toStdString();
+        EXPECT_TRUE(prompts().texts().first().startsWith("This field cannot store character"))
+            << prompts().texts().first().toStdString();
+        EXPECT_EQ(stored("Notes"), QStringList{"kept"});
+        press(form.get(), "cmdCancel");
+        exec(gcnMain, "DELETE FROM tblSupplier");
+    }
+}
+
 TEST_F(SupplierScreen, DeleteNamesEquipmentBeforePartsAndThenShowsTheFirstSupplier)
 {
     supplier(1, "Acme");
