@@ -399,17 +399,19 @@ QString schemaName(const Connection &c)
 
 } // namespace
 
+bool gblnDBUpdateFailed = false;
+
 bool UpdateDatabase(bool showMessages)
 {
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         const Status s = Schema::migrate(*c);
         if (!s.ok()) {
             reportFailedStep(schemaName(*c), s.error(), showMessages);
-            return true;
+            return gblnDBUpdateFailed = true;
         }
     }
     tellMovedHistoryCopies();
-    return applyChangeScript(showMessages);
+    return gblnDBUpdateFailed = applyChangeScript(showMessages);
 }
 
 namespace {

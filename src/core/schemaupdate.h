@@ -18,6 +18,11 @@
 // (it stays pending and the run fails).
 bool UpdateDatabase(bool showMessages);
 
+// Whether the database's update failed and waits to be run again: set by every UpdateDatabase
+// (at a start, after a restore, from File > Update Database) and by a start whose copy before
+// an update failed. The main window offers File > Update Database while it holds.
+extern bool gblnDBUpdateFailed;
+
 // Whether UpdateDatabase would change the database: a schema step newer than a database's
 // version (a version that cannot be read counts as one), or a row of the change script that
 // would run: one the database has not received, whose guard does not find its target already

@@ -281,6 +281,8 @@ void frmMainScreen::changeEvent(QEvent *event)
         if (!m_filledOnShow)
             m_dashboard->LoadData();
         m_filledOnShow = false;
+        // A restore runs the update too: a failed one is offered again from here.
+        mnuUpdateDatabase()->setEnabled(gblnDBUpdateFailed);
     }
     QMainWindow::changeEvent(event);
 }
@@ -303,7 +305,7 @@ void frmMainScreen::mnuUpdateDatabase_Click()
 {
     if (UpdateDatabase(false))
         frmSendDBUpdate::ShowSendDBUpdateDetails();
-    mnuUpdateDatabase()->setEnabled(false);
+    mnuUpdateDatabase()->setEnabled(gblnDBUpdateFailed);
 }
 
 void frmMainScreen::mnuAboutHarvenlode_Click()

@@ -25,7 +25,6 @@
 #include <optional>
 
 QString gstrDBPath;
-bool gblnDBUpdateFailed = false;
 
 namespace {
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/schemaupdate.h"
+
 #include <QString>
 #include <functional>
 
 extern QString gstrDBPath;
-extern bool gblnDBUpdateFailed;
 
 // The start-up copy of both database files (or the server's rows) into Data/Backup, named by the
 // installed version, made now when the database changed since the last good copy (or a copy is

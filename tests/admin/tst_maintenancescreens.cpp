@@ -505,6 +505,8 @@ TEST_F(MaintenanceScreenTest, ADatabaseWhoseUpdateCannotRunIsBackedUpAndRestored
     addSupplier(1);
     prompts().clear();
     const QStringList texts = restoreAnsweringYes(file);
+    EXPECT_EQ(gblnDBUpdateFailed, Sql::isServer(gcnMain.db()))
+        << "the update after the restore is offered again where it failed";
     ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
     EXPECT_EQ(suppliers(), 0);

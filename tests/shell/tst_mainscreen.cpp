@@ -99,6 +99,24 @@ TEST_F(MainScreenTest, CaptionAndUpdateDatabaseCommand)
                 << "the update succeeds on a current database";
         }
     }
+    // An update that fails while the window is open (the one a restore runs) is offered when the
+    // window is active again.
+    gblnDBUpdateFailed = false;
+    frmMainScreen window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_FALSE(window.mnuUpdateDatabase()->isEnabled());
+    QWidget restoreWindow;
+    restoreWindow.show();
+    QApplication::setActiveWindow(&restoreWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&restoreWindow));
+    gblnDBUpdateFailed = true;
+    restoreWindow.close();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(window.mnuUpdateDatabase()->isEnabled());
+    gblnDBUpdateFailed = false;
 }
 
 TEST_F(MainScreenTest, ClosingStoresTheSizeForThisMachine)
