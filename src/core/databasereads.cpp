@@ -435,6 +435,53 @@ Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariant
     return RowSet(columns.value(), rows);
 }
 
+namespace {
+
+// A report reads every row of its tables and joins each to a few rows of small tables (a posted
+// line to its unit, its part lines). While the read runs, the main file's page cache may hold 16
+// MB instead of SQLite's 2 MB, so that those small tables stay in it however large the fleet
+// grows: at 2 MB the units of a fleet of 20,000 left it, and every line read its unit's page
+// from the file again. The cache goes back to its size when the read ends, which gives the pages
+// back.
+class ReportPageCache
+{
+public:
+    explicit ReportPageCache(sqlite3 *handle)
+        : m_handle(handle)
+    {
+        if (!m_handle)
+            return;
+        sqlite3_exec(
+            m_handle,
+            "PRAGMA main.cache_size",
+            [](void *kept, int, char **values, char **) {
+                *static_cast<QByteArray *>(kept) = values[0];
+                return 0;
+            },
+            &m_kept,
+            nullptr);
+        sqlite3_exec(m_handle, "PRAGMA main.cache_size = -16384", nullptr, nullptr, nullptr);
+    }
+    ~ReportPageCache()
+    {
+        if (m_handle && !m_kept.isEmpty())
+            sqlite3_exec(
+                m_handle,
+                ("PRAGMA main.cache_size = " + QByteArray::number(m_kept.toLongLong())).constData(),
+                nullptr,
+                nullptr,
+                nullptr);
+    }
+    ReportPageCache(const ReportPageCache &) = delete;
+    ReportPageCache &operator=(const ReportPageCache &) = delete;
+
+private:
+    sqlite3 *m_handle;
+    QByteArray m_kept; // the size the cache had
+};
+
+} // namespace
+
 Result<PackedRows>
 selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
@@ -478,8 +525,13 @@ selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &bin
         }
         return true;
     };
-    const Status s = isServer(db) ? readServer(db, sql, binds, serverRow, &columns)
-                                  : read(db, sql, binds, fileRow, &columns);
+    Status s = success();
+    if (isServer(db)) {
+        s = readServer(db, sql, binds, serverRow, &columns);
+    } else {
+        const ReportPageCache cache(nativeHandle(db));
+        s = read(db, sql, binds, fileRow, &columns);
+    }
     if (!s.ok())
         return s.error();
     nameColumns(columns); // a result without rows still has its columns
