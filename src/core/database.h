@@ -106,6 +106,10 @@ Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantLi
 // Runs an insert and returns the new row's key: SQLite's rowid, on PostgreSQL the value of the
 // table's identity column, returned by the insert itself.
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// Runs a change that returns rows (`INSERT ... RETURNING`) and gives them: a change as execute()
+// runs one (the held edit begun, the values checked), read as select() reads.
+Result<RowSet>
+changeReturning(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 
 // Inside a transaction on PostgreSQL a statement runs bare: when it fails, the server refuses
 // every further statement of the transaction, and TransactionScope::commit then refuses the

@@ -333,6 +333,18 @@ Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVarian
     return changed;
 }
 
+Result<RowSet>
+changeReturning(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (Status open = TransactionScope::openForWrite(db); !open)
+        return open.error();
+    for (const QVariant &v : binds) {
+        if (auto refused = unstorable(v, sql))
+            return *refused;
+    }
+    return select(db, sql, binds);
+}
+
 Result<qint64> insert(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     auto done = runChange(db, sql, binds, Gives::Key);

@@ -134,8 +134,8 @@ Result<QList<qint64>> newWorkOrders(qint64 equipmentId, int count)
     const QDate today = Clock::today();
     for (int i = 0; i < count; ++i)
         binds << equipmentId << today;
-    const Result<RowSet> keys =
-        Sql::select(gcnMain.db(), kNewWorkOrders.arg(marks(count, kNewWorkOrderRow)), binds);
+    const Result<RowSet> keys = Sql::changeReturning(
+        gcnMain.db(), kNewWorkOrders.arg(marks(count, kNewWorkOrderRow)), binds);
     if (!keys)
         return keys.error();
     QList<qint64> numbers;
