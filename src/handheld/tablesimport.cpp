@@ -494,6 +494,7 @@ Status Run::Update_Workorder(const Record &r)
     auto completed = date(section, r, "CompletedDate");
     if (!completed)
         return completed.error();
+    // Written from the file, not from a copy a person saw: the version is counted up, not tested.
     return execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
                                   "RowVersion = RowVersion + 1 WHERE WorkorderNo = ?"),
                    {completed.value(), workOrder.value()});
@@ -517,6 +518,8 @@ Result<bool> Run::Check_WorkOrder(qint64 workOrder)
         return false;
     }
     if (complete.value().valueAt(0, QStringLiteral("Complete")).toLongLong() == 0) {
+        // Written from the file, not from a copy a person saw: the version is counted up, not
+        // tested.
         Status s =
             execute(QStringLiteral("UPDATE tblWorkorder SET Complete = 1, CompletedDate = ?, "
                                    "RowVersion = RowVersion + 1 WHERE WorkorderNo = ?"),
@@ -608,6 +611,8 @@ Status Run::Update_ServiceUsed(const Record &r)
         return success();
     if (!set.isEmpty()) {
         binds << workOrder.value() << line.value() << service.value();
+        // Written from the file, not from a copy a person saw: the version is counted up, not
+        // tested.
         if (Status s = execute(
                 QStringLiteral("UPDATE tblWoServiceUsed SET %1, RowVersion = RowVersion + 1 "
                                "WHERE WorkOrderNo = ? AND NServiceUsedID = ? AND ServiceID = ?")
@@ -637,6 +642,8 @@ Status Run::Update_ServiceUsedPart(qint64 line)
         auto amount = quantity("tblServiceUsedParts", *part, "QtyUsed");
         if (!amount)
             return amount.error();
+        // Written from the file, not from a copy a person saw: the version is counted up, not
+        // tested.
         if (Status s =
                 execute(QStringLiteral(
                             "UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ?, "
