@@ -44,12 +44,6 @@ Status createInMemory(Sql::File &file)
         file, QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
 }
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') +
-           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 Result<QString> firstText(sqlite3 *h, const QString &sql)
 {
     const auto value = Sql::firstValue(h, sql);
@@ -116,7 +110,7 @@ Result<bool> isPlainTable(sqlite3 *h, const QString &schema, const QString &tabl
     const auto sql = Sql::firstColumn(h,
                                       QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
                                                      "= 'table' AND name = ? COLLATE NOCASE")
-                                          .arg(quoted(schema)),
+                                          .arg(Sql::quotedIdentifier(schema)),
                                       {table});
     if (!sql)
         return sql.error();
@@ -169,9 +163,10 @@ Result<QByteArray> carriedIndicator(sqlite3 *h)
         return plain.error();
     if (!plain.value())
         return QByteArray();
-    auto read = Sql::Statement::prepare(h,
-                                        QStringLiteral("SELECT image FROM %1 LIMIT 2")
-                                            .arg(quoted(QLatin1String(kIndicatorImageTable))));
+    auto read = Sql::Statement::prepare(
+        h,
+        QStringLiteral("SELECT image FROM %1 LIMIT 2")
+            .arg(Sql::quotedIdentifier(QLatin1String(kIndicatorImageTable))));
     if (!read)
         return read.error();
     QByteArray image;
@@ -301,9 +296,9 @@ Status copyRows(sqlite3 *h, const QString &table)
     QStringList columns;
     for (const QString &c : ours.value()) {
         if (theirs.value().contains(c, Qt::CaseInsensitive))
-            columns << quoted(c);
+            columns << Sql::quotedIdentifier(c);
     }
-    const QString t = quoted(table);
+    const QString t = Sql::quotedIdentifier(table);
     if (Status s = exec(h, QStringLiteral("DELETE FROM main.%1").arg(t)); !s)
         return s;
     WorkTick::tick();

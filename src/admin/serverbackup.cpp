@@ -83,12 +83,6 @@ std::optional<DbFiles::Failure> command(const QSqlDatabase &db, const QString &s
     return std::nullopt;
 }
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') +
-           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 // One SQLite file of the backup pair, closed when it goes.
 class File
 {
@@ -157,8 +151,10 @@ copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
         return std::nullopt;
     QStringList quotedColumns;
     for (const QString &c : columns)
-        quotedColumns << quoted(c);
-    if (const Status s = file.exec(QStringLiteral("DELETE FROM main.%1").arg(quoted(table))); !s)
+        quotedColumns << Sql::quotedIdentifier(c);
+    if (const Status s =
+            file.exec(QStringLiteral("DELETE FROM main.%1").arg(Sql::quotedIdentifier(table)));
+        !s)
         return fileFailure(s.error());
     WorkTick::tick();
     QSqlQuery read(db);
@@ -167,7 +163,7 @@ copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
         return failureOf(read);
     const QString insert =
         QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
-            .arg(quoted(table),
+            .arg(Sql::quotedIdentifier(table),
                  quotedColumns.join(QLatin1Char(',')),
                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     auto stmt = Sql::Statement::prepare(file.handle(), insert);
@@ -339,11 +335,11 @@ loadTable(const QSqlDatabase &db, const File &file, const QString &table)
         return failureOf(insert);
     QStringList quotedColumns;
     for (const QString &c : columns)
-        quotedColumns << quoted(c);
-    auto read =
-        Sql::Statement::prepare(file.handle(),
-                                QStringLiteral("SELECT %1 FROM main.%2")
-                                    .arg(quotedColumns.join(QLatin1Char(',')), quoted(table)));
+        quotedColumns << Sql::quotedIdentifier(c);
+    auto read = Sql::Statement::prepare(
+        file.handle(),
+        QStringLiteral("SELECT %1 FROM main.%2")
+            .arg(quotedColumns.join(QLatin1Char(',')), Sql::quotedIdentifier(table)));
     if (!read)
         return fileFailure(read.error());
     qint64 rows = 0;

@@ -115,12 +115,6 @@ int authorize(void *data,
     return SQLITE_OK;
 }
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') +
-           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 // The schema names of the connection's files other than temp: "main" and the attached one.
 Result<QSet<QString>> ownFiles(sqlite3 *handle)
 {
@@ -139,14 +133,15 @@ Result<QSet<QString>> ownFiles(sqlite3 *handle)
 // of every column, which reaches the triggers that name columns).
 Result<QStringList> writesFiring(sqlite3 *handle, const QString &schema, const QString &table)
 {
-    const QString target = quoted(schema) + QLatin1Char('.') + quoted(table);
+    const QString target =
+        Sql::quotedIdentifier(schema) + QLatin1Char('.') + Sql::quotedIdentifier(table);
     const auto columns = Sql::firstColumn(
         handle, QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?)"), {table, schema});
     if (!columns)
         return columns.error();
     QStringList sets;
     for (const QString &c : columns.value())
-        sets << quoted(c) + QLatin1Char('=') + quoted(c);
+        sets << Sql::quotedIdentifier(c) + QLatin1Char('=') + Sql::quotedIdentifier(c);
     QStringList writes{QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target),
                        QStringLiteral("DELETE FROM %1").arg(target)};
     if (!sets.isEmpty())
@@ -162,7 +157,7 @@ Result<QList<QPair<QString, QString>>> triggerTargets(sqlite3 *handle, const Gua
         const auto tables = Sql::firstColumn(
             handle,
             QStringLiteral("SELECT DISTINCT tbl_name FROM %1.sqlite_master WHERE type = 'trigger'")
-                .arg(quoted(schema)));
+                .arg(Sql::quotedIdentifier(schema)));
         if (!tables)
             return tables.error();
         for (const QString &table : tables.value())
@@ -180,11 +175,12 @@ Result<QStringList> viewReads(sqlite3 *handle, const Guard &guard)
         const auto views =
             Sql::firstColumn(handle,
                              QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'view'")
-                                 .arg(quoted(schema)));
+                                 .arg(Sql::quotedIdentifier(schema)));
         if (!views)
             return views.error();
         for (const QString &view : views.value())
-            reads << QStringLiteral("SELECT * FROM %1.%2").arg(quoted(schema), quoted(view));
+            reads << QStringLiteral("SELECT * FROM %1.%2")
+                         .arg(Sql::quotedIdentifier(schema), Sql::quotedIdentifier(view));
     }
     return reads;
 }

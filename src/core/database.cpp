@@ -283,6 +283,12 @@ QString parameter(const QSqlDatabase &db, int n)
 
 } // namespace Dialect
 
+QString quotedIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
 QString fileUri(const QString &path, const char *mode)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +

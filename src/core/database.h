@@ -158,6 +158,10 @@ void schemaChanged();
 // statement (or else the schema) gives it, as SQLite reports it.
 QString spelledColumnName(const QString &name, const QString &sql);
 
+// A name (of a table, column, role or database) as a quoted identifier, its double quotes
+// doubled, so that whatever it holds stays one name; the same on both engines.
+QString quotedIdentifier(const QString &name);
+
 // Finalizes the reads prepared on a connection; required before a connection other than the
 // two global ones is closed.
 void release(const QSqlDatabase &db);

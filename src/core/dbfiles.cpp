@@ -162,12 +162,6 @@ Result<bool> checkWhole(sqlite3 *handle)
     return check.value().toString() == QLatin1String("ok");
 }
 
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 // The points between a table's first and last row whose way from the root is read.
 constexpr int kPointsPerTable = 8;
 
@@ -175,7 +169,7 @@ constexpr int kPointsPerTable = 8;
 // kPointsPerTable points between (by rowid; every table of ours has one).
 Status readTable(sqlite3 *handle, const QString &table)
 {
-    const QString from = QStringLiteral(" FROM %1 NOT INDEXED").arg(quoted(table));
+    const QString from = QStringLiteral(" FROM %1 NOT INDEXED").arg(Sql::quotedIdentifier(table));
     const auto first = Sql::firstValue(handle, QStringLiteral("SELECT min(rowid)") + from);
     if (!first)
         return first.error();
@@ -228,9 +222,10 @@ Result<bool> checkBounded(sqlite3 *handle)
             return read.error();
     }
     for (const auto &[index, table] : std::as_const(indexes)) {
-        const auto read = Sql::firstValue(handle,
-                                          QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 LIMIT 1")
-                                              .arg(quoted(table), quoted(index)));
+        const auto read =
+            Sql::firstValue(handle,
+                            QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 LIMIT 1")
+                                .arg(Sql::quotedIdentifier(table), Sql::quotedIdentifier(index)));
         if (!read)
             return read.error();
     }

@@ -39,12 +39,6 @@ SqlError refused(const QString &why, const QString &sql)
         sql};
 }
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') +
-           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString roleName()
 {
     return QLatin1String(kReportRole);
@@ -313,7 +307,7 @@ Status hidePasswords(const QSqlDatabase &db, const ReadGuard &guard)
         QStringList columns;
         for (const QString &c : userColumns.value())
             if (c.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
-                columns << quoted(c);
+                columns << Sql::quotedIdentifier(c);
         if (columns.isEmpty())
             continue;
         auto made =

@@ -13,12 +13,6 @@ namespace {
 const QString kSetUpConnection = QStringLiteral("serverRolesSetUp");
 const QString kSetConfig = QStringLiteral("pg_catalog.set_config(text, text, boolean)");
 
-QString quoted(const QString &identifier)
-{
-    return QLatin1Char('"') +
-           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString reportRole()
 {
     return QLatin1String(kReportRole);
@@ -69,7 +63,7 @@ struct Lacking
 // is made only where it is missing; grants and revokes repeat harmlessly).
 QString lackingStatements(const QString &login, const Lacking &lacking)
 {
-    const QString user = quoted(login);
+    const QString user = Sql::quotedIdentifier(login);
     QStringList lines;
     for (const QString &role : lacking.rolesToMake)
         lines << QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
@@ -139,7 +133,7 @@ public:
                     .arg(reportRole(),
                          changeRole(),
                          m_user,
-                         quoted(row.value(4).toString()),
+                         Sql::quotedIdentifier(row.value(4).toString()),
                          lackingStatements(m_user, lacking)),
                 {}};
         if (Status s = grantReads(); !s)
@@ -155,16 +149,17 @@ private:
         if (!roleExists(role))
             (void)Sql::execute(m_db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
         if (!mayTake(role))
-            (void)Sql::execute(m_db, QStringLiteral("GRANT %1 TO %2").arg(role, quoted(m_user)));
+            (void)Sql::execute(
+                m_db, QStringLiteral("GRANT %1 TO %2").arg(role, Sql::quotedIdentifier(m_user)));
     }
 
     Status takeFunctionsFromPublic()
     {
-        return execAll(
-            {QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(kSetConfig),
-             QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(kSetConfig, quoted(m_user)),
-             QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC")
-                 .arg(tableReadingFunctions().join(QStringLiteral(", ")))});
+        return execAll({QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(kSetConfig),
+                        QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2")
+                            .arg(kSetConfig, Sql::quotedIdentifier(m_user)),
+                        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC")
+                            .arg(tableReadingFunctions().join(QStringLiteral(", ")))});
     }
 
     Lacking lackingOnServer(bool superuser) const
@@ -194,7 +189,7 @@ private:
     Status grantReads() const
     {
         const QString role = reportRole();
-        const QString tables = quoted(m_schema);
+        const QString tables = Sql::quotedIdentifier(m_schema);
         return execAll(
             {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
              QStringLiteral("GRANT SELECT ON %1.tblUser TO %1").arg(role),
@@ -213,7 +208,7 @@ private:
     Status grantChanges() const
     {
         const QString role = changeRole();
-        const QString schema = quoted(m_schema);
+        const QString schema = Sql::quotedIdentifier(m_schema);
         auto handed = Sql::select(m_db,
                                   QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname "
                                                  "= ? AND tableowner <> ? ORDER BY tablename"),
@@ -226,7 +221,7 @@ private:
             const QString table = row.value(0).toString();
             if (!keptTables().contains(table))
                 statements << QStringLiteral("ALTER TABLE %1.%2 OWNER TO %3")
-                                  .arg(schema, quoted(table), role);
+                                  .arg(schema, Sql::quotedIdentifier(table), role);
         }
         statements << QStringLiteral(
                           "GRANT SELECT, INSERT, UPDATE, DELETE ON %1.tblSysOption TO %2")
