@@ -289,6 +289,11 @@ QString quotedIdentifier(const QString &name)
            QLatin1Char('"');
 }
 
+QString placeholders(qsizetype count, const QString &one)
+{
+    return QStringList(count, one).join(QStringLiteral(", "));
+}
+
 QString fileUri(const QString &path, const char *mode)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +

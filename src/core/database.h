@@ -162,6 +162,10 @@ QString spelledColumnName(const QString &name, const QString &sql);
 // doubled, so that whatever it holds stays one name; the same on both engines.
 QString quotedIdentifier(const QString &name);
 
+// The marks of `count` bound values, "?, ?, ?", or `count` times a row of marks such as
+// "(?, ?)" for a VALUES list.
+QString placeholders(qsizetype count, const QString &one = QStringLiteral("?"));
+
 // Finalizes the reads prepared on a connection; required before a connection other than the
 // two global ones is closed.
 void release(const QSqlDatabase &db);

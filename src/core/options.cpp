@@ -109,7 +109,7 @@ Result<QStringList> readOptions(const QStringList &keys, bool perMachine)
     auto r = Sql::select(
         gcnIndicator.db(),
         QStringLiteral("SELECT SysOption, itemValue FROM tblSysOption WHERE SysOption IN (%1)")
-            .arg(QStringList(keys.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            .arg(Sql::placeholders(keys.size())),
         stored);
     if (!r)
         return r.error();

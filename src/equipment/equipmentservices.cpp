@@ -26,11 +26,6 @@ const char *const kCopiedColumns[] = {
     "Apr",       "May",     "Jun",        "Jul",           "Aug",          "Sep",       "Oct",
     "Nov",       "Dece",    "SeparateWo", "LaborEstimate", "CostEstimate", "Note",      "JobNo"};
 
-QString placeholders(qsizetype count)
-{
-    return QStringLiteral("?, ").repeated(count).chopped(2);
-}
-
 QStringList copiedColumns()
 {
     QStringList names;
@@ -52,11 +47,13 @@ Result<QHash<qint64, QVariantList>> sourceRows(EquipmentServices::Source source,
     QVariantList binds;
     for (qint64 id : ids)
         binds << id;
-    auto rows = Sql::select(
-        gcnMain.db(),
-        QStringLiteral("SELECT %1 AS SourceKey, %2 FROM %3 WHERE %1 IN (%4)")
-            .arg(key, copiedColumns().join(QStringLiteral(", ")), table, placeholders(ids.size())),
-        binds);
+    auto rows = Sql::select(gcnMain.db(),
+                            QStringLiteral("SELECT %1 AS SourceKey, %2 FROM %3 WHERE %1 IN (%4)")
+                                .arg(key,
+                                     copiedColumns().join(QStringLiteral(", ")),
+                                     table,
+                                     Sql::placeholders(ids.size())),
+                            binds);
     if (!rows)
         return rows.error();
     QHash<qint64, QVariantList> byKey;
@@ -151,7 +148,7 @@ Status attachOne(qint32 equipmentId,
         gcnMain.db(),
         QStringLiteral("INSERT INTO tblServiceUsed (EquipmentID, %1, NextScheduledDate) "
                        "VALUES (%2)")
-            .arg(columns.join(QStringLiteral(", ")), placeholders(binds.size())),
+            .arg(columns.join(QStringLiteral(", ")), Sql::placeholders(binds.size())),
         binds);
     if (!key)
         return key.error();

@@ -123,14 +123,6 @@ const char *orderColumn(const QString &table)
     return nullptr;
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
 std::optional<double> numberFrom(const QString &text)
 {
     bool ok = false;
@@ -243,7 +235,8 @@ BoundQuery quickFindQuery(const QString &table, bool showInactive, const QVarian
     if (!excludedKeys.isEmpty()) {
         const QString key = QStringLiteral("%1.%2").arg(QLatin1String(q->table),
                                                         quickFindProfile(table)->keyColumn);
-        conditions << QStringLiteral("%1 NOT IN (%2)").arg(key, placeholders(excludedKeys.size()));
+        conditions
+            << QStringLiteral("%1 NOT IN (%2)").arg(key, Sql::placeholders(excludedKeys.size()));
         out.binds = excludedKeys;
     }
     if (!conditions.isEmpty())

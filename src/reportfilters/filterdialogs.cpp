@@ -31,11 +31,6 @@ void crewList(ReportFilter &filter, const char *column, const QString &box)
     filter.in(QLatin1String(column), items, Kind::Integer);
 }
 
-QString placeholders(qsizetype count)
-{
-    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
-}
-
 } // namespace
 
 // --- Utilisation ------------------------------------------------------------------------------
@@ -127,7 +122,7 @@ Result<QVariantList> typeKeys(const QVariantList &names)
             "SELECT ItemID FROM tblIndicator WHERE ParentID = "
             "(SELECT t.ItemID FROM tblIndicator AS t WHERE t.ItemName = 'Equipment Type') "
             "AND ItemName IN (%1)")
-            .arg(placeholders(names.size())),
+            .arg(Sql::placeholders(names.size())),
         names);
     if (!rows)
         return rows.error();
@@ -211,9 +206,9 @@ Result<ReportStatement> scanHistoryStatement(const ScanHistoryValues &v)
         statement.binds << startOfDay(v.from) << startOfDay(v.to.addDays(1));
         if (isGiven(v.unitNo)) {
             const QVariantList values = listVariants(v.unitNo);
-            units +=
-                QStringLiteral(" AND tblEquipment.UnitNo IN (%1)")
-                    .arg(values.isEmpty() ? QStringLiteral("NULL") : placeholders(values.size()));
+            units += QStringLiteral(" AND tblEquipment.UnitNo IN (%1)")
+                         .arg(values.isEmpty() ? QStringLiteral("NULL")
+                                               : Sql::placeholders(values.size()));
             statement.binds << values;
         }
         statement.sql =
@@ -316,7 +311,7 @@ Result<ReportStatement> workOrderHistoryStatement(const WorkOrderHistoryValues &
         const QVariantList units = listVariants(v.unitNo);
         conditions << QStringLiteral("tblEquipment.UnitNo IN (%1)")
                           .arg(units.isEmpty() ? QStringLiteral("NULL")
-                                               : placeholders(units.size()));
+                                               : Sql::placeholders(units.size()));
         condition.binds << units;
     }
     if (isGiven(v.workOrders)) {

@@ -26,14 +26,6 @@ QString listStatement(ServiceListKind kind)
         .arg(table, key, periodWordSql(QStringLiteral("s.Period")));
 }
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 QString serviceListKindText(ServiceListKind kind)
@@ -87,7 +79,8 @@ Result<RowSet> servicesList(ServiceListKind kind, qint32 unitId, const QList<qin
     }
     // A unit's copies are left out by the library service they were copied from.
     if (!excluded.isEmpty()) {
-        conditions << QStringLiteral("s.ServiceID NOT IN (%1)").arg(placeholders(excluded.size()));
+        conditions
+            << QStringLiteral("s.ServiceID NOT IN (%1)").arg(Sql::placeholders(excluded.size()));
         for (qint64 id : excluded)
             binds << id;
     }

@@ -10,7 +10,6 @@
 
 namespace WorkOrderGeneration {
 
-using WorkOrderWrites::marks;
 using WorkOrderWrites::values;
 
 namespace {
@@ -135,7 +134,7 @@ Result<QList<qint64>> newWorkOrders(qint64 equipmentId, int count)
     for (int i = 0; i < count; ++i)
         binds << equipmentId << today;
     const Result<RowSet> keys = Sql::changeReturning(
-        gcnMain.db(), kNewWorkOrders.arg(marks(count, kNewWorkOrderRow)), binds);
+        gcnMain.db(), kNewWorkOrders.arg(Sql::placeholders(count, kNewWorkOrderRow)), binds);
     if (!keys)
         return keys.error();
     QList<qint64> numbers;
@@ -150,12 +149,12 @@ Status addLines(const RowSet &services, const QList<int> &workOrderOf, const QLi
     QVariantList binds;
     for (int i = 0; i < services.count(); ++i)
         binds << keys.at(workOrderOf.at(i)) << services.rows().at(i).at(kServiceUsedId) << i;
-    if (Result<int> r =
-            Sql::execute(gcnMain.db(), kNewLines.arg(marks(services.count(), kNewLineRow)), binds);
+    if (Result<int> r = Sql::execute(
+            gcnMain.db(), kNewLines.arg(Sql::placeholders(services.count(), kNewLineRow)), binds);
         !r)
         return r.error();
     const Result<int> parts =
-        Sql::execute(gcnMain.db(), kPartLines.arg(marks(keys.size())), values(keys));
+        Sql::execute(gcnMain.db(), kPartLines.arg(Sql::placeholders(keys.size())), values(keys));
     if (!parts)
         return parts.error();
     return success();

@@ -20,7 +20,6 @@
 
 namespace WorkOrderPosting {
 
-using WorkOrderWrites::marks;
 using WorkOrderWrites::values;
 
 namespace {
@@ -390,7 +389,8 @@ Status writeServiceChanges(const Effects &effects)
     for (auto it = effects.services.cbegin(); it != effects.services.cend(); ++it)
         binds << it.key() << it->lastScheduled << it->lastPerformed << (it->retired ? 1 : 0)
               << it->nextCount << (it->clearNextDate ? 1 : 0);
-    return change(kMoveServicesOn.arg(marks(effects.services.size(), kMoveServiceOnRow)), binds);
+    return change(
+        kMoveServicesOn.arg(Sql::placeholders(effects.services.size(), kMoveServiceOnRow)), binds);
 }
 
 Status writeReadings(const Effects &effects)
@@ -400,7 +400,7 @@ Status writeReadings(const Effects &effects)
     QVariantList binds;
     for (const Effects::Reading &r : effects.readings)
         binds << r.unit << r.date << r.meterWord << r.count << (r.onlyWhenNew ? 1 : 0);
-    return change(kReadings.arg(marks(effects.readings.size(), kReadingRow)), binds);
+    return change(kReadings.arg(Sql::placeholders(effects.readings.size(), kReadingRow)), binds);
 }
 
 // The calendar services' next dates, after their last dates were written. A service whose date is
@@ -420,7 +420,7 @@ Status writeNextDates(const Effects &effects, NextDateAnswers &answers)
     }
     if (rows == 0)
         return success();
-    return change(kNextDates.arg(marks(rows, kNextDateRow)), binds);
+    return change(kNextDates.arg(Sql::placeholders(rows, kNextDateRow)), binds);
 }
 
 // The posting is refused when a quantity used would take a stock past what a part may hold: such
@@ -432,7 +432,7 @@ Status refusedStock(const RowSet &used, const QStringList &parts)
     for (const QString &part : parts)
         binds << part;
     const Result<RowSet> stocks =
-        Sql::select(gcnMain.db(), kStocks.arg(marks(parts.size())), binds);
+        Sql::select(gcnMain.db(), kStocks.arg(Sql::placeholders(parts.size())), binds);
     if (!stocks)
         return stocks.error();
     QHash<QString, double> stock;
@@ -463,7 +463,7 @@ Status refusedStock(const RowSet &used, const QStringList &parts)
 // bound.
 Status postParts(const QList<qint64> &lines)
 {
-    const QString lineMarks = marks(lines.size());
+    const QString lineMarks = Sql::placeholders(lines.size());
     if (Status s = change(kPartHistoryRows.arg(lineMarks), values(lines)); !s)
         return s;
     const Result<RowSet> used = Sql::select(gcnMain.db(), kUsedParts.arg(lineMarks), values(lines));
@@ -478,8 +478,8 @@ Status postParts(const QList<qint64> &lines)
     for (auto it = byPart.cbegin(); it != byPart.cend(); ++it)
         binds << it.key() << it.value();
     binds << -clsPart::kMaxStock;
-    const Result<int> lowered =
-        Sql::execute(gcnMain.db(), kLowerStocks.arg(marks(byPart.size(), kLowerStockRow)), binds);
+    const Result<int> lowered = Sql::execute(
+        gcnMain.db(), kLowerStocks.arg(Sql::placeholders(byPart.size(), kLowerStockRow)), binds);
     if (!lowered)
         return lowered.error();
     if (lowered.value() == byPart.size())
@@ -498,8 +498,8 @@ Result<QList<Claimed>> claim(const QList<qint64> &workOrders)
 {
     QList<qint64> sorted = workOrders;
     std::sort(sorted.begin(), sorted.end());
-    const Result<RowSet> rows =
-        Sql::select(gcnMain.db(), kClaim.arg(marks(sorted.size()), claimLock()), values(sorted));
+    const Result<RowSet> rows = Sql::select(
+        gcnMain.db(), kClaim.arg(Sql::placeholders(sorted.size()), claimLock()), values(sorted));
     if (!rows)
         return rows.error();
     QList<Claimed> lines;
@@ -527,7 +527,7 @@ Result<QList<qint64>> postedBefore(const QList<qint64> &workOrders)
         Sql::select(gcnMain.db(),
                     QStringLiteral("SELECT DISTINCT WorkorderNo FROM tblWOServiceUsedHistory WHERE "
                                    "WorkorderNo IN (%1)")
-                        .arg(marks(workOrders.size())),
+                        .arg(Sql::placeholders(workOrders.size())),
                     values(workOrders));
     if (!rows)
         return rows.error();
@@ -564,7 +564,7 @@ Result<QList<qint64>> postLines(const QList<Claimed> &claimed, NextDateAnswers &
     const Result<Effects> effects = effectsOf(claimed);
     if (!effects)
         return effects.error();
-    if (Status s = change(kHistoryRows.arg(marks(lines.size())), values(lines)); !s)
+    if (Status s = change(kHistoryRows.arg(Sql::placeholders(lines.size())), values(lines)); !s)
         return s.error();
     if (Status s = writeServiceChanges(effects.value()); !s)
         return s.error();
@@ -603,7 +603,7 @@ Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders)
         gcnMain.db(),
         QStringLiteral("SELECT WorkOrderNo, Period FROM tblWoServiceUsed WHERE WorkOrderNo IN (%1) "
                        "AND CountValue IS NULL AND (Completed <> 0 OR Skip <> 0)")
-            .arg(marks(workOrders.size())),
+            .arg(Sql::placeholders(workOrders.size())),
         values(workOrders));
     if (!uncounted)
         return uncounted.error();
@@ -668,7 +668,7 @@ Result<Listed> listed(const QList<qint64> &workOrders)
     const Result<RowSet> rows =
         Sql::select(gcnMain.db(),
                     QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo IN (%1)")
-                        .arg(marks(unique.size())),
+                        .arg(Sql::placeholders(unique.size())),
                     values(unique));
     if (!rows)
         return rows.error();
@@ -691,7 +691,7 @@ Result<Listed> listed(const QList<qint64> &workOrders)
 Status removePosted(const QList<qint64> &lines, const HoldBack &split)
 {
     if (!lines.isEmpty()) {
-        const QString lineMarks = marks(lines.size());
+        const QString lineMarks = Sql::placeholders(lines.size());
         if (Status s =
                 change(QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (%1)")
                            .arg(lineMarks),
@@ -710,7 +710,7 @@ Status removePosted(const QList<qint64> &lines, const HoldBack &split)
                 QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo IN (%1) AND NOT EXISTS "
                                "(SELECT 1 FROM tblWoServiceUsed WHERE tblWoServiceUsed.WorkOrderNo "
                                "= tblWorkorder.WorkorderNo)")
-                    .arg(marks(split.posted.size())),
+                    .arg(Sql::placeholders(split.posted.size())),
                 values(split.posted));
             !s)
             return s;
@@ -719,7 +719,8 @@ Status removePosted(const QList<qint64> &lines, const HoldBack &split)
         "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, RowVersion = RowVersion + 1 "
         "WHERE (Complete <> 0 OR CompletedDate IS NOT NULL)");
     if (!split.held.isEmpty())
-        clear += QStringLiteral(" AND WorkorderNo NOT IN (%1)").arg(marks(split.held.size()));
+        clear += QStringLiteral(" AND WorkorderNo NOT IN (%1)")
+                     .arg(Sql::placeholders(split.held.size()));
     return change(clear, values(split.held));
 }
 
