@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 
 RowSet::RowSet(QStringList columns, QList<QVariantList> rows)
     : m_columns(std::move(columns))
@@ -80,6 +81,29 @@ constexpr qsizetype kFirstTextBlock = qsizetype(4) << 10;
 constexpr qsizetype kLongestInternedText = 64;
 constexpr qsizetype kMostInternedTexts = qsizetype(1) << 16;
 
+// A text's cell in a narrow block: offset in the low 24 bits, size in the high 8.
+constexpr int kNarrowTextSizeShift = 24;
+
+// The 32 bits a cell of this kind is kept in within a narrow block, if it fits them.
+std::optional<quint32> narrowed(bool text, quint64 cell)
+{
+    if (!text)
+        return cell >> 32 ? std::nullopt : std::optional<quint32>(quint32(cell));
+    const quint64 offset = cell & ((quint64(1) << kTextSizeShift) - 1);
+    const quint64 size = cell >> kTextSizeShift;
+    if (offset >> kNarrowTextSizeShift || size >> (32 - kNarrowTextSizeShift))
+        return std::nullopt;
+    return quint32(offset | size << kNarrowTextSizeShift);
+}
+
+quint64 widened(bool text, quint32 cell)
+{
+    if (!text)
+        return cell;
+    return quint64(cell & ((quint32(1) << kNarrowTextSizeShift) - 1)) |
+           quint64(cell >> kNarrowTextSizeShift) << kTextSizeShift;
+}
+
 bool isAscii(QByteArrayView bytes)
 {
     for (char c : bytes)
@@ -136,9 +160,7 @@ PackedRows::Data &PackedRows::filling()
 void PackedRows::append(Kind kind, quint64 slot)
 {
     Data &d = filling();
-    Column &c = d.columns[d.next];
-    c.kinds.push(kind);
-    c.cells.push(slot);
+    d.columns[d.next].push(kind, slot);
     if (++d.next == int(d.columns.size())) {
         d.next = 0;
         ++d.rows;
@@ -189,6 +211,47 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
     if (internable)
         c.intern(slot, hash);
     append(Kind::Text, slot);
+}
+
+void PackedRows::Column::push(Kind kind, quint64 cell)
+{
+    const qsizetype at = cells.size & ((qsizetype(1) << Cells::kShift) - 1);
+    if (at == 0) {
+        const bool narrow = cells.blocks.empty() || !cells.blocks.back().wide;
+        Cells::Block block;
+        if (narrow)
+            block.narrow = std::make_unique_for_overwrite<quint32[]>(size_t(1) << Cells::kShift);
+        else
+            block.wide = std::make_unique_for_overwrite<quint64[]>(size_t(1) << Cells::kShift);
+        cells.blocks.push_back(std::move(block));
+    }
+    kinds.push(kind);
+    Cells::Block &block = cells.blocks.back();
+    ++cells.size;
+    if (!block.wide) {
+        if (const std::optional<quint32> narrow = narrowed(kind == Kind::Text, cell)) {
+            block.narrow[size_t(at)] = *narrow;
+            return;
+        }
+        widen(block, at);
+    }
+    block.wide[size_t(at)] = cell;
+}
+
+void PackedRows::Column::widen(Cells::Block &block, qsizetype filled)
+{
+    block.wide = std::make_unique_for_overwrite<quint64[]>(size_t(1) << Cells::kShift);
+    const qsizetype first = (cells.size - 1) & ~((qsizetype(1) << Cells::kShift) - 1);
+    for (qsizetype i = 0; i < filled; ++i)
+        block.wide[size_t(i)] = widened(kinds[first + i] == Kind::Text, block.narrow[size_t(i)]);
+    block.narrow.reset();
+}
+
+quint64 PackedRows::Column::cellAt(qsizetype row, Kind kind) const
+{
+    const Cells::Block &block = cells.blocks[size_t(row >> Cells::kShift)];
+    const size_t at = size_t(row & ((qsizetype(1) << Cells::kShift) - 1));
+    return block.wide ? block.wide[at] : widened(kind == Kind::Text, block.narrow[at]);
 }
 
 QByteArrayView PackedRows::Column::textAt(quint64 slot) const
@@ -315,7 +378,7 @@ QByteArrayView PackedRows::utf8(int row, int column) const
     if (kindAt(row, column) != Kind::Text)
         return {};
     const Column &c = m_data->columns[column];
-    return c.textAt(c.cells[row]);
+    return c.textAt(c.cellAt(row, Kind::Text));
 }
 
 QVariant PackedRows::value(int row, int column) const
@@ -323,7 +386,7 @@ QVariant PackedRows::value(int row, int column) const
     const Kind kind = kindAt(row, column);
     if (kind == Kind::Null)
         return {};
-    const quint64 slot = m_data->columns[column].cells[row];
+    const quint64 slot = m_data->columns[column].cellAt(row, kind);
     switch (kind) {
     case Kind::Int:
         return int(qint64(slot));
@@ -377,9 +440,9 @@ double PackedRows::number(int row, int column) const
         return 0;
     case Kind::Int:
     case Kind::LongLong:
-        return double(qint64(m_data->columns[column].cells[row]));
+        return double(qint64(m_data->columns[column].cellAt(row, Kind::LongLong)));
     case Kind::Double:
-        return std::bit_cast<double>(m_data->columns[column].cells[row]);
+        return std::bit_cast<double>(m_data->columns[column].cellAt(row, Kind::Double));
     default:
         return value(row, column).toDouble();
     }
@@ -393,7 +456,7 @@ bool PackedRows::sameText(int rowA, int rowB, int column) const
     };
     // Equal numbers print alike; unequal ones may too (0 and -0 do not), so those are printed.
     if ((integer(a) && integer(b)) || (a == Kind::Double && b == Kind::Double)) {
-        if (m_data->columns[column].cells[rowA] == m_data->columns[column].cells[rowB])
+        if (m_data->columns[column].cellAt(rowA, a) == m_data->columns[column].cellAt(rowB, b))
             return true;
         if (integer(a))
             return false;
@@ -429,9 +492,10 @@ qint64 PackedRows::heldBytes() const
         return 0;
     qint64 bytes = 0;
     for (const Column &c : m_data->columns) {
-        bytes +=
-            qint64(c.kinds.blocks.size() * sizeof(Kind) + c.cells.blocks.size() * sizeof(quint64))
-            << Blocks<Kind>::kShift;
+        qint64 cellBytes = qint64(c.kinds.blocks.size() * sizeof(Kind));
+        for (const Cells::Block &block : c.cells.blocks)
+            cellBytes += block.wide ? sizeof(quint64) : sizeof(quint32);
+        bytes += cellBytes << Cells::kShift;
         // A first block made for an empty text is a whole one.
         if (!c.text.empty())
             bytes += (c.firstTextBlock ? c.firstTextBlock : kTextBlock) +

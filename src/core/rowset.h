@@ -119,12 +119,26 @@ private:
             return blocks[size_t(i >> kShift)][size_t(i & ((qsizetype(1) << kShift) - 1))];
         }
     };
+    // A column's cells in blocks of 32 bits a cell while each cell of the block fits them, and
+    // of 64 bits otherwise: keys, counts and the texts of all but the largest columns take half
+    // the memory. A block after a wide one starts wide (a column of real numbers).
+    struct Cells
+    {
+        static constexpr int kShift = Blocks<Kind>::kShift;
+        struct Block
+        {
+            std::unique_ptr<quint32[]> narrow;
+            std::unique_ptr<quint64[]> wide;
+        };
+        std::vector<Block> blocks;
+        qsizetype size = 0;
+    };
     struct Column
     {
         Blocks<Kind> kinds;
         // Int, LongLong: the value; Double: its bits; Text: offset in `text` (low 40 bits) and
         // size (high 24 bits); Other: index into `others`.
-        Blocks<quint64> cells;
+        Cells cells;
         // The texts one after another, in blocks that a text never crosses. The first block
         // starts small and grows to the full size as it fills.
         std::vector<std::unique_ptr<char[]>> text;
@@ -140,6 +154,11 @@ private:
         qsizetype internedCount = 0;
         qint64 otherBytes = 0; // what `others` holds, roughly
 
+        void push(Kind kind, quint64 cell);
+        // The cell of `row`, whose value is of `kind`.
+        quint64 cellAt(qsizetype row, Kind kind) const;
+        // Makes a narrow block wide, its first `filled` cells with it.
+        void widen(Cells::Block &block, qsizetype filled);
         // Makes room for texts up to offset `end`.
         void reserveText(qsizetype end);
         QByteArrayView textAt(quint64 slot) const;

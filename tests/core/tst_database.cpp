@@ -654,8 +654,9 @@ TEST_F(ConnectionTest, EveryOneByteTextReadsAsItsCharacter)
 
 // A report's packed rows read back as the RowSet of the same statement holds them: integers,
 // reals, NULL, empty, non-ASCII and long texts, enough rows that the texts fill several of
-// the packed blocks, and short texts met again (kept once) beside more different ones than a
-// column remembers.
+// the packed blocks, short texts met again (kept once) beside more different ones than a
+// column remembers, and values that no longer fit 32 bits in the middle of a block of values
+// that did (an integer past 2^32, a negative one, a real after zeros, a text past 16 MB).
 TEST_F(ConnectionTest, PackedRowsReadBackAsTheRowSetOfTheSameStatement)
 {
     const QString longName = QString(70000, QLatin1Char('n'));
@@ -680,6 +681,12 @@ TEST_F(ConnectionTest, PackedRowsReadBackAsTheRowSetOfTheSameStatement)
          "SELECT CAST(i % 7 AS TEXT) AS Few, '' AS Empty, CASE WHEN i % 3 = 0 THEN '' END AS "
          "EmptyOrNull, 'unit ' || CAST(i AS TEXT) AS Many, CAST(i % 7 AS TEXT) AS FewAgain FROM n",
          {}},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70000) "
+         "SELECT CASE WHEN i = 5000 THEN 5000000000 ELSE i END AS Large, "
+         "CASE WHEN i > 20000 THEN -i ELSE i END AS Negative, "
+         "CASE WHEN i < 9000 THEN 0.0 ELSE i * 0.5 END AS Real, ? || CAST(i AS TEXT) AS Long "
+         "FROM n",
+         {QString(250, QLatin1Char('y'))}},
     };
     for (const auto &statement : statements) {
         SCOPED_TRACE(statement.sql);
