@@ -357,12 +357,21 @@ struct Generator
             "ServiceID, ServiceName, CrewID, LastDateScheduled, LastDatePerformed, "
             "NextScheduleddate, Period, CountValue, Skip, StartDate, CompleteDate) "
             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        // A work order's lines are posted together, as posting writes them: numbers one after
+        // another, the work order's unit and its completion date on each.
+        qint64 order = 0;
+        qint64 unit = 0;
+        QDate done;
         for (int i = 1; i <= size.historyLines; ++i) {
+            if (i / 3 + 1 != order) {
+                order = i / 3 + 1;
+                unit = uniform(1, size.units);
+                done = today.addDays(-uniform(1, 1800));
+            }
             const int service = uniform(1, size.libraryServices);
-            const QDate done = today.addDays(-uniform(1, 1800));
-            ins.bind(1, qint64(i / 3 + 1))
+            ins.bind(1, order)
                 .bind(2, qint64(i))
-                .bind(3, qint64(uniform(1, size.units)))
+                .bind(3, unit)
                 .bind(4, qint64(101000000 + service))
                 .bind(5, QByteArray("Service ") + QByteArray::number(service))
                 .bind(6, qint64(uniform(0, size.crews)))
@@ -579,7 +588,7 @@ QString stampOf(const FleetSize &s, unsigned seed)
     // Bump the format number when the generated rows or a shipped schema step change, so stored
     // fleets are rebuilt; a new schema step rebuilds them by itself (its version is part of the
     // stamp).
-    return QStringLiteral("v13 schema %1 %2 ")
+    return QStringLiteral("v14 schema %1 %2 ")
                .arg(Schema::latestVersion(DbFile::Main))
                .arg(Schema::latestVersion(DbFile::Indicator)) +
            QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13 %14")
