@@ -192,7 +192,7 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
     }
     const QByteArrayView bytes(utf8, size);
     const bool internable = size <= kLongestInternedText;
-    const size_t hash = internable ? qHash(bytes) : 0;
+    const quint32 hash = internable ? quint32(qHash(bytes)) : 0;
     if (internable) {
         if (const quint64 kept = c.findInterned(bytes, hash))
             return append(Kind::Text, kept - 1);
@@ -262,39 +262,43 @@ QByteArrayView PackedRows::Column::textAt(quint64 slot) const
                           qsizetype(slot >> kTextSizeShift));
 }
 
-quint64 PackedRows::Column::findInterned(QByteArrayView bytes, size_t hash) const
+quint64 PackedRows::Column::findInterned(QByteArrayView bytes, quint32 hash) const
 {
     if (interned.empty())
         return 0;
     const size_t mask = interned.size() - 1;
-    for (size_t i = hash & mask; interned[i] != 0; i = (i + 1) & mask) {
-        if (textAt(interned[i] - 1) == bytes)
-            return interned[i];
+    for (size_t i = hash & mask; interned[i].entry != 0; i = (i + 1) & mask) {
+        if (interned[i].hash != hash)
+            continue;
+        const quint64 slot = widened(true, interned[i].entry - 1);
+        if (textAt(slot) == bytes)
+            return slot + 1;
     }
     return 0;
 }
 
-void PackedRows::Column::intern(quint64 slot, size_t hash)
+void PackedRows::Column::intern(quint64 slot, quint32 hash)
 {
-    if (internedCount >= kMostInternedTexts)
+    const std::optional<quint32> cell = narrowed(true, slot);
+    if (internedCount >= kMostInternedTexts || !cell)
         return;
-    if (2 * (internedCount + 1) > qsizetype(interned.size())) {
-        std::vector<quint64> grown(qMax<size_t>(64, interned.size() * 2), 0);
-        for (quint64 entry : interned) {
-            if (entry != 0) {
-                size_t i = qHash(textAt(entry - 1)) & (grown.size() - 1);
-                while (grown[i] != 0)
-                    i = (i + 1) & (grown.size() - 1);
-                grown[i] = entry;
-            }
-        }
+    if (4 * (internedCount + 1) > 3 * qsizetype(interned.size())) {
+        std::vector<KeptText> grown(qMax<size_t>(64, interned.size() * 2));
+        for (const KeptText &kept : interned)
+            if (kept.entry != 0)
+                place(grown, kept);
         interned = std::move(grown);
     }
-    size_t i = hash & (interned.size() - 1);
-    while (interned[i] != 0)
-        i = (i + 1) & (interned.size() - 1);
-    interned[i] = slot + 1;
+    place(interned, {*cell + 1, hash});
     ++internedCount;
+}
+
+void PackedRows::Column::place(std::vector<KeptText> &table, KeptText kept)
+{
+    size_t i = kept.hash & (table.size() - 1);
+    while (table[i].entry != 0)
+        i = (i + 1) & (table.size() - 1);
+    table[i] = kept;
 }
 
 void PackedRows::Column::reserveText(qsizetype end)
@@ -500,7 +504,7 @@ qint64 PackedRows::heldBytes() const
         if (!c.text.empty())
             bytes += (c.firstTextBlock ? c.firstTextBlock : kTextBlock) +
                      qint64(c.text.size() - 1) * kTextBlock;
-        bytes += c.otherBytes + qint64(c.interned.size() * sizeof(quint64));
+        bytes += c.otherBytes + qint64(c.interned.size() * sizeof(KeptText));
     }
     return bytes;
 }

@@ -133,6 +133,13 @@ private:
         std::vector<Block> blocks;
         qsizetype size = 0;
     };
+    // A kept text in its column's table: its cell as a narrow block holds it, plus one (0 is a
+    // free entry), and its hash, so that a look-up reads the bytes of no other text.
+    struct KeptText
+    {
+        quint32 entry = 0;
+        quint32 hash = 0;
+    };
     struct Column
     {
         Blocks<Kind> kinds;
@@ -147,10 +154,10 @@ private:
         QVariantList others;
         // The short texts kept so far, by their bytes: a text met again (a unit's number, a
         // service's name, a date on every posted line) takes the place of the first one instead of
-        // new bytes. Open addressing over their slots plus one (0 is a free entry); it stops
-        // growing at a bound, so a column of texts that never repeat costs little more than its
-        // bytes.
-        std::vector<quint64> interned;
+        // new bytes. Open addressing, at most three entries in four taken; only texts within the
+        // column's first 16 MB are kept, and the table stops growing at a bound, so a column of
+        // texts that never repeat costs little more than its bytes.
+        std::vector<KeptText> interned;
         qsizetype internedCount = 0;
         qint64 otherBytes = 0; // what `others` holds, roughly
 
@@ -163,8 +170,9 @@ private:
         void reserveText(qsizetype end);
         QByteArrayView textAt(quint64 slot) const;
         // The entry (slot plus one) of a kept text with these bytes, or 0; `hash` is their hash.
-        quint64 findInterned(QByteArrayView bytes, size_t hash) const;
-        void intern(quint64 slot, size_t hash);
+        quint64 findInterned(QByteArrayView bytes, quint32 hash) const;
+        void intern(quint64 slot, quint32 hash);
+        static void place(std::vector<KeptText> &table, KeptText kept);
     };
     struct Data
     {
