@@ -2,6 +2,7 @@
 
 #include "core/privateconnection.h"
 #include "core/serverroles.h"
+#include "core/transaction.h"
 #include "core/worktick.h"
 
 #include <QElapsedTimer>
@@ -529,41 +530,18 @@ public:
                 QStringLiteral("The stored query could not be read: %1").arg(m_relay->failure()),
                 m_sql};
         PQsetnonblocking(m_conn, 1);
-        const ReadOnlyTransaction transaction(*this);
+        // A run the server answered to the end (with rows or a failure) rolls its transaction
+        // back; a run stopped at a bound or on Cancel leaves it to the closed connection.
+        const SessionReadScope transaction(
+            [this](const QByteArray &text) { return command(text); },
+            "SET lock_timeout = 5000; SET client_min_messages = warning; SET datestyle = ISO",
+            [this] { return m_bounds.stop() == ReadOnlyQuery::Stop::None; });
         if (const Status &begun = transaction.begun(); !begun)
             return begun.error();
         return runInTransaction();
     }
 
 private:
-    // The run's one transaction, read-only, begun with the session's settings when it is made.
-    // When it goes, a run the server answered to the end (with rows or a failure) rolls it back
-    // and waits for the answer; a run stopped at a bound or on Cancel leaves it to the closed
-    // connection, without waiting on a server that may not answer.
-    class ReadOnlyTransaction
-    {
-    public:
-        explicit ReadOnlyTransaction(ServerRun &run)
-            : m_run(run)
-            , m_begun(run.command("SET lock_timeout = 5000; SET client_min_messages = warning; "
-                                  "SET datestyle = ISO; BEGIN TRANSACTION READ ONLY"))
-        {
-        }
-        ~ReadOnlyTransaction()
-        {
-            if (m_run.m_bounds.stop() == ReadOnlyQuery::Stop::None)
-                (void)m_run.command("ROLLBACK");
-        }
-        ReadOnlyTransaction(const ReadOnlyTransaction &) = delete;
-        ReadOnlyTransaction &operator=(const ReadOnlyTransaction &) = delete;
-
-        const Status &begun() const { return m_begun; }
-
-    private:
-        ServerRun &m_run;
-        const Status m_begun;
-    };
-
     Result<PackedRows> runInTransaction()
     {
         if (Status s = becomeReportRole(); !s)

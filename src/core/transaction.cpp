@@ -302,3 +302,18 @@ void ReadScope::readFailed(const QSqlDatabase &db)
     if (Sql::execute(db, Sql::Dialect::beginReadTransaction(db)).ok())
         g_readTransactions.insert(db.connectionName());
 }
+
+SessionReadScope::SessionReadScope(Command command,
+                                   const QByteArray &settings,
+                                   std::function<bool()> answers)
+    : m_command(std::move(command))
+    , m_answers(std::move(answers))
+    , m_begun(m_command(settings + "; BEGIN TRANSACTION READ ONLY"))
+{
+}
+
+SessionReadScope::~SessionReadScope()
+{
+    if (m_answers())
+        (void)m_command("ROLLBACK");
+}

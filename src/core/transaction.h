@@ -2,6 +2,9 @@
 
 #include "core/result.h"
 
+#include <QByteArray>
+#include <functional>
+
 class QSqlDatabase;
 
 // True while a transaction is open on gcnMain, or held for a record screen's edit whose
@@ -111,4 +114,27 @@ public:
 private:
     const Connection *m_connection;
     bool m_began = false;
+};
+
+// A read-only transaction on a server session that no Connection holds: a stored query runs on a
+// session of its own behind a relay that counts its bytes (core/readonlyquery.cpp), which the
+// scopes above, working on the program's connections, do not reach. The scope begins the
+// transaction after the session's `settings` and rolls it back when it goes, unless the session
+// no longer answers (a query stopped at a bound or cancelled, whose closed connection ends it):
+// then nothing is sent and no server that may not answer is waited on.
+class SessionReadScope
+{
+public:
+    using Command = std::function<Status(const QByteArray &)>;
+    SessionReadScope(Command command, const QByteArray &settings, std::function<bool()> answers);
+    ~SessionReadScope();
+    SessionReadScope(const SessionReadScope &) = delete;
+    SessionReadScope &operator=(const SessionReadScope &) = delete;
+
+    const Status &begun() const { return m_begun; }
+
+private:
+    const Command m_command;
+    const std::function<bool()> m_answers;
+    const Status m_begun;
 };
