@@ -216,7 +216,8 @@ TEST_F(LoginTest, ChangingTheOwnPassword)
     EXPECT_EQ(storedPassword("O'Brien"), before);
 
     EXPECT_EQ(changePassword("it's me", "n3w pass", "n3w pass"), PasswordChange::Changed);
-    EXPECT_FALSE(storedPassword("O'Brien").contains("n3w"));
+    // Not kept in the clear. (A part of it alone may turn up in the salt or hash by chance.)
+    EXPECT_FALSE(storedPassword("O'Brien").contains("n3w pass"));
     EXPECT_FALSE(credentialsMatch("O'Brien", "it's me").value());
     EXPECT_TRUE(credentialsMatch("O'Brien", "n3w pass").value());
     EXPECT_TRUE(credentialsMatch("admin", "Secret").value()) << "only the own row changes";
