@@ -78,15 +78,19 @@ bool isMachineFailure(const SqlError &e)
 }
 
 // The schema version of a sound file of ours; -1 when it is damaged or not ours.
-Result<int> soundVersion(sqlite3 *h, DbFile kind)
+Result<int> soundVersion(sqlite3 *h, DbFile kind, Pages pages)
 {
-    const auto check = firstText(h, QStringLiteral("PRAGMA integrity_check"));
-    if (!check)
-        return check.error();
+    if (pages == Pages::Checked) {
+        const auto check = firstText(h, QStringLiteral("PRAGMA integrity_check"));
+        if (!check)
+            return check.error();
+        if (check.value() != QLatin1String("ok"))
+            return -1;
+    }
     const auto id = firstText(h, QStringLiteral("PRAGMA application_id"));
     if (!id)
         return id.error();
-    if (check.value() != QLatin1String("ok") || id.value().toInt() != Schema::applicationId(kind))
+    if (id.value().toInt() != Schema::applicationId(kind))
         return -1;
     const auto stored = firstText(h, QStringLiteral("PRAGMA user_version"));
     if (!stored)
@@ -137,7 +141,8 @@ Result<QStringList> ownTables(sqlite3 *h)
                                            "ORDER BY name"));
 }
 
-// Whether the file has every table that the program's schema has at that version.
+// Whether the file has every table that the program's schema has at that version, but those a
+// later step makes where they are missing (such a backup's table stays empty when restored).
 Result<bool> hasEveryTable(sqlite3 *file, DbFile kind, int version)
 {
     Sql::File schema;
@@ -146,7 +151,10 @@ Result<bool> hasEveryTable(sqlite3 *file, DbFile kind, int version)
     const auto tables = ownTables(schema.handle());
     if (!tables)
         return tables.error();
+    const QStringList mayLack = Schema::tablesMadeWhereMissing(kind, version);
     for (const QString &table : tables.value()) {
+        if (mayLack.contains(table, Qt::CaseInsensitive))
+            continue;
         const auto plain = isPlainTable(file, QStringLiteral("main"), table);
         if (!plain || !plain.value())
             return plain;
@@ -189,9 +197,9 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-Result<Verdict> readFile(sqlite3 *h, DbFile kind, int &version, QByteArray *image)
+Result<Verdict> readFile(sqlite3 *h, DbFile kind, Pages pages, int &version, QByteArray *image)
 {
-    const auto sound = soundVersion(h, kind);
+    const auto sound = soundVersion(h, kind, pages);
     if (!sound)
         return sound.error();
     version = sound.value();
@@ -217,12 +225,12 @@ Result<Verdict> readFile(sqlite3 *h, DbFile kind, int &version, QByteArray *imag
 // The checks of one file of the backup; `version` receives its schema version. A read the
 // machine failed is the error.
 Result<Verdict>
-checkFile(const QString &path, DbFile kind, int &version, QByteArray *image = nullptr)
+checkFile(const QString &path, DbFile kind, Pages pages, int &version, QByteArray *image = nullptr)
 {
     Sql::File h;
     if (!openReadOnly(h, path))
         return Verdict::NotABackup;
-    const auto verdict = readFile(h.handle(), kind, version, image);
+    const auto verdict = readFile(h.handle(), kind, pages, version, image);
     if (!verdict && !isMachineFailure(verdict.error()))
         return Verdict::NotABackup;
     return verdict;
@@ -254,18 +262,20 @@ std::optional<qint64> lengthByHeader(const QByteArray &header, qint64 fileLength
     return countValid ? pageSize * pages : fileLength;
 }
 
-Result<Verdict>
-checkBackup(const QString &backup, const QString &scratchIndicator, Versions &versions)
+Result<Verdict> checkBackup(const QString &backup,
+                            const QString &scratchIndicator,
+                            Versions &versions,
+                            Pages pages = Pages::Checked)
 {
     if (!fitsItsHeader(backup))
         return Verdict::NotABackup;
     QByteArray image;
-    const auto v = checkFile(backup, DbFile::Main, versions.main, &image);
+    const auto v = checkFile(backup, DbFile::Main, pages, versions.main, &image);
     if (!v || v.value() != Verdict::Imported)
         return v;
     if (!writeFile(scratchIndicator, image))
         return Verdict::NotABackup;
-    return checkFile(scratchIndicator, DbFile::Indicator, versions.indicator);
+    return checkFile(scratchIndicator, DbFile::Indicator, pages, versions.indicator);
 }
 
 Status exec(sqlite3 *h, const QString &sql, const QStringList &binds = {})
@@ -403,10 +413,10 @@ bool fitsItsHeader(const QString &path)
     return length && *length == file.size();
 }
 
-Verdict check(const QString &backup, const QString &scratchIndicator)
+Verdict check(const QString &backup, const QString &scratchIndicator, Pages pages)
 {
     Versions versions;
-    return checkBackup(backup, scratchIndicator, versions).valueOr(Verdict::Failed);
+    return checkBackup(backup, scratchIndicator, versions, pages).valueOr(Verdict::Failed);
 }
 
 Outcome import(const QString &backup,

@@ -47,8 +47,12 @@ Outcome import(const QString &backup,
                const QString &newIndicator,
                std::optional<Versions> upTo = std::nullopt);
 
+// How a check takes the backup's pages: each read and checked (SQLite's integrity check), or
+// trusted, for a backup the program has just written from files it checked page by page.
+enum class Pages { Checked, Trusted };
+
 // The checks of import alone (nothing but `scratchIndicator` is written).
-Verdict check(const QString &backup, const QString &scratchIndicator);
+Verdict check(const QString &backup, const QString &scratchIndicator, Pages pages = Pages::Checked);
 
 // Whether the file is a database file exactly as long as its header says: the page size times
 // the page count that SQLite keeps in the file's first hundred bytes, where SQLite itself takes

@@ -189,13 +189,6 @@ std::optional<DbFiles::Failure> linkOrCopyParts(const QString &mainPart,
     return DbFiles::copyDatabase(DataRoot::indicatorDbPath(), indicatorPart, DbFile::Indicator);
 }
 
-// One backup file of both databases at `target` (on SQLite made while the connections are
-// closed).
-std::optional<DbFiles::Failure> writeBackup(const QString &target)
-{
-    return assembleBackup(target, writeParts);
-}
-
 bool bothFree()
 {
     return DbFiles::isFree(DataRoot::mainDbPath()) && DbFiles::isFree(DataRoot::indicatorDbPath());
@@ -238,6 +231,33 @@ private:
     }
     QStringList m_paths;
 };
+
+// A backup is done only once Restore a BackUp takes it: read back as the restore reads it, but
+// its pages, which were checked as they were copied. One it would refuse is removed.
+std::optional<DbFiles::Failure> readBack(const QString &backup)
+{
+    QDir().mkpath(DataRoot::perUserFolder());
+    const QString indicator = scratchPath("backup.indicator-check");
+    const TemporaryFiles scratch({indicator});
+    const auto verdict = BackupImport::check(backup, indicator, BackupImport::Pages::Trusted);
+    if (verdict == BackupImport::Verdict::Imported)
+        return std::nullopt;
+    QFile::remove(backup);
+    return DbFiles::Failure{75,
+                            QStringLiteral("The backup \"%1\" was written, but reading it back "
+                                           "as Restore a BackUp does failed, so it was removed.")
+                                .arg(QDir::toNativeSeparators(backup))};
+}
+
+// One backup file of both databases at `target` (on SQLite made while the connections are
+// closed), read back before it counts as made.
+std::optional<DbFiles::Failure> writeBackup(const QString &target)
+{
+    auto failure = assembleBackup(target, writeParts);
+    if (!failure)
+        failure = readBack(target);
+    return failure;
+}
 
 // A byte copy that ticks as it goes (a backup may be hundreds of megabytes).
 std::optional<DbFiles::Failure> copyFile(const QString &from, const QString &to)

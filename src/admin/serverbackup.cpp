@@ -223,8 +223,9 @@ copyCountersOut(const QSqlDatabase &db, const File &file, const Identities &iden
 }
 
 // The server step that brings a SQLite step's tables, columns and keys to the server. A main-file
-// step from 0007 on has its twin's number; the earlier ones, and the indicator file's, came with
-// other server steps (a server step's comment names its SQLite steps).
+// step from 0007 on has its twin's number (the server's steps 0011 and 0015 have none); the
+// earlier ones, and the indicator file's, came with other server steps (a server step's comment
+// names its SQLite steps).
 int serverTwin(DbFile file, int step)
 {
     static const QHash<int, int> mainTwins{{3, 5}, {4, 3}, {5, 4}, {6, 3}};
@@ -274,9 +275,14 @@ std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
     const auto tables = file.tables();
     if (!tables)
         return fileFailure(tables.error());
+    // A table a later step makes where it is missing may not be on the server yet (the copy
+    // before that update); the file keeps it empty, as the update would have made it.
+    const QStringList mayLack = Schema::tablesMadeWhereMissing(kind, version);
     for (const QString &table : tables.value()) {
         if (WorkTick::stopRequested())
             return stopped(db);
+        if (mayLack.contains(table, Qt::CaseInsensitive) && !Sql::isTable(db, table))
+            continue;
         if (auto failure = copyTableOut(db, file, table))
             return failure;
     }

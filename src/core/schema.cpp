@@ -144,6 +144,20 @@ QList<Step> serverSteps()
     return stepsIn(QStringLiteral(":/schema/postgresql"));
 }
 
+QStringList tablesMadeWhereMissing(DbFile file, int version)
+{
+    static const QRegularExpression madeWhereMissing(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS (\\w+)"));
+    QStringList tables;
+    for (const Step &step : steps(file)) {
+        if (step.version <= version)
+            continue;
+        for (auto it = madeWhereMissing.globalMatch(step.sql); it.hasNext();)
+            tables << it.next().captured(1);
+    }
+    return tables;
+}
+
 int latestServerVersion()
 {
     const QList<Step> all = serverSteps();
@@ -154,8 +168,8 @@ QString spelling(const QString &name)
 {
     static const QHash<QString, QString> names = [] {
         static const QRegularExpression declared(
-            QStringLiteral(
-                "(?:CREATE TABLE (\\w+))|(?:^\\s+(\\w+)\\s+(?:TEXT|INTEGER|REAL|BLOB)\\b)"),
+            QStringLiteral("(?:CREATE TABLE (?:IF NOT EXISTS )?(\\w+))|"
+                           "(?:^\\s+(\\w+)\\s+(?:TEXT|INTEGER|REAL|BLOB)\\b)"),
             QRegularExpression::MultilineOption);
         QHash<QString, QString> result;
         for (DbFile file : {DbFile::Main, DbFile::Indicator}) {

@@ -26,6 +26,10 @@ QList<Step> steps(DbFile file);
 int latestVersion(DbFile file);
 QList<Step> serverSteps();
 int latestServerVersion();
+// The tables that a step of the file after `version` makes where they are missing (it mends what
+// an earlier form of a step left out): a database at `version`, and a backup of it, may lack
+// them without lacking anything else, and the update makes them.
+QStringList tablesMadeWhereMissing(DbFile file, int version);
 
 // The spelling the SQLite steps give a table or column name (PostgreSQL reports names in lower
 // case); the name itself when the steps do not know it.

@@ -266,6 +266,20 @@ TEST_F(MaintenanceTest, OnAServerAFailedReadOfTheIdentityColumnsFailsBackupAndRe
     EXPECT_EQ(suppliers(), 2);
 }
 
+// A database that lacks a table the program needs at its version (one a tool dropped, say) makes
+// a backup that Restore a BackUp refuses: it is never reported as made, and no such file stays
+// to be relied on.
+TEST_F(MaintenanceTest, ABackupThatRestoreWouldRefuseIsNotReportedAsMade)
+{
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "DROP TABLE tblEquipmentScan").ok());
+    const QString backup = backupFolder() + "/lacking";
+    const Report r = backupDatabase(backup);
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+    addSupplier(1, "Still works");
+}
+
 TEST_F(MaintenanceTest, ABackupIntoAMissingFolderFailsAndLeavesNothingBehind)
 {
     const Report r = backupDatabase(DataRoot::root() + "/no/such/folder/backup");

@@ -776,6 +776,14 @@ QStringList temporariesInBackup()
         .entryList({"*.part", "*.copy", "*.new"}, QDir::Files);
 }
 
+// The schema step before the last one of the test's engine (the numbers may skip one).
+int stepBeforeTheLast()
+{
+    const QList<Schema::Step> steps =
+        testsOnServer() ? Schema::serverSteps() : Schema::steps(DbFile::Main);
+    return steps.at(steps.size() - 2).version;
+}
+
 // The main file made anew one schema step behind this program, as an earlier release left it.
 void mainFileOneStepBehind()
 {
@@ -788,9 +796,7 @@ void mainFileOneStepBehind()
                 file.handle(),
                 QString("PRAGMA application_id = %1").arg(Schema::applicationId(DbFile::Main)))
                 .ok());
-        ASSERT_TRUE(
-            Schema::migrate(file.handle(), DbFile::Main, Schema::latestVersion(DbFile::Main) - 1)
-                .ok());
+        ASSERT_TRUE(Schema::migrate(file.handle(), DbFile::Main, stepBeforeTheLast()).ok());
         ASSERT_TRUE(Sql::runScript(file.handle(), "PRAGMA journal_mode = WAL").ok());
     }
     DbFiles::removeWithCompanions(DataRoot::mainDbPath());
@@ -1090,10 +1096,7 @@ TEST_F(StartupTest, WhenTheCopyBeforeAnUpdateFailsTheUpdateWaitsAndSaysWhy)
     EXPECT_TRUE(texts[1].startsWith("The database was not updated to this release"))
         << texts[1].toStdString();
     EXPECT_TRUE(texts[1].contains(QDir::toNativeSeparators(folder))) << texts[1].toStdString();
-    EXPECT_EQ(
-        schemaVersionNow(),
-        (testsOnServer() ? Schema::latestServerVersion() : Schema::latestVersion(DbFile::Main)) -
-            1);
+    EXPECT_EQ(schemaVersionNow(), stepBeforeTheLast());
     EXPECT_TRUE(gblnDBUpdateFailed);
     closeDatabase();
 }

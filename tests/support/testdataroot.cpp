@@ -311,44 +311,102 @@ void DatabaseTest::reopenConnections()
     ASSERT_TRUE(opened.ok()) << opened.error().description.toStdString();
 }
 
-void DatabaseTest::useSchemaUpTo(int version)
+namespace {
+
+// The steps of a schema up to `version`, `earlier` in place of the step of its number.
+QList<Schema::Step>
+stepsUpTo(const QList<Schema::Step> &all, int version, const std::optional<Schema::Step> &earlier)
+{
+    QList<Schema::Step> steps;
+    for (const Schema::Step &step : all) {
+        if (step.version > version)
+            break;
+        steps << (earlier && earlier->version == step.version ? *earlier : step);
+    }
+    return steps;
+}
+
+// Runs the steps on the server database of the settings, each in its own transaction.
+void runServerSteps(const DatabaseSettings &settings, const QList<Schema::Step> &steps)
+{
+    const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("schemaUpTo"));
+    ASSERT_TRUE(Sql::openServer(connection.db(), settings).ok());
+    for (const Schema::Step &step : steps) {
+        const QString script =
+            QStringLiteral("BEGIN;\n%1\nUPDATE tblSchemaInfo SET SchemaVersion = %2;\nCOMMIT;")
+                .arg(step.sql)
+                .arg(step.version);
+        PGresult *r = PQexec(Sql::serverHandle(connection.db()), script.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        PQclear(r);
+        ASSERT_EQ(status, PGRES_COMMAND_OK) << step.name.toStdString();
+    }
+    Sql::release(connection.db());
+}
+
+// A new database file of the kind in place of `live`, made by the steps, each in its own
+// transaction as the update runs them.
+void makeFileWithSteps(const QString &live, DbFile kind, const QList<Schema::Step> &steps)
+{
+    const QString made = live + QStringLiteral(".made");
+    {
+        Sql::File file;
+        ASSERT_TRUE(file.open(made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+        ASSERT_TRUE(
+            Sql::runScript(
+                file.handle(),
+                QStringLiteral("PRAGMA application_id = %1").arg(Schema::applicationId(kind)))
+                .ok());
+        for (const Schema::Step &step : steps) {
+            const Status ran = Sql::runScript(
+                file.handle(),
+                QStringLiteral("BEGIN IMMEDIATE;\n%1\nPRAGMA user_version = %2;\nCOMMIT;")
+                    .arg(step.sql)
+                    .arg(step.version));
+            ASSERT_TRUE(ran.ok()) << step.name.toStdString() << ": "
+                                  << ran.error().description.toStdString();
+        }
+        ASSERT_TRUE(
+            Sql::runScript(file.handle(), QStringLiteral("PRAGMA journal_mode = WAL")).ok());
+    }
+    DbFiles::removeWithCompanions(live);
+    ASSERT_TRUE(QFile::rename(made, live));
+}
+
+} // namespace
+
+void DatabaseTest::useSchemaUpTo(int version,
+                                 const std::optional<Schema::Step> &earlier,
+                                 std::optional<int> indicatorVersion)
 {
     gcnMain.close();
     gcnIndicator.close();
     if (testsOnServer()) {
         ASSERT_NO_FATAL_FAILURE(useNewServerDatabase());
-        const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("schemaUpTo"));
-        ASSERT_TRUE(Sql::openServer(connection.db(), serverSettings()).ok());
-        for (const Schema::Step &step : Schema::serverSteps()) {
-            if (step.version > version)
-                break;
-            const QString script = QStringLiteral("BEGIN;\n%1\nUPDATE tblSchemaInfo SET "
-                                                  "SchemaVersion = %2;\nCOMMIT;")
-                                       .arg(step.sql)
-                                       .arg(step.version);
-            PGresult *r = PQexec(Sql::serverHandle(connection.db()), script.toUtf8().constData());
-            const ExecStatusType status = PQresultStatus(r);
-            PQclear(r);
-            ASSERT_EQ(status, PGRES_COMMAND_OK) << step.name.toStdString();
-        }
-        Sql::release(connection.db());
+        ASSERT_NO_FATAL_FAILURE(
+            runServerSteps(serverSettings(), stepsUpTo(Schema::serverSteps(), version, earlier)));
     } else {
-        const QString made = DataRoot::mainDbPath() + QStringLiteral(".made");
-        {
-            Sql::File file;
-            ASSERT_TRUE(file.open(made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
-            ASSERT_TRUE(Sql::runScript(file.handle(),
-                                       QStringLiteral("PRAGMA application_id = %1")
-                                           .arg(Schema::applicationId(DbFile::Main)))
-                            .ok());
-            ASSERT_TRUE(Schema::migrate(file.handle(), DbFile::Main, version).ok());
-            ASSERT_TRUE(
-                Sql::runScript(file.handle(), QStringLiteral("PRAGMA journal_mode = WAL")).ok());
-        }
-        DbFiles::removeWithCompanions(DataRoot::mainDbPath());
-        ASSERT_TRUE(QFile::rename(made, DataRoot::mainDbPath()));
+        ASSERT_NO_FATAL_FAILURE(
+            makeFileWithSteps(DataRoot::mainDbPath(),
+                              DbFile::Main,
+                              stepsUpTo(Schema::steps(DbFile::Main), version, earlier)));
+        if (indicatorVersion)
+            ASSERT_NO_FATAL_FAILURE(makeFileWithSteps(
+                DataRoot::indicatorDbPath(),
+                DbFile::Indicator,
+                stepsUpTo(Schema::steps(DbFile::Indicator), *indicatorVersion, std::nullopt)));
     }
     reopenConnections();
+}
+
+Schema::Step firstFormOfStep14()
+{
+    const QString name = QStringLiteral("0014_posted_line_once.sql");
+    QFile file(
+        QStringLiteral(HARVENLODE_TEST_DATA "/schema-first-forms/%1/%2")
+            .arg(testsOnServer() ? QStringLiteral("postgresql") : QStringLiteral("main"), name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    return {14, name, QString::fromUtf8(file.readAll())};
 }
 
 void DatabaseTest::TearDown()

@@ -4,6 +4,7 @@
 #include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "core/privateconnection.h"
+#include "core/schema.h"
 #include "support/scriptedprompter.h"
 
 #include <QTemporaryDir>
@@ -68,9 +69,17 @@ protected:
     void reopenConnections();
     // The database as an earlier release left it, in place of the test's: a new main file (on
     // PostgreSQL a new server database, named in the settings file) with the schema steps up to
-    // `version` only. The connections are opened again.
-    void useSchemaUpTo(int version);
+    // `version` only, `earlier` run in place of the step of its number; on SQLite also a new
+    // indicator file with its steps up to `indicatorVersion`, when one is given. The connections
+    // are opened again.
+    void useSchemaUpTo(int version,
+                       const std::optional<Schema::Step> &earlier = std::nullopt,
+                       std::optional<int> indicatorVersion = std::nullopt);
 };
+
+// Step 0014 in the first form an earlier build shipped (tests/data/schema-first-forms), for the
+// engine the tests run on: it made no tblServiceHistoryDuplicate.
+Schema::Step firstFormOfStep14();
 
 // Overwrites the header of the file's second page, as a failing disk would: SQLite's quick check
 // then reports the file damaged. The file must be closed (its WAL folded in).

@@ -1,0 +1,200 @@
+#include "admin/maintenance.h"
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/schema.h"
+#include "core/schemaupdate.h"
+#include "startup/startup.h"
+#include "startup/startupcopy.h"
+#include "support/testdataroot.h"
+#include "workorders/posting.h"
+
+#include <QDir>
+
+// Every state an earlier build of the program can have left a database in (each step of its
+// schema, and the first form of step 0014 with whatever followed it) is brought up to this
+// release by a start; the office then posts, backs up and restores that very backup, and also
+// restores the backup it made with the earlier build.
+namespace {
+
+struct EarlierState
+{
+    QString what;
+    int version;
+    bool firstForm14;
+};
+
+// Each step short of the last; and the first form of step 0014 followed by each later step, the
+// last included (a database that took the first form takes every step after it).
+QList<EarlierState> earlierStates()
+{
+    const QList<Schema::Step> steps =
+        testsOnServer() ? Schema::serverSteps() : Schema::steps(DbFile::Main);
+    QList<EarlierState> states;
+    for (const Schema::Step &step : steps) {
+        if (step.version < steps.last().version)
+            states << EarlierState{step.name, step.version, false};
+        if (step.version >= 14)
+            states << EarlierState{QStringLiteral("the first form of 0014, then up to ") +
+                                       step.name,
+                                   step.version,
+                                   true};
+    }
+    return states;
+}
+
+StartupHooks quietHooks()
+{
+    StartupHooks hooks;
+    hooks.checkForUpdate = [] {
+        return false;
+    };
+    hooks.acquireSingleInstance = [] {
+        return true;
+    };
+    hooks.showLoginForm = [] {
+        return true;
+    };
+    hooks.showMainWindow = [] {
+    };
+    return hooks;
+}
+
+QVariant value(const QString &sql)
+{
+    const auto read = Sql::selectValue(gcnMain.db(), sql);
+    EXPECT_TRUE(read.ok()) << sql.toStdString() << ": "
+                           << (read.ok() ? "" : read.error().description.toStdString());
+    return read.valueOr({});
+}
+
+int schemaVersion()
+{
+    return value(testsOnServer() ? QStringLiteral("SELECT SchemaVersion FROM tblSchemaInfo")
+                                 : QStringLiteral("PRAGMA main.user_version"))
+        .toInt();
+}
+
+int latestVersion()
+{
+    return testsOnServer() ? Schema::latestServerVersion() : Schema::latestVersion(DbFile::Main);
+}
+
+int postedLines()
+{
+    return value(QStringLiteral("SELECT count(*) FROM tblWOServiceUsedHistory")).toInt();
+}
+
+void exec(const QString &sql, const QVariantList &binds = {})
+{
+    const auto r = Sql::execute(gcnMain.db(), sql, binds);
+    ASSERT_TRUE(r.ok()) << sql.toStdString() << ": " << r.error().description.toStdString();
+}
+
+// A unit with a monthly service done on a work order, completed and ready to post.
+qint64 workOrderReadyToPost()
+{
+    exec(QStringLiteral("INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, Inactive) "
+                        "VALUES (7, 'U-7', 'Loader', '0')"));
+    const QString everyDay = QStringLiteral("Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, "
+                                            "ThirdW, ForthW, LastW, Jan, Feb, Mar, Apr, May, Jun, "
+                                            "Jul, Aug, Sep, Oct, Nov, Dece");
+    exec(QStringLiteral("INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, "
+                        "Period, EInterval, RenewalOn, DOM, NextScheduledDate, LastDateScheduled, "
+                        "LastDatePerformed, %1) VALUES (70, 7, 170, 'Oil', 'M', 1, 'W', '0', ?, "
+                        "?, ?%2)")
+             .arg(everyDay, QStringLiteral(", '1'").repeated(everyDay.count(',') + 1)),
+         {QDate(2026, 3, 1), QDate(2026, 2, 1), QDate(2026, 2, 1)});
+    const auto wo = Sql::insert(gcnMain.db(),
+                                QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, WoDate, "
+                                               "Complete, CompletedDate) VALUES (7, ?, 1, ?)"),
+                                {QDate(2026, 3, 1), QDate(2026, 3, 10)});
+    EXPECT_TRUE(wo.ok()) << (wo.ok() ? "" : wo.error().description.toStdString());
+    const auto line = Sql::insert(
+        gcnMain.db(),
+        QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, "
+                       "EquipmentID, NextScheduledDate, Name, Period, Completed, Skip) "
+                       "VALUES (?, 70, 170, 7, ?, 'Oil', 'M', 1, 0)"),
+        {wo.valueOr(0), QDate(2026, 3, 1)});
+    EXPECT_TRUE(line.ok()) << (line.ok() ? "" : line.error().description.toStdString());
+    return wo.valueOr(0);
+}
+
+} // namespace
+
+class UpgradeTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Clock::set([] { return QDateTime(QDate(2026, 3, 15), QTime(10, 0)); });
+        WorkOrderPosting::setNextDateConfirmation(
+            [](const QDate &, qint32) -> Result<QDate> { return QDate(2026, 4, 10); });
+        QDir().mkpath(folder);
+    }
+    void TearDown() override
+    {
+        WorkOrderPosting::setNextDateConfirmation({});
+        DatabaseTest::TearDown();
+    }
+
+    // Restores the backup as Restore a BackUp does, with the update after it; the update's
+    // failure, if any.
+    bool restoreAndUpdate(const QString &backup)
+    {
+        const Maintenance::Report restored = Maintenance::restoreDatabase(backup);
+        EXPECT_EQ(restored.outcome, Maintenance::Outcome::Done)
+            << restored.failure.description.toStdString();
+        return UpdateDatabase(true);
+    }
+
+    const QString folder = root() + QStringLiteral("/backups");
+};
+
+TEST_F(UpgradeTest, EveryEarlierInstallationStartsPostsAndRestoresItsBackups)
+{
+    const int indicatorLatest = Schema::latestVersion(DbFile::Indicator);
+    for (const EarlierState &state : earlierStates()) {
+        SCOPED_TRACE(state.what.toStdString());
+        ASSERT_NO_FATAL_FAILURE(
+            useSchemaUpTo(state.version,
+                          state.firstForm14 ? std::optional(firstFormOfStep14()) : std::nullopt,
+                          std::min(state.version, indicatorLatest)));
+        const QString earlier = folder + QStringLiteral("/earlier.db");
+        const Maintenance::Report earlierBackup = Maintenance::backupDatabase(earlier);
+        ASSERT_EQ(earlierBackup.outcome, Maintenance::Outcome::Done)
+            << earlierBackup.failure.description.toStdString();
+        gcnMain.close();
+        gcnIndicator.close();
+
+        ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running);
+        StartupCopy::finish();
+        EXPECT_FALSE(gblnDBUpdateFailed);
+        EXPECT_EQ(schemaVersion(), latestVersion());
+        EXPECT_TRUE(Sql::isTable(gcnMain.db(), QStringLiteral("tblServiceHistoryDuplicate")));
+
+        QList<qint64> posted{workOrderReadyToPost()};
+        ASSERT_TRUE(WorkOrderPosting::PostWorkOrder(posted));
+        EXPECT_EQ(postedLines(), 1);
+
+        const QString now = folder + QStringLiteral("/now.db");
+        const Maintenance::Report nowBackup = Maintenance::backupDatabase(now);
+        ASSERT_EQ(nowBackup.outcome, Maintenance::Outcome::Done)
+            << nowBackup.failure.description.toStdString();
+        exec(QStringLiteral("DELETE FROM tblWOServiceUsedHistory"));
+        EXPECT_FALSE(restoreAndUpdate(now));
+        EXPECT_EQ(postedLines(), 1) << "the backup made now restores";
+
+        EXPECT_FALSE(restoreAndUpdate(earlier));
+        EXPECT_EQ(schemaVersion(), latestVersion()) << "the earlier build's backup restores";
+        EXPECT_EQ(postedLines(), 0);
+        EXPECT_TRUE(Sql::isTable(gcnMain.db(), QStringLiteral("tblServiceHistoryDuplicate")));
+
+        EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
+        prompts().clear();
+        closeDatabase();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+}
