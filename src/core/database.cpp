@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 #include <utility>
 
@@ -292,6 +293,19 @@ QString quotedIdentifier(const QString &name)
 QString placeholders(qsizetype count, const QString &one)
 {
     return QStringList(count, one).join(QStringLiteral(", "));
+}
+
+Status forEachRun(qsizetype rows,
+                  qsizetype perRow,
+                  const std::function<Status(qsizetype first, qsizetype count)> &run,
+                  qsizetype fixed)
+{
+    const qsizetype perRun = std::max<qsizetype>(1, (kMaxBoundValues - fixed) / perRow);
+    for (qsizetype first = 0; first < rows; first += perRun) {
+        if (Status s = run(first, std::min(perRun, rows - first)); !s)
+            return s;
+    }
+    return success();
 }
 
 QString fileUri(const QString &path, const char *mode)

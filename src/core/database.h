@@ -166,6 +166,18 @@ QString quotedIdentifier(const QString &name);
 // "(?, ?)" for a VALUES list.
 QString placeholders(qsizetype count, const QString &one = QStringLiteral("?"));
 
+// The most values one statement binds: SQLite's own default (a library may be built with another
+// limit) and well within the 65,535 of PostgreSQL's protocol.
+inline constexpr qsizetype kMaxBoundValues = 32766;
+// Calls run(first, count) over `rows` rows of `perRow` bound values each, in order, in runs of
+// rows that one statement can bind beside the `fixed` values each statement binds as well; the
+// first failure ends it. A list of any length is written or read this way, all of it inside the
+// caller's transaction.
+Status forEachRun(qsizetype rows,
+                  qsizetype perRow,
+                  const std::function<Status(qsizetype first, qsizetype count)> &run,
+                  qsizetype fixed = 0);
+
 // Finalizes the reads prepared on a connection; required before a connection other than the
 // two global ones is closed.
 void release(const QSqlDatabase &db);

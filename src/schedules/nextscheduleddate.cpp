@@ -8,6 +8,7 @@
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 
+#include <QHash>
 #include <functional>
 #include <optional>
 
@@ -73,17 +74,22 @@ LatestReadingSql latestReadingSql(bool server)
                 .arg(kLatestReading.arg(QStringLiteral("CAST(%1 AS citext)").arg(kMeterWord)))};
 }
 
+// The rows of services with every column of their rules, chosen by `where`.
+QString serviceRowsSql(bool server, const QString &where)
+{
+    const LatestReadingSql latest = latestReadingSql(server);
+    return kMeterColumns + latest.columns + kCalendarColumns + latest.from + where;
+}
+
 const QString &rowSql(const QSqlDatabase &db, Rows rows)
 {
     const auto sql = [](bool server, Rows kind) {
+        if (kind == Rows::Service)
+            return serviceRowsSql(server, QStringLiteral(" WHERE ServiceUsedID = ?"));
         const LatestReadingSql latest = latestReadingSql(server);
-        const QString meterColumns = kMeterColumns + latest.columns;
-        return kind == Rows::Service ? meterColumns + kCalendarColumns + latest.from +
-                                           QStringLiteral(" WHERE ServiceUsedID = ?")
-                                     : meterColumns + latest.from +
-                                           QStringLiteral(" WHERE EquipmentID = ? "
-                                                          "AND Period IN ('C', 'H', 'K', 'I') "
-                                                          "AND NextScheduledDate IS NULL");
+        return kMeterColumns + latest.columns + latest.from +
+               QStringLiteral(" WHERE EquipmentID = ? AND Period IN ('C', 'H', 'K', 'I') "
+                              "AND NextScheduledDate IS NULL");
     };
     static const QString texts[2][2] = {
         {sql(false, Rows::Service), sql(false, Rows::UndatedMeterServicesOfUnit)},
@@ -340,9 +346,18 @@ Result<QDate> meterDueDate(const std::optional<MeterReading> &latest,
     return latest->date;
 }
 
+// The last dates a calendar rule counts from in place of the row's; an invalid one counts as
+// today, as a missing date of the row does.
+struct GivenDates
+{
+    QDate performed;
+    QDate scheduled;
+};
+
 // The next date of the row at the row set's position.
-Result<QDate>
-nextDateOfRow(const RowSet &row, qint32 serviceUsedId, bool useGivenDate, const QDate &givenDate)
+Result<QDate> nextDateOfRow(const RowSet &row,
+                            qint32 serviceUsedId,
+                            const std::optional<GivenDates> &given = std::nullopt)
 {
     // Today is read once, and only for a history date that is missing.
     std::optional<QDate> today;
@@ -362,14 +377,10 @@ nextDateOfRow(const RowSet &row, qint32 serviceUsedId, bool useGivenDate, const 
         return meterDueDate(service.latestReading, meterWord, service.nextScheduledCount);
     }
 
-    if (useGivenDate) {
-        if (!givenDate.isValid())
-            return report(kGeneralFunction,
-                          kProcedure,
-                          kInvalidArgument,
-                          QStringLiteral("No date was given to count from."));
-        service.lastPerformed = givenDate;
-        service.lastScheduled = givenDate;
+    if (given) {
+        const QDate now = Clock::today();
+        service.lastPerformed = given->performed.isValid() ? given->performed : now;
+        service.lastScheduled = given->scheduled.isValid() ? given->scheduled : now;
     }
 
     const CalendarOutcome outcome =
@@ -392,7 +403,46 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
         return SqlError{kNoCurrentRecord,
                         QStringLiteral("There is no attached service %1.").arg(serviceUsedId),
                         {}};
-    return nextDateOfRow(rows.value(), serviceUsedId, useGivenDate, givenDate);
+    if (!useGivenDate)
+        return nextDateOfRow(rows.value(), serviceUsedId);
+    if (!givenDate.isValid())
+        return report(kGeneralFunction,
+                      kProcedure,
+                      kInvalidArgument,
+                      QStringLiteral("No date was given to count from."));
+    return nextDateOfRow(rows.value(), serviceUsedId, GivenDates{givenDate, givenDate});
+}
+
+Result<std::map<qint32, Result<QDate>>> nextDatesAfter(const QList<LastDates> &services)
+{
+    std::map<qint32, Result<QDate>> dates;
+    const bool server = Sql::isServer(gcnMain.db());
+    const Status read = Sql::forEachRun(services.size(), 1, [&](qsizetype first, qsizetype count) {
+        QVariantList binds;
+        QHash<qint32, GivenDates> given;
+        for (const LastDates &s : services.mid(first, count)) {
+            binds << s.serviceUsedId;
+            given.insert(s.serviceUsedId, {s.performed, s.scheduled});
+        }
+        auto rows = Sql::select(
+            gcnMain.db(),
+            serviceRowsSql(
+                server,
+                QStringLiteral(" WHERE ServiceUsedID IN (%1)").arg(Sql::placeholders(count))),
+            binds);
+        if (!rows)
+            return Status(report(kGeneralFunction, kProcedure, rows.error()));
+        RowSet &found = rows.value();
+        for (int i = 0; i < found.count(); ++i) {
+            found.moveTo(i);
+            const auto id = qint32(found.value(kServiceUsedID).toLongLong());
+            dates.emplace(id, nextDateOfRow(found, id, given.value(id)));
+        }
+        return success();
+    });
+    if (!read)
+        return read.error();
+    return dates;
 }
 
 Result<QList<ServiceDate>> nextDatesOfUndatedMeterServices(qint32 equipmentId)
@@ -406,7 +456,7 @@ Result<QList<ServiceDate>> nextDatesOfUndatedMeterServices(qint32 equipmentId)
     for (int i = 0; i < services.count(); ++i) {
         services.moveTo(i);
         const auto id = qint32(services.value(kServiceUsedID).toLongLong());
-        auto due = nextDateOfRow(services, id, false, {});
+        auto due = nextDateOfRow(services, id);
         if (due && due.value().isValid())
             out.append({id, due.value()});
     }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <map>
 
 // The next due date of one attached service (a tblServiceUsed row), read afresh through gcnMain
 // on every call, so a caller holding the data transaction sees its own changes.
@@ -19,6 +20,19 @@
 // otherwise the row's dates count, a missing one as today.
 Result<QDate>
 GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate = false, const QDate &givenDate = {});
+
+// The next due dates of attached services once their last dates are those given (an invalid
+// one counts as today, as a missing one does), each as GetNextScheduledDate would give it after
+// they were written, read in one statement a run of services: a posting works them out before it
+// writes anything. A service that is gone has no entry. A failed read is the error, already
+// reported.
+struct LastDates
+{
+    qint32 serviceUsedId = 0;
+    QDate performed;
+    QDate scheduled;
+};
+Result<std::map<qint32, Result<QDate>>> nextDatesAfter(const QList<LastDates> &services);
 
 // The next due dates of the unit's meter services that have no next date, each as
 // GetNextScheduledDate gives it, read in one statement: only the services that fall due. A

@@ -161,29 +161,32 @@ const QString kReadingRow = QStringLiteral(
     "(CAST(? AS BIGINT), CAST(? AS TEXT), CAST(? AS CITEXT), CAST(? AS BIGINT), CAST(? AS "
     "BIGINT))");
 
-// The part lines of the posted lines become part history: the part's description and the
-// category's name as text, the supplier's name, quantity used 0 when the part line is not used and
-// for every part line of a skipped line, whatever its mark (a handheld's return file may mark a
-// skipped line's part used, but work not done used nothing).
-const QString kPartHistoryRows = QStringLiteral(
-    "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, PartCategoryID, Price, "
-    "SupplierID, QuantityRequired, QuantityUsed) "
+// The part lines of the posted lines, claimed with them (on the server locked, in line and part
+// order, after their lines) and read once: what the part history holds and what leaves the stock
+// both come from this read, so a quantity recorded meanwhile on another workstation is either in
+// both or, waiting for the posting to end, finds its line posted. A part line becomes part
+// history with the part's description and the category's name as text, the supplier's name, and
+// quantity used 0 when it is not used and for every part line of a skipped line, whatever its
+// mark (a handheld's return file may mark a skipped line's part used, but work not done used
+// nothing). The last column is the part's own number when its stock is tracked.
+const QString kClaimParts = QStringLiteral(
     "SELECT p.ServiceUsedID, p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, "
     "tblSupplier.Name, p.QuantityRequired, "
-    "CASE WHEN l.Skip = 0 AND p.Used <> 0 THEN p.QuantityUsed ELSE 0 END "
+    "CASE WHEN l.Skip = 0 AND p.Used <> 0 THEN p.QuantityUsed ELSE 0 END, "
+    "CASE WHEN tblPart.TrackInventory = 0 THEN tblPart.PartID END "
     "FROM (((tblWoPartUsed AS p JOIN tblWoServiceUsed AS l ON l.NServiceUsedID = p.ServiceUsedID) "
     "LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
     "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
     "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
-    "WHERE p.ServiceUsedID IN (%1) ORDER BY p.ServiceUsedID, p.PartID");
-// The part lines whose quantity leaves the stock, in line and part order: used on a line not
-// skipped, a quantity above 0, a tracked part that exists (its number as the part holds it).
-const QString kUsedParts = QStringLiteral(
-    "SELECT p.ServiceUsedID, p.PartID, t.PartID, p.QuantityUsed "
-    "FROM (tblWoPartUsed AS p JOIN tblWoServiceUsed AS l ON l.NServiceUsedID = p.ServiceUsedID) "
-    "JOIN tblPart AS t ON t.PartID = p.PartID "
-    "WHERE p.ServiceUsedID IN (%1) AND l.Skip = 0 AND p.Used <> 0 AND p.QuantityUsed > 0 "
-    "AND t.TrackInventory = 0 ORDER BY p.ServiceUsedID, p.PartID");
+    "WHERE p.ServiceUsedID IN (%1) ORDER BY p.ServiceUsedID, p.PartID%2");
+QString partClaimLock()
+{
+    return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE OF p") : QString();
+}
+const QString kPartHistoryRows = QStringLiteral(
+    "INSERT INTO tblWoPartHistory (ServiceusedID, PartID, Description, PartCategoryID, Price, "
+    "SupplierID, QuantityRequired, QuantityUsed) VALUES %1");
+const QString kPartHistoryRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
 // Lowers the stocks by what the lines used, one row of values (part, quantity) each, in part
 // order, in one relative update (no stock counts as 0). The statement holds the stock's bound
 // itself, on the stock as it is when it runs: what a posting on another workstation took
@@ -211,6 +214,71 @@ Status change(const QString &sql, const QVariantList &binds)
     return success();
 }
 
+// Every list of a posting may be longer than one statement binds: a statement over a list runs
+// over it run by run (Sql::forEachRun), all inside the posting's transaction. `%1` of the
+// statement stands for the marks of a run.
+
+// A change over the numbers.
+Status changeEach(const QString &sql, const QList<qint64> &numbers)
+{
+    return Sql::forEachRun(numbers.size(), 1, [&](qsizetype first, qsizetype count) {
+        return change(sql.arg(Sql::placeholders(count)), values(numbers.mid(first, count)));
+    });
+}
+
+// The rows a read gives over the numbers, in the order of the runs.
+Result<QList<QVariantList>> selectEach(const QString &sql, const QList<qint64> &numbers)
+{
+    QList<QVariantList> rows;
+    const Status read =
+        Sql::forEachRun(numbers.size(), 1, [&](qsizetype first, qsizetype count) -> Status {
+            const Result<RowSet> run = Sql::select(
+                gcnMain.db(), sql.arg(Sql::placeholders(count)), values(numbers.mid(first, count)));
+            if (!run)
+                return run.error();
+            rows += run.value().rows();
+            return success();
+        });
+    if (!read)
+        return read.error();
+    return rows;
+}
+
+// A change of a VALUES list over rows of `row` (its marks) taken from `binds`, each statement
+// binding `fixed` after them; the rows it changed in all.
+Result<qsizetype> changeRows(const QString &sql,
+                             const QString &row,
+                             const QVariantList &binds,
+                             const QVariantList &fixed = {})
+{
+    const qsizetype perRow = row.count(QLatin1Char('?'));
+    qsizetype changed = 0;
+    const Status s = Sql::forEachRun(
+        binds.size() / perRow,
+        perRow,
+        [&](qsizetype first, qsizetype count) -> Status {
+            const Result<int> r = Sql::execute(gcnMain.db(),
+                                               sql.arg(Sql::placeholders(count, row)),
+                                               binds.mid(first * perRow, count * perRow) + fixed);
+            if (!r)
+                return r.error();
+            changed += r.value();
+            return success();
+        },
+        fixed.size());
+    if (!s)
+        return s.error();
+    return changed;
+}
+
+Status changeAllRows(const QString &sql, const QString &row, const QVariantList &binds)
+{
+    const Result<qsizetype> r = changeRows(sql, row, binds);
+    if (!r)
+        return r.error();
+    return success();
+}
+
 SqlError invalidUseOfNull(const QString &what)
 {
     return SqlError{kInvalidUseOfNull, QStringLiteral("Invalid use of Null (%1)").arg(what)};
@@ -226,23 +294,6 @@ Result<std::optional<QDate>> keepOrFail(const SqlError &error)
     SqlError reported = error;
     reported.number = 0;
     return reported;
-}
-
-// The next due date of a calendar service after its last dates were written: the rule's date,
-// the user's answer when it lies before the completed date. No value: keep the stored date (also
-// for now, when the question is still to be asked).
-Result<std::optional<QDate>>
-nextDate(qint32 service, const QDate &completed, NextDateAnswers &answers)
-{
-    const Result<QDate> next = GetNextScheduledDate(service);
-    if (!next)
-        return keepOrFail(next.error());
-    if (!next.value().isValid() || !completed.isValid() || next.value() >= completed)
-        return std::optional<QDate>(next.value());
-    if (const auto chosen = answers.chosen.constFind(service); chosen != answers.chosen.cend())
-        return *chosen;
-    answers.unanswered.append({service, completed, next.value()});
-    return std::optional<QDate>();
 }
 
 // Asks, with no transaction open, about the next dates a posting met without an answer: the
@@ -381,66 +432,98 @@ Result<Effects> effectsOf(const QList<Claimed> &lines)
     return effects;
 }
 
+// The next due dates of the calendar services, worked out before anything is written, from the
+// last dates the posting gives them: the rule's date, the user's answer when it lies before the
+// completed date. A service whose question is still to be asked is listed in
+// `answers.unanswered`; one gone, or whose rule or answer gives no date, keeps its stored date.
+Result<QList<std::pair<qint32, QDate>>> nextDates(const Effects &effects, NextDateAnswers &answers)
+{
+    QList<LastDates> services;
+    for (const auto &[service, completed] : effects.calendar) {
+        const Effects::ServiceChange change = effects.services.value(service);
+        services.append({service, change.lastPerformed, change.lastScheduled});
+    }
+    const auto dates = nextDatesAfter(services);
+    if (!dates)
+        return keepOrFail(dates.error()).error();
+    QList<std::pair<qint32, QDate>> next;
+    for (const auto &[service, completed] : effects.calendar) {
+        const auto found = dates.value().find(service);
+        if (found == dates.value().end())
+            continue;
+        const Result<QDate> &date = found->second;
+        if (!date) {
+            if (const auto kept = keepOrFail(date.error()); !kept)
+                return kept.error();
+            continue;
+        }
+        if (!date.value().isValid() || !completed.isValid() || date.value() >= completed) {
+            next.append({service, date.value()});
+        } else if (const auto chosen = answers.chosen.constFind(service);
+                   chosen != answers.chosen.cend()) {
+            if (*chosen)
+                next.append({service, **chosen});
+        } else {
+            answers.unanswered.append({service, completed, date.value()});
+        }
+    }
+    return next;
+}
+
 Status writeServiceChanges(const Effects &effects)
 {
-    if (effects.services.isEmpty())
-        return success();
     QVariantList binds;
     for (auto it = effects.services.cbegin(); it != effects.services.cend(); ++it)
         binds << it.key() << it->lastScheduled << it->lastPerformed << (it->retired ? 1 : 0)
               << it->nextCount << (it->clearNextDate ? 1 : 0);
-    return change(
-        kMoveServicesOn.arg(Sql::placeholders(effects.services.size(), kMoveServiceOnRow)), binds);
+    return changeAllRows(kMoveServicesOn, kMoveServiceOnRow, binds);
 }
 
 Status writeReadings(const Effects &effects)
 {
-    if (effects.readings.isEmpty())
-        return success();
     QVariantList binds;
     for (const Effects::Reading &r : effects.readings)
         binds << r.unit << r.date << r.meterWord << r.count << (r.onlyWhenNew ? 1 : 0);
-    return change(kReadings.arg(Sql::placeholders(effects.readings.size(), kReadingRow)), binds);
+    return changeAllRows(kReadings, kReadingRow, binds);
 }
 
-// The calendar services' next dates, after their last dates were written. A service whose date is
-// still to be asked keeps its date for now (the caller sees it in `answers.unanswered`).
-Status writeNextDates(const Effects &effects, NextDateAnswers &answers)
+Status writeNextDates(const QList<std::pair<qint32, QDate>> &next)
 {
     QVariantList binds;
-    qsizetype rows = 0;
-    for (const auto &[service, completed] : effects.calendar) {
-        const Result<std::optional<QDate>> next = nextDate(service, completed, answers);
-        if (!next)
-            return next.error();
-        if (!next.value())
-            continue;
-        binds << service << *next.value();
-        ++rows;
-    }
-    if (rows == 0)
-        return success();
-    return change(kNextDates.arg(Sql::placeholders(rows, kNextDateRow)), binds);
+    for (const auto &[service, date] : next)
+        binds << service << date;
+    return changeAllRows(kNextDates, kNextDateRow, binds);
 }
+
+// The claimed part lines' columns (kClaimParts).
+enum PartColumn { kPartLine, kPartAsTyped, kQuantityUsed = 7, kTrackedPart };
+constexpr qsizetype kPartHistoryColumns = 8;
 
 // The posting is refused when a quantity used would take a stock past what a part may hold: such
 // an amount is a typing or transfer fault. Names the first line that would, with the stock as
 // the lines before it left it.
-Status refusedStock(const RowSet &used, const QStringList &parts)
+Status refusedStock(const QList<QVariantList> &parts, const QStringList &tracked)
 {
-    QVariantList binds;
-    for (const QString &part : parts)
-        binds << part;
-    const Result<RowSet> stocks =
-        Sql::select(gcnMain.db(), kStocks.arg(Sql::placeholders(parts.size())), binds);
-    if (!stocks)
-        return stocks.error();
     QHash<QString, double> stock;
-    for (const QVariantList &row : stocks.value().rows())
-        stock.insert(row.at(0).toString(), row.at(1).toDouble());
-    for (const QVariantList &p : used.rows()) {
-        const QString part = p.at(2).toString();
-        const double quantity = p.at(3).toDouble();
+    const Status read =
+        Sql::forEachRun(tracked.size(), 1, [&](qsizetype first, qsizetype count) -> Status {
+            const QStringList run = tracked.mid(first, count);
+            const Result<RowSet> stocks = Sql::select(gcnMain.db(),
+                                                      kStocks.arg(Sql::placeholders(count)),
+                                                      QVariantList(run.cbegin(), run.cend()));
+            if (!stocks)
+                return stocks.error();
+            for (const QVariantList &row : stocks.value().rows())
+                stock.insert(row.at(0).toString(), row.at(1).toDouble());
+            return success();
+        });
+    if (!read)
+        return read;
+    for (const QVariantList &p : parts) {
+        const QString part = p.at(kTrackedPart).toString();
+        const double quantity = p.at(kQuantityUsed).toDouble();
+        if (p.at(kTrackedPart).isNull() || quantity <= 0)
+            continue;
         const double before = stock.value(part);
         if (before - quantity >= -clsPart::kMaxStock) {
             stock[part] = before - quantity;
@@ -449,42 +532,38 @@ Status refusedStock(const RowSet &used, const QStringList &parts)
         return SqlError{kRefused,
                         QStringLiteral("Line %1 uses %2 of the part %3: its stock of %4 would "
                                        "fall below -%5.")
-                            .arg(p.at(0).toLongLong())
+                            .arg(p.at(kPartLine).toLongLong())
                             .arg(QString::number(quantity, 'g', 12),
-                                 p.at(1).toString().left(40),
+                                 p.at(kPartAsTyped).toString().left(40),
                                  QString::number(before, 'g', 12))
                             .arg(qint64(clsPart::kMaxStock))};
     }
     return success();
 }
 
-// Part history for every part line of the posted lines; the quantities used leave the stock of
-// tracked parts (a part that is gone is written to history, no stock), never past the stock's
-// bound.
-Status postParts(const QList<qint64> &lines)
+// Part history for every claimed part line; the quantities used leave the stock of tracked parts
+// (a part that is gone is written to history, no stock), never past the stock's bound.
+Status postParts(const QList<QVariantList> &parts)
 {
-    const QString lineMarks = Sql::placeholders(lines.size());
-    if (Status s = change(kPartHistoryRows.arg(lineMarks), values(lines)); !s)
-        return s;
-    const Result<RowSet> used = Sql::select(gcnMain.db(), kUsedParts.arg(lineMarks), values(lines));
-    if (!used)
-        return used.error();
+    QVariantList history;
     QMap<QString, double> byPart;
-    for (const QVariantList &p : used.value().rows())
-        byPart[p.at(2).toString()] += p.at(3).toDouble();
-    if (byPart.isEmpty())
-        return success();
+    for (const QVariantList &p : parts) {
+        history += p.mid(0, kPartHistoryColumns);
+        if (!p.at(kTrackedPart).isNull() && p.at(kQuantityUsed).toDouble() > 0)
+            byPart[p.at(kTrackedPart).toString()] += p.at(kQuantityUsed).toDouble();
+    }
+    if (Status s = changeAllRows(kPartHistoryRows, kPartHistoryRow, history); !s)
+        return s;
     QVariantList binds;
     for (auto it = byPart.cbegin(); it != byPart.cend(); ++it)
         binds << it.key() << it.value();
-    binds << -clsPart::kMaxStock;
-    const Result<int> lowered = Sql::execute(
-        gcnMain.db(), kLowerStocks.arg(Sql::placeholders(byPart.size(), kLowerStockRow)), binds);
+    const Result<qsizetype> lowered =
+        changeRows(kLowerStocks, kLowerStockRow, binds, {-clsPart::kMaxStock});
     if (!lowered)
         return lowered.error();
     if (lowered.value() == byPart.size())
         return success();
-    return refusedStock(used.value(), byPart.keys());
+    return refusedStock(parts, byPart.keys());
 }
 
 void reportFailure(const QString &procedure, const SqlError &error)
@@ -498,12 +577,12 @@ Result<QList<Claimed>> claim(const QList<qint64> &workOrders)
 {
     QList<qint64> sorted = workOrders;
     std::sort(sorted.begin(), sorted.end());
-    const Result<RowSet> rows = Sql::select(
-        gcnMain.db(), kClaim.arg(Sql::placeholders(sorted.size()), claimLock()), values(sorted));
+    const Result<QList<QVariantList>> rows =
+        selectEach(kClaim.arg(QStringLiteral("%1"), claimLock()), sorted);
     if (!rows)
         return rows.error();
     QList<Claimed> lines;
-    for (const QVariantList &row : rows.value().rows()) {
+    for (const QVariantList &row : rows.value()) {
         lines << claimedOf(row);
         if (lines.last().inHistory)
             return SqlError{
@@ -521,17 +600,13 @@ Result<QList<Claimed>> claim(const QList<qint64> &workOrders)
 Result<QList<qint64>> postedBefore(const QList<qint64> &workOrders)
 {
     QList<qint64> posted;
-    if (workOrders.isEmpty())
-        return posted;
-    const Result<RowSet> rows =
-        Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT DISTINCT WorkorderNo FROM tblWOServiceUsedHistory WHERE "
-                                   "WorkorderNo IN (%1)")
-                        .arg(Sql::placeholders(workOrders.size())),
-                    values(workOrders));
+    const Result<QList<QVariantList>> rows = selectEach(
+        QStringLiteral(
+            "SELECT DISTINCT WorkorderNo FROM tblWOServiceUsedHistory WHERE WorkorderNo IN (%1)"),
+        workOrders);
     if (!rows)
         return rows.error();
-    for (const QVariantList &row : rows.value().rows())
+    for (const QVariantList &row : rows.value())
         posted << row.at(0).toLongLong();
     QList<qint64> inOrder = workOrders;
     inOrder.removeIf([&](qint64 n) { return !posted.contains(n); });
@@ -552,8 +627,17 @@ qint64 wholeCount(double count)
 
 namespace {
 
+// The part lines of the claimed lines, claimed in their turn (kClaimParts).
+Result<QList<QVariantList>> claimParts(QList<qint64> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return selectEach(kClaimParts.arg(QStringLiteral("%1"), partClaimLock()), lines);
+}
+
 // Writes what the claimed lines make: their history rows, their services moved on, the readings,
-// the next dates (`answers` above), the part history and the stock. Returns the posted lines.
+// the next dates, the part history and the stock. Returns the posted lines. The next dates are
+// worked out first: when a question about one is still to be asked (`answers.unanswered`),
+// nothing has been written.
 Result<QList<qint64>> postLines(const QList<Claimed> &claimed, NextDateAnswers &answers)
 {
     QList<qint64> lines;
@@ -564,15 +648,23 @@ Result<QList<qint64>> postLines(const QList<Claimed> &claimed, NextDateAnswers &
     const Result<Effects> effects = effectsOf(claimed);
     if (!effects)
         return effects.error();
-    if (Status s = change(kHistoryRows.arg(Sql::placeholders(lines.size())), values(lines)); !s)
+    const Result<QList<std::pair<qint32, QDate>>> next = nextDates(effects.value(), answers);
+    if (!next)
+        return next.error();
+    if (!answers.unanswered.isEmpty())
+        return lines;
+    const Result<QList<QVariantList>> parts = claimParts(lines);
+    if (!parts)
+        return parts.error();
+    if (Status s = changeEach(kHistoryRows, lines); !s)
         return s.error();
     if (Status s = writeServiceChanges(effects.value()); !s)
         return s.error();
     if (Status s = writeReadings(effects.value()); !s)
         return s.error();
-    if (Status s = writeNextDates(effects.value(), answers); !s)
+    if (Status s = writeNextDates(next.value()); !s)
         return s.error();
-    if (Status s = postParts(lines); !s)
+    if (Status s = postParts(parts.value()); !s)
         return s.error();
     return lines;
 }
@@ -599,16 +691,15 @@ struct HoldBack
 
 Result<HoldBack> splitHeldBack(const QList<qint64> &workOrders)
 {
-    const Result<RowSet> uncounted = Sql::select(
-        gcnMain.db(),
-        QStringLiteral("SELECT WorkOrderNo, Period FROM tblWoServiceUsed WHERE WorkOrderNo IN (%1) "
-                       "AND CountValue IS NULL AND (Completed <> 0 OR Skip <> 0)")
-            .arg(Sql::placeholders(workOrders.size())),
-        values(workOrders));
+    const Result<QList<QVariantList>> uncounted =
+        selectEach(QStringLiteral("SELECT WorkOrderNo, Period FROM tblWoServiceUsed WHERE "
+                                  "WorkOrderNo IN (%1) AND CountValue IS NULL AND (Completed <> 0 "
+                                  "OR Skip <> 0)"),
+                   workOrders);
     if (!uncounted)
         return uncounted.error();
     QSet<qint64> held;
-    for (const QVariantList &row : uncounted.value().rows()) {
+    for (const QVariantList &row : uncounted.value()) {
         if (!meterWordOfPeriod(row.at(1).toString()).isEmpty())
             held.insert(row.at(0).toLongLong());
     }
@@ -652,6 +743,9 @@ namespace {
 
 // The work orders of the list, in list order: those that exist, and those gone since the list was
 // read whose lines history holds, which another workstation posted (one deleted is left out).
+// On the server the work orders that exist are locked, in their order, before any of their lines:
+// Record Work and the completed date lock a work order before its lines too, so neither waits for
+// what the other holds.
 struct Listed
 {
     QList<qint64> existing;
@@ -665,15 +759,17 @@ Result<Listed> listed(const QList<qint64> &workOrders)
         if (!unique.contains(n))
             unique << n;
     }
-    const Result<RowSet> rows =
-        Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo IN (%1)")
-                        .arg(Sql::placeholders(unique.size())),
-                    values(unique));
+    QList<qint64> sorted = unique;
+    std::sort(sorted.begin(), sorted.end());
+    const Result<QList<QVariantList>> rows = selectEach(
+        QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo IN (%1) ORDER BY "
+                       "WorkorderNo") +
+            (Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE") : QString()),
+        sorted);
     if (!rows)
         return rows.error();
     QSet<qint64> existing;
-    for (const QVariantList &row : rows.value().rows())
+    for (const QVariantList &row : rows.value())
         existing.insert(row.at(0).toLongLong());
     Listed found;
     QList<qint64> gone;
@@ -687,41 +783,38 @@ Result<Listed> listed(const QList<qint64> &workOrders)
 }
 
 // What was posted leaves the open work: the posted lines and their part lines, and the work
-// orders left without lines; then no work order but the held ones stays complete.
-Status removePosted(const QList<qint64> &lines, const HoldBack &split)
+// orders left without lines; the work orders of the list that were posted no longer count as
+// complete. Work orders the list did not hold keep Complete and their completed date: another
+// workstation may have completed one since this list was read.
+Status removePosted(const QList<qint64> &lines, const QList<qint64> &posted)
 {
-    if (!lines.isEmpty()) {
-        const QString lineMarks = Sql::placeholders(lines.size());
-        if (Status s =
-                change(QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (%1)")
-                           .arg(lineMarks),
-                       values(lines));
-            !s)
-            return s;
-        if (Status s =
-                change(QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID IN (%1)")
-                           .arg(lineMarks),
-                       values(lines));
-            !s)
-            return s;
-    }
-    if (!split.posted.isEmpty()) {
-        if (Status s = change(
-                QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo IN (%1) AND NOT EXISTS "
-                               "(SELECT 1 FROM tblWoServiceUsed WHERE tblWoServiceUsed.WorkOrderNo "
-                               "= tblWorkorder.WorkorderNo)")
-                    .arg(Sql::placeholders(split.posted.size())),
-                values(split.posted));
-            !s)
-            return s;
-    }
-    QString clear = QStringLiteral(
-        "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, RowVersion = RowVersion + 1 "
-        "WHERE (Complete <> 0 OR CompletedDate IS NOT NULL)");
-    if (!split.held.isEmpty())
-        clear += QStringLiteral(" AND WorkorderNo NOT IN (%1)")
-                     .arg(Sql::placeholders(split.held.size()));
-    return change(clear, values(split.held));
+    if (Status s = changeEach(
+            QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN (%1)"), lines);
+        !s)
+        return s;
+    if (Status s = changeEach(
+            QStringLiteral("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID IN (%1)"), lines);
+        !s)
+        return s;
+    if (Status s = changeEach(
+            QStringLiteral("DELETE FROM tblWorkorder WHERE WorkorderNo IN (%1) AND NOT EXISTS "
+                           "(SELECT 1 FROM tblWoServiceUsed WHERE tblWoServiceUsed.WorkOrderNo = "
+                           "tblWorkorder.WorkorderNo)"),
+            posted);
+        !s)
+        return s;
+    return changeEach(QStringLiteral("UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, "
+                                     "RowVersion = RowVersion + 1 WHERE WorkorderNo IN (%1) AND "
+                                     "(Complete <> 0 OR CompletedDate IS NOT NULL)"),
+                      posted);
+}
+
+// A posting that met another workstation's work on the same work orders (a lock it waited for
+// too long, or a deadlock the server broke): nothing was posted.
+QString postedMeanwhileMessage()
+{
+    return QStringLiteral("Another workstation is posting or changing these work orders at this "
+                          "moment. Nothing was posted; please choose Post again.");
 }
 
 // Tells which listed work orders another workstation posted; after the posting's scope ended.
@@ -762,6 +855,8 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
         if (error.number == kRefused)
             prompter().inform(error.description + QStringLiteral(" Nothing was posted."),
                               Prompter::Icon::Warning);
+        else if (error.isBusy())
+            prompter().inform(postedMeanwhileMessage(), Prompter::Icon::Information);
         else
             reportFailure(procedure, error);
         return false;
@@ -798,7 +893,7 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
             return fail(procedure, lines.error());
         if (!answers.unanswered.isEmpty())
             return std::nullopt;
-        if (Status s = removePosted(lines.value(), split); !s)
+        if (Status s = removePosted(lines.value(), split.posted); !s)
             return fail(self, s.error());
     }
     if (Status s = scope.commit(); !s)

@@ -485,7 +485,7 @@ bool WorkOrderRecordTab::recordNoteLeft()
     if (Status s = WorkOrderRecording::storeLineNote(
             m_recordNoteLine, m_txtRecordNote->toPlainText(), loaded);
         !s) {
-        ManagerSupport::report(kWorkorder, QStringLiteral("txtRecordNote_Validate"), s.error());
+        reportLineWrite(kWorkorder, QStringLiteral("txtRecordNote_Validate"), s.error());
         return true;
     }
     m_txtRecordNote->document()->setModified(false);
@@ -534,7 +534,7 @@ void WorkOrderRecordTab::completedDateEdited(int row, QVariant &value)
         m_grdRecordWo->cellValue(row, column(m_grdRecordWo, "WorkOrderNo")).toLongLong();
     const auto loaded = versionOf(m_grdRecordWo, row);
     if (Status s = WorkOrderRecording::UpdateWorkorder(workOrder, date, false, loaded); !s) {
-        reportWorkOrderWrite(workOrder, s.error());
+        reportWorkOrderWrite(workOrder, s.error(), kWorkorder, QStringLiteral("UpdateWorkorder"));
         value = old;
         return;
     }
@@ -555,7 +555,7 @@ void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
     if (Status s =
             WorkOrderRecording::UpdateWorkorder(workOrder, done ? today : QDate(), false, loaded);
         !s) {
-        reportWorkOrderWrite(workOrder, s.error());
+        reportWorkOrderWrite(workOrder, s.error(), kWorkorder, QStringLiteral("UpdateWorkorder"));
         value = m_grdRecordWo->cellValue(row, c);
         return;
     }
@@ -567,8 +567,12 @@ void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
 
 // A work order the list still shows that another workstation posted since is told as such, and
 // the list is read again once the cell's change has ended (during Post the posting tells it, and
-// Post reads the list again); any other failure is reported.
-void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder, const SqlError &error)
+// Post reads the list again); any other failure is reported. A write of a line, a part line or a
+// note meets the same: the posting took the line away with its work order.
+void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder,
+                                              const SqlError &error,
+                                              const QString &module,
+                                              const QString &procedure)
 {
     if (error.number == ManagerSupport::kRecordNotFound) {
         const Result<bool> posted = WorkOrderPosting::wasPosted(workOrder);
@@ -582,7 +586,14 @@ void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder, const SqlError &
             return;
         }
     }
-    ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorder"), error);
+    ManagerSupport::report(module, procedure, error);
+}
+
+void WorkOrderRecordTab::reportLineWrite(const QString &module,
+                                         const QString &procedure,
+                                         const SqlError &error)
+{
+    reportWorkOrderWrite(focusedNumber(m_grdRecordWo, "WorkOrderNo"), error, module, procedure);
 }
 
 // The shown tick of a work order changed: its lines are read again (through selecting it).
@@ -611,7 +622,7 @@ void WorkOrderRecordTab::lineEdited(int row, int c, QVariant &value)
             countWritten(m_grdRecordService, row, loaded);
             return;
         }
-        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
+        reportLineWrite(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
         value = old;
     };
     if (isColumn(m_grdRecordService, c, "Service Crew")) {
@@ -660,7 +671,7 @@ void WorkOrderRecordTab::countEdited(int row, qint64 line, QVariant &value)
     if (Status s = WorkOrderRecording::UpdateWorkorderService(
             line, WorkOrderRecording::LineColumn::CountValue, count, loaded);
         !s) {
-        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
+        reportLineWrite(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
         value = old;
         return;
     }
@@ -702,7 +713,7 @@ void WorkOrderRecordTab::skipTicked(int row, qint64 line, QVariant &value)
         if (Status s = WorkOrderRecording::UpdateWorkorderService(
                 line, WorkOrderRecording::LineColumn::Skip, 0, loaded);
             !s) {
-            ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
+            reportLineWrite(kWorkorder, QStringLiteral("UpdateWorkorderService"), s.error());
             value = old;
             return;
         }
@@ -718,7 +729,7 @@ void WorkOrderRecordTab::skipTicked(int row, qint64 line, QVariant &value)
     }
     const auto tick = headerTickNeeded();
     if (Status s = WorkOrderRecording::skipLine(line, *reason, tick, loaded); !s) {
-        ManagerSupport::report(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
+        reportLineWrite(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
         value = old;
         return;
     }
@@ -740,7 +751,7 @@ void WorkOrderRecordTab::completedTicked(int row, qint64 line, QVariant &value)
     const auto tick = headerTickNeeded();
     const auto loaded = versionOf(m_grdRecordService, row);
     if (Status s = WorkOrderRecording::setLineCompleted(line, done, tick, loaded); !s) {
-        ManagerSupport::report(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
+        reportLineWrite(kWorkOrder, QStringLiteral("grdRecordService_Change"), s.error());
         value = old;
         return;
     }
@@ -787,7 +798,7 @@ void WorkOrderRecordTab::partEdited(int row, int c, QVariant &value)
     const auto loaded = versionOf(m_grdRecordPart, row);
     if (Status s = WorkOrderRecording::UpdateWorkorderPart(line, part, *target, value, loaded);
         !s) {
-        ManagerSupport::report(kWorkorder, QStringLiteral("UpdateWorkorderPart"), s.error());
+        reportLineWrite(kWorkorder, QStringLiteral("UpdateWorkorderPart"), s.error());
         value = old;
         return;
     }

@@ -43,7 +43,11 @@ private:
     void workOrderEdited(int row, int column, QVariant &value);
     void completedDateEdited(int row, QVariant &value);
     void completeEdited(int row, QVariant &value);
-    void reportWorkOrderWrite(qint64 workOrder, const SqlError &error);
+    void reportWorkOrderWrite(qint64 workOrder,
+                              const SqlError &error,
+                              const QString &module,
+                              const QString &procedure);
+    void reportLineWrite(const QString &module, const QString &procedure, const SqlError &error);
     void workOrderTickShown(int row, int column);
     void lineEdited(int row, int column, QVariant &value);
     void countEdited(int row, qint64 line, QVariant &value);

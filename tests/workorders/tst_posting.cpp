@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace WorkOrderPosting;
 
@@ -92,6 +93,26 @@ void holdAtLinesRead(bool afterRead,
                 *step = Step::Done;
                 if (!reached.isEmpty())
                     touch(reached);
+                waitFor(until, patienceMs);
+            }
+            return std::nullopt;
+        });
+}
+
+// Holds a posting in a workstation's process before its first statement whose text holds `step`:
+// it creates the file `reached` and waits until the file `until` exists, at most `patienceMs` (a
+// workstation that waits for this posting's lock never gets there).
+void holdBefore(const QString &step,
+                const QString &reached,
+                const QString &until,
+                int patienceMs = 1500)
+{
+    auto held = std::make_shared<bool>(false);
+    Sql::setStatementFault(
+        [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+            if (!*held && sql.contains(step)) {
+                *held = true;
+                touch(reached);
                 waitFor(until, patienceMs);
             }
             return std::nullopt;
@@ -660,7 +681,7 @@ TEST_F(PostingTest, FailureAtEveryStatementUndoesThePosting)
         EXPECT_EQ(errors().last().description, QStringLiteral("injected"));
         EXPECT_EQ(dump(), before);
     }
-    EXPECT_GT(failAt, 25);
+    EXPECT_GT(failAt, 15) << "every kind of statement of the posting failed in turn";
 }
 
 // Line numbers are never issued twice: a line added after a posting gets a greater number.
@@ -812,6 +833,111 @@ TEST_F(PostingTest, WorkRecordedWhileAPostingHoldsItsLinesIsNeverLost)
     }
 }
 
+// A quantity used recorded on another workstation while a posting is at any of its steps: the
+// recording either comes first and the posting writes what it recorded into both the part history
+// and the stock, or it waits for the posting, finds the work order posted and is told so. Never is
+// a recording told saved and then lost, nor the part history and the stock at odds.
+TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStockOrTold)
+{
+    const char *steps[] = {"INSERT INTO tblWOServiceUsedHistory",
+                           "INSERT INTO tblWoPartHistory",
+                           "UPDATE tblPart",
+                           "DELETE FROM tblWoPartUsed"};
+    part("TRACK", "Filter", 10);
+    for (const char *step : steps) {
+        SCOPED_TRACE(step);
+        for (const char *table : {"tblWorkorder",
+                                  "tblWoServiceUsed",
+                                  "tblWoPartUsed",
+                                  "tblWOServiceUsedHistory",
+                                  "tblWoPartHistory"})
+            RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
+        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
+        const qint64 wo = workOrder();
+        const qint64 posted = line(wo, {});
+        partLine(posted, {"TRACK", 1});
+        QTemporaryDir marks;
+        const QString reached = marks.filePath("reached");
+        const QString recorded = marks.filePath("recorded");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                holdBefore(QLatin1String(step), reached, recorded);
+                return postedOrNot({wo});
+            }
+            waitFor(reached);
+            const Status s = WorkOrderRecording::UpdateWorkorderPart(
+                posted, QStringLiteral("TRACK"), WorkOrderRecording::PartColumn::QuantityUsed, 5.0);
+            touch(recorded);
+            if (s)
+                return QStringLiteral("recorded");
+            return wasPosted(wo).valueOr(false) ? QStringLiteral("posted there")
+                                                : s.error().description;
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
+        const QString used = outcomes[1].outcome == QLatin1String("recorded") ? "5" : "1";
+        EXPECT_TRUE(outcomes[1].outcome == QLatin1String("recorded") ||
+                    outcomes[1].outcome == QLatin1String("posted there"))
+            << outcomes[1].outcome.toStdString();
+        EXPECT_EQ(screenRows(gcnMain, "SELECT QuantityUsed FROM tblWoPartHistory"),
+                  QStringList{used});
+        EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10 - used.toInt()});
+    }
+}
+
+// A completed date set on a work order while another workstation posts it: the posting holds the
+// work order before its lines, as the date's change does, so the two never wait for each other.
+// The date waits for the posting and is told the work order was posted there; the posting tells
+// nothing and reports nothing.
+TEST_F(PostingTest, ACompletedDateSetDuringAPostingWaitsAndIsTold)
+{
+    const qint64 wo = workOrder();
+    line(wo, {});
+    QTemporaryDir marks;
+    const QString read = marks.filePath("read");
+    const QString dated = marks.filePath("dated");
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 0) {
+            holdAtLinesRead(true, read, dated);
+            return postedOrNot({wo});
+        }
+        waitFor(read);
+        const Status s = WorkOrderRecording::UpdateWorkorder(wo, QDate(2026, 3, 13), false);
+        touch(dated);
+        if (s)
+            return QStringLiteral("dated");
+        return wasPosted(wo).valueOr(false) ? QStringLiteral("posted there")
+                                            : s.error().description;
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+    EXPECT_TRUE(outcomes[0].told.isEmpty()) << outcomes[0].told.join('\n').toStdString();
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted there"));
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
+}
+
+// A posting clears Complete and the completed date of the work orders it was given, never of one
+// it was not: another workstation may have completed that one since this list was read.
+TEST_F(PostingTest, APostingLeavesWorkOrdersItWasNotGivenComplete)
+{
+    const qint64 listed = workOrder();
+    line(listed, {});
+    line(listed, {.completed = 0});
+    const qint64 other = workOrder();
+    line(other, {});
+    QList<qint64> list{listed};
+    ASSERT_TRUE(post(list));
+    EXPECT_EQ(screenRows(gcnMain,
+                         "SELECT WorkorderNo, Complete, substr(CompletedDate, 1, 10) FROM "
+                         "tblWorkorder ORDER BY WorkorderNo"),
+              QStringList({QStringLiteral("%1|0|").arg(listed),
+                           QStringLiteral("%1|1|2026-03-14").arg(other)}));
+}
+
 // Two workstations post the same two work orders at one moment, listed in opposite orders, each
 // holding its posting once it has read its lines: the postings meet in one order, so one posts
 // both and the other is told they were posted, no error on either.
@@ -857,38 +983,103 @@ TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
 }
 
-// What a posting of one work order of ten lines with two part lines each sends: a statement per
-// kind of row it writes, not one per row (each one a round trip to the server).
+// A posting larger than one statement binds (11,250 lines of as many services, each moving on
+// with six values, on 2,250 work orders): it posts all of it in one transaction, on SQLite built
+// with its usual limit of bound values as on the server.
+TEST_F(PostingTest, APostingOfAnySizePostsEveryLine)
+{
+    if (sqlite3 *handle = Sql::nativeHandle(gcnMain.db()))
+        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 32766);
+    constexpr int kWorkOrders = 2250;
+    constexpr int kLines = 5 * kWorkOrders;
+    const QString numbersTo = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                             "i + 1 FROM n WHERE i < %1) ");
+    const QString flags = QStringLiteral("Mon, Tue, Wed, Thu, Fri, Sat, Sun, FirstW, SecondW, "
+                                         "ThirdW, ForthW, LastW, Jan, Feb, Mar, Apr, May, Jun, "
+                                         "Jul, Aug, Sep, Oct, Nov, Dece");
+    RecordTest::exec(gcnMain,
+                     QStringLiteral("INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, "
+                                    "ServiceID, Name, Period, EInterval, RenewalOn, DOM, "
+                                    "NextScheduledDate, LastDateScheduled, LastDatePerformed, %1) ")
+                             .arg(flags) +
+                         numbersTo.arg(kLines) +
+                         QStringLiteral("SELECT i, %1, 100 + i, 'Service', 'D', 10, 'W', '0', "
+                                        "'2026-03-10', '2026-02-01', '2026-02-02'%2 FROM n")
+                             .arg(kUnit)
+                             .arg(QStringLiteral(", '1'").repeated(24)));
+    RecordTest::exec(
+        gcnMain,
+        QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, WoDate, Complete, "
+                       "CompletedDate) ") +
+            numbersTo.arg(kWorkOrders) +
+            QStringLiteral("SELECT %1, '2026-03-01', 1, '2026-03-14' FROM n").arg(kUnit));
+    RecordTest::exec(
+        gcnMain,
+        QStringLiteral("INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID, ServiceID, "
+                       "EquipmentID, NextScheduledDate, Name, Period, Completed, Skip) SELECT "
+                       "w.WorkorderNo, s.ServiceUsedID, s.ServiceID, s.EquipmentID, "
+                       "s.NextScheduledDate, s.Name, 'D', 1, 0 FROM tblServiceUsed AS s JOIN "
+                       "tblWorkorder AS w ON (s.ServiceUsedID - 1) / 5 + 1 = w.WorkorderNo"));
+    QList<qint64> list = numbers("SELECT WorkorderNo FROM tblWorkorder ORDER BY WorkorderNo");
+    ASSERT_EQ(list.size(), kWorkOrders);
+    ASSERT_TRUE(post(list));
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(list.size(), kWorkOrders);
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{kLines});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblServiceUsed WHERE LastDatePerformed = "
+                      "'2026-03-14' AND NextScheduledDate > '2026-03-14'"),
+              QList<qint64>{kLines});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed"), QList<qint64>{0});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0});
+}
+
+// What a posting of ten work orders of ten lines with two part lines each sends: a statement per
+// kind of row it reads or writes, not one per row (each one a round trip to the server), however
+// many lines and calendar services it moves on; a next date asked about is asked before anything
+// is written, so no write runs twice.
 TEST_F(PostingTest, APostingSendsAStatementPerKindOfRow)
 {
-    part("P1", "Filter", 100);
-    part("P2", "Seal", 100);
-    const qint64 wo = workOrder();
-    for (qint64 s = 1; s <= 10; ++s) {
-        const bool meter = s % 2 == 0;
-        if (meter)
-            attached(s, "C", "W", 250, 1400);
-        else
-            attached(s, "D", "W", 10);
-        const qint64 l = meter ? line(wo, {.service = s, .period = "C", .count = 1500})
-                               : line(wo, {.service = s, .period = "D"});
-        partLine(l, {"P1", 1});
-        partLine(l, {"P2", 2});
+    part("P1", "Filter", 1000);
+    part("P2", "Seal", 1000);
+    QList<qint64> list;
+    for (int w = 0; w < 10; ++w) {
+        const qint64 wo = workOrder();
+        list << wo;
+        for (qint64 s = 10 * w + 1; s <= 10 * w + 10; ++s) {
+            const bool meter = s % 2 == 0;
+            if (meter)
+                attached(s, "C", "W", 250, 1400);
+            else
+                attached(s, "D", s == 1 ? "S" : "W", 10);
+            const qint64 l =
+                meter
+                    ? line(wo, {.service = s, .period = "C", .count = 1500})
+                    : line(wo,
+                           {.service = s, .period = "D", .due = s == 1 ? QDate(2026, 1, 1) : kDue});
+            partLine(l, {"P1", 1});
+            partLine(l, {"P2", 2});
+        }
     }
-    int sent = 0;
-    Sql::setStatementFault([&](const QString &, const QVariantList &) -> std::optional<SqlError> {
-        ++sent;
-        return std::nullopt;
-    });
-    QList<qint64> list{wo};
+    QStringList sent;
+    Sql::setStatementFault(
+        [&](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+            sent << sql.simplified();
+            return std::nullopt;
+        });
     ASSERT_TRUE(post(list));
     Sql::setStatementFault({});
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
-    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{10});
-    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"), QList<qint64>{20});
-    EXPECT_EQ(numbers("SELECT Quantity FROM tblPart ORDER BY PartID"), QList<qint64>({90, 80}));
-    EXPECT_LE(sent, 60);
-    RecordProperty("statements", sent);
+    EXPECT_EQ(list.size(), 10);
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{100});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"), QList<qint64>{200});
+    EXPECT_EQ(numbers("SELECT Quantity FROM tblPart ORDER BY PartID"), QList<qint64>({900, 800}));
+    EXPECT_EQ(confirmations.size(), 1) << "the date of the service due long ago was asked";
+    const QStringList writes =
+        sent.filter(QRegularExpression(QStringLiteral("^(INSERT|UPDATE|DELETE)")));
+    EXPECT_EQ(QSet<QString>(writes.cbegin(), writes.cend()).size(), writes.size())
+        << "no write ran twice";
+    EXPECT_LE(sent.size(), 30) << sent.join('\n').toStdString();
+    RecordProperty("statements", int(sent.size()));
 }
 
 // The print questions of a posting: each answer's question or reports, for every way through.

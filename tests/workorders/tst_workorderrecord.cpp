@@ -36,6 +36,13 @@ protected:
         WorkOrderTest::SetUp();
         unit(1, "U1");
         unit(2, "U2");
+        workOrders();
+        exec(gcnMain, "INSERT INTO tblPart (PartID, Description) VALUES ('P1', 'Oil filter')");
+    }
+
+    // Work orders 7 (lines 71 to 73, with part lines) and 8.
+    static void workOrders()
+    {
         exec(gcnMain,
              "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES (7, 1, "
              "1, 0)");
@@ -48,7 +55,17 @@ protected:
         part(71, "P1", 0);
         part(71, "O'B", 0);
         part(72, "P2", 1);
-        exec(gcnMain, "INSERT INTO tblPart (PartID, Description) VALUES ('P1', 'Oil filter')");
+    }
+
+    // Work order 7 as another workstation's posting leaves it: in the history, gone from the
+    // open work.
+    static void postedElsewhere()
+    {
+        exec(gcnMain,
+             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (7, 72)");
+        exec(gcnMain, "DELETE FROM tblWoPartUsed");
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWorkorder");
     }
 
     static void line(qint64 id, const char *period, int completed, const QDate &next)
@@ -408,6 +425,43 @@ TEST_F(RecordTab, ACompletedDateTypedIntoItsCellIsStoredAsTypedOrRefused)
                              "WHERE WorkorderNo = 7"),
                   QStringList{refused ? "2026-03-05" : c.stored});
         EXPECT_EQ(box->hasFocus(), refused);
+    }
+}
+
+// A count, a supplier or a part's quantity or price recorded on a work order that another
+// workstation has posted since the list was read is told as posted there, never reported, and
+// the list is read again without it.
+TEST_F(RecordTab, RecordingOnAWorkOrderPostedElsewhereTellsSo)
+{
+    const struct
+    {
+        const char *what;
+        const char *grid;
+        const char *column;
+        QVariant typed;
+    } cases[] = {
+        {"a count", "grdRecordService", "Count", 650LL},
+        {"a supplier", "grdRecordService", "Supplier", 5},
+        {"a part's quantity used", "grdRecordPart", "Qty Used", 3.0},
+        {"a part's price", "grdRecordPart", "Price", 9.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = open(72);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        postedElsewhere();
+        prompts().clear();
+        DataGrid *edited = grid(w.get(), c.grid);
+        ASSERT_GT(edited->rowCount(), 0);
+        edited->setCellValue(0, col(edited, c.column), c.typed);
+        EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::postedOnAnotherWorkstation(7)});
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+        DataGrid *orders = grid(w.get(), "grdRecordWo");
+        QTRY_COMPARE(rowOf(orders, "WorkOrderNo", 7), -1);
+        w.reset();
+        exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
+        workOrders();
     }
 }
 
