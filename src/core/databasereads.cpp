@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Sql::Internal;
@@ -104,6 +105,17 @@ constexpr int kStatementCacheLimit = 200;
 // holds at the moment (the cache is full).
 enum class Forget { All, Idle };
 
+// Connections of this thread whose kept server statements (reads and changes) were prepared
+// before a change of the schema (the program's own, Sql::schemaChanged, or another session's
+// that a kept statement met) and are still to be forgotten. The server analyses such a
+// statement again at its next run, with what it fixed when it prepared it: the columns of its
+// result and the types of its values.
+QSet<QString> &outdatedConnections()
+{
+    thread_local QSet<QString> names;
+    return names;
+}
+
 void forgetStatements(const QString &connectionName, Forget which = Forget::All)
 {
     const auto goes = [&](const StatementKey &key, long holders) {
@@ -117,14 +129,95 @@ void forgetStatements(const QString &connectionName, Forget which = Forget::All)
         // The session ends with the connection, and its prepared changes with it.
         serverChanges().removeIf([&](const auto &it) { return goes(it.key(), 1); });
         identityColumns().removeIf([&](const auto &it) { return goes(it.key(), 1); });
+        outdatedConnections().remove(connectionName);
     }
 }
 
-Result<std::shared_ptr<ServerStatement>> serverPrepared(const QSqlDatabase &db, const QString &sql)
+// Gives the server back the changes prepared on a connection, in one round trip: when the
+// connection keeps more of them than the cache holds (texts made for their values' count), or
+// when they were prepared before a change of the schema.
+void deallocateChanges(const QSqlDatabase &db, PGconn *conn)
+{
+    QByteArray commands;
+    serverChanges().removeIf([&](const auto &it) {
+        if (it.key().connection != db.connectionName())
+            return false;
+        commands += "DEALLOCATE " + it.value() + ';';
+        return true;
+    });
+    if (!commands.isEmpty())
+        PQclear(PQexec(conn, commands.constData()));
+}
+
+// Whether a failed run of a kept statement says that it was prepared before a change of the
+// schema (SQLSTATEs): a result of other columns or types ("cached plan must not change result
+// type"), or values whose types, fixed at the preparation, no longer fit the column they are
+// stored in (a datatype mismatch) or the column they are compared with (no such operator).
+// Prepared anew, the statement takes the schema as it is now.
+bool preparedBeforeTheSchemaChanged(const QString &state)
+{
+    return state == QLatin1String("0A000") || state == QLatin1String("42804") ||
+           state == QLatin1String("42883");
+}
+
+// Forgets the connection's outdated statements: the reads' queries give their names back to the
+// server as they go (QtSql deallocates them), the changes are deallocated in one round trip. Not
+// while the connection hands over a read's rows, nor in a transaction that a failed statement
+// spoiled, where the server would refuse a DEALLOCATE: then before its next statement after that.
+void forgetOutdatedStatements(const QSqlDatabase &db)
+{
+    if (outdatedConnections().isEmpty() || !outdatedConnections().contains(db.connectionName()))
+        return;
+    PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
+    if (!conn || readsUnderWay().contains(db.connectionName()) || Sql::spoiled(db))
+        return;
+    outdatedConnections().remove(db.connectionName());
+    serverStatements().removeIf(
+        [&](const auto &it) { return it.key().connection == db.connectionName(); });
+    deallocateChanges(db, conn);
+}
+
+// Every server connection of this thread forgets the statements it keeps, at once where it can.
+void forgetEveryKeptStatement()
+{
+    for (auto it = serverStatements().keyBegin(); it != serverStatements().keyEnd(); ++it)
+        outdatedConnections().insert(it->connection);
+    for (auto it = serverChanges().keyBegin(); it != serverChanges().keyEnd(); ++it)
+        outdatedConnections().insert(it->connection);
+    const QSet<QString> marked = outdatedConnections();
+    for (const QString &name : marked)
+        forgetOutdatedStatements(QSqlDatabase::database(name, false));
+}
+
+// A kept statement failed because another session changed the schema since it was prepared:
+// what the layer knows of the schema goes, as after a change of its own (every kept statement
+// of the thread, the names), and true when the statement may be prepared anew and run once
+// more under a new `savepoint`. It may where its failure left the connection able to go on:
+// outside a transaction, in a read scope's own (begun anew), or after the survivable
+// statement's savepoint. In a caller's transaction the server refuses everything after the
+// failure, which then stands; the caller's next try prepares anew.
+bool ranAgainAfterTheSchemaChanged(const QSqlDatabase &db,
+                                   const QString &sql,
+                                   std::optional<StatementSavepoint> &savepoint)
+{
+    savepoint->done(false);
+    Sql::schemaChanged();
+    if (Sql::spoiled(db))
+        return false;
+    savepoint.emplace(db, sql);
+    return true;
+}
+
+// The connection's statement for `sql`; `kept` tells one prepared by an earlier read.
+Result<std::shared_ptr<ServerStatement>>
+serverPrepared(const QSqlDatabase &db, const QString &sql, bool &kept)
 {
     const StatementKey key{db.connectionName(), nullptr, sql};
-    if (auto it = serverStatements().constFind(key); it != serverStatements().constEnd())
+    kept = false;
+    if (auto it = serverStatements().constFind(key); it != serverStatements().constEnd()) {
+        kept = true;
         return *it;
+    }
     auto statement = std::make_shared<ServerStatement>(db);
     if (!statement->query.prepare(sql))
         return errorOf(db, statement->query.lastError(), sql);
@@ -132,6 +225,27 @@ Result<std::shared_ptr<ServerStatement>> serverPrepared(const QSqlDatabase &db, 
         forgetStatements(db.connectionName(), Forget::Idle);
     serverStatements().insert(key, statement);
     return statement;
+}
+
+// Prepares the connection's read of `sql` (or takes the kept one) and runs it with `binds`; its
+// rows are then read from its query. `outdated` tells a kept statement that failed because it was
+// prepared before a change of the schema.
+Result<std::shared_ptr<ServerStatement>>
+executedRead(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool &outdated)
+{
+    bool kept = false;
+    auto p = serverPrepared(db, sql, kept);
+    if (!p)
+        return p.error();
+    const std::shared_ptr<ServerStatement> held = p.value();
+    for (int i = 0; i < binds.size(); ++i)
+        held->query.bindValue(i, Sql::toSqlValue(binds.at(i)));
+    if (held->query.exec())
+        return held;
+    const QSqlError failure = held->query.lastError();
+    held->query.finish();
+    outdated = kept && preparedBeforeTheSchemaChanged(failure.nativeErrorCode());
+    return errorOf(db, failure, sql);
 }
 
 // Runs a read on PostgreSQL and hands each row to `onRow` until it returns false. `columns`
@@ -145,22 +259,19 @@ Status readServer(const QSqlDatabase &db,
 {
     if (auto busy = readUnderWay(db, sql))
         return *busy;
+    forgetOutdatedStatements(db);
     // Preparing is the first statement sent: a text the server refuses there spoils the
     // transaction as a failed run does, so a survivable read's savepoint comes first.
-    StatementSavepoint savepoint(db, sql);
-    auto p = serverPrepared(db, sql);
-    if (!p)
-        return p.error();
-    const std::shared_ptr<ServerStatement> held = p.value();
+    std::optional<StatementSavepoint> savepoint(std::in_place, db, sql);
+    bool outdated = false;
+    auto run = executedRead(db, sql, binds, outdated);
+    if (!run && outdated && ranAgainAfterTheSchemaChanged(db, sql, savepoint))
+        run = executedRead(db, sql, binds, outdated);
+    if (!run)
+        return run.error();
+    const std::shared_ptr<ServerStatement> held = run.value();
     ServerStatement &s = *held;
     QSqlQuery &query = s.query;
-    for (int i = 0; i < binds.size(); ++i)
-        query.bindValue(i, Sql::toSqlValue(binds.at(i)));
-    if (!query.exec()) {
-        const SqlError e = errorOf(db, query.lastError(), sql);
-        query.finish();
-        return e;
-    }
     if (!s.described) {
         const QSqlRecord record = query.record();
         for (int c = 0; c < record.count(); ++c)
@@ -187,7 +298,7 @@ Status readServer(const QSqlDatabase &db,
         return e;
     }
     query.finish();
-    savepoint.done(true);
+    savepoint->done(true);
     return success();
 }
 
@@ -565,8 +676,9 @@ void schemaChanged()
     serverCatalogues().clear();
     identityColumns().clear();
     // A statement PostgreSQL prepared before the change may no longer describe its result
-    // ("cached plan must not change result type"); SQLite prepares its own again.
-    serverStatements().clear();
+    // ("cached plan must not change result type"), nor the types it fixed for its values fit
+    // their columns. SQLite prepares its own again.
+    forgetEveryKeptStatement();
 }
 
 bool isTable(const QSqlDatabase &db, const QString &table)
@@ -798,33 +910,25 @@ Result<QString> identityColumn(const QSqlDatabase &db, const QString &sql)
     return column.value().toString();
 }
 
-// Gives the server back the changes prepared on a connection, in one round trip, when the
-// connection keeps more of them than the cache holds (texts made for their values' count).
-void deallocateChanges(const QSqlDatabase &db, PGconn *conn)
-{
-    QByteArray commands;
-    serverChanges().removeIf([&](const auto &it) {
-        if (it.key().connection != db.connectionName())
-            return false;
-        commands += "DEALLOCATE " + it.value() + ';';
-        return true;
-    });
-    PQclear(PQexec(conn, commands.constData()));
-}
-
 // The name of the prepared change for `sql` and values of `kinds` on the connection, prepared on
-// the server at its first use.
-Result<QByteArray>
-preparedChange(const QSqlDatabase &db, PGconn *conn, const QString &sql, const ServerValues &values)
+// the server at its first use; `kept` tells one prepared by an earlier change.
+Result<QByteArray> preparedChange(const QSqlDatabase &db,
+                                  PGconn *conn,
+                                  const QString &sql,
+                                  const ServerValues &values,
+                                  bool &kept)
 {
     const StatementKey key{db.connectionName(), conn, sql + QChar(0) + values.kinds};
-    if (auto it = serverChanges().constFind(key); it != serverChanges().constEnd())
+    kept = false;
+    if (auto it = serverChanges().constFind(key); it != serverChanges().constEnd()) {
+        kept = true;
         return *it;
-    const qsizetype kept =
+    }
+    const qsizetype onConnection =
         std::count_if(serverChanges().keyBegin(),
                       serverChanges().keyEnd(),
                       [&](const StatementKey &k) { return k.connection == key.connection; });
-    if (kept >= kServerChangeLimit)
+    if (onConnection >= kServerChangeLimit)
         deallocateChanges(db, conn);
     thread_local quint64 made = 0;
     const QByteArray name = "hl_change_" + QByteArray::number(++made);
@@ -842,30 +946,17 @@ preparedChange(const QSqlDatabase &db, PGconn *conn, const QString &sql, const S
     return name;
 }
 
-} // namespace
-
-namespace Sql::Internal {
-
-Result<NativeChange>
-changeOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool givesKey)
+// Prepares the change (or takes the kept one) and runs it with `values`. `outdated` tells a kept
+// change that failed because it was prepared before a change of the schema.
+Result<NativeChange> executedChange(const QSqlDatabase &db,
+                                    PGconn *conn,
+                                    const QString &sql,
+                                    const ServerValues &values,
+                                    bool givesKey,
+                                    bool &outdated)
 {
-    PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
-    if (!conn)
-        return closed(db, sql);
-    if (auto refused = refusedBeforeSending(db, sql, binds))
-        return *refused;
-    QString text = sql;
-    if (givesKey) {
-        auto column = identityColumn(db, sql);
-        if (!column)
-            return column.error();
-        while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
-            text.chop(1);
-        text += QStringLiteral(" RETURNING ") + column.value();
-    }
-    const ServerValues values(binds);
-    StatementSavepoint savepoint(db, sql);
-    auto name = preparedChange(db, conn, text, values);
+    bool kept = false;
+    auto name = preparedChange(db, conn, sql, values, kept);
     if (!name)
         return name.error();
     PGresult *r = PQexecPrepared(conn,
@@ -884,10 +975,43 @@ changeOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &b
             change.key = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
         done = change;
     } else {
+        outdated = kept && preparedBeforeTheSchemaChanged(
+                               QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
         done = errorOf(db, r, sql);
     }
     PQclear(r);
-    savepoint.done(done.ok());
+    return done;
+}
+
+} // namespace
+
+namespace Sql::Internal {
+
+Result<NativeChange>
+changeOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool givesKey)
+{
+    PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
+    if (!conn)
+        return closed(db, sql);
+    if (auto refused = refusedBeforeSending(db, sql, binds))
+        return *refused;
+    forgetOutdatedStatements(db);
+    QString text = sql;
+    if (givesKey) {
+        auto column = identityColumn(db, sql);
+        if (!column)
+            return column.error();
+        while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
+            text.chop(1);
+        text += QStringLiteral(" RETURNING ") + column.value();
+    }
+    const ServerValues values(binds);
+    std::optional<StatementSavepoint> savepoint(std::in_place, db, sql);
+    bool outdated = false;
+    auto done = executedChange(db, conn, text, values, givesKey, outdated);
+    if (!done && outdated && ranAgainAfterTheSchemaChanged(db, sql, savepoint))
+        done = executedChange(db, conn, text, values, givesKey, outdated);
+    savepoint->done(done.ok());
     return done;
 }
 

@@ -3,7 +3,9 @@
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/schema.h"
+#include "core/tableaccess.h"
 #include "core/transaction.h"
+#include "records/clspartmanager.h"
 #include "support/filereads.h"
 #include "support/testdataroot.h"
 
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
@@ -1295,5 +1298,189 @@ TEST(DataRootFixture, EveryCaseMakesItsFolderUnderTheTemporaryFolderItFound)
         one.TearDown();
         EXPECT_EQ(qEnvironmentVariableIsSet("TMPDIR"), tmpdirSet);
         EXPECT_EQ(qgetenv("TMPDIR"), tmpdir);
+    }
+}
+
+// ---- Another workstation changes the columns of a table ----------------------------------------
+
+namespace {
+
+// A change of the schema as another workstation (its change script, an update) makes it: through
+// a connection of its own and outside the program's layer, so that nothing tells this program.
+void changeSchemaElsewhere(const QString &sql)
+{
+    if (testsOnServer()) {
+        const TestSql::OtherSession other(gcnMain);
+        ASSERT_TRUE(other.connected());
+        QSqlQuery theirs(other.db());
+        ASSERT_TRUE(theirs.exec(sql)) << theirs.lastError().text().toStdString();
+        return;
+    }
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &other), SQLITE_OK);
+    const int rc = sqlite3_exec(other, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(rc, SQLITE_OK) << sql.toStdString();
+}
+
+// The part BELT-1 with bin 7, saved through its manager.
+void saveBelt(clsPartManager &parts)
+{
+    clsPart belt;
+    belt.setPartID("BELT-1");
+    belt.setBin("7");
+    belt.setInactive("0");
+    belt.setTrackInventory("0");
+    ASSERT_TRUE(parts.SaveRecord(belt, "A"));
+}
+
+// The part of a row read with every column, as a caller fills it to save it again.
+clsPart partOf(const RowSet &row)
+{
+    clsPart p;
+    p.setPartID(row.value("PartID").toString());
+    p.setPartOldID(p.PartID());
+    p.setDescription(row.value("Description").toString());
+    p.setQuantity(row.value("Quantity").toDouble());
+    p.setBin(row.value("Bin").toString());
+    p.setInactive(row.value("Inactive").toString());
+    p.setTrackInventory(row.value("TrackInventory").toString());
+    p.setRowVersion(row.value("RowVersion").toLongLong());
+    return p;
+}
+
+// Column names as the test compares them: the server folds the name of a column it was not told.
+std::string lowerCase(const QStringList &names)
+{
+    return names.join(", ").toLower().toStdString();
+}
+
+} // namespace
+
+using SchemaElsewhereTest = DatabaseTest;
+
+// Another workstation adds a column to a table that this program has read and saved (its list,
+// the part screen's read of the shown part, the save of what was read), and drops it again: each
+// read and save goes on at the first try, and a read of every column shows the column while it
+// is there.
+TEST_F(SchemaElsewhereTest, ReadsAndSavesGoOnWhileAnotherWorkstationAddsAndDropsAColumn)
+{
+    clsPartManager parts;
+    saveBelt(parts);
+    const auto readAndSave = [&](double quantity) {
+        const RowSet listed = parts.GetPartInfo();
+        const RowSet shown = GetTableInfo("tblPart", {}, "PartID = ?", {"BELT-1"});
+        EXPECT_EQ(listed.count(), 1);
+        EXPECT_EQ(shown.count(), 1);
+        EXPECT_EQ(lowerCase(listed.columns()), lowerCase(shown.columns()));
+        clsPart read = partOf(shown);
+        read.setQuantity(quantity);
+        EXPECT_TRUE(parts.SaveRecord(read, "M"));
+        EXPECT_EQ(
+            scalar(gcnMain, "SELECT Quantity FROM tblPart WHERE PartID = 'BELT-1'").toDouble(),
+            quantity);
+        return lowerCase(shown.columns());
+    };
+    const std::string columns = readAndSave(1);
+    ASSERT_EQ(columns.find("shelf"), std::string::npos);
+
+    changeSchemaElsewhere("ALTER TABLE tblPart ADD COLUMN Shelf TEXT");
+    EXPECT_EQ(readAndSave(2), columns + ", shelf");
+
+    changeSchemaElsewhere("ALTER TABLE tblPart DROP COLUMN Shelf");
+    EXPECT_EQ(readAndSave(3), columns);
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+}
+
+// Where a statement the program keeps prepared meets another workstation's change of its table,
+// it is prepared anew and runs at the first try wherever its failure leaves the connection able
+// to go on. On the server a failure inside a transaction of the caller's spoils that
+// transaction, which is then refused; the caller's next try runs the statement prepared anew.
+TEST_F(SchemaElsewhereTest, AKeptStatementRunsAgainWhereTheConnectionCanGoOn)
+{
+    clsPartManager parts;
+    saveBelt(parts);
+    struct Kept
+    {
+        QString sql;
+        QVariantList binds;
+    };
+    const Kept everyColumn{"SELECT * FROM tblPart WHERE PartID = ?", {"BELT-1"}};
+    // The types of a statement's values are fixed when the server prepares it.
+    const Kept storeBin{"UPDATE tblPart SET Bin = ? WHERE PartID = ?", {"7", "BELT-1"}};
+    const Kept compareBin{"SELECT PartID FROM tblPart WHERE Bin = ?", {"7"}};
+    enum class Around { Nothing, ReadScope, SurvivableInWrite, Write };
+    const struct
+    {
+        const char *what;
+        QString change; // of tblPart, by the other workstation
+        const Kept &kept;
+        Around around;
+    } cases[] = {
+        {"a read alone", "ADD COLUMN Shelf1 TEXT", everyColumn, Around::Nothing},
+        {"a read in a read scope", "ADD COLUMN Shelf2 TEXT", everyColumn, Around::ReadScope},
+        {"a survivable read in a write",
+         "ADD COLUMN Shelf3 TEXT",
+         everyColumn,
+         Around::SurvivableInWrite},
+        {"a read in a write", "ADD COLUMN Shelf4 TEXT", everyColumn, Around::Write},
+        {"a change storing into a column of another type",
+         "ALTER COLUMN Bin TYPE integer USING Bin::text::integer",
+         storeBin,
+         Around::Nothing},
+        {"a read comparing with a column of another type",
+         "ALTER COLUMN Bin TYPE text",
+         compareBin,
+         Around::Nothing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool adds = c.change.startsWith("ADD COLUMN ");
+        if (!adds && !testsOnServer())
+            continue;  // SQLite changes no column's type
+        QString shown; // the column a read of every column shows last
+        const auto run = [&]() -> Status {
+            if (!c.kept.sql.startsWith("SELECT")) {
+                auto changed = Sql::execute(gcnMain.db(), c.kept.sql, c.kept.binds);
+                if (!changed)
+                    return changed.error();
+                EXPECT_EQ(changed.value(), 1);
+                return success();
+            }
+            auto r = Sql::select(gcnMain.db(), c.kept.sql, c.kept.binds);
+            if (!r)
+                return r.error();
+            EXPECT_EQ(r.value().count(), 1);
+            if (!shown.isEmpty()) {
+                EXPECT_EQ(r.value().columns().last().toLower().toStdString(), shown.toStdString());
+            }
+            return success();
+        };
+        ASSERT_TRUE(run().ok()) << "kept before the change";
+        changeSchemaElsewhere("ALTER TABLE tblPart " + c.change);
+        if (adds)
+            shown = c.change.section(' ', 2, 2).toLower();
+        std::optional<TransactionScope> write;
+        std::optional<ReadScope> reading;
+        std::optional<Sql::Survivable> survives;
+        if (c.around == Around::ReadScope)
+            reading.emplace();
+        else if (c.around != Around::Nothing)
+            write.emplace();
+        if (c.around == Around::SurvivableInWrite)
+            survives.emplace(gcnMain.db());
+        const Status first = run();
+        survives.reset();
+        const Status committed = write ? write->commit() : success();
+        if (c.around == Around::Write && testsOnServer()) {
+            EXPECT_FALSE(first.ok());
+            EXPECT_FALSE(committed.ok());
+            TransactionScope again;
+            EXPECT_TRUE(run().ok()) << "the next try";
+            EXPECT_TRUE(again.commit().ok());
+            continue;
+        }
+        EXPECT_TRUE(first.ok()) << (first ? "" : first.error().description.toStdString());
+        EXPECT_TRUE(committed.ok());
     }
 }
