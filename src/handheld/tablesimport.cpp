@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/transaction.h"
 #include "handheld/attributebound.h"
+#include "parts/receiving.h"
 #include "records/clspart.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
@@ -664,11 +665,10 @@ Status Run::Update_Part(const Record &r)
     const QString barCode = r.value(QStringLiteral("Part_BarCode"));
     if (partId.trimmed().isEmpty())
         return success();
-    auto stock = Sql::select(
-        gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {partId});
-    if (!stock)
-        return stock.error();
-    if (stock.value().isEmpty()) {
+    auto known = exists(QStringLiteral("SELECT 1 FROM tblPart WHERE PartID = ?"), {partId});
+    if (!known)
+        return known.error();
+    if (!known.value()) {
         m_outcome.log.failed(ImportLog::Kind::Part,
                              {QStringLiteral("Failed to Import Part Record"),
                               QStringLiteral("Part No=%1").arg(partId)},
@@ -700,14 +700,20 @@ Status Run::Update_Part(const Record &r)
         return changed.error();
     if (changed.value() > 0)
         return success();
-    const double before = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble();
+    const auto found = stockAtRefusal(partId, amount);
+    if (!found)
+        return found.error();
+    if (!found.value())
+        return recordError(
+            "tblParts", r, QStringLiteral("the part %1 no longer exists").arg(partId.left(40)));
     return recordError(
         "tblParts",
         r,
-        QStringLiteral("QtyReceived \"%1\" would leave the part %2 with a stock of %3")
+        QStringLiteral("QtyReceived \"%1\" would take the stock of the part %2 from %3 to %4")
             .arg(r.value(QStringLiteral("QtyReceived")).trimmed().left(40),
                  partId.left(40),
-                 QString::number(before + amount, 'g', 12)));
+                 QString::number(found.value()->stock, 'g', 12),
+                 QString::number(found.value()->wouldLeave, 'g', 12)));
 }
 
 QString lineOf(const QByteArray &bytes, qint64 line)
