@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/transaction.h"
 #include "handheld/attributebound.h"
+#include "handheld/xmlencoding.h"
 #include "parts/receiving.h"
 #include "records/clspart.h"
 #include "schedules/schedulerule.h"
@@ -724,6 +725,12 @@ QString lineOf(const QByteArray &bytes, qint64 line)
     return QString::fromUtf8(lines.at(int(line - 1))).trimmed().left(200);
 }
 
+// A reason of a check as the first words of the message.
+QString sentence(const QString &reason)
+{
+    return reason.first(1).toUpper() + reason.sliced(1) + QLatin1Char('.');
+}
+
 // The records of a section name their attributes alike: a name the record before spelled the
 // same at that place is shared with it rather than copied.
 QString attributeName(QStringView name, const QList<Record> &records, qsizetype place)
@@ -757,13 +764,14 @@ QString ParseError::message() const
 
 std::variant<Document, ParseError> parse(const QByteArray &bytes)
 {
+    XmlEncodingCheck encoding;
+    if (!encoding.feed(bytes) || !encoding.finish())
+        return ParseError{
+            sentence(encoding.reason()), encoding.line(), lineOf(bytes, encoding.line())};
     AttributeBound bound;
-    if (!bound.feed(bytes)) {
-        const QString reason = AttributeBound::reason();
-        return ParseError{reason.first(1).toUpper() + reason.sliced(1) + QLatin1Char('.'),
-                          bound.line(),
-                          lineOf(bytes, bound.line())};
-    }
+    if (!bound.feed(bytes))
+        return ParseError{
+            sentence(AttributeBound::reason()), bound.line(), lineOf(bytes, bound.line())};
     QXmlStreamReader xml(bytes);
     Document document;
     QStringList open; // names of the open elements
