@@ -13,6 +13,7 @@
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocale>
@@ -21,6 +22,7 @@
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace TablesImport {
@@ -717,12 +719,27 @@ Status Run::Update_Part(const Record &r)
                  QString::number(found.value()->wouldLeave, 'g', 12)));
 }
 
+// The first 200 characters of the line (from 1), blanks around it aside. A file may be one line
+// of many megabytes: only the bytes of those characters are decoded, nothing is copied whole.
 QString lineOf(const QByteArray &bytes, qint64 line)
 {
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (line < 1 || line > lines.size())
+    constexpr qsizetype kShown = 200;
+    constexpr qsizetype kShownBytes = 3 * kShown; // UTF-8 takes at most 3 bytes a UTF-16 unit
+    qsizetype start = 0;
+    for (qint64 n = 1; n < line && start >= 0; ++n) {
+        start = bytes.indexOf('\n', start);
+        start = start < 0 ? -1 : start + 1;
+    }
+    if (line < 1 || start < 0)
         return {};
-    return QString::fromUtf8(lines.at(int(line - 1))).trimmed().left(200);
+    const qsizetype end = bytes.indexOf('\n', start);
+    QByteArrayView text =
+        QByteArrayView(bytes).sliced(start, (end < 0 ? bytes.size() : end) - start);
+    while (!text.isEmpty() && std::isspace(uchar(text.front())))
+        text = text.sliced(1);
+    const QString shown = QString::fromUtf8(text.first(std::min(text.size(), kShownBytes)));
+    // Blanks at the end of what is decoded are the line's own only where the line ends there.
+    return (text.size() <= kShownBytes ? shown.trimmed() : shown).left(kShown);
 }
 
 // A reason of a check as the first words of the message.
@@ -772,7 +789,12 @@ std::variant<Document, ParseError> parse(const QByteArray &bytes)
     if (!bound.feed(bytes))
         return ParseError{
             sentence(AttributeBound::reason()), bound.line(), lineOf(bytes, bound.line())};
-    QXmlStreamReader xml(bytes);
+    // Read from a device, the reader decodes a buffer at a time; given the bytes, it decoded
+    // them whole into one text twice their size.
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&file);
     Document document;
     QStringList open; // names of the open elements
     while (!xml.atEnd()) {

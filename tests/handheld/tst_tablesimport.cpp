@@ -7,6 +7,7 @@
 #include "handheld/tablesimport.h"
 #include "handheldfixture.h"
 #include "kit/datagrid.h"
+#include "support/peakmemory.h"
 #include "support/workstations.h"
 
 #include <QDir>
@@ -429,6 +430,42 @@ TEST_F(TablesImportTest, FilesThatCannotBeReadTellWhy)
     ASSERT_EQ(document.sections.size(), 1);
     ASSERT_EQ(document.sections.first().records.size(), 1);
     EXPECT_EQ(document.sections.first().records.first().value("a255"), "a=\"=\">");
+}
+
+// A tables file of one long line, refused at its end, is read without a copy of it whole: the
+// XML reader decodes it a buffer at a time, and the refusal decodes only the start of the line it
+// shows. Beyond the file's bytes the reading takes a bounded amount, but for a line that is one
+// long text, which Qt's reader holds whole (in UTF-16, twice its bytes). It took 7 times the
+// file: the file decoded whole, split into lines, and the line decoded whole for the message.
+TEST(TablesFile, OneLongLineIsReadWithoutCopiesOfTheWhole)
+{
+    constexpr qsizetype kSize = 24 << 20;
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<tables><tblParts><record PartID=\"P1\">";
+    const struct
+    {
+        const char *what;
+        QByteArray repeated;
+        qint64 mostMemory; // beyond the file's bytes
+    } cases[] = {
+        {"elements the import does not read", "<x/>", 16 << 20},
+        {"blanks", " ", 2 * kSize + (16 << 20)},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = head + c.repeated.repeated(kSize / c.repeated.size()) +
+                                 "</record></tblParts><"; // ends inside a tag
+        ASSERT_NO_FATAL_FAILURE(resetPeakMemory());
+        const qint64 before = peakMemory();
+        const auto parsed = parse(bytes);
+        const qint64 taken = peakMemory() - before;
+        const auto *refused = std::get_if<ParseError>(&parsed);
+        ASSERT_NE(refused, nullptr) << c.what;
+        EXPECT_EQ(refused->line, 2) << c.what;
+        EXPECT_EQ(refused->source, QString::fromUtf8(bytes.sliced(bytes.indexOf('\n') + 1, 200)))
+            << c.what;
+        if (kPeakIsTheRuns) {
+            EXPECT_LT(taken, c.mostMemory) << c.what << ": bytes the reading took";
+        }
+    }
 }
 
 class ImportScreenTest : public TablesImportTest
