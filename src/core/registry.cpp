@@ -111,9 +111,10 @@ Result<QByteArray> readSettingsBytes(const QString &path)
                         .arg(path, bytes.error().description)};
 }
 
-// Key names in the file: a "/" of a key path is written "\", and a character that would break
-// the line ("=", "%", "[" and the like) as %XX or %UXXXX, as earlier versions wrote them.
-bool plainKeyCharacter(QChar c)
+// Names in the file: the names of a key path and the value's name stand one after another,
+// separated by "\"; within a name, a "\" or "/" and a character that would break the line ("=",
+// "%", "[" and the like) are written %XX or %UXXXX, as earlier versions wrote them.
+bool plainNameCharacter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
@@ -121,16 +122,15 @@ bool plainKeyCharacter(QChar c)
            c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(' ');
 }
 
-// A blank at either end is written %20 too: the reader takes the blanks around a name off.
-QString encodeKey(const QString &path)
+// A blank at either end of a name is written %20 too, so that the blanks the reader takes off
+// around a line's names are never a name's own.
+QString encodeName(const QString &name)
 {
     QString out;
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const QChar c = path.at(i);
-        const bool atAnEnd = i == 0 || i == path.size() - 1;
-        if (c == QLatin1Char('/'))
-            out += QLatin1Char('\\');
-        else if (plainKeyCharacter(c) && !(atAnEnd && c == QLatin1Char(' ')))
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool atAnEnd = i == 0 || i == name.size() - 1;
+        if (plainNameCharacter(c) && !(atAnEnd && c == QLatin1Char(' ')))
             out += c;
         else if (c.unicode() <= 0xff)
             out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
@@ -140,15 +140,11 @@ QString encodeKey(const QString &path)
     return out;
 }
 
-QString decodeKey(const QString &stored)
+QString decodeName(const QString &stored)
 {
     QString out;
     for (qsizetype i = 0; i < stored.size(); ++i) {
         const QChar c = stored.at(i);
-        if (c == QLatin1Char('\\')) {
-            out += QLatin1Char('/');
-            continue;
-        }
         bool ok = false;
         if (c == QLatin1Char('%') && stored.mid(i + 1, 1) == QLatin1String("U")) {
             const ushort code = stored.mid(i + 2, 4).toUShort(&ok, 16);
@@ -281,9 +277,11 @@ QString decodeValue(const QString &stored)
     return out;
 }
 
-// The settings file in memory: its values by key path ("HKEY_LOCAL_MACHINE/Software/Harvenlode/
-// VERSION": the section, then the key), in file order. Values are read and written as exact
-// text; nothing is taken as a list, a number or an escape sequence outside double quotes.
+// The settings file in memory: its values in file order, each under its key's path (the section,
+// then the names of the key: {"HKEY_LOCAL_MACHINE", "Software", "Harvenlode"}) with its name.
+// A name is never taken apart, so it may hold any character, "/" and "\" included. Values are
+// read and written as exact text; nothing is taken as a list, a number or an escape sequence
+// outside double quotes.
 class SettingsFile
 {
 public:
@@ -305,13 +303,18 @@ public:
                 line.startsWith(QLatin1Char('#')))
                 continue;
             if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-                section = decodeKey(line.mid(1, line.size() - 2).trimmed());
+                section = decodeName(line.mid(1, line.size() - 2).trimmed());
                 continue;
             }
             const qsizetype equals = line.indexOf(QLatin1Char('='));
-            const QString key = decodeKey(line.left(equals).trimmed());
-            if (!key.isEmpty())
-                file.setValue(section + QLatin1Char('/') + key, decodeValue(line.mid(equals + 1)));
+            const QString names = line.left(equals).trimmed();
+            if (names.isEmpty())
+                continue;
+            QStringList path{section};
+            for (const QString &name : names.split(QLatin1Char('\\')))
+                path << decodeName(name);
+            const QString name = path.takeLast();
+            file.setValue(path, name, decodeValue(line.mid(equals + 1)));
         }
         return file;
     }
@@ -324,11 +327,16 @@ public:
         for (const QString &section : sections()) {
             if (!text.isEmpty())
                 text += '\n';
-            text += '[' + encodeKey(section).toUtf8() + "]\n";
-            for (const auto &[path, value] : m_values) {
-                if (sectionOf(path) == section)
-                    text += encodeKey(path.mid(section.size() + 1)).toUtf8() + '=' +
-                            encodeValue(value).toUtf8() + '\n';
+            text += '[' + encodeName(section).toUtf8() + "]\n";
+            for (const Entry &entry : m_entries) {
+                if (entry.path.first() != section)
+                    continue;
+                QStringList names;
+                for (const QString &key : entry.path.mid(1))
+                    names << encodeName(key);
+                names << encodeName(entry.name);
+                text += names.join(QLatin1Char('\\')).toUtf8() + '=' +
+                        encodeValue(entry.value).toUtf8() + '\n';
             }
         }
         QSaveFile file(DataRoot::settingsPath());
@@ -339,64 +347,79 @@ public:
         return file.commit();
     }
 
-    std::optional<QString> value(const QString &path) const
+    std::optional<QString> value(const QStringList &key, const QString &name) const
     {
-        for (const auto &[key, value] : m_values) {
-            if (key == path)
-                return value;
+        for (const Entry &entry : m_entries) {
+            if (entry.path == key && entry.name == name)
+                return entry.value;
         }
         return std::nullopt;
     }
-    void setValue(const QString &path, const QString &value)
+    void setValue(const QStringList &key, const QString &name, const QString &value)
     {
-        for (auto &entry : m_values) {
-            if (entry.first == path) {
-                entry.second = value;
+        for (Entry &entry : m_entries) {
+            if (entry.path == key && entry.name == name) {
+                entry.value = value;
                 return;
             }
         }
-        m_values.append({path, value});
+        m_entries.append({key, name, value});
     }
-    // Removes the value of the path and everything below it.
-    void remove(const QString &path)
+    void removeValue(const QStringList &key, const QString &name)
     {
-        m_values.removeIf([&path](const std::pair<QString, QString> &entry) {
-            return entry.first == path || entry.first.startsWith(path + QLatin1Char('/'));
-        });
+        m_entries.removeIf(
+            [&](const Entry &entry) { return entry.path == key && entry.name == name; });
     }
-    QStringList childKeys(const QString &group) const { return children(group, false); }
-    QStringList childGroups(const QString &group) const { return children(group, true); }
-
-private:
-    static QString sectionOf(const QString &path) { return path.section(QLatin1Char('/'), 0, 0); }
-
-    QStringList sections() const
+    // Removes the key's values and every key below it.
+    void removeKey(const QStringList &key)
     {
-        QStringList all;
-        for (const auto &entry : m_values) {
-            if (!all.contains(sectionOf(entry.first)))
-                all << sectionOf(entry.first);
-        }
-        return all;
+        m_entries.removeIf([&](const Entry &entry) { return isBelow(entry.path, key); });
     }
-
-    QStringList children(const QString &group, bool groups) const
+    QStringList valueNames(const QStringList &key) const
     {
         QStringList found;
-        const QString prefix = group + QLatin1Char('/');
-        for (const auto &entry : m_values) {
-            if (!entry.first.startsWith(prefix))
-                continue;
-            const QString rest = entry.first.mid(prefix.size());
-            const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-            const QString name = groups ? rest.left(slash) : rest;
-            if ((slash >= 0) == groups && !found.contains(name))
-                found << name;
+        for (const Entry &entry : m_entries) {
+            if (entry.path == key && !found.contains(entry.name))
+                found << entry.name;
+        }
+        return found;
+    }
+    QStringList subKeys(const QStringList &key) const
+    {
+        QStringList found;
+        for (const Entry &entry : m_entries) {
+            if (entry.path.size() > key.size() && isBelow(entry.path, key) &&
+                !found.contains(entry.path.at(key.size())))
+                found << entry.path.at(key.size());
         }
         return found;
     }
 
-    QList<std::pair<QString, QString>> m_values;
+private:
+    struct Entry
+    {
+        QStringList path;
+        QString name;
+        QString value;
+    };
+
+    // The path is the key's own or one below it.
+    static bool isBelow(const QStringList &path, const QStringList &key)
+    {
+        return path.size() >= key.size() && path.mid(0, key.size()) == key;
+    }
+
+    QStringList sections() const
+    {
+        QStringList all;
+        for (const Entry &entry : m_entries) {
+            if (!all.contains(entry.path.first()))
+                all << entry.path.first();
+        }
+        return all;
+    }
+
+    QList<Entry> m_entries;
 };
 
 } // namespace
@@ -411,36 +434,31 @@ bool clsRegistry::fileIsUsable(QString *why)
     return file.ok();
 }
 
-QString clsRegistry::groupOf(const QString &sKey) const
+QStringList clsRegistry::keyPath(const QString &sKey) const
 {
     const QString root =
         m_rootKey == HKEY_LOCAL_MACHINE ? QStringLiteral("HKEY_LOCAL_MACHINE")
         : m_rootKey == HKEY_CURRENT_USER
             ? QStringLiteral("HKEY_CURRENT_USER")
             : QStringLiteral("HKEY_%1").arg(quint32(m_rootKey), 8, 16, QLatin1Char('0'));
-    QStringList parts{root};
-    for (const QString &p : QString(sKey)
-                                .replace(QLatin1Char('/'), QLatin1Char('\\'))
-                                .split(QLatin1Char('\\'), Qt::SkipEmptyParts))
-        parts << p;
-    return parts.join(QLatin1Char('/'));
+    return QStringList{root} + sKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
 namespace {
 
 // The stored spelling of a value name (names match without regard to case); empty when none.
-QString storedName(const SettingsFile &file, const QString &group, const QString &field)
+QString storedName(const SettingsFile &file, const QStringList &key, const QString &field)
 {
-    for (const QString &name : file.childKeys(group)) {
+    for (const QString &name : file.valueNames(key)) {
         if (name.compare(field, Qt::CaseInsensitive) == 0)
             return name;
     }
     return {};
 }
 
-bool keyExists(const SettingsFile &file, const QString &group)
+bool keyExists(const SettingsFile &file, const QStringList &key)
 {
-    return !file.childKeys(group).isEmpty() || !file.childGroups(group).isEmpty();
+    return !file.valueNames(key).isEmpty() || !file.subKeys(key).isEmpty();
 }
 
 } // namespace
@@ -448,7 +466,7 @@ bool keyExists(const SettingsFile &file, const QString &group)
 bool clsRegistry::ExistKey(const QString &sKey) const
 {
     const auto file = SettingsFile::read();
-    return file && keyExists(file.value(), groupOf(sKey));
+    return file && keyExists(file.value(), keyPath(sKey));
 }
 
 qint32 clsRegistry::GetValueType(const QString &sKey, const QString &sField) const
@@ -456,11 +474,11 @@ qint32 clsRegistry::GetValueType(const QString &sKey, const QString &sField) con
     const auto file = SettingsFile::read();
     if (!file)
         return REG_NONE;
-    const QString group = groupOf(sKey);
-    const QString name = storedName(file.value(), group, sField);
+    const QStringList key = keyPath(sKey);
+    const QString name = storedName(file.value(), key, sField);
     if (name.isEmpty() || name == kKeyMarker)
         return REG_NONE;
-    return decode(file.value().value(group + QLatin1Char('/') + name).value_or(QString())).type;
+    return decode(file.value().value(key, name).value_or(QString())).type;
 }
 
 bool clsRegistry::GetValue(const QString &sKey, const QString &sField, QString &sValue) const
@@ -468,12 +486,11 @@ bool clsRegistry::GetValue(const QString &sKey, const QString &sField, QString &
     const auto file = SettingsFile::read();
     if (!file)
         return false;
-    const QString group = groupOf(sKey);
-    const QString name = storedName(file.value(), group, sField);
+    const QStringList key = keyPath(sKey);
+    const QString name = storedName(file.value(), key, sField);
     if (name.isEmpty() || (name == kKeyMarker && !sField.isEmpty()))
         return false;
-    const TypedText v =
-        decode(file.value().value(group + QLatin1Char('/') + name).value_or(QString()));
+    const TypedText v = decode(file.value().value(key, name).value_or(QString()));
     switch (v.type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
@@ -492,10 +509,10 @@ bool clsRegistry::GetValue(const QString &sKey, const QString &sField, QString &
 bool clsRegistry::CreateKey(const QString &sKey)
 {
     auto file = SettingsFile::read();
-    const QString group = groupOf(sKey);
-    if (!file || keyExists(file.value(), group))
+    const QStringList key = keyPath(sKey);
+    if (!file || keyExists(file.value(), key))
         return false;
-    file.value().setValue(group + QLatin1Char('/') + kKeyMarker, QString());
+    file.value().setValue(key, kKeyMarker, QString());
     return file.value().write();
 }
 
@@ -505,18 +522,18 @@ bool clsRegistry::SetValue(const QString &sKey,
                            qint32 RegValueType)
 {
     auto file = SettingsFile::read();
-    const QString group = groupOf(sKey);
-    if (!file || !keyExists(file.value(), group))
+    const QStringList key = keyPath(sKey);
+    if (!file || !keyExists(file.value(), key))
         return false;
     const QString stored = encode(RegValueType, Value);
     if (stored.isEmpty() && RegValueType != REG_SZ)
         return true; // a kind this store does not write: nothing to do
-    QString name = storedName(file.value(), group, sField);
+    QString name = storedName(file.value(), key, sField);
     if (name.isEmpty())
         name = sField;
-    file.value().setValue(group + QLatin1Char('/') + name, stored);
+    file.value().setValue(key, name, stored);
     // A key with a value of its own needs no marker to exist.
-    file.value().remove(group + QLatin1Char('/') + kKeyMarker);
+    file.value().removeValue(key, kKeyMarker);
     return file.value().write();
 }
 
@@ -533,7 +550,7 @@ bool clsRegistry::DeleteKey(const QString &sKey, bool bDeleteSubKeys)
     auto file = SettingsFile::read();
     if (!file)
         return false;
-    file.value().remove(groupOf(sKey));
+    file.value().removeKey(keyPath(sKey));
     return file.value().write();
 }
 
@@ -547,7 +564,7 @@ bool clsRegistry::DeleteKeyTree(const QString &sKey)
     auto file = SettingsFile::read();
     if (!file)
         return false;
-    file.value().remove(groupOf(sKey));
+    file.value().removeKey(keyPath(sKey));
     return file.value().write();
 }
 
@@ -556,14 +573,14 @@ bool clsRegistry::DeleteValue(const QString &sKey, const QString &sField)
     auto file = SettingsFile::read();
     if (!file)
         return false;
-    const QString group = groupOf(sKey);
-    const QString name = storedName(file.value(), group, sField);
+    const QStringList key = keyPath(sKey);
+    const QString name = storedName(file.value(), key, sField);
     if (name.isEmpty() || name == kKeyMarker)
         return false;
-    file.value().remove(group + QLatin1Char('/') + name);
+    file.value().removeValue(key, name);
     // Removing the last value must not remove the key itself.
-    if (!keyExists(file.value(), group))
-        file.value().setValue(group + QLatin1Char('/') + kKeyMarker, QString());
+    if (!keyExists(file.value(), key))
+        file.value().setValue(key, kKeyMarker, QString());
     return file.value().write();
 }
 
@@ -576,20 +593,20 @@ QString clsRegistry::GetValueDirect(const QString &sKey, const QString &sField) 
 bool clsRegistry::ListSubKeys(const QString &sKey, QStringList &cSubKeys) const
 {
     const auto file = SettingsFile::read();
-    const QString group = groupOf(sKey);
-    if (!file || !keyExists(file.value(), group))
+    const QStringList key = keyPath(sKey);
+    if (!file || !keyExists(file.value(), key))
         return false;
-    cSubKeys = file.value().childGroups(group);
+    cSubKeys = file.value().subKeys(key);
     return true;
 }
 
 bool clsRegistry::ListValues(const QString &sKey, QStringList &cValues) const
 {
     const auto file = SettingsFile::read();
-    const QString group = groupOf(sKey);
-    if (!file || !keyExists(file.value(), group))
+    const QStringList key = keyPath(sKey);
+    if (!file || !keyExists(file.value(), key))
         return false;
-    cValues = file.value().childKeys(group);
+    cValues = file.value().valueNames(key);
     cValues.removeAll(kKeyMarker);
     return true;
 }
@@ -636,10 +653,11 @@ QString GetMakerRegistryValue(const QString &name)
     return readValue(kMakerKey, name, true, QStringLiteral("GetMakerRegistryValue"));
 }
 
+// The name is trimmed as GetRegistryValue trims it, so that the two name the same value.
 void SetRegistryValue(const QString &name, const QString &value)
 {
     reportUnusableFile(QStringLiteral("SetRegistryValue"));
     clsRegistry registry;
     registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
-    registry.SetValue(QLatin1String(kProgramKey), name, value, clsRegistry::REG_SZ);
+    registry.SetValue(QLatin1String(kProgramKey), name.trimmed(), value, clsRegistry::REG_SZ);
 }

@@ -50,7 +50,9 @@ public:
 
 private:
     bool DeleteKeyTree(const QString &sKey);
-    QString groupOf(const QString &sKey) const;
+    // The root's name, then the names of the key ("\" separates them; any other character,
+    // "/" included, is part of a name).
+    QStringList keyPath(const QString &sKey) const;
 
     qint32 m_rootKey = HKEY_CURRENT_USER;
 };

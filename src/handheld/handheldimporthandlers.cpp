@@ -5,6 +5,7 @@
 #include "handheld/handheldimportinternal.h"
 
 #include "core/datevalue.h"
+#include "parts/receiving.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
@@ -71,13 +72,12 @@ Step requireReadingInOrder(const RecordContext &r, const CountReading &reading)
 // Why a part's stock refused an amount (below); nothing when there is no such part.
 Step refusedStock(const RecordContext &r, const QVariant &part, double amount)
 {
-    auto stock = Sql::selectValue(
-        gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {part});
-    if (!stock)
-        return r.failed(stock.error());
-    if (stock.value().isNull())
+    const auto found = stockAtRefusal(part.toString(), amount);
+    if (!found)
+        return r.failed(found.error());
+    if (!found.value())
         return std::nullopt;
-    const double left = stock.value().toDouble() + amount;
+    const double left = found.value()->wouldLeave;
     const QString number = QString::number(amount, 'g', 12);
     if (amount < 0 && left < 0)
         return r.notMeant(

@@ -2,6 +2,7 @@
 
 #include "core/safefiles.h"
 #include "handheld/attributebound.h"
+#include "handheld/xmlencoding.h"
 
 #include <QCryptographicHash>
 #include <QStringEncoder>
@@ -17,9 +18,9 @@ SqlError readError(qint64 line, const QString &reason)
 }
 
 // Hands the file to the XML reader as the reader asks for it, hashing every byte that passes,
-// and ends the file (a read error for the reader) once more than `maxBytes` came or a start tag
-// holds more attributes than the bound, before the reader meets them: the file is read once and
-// never whole, and its hash is of exactly the bytes that were parsed.
+// and ends the file (a read error for the reader) once more than `maxBytes` came, bytes cannot be
+// decoded or a start tag holds more attributes than the bound, before the reader meets them: the
+// file is read once and never whole, and its hash is of exactly the bytes that were parsed.
 class HashingSource final : public QIODevice
 {
 public:
@@ -52,6 +53,8 @@ protected:
         if (n < 0)
             return end(SqlError{SafeFiles::kFileRefused, m_file.errorString(), {}});
         if (n == 0) {
+            if (!m_encoding.finish())
+                return end(readError(m_encoding.line(), m_encoding.reason()));
             m_ended = true;
             return 0;
         }
@@ -60,6 +63,8 @@ protected:
             return end(SqlError{SafeFiles::kFileTooLarge,
                                 QStringLiteral("it is larger than %1 bytes").arg(m_maxBytes),
                                 {}});
+        if (!m_encoding.feed(QByteArrayView(data, n)))
+            return end(readError(m_encoding.line(), m_encoding.reason()));
         if (!m_attributes.feed(QByteArrayView(data, n)))
             return end(readError(m_attributes.line(), AttributeBound::reason()));
         m_hash.addData(QByteArrayView(data, n));
@@ -81,6 +86,7 @@ private:
     bool m_ended = false;
     std::optional<SqlError> m_failure;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    XmlEncodingCheck m_encoding;
     AttributeBound m_attributes;
 };
 

@@ -63,7 +63,8 @@ const QStringList &countKinds();
 
 // Reads the opened file as it streams in, never whole, into its records of the given kinds, by
 // kind, each in document order; the hash is of exactly the bytes read. A file that is not
-// well-formed fails with its line and the reader's reason; more than `maxBytes` bytes (a file
+// well-formed fails with its line and the reader's reason, one whose bytes cannot be decoded with
+// their line and why (XmlEncodingCheck); more than `maxBytes` bytes (a file
 // that grew since it was looked at) fail with SafeFiles::kFileTooLarge, a read that fails with
 // SafeFiles::kFileRefused.
 Result<ReturnRecords> read(QIODevice &in, const QStringList &kinds, qint64 maxBytes);

@@ -6,11 +6,14 @@
 #include "core/paths.h"
 #include "core/transaction.h"
 #include "handheld/attributebound.h"
+#include "handheld/xmlencoding.h"
+#include "parts/receiving.h"
 #include "records/clspart.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocale>
@@ -19,6 +22,7 @@
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace TablesImport {
@@ -664,11 +668,10 @@ Status Run::Update_Part(const Record &r)
     const QString barCode = r.value(QStringLiteral("Part_BarCode"));
     if (partId.trimmed().isEmpty())
         return success();
-    auto stock = Sql::select(
-        gcnMain.db(), QStringLiteral("SELECT Quantity FROM tblPart WHERE PartID = ?"), {partId});
-    if (!stock)
-        return stock.error();
-    if (stock.value().isEmpty()) {
+    auto known = exists(QStringLiteral("SELECT 1 FROM tblPart WHERE PartID = ?"), {partId});
+    if (!known)
+        return known.error();
+    if (!known.value()) {
         m_outcome.log.failed(ImportLog::Kind::Part,
                              {QStringLiteral("Failed to Import Part Record"),
                               QStringLiteral("Part No=%1").arg(partId)},
@@ -700,22 +703,49 @@ Status Run::Update_Part(const Record &r)
         return changed.error();
     if (changed.value() > 0)
         return success();
-    const double before = stock.value().valueAt(0, QStringLiteral("Quantity")).toDouble();
+    const auto found = stockAtRefusal(partId, amount);
+    if (!found)
+        return found.error();
+    if (!found.value())
+        return recordError(
+            "tblParts", r, QStringLiteral("the part %1 no longer exists").arg(partId.left(40)));
     return recordError(
         "tblParts",
         r,
-        QStringLiteral("QtyReceived \"%1\" would leave the part %2 with a stock of %3")
+        QStringLiteral("QtyReceived \"%1\" would take the stock of the part %2 from %3 to %4")
             .arg(r.value(QStringLiteral("QtyReceived")).trimmed().left(40),
                  partId.left(40),
-                 QString::number(before + amount, 'g', 12)));
+                 QString::number(found.value()->stock, 'g', 12),
+                 QString::number(found.value()->wouldLeave, 'g', 12)));
 }
 
+// The first 200 characters of the line (from 1), blanks around it aside. A file may be one line
+// of many megabytes: only the bytes of those characters are decoded, nothing is copied whole.
 QString lineOf(const QByteArray &bytes, qint64 line)
 {
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (line < 1 || line > lines.size())
+    constexpr qsizetype kShown = 200;
+    constexpr qsizetype kShownBytes = 3 * kShown; // UTF-8 takes at most 3 bytes a UTF-16 unit
+    qsizetype start = 0;
+    for (qint64 n = 1; n < line && start >= 0; ++n) {
+        start = bytes.indexOf('\n', start);
+        start = start < 0 ? -1 : start + 1;
+    }
+    if (line < 1 || start < 0)
         return {};
-    return QString::fromUtf8(lines.at(int(line - 1))).trimmed().left(200);
+    const qsizetype end = bytes.indexOf('\n', start);
+    QByteArrayView text =
+        QByteArrayView(bytes).sliced(start, (end < 0 ? bytes.size() : end) - start);
+    while (!text.isEmpty() && std::isspace(uchar(text.front())))
+        text = text.sliced(1);
+    const QString shown = QString::fromUtf8(text.first(std::min(text.size(), kShownBytes)));
+    // Blanks at the end of what is decoded are the line's own only where the line ends there.
+    return (text.size() <= kShownBytes ? shown.trimmed() : shown).left(kShown);
+}
+
+// A reason of a check as the first words of the message.
+QString sentence(const QString &reason)
+{
+    return reason.first(1).toUpper() + reason.sliced(1) + QLatin1Char('.');
 }
 
 // The records of a section name their attributes alike: a name the record before spelled the
@@ -751,14 +781,20 @@ QString ParseError::message() const
 
 std::variant<Document, ParseError> parse(const QByteArray &bytes)
 {
+    XmlEncodingCheck encoding;
+    if (!encoding.feed(bytes) || !encoding.finish())
+        return ParseError{
+            sentence(encoding.reason()), encoding.line(), lineOf(bytes, encoding.line())};
     AttributeBound bound;
-    if (!bound.feed(bytes)) {
-        const QString reason = AttributeBound::reason();
-        return ParseError{reason.first(1).toUpper() + reason.sliced(1) + QLatin1Char('.'),
-                          bound.line(),
-                          lineOf(bytes, bound.line())};
-    }
-    QXmlStreamReader xml(bytes);
+    if (!bound.feed(bytes))
+        return ParseError{
+            sentence(AttributeBound::reason()), bound.line(), lineOf(bytes, bound.line())};
+    // Read from a device, the reader decodes a buffer at a time; given the bytes, it decoded
+    // them whole into one text twice their size.
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&file);
     Document document;
     QStringList open; // names of the open elements
     while (!xml.atEnd()) {

@@ -52,7 +52,8 @@ struct ParseError
 };
 
 // Reads a file: every child element of a `tables` element is a section (no DTD is accepted, so
-// no entity is declared or expanded).
+// no entity is declared or expanded). Bytes that cannot be decoded are told with their own line
+// (XmlEncodingCheck).
 std::variant<Document, ParseError> parse(const QByteArray &bytes);
 
 // The log of failed records, byte for byte as the office reads it: headings with one leading

@@ -16,6 +16,24 @@ Result<RowSet> receivingPartList(bool reorderOnly)
     return Sql::select(gcnMain.db(), sql);
 }
 
+Result<std::optional<RefusedStock>> stockAtRefusal(const QString &partId, double change)
+{
+    const Result<RowSet> stock = Sql::select(
+        gcnMain.db(),
+        QStringLiteral(
+            "SELECT COALESCE(Quantity, 0) AS Stock, COALESCE(Quantity, 0) + ? AS NewStock "
+            "FROM tblPart WHERE PartID = ?"),
+        {change, partId});
+    if (!stock)
+        return stock.error();
+    if (stock.value().isEmpty())
+        return std::optional<RefusedStock>();
+    const RowSet &row = stock.value();
+    return std::optional<RefusedStock>(
+        RefusedStock{row.valueAt(0, QStringLiteral("Stock")).toDouble(),
+                     row.valueAt(0, QStringLiteral("NewStock")).toDouble()});
+}
+
 namespace {
 
 QString number(double value)
@@ -43,28 +61,20 @@ Status receive(const Receipt &r)
         return booked.error();
     if (booked.value() > 0)
         return success();
-    // Read in this transaction after the refusal: the stock as the refused statement found it
-    // (another workstation's receipt committed meanwhile included) and what it would have left.
-    const Result<RowSet> stock = Sql::select(
-        gcnMain.db(),
-        QStringLiteral(
-            "SELECT COALESCE(Quantity, 0) AS Stock, COALESCE(Quantity, 0) + ? AS NewStock "
-            "FROM tblPart WHERE PartID = ?"),
-        {r.received, r.partId});
-    if (!stock)
-        return stock.error();
-    if (stock.value().isEmpty())
+    const auto found = stockAtRefusal(r.partId, r.received);
+    if (!found)
+        return found.error();
+    if (!found.value())
         return SqlError{ManagerSupport::kRecordNotFound,
                         QStringLiteral("The record no longer exists; it may have been deleted."),
                         sql};
-    const RowSet &row = stock.value();
     return SqlError{kPastStockBound,
                     QStringLiteral("Receiving %1 of the part %2 would take its stock from %3 to "
                                    "%4, beyond %5.")
                         .arg(number(r.received),
                              r.partId.left(40),
-                             number(row.valueAt(0, QStringLiteral("Stock")).toDouble()),
-                             number(row.valueAt(0, QStringLiteral("NewStock")).toDouble()),
+                             number(found.value()->stock),
+                             number(found.value()->wouldLeave),
                              number(bound)),
                     sql};
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // Booking delivered parts into stock.
 
@@ -22,6 +23,17 @@ struct Receipt
 // hold (clsPart::kMaxStock): the description names the part, and the screen tells it in a plain
 // message.
 inline constexpr int kPastStockBound = 3001;
+
+// What a change of a part's stock that its bound refused found: the stock and what the change
+// would have left. Read after the refusal, in the caller's transaction: the refusing statement
+// waited for a change another workstation was committing and counted it, and so does this read,
+// where a stock read before the change was tried could miss it. No value when the part is gone.
+struct RefusedStock
+{
+    double stock = 0;
+    double wouldLeave = 0;
+};
+Result<std::optional<RefusedStock>> stockAtRefusal(const QString &partId, double change);
 
 // Adds each received quantity to its part's stock, all or nothing in one transaction (joining
 // the caller's). Rows with nothing received are not written; a part no longer there fails the

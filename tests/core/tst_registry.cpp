@@ -241,6 +241,59 @@ TEST_F(RegistryTest, WhatIsWrittenIsReadBackAndTheFileStaysUsable)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// Every name and value of the table is written, then the file is read anew: each value reads
+// back as written, under the name and key it was written with, and each name is listed as it
+// is. A "/" is part of a name (it separated names of the path in memory, so a value name holding
+// one was taken for a key and a key name holding one for two keys), and so are blanks at a
+// name's ends.
+TEST_F(RegistryTest, NamesAndValuesReadBackFromTheFileAsWritten)
+{
+    const struct
+    {
+        const char *what;
+        QString key; // below the program's key
+        QString name;
+        QString value;
+    } cases[] = {
+        {"a value with blanks around it", "Texts", "Padded", "  padded  "},
+        {"a value name with blanks around it", "Texts", "  Spaced  ", "1"},
+        {"a value name holding a slash", "Texts", "a/b", "2"},
+        {"a value name that is a slash", "Texts", "/", "3"},
+        {"a value name holding a backslash", "Texts", "c\\d", "4"},
+        {"a value name holding an escape", "Texts", "e%2Ff", "5"},
+        {"a key holding a slash", "A/B", "Name", "6"},
+        {"a key with blanks around it", "  Spaced Key  ", "Name", "7"},
+        {"blanks and slashes everywhere", " x / y ", " / ", " / "},
+    };
+    for (const auto &c : cases) {
+        const QString key = kKey + "\\" + c.key;
+        if (!reg.ExistKey(key)) {
+            ASSERT_TRUE(reg.CreateKey(key)) << c.what;
+        }
+        ASSERT_TRUE(reg.SetValue(key, c.name, c.value)) << c.what;
+    }
+    const clsRegistry anew = machine();
+    QStringList keys;
+    ASSERT_TRUE(anew.ListSubKeys(kKey, keys));
+    for (const auto &c : cases) {
+        const QString key = kKey + "\\" + c.key;
+        EXPECT_EQ(anew.GetValueDirect(key, c.name), c.value) << c.what;
+        QStringList names;
+        EXPECT_TRUE(anew.ListValues(key, names)) << c.what;
+        EXPECT_TRUE(names.contains(c.name)) << c.what << ": " << names.join('|').toStdString();
+        EXPECT_TRUE(keys.contains(c.key)) << c.what << ": " << keys.join('|').toStdString();
+    }
+    EXPECT_EQ(keys.size(), 4) << keys.join('|').toStdString();
+
+    // The module procedures trim the name they read with (and the value read), so the name they
+    // write with is trimmed too: what one writes, the other finds.
+    for (const QString name : {"  Spaced Setting  ", "a/b", "/"}) {
+        SetRegistryValue(name, "set");
+        EXPECT_EQ(GetRegistryValue(name), "set") << name.toStdString();
+    }
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 // A settings file that is no regular file of sensible size is refused with a clear message and
 // never followed, opened for long or rewritten.
 TEST_F(RegistryTest, ASettingsFileThatIsNoRegularFileIsRefused)

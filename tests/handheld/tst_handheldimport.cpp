@@ -4,6 +4,7 @@
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
 #include "handheld/returnfile.h"
+#include "handheld/tablesimport.h"
 #include "handheldfixture.h"
 #include "support/peakmemory.h"
 #include "support/workstations.h"
@@ -970,6 +971,90 @@ TEST(HandheldReturnFile, AnElementOfTooManyAttributesIsRefusedBeforeItIsRead)
                       "the handheld holds")
                 << c.what;
         }
+    }
+}
+
+// A file whose bytes cannot be decoded is refused by either reader (a return file, a tables
+// file) with the line its bad bytes stand on and why; one whose byte-order mark or first
+// characters contradict the encoding its declaration names, with both named. The XML reader,
+// meeting them, told "Encountered incorrectly encoded content." at the line it had reached
+// (line 1 for a file read whole) or "Start tag expected.".
+TEST(HandheldXmlReaders, BytesThatCannotBeDecodedAreToldWithTheirLine)
+{
+    const auto utf16 = [](const QByteArray &bytes, bool mark) {
+        const QString text = QString::fromUtf8(bytes);
+        return (mark ? QByteArray("\xff\xfe") : QByteArray()) +
+               QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const QByteArray declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    QByteArray long300;
+    for (int line = 2; line < 302; ++line)
+        long300 += "<Record><a>line " + QByteArray::number(line) + "</a></Record>\n";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        qint64 line; // 0: read
+        const char *reason;
+    } cases[] = {
+        {"a byte no UTF-8 character starts with",
+         declared + "<tables>\n<a/>\n<a/>\n<a/>\n<a/>\n<b>\xff</b>\n</tables>",
+         7,
+         "the file is not valid UTF-8"},
+        {"a character cut short by a line's end, no declaration",
+         "<tables>\n<b>caf\xc3\n</b></tables>",
+         2,
+         "the file is not valid UTF-8"},
+        {"an encoded surrogate",
+         declared + "<tables>\n<b>\xed\xa0\x80</b></tables>",
+         3,
+         "the file is not valid UTF-8"},
+        {"a bad byte past the XML reader's first buffer",
+         declared + "<tables>" + long300 + "<b>\xfe</b>\n</tables>",
+         302,
+         "the file is not valid UTF-8"},
+        {"a UTF-16 byte-order mark, UTF-8 declared",
+         utf16(declared + "<tables/>", true),
+         1,
+         "the file starts with a UTF-16 byte-order mark but declares encoding UTF-8"},
+        {"a UTF-8 byte-order mark, UTF-16 declared",
+         "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<tables/>",
+         1,
+         "the file starts with a UTF-8 byte-order mark but declares encoding UTF-16"},
+        {"UTF-16 without a byte-order mark, UTF-8 declared",
+         utf16(declared + "<tables/>", false),
+         1,
+         "the file declares encoding UTF-8 but its declaration is not written in it"},
+        {"UTF-16 declared and written",
+         utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<tables>\n<b>\xc3\xa9</b></tables>",
+               true),
+         0,
+         ""},
+        {"Latin-1 declared and written",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<tables><b>\xe9</b></tables>",
+         0,
+         ""},
+    };
+    for (const auto &c : cases) {
+        const auto returnFile = readBytes(c.bytes);
+        const auto tablesFile = TablesImport::parse(c.bytes);
+        const auto *refused = std::get_if<TablesImport::ParseError>(&tablesFile);
+        if (c.line == 0) {
+            EXPECT_TRUE(returnFile.ok())
+                << c.what << ": " << returnFile.error().description.toStdString();
+            EXPECT_EQ(refused, nullptr) << c.what << ": " << refused->message().toStdString();
+            continue;
+        }
+        ASSERT_FALSE(returnFile.ok()) << c.what;
+        EXPECT_EQ(returnFile.error().description.toStdString(),
+                  QStringLiteral("line %1: %2").arg(c.line).arg(c.reason).toStdString())
+            << c.what;
+        ASSERT_NE(refused, nullptr) << c.what;
+        EXPECT_EQ(refused->line, c.line) << c.what;
+        EXPECT_EQ(refused->reason.toStdString(),
+                  (QString(c.reason).first(1).toUpper() + QString(c.reason).sliced(1) + ".")
+                      .toStdString())
+            << c.what;
     }
 }
 

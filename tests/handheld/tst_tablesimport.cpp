@@ -1,4 +1,5 @@
 #include "core/paths.h"
+#include "core/statementfault.h"
 #include "core/transaction.h"
 #include "handheld/frmimportxml.h"
 #include "handheld/frmtmlog.h"
@@ -6,12 +7,17 @@
 #include "handheld/tablesimport.h"
 #include "handheldfixture.h"
 #include "kit/datagrid.h"
+#include "support/peakmemory.h"
+#include "support/workstations.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <functional>
 #include <sys/stat.h>
 
@@ -35,6 +41,23 @@ QString section(const char *name, const QStringList &records)
 QByteArray tables(const QStringList &sections)
 {
     return ("<?xml version=\"1.0\"?>\n<tables>\n" + sections.join("\n") + "\n</tables>").toUtf8();
+}
+
+// Makes the (empty) file, a workstation's word to another.
+void touch(const QString &file)
+{
+    QFile mark(file);
+    (void)mark.open(QIODevice::WriteOnly);
+}
+
+// Waits until the file exists, at most `patienceMs` (a workstation that waits for the other's
+// lock never gives its word).
+void waitFor(const QString &file, int patienceMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(file) && waited.elapsed() < patienceMs)
+        QThread::msleep(5);
 }
 
 Document parsed(const QByteArray &bytes)
@@ -291,6 +314,50 @@ TEST_F(TablesImportTest, ReceivedAmountsBeyondAnyStockAreRefused)
     }
 }
 
+// Two workstations receive stock of one part from tables files at one moment, together past its
+// bound. The first holds its receipt written, not committed, until the second has read the part
+// and tries its own receipt, which on the server waits for the first's commit and is refused
+// then (on SQLite the second begins only after that commit). The refusal names the stock as it
+// is when refused, the first receipt counted, not as the second read it before.
+TEST_F(TablesImportTest, ARefusedReceiptNamesTheStockAsItIsWhenRefused)
+{
+    exec(gcnMain, "UPDATE tblPart SET Quantity = 0 WHERE PartID = 'P1'");
+    const QByteArray file =
+        tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "600000000"}})})});
+    QTemporaryDir marks;
+    const QString written = marks.filePath("written");
+    const QString tried = marks.filePath("tried");
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        enum class Step { BeforeReceipt, ReceiptRun, Done };
+        auto step = std::make_shared<Step>(Step::BeforeReceipt);
+        Sql::setStatementFault([=](const QString &sql, const QVariantList &) {
+            const bool receipt = sql.startsWith(QLatin1String("UPDATE tblPart SET Quantity"));
+            if (n == 1 && receipt) {
+                touch(tried);
+            } else if (n == 0 && *step == Step::ReceiptRun) {
+                *step = Step::Done;
+                touch(written);
+                waitFor(tried, 1500);
+            } else if (n == 0 && *step == Step::BeforeReceipt && receipt) {
+                *step = Step::ReceiptRun;
+            }
+            return std::optional<SqlError>();
+        });
+        if (n == 1)
+            waitFor(written, 10000);
+        const Outcome outcome = apply(parsed(file), QStringLiteral("ws%1.xml").arg(n));
+        return outcome.error ? outcome.error->description : QStringLiteral("applied");
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    for (const Workstation &w : outcomes)
+        EXPECT_FALSE(w.failed);
+    EXPECT_EQ(outcomes[0].outcome.toStdString(), "applied");
+    EXPECT_EQ(outcomes[1].outcome.toStdString(),
+              "File ws1.xml: tblParts record at line 3: QtyReceived \"600000000\" would take the "
+              "stock of the part P1 from 600000000 to 1200000000");
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'").toDouble(), 6e8);
+}
+
 TEST_F(TablesImportTest, ALineNeitherDoneNorSkippedKeepsItsStateButTakesItsTimes)
 {
     apply(parsed(tables({section("tblServiceUsed", {lineRecord("N", "", "0")})})), "a.xml");
@@ -363,6 +430,42 @@ TEST_F(TablesImportTest, FilesThatCannotBeReadTellWhy)
     ASSERT_EQ(document.sections.size(), 1);
     ASSERT_EQ(document.sections.first().records.size(), 1);
     EXPECT_EQ(document.sections.first().records.first().value("a255"), "a=\"=\">");
+}
+
+// A tables file of one long line, refused at its end, is read without a copy of it whole: the
+// XML reader decodes it a buffer at a time, and the refusal decodes only the start of the line it
+// shows. Beyond the file's bytes the reading takes a bounded amount, but for a line that is one
+// long text, which Qt's reader holds whole (in UTF-16, twice its bytes). It took 7 times the
+// file: the file decoded whole, split into lines, and the line decoded whole for the message.
+TEST(TablesFile, OneLongLineIsReadWithoutCopiesOfTheWhole)
+{
+    constexpr qsizetype kSize = 24 << 20;
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<tables><tblParts><record PartID=\"P1\">";
+    const struct
+    {
+        const char *what;
+        QByteArray repeated;
+        qint64 mostMemory; // beyond the file's bytes
+    } cases[] = {
+        {"elements the import does not read", "<x/>", 16 << 20},
+        {"blanks", " ", 2 * kSize + (16 << 20)},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = head + c.repeated.repeated(kSize / c.repeated.size()) +
+                                 "</record></tblParts><"; // ends inside a tag
+        ASSERT_NO_FATAL_FAILURE(resetPeakMemory());
+        const qint64 before = peakMemory();
+        const auto parsed = parse(bytes);
+        const qint64 taken = peakMemory() - before;
+        const auto *refused = std::get_if<ParseError>(&parsed);
+        ASSERT_NE(refused, nullptr) << c.what;
+        EXPECT_EQ(refused->line, 2) << c.what;
+        EXPECT_EQ(refused->source, QString::fromUtf8(bytes.sliced(bytes.indexOf('\n') + 1, 200)))
+            << c.what;
+        if (kPeakIsTheRuns) {
+            EXPECT_LT(taken, c.mostMemory) << c.what << ": bytes the reading took";
+        }
+    }
 }
 
 class ImportScreenTest : public TablesImportTest
