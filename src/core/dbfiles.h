@@ -21,8 +21,11 @@ struct Failure
 // How much of a file a check reads. Whole: SQLite's quick check, every page of the file.
 // Bounded: a number of pages that does not grow with the data: the header and the schema, and
 // in every table and index the pages from its root to its first row, in a table also to its
-// last row and to rows at a few points between; SQLite checks each page it reads. What is
-// checked when: architecture.md, "The data root".
+// last row and to rows at a few points between; SQLite checks each page it reads. Then, in the
+// file itself, the ways from each root to its first and last entry (and to those rows) and the
+// free list, whose pages must lie in the file, each once, as many as the header counts and none
+// of them on those ways: its cost grows with the free list alone. A file with a WAL beside it is
+// checked whole. What is checked when: architecture.md, "The data root".
 enum class Depth { Whole, Bounded };
 
 // What a database file is, found read-only (nothing is written into it): the check of that
