@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <atomic>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -458,7 +460,38 @@ Result<bool> checkBounded(sqlite3 *handle, const QString &path)
     return filePagesSound(path, read);
 }
 
+// A file as the disk holds it: another file renamed into its path (a restore) is another.
+struct Identity
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity &) const = default;
+};
+
+std::optional<Identity> identityOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Identity{st.st_dev, st.st_ino};
+}
+
+// The live files that checks in this process found damaged, as found: read on the screens'
+// thread at every commit once there is one (foundDamaged), added to by the start-up copy's.
 std::atomic_int liveFilesDamaged = 0;
+QMutex damagedFilesMutex;
+QList<std::pair<QString, Identity>> damagedFiles;
+
+void noteDamagedLiveFile(const QString &path)
+{
+    if (const auto identity = identityOf(path)) {
+        const QMutexLocker lock(&damagedFilesMutex);
+        damagedFiles.append({path, *identity});
+    }
+    ++liveFilesDamaged;
+}
 
 Result<FileState> inspectFile(const QString &path, DbFile kind, Depth depth)
 {
@@ -499,7 +532,7 @@ Result<FileState> inspect(const QString &path, DbFile kind, Depth depth)
     auto state = inspectFile(path, kind, depth);
     if (state && state.value() == FileState::Damaged &&
         (path == DataRoot::mainDbPath() || path == DataRoot::indicatorDbPath()))
-        ++liveFilesDamaged;
+        noteDamagedLiveFile(path);
     return state;
 }
 
@@ -523,6 +556,29 @@ int wholeChecksRun()
 int liveFilesFoundDamaged()
 {
     return liveFilesDamaged;
+}
+
+bool foundDamaged(const QString &path)
+{
+    if (liveFilesDamaged == 0)
+        return false;
+    const auto identity = identityOf(path);
+    const QMutexLocker lock(&damagedFilesMutex);
+    // A finding about a file no longer in its place is forgotten, so that a later file that
+    // happens to get its inode is not taken for it.
+    damagedFiles.removeIf([&](const std::pair<QString, Identity> &found) {
+        return found.first == path && found.second != identity;
+    });
+    return identity && damagedFiles.contains(std::pair{path, *identity});
+}
+
+std::optional<QString> liveFileFoundDamaged()
+{
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        if (foundDamaged(path))
+            return path;
+    }
+    return std::nullopt;
 }
 
 Failure failureOf(FileState state, const QString &path)

@@ -40,6 +40,13 @@ int wholeChecksRun();
 // How many times a check in this process found a live file damaged (the start-up copy's, say):
 // a program that has seen that since it opened the files does not vouch for them as it closes.
 int liveFilesFoundDamaged();
+// Whether a check in this process found the live file at `path` damaged, that file still in its
+// place (a file renamed in since, as a restore does, is another). The live connections then
+// refuse every commit, told as damagedMessage (core/database.cpp): nothing more is written into
+// a damaged file.
+bool foundDamaged(const QString &path);
+// The first of the two live files that foundDamaged.
+std::optional<QString> liveFileFoundDamaged();
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);
 // Why a file is not a sound database of that kind: failureOf its state (a damaged file gives

@@ -7,6 +7,7 @@
 #include "core/dbfiles.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "records/clsequipmentmanager.h"
 #include "startup/filemarks.h"
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
@@ -528,6 +529,67 @@ protected:
     }
     static QString intact() { return DataRoot::mainDbPath() + ".intact"; }
 };
+
+// Damage off the bounded check's ways lets a start after a clean close open the file; the
+// whole check of the start-up copy behind the main window finds it. The office is then told
+// what it is and how to get out, and nothing it saves afterwards, in either file, reaches them.
+TEST_F(DamagedFileTest, DamageFoundBehindTheMainWindowIsToldAndNothingMoreIsWritten)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    fillMainFile();
+    keepIntact();
+    const QList<int> history = pagesOf("tblWOServiceUsedHistory", "leaf");
+    const QList<int> units = pagesOf("tblEquipment", "leaf");
+    const QList<int> index = pagesOf("idx_tblWOServiceUsedHistory_ServiceUsedID_Lines", "leaf");
+    ASSERT_GT(index.size(), 2);
+    const struct
+    {
+        const char *what;
+        int page;
+        int offset;
+        QByteArray bytes;
+    } cases[] = {
+        {"cell pointers of a service-history leaf between the rows read",
+         history.value(history.size() / 16),
+         8,
+         QByteArray(8, '\xFF')},
+        {"the middle leaf of the units", units.value(units.size() / 2), 0, QByteArray(16, '\xFF')},
+        {"a leaf of an index", index.value(index.size() / 2), 0, QByteArray(16, '\xFF')},
+    };
+    const QString main = DataRoot::mainDbPath();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putIntactBack();
+        spoil(c.page, c.offset, c.bytes);
+        ASSERT_EQ(DbFiles::inspect(main, DbFile::Main, DbFiles::Depth::Bounded).value(),
+                  DbFiles::FileState::Sound)
+            << "the bounded check does not read the damaged page";
+        closedCleanly();
+
+        ASSERT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Running)
+            << prompts().texts().join("|").toStdString();
+        StartupCopy::finish();
+        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(main)})
+            << prompts().texts().join("|").toStdString();
+
+        const qsizetype reported = errors().size();
+        clsEquipment unit;
+        unit.setEquipmentID(20000000);
+        unit.setUnitNo("SAVED AFTER");
+        EXPECT_FALSE(clsEquipment_Manager().SaveRecord(unit, "A"));
+        SetOption(OptionKey::CompanyName, "saved after", false);
+        EXPECT_EQ(errorDescriptions().mid(reported), QStringList(2, DbFiles::damagedMessage(main)));
+        closeDatabase();
+        EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipment WHERE EquipmentID = 20000000")
+                      .toInt(),
+                  0);
+        EXPECT_EQ(fileValue(DataRoot::indicatorDbPath(),
+                            "SELECT count(*) FROM tblSysOption WHERE itemValue = 'saved after'")
+                      .toInt(),
+                  0);
+    }
+}
 
 // The free list is read at every start: a damaged one would hand out pages still in use to the
 // next rows saved. A start after a clean close refuses it, as the whole check would.
