@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/databaseinternal.h"
 
+#include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/schema.h"
@@ -83,6 +84,14 @@ Status Connection::reopen()
     return s;
 }
 
+// Once a check found a live file damaged, every commit of the connections is refused and SQLite
+// undoes its transaction: nothing more is written into the file, whichever statement writes (one
+// prepared before included). errorOf and nativeError tell the refusal as the damaged file.
+static int refuseCommitOnceDamaged(void *)
+{
+    return DbFiles::liveFileFoundDamaged() ? 1 : 0;
+}
+
 Status Connection::openDriver()
 {
     m_connection = std::make_unique<PrivateConnection>(QStringLiteral("QSQLITE"), m_name);
@@ -91,6 +100,7 @@ Status Connection::openDriver()
     database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!database.open())
         return errorOf(database, database.lastError(), {});
+    sqlite3_commit_hook(Sql::nativeHandle(database), refuseCommitOnceDamaged, nullptr);
     return success();
 }
 

@@ -4,6 +4,7 @@
 #include "core/databaseinternal.h"
 
 #include "core/database.h"
+#include "core/dbfiles.h"
 #include "core/dbsettings.h"
 
 #include <QDate>
@@ -106,10 +107,27 @@ SqlError reported(const QSqlDatabase &db, QString text, const QString &code, con
     return SqlError{number, text, sql};
 }
 
+// A commit that the live connection refused because a live file was found damaged
+// (Connection::openDriver): told as that file's damage and the way out, never as the constraint
+// SQLite names for it.
+std::optional<SqlError> refusedAsDamaged(sqlite3 *handle, const QString &sql)
+{
+    if (!handle || sqlite3_extended_errcode(handle) != SQLITE_CONSTRAINT_COMMITHOOK)
+        return std::nullopt;
+    const QString path = DbFiles::liveFileFoundDamaged().value_or(
+        QString::fromUtf8(sqlite3_db_filename(handle, "main")));
+    return SqlError{SQLITE_CORRUPT, DbFiles::damagedMessage(path), sql};
+}
+
 } // namespace
 
 SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
 {
+    // QtSql reports the refused commit as a constraint failure; the handle says which.
+    if (!Sql::isServer(db) && (e.nativeErrorCode().toInt() & 0xFF) == SQLITE_CONSTRAINT) {
+        if (auto refused = refusedAsDamaged(Sql::nativeHandle(db), sql))
+            return *refused;
+    }
     return told(db,
                 reported(db,
                          e.databaseText().isEmpty() ? e.text() : e.databaseText(),
@@ -189,6 +207,8 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
 
 SqlError nativeError(sqlite3 *handle, const QString &sql)
 {
+    if (auto refused = refusedAsDamaged(handle, sql))
+        return *refused;
     return SqlError{
         sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
 }

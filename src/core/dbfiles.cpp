@@ -10,12 +10,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace DbFiles {
@@ -165,9 +170,10 @@ Result<bool> checkWhole(sqlite3 *handle)
 // The points between a table's first and last row whose way from the root is read.
 constexpr int kPointsPerTable = 8;
 
-// A table's b-tree: the pages from its root to its first and last row and to the rows at
-// kPointsPerTable points between (by rowid; every table of ours has one).
-Status readTable(sqlite3 *handle, const QString &table)
+// The rowids a table's b-tree is read to: its first and last row and rows at kPointsPerTable
+// points between (by rowid; every table of ours has one); none for an empty table. Each read
+// goes from the root to the row's leaf.
+Result<QList<qint64>> readTable(sqlite3 *handle, const QString &table)
 {
     const QString from = QStringLiteral(" FROM %1 NOT INDEXED").arg(Sql::quotedIdentifier(table));
     const auto first = Sql::firstValue(handle, QStringLiteral("SELECT min(rowid)") + from);
@@ -177,67 +183,324 @@ Status readTable(sqlite3 *handle, const QString &table)
     if (!last)
         return last.error();
     if (first.value().isNull())
-        return success();
+        return QList<qint64>{};
     auto probe = Sql::Statement::prepare(
         handle, QStringLiteral("SELECT rowid") + from + " WHERE rowid >= ? ORDER BY rowid LIMIT 1");
     if (!probe)
         return probe.error();
+    QList<qint64> rowids{first.value().toLongLong()};
     // In unsigned arithmetic, so that no span of rowids overflows.
     const quint64 low = first.value().toLongLong();
     const quint64 span = quint64(last.value().toLongLong()) - low;
     for (int point = 1; point < kPointsPerTable; ++point) {
         const qint64 rowid = qint64(low + span / kPointsPerTable * quint64(point));
         if (Status read = probe.value().run({rowid}); !read)
-            return read;
+            return read.error();
+        rowids << rowid;
     }
-    return success();
+    return rowids << last.value().toLongLong();
+}
+
+// A database file read page by page as it lies on the disk, for what SQLite's reads do not look
+// at: which pages its free list names. Right only for a file without a WAL beside it, whose
+// pages are then all in the file.
+class RawFile
+{
+public:
+    explicit RawFile(const QString &path)
+        : m_file(path)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return;
+        m_header = m_file.read(100);
+        if (m_header.size() < 100)
+            return;
+        const quint32 size = number(m_header, 16, 2);
+        m_pageSize = size == 1 ? 65536 : size;
+        m_usable = m_pageSize - quint8(m_header[20]);
+        m_pages = m_pageSize >= 512 ? quint32(m_file.size() / m_pageSize) : 0;
+    }
+
+    bool isRead() const { return m_pages > 0; }
+    quint32 pages() const { return m_pages; }
+    quint32 usable() const { return m_usable; }
+    // The file's first free-list trunk page and its count of free pages.
+    quint32 firstTrunk() const { return number(m_header, 32, 4); }
+    quint32 freePages() const { return number(m_header, 36, 4); }
+    bool holds(quint32 page) const { return page >= 1 && page <= m_pages; }
+
+    // A page of the file; empty when it lies outside the file or cannot be read.
+    QByteArray page(quint32 page)
+    {
+        if (!holds(page) || !m_file.seek(qint64(page - 1) * m_pageSize))
+            return {};
+        QByteArray bytes = m_file.read(m_pageSize);
+        return bytes.size() == qsizetype(m_pageSize) ? bytes : QByteArray();
+    }
+
+    // A big-endian number of `size` bytes at `at` (0 when it lies outside `bytes`).
+    static quint32 number(const QByteArray &bytes, qsizetype at, int size)
+    {
+        if (at < 0 || at + size > bytes.size())
+            return 0;
+        quint32 n = 0;
+        for (int i = 0; i < size; ++i)
+            n = (n << 8) | quint8(bytes[at + i]);
+        return n;
+    }
+
+private:
+    QFile m_file;
+    QByteArray m_header;
+    quint32 m_pageSize = 0;
+    quint32 m_usable = 0;
+    quint32 m_pages = 0;
+};
+
+// A page of a b-tree: a leaf, or an interior page with its children in order, each with the
+// highest rowid below it in a table's tree, and the right-most child.
+struct Children
+{
+    bool leaf = true;
+    QList<std::pair<quint32, qint64>> cells;
+    quint32 rightMost = 0;
+};
+
+// SQLite's variable-length whole number at `at`.
+qint64 varint(const QByteArray &bytes, qsizetype at)
+{
+    quint64 n = 0;
+    for (int i = 0; i < 9 && at + i < bytes.size(); ++i) {
+        const quint8 b = quint8(bytes[at + i]);
+        if (i == 8)
+            return qint64((n << 8) | b);
+        n = (n << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            break;
+    }
+    return qint64(n);
+}
+
+// A b-tree page as the file holds it; nothing for a page that is not one of a b-tree.
+std::optional<Children> childrenOf(RawFile &file, quint32 number)
+{
+    const QByteArray page = file.page(number);
+    const qsizetype at = number == 1 ? 100 : 0; // page 1 begins with the file's header
+    if (page.size() < at + 12)
+        return std::nullopt;
+    const quint8 kind = quint8(page[at]);
+    if (kind == 10 || kind == 13)
+        return Children{};
+    if (kind != 2 && kind != 5)
+        return std::nullopt;
+    Children children{false};
+    children.rightMost = RawFile::number(page, at + 8, 4);
+    const quint32 cells = RawFile::number(page, at + 3, 2);
+    for (quint32 i = 0; i < cells; ++i) {
+        const qsizetype cell = RawFile::number(page, at + 12 + 2 * i, 2);
+        const qint64 key = kind == 5 ? varint(page, cell + 4) : 0;
+        children.cells.append({RawFile::number(page, cell, 4), key});
+    }
+    return children;
+}
+
+// SQLite refuses a b-tree deeper than this (its cursors' limit): a longer way is damage, a
+// circle say.
+constexpr int kMaxTreeDepth = 20;
+
+// Where a way through a b-tree leads: to its first entry, its last, or a table's row (rowid).
+struct Goal
+{
+    enum { First, Last, Row } kind;
+    qint64 rowid = 0;
+};
+
+quint32 childTowards(const Children &children, const Goal &goal)
+{
+    if (goal.kind == Goal::First)
+        return children.cells.isEmpty() ? children.rightMost : children.cells.first().first;
+    if (goal.kind == Goal::Row) {
+        for (const auto &[child, highest] : children.cells) {
+            if (goal.rowid <= highest)
+                return child;
+        }
+    }
+    return children.rightMost;
+}
+
+// Adds the pages from `root` to the goal's leaf to `pages`, reading each interior page once.
+// False when the way leads out of the file, in a circle or to a page that is no b-tree's.
+bool wayTo(RawFile &file,
+           quint32 root,
+           const Goal &goal,
+           QHash<quint32, Children> &read,
+           QSet<quint32> &pages)
+{
+    quint32 page = root;
+    for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+        if (!file.holds(page))
+            return false;
+        pages.insert(page);
+        auto known = read.constFind(page);
+        if (known == read.constEnd()) {
+            const auto children = childrenOf(file, page);
+            if (!children)
+                return false;
+            known = read.insert(page, *children);
+        }
+        if (known->leaf)
+            return true;
+        page = childTowards(*known, goal);
+    }
+    return false;
+}
+
+// The free list as the file holds it: every trunk and leaf page a page of the file, none named
+// twice, none a page on the b-trees' ways that the bounded check read, and as many as the
+// header counts. Its cost grows with the free list alone: one page read per trunk.
+bool freeListSound(RawFile &file, const QSet<quint32> &inTrees)
+{
+    QSet<quint32> listed;
+    const auto take = [&](quint32 page) {
+        if (!file.holds(page) || page == 1 || inTrees.contains(page) || listed.contains(page))
+            return false;
+        listed.insert(page);
+        return true;
+    };
+    const quint32 maxLeaves = file.usable() / 4 - 2;
+    for (quint32 trunk = file.firstTrunk(); trunk != 0;) {
+        if (!take(trunk))
+            return false;
+        const QByteArray page = file.page(trunk);
+        const quint32 leaves = RawFile::number(page, 4, 4);
+        if (page.isEmpty() || leaves > maxLeaves)
+            return false;
+        for (quint32 i = 0; i < leaves; ++i) {
+            if (!take(RawFile::number(page, 8 + 4 * qsizetype(i), 4)))
+                return false;
+        }
+        trunk = RawFile::number(page, 0, 4);
+    }
+    return quint32(listed.size()) == file.freePages();
+}
+
+// A b-tree the bounded check read, and where to: a table's rows by rowid, an index's first and
+// last entry.
+struct Tree
+{
+    quint32 root;
+    QList<qint64> rowids; // a table's rows read; none for an index (or an empty table)
+};
+
+// The pages of the b-trees on the ways the bounded check read, found in the file itself, then
+// its free list, which must name none of them.
+bool filePagesSound(const QString &path, const QList<Tree> &trees)
+{
+    RawFile file(path);
+    if (!file.isRead())
+        return false;
+    QHash<quint32, Children> read;
+    QSet<quint32> inTrees;
+    for (const Tree &tree : trees) {
+        QList<Goal> goals{{Goal::First}, {Goal::Last}};
+        for (const qint64 rowid : tree.rowids)
+            goals.append({Goal::Row, rowid});
+        for (const Goal &goal : std::as_const(goals)) {
+            if (!wayTo(file, tree.root, goal, read, inTrees))
+                return false;
+        }
+    }
+    return freeListSound(file, inTrees);
 }
 
 // The bounded check: the header and the schema as SQLite reads them, then every b-tree (a
-// table's, an index's) from its root to its first row, a table's also further (readTable).
-// True when every read succeeds; a page SQLite finds malformed fails its read as damaged.
-Result<bool> checkBounded(sqlite3 *handle)
+// table's, an index's) from its root to its first row, a table's also further (readTable); then
+// the same ways and the free list in the file itself (filePagesSound). True when every read
+// succeeds and the free list names no page in use; a page SQLite finds malformed fails its read
+// as damaged. For a file without a WAL beside it (inspectFile).
+Result<bool> checkBounded(sqlite3 *handle, const QString &path)
 {
     auto trees = Sql::Statement::prepare(
         handle,
-        QStringLiteral("SELECT type, name, tbl_name FROM sqlite_schema WHERE rootpage > 0"));
+        QStringLiteral("SELECT type, name, tbl_name, rootpage FROM sqlite_schema "
+                       "WHERE rootpage > 0"));
     if (!trees)
         return trees.error();
     // Read once the schema's own read has ended.
-    QStringList tables;
-    QList<std::pair<QString, QString>> indexes; // index, its table
+    QList<std::pair<QString, quint32>> tables;            // table, its root
+    QList<std::tuple<QString, QString, quint32>> indexes; // index, its table, its root
     for (;;) {
         const auto row = trees.value().step();
         if (!row)
             return row.error();
         if (!row.value())
             break;
+        const quint32 root = trees.value().value(3).toUInt();
         if (trees.value().text(0) == QLatin1String("table"))
-            tables << trees.value().text(1);
+            tables.append({trees.value().text(1), root});
         else
-            indexes.append({trees.value().text(1), trees.value().text(2)});
+            indexes.append({trees.value().text(1), trees.value().text(2), root});
     }
-    for (const QString &table : std::as_const(tables)) {
-        if (Status read = readTable(handle, table); !read)
-            return read.error();
+    QList<Tree> read{{1, {}}}; // the schema's own b-tree
+    for (const auto &[table, root] : std::as_const(tables)) {
+        auto rowids = readTable(handle, table);
+        if (!rowids)
+            return rowids.error();
+        read.append(Tree{root, std::move(rowids).value()});
     }
-    for (const auto &[index, table] : std::as_const(indexes)) {
-        const auto read =
+    for (const auto &[index, table, root] : std::as_const(indexes)) {
+        const auto first =
             Sql::firstValue(handle,
                             QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 LIMIT 1")
                                 .arg(Sql::quotedIdentifier(table), Sql::quotedIdentifier(index)));
-        if (!read)
-            return read.error();
+        if (!first)
+            return first.error();
+        read.append(Tree{root, {}});
     }
-    return true;
+    return filePagesSound(path, read);
 }
 
+// A file as the disk holds it: another file renamed into its path (a restore) is another.
+struct Identity
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity &) const = default;
+};
+
+std::optional<Identity> identityOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Identity{st.st_dev, st.st_ino};
+}
+
+// The live files that checks in this process found damaged, as found: read on the screens'
+// thread at every commit once there is one (foundDamaged), added to by the start-up copy's.
 std::atomic_int liveFilesDamaged = 0;
+QMutex damagedFilesMutex;
+QList<std::pair<QString, Identity>> damagedFiles;
+
+void noteDamagedLiveFile(const QString &path)
+{
+    if (const auto identity = identityOf(path)) {
+        const QMutexLocker lock(&damagedFilesMutex);
+        damagedFiles.append({path, *identity});
+    }
+    ++liveFilesDamaged;
+}
 
 Result<FileState> inspectFile(const QString &path, DbFile kind, Depth depth)
 {
     if (!QFileInfo(path).isFile())
         return FileState::Missing;
+    // The bounded check reads the file itself beside SQLite: with a WAL beside it the file alone
+    // is not the database, and the whole of it is checked instead.
+    if (QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        depth = Depth::Whole;
     Sql::File file;
     if (!openExisting(file, path, false))
         return FileState::Damaged;
@@ -250,7 +513,7 @@ Result<FileState> inspectFile(const QString &path, DbFile kind, Depth depth)
         return e;
     };
     const auto check =
-        depth == Depth::Whole ? checkWhole(file.handle()) : checkBounded(file.handle());
+        depth == Depth::Whole ? checkWhole(file.handle()) : checkBounded(file.handle(), path);
     if (!check)
         return unread(check.error());
     if (!check.value())
@@ -269,7 +532,7 @@ Result<FileState> inspect(const QString &path, DbFile kind, Depth depth)
     auto state = inspectFile(path, kind, depth);
     if (state && state.value() == FileState::Damaged &&
         (path == DataRoot::mainDbPath() || path == DataRoot::indicatorDbPath()))
-        ++liveFilesDamaged;
+        noteDamagedLiveFile(path);
     return state;
 }
 
@@ -293,6 +556,29 @@ int wholeChecksRun()
 int liveFilesFoundDamaged()
 {
     return liveFilesDamaged;
+}
+
+bool foundDamaged(const QString &path)
+{
+    if (liveFilesDamaged == 0)
+        return false;
+    const auto identity = identityOf(path);
+    const QMutexLocker lock(&damagedFilesMutex);
+    // A finding about a file no longer in its place is forgotten, so that a later file that
+    // happens to get its inode is not taken for it.
+    damagedFiles.removeIf([&](const std::pair<QString, Identity> &found) {
+        return found.first == path && found.second != identity;
+    });
+    return identity && damagedFiles.contains(std::pair{path, *identity});
+}
+
+std::optional<QString> liveFileFoundDamaged()
+{
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        if (foundDamaged(path))
+            return path;
+    }
+    return std::nullopt;
 }
 
 Failure failureOf(FileState state, const QString &path)

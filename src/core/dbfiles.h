@@ -21,8 +21,11 @@ struct Failure
 // How much of a file a check reads. Whole: SQLite's quick check, every page of the file.
 // Bounded: a number of pages that does not grow with the data: the header and the schema, and
 // in every table and index the pages from its root to its first row, in a table also to its
-// last row and to rows at a few points between; SQLite checks each page it reads. What is
-// checked when: architecture.md, "The data root".
+// last row and to rows at a few points between; SQLite checks each page it reads. Then, in the
+// file itself, the ways from each root to its first and last entry (and to those rows) and the
+// free list, whose pages must lie in the file, each once, as many as the header counts and none
+// of them on those ways: its cost grows with the free list alone. A file with a WAL beside it is
+// checked whole. What is checked when: architecture.md, "The data root".
 enum class Depth { Whole, Bounded };
 
 // What a database file is, found read-only (nothing is written into it): the check of that
@@ -37,6 +40,13 @@ int wholeChecksRun();
 // How many times a check in this process found a live file damaged (the start-up copy's, say):
 // a program that has seen that since it opened the files does not vouch for them as it closes.
 int liveFilesFoundDamaged();
+// Whether a check in this process found the live file at `path` damaged, that file still in its
+// place (a file renamed in since, as a restore does, is another). The live connections then
+// refuse every commit, told as damagedMessage (core/database.cpp): nothing more is written into
+// a damaged file.
+bool foundDamaged(const QString &path);
+// The first of the two live files that foundDamaged.
+std::optional<QString> liveFileFoundDamaged();
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);
 // Why a file is not a sound database of that kind: failureOf its state (a damaged file gives

@@ -140,18 +140,23 @@ bool loginSwitchedOn()
 // through the connections, so this comes once they are open; the database's mark was taken as
 // the copy was planned. Any other copy, the first of a release included, is left to be made once
 // the main window shows (`copy` stays needed): a copy of every row of a large database would
-// otherwise keep the window away for as long as it takes. False when the copy an update needs
-// failed: the update then waits, and the user is told why.
-bool copyBeforeUpdate(StartupCopy::Plan &copy)
+// otherwise keep the window away for as long as it takes. When the copy an update needs failed
+// the update waits, and the user is told why; a live file the copy's check found damaged is told
+// by itself.
+enum class CopyBeforeUpdate { Current, Failed, Damaged };
+
+CopyBeforeUpdate copyBeforeUpdate(StartupCopy::Plan &copy)
 {
     if (!copy.needed || !databaseUpdatePending(copy.engine))
-        return true;
+        return CopyBeforeUpdate::Current;
     const bool made = StartupCopy::makeNow(copy);
     copy.needed = false;
     if (made)
-        return true;
+        return CopyBeforeUpdate::Current;
+    if (DbFiles::liveFileFoundDamaged())
+        return CopyBeforeUpdate::Damaged;
     prompter().inform(StartupCopy::updateWaitsMessage(copy), Prompter::Icon::Warning);
-    return false;
+    return CopyBeforeUpdate::Failed;
 }
 
 // How much of the files a start reads before it opens them: all of them, unless the files are
@@ -255,7 +260,14 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
     }
     if (server)
         copy = StartupCopy::plan(Engine::PostgreSQL);
-    if (!copyBeforeUpdate(copy) || UpdateDatabase(true))
+    const CopyBeforeUpdate copied = copyBeforeUpdate(copy);
+    // The copy's whole check found a file damaged that the start's check let through: the start
+    // ends as for one found before the connections opened.
+    if (copied == CopyBeforeUpdate::Damaged) {
+        closeDatabase();
+        return StartupOutcome::Ended;
+    }
+    if (copied == CopyBeforeUpdate::Failed || UpdateDatabase(true))
         gblnDBUpdateFailed = true;
 
     if (loginSwitchedOn() && !hooks.showLoginForm())
@@ -271,7 +283,10 @@ void closeDatabase()
     // Breaking the start-up copy off leaves the earlier copies and no mark: the next start
     // copies again. Waiting for it could keep the program up for as long as the copy takes.
     StartupCopy::stop();
-    // Every change into the database files themselves, so that they alone hold the data.
+    // Every change into the database files themselves, so that they alone hold the data. So
+    // also for a file found damaged: its WAL holds only what was committed before that (the
+    // connections refuse every commit since), and left beside the file it would be applied to
+    // the copy the office puts in its place.
     bool filesOpen = false;
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         if (c->isOpen() && !c->server().isServer()) {

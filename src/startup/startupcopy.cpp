@@ -89,7 +89,7 @@ void keepMark(const Plan &plan)
         file.commit();
 }
 
-enum class Outcome { Made, Busy, Failed, Stopped };
+enum class Outcome { Made, Busy, Failed, Damaged, Stopped };
 
 struct Result
 {
@@ -140,6 +140,9 @@ Result copyDatabaseFiles(const Plan &plan)
         // Only a sound file of ours is copied, and the copy replaces the earlier one only once
         // it is complete and checked.
         if (auto failure = DbFiles::copyDatabase(f.source, f.copy, f.kind)) {
+            // Its check found the live file damaged: the office is told that, and the way out.
+            if (DbFiles::foundDamaged(f.source))
+                return {Outcome::Damaged, DbFiles::damagedMessage(f.source)};
             const Result r = failed(
                 *failure,
                 QStringLiteral("Copying \"%1\" to \"%2\"")
@@ -164,9 +167,14 @@ Result copy(const Plan &plan)
     return result;
 }
 
-// Tells a failure as a start always told it; false for a failure.
+// Tells a failure as a start always told it, a damaged live file as every check tells it;
+// false for either.
 bool tell(const Result &result)
 {
+    if (result.outcome == Outcome::Damaged) {
+        prompter().inform(result.told, Prompter::Icon::Critical);
+        return false;
+    }
     if (result.outcome != Outcome::Failed)
         return true;
     prompter().ask(result.told, Prompter::Icon::None, Prompter::Buttons::Ok, {});
@@ -219,14 +227,15 @@ public:
         m_worker.join();
         if (m_showStatus)
             m_showStatus(QString());
-        if (m_result.outcome != Outcome::Failed)
+        if (m_result.outcome != Outcome::Failed && m_result.outcome != Outcome::Damaged)
             return;
         // A failure opens its messages only once the screens' other work is over: a busy
         // window's ticks and a write's wait for the user let this through in their midst.
         WorkTick::afterWork([result = m_result] {
             showAfterWrite([result] {
                 tell(result);
-                prompter().inform(failedMessage());
+                if (result.outcome == Outcome::Failed)
+                    prompter().inform(failedMessage());
             });
         });
     }

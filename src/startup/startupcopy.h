@@ -31,14 +31,16 @@ struct Plan
 Plan plan(Engine engine);
 
 // Makes the copy the plan needs, at once: a failure is told (busy on another workstation is
-// none). False when it failed.
+// none), a live file that the copy's check found damaged as DbFiles::damagedMessage. False when
+// it failed.
 bool makeNow(const Plan &plan);
 
 // Makes the copy the plan needs on a thread of its own, with connections of its own, while the
 // screens go on. `showStatus` is told what runs ("Copying the database...") and, once it ended,
 // an empty text; a failure is then told as makeNow tells it, followed by "Problem in taking
-// backup of Database.". Both come on this (the screens') thread; the failure once no work
-// (WorkTick::afterWork) and no write (showAfterWrite) is under way there.
+// backup of Database." (a damaged live file by its message alone). Both come on this (the
+// screens') thread; the failure once no work (WorkTick::afterWork) and no write
+// (showAfterWrite) is under way there.
 void startInBackground(const Plan &plan, std::function<void(const QString &note)> showStatus);
 
 // Waits for a copy running in the background to end; its outcome is told now, or once the

@@ -7,8 +7,11 @@
 #include "core/dbfiles.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "records/clsequipmentmanager.h"
+#include "startup/filemarks.h"
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
+#include "support/filereads.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
@@ -404,4 +407,250 @@ TEST_F(DataSafetyTest, TheRunningProgramsOwnSharedLockBecomesExclusiveForCompact
         _exit(setUpInstallation("1.6.0.9") == kDataRootInUseMessage ? 0 : 1);
     });
     EXPECT_EQ(code, 0);
+}
+
+namespace {
+
+// Runs statements on a closed database file through a connection of the test's own.
+void onFile(const QString &path, const char *sql)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &error);
+    const std::string why = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
+// The service history of a few thousand lines and its indexes, and units whose keys (time
+// stamps) lie in two runs far apart, so that the rows the bounded check reads by rowid all lie
+// at the start of the second.
+void fillMainFile()
+{
+    onFile(DataRoot::mainDbPath(),
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+           "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID, EquipmentID, "
+           "ServiceName, Note) SELECT i / 4, i, i % 50, 'Service ' || hex(randomblob(16)), "
+           "hex(randomblob(100)) FROM n; "
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 800) "
+           "INSERT INTO tblEquipment (EquipmentID, UnitNo, Notes) SELECT CASE WHEN i <= 600 "
+           "THEN i ELSE 10000000 + i END, 'U' || i, hex(randomblob(200)) FROM n");
+}
+
+// The pages of a b-tree of the main file of one kind ("leaf", "internal"), in the tree's order.
+QList<int> pagesOf(const QString &tree, const QString &kind)
+{
+    QList<int> pages;
+    for (const QString &page :
+         fileColumn(DataRoot::mainDbPath(),
+                    QStringLiteral("SELECT pageno FROM dbstat WHERE name = '%1' AND pagetype = "
+                                   "'%2' ORDER BY path")
+                        .arg(tree, kind)))
+        pages << page.toInt();
+    return pages;
+}
+
+// A big-endian number of `size` bytes at `at` in the main file.
+quint32 numberAt(qint64 at, int size = 4)
+{
+    QFile f(DataRoot::mainDbPath());
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(at))
+        return 0;
+    quint32 n = 0;
+    for (const char byte : f.read(size))
+        n = (n << 8) | uchar(byte);
+    return n;
+}
+
+qint64 pageSize()
+{
+    return numberAt(16, 2);
+}
+
+// Writes `bytes` into the main file at `offset` of `page`, as a failing disk or a stray write
+// would.
+void spoil(int page, int offset, const QByteArray &bytes)
+{
+    QFile f(DataRoot::mainDbPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((page - 1) * pageSize() + offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray bigEndian(quint32 n)
+{
+    const char bytes[] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    return QByteArray(bytes, sizeof bytes);
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class DamagedFileTest : public DataSafetyTest
+{
+protected:
+    // The main file as it is now is kept, to be put back for the next case.
+    void keepIntact()
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        ASSERT_TRUE(QFile::copy(DataRoot::mainDbPath(), intact()));
+    }
+    // Puts the kept main file back as a file of its own (renamed in, as a restore does).
+    void putIntactBack()
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        DataRootLock::release();
+        const QString copy = DataRoot::mainDbPath() + ".copy";
+        ASSERT_TRUE(QFile::copy(intact(), copy));
+        DbFiles::removeWithCompanions(DataRoot::mainDbPath());
+        ASSERT_TRUE(QFile::rename(copy, DataRoot::mainDbPath()));
+        prompts().clear();
+    }
+    // The files as the program's last clean close left them: the next start checks a bounded
+    // part of each.
+    static void closedCleanly()
+    {
+        // A read-only reader leaves an empty WAL beside a file, which a clean close does not.
+        for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+            ASSERT_EQ(QFileInfo(path + "-wal").size(), 0);
+            DbFiles::removeCompanions(path);
+        }
+        FileMarks::keepCleanClose();
+        ASSERT_TRUE(QFileInfo::exists(FileMarks::cleanClosePath()));
+    }
+    static QString intact() { return DataRoot::mainDbPath() + ".intact"; }
+};
+
+// Damage off the bounded check's ways lets a start after a clean close open the file; the
+// whole check of the start-up copy behind the main window finds it. The office is then told
+// what it is and how to get out, and nothing it saves afterwards, in either file, reaches them.
+TEST_F(DamagedFileTest, DamageFoundBehindTheMainWindowIsToldAndNothingMoreIsWritten)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    fillMainFile();
+    keepIntact();
+    const QList<int> history = pagesOf("tblWOServiceUsedHistory", "leaf");
+    const QList<int> units = pagesOf("tblEquipment", "leaf");
+    const QList<int> index = pagesOf("idx_tblWOServiceUsedHistory_ServiceUsedID_Lines", "leaf");
+    ASSERT_GT(index.size(), 2);
+    const struct
+    {
+        const char *what;
+        int page;
+        int offset;
+        QByteArray bytes;
+    } cases[] = {
+        {"cell pointers of a service-history leaf between the rows read",
+         history.value(history.size() / 16),
+         8,
+         QByteArray(8, '\xFF')},
+        {"the middle leaf of the units", units.value(units.size() / 2), 0, QByteArray(16, '\xFF')},
+        {"a leaf of an index", index.value(index.size() / 2), 0, QByteArray(16, '\xFF')},
+    };
+    const QString main = DataRoot::mainDbPath();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putIntactBack();
+        spoil(c.page, c.offset, c.bytes);
+        ASSERT_EQ(DbFiles::inspect(main, DbFile::Main, DbFiles::Depth::Bounded).value(),
+                  DbFiles::FileState::Sound)
+            << "the bounded check does not read the damaged page";
+        closedCleanly();
+
+        ASSERT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Running)
+            << prompts().texts().join("|").toStdString();
+        StartupCopy::finish();
+        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(main)})
+            << prompts().texts().join("|").toStdString();
+
+        const qsizetype reported = errors().size();
+        clsEquipment unit;
+        unit.setEquipmentID(20000000);
+        unit.setUnitNo("SAVED AFTER");
+        EXPECT_FALSE(clsEquipment_Manager().SaveRecord(unit, "A"));
+        SetOption(OptionKey::CompanyName, "saved after", false);
+        EXPECT_EQ(errorDescriptions().mid(reported), QStringList(2, DbFiles::damagedMessage(main)));
+        closeDatabase();
+        EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipment WHERE EquipmentID = 20000000")
+                      .toInt(),
+                  0);
+        EXPECT_EQ(fileValue(DataRoot::indicatorDbPath(),
+                            "SELECT count(*) FROM tblSysOption WHERE itemValue = 'saved after'")
+                      .toInt(),
+                  0);
+    }
+}
+
+// The free list is read at every start: a damaged one would hand out pages still in use to the
+// next rows saved. A start after a clean close refuses it, as the whole check would.
+TEST_F(DamagedFileTest, ADamagedFreeListIsRefusedAtAStartAfterACleanClose)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    fillMainFile();
+    onFile(DataRoot::mainDbPath(), "DELETE FROM tblWOServiceUsedHistory WHERE ServiceUsedID > 100");
+    keepIntact();
+    const quint32 trunk = numberAt(32);
+    ASSERT_NE(trunk, 0u);
+    const qint64 trunkAt = (trunk - 1) * pageSize();
+    ASSERT_GE(numberAt(trunkAt + 4), 3u) << "leaves on the first trunk";
+    const QList<int> units = pagesOf("tblEquipment", "leaf");
+    const quint32 unitsRoot =
+        fileValue(DataRoot::mainDbPath(),
+                  "SELECT rootpage FROM sqlite_schema WHERE name = 'tblEquipment'")
+            .toUInt();
+    const struct
+    {
+        const char *what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"a trunk listing pages of the units",
+         [&] {
+             spoil(trunk,
+                   8,
+                   bigEndian(unitsRoot) + bigEndian(units.first()) + bigEndian(units.last()));
+         }},
+        {"a page listed twice",
+         [&] {
+             spoil(trunk, 12, bigEndian(numberAt(trunkAt + 8)));
+         }},
+        {"a page beyond the file",
+         [&] {
+             spoil(trunk, 8, bigEndian(quint32(QFileInfo(intact()).size() / pageSize() + 1)));
+         }},
+        {"a count other than the list's",
+         [&] {
+             spoil(1, 36, bigEndian(numberAt(36) + 1));
+         }},
+    };
+    const QString main = DataRoot::mainDbPath();
+    putIntactBack();
+    ASSERT_EQ(DbFiles::inspect(main, DbFile::Main, DbFiles::Depth::Bounded).value(),
+              DbFiles::FileState::Sound)
+        << "a sound free list passes";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        putIntactBack();
+        c.damage();
+        const QByteArray damaged = bytesOf(main);
+        closedCleanly();
+        const int wholeChecks = DbFiles::wholeChecksRun();
+
+        EXPECT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Ended);
+        EXPECT_EQ(DbFiles::wholeChecksRun(), wholeChecks) << "refused by the bounded check";
+        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(main)})
+            << prompts().texts().join("|").toStdString();
+        EXPECT_FALSE(gcnMain.isOpen());
+        EXPECT_EQ(bytesOf(main), damaged) << "nothing is written into the damaged file";
+    }
 }

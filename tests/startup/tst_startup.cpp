@@ -14,6 +14,7 @@
 #include "core/transaction.h"
 #include "core/worktick.h"
 #include "errorreport/systemversion.h"
+#include "startup/filemarks.h"
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
 #include "support/filereads.h"
@@ -1099,6 +1100,33 @@ TEST_F(StartupTest, WhenTheCopyBeforeAnUpdateFailsTheUpdateWaitsAndSaysWhy)
     EXPECT_EQ(schemaVersionNow(), stepBeforeTheLast());
     EXPECT_TRUE(gblnDBUpdateFailed);
     closeDatabase();
+}
+
+// A damaged page off the bounded check's ways, found by the copy a start makes before an update:
+// the start ends as for a file its own check refuses, and the update does not run.
+TEST_F(StartupTest, AFileTheCopyBeforeAnUpdateFindsDamagedEndsTheStart)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    const int page = pageOffTheBoundedWay();
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    closeDatabase();
+    ASSERT_NO_FATAL_FAILURE(
+        changeScriptWith("INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"));
+    const QString main = DataRoot::mainDbPath();
+    damagePage(main, page);
+    // As a clean close leaves them, damage and all.
+    FileMarks::keepCleanClose();
+    ASSERT_TRUE(QFileInfo::exists(FileMarks::cleanClosePath()));
+    log.calls.clear();
+    prompts().clear();
+
+    EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+    EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(main)})
+        << prompts().texts().join("|").toStdString();
+    EXPECT_FALSE(log.calls.contains("main"));
+    EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen());
+    EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblSupplier").toInt(), 0) << "not updated";
 }
 
 // A failure of the background copy is told once the screens' other work is over, never in its
