@@ -125,6 +125,38 @@ QString postedOrNot(QList<qint64> list)
                                                   : QStringLiteral("not posted");
 }
 
+// Two workstations at one moment: the first posts the work order, held by `hold` (given the file
+// to make once held and the file to wait for) until the second has run `write`, which it starts
+// once the posting is held. Their outcomes: "posted" or "not posted", and what `write` returned.
+QList<Workstation>
+postWhileAnotherWrites(qint64 wo,
+                       const std::function<void(const QString &held, const QString &until)> &hold,
+                       const std::function<QString()> &write)
+{
+    QTemporaryDir marks;
+    const QString held = marks.filePath("held");
+    const QString written = marks.filePath("written");
+    return atOneMoment(2, [&](int n) {
+        if (n == 0) {
+            hold(held, written);
+            return postedOrNot({wo});
+        }
+        waitFor(held);
+        const QString outcome = write();
+        touch(written);
+        return outcome;
+    });
+}
+
+// What a write of the second workstation in postWhileAnotherWrites returns: stored, or refused
+// because the work order was posted meanwhile, or the refusal's own words.
+QString storedOrPosted(const Status &s, qint64 wo)
+{
+    if (s)
+        return QStringLiteral("stored");
+    return wasPosted(wo).valueOr(false) ? QStringLiteral("posted there") : s.error().description;
+}
+
 // One workstation posted, the other did not and was told `told` (a part of its one message);
 // neither reported an error.
 void expectOnePostedOtherTold(const QList<Workstation> &outcomes, const QString &told)
@@ -801,19 +833,12 @@ TEST_F(PostingTest, WorkRecordedWhileAPostingHoldsItsLinesIsNeverLost)
             RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
         const qint64 wo = workOrder();
         const qint64 posted = line(wo, {.service = 2, .period = "C", .count = 1500});
-        QTemporaryDir marks;
-        const QString read = marks.filePath("read");
-        const QString recorded = marks.filePath("recorded");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                holdAtLinesRead(true, read, recorded);
-                return postedOrNot({wo});
-            }
-            waitFor(read);
-            const Status s = c.record(posted);
-            touch(recorded);
-            return s ? QStringLiteral("recorded") : QStringLiteral("refused");
-        });
+        const QList<Workstation> outcomes = postWhileAnotherWrites(
+            wo,
+            [](const QString &held, const QString &until) { holdAtLinesRead(true, held, until); },
+            [&] {
+                return c.record(posted) ? QStringLiteral("recorded") : QStringLiteral("refused");
+            });
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
         EXPECT_TRUE(outcomes[0].reported.isEmpty())
@@ -856,30 +881,26 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
         const qint64 wo = workOrder();
         const qint64 posted = line(wo, {});
         partLine(posted, {"TRACK", 1});
-        QTemporaryDir marks;
-        const QString reached = marks.filePath("reached");
-        const QString recorded = marks.filePath("recorded");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                holdBefore(QLatin1String(step), reached, recorded);
-                return postedOrNot({wo});
-            }
-            waitFor(reached);
-            const Status s = WorkOrderRecording::UpdateWorkorderPart(
-                posted, QStringLiteral("TRACK"), WorkOrderRecording::PartColumn::QuantityUsed, 5.0);
-            touch(recorded);
-            if (s)
-                return QStringLiteral("recorded");
-            return wasPosted(wo).valueOr(false) ? QStringLiteral("posted there")
-                                                : s.error().description;
-        });
+        const QList<Workstation> outcomes = postWhileAnotherWrites(
+            wo,
+            [&](const QString &held, const QString &until) {
+                holdBefore(QLatin1String(step), held, until);
+            },
+            [&] {
+                return storedOrPosted(WorkOrderRecording::UpdateWorkorderPart(
+                                          posted,
+                                          QStringLiteral("TRACK"),
+                                          WorkOrderRecording::PartColumn::QuantityUsed,
+                                          5.0),
+                                      wo);
+            });
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
         EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
         EXPECT_TRUE(outcomes[0].reported.isEmpty())
             << outcomes[0].reported.join('\n').toStdString();
-        const QString used = outcomes[1].outcome == QLatin1String("recorded") ? "5" : "1";
-        EXPECT_TRUE(outcomes[1].outcome == QLatin1String("recorded") ||
+        const QString used = outcomes[1].outcome == QLatin1String("stored") ? "5" : "1";
+        EXPECT_TRUE(outcomes[1].outcome == QLatin1String("stored") ||
                     outcomes[1].outcome == QLatin1String("posted there"))
             << outcomes[1].outcome.toStdString();
         EXPECT_EQ(screenRows(gcnMain, "SELECT QuantityUsed FROM tblWoPartHistory"),
@@ -896,22 +917,13 @@ TEST_F(PostingTest, ACompletedDateSetDuringAPostingWaitsAndIsTold)
 {
     const qint64 wo = workOrder();
     line(wo, {});
-    QTemporaryDir marks;
-    const QString read = marks.filePath("read");
-    const QString dated = marks.filePath("dated");
-    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-        if (n == 0) {
-            holdAtLinesRead(true, read, dated);
-            return postedOrNot({wo});
-        }
-        waitFor(read);
-        const Status s = WorkOrderRecording::UpdateWorkorder(wo, QDate(2026, 3, 13), false);
-        touch(dated);
-        if (s)
-            return QStringLiteral("dated");
-        return wasPosted(wo).valueOr(false) ? QStringLiteral("posted there")
-                                            : s.error().description;
-    });
+    const QList<Workstation> outcomes = postWhileAnotherWrites(
+        wo,
+        [](const QString &held, const QString &until) { holdAtLinesRead(true, held, until); },
+        [&] {
+            return storedOrPosted(
+                WorkOrderRecording::UpdateWorkorder(wo, QDate(2026, 3, 13), false), wo);
+        });
     ASSERT_EQ(outcomes.size(), 2);
     EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
     EXPECT_TRUE(outcomes[0].told.isEmpty()) << outcomes[0].told.join('\n').toStdString();
