@@ -270,7 +270,7 @@ Result<Section> readSection(const SectionQuery &query, const LatestReadings &rea
 QString successMessage()
 {
     return QStringLiteral("Harvenlode records have been exported successfully.\r\n"
-                          "Put the Windows Mobile device Into the cradle.");
+                          "Put the Windows Mobile device into the cradle.");
 }
 
 QString valueText(const QVariant &value, ValueForm form)

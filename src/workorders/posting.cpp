@@ -728,7 +728,7 @@ QString postedElsewhereMessage(const QList<qint64> &workOrders)
 
 QString postedOnAnotherWorkstation(qint64 workOrder)
 {
-    return QStringLiteral("Work order %1 was posted on another workstation").arg(workOrder);
+    return QStringLiteral("Work order %1 was posted on another workstation.").arg(workOrder);
 }
 
 Result<bool> wasPosted(qint64 workOrder)

@@ -34,7 +34,7 @@ QString heldBackMessage(const QList<qint64> &held);
 QString postedElsewhereMessage(const QList<qint64> &workOrders);
 
 // What a screen tells of a work order it still lists that another workstation posted since:
-// "Work order 17 was posted on another workstation".
+// "Work order 17 was posted on another workstation."
 QString postedOnAnotherWorkstation(qint64 workOrder);
 // Whether the service history holds lines of the work order (it was posted).
 Result<bool> wasPosted(qint64 workOrder);

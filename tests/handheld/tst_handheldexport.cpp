@@ -316,7 +316,9 @@ TEST_F(HandheldExportTest, TheScreenExportsOncePerOpeningAndTellsTheOutcome)
     for (int tick = 0; tick < 6; ++tick)
         screen.Timer1_Timer();
     EXPECT_EQ(screen.exportRuns(), 1);
-    EXPECT_EQ(prompts().texts(), QStringList{HandheldExport::successMessage()});
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Harvenlode records have been exported successfully.\r\n"
+                          "Put the Windows Mobile device into the cradle."});
     EXPECT_FALSE(screen.isVisible());
     EXPECT_TRUE(QFile::exists(HandheldExport::exportPath()));
 

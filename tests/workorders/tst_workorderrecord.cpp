@@ -492,7 +492,7 @@ TEST_F(RecordTab, TickingAWorkOrderPostedElsewhereTellsSoAndRefreshes)
                       tickBox(orders, rowOf(orders, "WorkOrderNo", 7), "Complete"));
     EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::postedOnAnotherWorkstation(7)});
     EXPECT_EQ(WorkOrderPosting::postedOnAnotherWorkstation(7),
-              QStringLiteral("Work order 7 was posted on another workstation"));
+              QStringLiteral("Work order 7 was posted on another workstation."));
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
     QTRY_COMPARE(rowOf(orders, "WorkOrderNo", 7), -1);
     EXPECT_EQ(orders->rowCount(), 1);
