@@ -140,7 +140,7 @@ public:
         const QString attach =
             QStringLiteral("ATTACH DATABASE '%1' AS indicator").arg(DataRoot::indicatorDbPath());
         sqlite3_exec(m_db, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
-        const QStringList sql{WorkOrderGeneration::dueServicesStatement(filter),
+        const QStringList sql{WorkOrderGeneration::dueServicesStatement(filter, 1),
                               kBareNewWorkOrder,
                               kBareNewLine,
                               kBarePartLines};

@@ -5,6 +5,7 @@
 #include "core/transaction.h"
 #include "workorders/valuelists.h"
 
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -14,15 +15,17 @@ using WorkOrderWrites::values;
 
 namespace {
 
-// A generation owns the unit it makes work orders for. The statement changes no value, but on the
-// server it holds the unit's row until the generation ends, so that another workstation's
-// generation of the same unit waits and then reads the services it finds due anew, without those
-// put on work orders here. SQLite's write transaction holds the whole file already, so there the
-// unit is not claimed: rewriting its row and index entries would only cost time.
-const QString kClaimUnit =
-    QStringLiteral("UPDATE tblEquipment SET EquipmentID = EquipmentID WHERE EquipmentID = ?");
+// A generation owns the units it makes work orders for: on the server it locks their rows until it
+// ends, in key order (so that two generations of overlapping lists meet in the same order), as an
+// update of the rows would. Another workstation's generation of the same unit waits and then reads
+// the services it finds due anew, without those put on work orders here. SQLite's write
+// transaction holds the whole file already, so there the units are not claimed.
+const QString kClaimUnits =
+    QStringLiteral("SELECT EquipmentID FROM tblEquipment WHERE EquipmentID IN (%1) "
+                   "ORDER BY EquipmentID FOR NO KEY UPDATE");
 
-// The fifteen columns a line copies from its attached service. (A unit that is gone has nothing
+// The fifteen columns a line copies from its attached service, the services of several units
+// (a "?" each after the filter's values), each unit's together. (A unit that is gone has nothing
 // due: its services went with it.)
 const QString kDueServices = QStringLiteral(
     "SELECT tblServiceUsed.ServiceUsedID, tblServiceUsed.ServiceID, tblServiceUsed.EquipmentID, "
@@ -35,20 +38,21 @@ const QString kDueServices = QStringLiteral(
     "FROM tblServiceUsed LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
     "WHERE %1 AND NOT EXISTS (SELECT 1 FROM tblWoServiceUsed "
     "WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID) "
-    "AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID = ? "
+    "AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID IN (%2) "
     "AND tblServiceUsed.SeparateWo IN ('0', '1') "
-    "ORDER BY tblServiceUsed.SeparateWo, CASE WHEN tblCrew.CrewID IS NULL THEN 1 ELSE 0 END, "
-    "tblCrew.CrewID, "
+    "ORDER BY tblServiceUsed.EquipmentID, tblServiceUsed.SeparateWo, "
+    "CASE WHEN tblCrew.CrewID IS NULL THEN 1 ELSE 0 END, tblCrew.CrewID, "
     "tblServiceUsed.ServiceUsedID");
 
-// Whether services of the unit that the filter makes due stand on work-order lines already.
+// Which of the units have services that the filter makes due standing on work-order lines.
 const QString kOnWorkOrders = QStringLiteral(
-    "SELECT 1 FROM tblServiceUsed WHERE %1 AND EXISTS (SELECT 1 FROM tblWoServiceUsed "
+    "SELECT DISTINCT tblServiceUsed.EquipmentID FROM tblServiceUsed WHERE %1 AND EXISTS "
+    "(SELECT 1 FROM tblWoServiceUsed "
     "WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID) "
-    "AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID = ? "
-    "AND tblServiceUsed.SeparateWo IN ('0', '1') LIMIT 1");
+    "AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID IN (%2) "
+    "AND tblServiceUsed.SeparateWo IN ('0', '1')");
 
-// The unit's new work orders, one row of values each; their keys come back.
+// New work orders, one row of values (unit, date) each; their keys come back.
 const QString kNewWorkOrders = QStringLiteral(
     "INSERT INTO tblWorkorder (EquipmentID, Printed, WoDate) VALUES %1 RETURNING WorkorderNo");
 const QString kNewWorkOrderRow = QStringLiteral("(?, 0, ?)");
@@ -78,19 +82,89 @@ const QString kPartLines = QStringLiteral(
     "l.ServiceUsedID WHERE p.PartID IS NOT NULL AND l.WorkOrderNo IN (%1)");
 
 constexpr int kServiceUsedId = 0;
+constexpr int kEquipmentId = 2;
 constexpr int kCrewId = 7;
 constexpr int kSeparateWo = 9;
 
-// Nothing due for a unit that has services on work orders already: they were put there since the
-// list was read, on another workstation.
-Status noteNothingDue(qint64 equipmentId, const FilterExpression &filter, Generated &made)
+// The numbers from `first` on, `count` of them, as values to bind.
+QVariantList slice(const QList<qint64> &numbers, qsizetype first, qsizetype count)
 {
-    const Result<QVariant> on = Sql::selectValue(
-        gcnMain.db(), kOnWorkOrders.arg(filter.sql), filter.binds + QVariantList{equipmentId});
-    if (!on)
-        return on.error();
-    if (!on.value().isNull())
-        made.alreadyOnWorkOrders << equipmentId;
+    return values(numbers.mid(first, count));
+}
+
+// Each unit once, in the order first given.
+QList<qint64> distinct(const QList<qint64> &units)
+{
+    QList<qint64> once;
+    for (const qint64 unit : units) {
+        if (!once.contains(unit))
+            once << unit;
+    }
+    return once;
+}
+
+Status claim(QList<qint64> units)
+{
+    std::sort(units.begin(), units.end());
+    return Sql::forEachRun(units.size(), 1, [&](qsizetype first, qsizetype count) -> Status {
+        const Result<RowSet> claimed = Sql::select(
+            gcnMain.db(), kClaimUnits.arg(Sql::placeholders(count)), slice(units, first, count));
+        if (!claimed)
+            return claimed.error();
+        return success();
+    });
+}
+
+// The due services of each unit, in the order above.
+Result<QHash<qint64, QList<QVariantList>>> dueServices(const QList<qint64> &units,
+                                                       const FilterExpression &filter)
+{
+    QHash<qint64, QList<QVariantList>> due;
+    const Status read = Sql::forEachRun(
+        units.size(),
+        1,
+        [&](qsizetype first, qsizetype count) -> Status {
+            const Result<RowSet> services = Sql::select(gcnMain.db(),
+                                                        dueServicesStatement(filter, count),
+                                                        filter.binds + slice(units, first, count));
+            if (!services)
+                return services.error();
+            for (const QVariantList &service : services.value().rows())
+                due[service.at(kEquipmentId).toLongLong()] << service;
+            return success();
+        },
+        filter.binds.size());
+    if (!read)
+        return read.error();
+    return due;
+}
+
+// Those of the units with nothing due that have services on work orders already: they were put
+// there since the list was read, on another workstation.
+Status noteNothingDue(const QList<qint64> &units, const FilterExpression &filter, Generated &made)
+{
+    QSet<qint64> on;
+    const Status read = Sql::forEachRun(
+        units.size(),
+        1,
+        [&](qsizetype first, qsizetype count) -> Status {
+            const Result<RowSet> rows =
+                Sql::select(gcnMain.db(),
+                            kOnWorkOrders.arg(filter.sql, Sql::placeholders(count)),
+                            filter.binds + slice(units, first, count));
+            if (!rows)
+                return rows.error();
+            for (const QVariantList &row : rows.value().rows())
+                on.insert(row.at(0).toLongLong());
+            return success();
+        },
+        filter.binds.size());
+    if (!read)
+        return read;
+    for (const qint64 unit : units) {
+        if (on.contains(unit))
+            made.alreadyOnWorkOrders << unit;
+    }
     return success();
 }
 
@@ -107,86 +181,117 @@ struct Group
     }
 };
 
-// For each due service (in the order read), the number of its work order among the unit's new
-// ones, counted from 0.
-QList<int> workOrderOfEach(const RowSet &services)
+// What the units' due services make: a unit for each new work order, and for each line (in
+// the order written) its service and the number of its work order among the new ones.
+struct Planned
 {
-    QList<int> of;
-    std::optional<Group> current;
-    int n = -1;
-    for (const QVariantList &service : services.rows()) {
-        const Group group{service.at(kSeparateWo).toString() == QLatin1String("1"),
-                          service.at(kCrewId)};
-        if (!current || !(*current == group)) {
-            ++n;
-            current = group;
-        }
-        of << n;
-    }
-    return of;
-}
+    QList<qint64> workOrderUnits;
+    struct Line
+    {
+        QVariant service;
+        qsizetype workOrder;
+    };
+    QList<Line> lines;
 
-// The unit's `count` new work orders, their keys in creation order (the order they were given).
-Result<QList<qint64>> newWorkOrders(qint64 equipmentId, int count)
+    // A unit's due services (in the order read) onto its new work orders.
+    void add(qint64 unit, const QList<QVariantList> &services)
+    {
+        std::optional<Group> current;
+        for (const QVariantList &service : services) {
+            const Group group{service.at(kSeparateWo).toString() == QLatin1String("1"),
+                              service.at(kCrewId)};
+            if (!current || !(*current == group)) {
+                workOrderUnits << unit;
+                current = group;
+            }
+            lines.append({service.at(kServiceUsedId), workOrderUnits.size() - 1});
+        }
+    }
+};
+
+// The new work orders of the units, their keys in creation order (the order they were given).
+Result<QList<qint64>> newWorkOrders(const QList<qint64> &units)
 {
-    QVariantList binds;
-    const QDate today = Clock::today();
-    for (int i = 0; i < count; ++i)
-        binds << equipmentId << today;
-    const Result<RowSet> keys = Sql::changeReturning(
-        gcnMain.db(), kNewWorkOrders.arg(Sql::placeholders(count, kNewWorkOrderRow)), binds);
-    if (!keys)
-        return keys.error();
     QList<qint64> numbers;
-    for (const QVariantList &row : keys.value().rows())
-        numbers << row.at(0).toLongLong();
-    std::sort(numbers.begin(), numbers.end());
+    const QDate today = Clock::today();
+    const Status made = Sql::forEachRun(units.size(), 2, [&](qsizetype first, qsizetype count) {
+        QVariantList binds;
+        for (qsizetype i = first; i < first + count; ++i)
+            binds << units.at(i) << today;
+        const Result<RowSet> keys = Sql::changeReturning(
+            gcnMain.db(), kNewWorkOrders.arg(Sql::placeholders(count, kNewWorkOrderRow)), binds);
+        if (!keys)
+            return Status(keys.error());
+        QList<qint64> run;
+        for (const QVariantList &row : keys.value().rows())
+            run << row.at(0).toLongLong();
+        std::sort(run.begin(), run.end());
+        numbers += run;
+        return success();
+    });
+    if (!made)
+        return made.error();
     return numbers;
 }
 
-Status addLines(const RowSet &services, const QList<int> &workOrderOf, const QList<qint64> &keys)
+Status addLines(const QList<Planned::Line> &lines, const QList<qint64> &keys)
 {
-    QVariantList binds;
-    for (int i = 0; i < services.count(); ++i)
-        binds << keys.at(workOrderOf.at(i)) << services.rows().at(i).at(kServiceUsedId) << i;
-    if (Result<int> r = Sql::execute(
-            gcnMain.db(), kNewLines.arg(Sql::placeholders(services.count(), kNewLineRow)), binds);
-        !r)
-        return r.error();
-    const Result<int> parts =
-        Sql::execute(gcnMain.db(), kPartLines.arg(Sql::placeholders(keys.size())), values(keys));
-    if (!parts)
-        return parts.error();
-    return success();
+    const Status added = Sql::forEachRun(lines.size(), 3, [&](qsizetype first, qsizetype count) {
+        QVariantList binds;
+        for (qsizetype i = first; i < first + count; ++i)
+            binds << keys.at(lines.at(i).workOrder) << lines.at(i).service << i;
+        const Result<int> r =
+            Sql::execute(gcnMain.db(), kNewLines.arg(Sql::placeholders(count, kNewLineRow)), binds);
+        return r ? success() : Status(r.error());
+    });
+    if (!added)
+        return added;
+    return Sql::forEachRun(keys.size(), 1, [&](qsizetype first, qsizetype count) {
+        const Result<int> r = Sql::execute(
+            gcnMain.db(), kPartLines.arg(Sql::placeholders(count)), slice(keys, first, count));
+        return r ? success() : Status(r.error());
+    });
 }
 
 } // namespace
 
-QString dueServicesStatement(const FilterExpression &filter)
+QString dueServicesStatement(const FilterExpression &filter, qsizetype units)
 {
-    return kDueServices.arg(filter.sql);
+    return kDueServices.arg(filter.sql, Sql::placeholders(units));
 }
 
-Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, Generated &made)
+Status
+AddGenerateWo(const QList<qint64> &equipmentIds, const FilterExpression &filter, Generated &made)
 {
+    const QList<qint64> units = distinct(equipmentIds);
+    if (units.isEmpty())
+        return success();
     if (Sql::isServer(gcnMain.db())) {
-        const Result<int> claimed = Sql::execute(gcnMain.db(), kClaimUnit, {equipmentId});
-        if (!claimed)
-            return claimed.error();
-        if (claimed.value() == 0)
-            return success(); // the unit is gone, and its services with it
+        if (Status s = claim(units); !s)
+            return s;
     }
-    const Result<RowSet> services = Sql::select(
-        gcnMain.db(), dueServicesStatement(filter), filter.binds + QVariantList{equipmentId});
-    if (!services)
-        return services.error();
-    if (services.value().isEmpty())
-        return noteNothingDue(equipmentId, filter, made);
-    const QList<int> workOrderOf = workOrderOfEach(services.value());
-    const Result<QList<qint64>> keys = newWorkOrders(equipmentId, workOrderOf.last() + 1);
+    const auto due = dueServices(units, filter);
+    if (!due)
+        return due.error();
+    Planned planned;
+    QList<qint64> nothingDue;
+    for (const qint64 unit : units) {
+        const QList<QVariantList> services = due.value().value(unit);
+        if (services.isEmpty())
+            nothingDue << unit;
+        else
+            planned.add(unit, services);
+    }
+    if (!nothingDue.isEmpty()) {
+        if (Status s = noteNothingDue(nothingDue, filter, made); !s)
+            return s;
+    }
+    if (planned.lines.isEmpty())
+        return success();
+    const Result<QList<qint64>> keys = newWorkOrders(planned.workOrderUnits);
     if (!keys)
         return keys.error();
-    if (Status s = addLines(services.value(), workOrderOf, keys.value()); !s)
+    if (Status s = addLines(planned.lines, keys.value()); !s)
         return s;
     made.created += keys.value();
     return success();
@@ -199,10 +304,8 @@ Result<Generated> generateWorkorders(const QList<qint64> &equipmentIds,
     if (!scope.started())
         return scope.started().error();
     Generated made;
-    for (const qint64 unit : equipmentIds) {
-        if (Status s = AddGenerateWo(unit, filter, made); !s)
-            return s.error();
-    }
+    if (Status s = AddGenerateWo(equipmentIds, filter, made); !s)
+        return s.error();
     if (Status s = scope.commit(); !s)
         return s.error();
     return made;

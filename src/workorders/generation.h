@@ -15,10 +15,11 @@
 //
 // `filter` is BuildFilterExpression's condition on the service crew and the next date.
 //
-// Several workstations may generate at once: a generation owns each unit it generates for before
-// it reads the unit's due services (on the server it holds the unit's row until it ends; on SQLite
-// the write transaction holds the file), so a service goes onto one work order only. A unit's
-// work orders, lines and part lines are each written by one statement.
+// Several workstations may generate at once: a generation owns the units it generates for before
+// it reads their due services (on the server it holds the units' rows until it ends; on SQLite
+// the write transaction holds the file), so a service goes onto one work order only. The units'
+// work orders, lines and part lines are each written by one statement, whatever their number
+// (more only where their values would pass what a statement binds).
 namespace WorkOrderGeneration {
 
 // What a generation made: the new work-order numbers in creation order, and the units of the
@@ -30,16 +31,18 @@ struct Generated
     QList<qint64> alreadyOnWorkOrders;
 };
 
-// The work orders of one unit, inside the caller's transaction (which it neither begins nor
-// ends), added to `made`.
-Status AddGenerateWo(qint64 equipmentId, const FilterExpression &filter, Generated &made);
+// The work orders of the units (each once, in the order given), inside the caller's transaction
+// (which it neither begins nor ends), added to `made`.
+Status
+AddGenerateWo(const QList<qint64> &equipmentIds, const FilterExpression &filter, Generated &made);
 
 // Every unit's work orders in one transaction: all of them, or none when one fails.
 Result<Generated> generateWorkorders(const QList<qint64> &equipmentIds,
                                      const FilterExpression &filter);
 
-// The read of a unit's due services, in the order above, with a "?" for the unit after the
-// filter's values: the fifteen columns a line copies, the crew at 7 and SeparateWo at 9.
-QString dueServicesStatement(const FilterExpression &filter);
+// The read of the due services of `units` units, in the order above after their unit's key, with
+// a "?" for each unit after the filter's values: the fifteen columns a line copies, the unit at 2,
+// the crew at 7 and SeparateWo at 9.
+QString dueServicesStatement(const FilterExpression &filter, qsizetype units);
 
 } // namespace WorkOrderGeneration

@@ -280,7 +280,7 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
     {
         TransactionScope scope;
         WorkOrderGeneration::Generated generated;
-        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo(1, filter(), generated).ok());
+        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo({1}, filter(), generated).ok());
         ASSERT_TRUE(scope.commit().ok());
         made = generated.created;
     }
@@ -312,7 +312,7 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
     {
         TransactionScope scope;
         WorkOrderGeneration::Generated generated;
-        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo(1, filter(), generated).ok());
+        ASSERT_TRUE(WorkOrderGeneration::AddGenerateWo({1}, filter(), generated).ok());
         ASSERT_TRUE(scope.commit().ok());
         more = generated.created;
     }
@@ -324,30 +324,52 @@ TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
             .isNull());
 }
 
-// What generating a unit's work orders sends: a statement per kind of row it writes (three work
-// orders, four lines, eight part lines here), not one per row (each one a round trip to the
-// server).
-TEST_F(WorkOrderLogic, GeneratingAUnitSendsAStatementPerKindOfRow)
+// What generating units' work orders sends: a statement per kind of row it writes, as many for
+// twelve units as for one (three work orders, four lines, eight part lines each, beside a unit
+// whose due service stands on a work order already), not a statement per unit or row (each one a
+// round trip to the server).
+TEST_F(WorkOrderLogic, GeneratingUnitsSendsAStatementPerKindOfRowWhateverTheirNumber)
 {
-    unit(1, "A1");
-    for (qint64 s = 1; s <= 4; ++s) { // crews 3 and 5, the fourth service separate
-        service(s, 1, crewKey(s % 2 == 0 ? 5 : 3), QDate(2026, 3, 10), s == 4 ? "1" : "0");
-        servicePart(s, QStringLiteral("P1"), 1, 2, 3);
-        servicePart(s, QStringLiteral("P2"), 1, 2, 3);
+    for (qint64 u = 1; u <= 13; ++u) {
+        unit(u, QStringLiteral("U%1").arg(u));
+        for (qint64 s = 1; s <= 4; ++s) { // crews 3 and 5, the fourth service separate
+            const qint64 id = u * 10 + s;
+            service(id, u, crewKey(s % 2 == 0 ? 5 : 3), QDate(2026, 3, 10), s == 4 ? "1" : "0");
+            servicePart(id, QStringLiteral("P1"), 1, 2, 3);
+            servicePart(id, QStringLiteral("P2"), 1, 2, 3);
+        }
     }
-    int sent = 0;
-    Sql::setStatementFault([&](const QString &, const QVariantList &) -> std::optional<SqlError> {
-        ++sent;
-        return std::nullopt;
-    });
-    const auto made = WorkOrderGeneration::generateWorkorders({1}, filter());
-    Sql::setStatementFault({});
-    ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
-    EXPECT_EQ(made.value().created.size(), 3);
-    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed", "1 = 1"), 4);
-    EXPECT_EQ(count(gcnMain, "tblWoPartUsed", "1 = 1"), 8);
-    EXPECT_LE(sent, 8);
-    RecordProperty("statements", sent);
+    unit(20, "Taken");
+    service(200, 20, crewKey(3), QDate(2026, 3, 10));
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (900, 20)");
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID) "
+         "VALUES (9000, 900, 200)");
+    const auto generate = [&](const QList<qint64> &units) {
+        int sent = 0;
+        Sql::setStatementFault([&](const QString &, const QVariantList &) {
+            ++sent;
+            return std::optional<SqlError>();
+        });
+        const auto made = WorkOrderGeneration::generateWorkorders(units, filter());
+        Sql::setStatementFault({});
+        if (!made) {
+            ADD_FAILURE() << made.error().description.toStdString();
+            return sent;
+        }
+        EXPECT_EQ(made.value().created.size(), 3 * (units.size() - 1));
+        EXPECT_EQ(made.value().alreadyOnWorkOrders, QList<qint64>{20});
+        return sent;
+    };
+    const int forOne = generate({1, 20});
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed", "WorkOrderNo <> 900"), 4);
+    EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 8);
+    const int forTwelve = generate({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20});
+    EXPECT_EQ(count(gcnMain, "tblWoServiceUsed", "WorkOrderNo <> 900"), 52);
+    EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 104);
+    EXPECT_LE(forOne, 9);
+    EXPECT_EQ(forTwelve, forOne);
+    RecordProperty("statements", forTwelve);
 }
 
 // Every copied column arrives unchanged, quotes included; part lines keep NULL quantities and
