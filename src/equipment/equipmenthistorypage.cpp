@@ -273,7 +273,7 @@ void EquipmentHistoryPage::showSelectedEntry()
 {
     const int row = m_grid->focusedRow();
     if (row < 0) {
-        RefreshPartHistoryGrid(0);
+        RefreshPartHistoryGrid(std::nullopt);
         RefreshServiceNoteGrid(std::nullopt);
         return;
     }
@@ -282,9 +282,9 @@ void EquipmentHistoryPage::showSelectedEntry()
     RefreshServiceNoteGrid(entry);
 }
 
-void EquipmentHistoryPage::RefreshPartHistoryGrid(qint32 serviceUsedId)
+void EquipmentHistoryPage::RefreshPartHistoryGrid(std::optional<qint32> serviceUsedId)
 {
-    m_partsFor = serviceUsedId;
+    m_partsFor = serviceUsedId.value_or(0);
     m_loading = true;
     m_parts->bind(ServiceHistory::refreshPartHistory(serviceUsedId));
     for (const QString &caption : {Caption::QtyUsed, Caption::Price}) {

@@ -47,7 +47,8 @@ private:
     // The parts and note of the selected entry (none without one).
     void showAllColumns();
     void showSelectedEntry();
-    void RefreshPartHistoryGrid(qint32 serviceUsedId);
+    // The part lines of the selected entry's line; none without an entry selected.
+    void RefreshPartHistoryGrid(std::optional<qint32> serviceUsedId);
     void RefreshServiceNoteGrid(std::optional<ServiceHistory::Entry> entry);
     // Writes a changed note to the entry it was typed for.
     void writeTypedNote();

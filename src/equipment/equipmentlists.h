@@ -37,4 +37,18 @@ QString statement(Kind kind);
 // shown); no rows after a reported failure.
 PackedRows read(Kind kind, qint32 equipmentId, const Range &history = {});
 
+// The unit's lists read together: while one is in scope on the thread, read() of the services,
+// parts, readings, pictures, documents or depreciation of its unit gives the rows it read, each
+// list once, instead of a statement of its own. The screen holds one while its pages show a unit,
+// so that showing a unit reads those six lists in one statement (none for the id 0). A failed read
+// is reported once and leaves the lists without rows.
+class ReadTogether
+{
+public:
+    explicit ReadTogether(qint32 equipmentId);
+    ~ReadTogether();
+    ReadTogether(const ReadTogether &) = delete;
+    ReadTogether &operator=(const ReadTogether &) = delete;
+};
+
 } // namespace EquipmentLists

@@ -7,7 +7,6 @@
 #include "core/transaction.h"
 #include "masterdata/indicatorrecords.h"
 #include "masterdata/moneytext.h"
-#include "masterdata/siterecords.h"
 #include "records/managersupport.h"
 #include "schedules/servicehelpers.h"
 
@@ -238,169 +237,95 @@ QList<QPair<QString, QString>> fixedEntries(const QString &control)
 
 namespace {
 
+// Where an item of the lists read together comes from.
+enum class Source { Indicator, Site, Location, Crew, Supplier };
+
+// Every list's items with their source, the parent they stand under (a location's site), whether
+// they are shown (lookup items) and whether they are states, each source's by its list's order:
+// a lookup list's items, a site's and a location's by name, crews by number (their text as
+// GetCrewInfo gives it), suppliers by key. The items of tblIndicator are those a list field can
+// show: the shown ones under any list or item, and every state of every country.
+const QString kListItems = QStringLiteral(
+    "SELECT 0 AS Source, ItemID, ItemName, ParentID, CASE WHEN Show <> 0 THEN 1 ELSE 0 END AS "
+    "Shown, CASE WHEN %1 THEN 1 ELSE 0 END AS IsState, ROW_NUMBER() OVER (ORDER BY ItemName) AS "
+    "Place FROM tblIndicator WHERE Show <> 0 OR %1 "
+    "UNION ALL SELECT 1, SiteID, SiteName, NULL, 1, 0, ROW_NUMBER() OVER (ORDER BY SiteName) "
+    "FROM tblSite "
+    "UNION ALL SELECT 2, LocationID, LocationName, Site, 1, 0, "
+    "ROW_NUMBER() OVER (ORDER BY LocationName) FROM tblLocation "
+    "UNION ALL SELECT 3, CrewID, CAST(CrewNumber AS TEXT) || '   ' || Description, NULL, 1, 0, "
+    "ROW_NUMBER() OVER (ORDER BY CrewNumber) FROM tblCrew "
+    "UNION ALL SELECT 4, SupplierID, Name, NULL, 1, 0, ROW_NUMBER() OVER (ORDER BY SupplierID) "
+    "FROM tblSupplier "
+    "ORDER BY 1, 7");
+const QString kStates =
+    QStringLiteral("ParentID IN (SELECT ItemID FROM tblIndicator WHERE ParentID = ?)");
+constexpr int kSourceColumn = 0;
+constexpr int kParentColumn = 3;
+constexpr int kShownColumn = 4;
+constexpr int kStateColumn = 5;
 const QString kItemId = QStringLiteral("ItemID");
 const QString kItemName = QStringLiteral("ItemName");
 
-// A list's rows; a failed read is reported and gives no rows.
-RowSet readList(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
-{
-    auto r = Sql::select(db, sql, binds);
-    if (!r) {
-        HandleError(QStringLiteral("Equipment"), QStringLiteral("listRows"), r.error());
-        return {};
-    }
-    return r.value();
-}
-
-// The shown items under a list or an item, by name.
-RowSet itemsUnder(int parent)
-{
-    if (parent == kNoParent)
-        return {};
-    return readList(gcnIndicator.db(),
-                    QStringLiteral("SELECT * FROM tblIndicator WHERE ParentID = ? AND Show <> 0 "
-                                   "ORDER BY ItemName"),
-                    {parent});
-}
-
-ListRows sites()
-{
-    return {readList(gcnIndicator.db(), QStringLiteral("SELECT * FROM tblSite ORDER BY SiteName")),
-            QStringLiteral("SiteID"),
-            QStringLiteral("SiteName")};
-}
-
-ListRows crews()
-{
-    return {GetCrewInfo(), QStringLiteral("CrewID"), QStringLiteral("CrewNumber")};
-}
-
-ListRows suppliers()
-{
-    return {readList(gcnMain.db(), QStringLiteral("SELECT * FROM tblSupplier ORDER BY SupplierID")),
-            QStringLiteral("SupplierID"),
-            QStringLiteral("Name")};
-}
-
-// The shown items of every lookup list that a field lists, and every state of every country
-// (shown or not, as statesOfEveryCountry), by name in one statement; "IsState" tells the states.
-RowSet itemsOfEveryList()
-{
-    QList<int> lists;
-    for (const Field &f : fields()) {
-        if (f.list == List::Indicator && !lists.contains(f.listId))
-            lists << f.listId;
-    }
-    QVariantList binds{IndicatorLists::kCountry};
-    QStringList marks;
-    for (int list : std::as_const(lists)) {
-        binds << list;
-        marks << QStringLiteral("?");
-    }
-    binds << IndicatorLists::kCountry;
-    const QString states = QStringLiteral("ParentID IN (SELECT ItemID FROM tblIndicator WHERE "
-                                          "ParentID = ?)");
-    return readList(gcnIndicator.db(),
-                    QStringLiteral("SELECT tblIndicator.*, CASE WHEN %1 THEN 1 ELSE 0 END AS "
-                                   "IsState FROM tblIndicator WHERE (Show <> 0 AND ParentID IN "
-                                   "(%2)) OR %1 ORDER BY ItemName")
-                        .arg(states, marks.join(QStringLiteral(", "))),
-                    binds);
-}
-
-// The rows of `items` that `keep` takes, in their order.
-RowSet rowsWhere(const RowSet &items, const std::function<bool(const QVariantList &)> &keep)
-{
-    QList<QVariantList> kept;
-    for (const QVariantList &row : items.rows()) {
-        if (keep(row))
-            kept << row;
-    }
-    return RowSet(items.columns(), kept);
-}
-
 } // namespace
 
-ListRows listRows(const Field &f, const QString &parentId)
+ListItems ListItems::read()
+{
+    auto r = Sql::select(gcnIndicator.db(),
+                         kListItems.arg(kStates),
+                         {IndicatorLists::kCountry, IndicatorLists::kCountry});
+    if (!r) {
+        HandleError(QStringLiteral("Equipment"), QStringLiteral("ListItems"), r.error());
+        return {};
+    }
+    ListItems items;
+    items.m_rows = std::move(r).value();
+    return items;
+}
+
+ListRows ListItems::rowsOf(const Field &f, const QString &parentId) const
 {
     const int parent =
         parentId.isEmpty() || parentId == QLatin1String("0") ? kNoParent : parentId.toInt();
+    const auto from = [&](Source source, const std::function<bool(const QVariantList &)> &keep) {
+        QList<QVariantList> kept;
+        for (const QVariantList &row : m_rows.rows()) {
+            if (row.at(kSourceColumn).toInt() == int(source) && keep(row))
+                kept << row;
+        }
+        return ListRows{RowSet(m_rows.columns(), kept), kItemId, kItemName};
+    };
+    const auto all = [](const QVariantList &) {
+        return true;
+    };
+    const auto shownUnder = [](int under) {
+        return [under](const QVariantList &row) {
+            return row.at(kShownColumn).toInt() != 0 && row.at(kParentColumn).toInt() == under;
+        };
+    };
     switch (f.list) {
     case List::Indicator:
-        return {itemsUnder(f.listId), kItemId, kItemName};
+        return from(Source::Indicator, shownUnder(f.listId));
     case List::UnderParent:
-        return {itemsUnder(parent), kItemId, kItemName};
-    case List::Sites:
-        return sites();
-    case List::LocationsOfSite:
-        if (parent == kNoParent)
-            return {{}, QStringLiteral("LocationID"), QStringLiteral("LocationName")};
-        return {readList(gcnIndicator.db(),
-                         QStringLiteral("SELECT * FROM tblLocation WHERE Site = ? ORDER BY "
-                                        "LocationName"),
-                         {parent}),
-                QStringLiteral("LocationID"),
-                QStringLiteral("LocationName")};
-    case List::Crews:
-        return crews();
+        return from(Source::Indicator, shownUnder(parent));
     case List::States:
-        return {statesOfEveryCountry(), kItemId, kItemName};
+        return from(Source::Indicator,
+                    [](const QVariantList &row) { return row.at(kStateColumn).toInt() != 0; });
+    case List::Sites:
+        return from(Source::Site, all);
+    case List::LocationsOfSite:
+        return from(Source::Location, [parent](const QVariantList &row) {
+            return row.at(kParentColumn).toInt() == parent;
+        });
+    case List::Crews:
+        return from(Source::Crew, all);
     case List::Suppliers:
-        return suppliers();
+        return from(Source::Supplier, all);
     case List::None:
     case List::Fixed:
         break;
     }
     return {};
-}
-
-QHash<QString, ListRows> allLists()
-{
-    const RowSet items = itemsOfEveryList();
-    const int parentColumn = items.columnIndex(QStringLiteral("ParentID"));
-    const int stateColumn = items.columnIndex(QStringLiteral("IsState"));
-    QHash<QString, ListRows> lists;
-    for (const Field &f : fields()) {
-        const QString control = QLatin1String(f.control);
-        switch (f.list) {
-        case List::Indicator:
-            lists.insert(control,
-                         {rowsWhere(items,
-                                    [&](const QVariantList &row) {
-                                        return row.value(parentColumn).toInt() == f.listId &&
-                                               row.value(stateColumn).toInt() == 0;
-                                    }),
-                          kItemId,
-                          kItemName});
-            break;
-        case List::States:
-            lists.insert(control,
-                         {rowsWhere(items,
-                                    [&](const QVariantList &row) {
-                                        return row.value(stateColumn).toInt() != 0;
-                                    }),
-                          kItemId,
-                          kItemName});
-            break;
-        case List::Sites:
-            lists.insert(control, sites());
-            break;
-        case List::Crews:
-            lists.insert(control, crews());
-            break;
-        case List::Suppliers:
-            lists.insert(control, suppliers());
-            break;
-        case List::UnderParent:
-        case List::LocationsOfSite:
-            lists.insert(control, listRows(f));
-            break;
-        case List::None:
-        case List::Fixed:
-            break;
-        }
-    }
-    return lists;
 }
 
 QStringList userDefinedCaptions()

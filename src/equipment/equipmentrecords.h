@@ -101,20 +101,31 @@ RecordField recordField(const Field &field);
 // A fixed list's entries, id and text, the blank entry first. The year list runs from 1975 to
 // next year.
 QList<QPair<QString, QString>> fixedEntries(const QString &control);
-// A list field's items for the chosen parent (dependent lists) as rows with ItemID/ItemName,
-// SiteID/SiteName, ..., and the id and text columns.
+// A list field's items (for the chosen parent, in a dependent list) as rows with ItemID and
+// ItemName, and the id and text columns.
 struct ListRows
 {
     RowSet rows;
     QString idColumn;
     QString textColumn;
 };
-ListRows listRows(const Field &field, const QString &parentId = {});
-// Every list field's rows as the screen opens, by control, in few statements: the shown items of
-// every lookup list with every state in one, sites, crews and suppliers in one each. A list under
-// a parent holds the items under the blank entry (none), which needs no statement. Each holds
-// what listRows gives it.
-QHash<QString, ListRows> allLists();
+// The items of every list field, read together in one statement: the shown items of every lookup
+// list and under every item (makes, models), every state of every country shown or not, sites,
+// the locations of every site, crews and suppliers. The screen reads them when it opens and when
+// a list is refreshed; a dependent list follows its parent from them, as every list shows what
+// was read then.
+class ListItems
+{
+public:
+    // A failed read is reported and holds no items.
+    static ListItems read();
+    // The field's items; for a dependent list those under the parent's item id (none under the
+    // blank entry, "" or "0").
+    ListRows rowsOf(const Field &field, const QString &parentId = {}) const;
+
+private:
+    RowSet m_rows;
+};
 
 // The captions of the ten user-defined fields, first to tenth (the options
 // OptionKey::userDefinedField), read in one statement; empty for an option without a value. A

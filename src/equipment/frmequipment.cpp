@@ -570,13 +570,6 @@ void frmEquipment::lookupClicked(const Equipment::LookupButton &button)
 
 LookupMap frmEquipment::loadList(const QString &control, const QString &parentId)
 {
-    return loadList(control,
-                    [&] { return Equipment::listRows(*Equipment::fieldOf(control), parentId); });
-}
-
-LookupMap frmEquipment::loadList(const QString &control,
-                                 const std::function<Equipment::ListRows()> &rowsOf)
-{
     const Field *f = Equipment::fieldOf(control);
     if (f->list == Equipment::List::Fixed) {
         auto *combo = findChild<QComboBox *>(control);
@@ -589,20 +582,21 @@ LookupMap frmEquipment::loadList(const QString &control,
         }
         return items;
     }
-    const Equipment::ListRows rows = rowsOf();
+    const Equipment::ListRows rows = m_listItems.rowsOf(*f, parentId);
     return loadLookup(control, rows.rows, rows.idColumn, rows.textColumn);
 }
 
-// Every list from its source, read together; a list that depends on another one follows the item
-// chosen there (type, make, model; site, location; engine make, engine model).
+// Every list from the items read together; a list that depends on another one follows the item
+// chosen there (type, make, model; site, location; engine make, engine model) from the same
+// items, so that showing a unit reads no list.
 void frmEquipment::loadLists()
 {
-    const QHash<QString, Equipment::ListRows> lists = Equipment::allLists();
+    m_listItems = Equipment::ListItems::read();
     for (const Field &f : Equipment::fields()) {
         if (f.list == Equipment::List::None)
             continue;
         const QString control = QLatin1String(f.control);
-        machine().setLookupItems(control, loadList(control, [&] { return lists.value(control); }));
+        machine().setLookupItems(control, loadList(control));
         if (!f.parent)
             continue;
         machine().setDependentLookup(
@@ -612,8 +606,11 @@ void frmEquipment::loadLists()
     }
 }
 
+// The items are read again, so that what a lookup screen changed shows in the list and in the
+// lists that depend on it as their parent changes.
 void frmEquipment::RefreshCombo(const QString &strLookupName)
 {
+    m_listItems = Equipment::ListItems::read();
     const QString name = strLookupName.toUpper();
     for (const Field &f : Equipment::fields()) {
         if (!f.refreshName || name != QLatin1String(f.refreshName))
@@ -795,6 +792,7 @@ void frmEquipment::refreshLists()
     if (id == m_listsShownFor && !editEnded)
         return;
     m_listsShownFor = id;
+    const EquipmentLists::ReadTogether together(id);
     for (const auto &[kind, page] : m_lists)
         page->refresh(id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "equipment/equipmentlists.h"
+#include "equipment/equipmentrecords.h"
 #include "masterdata/recordscreen.h"
 
 #include <QHash>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace Equipment {
-struct Field;
-struct ListRows;
 struct LookupButton;
 struct LookupCall;
 } // namespace Equipment
@@ -107,8 +106,8 @@ public:
     // Equipment page in front).
     bool ChkEquipmentNameAndNo();
 
-    // Reloads the list the name stands for ("TYPE", "Make", ... in any case) and selects its
-    // item again; the mode stays.
+    // Reads every list's items again and reloads the list the name stands for ("TYPE", "Make",
+    // ... in any case), selecting its item again; the mode stays.
     void RefreshCombo(const QString &strLookupName);
 
     QString mode() const override;
@@ -167,9 +166,9 @@ private:
     bool leaveCheck(const Equipment::Field &field, QLineEdit *edit);
     void pickDate(Kalendo *day);
     void loadLists();
+    // Fills the list's combo with its items under the parent's item (a fixed list with its own
+    // entries).
     LookupMap loadList(const QString &control, const QString &parentId = {});
-    // Fills the list's combo with the rows `rowsOf` gives (a fixed list with its own entries).
-    LookupMap loadList(const QString &control, const std::function<Equipment::ListRows()> &rowsOf);
     void createListPages();
     void refreshLists();
     void DisplayUserDefinedName();
@@ -193,4 +192,5 @@ private:
     bool m_listsShownWhileEditing = false;
     bool m_listsLocked = false;
     QList<QWidget *> m_lockedLists;
+    Equipment::ListItems m_listItems; // the lists' items as last read
 };

@@ -203,16 +203,30 @@ bool writeNote(const Entry &entry, const QString &note)
         "txtNote_Validate");
 }
 
-RowSet refreshPartHistory(qint32 serviceUsedId)
+RowSet refreshPartHistory(std::optional<qint32> serviceUsedId)
 {
+    // The columns read and the captions the list shows them under.
+    static const QList<std::pair<QString, QString>> columns{{"PartID", "Part Number"},
+                                                            {"Description", "Description"},
+                                                            {"QuantityUsed", "Qty Used"},
+                                                            {"Price", "Price"},
+                                                            {"PartCategoryID", "Category"},
+                                                            {"SupplierID", "Supplier"}};
+    if (!serviceUsedId) {
+        QStringList captions;
+        for (const auto &[column, caption] : columns)
+            captions << caption;
+        return RowSet(captions, {});
+    }
+    QStringList read;
+    for (const auto &[column, caption] : columns)
+        read << column + QStringLiteral(" AS \"") + caption + u'"';
     auto rows =
         Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT PartID AS \"Part Number\", Description AS "
-                                   "\"Description\", QuantityUsed AS \"Qty Used\", Price AS "
-                                   "\"Price\", PartCategoryID AS \"Category\", SupplierID AS "
-                                   "\"Supplier\" FROM tblWoPartHistory WHERE ServiceusedID = ? "
-                                   "ORDER BY PartID"),
-                    {serviceUsedId});
+                    QStringLiteral("SELECT %1 FROM tblWoPartHistory WHERE ServiceusedID = ? "
+                                   "ORDER BY PartID")
+                        .arg(read.join(QStringLiteral(", "))),
+                    {*serviceUsedId});
     if (!rows) {
         HandleError(kModule, QStringLiteral("RefreshPartHistoryGrid"), rows.error());
         return {};

@@ -55,8 +55,8 @@ std::optional<QString> noteOf(const Entry &entry);
 bool writeNote(const Entry &entry, const QString &note);
 
 // The part lines of an entry: "Part Number", "Description", "Qty Used", "Price", "Category",
-// "Supplier".
-RowSet refreshPartHistory(qint32 serviceUsedId);
+// "Supplier"; without an entry (none selected) those columns and no rows, read from nothing.
+RowSet refreshPartHistory(std::optional<qint32> serviceUsedId);
 enum class PartColumn { QuantityUsed, Price };
 // Stores a corrected quantity or price of one part line; false after a reported failure.
 bool UpdateEquipmentPartHistory(const QString &partId,

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -216,11 +217,112 @@ TEST_F(EquipmentScreen, ListsCascadeAndAReloadKeepsTheChosenItems)
     EXPECT_EQ(
         rows(gcnMain, "SELECT EquipmentType, EquipmentMake, EquipmentModel FROM tblEquipment"),
         QStringList{QString::number(other) + "|0|0"});
+
+    // A make added under the type (as the lookup editor does) shows once the list is reloaded,
+    // and again when the type is chosen anew.
+    item(other, "Komatsu");
+    form->RefreshCombo("Make");
+    EXPECT_EQ(entries(form.get(), "cboMake"), QStringList({"  ", "Komatsu"}));
+    choose(form.get(), "cboType", type);
+    choose(form.get(), "cboType", other);
+    EXPECT_EQ(entries(form.get(), "cboMake"), QStringList({"  ", "Komatsu"}));
 }
 
+namespace {
+
+// A list field's entries ("id:text", the blank entry first) as the list's own statement, read
+// alone, gives them.
+QStringList readAlone(const Equipment::Field &f, const QString &parentId)
+{
+    const int parent = parentId.isEmpty() || parentId == "0" ? -1 : parentId.toInt();
+    const auto read = [](const QString &sql, const QVariantList &binds = {}) {
+        return Sql::select(gcnIndicator.db(), sql, binds).value();
+    };
+    const QString items = "SELECT ItemID, ItemName FROM tblIndicator WHERE ParentID = ? AND "
+                          "Show <> 0 ORDER BY ItemName";
+    RowSet rows;
+    switch (f.list) {
+    case Equipment::List::Indicator:
+        rows = read(items, {f.listId});
+        break;
+    case Equipment::List::UnderParent:
+        rows = read(items, {parent});
+        break;
+    case Equipment::List::States:
+        rows = read("SELECT ItemID, ItemName FROM tblIndicator WHERE ParentID IN (SELECT ItemID "
+                    "FROM tblIndicator WHERE ParentID = 1) ORDER BY ItemName");
+        break;
+    case Equipment::List::Sites:
+        rows = read("SELECT SiteID, SiteName FROM tblSite ORDER BY SiteName");
+        break;
+    case Equipment::List::LocationsOfSite:
+        rows = read("SELECT LocationID, LocationName FROM tblLocation WHERE Site = ? "
+                    "ORDER BY LocationName",
+                    {parent});
+        break;
+    case Equipment::List::Crews:
+        rows = read("SELECT CrewID, CAST(CrewNumber AS TEXT) || '   ' || Description FROM tblCrew "
+                    "ORDER BY CrewNumber");
+        break;
+    case Equipment::List::Suppliers:
+        rows = read("SELECT SupplierID, Name FROM tblSupplier ORDER BY SupplierID");
+        break;
+    case Equipment::List::None:
+    case Equipment::List::Fixed:
+        break;
+    }
+    QStringList entries{"0:  "};
+    for (const QVariantList &row : rows.rows())
+        entries << row.value(0).toString() + ":" + row.value(1).toString();
+    return entries;
+}
+
+// Every value of a list's rows with its kind, as its own statement, read alone, gives them.
+QStringList valuesOf(const PackedRows &rows)
+{
+    QStringList values{rows.columns().join('|')};
+    for (int r = 0; r < rows.count(); ++r) {
+        for (int c = 0; c < rows.columns().size(); ++c)
+            values << QString("%1 %2").arg(rows.value(r, c).typeName(),
+                                           rows.value(r, c).toString());
+    }
+    return values;
+}
+
+// The same of the columns of a grid that hold them.
+QStringList valuesOf(const DataGrid *grid, const QStringList &columns)
+{
+    QStringList values{columns.join('|')};
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (const QString &column : columns) {
+            const QVariant v = grid->cellValue(r, grid->columnIndex(column));
+            values << QString("%1 %2").arg(v.typeName(), v.toString());
+        }
+    }
+    return values;
+}
+
+// The statements the server keeps prepared for the program's two connections: each one was a
+// round trip of its own when it was first used (SQLite prepares without one).
+int preparedOnServer()
+{
+    if (!Sql::isServer(gcnMain.db()))
+        return 0;
+    int prepared = 0;
+    for (const Connection *c : {&gcnMain, &gcnIndicator})
+        prepared += Sql::selectValue(c->db(), "SELECT count(*) FROM pg_prepared_statements")
+                        .value()
+                        .toInt();
+    return prepared;
+}
+
+} // namespace
+
 // Opening a unit reads its lists together, each holding what its own read gives (hidden items,
-// states shown or not, sites, crews, suppliers), within 30 statements; a save reads only the
-// saved unit's place among the units, never every unit's key.
+// states shown or not, sites, locations, crews, suppliers; the unit's services, parts, readings,
+// pictures, documents and depreciation): a session's first opening sends at most 30 round trips,
+// its statements with their first preparations. A save reads only the saved unit's place among
+// the units, never every unit's key.
 TEST_F(EquipmentScreen, OpeningReadsTheListsTogetherAndASaveNoUnitsKeys)
 {
     const qint64 type = item(4, "Truck");
@@ -229,18 +331,37 @@ TEST_F(EquipmentScreen, OpeningReadsTheListsTogetherAndASaveNoUnitsKeys)
     item(5, "Diesel");
     item(17, "Cummins");
     const qint64 make = item(type, "Volvo");
+    item(type, "Scania");
     const qint64 model = item(make, "FH16");
     const qint64 usa = item(1, "USA");
     item(usa, "Ohio");
     item(usa, "Alaska", 0);
     exec(gcnIndicator, "INSERT INTO tblSite (SiteID, SiteName) VALUES (3, 'North'), (4, 'Bay')");
-    exec(gcnIndicator, "INSERT INTO tblLocation (LocationName, Site) VALUES ('Yard', 3)");
+    exec(gcnIndicator,
+         "INSERT INTO tblLocation (LocationName, Site) VALUES ('Yard', 3), ('Dock', 4), "
+         "('Annex', 3)");
     exec(gcnIndicator, "INSERT INTO tblCrew (CrewNumber, Description) VALUES (12, 'Night')");
     exec(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'Parts Co')");
     SetOption(OptionKey::userDefinedField(3), "Paint", false);
     unit(1, "A1", "EquipmentType, EquipmentMake, EquipmentModel, SiteID", {type, make, model, 3});
     for (int id = 2; id <= 40; ++id)
         unit(id, QStringLiteral("U%1").arg(id, 2, 10, QChar('0')));
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, JobNo, Name, Period, "
+         "NextScheduledDate, NextScheduledCount, CrewID, LaborEstimate, CostEstimate, EInterval, "
+         "SeparateWo) VALUES (7, 1, 70, 507, 'Oil', 'M', '2026-04-01', NULL, 1, 1.5, 60, 3, '0'), "
+         "(8, 1, 80, 508, 'Tyres', 'H', NULL, 500, 1, 2, 80.25, 250, '1')");
+    exec(gcnMain, "INSERT INTO tblPart (PartID, Description) VALUES ('P1', 'Filter')");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentPart (EquipmentID, PartID, QuantityRequired, Price) "
+         "VALUES (1, 'P1', 2, 7.5), (1, 'P0', 1, NULL)");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (1, '2026-03-01', 'Hours', 10), (1, '2026-03-02', 'Hours', 12)");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentDepreciation (EquipmentID, EndofYear, AnnualDepreciation, "
+         "AccumualtedDepreciation, BookValue) VALUES (1, 2025, 100.5, 100.5, 899.5)");
+    const int preparedBefore = preparedOnServer();
     QStringList statements;
     Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
         statements << sql;
@@ -248,24 +369,38 @@ TEST_F(EquipmentScreen, OpeningReadsTheListsTogetherAndASaveNoUnitsKeys)
     });
     auto form = open("B", 1);
     const QStringList opening = std::exchange(statements, {});
-    EXPECT_LE(opening.size(), 30) << opening.join('\n').toStdString();
+    Sql::setStatementFault({});
+    const int prepared = preparedOnServer() - preparedBefore;
+    EXPECT_LE(opening.size(), 20) << opening.join('\n').toStdString();
+    EXPECT_LE(opening.size() + prepared, 30) << opening.join('\n').toStdString();
     EXPECT_EQ(child<QLabel>(form.get(), "lblUserDefined3")->text(), "Paint");
     for (const Equipment::Field &f : Equipment::fields()) {
         if (f.list == Equipment::List::None || f.list == Equipment::List::Fixed)
             continue;
         const QString parent = f.parent ? form->machine().value(QLatin1String(f.parent)) : "";
-        const Equipment::ListRows own = Equipment::listRows(f, parent);
-        QStringList expected{"0:  "};
-        for (const QVariantList &row : own.rows.rows())
-            expected << row.value(own.rows.columnIndex(own.idColumn)).toString() + ":" +
-                            row.value(own.rows.columnIndex(own.textColumn)).toString();
         QStringList shown;
         QComboBox *c = combo(form.get(), f.control);
         for (int i = 0; i < c->count(); ++i)
             shown << c->itemData(i).toString() + ":" + c->itemText(i);
-        EXPECT_EQ(shown, expected) << f.control;
+        EXPECT_EQ(shown, readAlone(f, parent)) << f.control;
+    }
+    using K = EquipmentLists::Kind;
+    for (const K kind : {K::Services, K::Parts, K::Counts, K::Documents, K::Depreciation}) {
+        const auto alone = Sql::selectPacked(gcnMain.db(), EquipmentLists::statement(kind), {1});
+        ASSERT_TRUE(alone.ok());
+        const auto info =
+            std::find_if(EquipmentLists::lists().begin(),
+                         EquipmentLists::lists().end(),
+                         [&](const EquipmentLists::ListInfo &i) { return i.kind == kind; });
+        EXPECT_EQ(valuesOf(child<DataGrid>(form.get(), info->grid), alone.value().columns()),
+                  valuesOf(alone.value()))
+            << info->grid;
     }
     statements.clear();
+    Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+        statements << sql;
+        return std::optional<SqlError>();
+    });
     retype(form.get(), "txtName", "Renamed");
     press(form.get(), "cmdUpdate");
     const QStringList saving = std::exchange(statements, {});
@@ -274,8 +409,8 @@ TEST_F(EquipmentScreen, OpeningReadsTheListsTogetherAndASaveNoUnitsKeys)
     EXPECT_FALSE(saving.join('\n').contains("ORDER BY UnitNo")) << saving.join('\n').toStdString();
     EXPECT_LE(saving.size(), 30) << saving.join('\n').toStdString();
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
-    std::cout << "opening a unit: " << opening.size() << " statements, saving it: " << saving.size()
-              << '\n';
+    std::cout << "opening a unit: " << opening.size() << " statements and " << prepared
+              << " preparations, saving it: " << saving.size() << '\n';
 }
 
 // Two states of one name are told apart by id, shown and saved; a stored year before the list's
