@@ -101,6 +101,34 @@ QVariant columnValue(sqlite3_stmt *stmt, int c);
 
 // ---- reads (databasereads.cpp) ------------------------------------------------------------------
 
+// A prepared statement's place in a cache: its connection by name and SQLite handle (none on
+// the server), so that a name opened again never meets statements of its earlier handle, and its
+// text. Made of shared strings, a look-up copies no text.
+struct StatementKey
+{
+    QString connection;
+    const void *handle = nullptr;
+    QString sql;
+    bool operator==(const StatementKey &) const = default;
+};
+
+inline size_t qHash(const StatementKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.connection, key.handle, key.sql);
+}
+
+// Whether a failed run of a kept server statement says that it was prepared before a change of
+// the schema (its SQLSTATE).
+bool preparedBeforeTheSchemaChanged(const QString &state);
+// Forgets the statements a server connection kept from before a change of the schema, where the
+// connection can take the DEALLOCATE now.
+void forgetOutdatedStatements(const QSqlDatabase &db);
+// After a kept statement met another session's change of the schema: true when it may be
+// prepared anew and run once more under a new `savepoint`.
+bool ranAgainAfterTheSchemaChanged(const QSqlDatabase &db,
+                                   const QString &sql,
+                                   std::optional<StatementSavepoint> &savepoint);
+
 // A data change with values on SQLite runs on the connection's own handle through the statement
 // prepared once for the connection, as reads do; the number of rows it changed and the key it
 // gave are the handle's. So do the statements that begin and end transactions and savepoints,
@@ -114,6 +142,8 @@ struct NativeChange
 Result<NativeChange>
 changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &binds);
 
+// ---- changes on the server (serverchanges.cpp) --------------------------------------------------
+
 // A statement with values on PostgreSQL (a change, or an insert giving its key) runs through
 // libpq as a statement prepared on the server once per connection, for the kinds of values it is
 // given, and kept until the connection closes: one round trip. With `givesKey` an INSERT returns
@@ -122,5 +152,14 @@ Result<NativeChange> changeOnServer(const QSqlDatabase &db,
                                     const QString &sql,
                                     const QVariantList &binds,
                                     bool givesKey);
+
+// The changes a server connection keeps prepared given back to the server, in one round trip.
+void deallocateChanges(const QSqlDatabase &db, PGconn *conn);
+// What the layer keeps of a server connection's changes, forgotten when its session ends.
+void forgetServerChanges(const QString &connectionName);
+// The tables' identity columns, forgotten with the schema's names.
+void forgetIdentityColumns();
+// The server connections of this thread that keep prepared changes.
+QSet<QString> connectionsKeepingChanges();
 
 } // namespace Sql::Internal

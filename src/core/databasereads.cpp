@@ -7,12 +7,10 @@
 #include "core/schema.h"
 
 #include <QHash>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -36,42 +34,11 @@ struct ServerStatement
     bool described = false;
 };
 
-// A prepared statement's place in a cache: its connection by name and SQLite handle (none on
-// the server), so that a name opened again never meets statements of its earlier handle, and its
-// text. Made of shared strings, a look-up copies no text.
-struct StatementKey
-{
-    QString connection;
-    const void *handle = nullptr;
-    QString sql;
-    bool operator==(const StatementKey &) const = default;
-};
-
-size_t qHash(const StatementKey &key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.connection, key.handle, key.sql);
-}
-
 // Each thread keeps its own (as its connections are its own, see knownNames()).
 QHash<StatementKey, std::shared_ptr<ServerStatement>> &serverStatements()
 {
     thread_local QHash<StatementKey, std::shared_ptr<ServerStatement>> cache;
     return cache;
-}
-
-// Changes on PostgreSQL, prepared through libpq: the statement's name on the server, by its
-// connection (its libpq handle), its text and the kinds of its values.
-QHash<StatementKey, QByteArray> &serverChanges()
-{
-    thread_local QHash<StatementKey, QByteArray> cache;
-    return cache;
-}
-
-// The identity column of each table an insert on PostgreSQL wrote into, by connection and table.
-QHash<StatementKey, QString> &identityColumns()
-{
-    thread_local QHash<StatementKey, QString> columns;
-    return columns;
 }
 
 // A prepared read's column names, kept with it and read again only after SQLite prepared the
@@ -127,27 +94,14 @@ void forgetStatements(const QString &connectionName, Forget which = Forget::All)
         [&](const auto &it) { return goes(it.key(), it.value().use_count()); });
     if (which == Forget::All) {
         // The session ends with the connection, and its prepared changes with it.
-        serverChanges().removeIf([&](const auto &it) { return goes(it.key(), 1); });
-        identityColumns().removeIf([&](const auto &it) { return goes(it.key(), 1); });
+        forgetServerChanges(connectionName);
         outdatedConnections().remove(connectionName);
     }
 }
 
-// Gives the server back the changes prepared on a connection, in one round trip: when the
-// connection keeps more of them than the cache holds (texts made for their values' count), or
-// when they were prepared before a change of the schema.
-void deallocateChanges(const QSqlDatabase &db, PGconn *conn)
-{
-    QByteArray commands;
-    serverChanges().removeIf([&](const auto &it) {
-        if (it.key().connection != db.connectionName())
-            return false;
-        commands += "DEALLOCATE " + it.value() + ';';
-        return true;
-    });
-    if (!commands.isEmpty())
-        PQclear(PQexec(conn, commands.constData()));
-}
+} // namespace
+
+namespace Sql::Internal {
 
 // Whether a failed run of a kept statement says that it was prepared before a change of the
 // schema (SQLSTATEs): a result of other columns or types ("cached plan must not change result
@@ -177,18 +131,6 @@ void forgetOutdatedStatements(const QSqlDatabase &db)
     deallocateChanges(db, conn);
 }
 
-// Every server connection of this thread forgets the statements it keeps, at once where it can.
-void forgetEveryKeptStatement()
-{
-    for (auto it = serverStatements().keyBegin(); it != serverStatements().keyEnd(); ++it)
-        outdatedConnections().insert(it->connection);
-    for (auto it = serverChanges().keyBegin(); it != serverChanges().keyEnd(); ++it)
-        outdatedConnections().insert(it->connection);
-    const QSet<QString> marked = outdatedConnections();
-    for (const QString &name : marked)
-        forgetOutdatedStatements(QSqlDatabase::database(name, false));
-}
-
 // A kept statement failed because another session changed the schema since it was prepared:
 // what the layer knows of the schema goes, as after a change of its own (every kept statement
 // of the thread, the names), and true when the statement may be prepared anew and run once
@@ -206,6 +148,21 @@ bool ranAgainAfterTheSchemaChanged(const QSqlDatabase &db,
         return false;
     savepoint.emplace(db, sql);
     return true;
+}
+
+} // namespace Sql::Internal
+
+namespace {
+
+// Every server connection of this thread forgets the statements it keeps, at once where it can.
+void forgetEveryKeptStatement()
+{
+    for (auto it = serverStatements().keyBegin(); it != serverStatements().keyEnd(); ++it)
+        outdatedConnections().insert(it->connection);
+    outdatedConnections().unite(connectionsKeepingChanges());
+    const QSet<QString> marked = outdatedConnections();
+    for (const QString &name : marked)
+        forgetOutdatedStatements(QSqlDatabase::database(name, false));
 }
 
 // The connection's statement for `sql`; `kept` tells one prepared by an earlier read.
@@ -674,7 +631,7 @@ void schemaChanged()
     // Both connections see both files, so a change through one concerns the other as well.
     knownNames().clear();
     serverCatalogues().clear();
-    identityColumns().clear();
+    forgetIdentityColumns();
     // A statement PostgreSQL prepared before the change may no longer describe its result
     // ("cached plan must not change result type"), nor the types it fixed for its values fit
     // their columns. SQLite prepares its own again.
@@ -762,257 +719,6 @@ changeNatively(const QSqlDatabase &db, const QString &sql, const QVariantList &b
         return s.error();
     sqlite3 *handle = nativeHandle(db);
     return NativeChange{sqlite3_changes(handle), sqlite3_last_insert_rowid(handle)};
-}
-
-} // namespace Sql::Internal
-
-namespace {
-
-// Type numbers of the server's catalogue (pg_type) for the values bound to a prepared change.
-constexpr Oid kUnknownType = 0; // the server takes the type from where the value stands
-constexpr Oid kByteaType = 17;
-constexpr Oid kBigintType = 20;
-constexpr Oid kIntegerType = 23;
-constexpr Oid kNumericType = 1700;
-
-constexpr int kServerChangeLimit = 200;
-
-// A statement's values as libpq binds them: a whole number as the integer (or bigint) a number
-// written into the text would be, a fraction as a numeric, bytes as bytea, any other value
-// (texts, dates as ISO text) as text of the type the statement gives its place. `kinds` names
-// the types, one letter a value, for the statement's place in the cache.
-struct ServerValues
-{
-    explicit ServerValues(const QVariantList &binds)
-    {
-        texts.reserve(binds.size());
-        for (const QVariant &bound : binds) {
-            const QVariant v = Sql::toSqlValue(bound);
-            Oid type = kUnknownType;
-            int format = 0;
-            QByteArray text;
-            if (!v.isNull()) {
-                switch (v.typeId()) {
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong:
-                case QMetaType::Long:
-                case QMetaType::ULong:
-                case QMetaType::Short:
-                case QMetaType::UShort:
-                case QMetaType::Char:
-                case QMetaType::SChar:
-                case QMetaType::UChar: {
-                    const qint64 n = v.toLongLong();
-                    type = n == qint32(n) ? kIntegerType : kBigintType;
-                    text = QByteArray::number(n);
-                    break;
-                }
-                case QMetaType::Double:
-                case QMetaType::Float:
-                    type = kNumericType;
-                    text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
-                               .toLatin1();
-                    break;
-                case QMetaType::QByteArray:
-                    type = kByteaType;
-                    format = 1;
-                    text = v.toByteArray();
-                    break;
-                default:
-                    text = v.toString().toUtf8();
-                    break;
-                }
-            }
-            kinds += type == kUnknownType   ? u't'
-                     : type == kIntegerType ? u'i'
-                     : type == kBigintType  ? u'l'
-                     : type == kNumericType ? u'n'
-                                            : u'b';
-            types.push_back(type);
-            formats.push_back(format);
-            texts << text;
-            values.push_back(v.isNull() ? nullptr : texts.last().constData());
-            lengths.push_back(int(texts.last().size()));
-        }
-    }
-    QString kinds;
-    QList<QByteArray> texts;
-    std::vector<const char *> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    std::vector<Oid> types;
-};
-
-// The statement with its values at $1, $2... where the program's text has "?", outside quoted
-// texts, quoted names and comments.
-QByteArray numberedParameters(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    int n = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
-        if (!quote.isNull()) {
-            out += c;
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-        } else if (c == u'-' && next == u'-') {
-            const qsizetype end = sql.indexOf(u'\n', i);
-            const qsizetype stop = end < 0 ? sql.size() : end;
-            out += QStringView(sql).mid(i, stop - i);
-            i = stop - 1;
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype stop = end < 0 ? sql.size() : end + 2;
-            out += QStringView(sql).mid(i, stop - i);
-            i = stop - 1;
-        } else if (c == u'?') {
-            out += u'$' + QString::number(++n);
-        } else {
-            out += c;
-        }
-    }
-    return out.toUtf8();
-}
-
-// The identity column of the table an INSERT writes into, read from the catalogue once per table
-// and connection.
-Result<QString> identityColumn(const QSqlDatabase &db, const QString &sql)
-{
-    static const QRegularExpression insertInto(
-        QStringLiteral("^\\s*INSERT\\s+INTO\\s+([A-Za-z_][A-Za-z0-9_.]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString table = insertInto.match(sql).captured(1).toLower();
-    const StatementKey key{db.connectionName(), nullptr, table};
-    if (auto it = identityColumns().constFind(key); it != identityColumns().constEnd())
-        return *it;
-    const QString noKey =
-        QStringLiteral("The insert gives no key: its table has no identity column.");
-    if (table.isEmpty())
-        return SqlError{-1, noKey, sql};
-    auto column = Sql::selectValue(db,
-                                   QStringLiteral("SELECT attname FROM pg_attribute "
-                                                  "WHERE attrelid = to_regclass(?) AND attnum > 0 "
-                                                  "AND attidentity <> '' AND NOT attisdropped"),
-                                   {table});
-    if (!column)
-        return column.error();
-    if (column.value().isNull())
-        return SqlError{-1, noKey, sql};
-    identityColumns().insert(key, column.value().toString());
-    return column.value().toString();
-}
-
-// The name of the prepared change for `sql` and values of `kinds` on the connection, prepared on
-// the server at its first use; `kept` tells one prepared by an earlier change.
-Result<QByteArray> preparedChange(const QSqlDatabase &db,
-                                  PGconn *conn,
-                                  const QString &sql,
-                                  const ServerValues &values,
-                                  bool &kept)
-{
-    const StatementKey key{db.connectionName(), conn, sql + QChar(0) + values.kinds};
-    kept = false;
-    if (auto it = serverChanges().constFind(key); it != serverChanges().constEnd()) {
-        kept = true;
-        return *it;
-    }
-    const qsizetype onConnection =
-        std::count_if(serverChanges().keyBegin(),
-                      serverChanges().keyEnd(),
-                      [&](const StatementKey &k) { return k.connection == key.connection; });
-    if (onConnection >= kServerChangeLimit)
-        deallocateChanges(db, conn);
-    thread_local quint64 made = 0;
-    const QByteArray name = "hl_change_" + QByteArray::number(++made);
-    PGresult *r = PQprepare(conn,
-                            name.constData(),
-                            numberedParameters(sql).constData(),
-                            int(values.types.size()),
-                            values.types.data());
-    const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
-    const SqlError error = prepared ? SqlError{} : errorOf(db, r, sql);
-    PQclear(r);
-    if (!prepared)
-        return error;
-    serverChanges().insert(key, name);
-    return name;
-}
-
-// Prepares the change (or takes the kept one) and runs it with `values`. `outdated` tells a kept
-// change that failed because it was prepared before a change of the schema.
-Result<NativeChange> executedChange(const QSqlDatabase &db,
-                                    PGconn *conn,
-                                    const QString &sql,
-                                    const ServerValues &values,
-                                    bool givesKey,
-                                    bool &outdated)
-{
-    bool kept = false;
-    auto name = preparedChange(db, conn, sql, values, kept);
-    if (!name)
-        return name.error();
-    PGresult *r = PQexecPrepared(conn,
-                                 name.value().constData(),
-                                 int(values.values.size()),
-                                 values.values.data(),
-                                 values.lengths.data(),
-                                 values.formats.data(),
-                                 0);
-    const ExecStatusType status = PQresultStatus(r);
-    Result<NativeChange> done = NativeChange{};
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        NativeChange change;
-        change.changed = QByteArray(PQcmdTuples(r)).toInt();
-        if (givesKey && PQntuples(r) > 0)
-            change.key = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
-        done = change;
-    } else {
-        outdated = kept && preparedBeforeTheSchemaChanged(
-                               QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)));
-        done = errorOf(db, r, sql);
-    }
-    PQclear(r);
-    return done;
-}
-
-} // namespace
-
-namespace Sql::Internal {
-
-Result<NativeChange>
-changeOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool givesKey)
-{
-    PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
-    if (!conn)
-        return closed(db, sql);
-    if (auto refused = refusedBeforeSending(db, sql, binds))
-        return *refused;
-    forgetOutdatedStatements(db);
-    QString text = sql;
-    if (givesKey) {
-        auto column = identityColumn(db, sql);
-        if (!column)
-            return column.error();
-        while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
-            text.chop(1);
-        text += QStringLiteral(" RETURNING ") + column.value();
-    }
-    const ServerValues values(binds);
-    std::optional<StatementSavepoint> savepoint(std::in_place, db, sql);
-    bool outdated = false;
-    auto done = executedChange(db, conn, text, values, givesKey, outdated);
-    if (!done && outdated && ranAgainAfterTheSchemaChanged(db, sql, savepoint))
-        done = executedChange(db, conn, text, values, givesKey, outdated);
-    savepoint->done(done.ok());
-    return done;
 }
 
 } // namespace Sql::Internal
