@@ -1,5 +1,6 @@
 #include "datetext.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -55,6 +56,43 @@ int lastValue(quint8 column, quint8 monthDays)
     default:
         return LastYear;
     }
+}
+
+// "1st", "2nd", "3rd", "4th", "11th", "21st".
+QString ordinal(int number)
+{
+    const int lastTwo = number % 100;
+    const int last = number % 10;
+    const bool teen = lastTwo >= 11 && lastTwo <= 13;
+    const char *suffix = teen        ? "th"
+                         : last == 1 ? "st"
+                         : last == 2 ? "nd"
+                         : last == 3 ? "rd"
+                                     : "th";
+    return QString::number(number) + QLatin1String(suffix);
+}
+
+// The month named as the day depends on it: February with its year, whose leap day it decides.
+QString monthName(const QString &text)
+{
+    const int month = numericValue(QStringView(text).left(2));
+    const QString name = QLocale(QLocale::English).standaloneMonthName(month);
+    return month == 2 ? name + u' ' + text.right(4) : name;
+}
+
+// Why the day of a date text with a real month and year is no day of that month; empty when it
+// is one.
+QString dayRefusal(const QString &text)
+{
+    const int day = numericValue(QStringView(text).mid(sectionOf(DayColumn).start, 2));
+    const int monthDays = daysInMonth(text);
+    if (day >= 1 && day <= monthDays)
+        return {};
+    const QString range = QStringLiteral("a day from 1 to %1.").arg(monthDays);
+    if (day < 1)
+        return QStringLiteral("This field takes ") + range;
+    return QStringLiteral("%1 has no %2: this field takes %3")
+        .arg(monthName(text), ordinal(day), range);
 }
 
 } // namespace
@@ -192,18 +230,55 @@ std::optional<QDate> parseTypedDate(const QString &typed)
     return matchedDate(match.hasMatch() ? match : runTogether.match(typed));
 }
 
+std::optional<SectionFill> fillSections(const EntryStart &start, const QString &typed)
+{
+    if (!start.section || !hasShape(start.text) || typed.isEmpty() ||
+        !std::all_of(typed.begin(), typed.end(), isDigit))
+        return std::nullopt;
+    SectionFill fill{start.text, *start.section, false, 0};
+    QStringView left(typed);
+    for (quint8 column = *start.section; !left.isEmpty(); ++column) {
+        const int width = sectionWidth(column);
+        const QStringView digits = column == YearColumn ? left : left.left(width);
+        left = left.mid(digits.size());
+        fill.lastColumn = column;
+        fill.lastComplete = digits.size() == width;
+        if (column == YearColumn)
+            fill.yearDigits = int(digits.size());
+        if (column != YearColumn || fill.lastComplete)
+            fill.text = replaceSection(fill.text, column, zeroPadded(digits.toInt(), width));
+    }
+    return fill;
+}
+
 std::optional<QDate> sectionTypedDate(const EntryStart &start, const QString &typed)
 {
-    if (!start.section || !hasShape(start.text))
+    const std::optional<SectionFill> fill = fillSections(start, typed);
+    if (!fill || (fill->yearDigits != 0 && fill->yearDigits != sectionWidth(YearColumn)))
         return std::nullopt;
-    const quint8 column = *start.section;
-    const int width = sectionWidth(column);
-    const bool digitsOnly = std::all_of(typed.begin(), typed.end(), isDigit);
-    const bool fits =
-        column == YearColumn ? typed.size() == width : !typed.isEmpty() && typed.size() <= width;
-    if (!digitsOnly || !fits)
-        return std::nullopt;
-    return parseDate(replaceSection(start.text, column, zeroPadded(typed.toInt(), width)));
+    return parseDate(fill->text);
+}
+
+quint8 sectionAfterTyping(const SectionFill &fill)
+{
+    return fill.lastComplete && fill.lastColumn < YearColumn ? fill.lastColumn + 1
+                                                             : fill.lastColumn;
+}
+
+QString sectionTypingRefusal(const EntryStart &start, const QString &typed)
+{
+    const std::optional<SectionFill> fill = fillSections(start, typed);
+    if (!fill || parseTypedDate(typed) || sectionTypedDate(start, typed))
+        return {};
+    const int month = numericValue(QStringView(fill->text).left(2));
+    if (month < 1 || month > MonthsInYear)
+        return QStringLiteral("This field takes a month from 1 to 12.");
+    if (fill->yearDigits != 0 && fill->yearDigits != sectionWidth(YearColumn)) {
+        return QStringLiteral("You typed %1 of the year; this field takes a year of four digits.")
+            .arg(fill->yearDigits == 1 ? QStringLiteral("1 digit")
+                                       : QStringLiteral("%1 digits").arg(fill->yearDigits));
+    }
+    return dayRefusal(fill->text);
 }
 
 QString enteredText(const QString &typed, const EntryStart &start)

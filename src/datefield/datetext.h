@@ -72,9 +72,32 @@ struct EntryStart
     std::optional<quint8> section;
 };
 
-// The date a text typed into one section of a date makes: one or two digits for the month or the
-// day, four for the year, put in place of the section; none when they make no date.
+// Digits typed into a section of a date: each section takes digits up to its width (two for the
+// month and the day, the year all that are left), then the next section (month, day, year) takes
+// the next ones. A last month or day of one digit stands for that value.
+struct SectionFill
+{
+    // The date's text with the sections typed into put in place (a year of other than four
+    // digits not put in).
+    QString text;
+    // The section the last digit went into, and whether it took its last digit there.
+    quint8 lastColumn;
+    bool lastComplete;
+    // The digits typed for the year; none when the digits did not reach it.
+    int yearDigits;
+};
+// None when the entry was not started on a section of a date or holds anything but digits.
+std::optional<SectionFill> fillSections(const EntryStart &start, const QString &typed);
+// The date the digits typed into a section make of the date around them (fillSections); none
+// when they make no date.
 std::optional<QDate> sectionTypedDate(const EntryStart &start, const QString &typed);
+// The section current after the digits: the next one once a section took its last digit (the
+// year staying), else the section typed into last.
+quint8 sectionAfterTyping(const SectionFill &fill);
+// Why the digits typed into a section make no date: "This field takes a month from 1 to 12.",
+// "You typed 2 digits of the year; this field takes a year of four digits.", "April has no 31st:
+// this field takes a day from 1 to 30."; empty when they make a date or are no section typing.
+QString sectionTypingRefusal(const EntryStart &start, const QString &typed);
 // The text a typed entry ends as: the date typed as "MM/dd/yyyy", else the date its digits make
 // of the section it was typed into; the mask when nothing is left; the characters as typed
 // otherwise (a text that is no date, which the container refuses).

@@ -123,6 +123,11 @@ void Kalendo::setText(const QString &text)
     m_d->writeText(date ? datetext::formatDate(*date) : text);
 }
 
+QString Kalendo::typingRefusal() const
+{
+    return m_d->typingRefusal();
+}
+
 bool Kalendo::isLocked() const
 {
     return m_d->m_txtDate->isReadOnly();

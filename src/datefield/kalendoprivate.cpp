@@ -214,10 +214,19 @@ void KalendoPrivate::endEntry()
     const QString typed = m_txtDate->text();
     const bool wholeDate = parseTypedDate(typed).has_value();
     const bool sectionDate = !wholeDate && sectionTypedDate(m_entryStart, typed).has_value();
-    m_selectionColumn = sectionDate ? *m_entryStart.section : MonthColumn;
+    m_selectionColumn =
+        sectionDate ? sectionAfterTyping(*fillSections(m_entryStart, typed)) : MonthColumn;
+    const QString refusal = sectionTypingRefusal(m_entryStart, typed);
     writeText(enteredText(typed, m_entryStart));
     if (!typed.isEmpty() && !wholeDate && !sectionDate)
         m_txtDate->selectAll();
+    m_endedEntryRefusal = refusal;
+}
+
+QString KalendoPrivate::typingRefusal() const
+{
+    return m_entryRunning ? sectionTypingRefusal(m_entryStart, m_txtDate->text())
+                          : m_endedEntryRefusal;
 }
 
 bool KalendoPrivate::validates()
@@ -263,6 +272,7 @@ void KalendoPrivate::stepSection(quint8 column, bool up)
 void KalendoPrivate::writeText(const QString &text)
 {
     m_entryRunning = false;
+    m_endedEntryRefusal.clear();
     m_txtDate->setText(text);
     selectSection(m_selectionColumn);
     tellChange();

@@ -18,8 +18,8 @@ class QToolButton;
 // Keys act on sections (month, day, year) until a digit starts a typed entry. The entry replaces
 // the whole text and the box then edits as a plain text box, showing the characters as typed,
 // until the focus leaves for another control, Enter, Escape, Up or Down end it: the text typed is
-// then read as a whole date, or as the value of the section it was typed into, or stays as typed
-// when it is neither.
+// then read as a whole date, or as the values of the section it was typed into and the sections
+// after it, or stays as typed when it is neither.
 class KalendoPrivate
 {
 public:
@@ -33,10 +33,14 @@ public:
     void textClicked();
     void focusLeft(Qt::FocusReason reason);
     bool isEntryRunning() const;
-    // Ends a running entry: the date typed is written as "MM/dd/yyyy" with the month current, a
-    // section's value into the date with that section current, an emptied entry as the mask; any
-    // other text stays as typed, wholly selected.
+    // Ends a running entry: the date typed is written as "MM/dd/yyyy" with the month current;
+    // digits typed into sections are put into the date, the section after the last one filled
+    // made current (the last one typed into while it takes more digits); an emptied entry is
+    // written as the mask; any other text stays as typed, wholly selected.
     void endEntry();
+    // Why the digits typed into a section make no date, while the entry runs and after it ended
+    // as typed; empty otherwise (datetext::sectionTypingRefusal).
+    QString typingRefusal() const;
     // Asks the container (Validate) whether the focus may leave.
     bool validates();
 
@@ -69,6 +73,8 @@ public:
     quint8 m_selectionColumn = 0;
     bool m_entryRunning = false;
     datetext::EntryStart m_entryStart;
+    // What the last entry's text, left as typed, is refused with; cleared by any write.
+    QString m_endedEntryRefusal;
     // The text last told by Change.
     QString m_toldText;
 

@@ -263,3 +263,106 @@ TEST(EntryAndFocus, goesOnWhileAnotherWindowHasTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+struct SectionTypingCase
+{
+    const char *name;
+    Click click;
+    const char *keys;
+    const char *text;
+    Section selected;
+    const char *refusal;
+};
+
+void PrintTo(const SectionTypingCase &c, std::ostream *stream)
+{
+    *stream << c.name;
+}
+
+class TypedIntoASection : public ::testing::TestWithParam<SectionTypingCase>
+{
+};
+
+} // namespace
+
+// Digits typed over a date after selecting one of its sections fill that section and then the
+// next ones (month, day, year), as a typist goes on through the date; Enter ends the entry with
+// the section after the last one filled current. Digits that make no date stay as typed, and the
+// field says what is wrong with them.
+TEST_P(TypedIntoASection, fillsItAndTheSectionsAfterIt)
+{
+    const SectionTypingCase &c = GetParam();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new Kalendo(&window);
+    layout->addWidget(field);
+    field->setText(QStringLiteral("03/10/2026"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit *box = textBox(*field);
+    const int clickedCharacter[] = {1, 4, 8};
+    QTest::mouseClick(box,
+                      Qt::LeftButton,
+                      Qt::NoModifier,
+                      caretPoint(box, clickedCharacter[static_cast<int>(c.click)]));
+
+    typeKeys(box, QString::fromLatin1(c.keys) + QStringLiteral("<Enter>"));
+
+    EXPECT_EQ(field->text(), QString::fromLatin1(c.text));
+    EXPECT_EQ(selectedSection(*field), c.selected);
+    EXPECT_EQ(field->typingRefusal(), QString::fromLatin1(c.refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typings,
+    TypedIntoASection,
+    ::testing::Values(
+        SectionTypingCase{
+            "theDayThenTheYear", Click::Day, "152027", "03/15/2027", Section::Year, ""},
+        SectionTypingCase{
+            "theDayByTheRightKey", Click::Month, "<Right>152027", "03/15/2027", Section::Year, ""},
+        SectionTypingCase{
+            "theWholeDateOverTheDay", Click::Day, "12252027", "12/25/2027", Section::Month, ""},
+        SectionTypingCase{
+            "theMonthThenTheDay", Click::Month, "1225", "12/25/2026", Section::Year, ""},
+        SectionTypingCase{"aDayPastTheMonth",
+                          Click::Month,
+                          "0431",
+                          "0431",
+                          Section::Whole,
+                          "April has no 31st: this field takes a day from 1 to 30."},
+        SectionTypingCase{"aLeapDayOfACommonYear",
+                          Click::Month,
+                          "02292027",
+                          "02292027",
+                          Section::Whole,
+                          "February 2027 has no 29th: this field takes a day from 1 to 28."},
+        SectionTypingCase{"dayZero",
+                          Click::Day,
+                          "00",
+                          "00",
+                          Section::Whole,
+                          "This field takes a day from 1 to 31."},
+        SectionTypingCase{
+            "aShortYear",
+            Click::Day,
+            "1527",
+            "1527",
+            Section::Whole,
+            "You typed 2 digits of the year; this field takes a year of four digits."},
+        SectionTypingCase{
+            "aFifthYearDigit",
+            Click::Year,
+            "20255",
+            "20255",
+            Section::Whole,
+            "You typed 5 digits of the year; this field takes a year of four digits."},
+        SectionTypingCase{"month13",
+                          Click::Month,
+                          "13",
+                          "13",
+                          Section::Whole,
+                          "This field takes a month from 1 to 12."}));

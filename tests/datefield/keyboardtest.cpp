@@ -131,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"points", "03/05/2012", "12.1.2024<Enter>", "12/01/2024", Section::Month},
         KeyCase{"aDoubledSlash", "  /  /    ", "1//15/2025<Enter>", "1//15/2025", Section::Whole},
         KeyCase{"monthAndDayDoNotKeepTheYear", "03/05/2012", "4/1/<Enter>", "4/1/", Section::Whole},
-        KeyCase{
-            "theMonthAloneKeepsTheRest", "03/05/2012", "11<Enter>", "11/05/2012", Section::Month},
+        KeyCase{"theMonthAloneKeepsTheRest", "03/05/2012", "11<Enter>", "11/05/2012", Section::Day},
         KeyCase{"leapDay", "03/05/2012", "2/29/2024<Enter>", "02/29/2024", Section::Month},
         KeyCase{
             "leapDayOfAYearWithout", "03/05/2012", "2/29/2025<Enter>", "2/29/2025", Section::Whole},
@@ -146,18 +145,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "3/9/26",
                 Section::Whole}));
 
-// Digits typed into the section selected that make no whole date are that section's value; digits
-// no date can hold there stay as typed, and a separator over a date changes nothing.
+// Digits typed into the section selected that make no whole date are that section's value, the
+// next section current once it has its last digit; digits no date can hold there stay as typed,
+// and a separator over a date changes nothing.
 INSTANTIATE_TEST_SUITE_P(
     IntoOneSection,
     Keys,
     ::testing::Values(
-        KeyCase{"theDay", "03/10/2026", "<Right>15<Enter>", "03/15/2026", Section::Day},
+        KeyCase{"theDay", "03/10/2026", "<Right>15<Enter>", "03/15/2026", Section::Year},
         KeyCase{"aOneDigitDay", "03/10/2026", "<Right>5<Enter>", "03/05/2026", Section::Day},
         KeyCase{"theYear", "03/10/2026", "<Left>2012<Enter>", "03/10/2012", Section::Year},
-        KeyCase{"theMonth", "03/10/2026", "12<Enter>", "12/10/2026", Section::Month},
-        KeyCase{"aBlankedDay", "03/10/2026", "<Right><Del>15<Enter>", "03/15/2026", Section::Day},
-        KeyCase{"aCorrectedDay", "03/10/2026", "<Right>155<BS><Enter>", "03/15/2026", Section::Day},
+        KeyCase{"theMonth", "03/10/2026", "12<Enter>", "12/10/2026", Section::Day},
+        KeyCase{"aBlankedDay", "03/10/2026", "<Right><Del>15<Enter>", "03/15/2026", Section::Year},
+        KeyCase{
+            "aCorrectedDay", "03/10/2026", "<Right>155<BS><Enter>", "03/15/2026", Section::Year},
         KeyCase{"aDayPastTheMonth", "02/10/2026", "<Right>29<Enter>", "29", Section::Whole},
         KeyCase{"monthThirteen", "03/10/2026", "13<Enter>", "13", Section::Whole},
         KeyCase{"aTwoDigitYear", "03/10/2026", "<Left>26<Enter>", "26", Section::Whole},
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "03/10/2026",
                 "<Right>/15<Enter>",
                 "03/15/2026",
-                Section::Day}));
+                Section::Year}));
 
 INSTANTIATE_TEST_SUITE_P(
     Moving,

@@ -80,6 +80,11 @@ public:
     // text unchanged.
     QString text() const;
     void setText(const QString &text);
+    // Why the digits typed into a section make no date, for the container's refusal: "April has
+    // no 31st: this field takes a day from 1 to 30.", "You typed 2 digits of the year; this field
+    // takes a year of four digits.", "This field takes a month from 1 to 12.". Answered while the
+    // entry runs and after it ended as typed; empty for any other text.
+    QString typingRefusal() const;
 
     // A locked field keeps its text against the user: keys select sections but edit nothing, and
     // the control's own calendar does not open. The container can still write the text. Locking
