@@ -36,8 +36,10 @@ struct RefusedStock
 Result<std::optional<RefusedStock>> stockAtRefusal(const QString &partId, double change);
 
 // Adds each received quantity to its part's stock, all or nothing in one transaction (joining
-// the caller's). Rows with nothing received are not written; a part no longer there fails the
-// whole booking, and so does a receipt that would take a stock past its bound. Each statement
-// adds to the stock as it is when it runs and holds the bound itself, so receipts booked on
-// another workstation meanwhile are added to and counted.
+// the caller's). Rows with nothing received are not written (a part's receipts are added up
+// first); a part no longer there fails the whole booking, and so does a receipt that would take a
+// stock past its bound (the first such part, in part order, is told). One statement books every
+// part (more only where their values would pass what a statement binds); it adds to the stocks as
+// they are when it runs and holds the bounds itself, so receipts booked on another workstation
+// meanwhile are added to and counted.
 Status saveReceipts(const QList<Receipt> &receipts);

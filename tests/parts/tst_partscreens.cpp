@@ -1,4 +1,5 @@
 #include "admin/userrights.h"
+#include "core/statementfault.h"
 #include "kit/datagrid.h"
 #include "masterdata/screentestsupport.h"
 #include "parts/frminventrycheckin.h"
@@ -255,6 +256,46 @@ TEST_F(ReceivingScreen, AReceiptPastTheStockBoundIsToldAndNothingIsBooked)
               QStringList({"P1|3", "P2|999999000"}));
     EXPECT_EQ(grid->cellValue(1, received).toDouble(), 5000.0);
     EXPECT_TRUE(enabled(&window, "cmdUpdate"));
+}
+
+// Saving a list of 50 receipts sends as many statements as saving 2 (one update books every
+// part, holding each stock's bound), not a statement per row: each one is a round trip to a
+// server.
+TEST_F(ReceivingScreen, ReceivingAListSendsAsManyStatementsWhateverItsRows)
+{
+    for (int n = 5; n <= 50; ++n)
+        part(QStringLiteral("P%1").arg(n), QStringLiteral("Part %1").arg(n), n);
+    frmInventryCheckIn window;
+    window.show();
+    auto *grid = child<DataGrid>(&window, "grdPart");
+    const int received = col(grid, "Qty Received");
+    ASSERT_EQ(grid->rowCount(), 50);
+    const auto save = [&](int receipts) {
+        for (int r = 0; r < receipts; ++r)
+            grid->setCellValue(r, received, 1.0 + r);
+        int sent = 0;
+        Sql::setStatementFault([&](const QString &, const QVariantList &) {
+            ++sent;
+            return std::optional<SqlError>();
+        });
+        press(&window, "cmdUpdate");
+        Sql::setStatementFault({});
+        return sent;
+    };
+    const QStringList before =
+        rows(gcnMain, "SELECT PartID, Quantity FROM tblPart ORDER BY PartID");
+    const int forTwo = save(2);
+    const int forFifty = save(50);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(forFifty, forTwo);
+    QStringList expected;
+    for (int r = 0; r < before.size(); ++r) {
+        const QStringList stock = before.at(r).split('|');
+        const double booked = (r < 2 ? 2 : 1) * (1.0 + r); // the first two are booked twice
+        expected << stock.at(0) + "|" + QString::number(stock.at(1).toDouble() + booked);
+    }
+    EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity FROM tblPart ORDER BY PartID"), expected);
+    RecordProperty("statements", forFifty);
 }
 
 } // namespace
