@@ -1,8 +1,9 @@
-// Posting and generation on a PostgreSQL server reached through a relay that holds back every
-// message the program sends by a fixed time: 0.5 ms (a workstation on the office's network) and
-// 5 ms (one at a second site, through a VPN) added to each round trip. Beside the time, the relay
-// counts what reached the server: round trips (each ends with a simple query or a Sync) and
-// statements (each simple query or Execute). Every run is undone outside the measured time.
+// Posting, generation and receiving on a PostgreSQL server reached through a relay that holds back
+// every message the program sends by a fixed time: 0.5 ms (a workstation on the office's network)
+// and 5 ms (one at a second site, through a VPN) added to each round trip, and none (the program's
+// and the server's own work, through the relay). Beside the time, the relay counts what reached the
+// server: round trips (each ends with a simple query or a Sync) and statements (each simple query
+// or Execute). Every run is undone outside the measured time.
 //
 // The server and its database are those of bench_server (serverfleet.h); without PGHOST the
 // program measures nothing and ends with 77 (a skipped test).
@@ -15,6 +16,7 @@
 #include "core/database.h"
 #include "core/prompter.h"
 #include "core/transaction.h"
+#include "parts/receiving.h"
 #include "workorders/crewfilter.h"
 #include "workorders/generation.h"
 #include "workorders/posting.h"
@@ -31,8 +33,13 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -51,15 +58,20 @@ int g_parts = 1;
 
 using Clocked = std::chrono::steady_clock;
 
-// What the program sent the server through the relay.
+// What the program sent the server through the relay, and how late the relay passed on what it
+// held (after the latency it was held for).
 struct Sent
 {
     qint64 roundTrips = 0;
     qint64 statements = 0;
+    qint64 held = 0;
+    double lateMicroseconds = 0;
     void add(const Sent &more)
     {
         roundTrips += more.roundTrips;
         statements += more.statements;
+        held += more.held;
+        lateMicroseconds += more.lateMicroseconds;
     }
 };
 
@@ -101,7 +113,13 @@ private:
 };
 
 // A relay on the loopback address to the server's socket. What the program sends waits the
-// latency before it goes on; what the server answers goes back at once.
+// latency before it goes on; what the server answers goes back at once. Each message is held by
+// its deadline on a timer of the kernel's (a timerfd, armed to the nanosecond for the earliest
+// message held), which wakes the relay a little before the message is due; the relay then waits
+// out the rest without sleeping and passes it on. A sleep of whole milliseconds in poll() instead
+// ended late on a busy machine and added its lateness to every round trip. The relay counts how
+// late it passed each message on (late_us), so that what a benchmark measures beyond its round
+// trips times the latency is seen to be the program's and the server's.
 class LatencyRelay
 {
 public:
@@ -117,6 +135,9 @@ public:
             ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
             stopBench(QStringLiteral("the relay could not listen"));
         m_port = ntohs(address.sin_port);
+        m_timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+        if (m_timer < 0)
+            stopBench(QStringLiteral("the relay could not make its timer"));
         m_thread = std::thread([this] { run(); });
     }
     ~LatencyRelay()
@@ -125,6 +146,7 @@ public:
         m_thread.join();
         for (Link &link : m_links)
             close(link);
+        ::close(m_timer);
         ::close(m_listener);
     }
     LatencyRelay(const LatencyRelay &) = delete;
@@ -144,6 +166,8 @@ private:
         Clocked::time_point due;
         QByteArray bytes;
     };
+    // A connection's messages are held in the order sent, each due no earlier than the one
+    // before it (a latency changed meanwhile never lets a message overtake).
     struct Link
     {
         int program = -1;
@@ -199,61 +223,94 @@ private:
         m_links.push_back(std::move(link));
     }
 
-    // Passes on what is due; the time to wait for the next held message.
-    int passDue()
+    // Passes on what is due; the deadline of the earliest message still held. The timer is armed
+    // to wake the relay a little before it (disarmed when nothing is held), as a woken thread
+    // may take that long to run.
+    std::optional<Clocked::time_point> passDue()
     {
         const Clocked::time_point now = Clocked::now();
-        int wait = 20;
+        std::optional<Clocked::time_point> next;
         for (Link &link : m_links) {
             while (!link.held.empty() && link.held.front().due <= now) {
-                sendAll(link.server,
-                        link.held.front().bytes.constData(),
-                        link.held.front().bytes.size());
+                const Held &due = link.held.front();
+                sendAll(link.server, due.bytes.constData(), due.bytes.size());
+                {
+                    const std::lock_guard lock(m_sentLock);
+                    ++m_sent.held;
+                    m_sent.lateMicroseconds +=
+                        std::chrono::duration<double, std::micro>(now - due.due).count();
+                }
                 link.held.pop_front();
             }
-            if (!link.held.empty()) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    link.held.front().due - now);
-                wait = std::min(wait, int(left.count()));
-            }
+            if (!link.held.empty() && (!next || link.held.front().due < *next))
+                next = link.held.front().due;
         }
-        return wait;
+        itimerspec at{};
+        if (next) {
+            const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   (*next - kWakeEarly).time_since_epoch())
+                                   .count();
+            at.it_value.tv_sec = time_t(since / 1000000000);
+            at.it_value.tv_nsec = long(since % 1000000000);
+        }
+        ::timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &at, nullptr);
+        return next;
+    }
+
+    void hold(Link &link, const char *data, ssize_t size)
+    {
+        Clocked::time_point due = Clocked::now() + m_latency.load();
+        if (!link.held.empty())
+            due = std::max(due, link.held.back().due);
+        link.held.push_back({due, QByteArray(data, size)});
     }
 
     void run()
     {
+        // The kernel may let a timer fire up to its slack late (50 us by default): none here. And
+        // on a busy machine a woken thread waits for a processor behind the others' work: where
+        // the system allows it (as root), the relay's thread runs first, as a real-time one. It
+        // only ever sleeps until a message arrives or is due, so it keeps no processor from them.
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        const sched_param first{.sched_priority = 1};
+        ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &first);
         char buffer[65536];
         while (!m_stop) {
-            const int wait = passDue();
-            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
+            const std::optional<Clocked::time_point> next = passDue();
+            // Woken a little early, the relay waits out the rest without sleeping.
+            const bool soon = next && *next - Clocked::now() <= kWakeEarly;
+            std::vector<pollfd> fds{{m_listener, POLLIN, 0}, {m_timer, POLLIN, 0}};
             for (const Link &link : m_links) {
                 fds.push_back({link.program, POLLIN, 0});
                 fds.push_back({link.server, POLLIN, 0});
             }
-            // A message held for less than a millisecond is waited for without sleeping.
-            if (::poll(fds.data(), fds.size(), wait) <= 0)
+            // The timer wakes the relay for a message due; the bound only lets it see m_stop.
+            if (::poll(fds.data(), fds.size(), soon ? 0 : 20) <= 0)
                 continue;
             if (fds[0].revents & POLLIN)
                 accept();
-            for (size_t i = 0; i + 1 < fds.size(); i += 2) {
-                Link &link = m_links[i / 2];
+            if (fds[1].revents & POLLIN) {
+                quint64 expired = 0;
+                [[maybe_unused]] const ssize_t n = ::read(m_timer, &expired, sizeof expired);
+            }
+            for (size_t i = 2; i + 1 < fds.size(); i += 2) {
+                Link &link = m_links[(i - 2) / 2];
                 if (link.program < 0)
                     continue;
-                if (fds[i + 1].revents & (POLLIN | POLLHUP)) {
+                if (fds[i].revents & (POLLIN | POLLHUP)) {
                     const ssize_t n = ::recv(link.program, buffer, sizeof buffer, 0);
                     if (n > 0) {
                         {
                             const std::lock_guard lock(m_sentLock);
                             link.counter.feed(buffer, size_t(n), m_sent);
                         }
-                        link.held.push_back(
-                            {Clocked::now() + m_latency.load(), QByteArray(buffer, n)});
+                        hold(link, buffer, n);
                     } else {
                         close(link);
                         continue;
                     }
                 }
-                if (fds[i + 2].revents & (POLLIN | POLLHUP)) {
+                if (fds[i + 1].revents & (POLLIN | POLLHUP)) {
                     const ssize_t n = ::recv(link.server, buffer, sizeof buffer, 0);
                     if (n > 0)
                         sendAll(link.program, buffer, n);
@@ -276,7 +333,9 @@ private:
         link.held.clear();
     }
 
+    static constexpr std::chrono::microseconds kWakeEarly{300};
     int m_listener = -1;
+    int m_timer = -1;
     int m_port = 0;
     std::atomic<bool> m_stop = false;
     std::atomic<std::chrono::microseconds> m_latency{std::chrono::microseconds(0)};
@@ -320,7 +379,39 @@ void report(benchmark::State &state, const Sent &sent, qint64 runs, int per, con
     const double n = double(std::max<qint64>(runs, 1)) * per;
     state.counters[std::string("statements/") + unit] = double(sent.statements) / n;
     state.counters[std::string("roundtrips/") + unit] = double(sent.roundTrips) / n;
+    state.counters["late_us"] = sent.lateMicroseconds / double(std::max<qint64>(sent.held, 1));
 }
+
+// One read at a time, prepared before: what a round trip costs beside the latency the relay holds
+// it back by (the relay's own delay and the server's answer), which the figures of the other
+// benchmarks leave out when they count round trips times the latency.
+void BM_RoundTrip(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const QString sql = QStringLiteral("SELECT 1");
+    if (!Sql::selectValue(gcnMain.db(), sql))
+        state.SkipWithError("the read failed");
+    g_relay->takeSent();
+    g_relay->setLatency(latencyOf(state));
+    const Clocked::time_point start = Clocked::now();
+    for (auto _ : state) {
+        if (!Sql::selectValue(gcnMain.db(), sql))
+            state.SkipWithError("the read failed");
+    }
+    const std::chrono::duration<double, std::micro> each =
+        (Clocked::now() - start) / std::max<qint64>(state.iterations(), 1);
+    g_relay->setLatency({});
+    const Sent sent = g_relay->takeSent();
+    state.counters["beyond_latency_us"] = each.count() - double(state.range(0));
+    state.counters["late_us"] = sent.lateMicroseconds / double(std::max<qint64>(sent.held, 1));
+}
+BENCHMARK(BM_RoundTrip)
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 // Posts 10 work orders of 10 lines (two part lines each) in one posting, which undoes it: the
 // work orders are made in a transaction of the benchmark's own around the posting.
@@ -352,6 +443,7 @@ void BM_PostTenWorkOrders(benchmark::State &state)
     Clock::set({});
 }
 BENCHMARK(BM_PostTenWorkOrders)
+    ->Arg(0)
     ->Arg(500)
     ->Arg(5000)
     ->ArgName("latency_us")
@@ -385,9 +477,55 @@ void BM_GenerateTenUnits(benchmark::State &state)
     report(state, generated, runs, int(units.size()), "unit");
 }
 BENCHMARK(BM_GenerateTenUnits)
+    ->Arg(0)
     ->Arg(500)
     ->Arg(5000)
     ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Receives one of each of the first parts (2 or 50 of them) in one booking, which undoes it: the
+// booking joins a transaction of the benchmark's own.
+void BM_ReceiveParts(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const RowSet parts = Sql::select(gcnMain.db(),
+                                     QStringLiteral("SELECT PartID FROM tblPart ORDER BY PartID "
+                                                    "LIMIT ?"),
+                                     {qint64(state.range(1))})
+                             .valueOr({});
+    QList<Receipt> receipts;
+    for (const QVariantList &part : parts.rows())
+        receipts.append({part.at(0).toString(), 1});
+    Sent received;
+    qint64 runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_relay->setLatency({});
+        auto undo = std::make_unique<TransactionScope>();
+        g_relay->takeSent();
+        g_relay->setLatency(latencyOf(state));
+        state.ResumeTiming();
+        if (const Status booked = saveReceipts(receipts); !booked)
+            state.SkipWithError(booked.error().description.toUtf8().constData());
+        state.PauseTiming();
+        g_relay->setLatency({});
+        received.add(g_relay->takeSent());
+        ++runs;
+        undo.reset();
+        state.ResumeTiming();
+    }
+    report(state, received, runs, 1, "booking");
+    state.counters["rows"] = double(receipts.size());
+}
+BENCHMARK(BM_ReceiveParts)
+    ->Args({0, 2})
+    ->Args({0, 50})
+    ->Args({500, 2})
+    ->Args({500, 50})
+    ->Args({5000, 2})
+    ->Args({5000, 50})
+    ->ArgNames({"latency_us", "rows"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
