@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
+#include "core/typingrules.h"
 
 #include <QDate>
 #include <QHash>
@@ -168,7 +169,8 @@ bool outsideStoredYears(int year)
 // A value that would be stored as something else than it is: a date outside the years 1 to
 // 9999 (the stored text has four digits for the year, and an invalid one would become no date),
 // a NaN (SQLite stores it as NULL), a text with a lone UTF-16 surrogate (the conversion to the
-// stored form takes the next character with it). Such a value is refused, never changed.
+// stored form takes the next character with it) or a null character (libpq hands the server a
+// text as a C string, which ends there). Such a value is refused, never changed, on both engines.
 std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
 {
     switch (value.typeId()) {
@@ -192,12 +194,9 @@ std::optional<SqlError> unstorable(const QVariant &value, const QString &sql)
                             sql};
         break;
     case QMetaType::QString:
-        if (!value.toString().isValidUtf16())
-            // The text itself is left out: the report would carry the same broken character.
-            return SqlError{kTypeMismatch,
-                            QStringLiteral("A text holds a broken character (a lone half of a "
-                                           "surrogate pair) and cannot be stored."),
-                            sql};
+        // The text itself is left out: the report would carry the same character.
+        if (const QString refusal = Typing::unstorableValue(value.toString()); !refusal.isEmpty())
+            return SqlError{kTypeMismatch, refusal, sql};
         break;
     default:
         break;

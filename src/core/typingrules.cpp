@@ -172,7 +172,10 @@ QString plainNumber(const QString &text)
     return plain;
 }
 
-QString unstorableRefusal(const QString &text)
+namespace {
+
+// The place (from 1) of the first character of `text` that no database stores; 0 when none.
+qsizetype unstorableCharacter(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -183,11 +186,31 @@ QString unstorableRefusal(const QString &text)
             continue;
         }
         if (c.isNull() || c.isSurrogate())
-            return QStringLiteral("This field cannot store character %1 of the text (a null or "
-                                  "broken character); please delete it.")
-                .arg(i + 1);
+            return i + 1;
     }
-    return {};
+    return 0;
+}
+
+} // namespace
+
+QString unstorableRefusal(const QString &text)
+{
+    const qsizetype at = unstorableCharacter(text);
+    if (at == 0)
+        return {};
+    return QStringLiteral("This field cannot store character %1 of the text (a null or broken "
+                          "character); please delete it.")
+        .arg(at);
+}
+
+QString unstorableValue(const QString &text)
+{
+    const qsizetype at = unstorableCharacter(text);
+    if (at == 0)
+        return {};
+    return QStringLiteral("The database cannot store character %1 of the text (a null or broken "
+                          "character); nothing was stored.")
+        .arg(at);
 }
 
 QString tooLong(int characters, qsizetype typed)

@@ -44,6 +44,10 @@ QString plainNumber(const QString &text);
 // character pair left alone): "This field cannot store character 5 of the text (a null or
 // broken character); please delete it."; empty when every character can be stored.
 QString unstorableRefusal(const QString &text);
+// What the database layer says of a value it refuses for the same reason, whatever was saving
+// it: "The database cannot store character 2 of the text (a null or broken character); nothing
+// was stored."; empty when every character can be stored.
+QString unstorableValue(const QString &text);
 // "This field takes up to N characters."; with the count typed, "You typed T characters; this
 // field takes up to N."
 QString tooLong(int characters, qsizetype typed = 0);

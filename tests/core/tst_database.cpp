@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
@@ -1482,5 +1483,72 @@ TEST_F(SchemaElsewhereTest, AKeptStatementRunsAgainWhereTheConnectionCanGoOn)
         }
         EXPECT_TRUE(first.ok()) << (first ? "" : first.error().description.toStdString());
         EXPECT_TRUE(committed.ok());
+    }
+}
+
+// --- Values no database stores -----------------------------------------------------------
+
+// A text holding a null character would be cut there on the server (libpq hands it over as a C
+// string), and a lone half of a character pair would take its neighbour along: every way of
+// saving through the layer refuses such a text on both engines, in the typed boxes' words, and
+// stores nothing of it.
+TEST_F(ConnectionTest, ATextNoDatabaseStoresIsRefusedByEveryWayOfSaving)
+{
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) "
+                             "VALUES (1, 'U1', 'as stored')")
+                    .ok());
+    const QString rename =
+        QStringLiteral("UPDATE tblEquipment SET EquipmentName = ? WHERE EquipmentID = 1");
+    const auto refusal = [](const auto &result) {
+        return result.ok() ? QString() : result.error().description;
+    };
+    const struct
+    {
+        const char *what;
+        std::function<QString(const QString &)> save; // the refusal, empty when saved
+    } saves[] = {
+        {"a change",
+         [&](const QString &text) {
+             return refusal(Sql::execute(gcnMain.db(), rename, {text}));
+         }},
+        {"an insert giving its key",
+         [&](const QString &text) {
+             return refusal(Sql::insert(gcnIndicator.db(),
+                                        "INSERT INTO tblIndicator (ParentID, ItemName, Show, "
+                                        "FSize) VALUES (0, ?, 1, 0)",
+                                        {text}));
+         }},
+        {"one statement of a change script",
+         [&](const QString &text) {
+             return refusal(Sql::executeOne(gcnMain.db(), rename, {text}));
+         }},
+        {"a change returning rows",
+         [&](const QString &text) {
+             return refusal(
+                 Sql::changeReturning(gcnMain.db(), rename + " RETURNING EquipmentID", {text}));
+         }},
+    };
+    const struct
+    {
+        QString text;
+        int at; // the character refused
+    } texts[] = {
+        {QStringLiteral("a") + QChar() + QStringLiteral("b"), 2},
+        {QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("c"), 3},
+    };
+    const QVariant items = scalar(gcnIndicator, "SELECT count(*) FROM tblIndicator");
+    for (const auto &save : saves) {
+        for (const auto &t : texts) {
+            SCOPED_TRACE(std::string(save.what) + ", character " + std::to_string(t.at));
+            EXPECT_EQ(save.save(t.text).toStdString(),
+                      QStringLiteral("The database cannot store character %1 of the text (a null "
+                                     "or broken character); nothing was stored.")
+                          .arg(t.at)
+                          .toStdString());
+            EXPECT_EQ(scalar(gcnMain, "SELECT EquipmentName FROM tblEquipment").toString(),
+                      "as stored");
+            EXPECT_EQ(scalar(gcnIndicator, "SELECT count(*) FROM tblIndicator"), items);
+        }
     }
 }
