@@ -153,8 +153,12 @@ Result<NativeChange> changeOnServer(const QSqlDatabase &db,
                                     const QVariantList &binds,
                                     bool givesKey);
 
-// The changes a server connection keeps prepared given back to the server, in one round trip.
-void deallocateChanges(const QSqlDatabase &db, PGconn *conn);
+// What gives the server back the changes a connection keeps prepared, in one command of
+// DEALLOCATEs; they are forgotten.
+QByteArray changeDeallocations(const QString &connectionName);
+// The statement with its values at $1, $2... where the program's text has "?", outside quoted
+// texts, quoted names and comments, as libpq takes it.
+QByteArray numberedParameters(const QString &sql);
 // What the layer keeps of a server connection's changes, forgotten when its session ends.
 void forgetServerChanges(const QString &connectionName);
 // The tables' identity columns, forgotten with the schema's names.

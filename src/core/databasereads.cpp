@@ -6,11 +6,15 @@
 
 #include "core/schema.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -19,19 +23,26 @@ using namespace Sql::Internal;
 
 namespace {
 
-// Reads on PostgreSQL: each statement is prepared on the server once per connection and kept
-// until the connection closes, as SQLite's are. A read holds its statement while it steps, so
-// the statement outlives an eviction meanwhile (a read started from another read's row).
+// Reads on PostgreSQL: each statement is prepared on the server once per connection, under a
+// name of the layer's own, and kept until the connection closes or the connection keeps too many
+// (kStatementCacheLimit), as SQLite's are. QtSql runs it as it runs a statement it prepared
+// itself (EXECUTE with the values as its driver writes them), so rows and their types come as
+// from any QtSql query; but the name is the layer's, so that statements let go are given back to
+// the server together, in one round trip. A read holds its statement while it steps, so the
+// statement outlives an eviction meanwhile.
 struct ServerStatement
 {
-    explicit ServerStatement(const QSqlDatabase &db)
+    ServerStatement(const QSqlDatabase &db, QByteArray serverName)
         : query(db)
+        , name(std::move(serverName))
     {
         query.setForwardOnly(true);
     }
     QSqlQuery query;
+    QByteArray name; // on the server
     QStringList columns;
     bool described = false;
+    quint64 lastUsed = 0;
 };
 
 // Each thread keeps its own (as its connections are its own, see knownNames()).
@@ -58,6 +69,7 @@ struct CachedStatement
 {
     std::shared_ptr<sqlite3_stmt> stmt;
     std::shared_ptr<StatementColumns> columns = std::make_shared<StatementColumns>();
+    quint64 lastUsed = 0;
 };
 
 QHash<StatementKey, CachedStatement> &statementCache()
@@ -66,11 +78,82 @@ QHash<StatementKey, CachedStatement> &statementCache()
     return cache;
 }
 
+// The reads a connection keeps prepared at most. One more to prepare lets the
+// kStatementsLetGoTogether it used least recently go (none that a read holds): a few reads of a
+// statement prepare it once, and a connection that meets ever new texts gives a batch back to the
+// server in one round trip now and then, not one for each new text.
 constexpr int kStatementCacheLimit = 200;
+constexpr int kStatementsLetGoTogether = 25;
 
-// Which statements of a connection go: all of them (the connection closes), or those no read
-// holds at the moment (the cache is full).
-enum class Forget { All, Idle };
+// Marks each use of a kept statement, so that the least recently used are let go first.
+quint64 nextUse()
+{
+    thread_local quint64 uses = 0;
+    return ++uses;
+}
+
+bool inUse(const CachedStatement &s)
+{
+    return s.stmt.use_count() > 1;
+}
+
+bool inUse(const std::shared_ptr<ServerStatement> &s)
+{
+    return s.use_count() > 1;
+}
+
+quint64 lastUseOf(const CachedStatement &s)
+{
+    return s.lastUsed;
+}
+
+quint64 lastUseOf(const std::shared_ptr<ServerStatement> &s)
+{
+    return s->lastUsed;
+}
+
+// The statements `cache` lets go before the connection prepares another: none while it keeps
+// fewer than kStatementCacheLimit, else the kStatementsLetGoTogether it used least recently
+// that no read holds. Only the connection's own statements count.
+template <typename Cache>
+QList<StatementKey> statementsToLetGo(const Cache &cache, const QString &connection)
+{
+    QList<std::pair<quint64, StatementKey>> idle;
+    qsizetype kept = 0;
+    for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
+        if (it.key().connection != connection)
+            continue;
+        ++kept;
+        if (!inUse(it.value()))
+            idle.append({lastUseOf(it.value()), it.key()});
+    }
+    if (kept < kStatementCacheLimit)
+        return {};
+    const qsizetype goes = std::min<qsizetype>(idle.size(), kStatementsLetGoTogether);
+    std::partial_sort(idle.begin(),
+                      idle.begin() + goes,
+                      idle.end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<StatementKey> keys;
+    for (qsizetype i = 0; i < goes; ++i)
+        keys << idle.at(i).second;
+    return keys;
+}
+
+// What gives the server back the reads a connection no longer keeps: one command for them all.
+QByteArray deallocations(const QList<std::shared_ptr<ServerStatement>> &statements)
+{
+    QByteArray commands;
+    for (const auto &s : statements)
+        commands += "DEALLOCATE " + s->name + ';';
+    return commands;
+}
+
+void sendToServer(PGconn *conn, const QByteArray &commands)
+{
+    if (!commands.isEmpty())
+        PQclear(PQexec(conn, commands.constData()));
+}
 
 // Connections of this thread whose kept server statements (reads and changes) were prepared
 // before a change of the schema (the program's own, Sql::schemaChanged, or another session's
@@ -83,20 +166,28 @@ QSet<QString> &outdatedConnections()
     return names;
 }
 
-void forgetStatements(const QString &connectionName, Forget which = Forget::All)
+// The connection's kept reads of a server connection, taken out of the cache.
+QList<std::shared_ptr<ServerStatement>> takeServerStatements(const QString &connectionName)
 {
-    const auto goes = [&](const StatementKey &key, long holders) {
-        return key.connection == connectionName && (which == Forget::All || holders == 1);
-    };
+    QList<std::shared_ptr<ServerStatement>> taken;
+    serverStatements().removeIf([&](const auto &it) {
+        if (it.key().connection != connectionName)
+            return false;
+        taken << it.value();
+        return true;
+    });
+    return taken;
+}
+
+// The connection closes: what it kept goes, and with its session the server's prepared
+// statements, which need no DEALLOCATE.
+void forgetStatements(const QString &connectionName)
+{
     statementCache().removeIf(
-        [&](const auto &it) { return goes(it.key(), it.value().stmt.use_count()); });
-    serverStatements().removeIf(
-        [&](const auto &it) { return goes(it.key(), it.value().use_count()); });
-    if (which == Forget::All) {
-        // The session ends with the connection, and its prepared changes with it.
-        forgetServerChanges(connectionName);
-        outdatedConnections().remove(connectionName);
-    }
+        [&](const auto &it) { return it.key().connection == connectionName; });
+    takeServerStatements(connectionName);
+    forgetServerChanges(connectionName);
+    outdatedConnections().remove(connectionName);
 }
 
 } // namespace
@@ -114,10 +205,10 @@ bool preparedBeforeTheSchemaChanged(const QString &state)
            state == QLatin1String("42883");
 }
 
-// Forgets the connection's outdated statements: the reads' queries give their names back to the
-// server as they go (QtSql deallocates them), the changes are deallocated in one round trip. Not
-// while the connection hands over a read's rows, nor in a transaction that a failed statement
-// spoiled, where the server would refuse a DEALLOCATE: then before its next statement after that.
+// Forgets the connection's outdated statements, reads and changes, given back to the server in
+// one round trip. Not while the connection hands over a read's rows, nor in a transaction that a
+// failed statement spoiled, where the server would refuse a DEALLOCATE: then before its next
+// statement after that.
 void forgetOutdatedStatements(const QSqlDatabase &db)
 {
     if (outdatedConnections().isEmpty() || !outdatedConnections().contains(db.connectionName()))
@@ -126,9 +217,9 @@ void forgetOutdatedStatements(const QSqlDatabase &db)
     if (!conn || readsUnderWay().contains(db.connectionName()) || Sql::spoiled(db))
         return;
     outdatedConnections().remove(db.connectionName());
-    serverStatements().removeIf(
-        [&](const auto &it) { return it.key().connection == db.connectionName(); });
-    deallocateChanges(db, conn);
+    sendToServer(conn,
+                 deallocations(takeServerStatements(db.connectionName())) +
+                     changeDeallocations(db.connectionName()));
 }
 
 // A kept statement failed because another session changed the schema since it was prepared:
@@ -165,6 +256,19 @@ void forgetEveryKeptStatement()
         forgetOutdatedStatements(QSqlDatabase::database(name, false));
 }
 
+// The reads the connection used least recently go when it keeps as many as it may, given back
+// to the server in one round trip. Not in a transaction that a failed statement spoiled: the
+// server would refuse the DEALLOCATE there, as it refuses the statement about to be prepared.
+void letLeastUsedServerStatementsGo(const QSqlDatabase &db, PGconn *conn)
+{
+    if (Sql::spoiled(db))
+        return;
+    QList<std::shared_ptr<ServerStatement>> going;
+    for (const StatementKey &key : statementsToLetGo(serverStatements(), db.connectionName()))
+        going << serverStatements().take(key);
+    sendToServer(conn, deallocations(going));
+}
+
 // The connection's statement for `sql`; `kept` tells one prepared by an earlier read.
 Result<std::shared_ptr<ServerStatement>>
 serverPrepared(const QSqlDatabase &db, const QString &sql, bool &kept)
@@ -173,15 +277,64 @@ serverPrepared(const QSqlDatabase &db, const QString &sql, bool &kept)
     kept = false;
     if (auto it = serverStatements().constFind(key); it != serverStatements().constEnd()) {
         kept = true;
+        (*it)->lastUsed = nextUse();
         return *it;
     }
-    auto statement = std::make_shared<ServerStatement>(db);
-    if (!statement->query.prepare(sql))
-        return errorOf(db, statement->query.lastError(), sql);
-    if (serverStatements().size() >= kStatementCacheLimit)
-        forgetStatements(db.connectionName(), Forget::Idle);
+    PGconn *conn = db.isOpen() ? Sql::serverHandle(db) : nullptr;
+    if (!conn)
+        return closed(db, sql);
+    thread_local quint64 made = 0;
+    auto statement = std::make_shared<ServerStatement>(db, "hl_read_" + QByteArray::number(++made));
+    PGresult *r = PQprepare(
+        conn, statement->name.constData(), numberedParameters(sql).constData(), 0, nullptr);
+    const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const SqlError error = prepared ? SqlError{} : errorOf(db, r, sql);
+    PQclear(r);
+    if (!prepared)
+        return error;
+    letLeastUsedServerStatementsGo(db, conn);
+    statement->lastUsed = nextUse();
     serverStatements().insert(key, statement);
     return statement;
+}
+
+// Whether QtSql binds `value` as NULL (its rule for the values of a query it prepared).
+bool boundAsNull(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isNull();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull();
+    case QMetaType::QDate:
+        return value.toDate().isNull();
+    case QMetaType::QDateTime:
+        return !value.toDateTime().isValid();
+    case QMetaType::QTime:
+        return !value.toTime().isValid();
+    default:
+        return false;
+    }
+}
+
+// The run of a prepared read as QtSql sends a statement it prepared itself: EXECUTE with each
+// value written by the driver.
+QString executeText(const QSqlDatabase &db, const QByteArray &name, const QVariantList &binds)
+{
+    QString text = QStringLiteral("EXECUTE ") + QString::fromLatin1(name);
+    if (binds.isEmpty())
+        return text;
+    QStringList values;
+    for (const QVariant &bound : binds) {
+        const QVariant v = Sql::toSqlValue(bound);
+        QSqlField field(QString(), v.metaType());
+        if (!boundAsNull(v))
+            field.setValue(v);
+        values << db.driver()->formatValue(field);
+    }
+    return text + QStringLiteral(" (") + values.join(QStringLiteral(", ")) + u')';
 }
 
 // Prepares the connection's read of `sql` (or takes the kept one) and runs it with `binds`; its
@@ -195,9 +348,7 @@ executedRead(const QSqlDatabase &db, const QString &sql, const QVariantList &bin
     if (!p)
         return p.error();
     const std::shared_ptr<ServerStatement> held = p.value();
-    for (int i = 0; i < binds.size(); ++i)
-        held->query.bindValue(i, Sql::toSqlValue(binds.at(i)));
-    if (held->query.exec())
+    if (held->query.exec(executeText(db, held->name, binds)))
         return held;
     const QSqlError failure = held->query.lastError();
     held->query.finish();
@@ -274,10 +425,12 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
     if (!handle)
         return SqlError{3704, kClosedText, sql};
     const StatementKey key{db.connectionName(), handle, sql};
-    const auto cached = statementCache().constFind(key);
-    const bool known = cached != statementCache().constEnd();
-    if (known && cached->stmt.use_count() == 1)
+    const auto cached = statementCache().find(key);
+    const bool known = cached != statementCache().end();
+    if (known && !inUse(*cached)) {
+        cached->lastUsed = nextUse();
         return *cached;
+    }
     auto statement = Sql::Statement::prepare(handle, sql);
     if (!statement)
         return statement.error();
@@ -285,8 +438,9 @@ Result<CachedStatement> prepared(const QSqlDatabase &db, const QString &sql)
     s.stmt = std::shared_ptr<sqlite3_stmt>(statement.value().release(), sqlite3_finalize);
     if (known)
         return s;
-    if (statementCache().size() >= kStatementCacheLimit)
-        forgetStatements(db.connectionName(), Forget::Idle);
+    for (const StatementKey &going : statementsToLetGo(statementCache(), db.connectionName()))
+        statementCache().remove(going);
+    s.lastUsed = nextUse();
     statementCache().insert(key, s);
     return s;
 }

@@ -34,20 +34,16 @@ QHash<StatementKey, QString> &identityColumns()
 
 namespace Sql::Internal {
 
-// Gives the server back the changes prepared on a connection, in one round trip: when the
-// connection keeps more of them than the cache holds (texts made for their values' count), or
-// when they were prepared before a change of the schema.
-void deallocateChanges(const QSqlDatabase &db, PGconn *conn)
+QByteArray changeDeallocations(const QString &connectionName)
 {
     QByteArray commands;
     serverChanges().removeIf([&](const auto &it) {
-        if (it.key().connection != db.connectionName())
+        if (it.key().connection != connectionName)
             return false;
         commands += "DEALLOCATE " + it.value() + ';';
         return true;
     });
-    if (!commands.isEmpty())
-        PQclear(PQexec(conn, commands.constData()));
+    return commands;
 }
 
 void forgetServerChanges(const QString &connectionName)
@@ -62,6 +58,43 @@ void forgetServerChanges(const QString &connectionName)
 void forgetIdentityColumns()
 {
     identityColumns().clear();
+}
+
+// The statement with its values at $1, $2... where the program's text has "?", outside quoted
+// texts, quoted names and comments.
+QByteArray numberedParameters(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u'-' && next == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? sql.size() : end;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? sql.size() : end + 2;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
 }
 
 QSet<QString> connectionsKeepingChanges()
@@ -153,43 +186,6 @@ struct ServerValues
     std::vector<Oid> types;
 };
 
-// The statement with its values at $1, $2... where the program's text has "?", outside quoted
-// texts, quoted names and comments.
-QByteArray numberedParameters(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    int n = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
-        if (!quote.isNull()) {
-            out += c;
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-        } else if (c == u'-' && next == u'-') {
-            const qsizetype end = sql.indexOf(u'\n', i);
-            const qsizetype stop = end < 0 ? sql.size() : end;
-            out += QStringView(sql).mid(i, stop - i);
-            i = stop - 1;
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype stop = end < 0 ? sql.size() : end + 2;
-            out += QStringView(sql).mid(i, stop - i);
-            i = stop - 1;
-        } else if (c == u'?') {
-            out += u'$' + QString::number(++n);
-        } else {
-            out += c;
-        }
-    }
-    return out.toUtf8();
-}
-
 // The identity column of the table an INSERT writes into, read from the catalogue once per table
 // and connection.
 Result<QString> identityColumn(const QSqlDatabase &db, const QString &sql)
@@ -236,8 +232,13 @@ Result<QByteArray> preparedChange(const QSqlDatabase &db,
         std::count_if(serverChanges().keyBegin(),
                       serverChanges().keyEnd(),
                       [&](const StatementKey &k) { return k.connection == key.connection; });
-    if (onConnection >= kServerChangeLimit)
-        deallocateChanges(db, conn);
+    // Texts made for their values' count can be many: past the limit, the connection's changes
+    // are given back to the server in one round trip.
+    if (onConnection >= kServerChangeLimit) {
+        if (const QByteArray commands = changeDeallocations(db.connectionName());
+            !commands.isEmpty())
+            PQclear(PQexec(conn, commands.constData()));
+    }
     thread_local quint64 made = 0;
     const QByteArray name = "hl_change_" + QByteArray::number(++made);
     PGresult *r = PQprepare(conn,

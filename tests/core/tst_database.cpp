@@ -1552,3 +1552,33 @@ TEST_F(ConnectionTest, ATextNoDatabaseStoresIsRefusedByEveryWayOfSaving)
         }
     }
 }
+
+// --- Kept statements ---------------------------------------------------------------------
+
+// A connection that keeps as many reads as it may lets the few it used least recently go, and
+// tells the server of them in one round trip: 450 different reads cost a handful of DEALLOCATE
+// round trips, not one for each read past the limit, and a read run all along stays prepared.
+// (That a read in use is never let go: AReadGoesOnWhileReadsFromItsRowsFillTheStatementCache.)
+TEST_F(ConnectionTest, ReadsPastTheKeptOnesLetTheLeastUsedFewGoInOneRoundTrip)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite's statements are its own, no server keeps them";
+    const QString often = QStringLiteral("SELECT count(*) AS often FROM tblSupplier");
+    ServerTrace trace(gcnMain.db());
+    for (int n = 0; n < 450; ++n) {
+        scalar(gcnMain, QStringLiteral("SELECT %1 AS distinct_read").arg(n));
+        scalar(gcnMain, often);
+    }
+    qsizetype deallocating = 0;
+    qsizetype oftenPrepared = 0;
+    for (const QByteArray &line : trace.text().split('\n')) {
+        if (line.contains("\tQuery\t") && line.contains("DEALLOCATE"))
+            ++deallocating;
+        if ((line.contains("\tParse\t") || line.contains("PREPARE")) &&
+            line.contains(often.toUtf8()))
+            ++oftenPrepared;
+    }
+    EXPECT_GE(deallocating, 1);
+    EXPECT_LE(deallocating, 20);
+    EXPECT_EQ(oftenPrepared, 1);
+}
