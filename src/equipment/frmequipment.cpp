@@ -775,13 +775,16 @@ void frmEquipment::controlsShown(const RecordControls &controls)
 }
 
 // The lists follow the unit shown; after a save or a revert they are read again, since the
-// edit transaction has been committed or undone.
+// edit transaction has been committed or undone, and so after a refused commit, which undid what
+// the edit had written while the typed fields stay.
 void frmEquipment::refreshLists()
 {
     const bool editing =
         machine().mode() == RecordMode::Add || machine().mode() == RecordMode::Modify;
     const qint32 id = shownEquipmentID();
-    const bool editEnded = m_listsShownWhileEditing && !editing;
+    const bool commitRefused = machine().editsRefused() != m_editsRefusedSeen;
+    m_editsRefusedSeen = machine().editsRefused();
+    const bool editEnded = (m_listsShownWhileEditing && !editing) || commitRefused;
     m_listsShownWhileEditing = editing;
     if (editEnded) {
         const bool saved = machine().editsCommitted() != m_editsCommittedSeen;

@@ -189,6 +189,7 @@ private:
     std::vector<std::pair<EquipmentLists::Kind, std::unique_ptr<EquipmentListPage>>> m_lists;
     qint32 m_listsShownFor = -1;
     int m_editsCommittedSeen = 0;
+    int m_editsRefusedSeen = 0;
     bool m_listsShownWhileEditing = false;
     bool m_listsLocked = false;
     QList<QWidget *> m_lockedLists;

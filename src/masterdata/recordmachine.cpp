@@ -339,9 +339,14 @@ RecordOutcome RecordMachine::saveChecked()
         return offerReload(key, loaded).value_or(RecordOutcome{});
     }
     if (m_edit) {
-        // A commit that fails is reported; the edit stays open for another try.
+        // A commit that fails is reported and ends the edit's transaction, undoing what it held.
+        // What was typed stays for another try, in a held edit of its own: a later Save that wrote
+        // outside any edit would store the record and then find nothing left to commit.
         if (const Status committed = m_edit->commit(); !committed) {
             HandleError(QStringLiteral("Record screen"), QStringLiteral("Save"), committed.error());
+            m_edit.reset();
+            ++m_editsRefused;
+            EnableControls();
             return {};
         }
         m_edit.reset();

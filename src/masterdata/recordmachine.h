@@ -330,6 +330,10 @@ public:
     // Counts the edit transactions that Save committed, so that what must follow a commit
     // (files kept beside the rows) can tell a saved edit from a reverted one.
     int editsCommitted() const { return m_editsCommitted; }
+    // Counts the commits of an edit transaction that were refused: what the edit had written (the
+    // lists held for the record included) was undone, and the edit goes on in a transaction of its
+    // own, so that what the screen shows of those lists is read again.
+    int editsRefused() const { return m_editsRefused; }
     // Turns browse into modify before something other than a field changes the record (a list
     // attached to it); false, and nothing changes, without a row or the modify right.
     bool enterModify();
@@ -433,4 +437,5 @@ private:
     FieldCheck m_fieldCheck;
     std::unique_ptr<TransactionScope> m_edit;
     int m_editsCommitted = 0;
+    int m_editsRefused = 0;
 };

@@ -824,8 +824,11 @@ void frmServices::controlsShown(const RecordControls &controls)
 {
     EnableLogicControl(controls);
     const RecordMode mode = machine().mode();
+    const bool commitRefused = machine().editsRefused() != m_editsRefusedSeen;
+    m_editsRefusedSeen = machine().editsRefused();
     m_parts->followScreen(mode == RecordMode::Add || mode == RecordMode::Modify,
-                          controls.fieldsEditable);
+                          controls.fieldsEditable,
+                          commitRefused);
     const bool useDays = machine().value(key(Services::kUseDayOfMonth)) == QLatin1String("1");
     for (const QString &list : Services::dayLists())
         findChild<QWidget *>(list)->setVisible(useDays);

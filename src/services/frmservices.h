@@ -88,4 +88,5 @@ private:
     QLabel *m_laborRate = nullptr;
     QString m_rateCrew; // the crew whose rate m_laborRate shows
     ServicePartsGrid *m_parts = nullptr;
+    int m_editsRefusedSeen = 0; // the machine's refused commits the parts were read again after
 };

@@ -119,9 +119,9 @@ double ServicePartsGrid::SetPastCost()
     return m_partCostValue;
 }
 
-void ServicePartsGrid::followScreen(bool editing, bool editable)
+void ServicePartsGrid::followScreen(bool editing, bool editable, bool undone)
 {
-    const bool editEnded = m_editing && !editing;
+    const bool editEnded = (m_editing && !editing) || undone;
     m_editing = editing;
     const bool rebind = editable != m_editable;
     m_editable = editable;

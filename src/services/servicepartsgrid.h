@@ -36,8 +36,9 @@ public:
     // The part cost of the shown service (0 without parts).
     double SetPastCost();
     // Follows the screen's state: the grid and its buttons take changes only while `editable`;
-    // the parts are read again for another service and when an edit ends (saved or reverted).
-    void followScreen(bool editing, bool editable);
+    // the parts are read again for another service, when an edit ends (saved or reverted) and
+    // when what it wrote was `undone` (a refused commit) while it goes on.
+    void followScreen(bool editing, bool editable, bool undone);
     // The labour cost the total adds to the part cost.
     void setLaborCost(double laborCost);
 

@@ -530,6 +530,51 @@ TEST_F(EquipmentScreen, AnEditHoldsNoLockUntilItsSaveWrites)
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
 }
 
+// A commit the database refuses is reported and undoes what the edit held: the unit and the
+// reading its list deleted in the edit are as stored, the list shows the reading again, and what
+// was typed stays. The edit goes on in a transaction of its own: the next Save stores the unit
+// without another report, and so does a Save after a further change.
+TEST_F(EquipmentScreen, AfterARefusedCommitTheNextSaveStores)
+{
+    unit(1, "A1");
+    exec(gcnMain,
+         "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
+         "VALUES (1, '2026-03-01', 'Hours', 10)");
+    auto form = open("B", 1);
+    EquipmentListPage *counts = form->listPage(EquipmentLists::Kind::Counts);
+    retype(form.get(), "txtName", "Renamed");
+    exec(gcnMain, "DELETE FROM tblEquipmentCount");
+    counts->refresh(form->shownEquipmentID());
+    ASSERT_EQ(counts->rowCount(), 0);
+    {
+        const RefusedCommit refused;
+        press(form.get(), "cmdUpdate");
+        ASSERT_TRUE(refused.refused());
+    }
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().first().description.contains("The commit was refused."))
+        << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(field(form.get(), "txtName")->text(), "Renamed");
+    EXPECT_EQ(rows(gcnMain, "SELECT EquipmentName FROM tblEquipment"), QStringList{"Unit A1"});
+    EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblEquipmentCount"), QStringList{"1"});
+    EXPECT_EQ(counts->rowCount(), 1) << "the list shows what the refused commit undid";
+
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(errors().size(), 1) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT EquipmentName FROM tblEquipment"), QStringList{"Renamed"});
+
+    retype(form.get(), "txtName", "Renamed again");
+    press(form.get(), "cmdUpdate");
+    EXPECT_EQ(errors().size(), 1) << errorDescriptions().join('\n').toStdString();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+    EXPECT_EQ(form->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT EquipmentName FROM tblEquipment"),
+              QStringList{"Renamed again"});
+    EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblEquipmentCount"), QStringList{"1"});
+}
+
 // While the screen shows a unit, another program deletes, adds or changes units; a move then
 // lands on the unit that is there now in unit-number order and shows it as stored now.
 struct MoveCase

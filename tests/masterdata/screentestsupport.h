@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database.h"
+#include "core/statementfault.h"
 #include "records/recordtestsupport.h"
 
 #include <QApplication>
@@ -104,6 +105,31 @@ inline void focusBox(QWidget *box)
     box->setFocus();
     QCoreApplication::processEvents();
 }
+
+// While the object lives, the database refuses the next commit of a transaction, once: the
+// layer's statement fault seam fails its COMMIT, and the transaction scope then rolls the
+// transaction back, as after a commit the server refused.
+class RefusedCommit
+{
+public:
+    RefusedCommit()
+    {
+        Sql::setStatementFault([this](const QString &sql, const QVariantList &) {
+            if (m_refused || sql != QLatin1String("COMMIT"))
+                return std::optional<SqlError>();
+            m_refused = true;
+            return std::optional<SqlError>(
+                SqlError{-1, QStringLiteral("The commit was refused."), sql});
+        });
+    }
+    ~RefusedCommit() { Sql::setStatementFault({}); }
+    RefusedCommit(const RefusedCommit &) = delete;
+    RefusedCommit &operator=(const RefusedCommit &) = delete;
+    bool refused() const { return m_refused; }
+
+private:
+    bool m_refused = false;
+};
 
 // Saves a picture of the window when HARVENLODE_SCREENSHOT_DIR names a folder.
 inline void screenshot(QWidget *window, const QString &name)

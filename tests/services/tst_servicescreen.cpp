@@ -1217,6 +1217,39 @@ TEST_F(ServiceScreen, ASaveOnALockedFileKeepsTheEntries)
     EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Grease"});
 }
 
+// A commit the database refuses is reported and undoes the save; what was typed stays. The edit
+// goes on in a transaction of its own: the next Save stores the service without another report,
+// and so does a Save after a further change.
+TEST_F(ServiceScreen, AfterARefusedCommitTheNextSaveStores)
+{
+    library(101, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
+    auto screen = open(false, "B", 101);
+    retype(screen.get(), "txtName", "Grease");
+    {
+        const RefusedCommit refused;
+        press(screen.get(), "cmdUpdate");
+        ASSERT_TRUE(refused.refused());
+    }
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors().first().description.contains("The commit was refused."))
+        << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
+    EXPECT_EQ(field(screen.get(), "txtName")->text(), "Grease");
+    EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Oil change"});
+
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(errors().size(), 1) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Grease"});
+
+    retype(screen.get(), "txtName", "Grease again");
+    press(screen.get(), "cmdUpdate");
+    EXPECT_EQ(errors().size(), 1) << errorDescriptions().join('\n').toStdString();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+    EXPECT_EQ(screen->machine().mode(), RecordMode::Browse);
+    EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Grease again"});
+}
+
 // A crew and a cost centre deleted behind the screen's back are told (once per display, as on
 // every record screen); the rest of the row is shown and the stored ids are saved back.
 TEST_F(ServiceScreen, DeletedLookupItemsAreToldOnceEach)
