@@ -5,6 +5,8 @@
 #include "workorders/frmwocompleteddate.h"
 #include "workorders/posting.h"
 
+#include <algorithm>
+
 namespace PostButton {
 
 namespace {
@@ -24,6 +26,17 @@ QList<int> tickedRows(const DataGrid *grid, int complete)
             rows << r;
     }
     return rows;
+}
+
+// Whether another workstation posted any of `workOrders`, which the posting has told: the list
+// that still shows them is read again. Storing the completed dates meets such a work order only
+// where its date changes.
+bool anyPostedElsewhere(const QList<qint64> &workOrders)
+{
+    return std::any_of(workOrders.cbegin(), workOrders.cend(), [](qint64 workOrder) {
+        const Result<bool> posted = WorkOrderPosting::wasPosted(workOrder);
+        return posted && posted.value();
+    });
 }
 
 } // namespace
@@ -54,7 +67,10 @@ bool cmdPost_Click(DataGrid *grdRecordWo)
     // Each change is handled as the user's edit of the cell: stored with its cascade, or refused.
     for (const int r : rows)
         grdRecordWo->setCellValue(r, completedDate, date);
-    if (!WorkOrderPosting::PostWorkOrder(workOrders) || workOrders.isEmpty())
+    const QList<qint64> listed = workOrders;
+    if (!WorkOrderPosting::PostWorkOrder(workOrders))
+        return anyPostedElsewhere(listed);
+    if (workOrders.isEmpty())
         return false;
     printPostedWorkOrders(workOrders);
     return true;

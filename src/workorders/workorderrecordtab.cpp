@@ -251,13 +251,12 @@ void WorkOrderRecordTab::postClicked()
 {
     if (m_shared.answerHelp(kPostHelp))
         return;
-    m_postedElsewhereMet = false;
-    bool posted = false;
+    bool readAgain = false;
     {
         QScopedValueRollback posting(m_posting, true);
-        posted = PostButton::cmdPost_Click(m_grdRecordWo);
+        readAgain = PostButton::cmdPost_Click(m_grdRecordWo);
     }
-    if (posted || m_postedElsewhereMet)
+    if (readAgain)
         RefreshRecordWorkorder();
 }
 
@@ -577,7 +576,6 @@ void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder,
     if (error.number == ManagerSupport::kRecordNotFound) {
         const Result<bool> posted = WorkOrderPosting::wasPosted(workOrder);
         if (posted && posted.value()) {
-            m_postedElsewhereMet = true;
             if (m_posting)
                 return;
             prompter().inform(WorkOrderPosting::postedOnAnotherWorkstation(workOrder),

@@ -70,10 +70,9 @@ private:
     bool m_blnUpdatingService = false;
     // The work-order list's guard against the changes its own handling makes.
     bool m_blnWorkorderChanging = false;
-    // While Post stores the completed dates, and whether it met a work order another workstation
-    // posted since the list was read (the posting tells it; the list is read again afterwards).
+    // While Post stores the completed dates: a work order another workstation posted since the
+    // list was read is told by the posting, and Post reads the list again afterwards.
     bool m_posting = false;
-    bool m_postedElsewhereMet = false;
     // The line whose note the note box shows (0: none); a typed note goes to it.
     qint64 m_recordNoteLine = 0;
 

@@ -511,6 +511,42 @@ TEST_F(RecordTab, TickingAWorkOrderPostedElsewhereTellsSoAndRefreshes)
     EXPECT_EQ(orders->rowCount(), 0);
 }
 
+// Two workstations post work order 8 at once. Here it was ticked Complete today, and Post asks
+// for today's date, so storing the date writes nothing that would meet the work order gone; the
+// posting finds it posted by the other workstation and tells so once. The list is read again
+// without it (work order 7, posted there as well, goes too), and Post has nothing more to tell.
+TEST_F(RecordTab, PostingAWorkOrderPostedElsewhereTellsOnceAndReadsTheListAgain)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    DataGrid *orders = grid(w.get(), "grdRecordWo");
+    QTest::mouseClick(orders->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      tickBox(orders, rowOf(orders, "WorkOrderNo", 8), "Complete"));
+    ASSERT_EQ(
+        value(gcnMain, "SELECT CompletedDate FROM tblWorkorder WHERE WorkorderNo = 8").toString(),
+        kToday.toString(Qt::ISODate));
+    exec(gcnMain,
+         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (8, 81)");
+    postedElsewhere();
+
+    prompts().clear();
+    PostButton::setCompletedDatePrompt([] { return kToday; });
+    auto *post = w->findChild<QPushButton *>("cmdPost");
+    QTest::mouseClick(post, Qt::LeftButton);
+    EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::postedElsewhereMessage({8})});
+    EXPECT_EQ(rowOf(orders, "WorkOrderNo", 8), -1);
+    EXPECT_EQ(orders->rowCount(), 0);
+
+    prompts().clear();
+    QTest::mouseClick(post, Qt::LeftButton);
+    PostButton::setCompletedDatePrompt({});
+    EXPECT_EQ(prompts().texts(), QStringList());
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+}
+
 // The completed date: 50 years back taken (also from 29 February), a day more refused; the T
 // key gives today; a date shows the tick, an emptied date clears it and reopens the lines.
 TEST_F(RecordTab, CompletedDates)
