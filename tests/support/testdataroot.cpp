@@ -390,11 +390,12 @@ void DatabaseTest::useSchemaUpTo(int version,
             makeFileWithSteps(DataRoot::mainDbPath(),
                               DbFile::Main,
                               stepsUpTo(Schema::steps(DbFile::Main), version, earlier)));
-        if (indicatorVersion)
+        if (indicatorVersion) {
             ASSERT_NO_FATAL_FAILURE(makeFileWithSteps(
                 DataRoot::indicatorDbPath(),
                 DbFile::Indicator,
                 stepsUpTo(Schema::steps(DbFile::Indicator), *indicatorVersion, std::nullopt)));
+        }
     }
     reopenConnections();
 }
