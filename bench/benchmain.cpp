@@ -51,7 +51,8 @@ void prepareBenchFleet(const FleetSize &size, double scale)
 {
     QString root = qEnvironmentVariable("HARVENLODE_BENCH_DIR");
     if (root.isEmpty())
-        root = QDir::tempPath() + QStringLiteral("/harvenlode-bench-fleet-%1").arg(scale);
+        root = QDir::tempPath() + QStringLiteral("/harvenlode-bench-fleet-%1").arg(scale) +
+               QLatin1String(size.shuffledHistory ? "-shuffled" : "");
     QElapsedTimer timer;
     timer.start();
     const QString error = generateFleet(root, size);
@@ -84,7 +85,7 @@ int runBenchmarks(int argc, char **argv, const std::function<void(const FleetSiz
     if (!QCoreApplication::instance())
         app = std::make_unique<QCoreApplication>(argc, argv);
     const double scale = fleetScaleFromEnvironment();
-    const FleetSize size = FleetSize().scaled(scale);
+    const FleetSize size = fleetSizeFromEnvironment();
     prepareBenchFleet(size, scale);
     setUp(size);
     benchmark::Initialize(&argc, argv);
