@@ -493,7 +493,7 @@ public:
         if (!field || takes(field))
             return true;
         if (auto *date = qobject_cast<OptionalDateEdit *>(field))
-            acceptDateText(date->text(), !date->isRequired());
+            acceptDateField(*date, !date->isRequired());
         else
             typedTextMayLeave(static_cast<QLineEdit *>(field));
         editor->setFocus();
