@@ -3,6 +3,7 @@
 #include "reports/bandview.h"
 #include "reports/frmreportmodify.h"
 #include "reports/frmuserdefinedreports.h"
+#include "reports/layoutediting.h"
 #include "reports/reportviewer.h"
 #include "support/typing.h"
 
@@ -80,7 +81,9 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
 // left: no key is dropped to join the keys around it ("12,5" never becomes 125 pt), nothing is
 // stored while it is typed, a refused text is kept for correction with the value stored before it
 // left as it was, and the refusal says what is wrong with the text. The text stays as typed while
-// the focus is in another window or in the box's menu.
+// the focus is in another window or in the box's menu. A place or size is refused beyond what the
+// object can be given on its page and in its band, with that range: the object holds what the box
+// shows, never a number moved into the page unsaid.
 TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
 {
     auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
@@ -94,6 +97,7 @@ TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const ReportLayout &layout = window.design().report().layout();
+    ASSERT_EQ(LayoutEditing::printableWidth(layout), 540); // Letter less two margins of 36
     int detail = 0;
     while (layout.bands[detail].kind != ReportBand::Kind::Detail)
         ++detail;
@@ -104,8 +108,8 @@ TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
     const auto object = [&] {
         return layout.bands[detail].objects[0];
     };
-    // Each box with its range; the object is placed at 30 points, 30 points wide and high, in a
-    // band of 1000 points.
+    // Each box with what the object placed at 30 points, 30 points wide and high, in a band of
+    // 1000 points can be given there.
     const struct
     {
         const char *name;
@@ -114,25 +118,25 @@ TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
     } boxes[] = {
         {"spnX",
          0,
-         2000,
+         540 - 30,
          [&] {
              return object().x;
          }},
         {"spnY",
          0,
-         2000,
+         1000 - 30,
          [&] {
              return object().y;
          }},
         {"spnWidth",
-         0,
-         2000,
+         1,
+         540 - 30,
          [&] {
              return object().width;
          }},
         {"spnHeight",
-         0,
-         2000,
+         1,
+         1000 - 30,
          [&] {
              return object().height;
          }},
@@ -192,6 +196,7 @@ TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
          {},
          "This field takes a point before the decimals and commas only between "
          "thousands."},
+        {"1,000", 1000},
         {"+5", {}, "This field takes no plus sign."},
         {"-1", {}, "This field takes no negative numbers."},
         {"1e3", {}, number},
@@ -199,6 +204,9 @@ TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
         {"5 pt", {}, number},
         {"80", 80},
         {"3", 3},
+        {"500", 500},
+        {"600", 600},
+        {"0", 0},
         {"2001", 2001},
         {"", {}},
         {"12,\b5", 125},
