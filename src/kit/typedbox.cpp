@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QSpinBox>
 #include <algorithm>
@@ -222,11 +221,6 @@ protected:
             return showsLineMenu(static_cast<QContextMenuEvent *>(event));
         case QEvent::Wheel:
             return holdsTypedNumber() && !stepMayStart();
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            // A press on the spin box itself, outside its line box, is one on its arrows.
-            return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-                   holdsTypedNumber() && !stepMayStart();
         default:
             return false;
         }
