@@ -795,8 +795,9 @@ TEST(PackedRowsMemory, HeldBytesAreWhatTheRowsTookFromTheAllocator)
         rows.setColumns({QStringLiteral("Value")});
         for (int i = 0; i < 150000; ++i) {
             fill.append(rows, i);
-            if (i % 25000 == 0 || i == 149999)
+            if (i % 25000 == 0 || i == 149999) {
                 ASSERT_NEAR(rows.heldBytes(), allocatedBytes() - before, kSlack) << "row " << i;
+            }
         }
     }
 }
