@@ -73,10 +73,10 @@ Statement printListStatement(const FilterExpression &filter)
     return {sql.arg(filter.sql), filter.binds + filter.binds};
 }
 
-Result<RowSet> printList(const FilterExpression &filter)
+Result<PackedRows> printList(const FilterExpression &filter)
 {
     const Statement s = printListStatement(filter);
-    return Sql::select(gcnMain.db(), s.sql, s.binds);
+    return Sql::selectPacked(gcnMain.db(), s.sql, s.binds);
 }
 
 Result<RowSet> printServiceLines(qint64 workOrderNo, const FilterExpression &filter)

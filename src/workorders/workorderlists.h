@@ -24,7 +24,7 @@ struct Statement
 // "Printed"; ordered by unit number, then by the unit's key, a unit's own row before its work
 // orders. `filter` is built with the assigned-crew part.
 Statement printListStatement(const FilterExpression &filter);
-Result<RowSet> printList(const FilterExpression &filter);
+Result<PackedRows> printList(const FilterExpression &filter);
 
 // The lines of a work order that meet the filter (service crew and dates) or have no next date:
 // "Service No", "Service Name", "Service Crew", "Next Service Date", "Skip", "SeparateWo",

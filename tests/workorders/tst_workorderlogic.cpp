@@ -242,15 +242,16 @@ TEST_F(WorkOrderLogic, PrintListMembership)
          "NULL, 11), "
          "(520, 52, 0, '2026-05-01', 11)");
     // 53 has no lines.
-    const auto rows = WorkOrderLists::printList(filter());
-    ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+    const auto read = WorkOrderLists::printList(filter());
+    ASSERT_TRUE(read.ok()) << read.error().description.toStdString();
+    const RowSet rows = read.value().toRowSet();
     QStringList listed;
-    for (const QVariantList &row : rows.value().rows())
+    for (const QVariantList &row : rows.rows())
         listed << (row.at(1).isNull() ? QStringLiteral("unit ") + row.at(2).toString()
                                       : QStringLiteral("wo %1").arg(row.at(1).toLongLong()));
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"unit A1", "wo 50", "wo 51", "wo 53"}));
-    EXPECT_EQ(rows.value().columns(),
+    EXPECT_EQ(rows.columns(),
               (QStringList{"EquipmentId",
                            "WorkOrderNo",
                            "Unit No",
@@ -295,11 +296,12 @@ TEST_F(WorkOrderLogic, PrintListOrderAndTies)
         {"3", "2", "1/62 3/- 3/63"}};
     for (const auto &[crews, assign, expected] : cases) {
         SCOPED_TRACE(std::string(crews) + " | " + assign);
-        const auto rows =
+        const auto read =
             WorkOrderLists::printList(filter(QLatin1String(crews), QLatin1String(assign), true));
-        ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+        ASSERT_TRUE(read.ok()) << read.error().description.toStdString();
+        const RowSet rows = read.value().toRowSet();
         QStringList listed;
-        for (const QVariantList &row : rows.value().rows())
+        for (const QVariantList &row : rows.rows())
             listed << row.at(0).toString() + QLatin1Char('/') +
                           (row.at(1).isNull() ? QStringLiteral("-") : row.at(1).toString());
         EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), expected);
@@ -541,7 +543,7 @@ TEST_F(WorkOrderLogic, DeleteRemovesTheWholeWorkOrder)
     EXPECT_EQ(count(gcnMain, "tblWorkorder"), 1);
     EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 1);
     EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 1);
-    const RowSet list = WorkOrderLists::printList(filter()).value();
+    const RowSet list = WorkOrderLists::printList(filter()).value().toRowSet();
     ASSERT_EQ(list.count(), 2);
     EXPECT_TRUE(list.rows().at(0).at(1).isNull());
     EXPECT_EQ(list.rows().at(0).at(2).toString(), QStringLiteral("A1"));
