@@ -1,6 +1,7 @@
 // The program on a PostgreSQL server, over the fleet loaded into a server database: the
-// foundation look-ups and the next due date against the same statements prepared once through
-// libpq itself, four programs saving at once, and the start-up copy of the server's rows.
+// foundation look-ups, the next due date and the work-order screen's print list against the same
+// statements prepared once through libpq itself, four programs saving at once, and the start-up
+// copy of the server's rows.
 //
 // The server is the one the PG* variables reach (PGHOST, PGPORT, PGUSER; a password from
 // ~/.pgpass); the database is $HARVENLODE_BENCH_PGDATABASE, else harvenlode_bench, made when
@@ -27,6 +28,8 @@
 #include "core/tableaccess.h"
 #include "masterdata/employeerecords.h"
 #include "schedules/nextscheduleddate.h"
+#include "workorders/frmworkorder.h"
+#include "workorders/workorderlists.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -114,11 +117,15 @@ public:
     BareServerStatement(const BareServerStatement &) = delete;
     BareServerStatement &operator=(const BareServerStatement &) = delete;
 
-    int run(qint64 value)
+    int run(qint64 value) { return run(QList<QByteArray>{QByteArray::number(value)}); }
+    // The same with text values bound in order.
+    int run(const QList<QByteArray> &texts)
     {
-        const QByteArray text = QByteArray::number(value);
-        const char *values[] = {text.constData()};
-        PGresult *r = PQexecPrepared(m_conn, "bare", 1, values, nullptr, nullptr, 0);
+        QList<const char *> values;
+        for (const QByteArray &t : texts)
+            values << t.constData();
+        PGresult *r =
+            PQexecPrepared(m_conn, "bare", int(values.size()), values.data(), nullptr, nullptr, 0);
         const int rows = readEveryValue(r);
         PQclear(r);
         return rows;
@@ -206,6 +213,48 @@ void BM_ServiceRow_Bare(benchmark::State &state)
         benchmark::DoNotOptimize(s.run(i++ % g_services + 1));
 }
 BENCHMARK(BM_ServiceRow_Bare)->Unit(benchmark::kMicrosecond);
+
+// The work-order screen's print list over the month before the fleet's day, no crew filter: the
+// screen's refresh against its statement prepared once through libpq (its "?" numbered as the
+// server's parameters; the statement has no "?" inside a quoted text).
+const QDate kPrintFrom(2026, 11, 1);
+const QDate kPrintTo(2026, 12, 1);
+
+FilterExpression printMonthFilter()
+{
+    QString field;
+    return BuildFilterExpression({{}, {}, kPrintFrom, kPrintTo}, field, true);
+}
+
+QByteArray numberedParameters(const QString &sql)
+{
+    QString out;
+    int n = 0;
+    for (const QChar c : sql)
+        out += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+    return out.toUtf8();
+}
+
+void BM_ServerRefreshPrintWo(benchmark::State &state)
+{
+    storeWorkOrderOptions({kPrintFrom, kPrintTo, {}, {}, false});
+    frmWorkorder window;
+    for (auto _ : state)
+        window.RefreshPrintWo();
+    state.counters["rows"] =
+        double(WorkOrderLists::printList(printMonthFilter()).valueOr({}).count());
+}
+BENCHMARK(BM_ServerRefreshPrintWo)->Unit(benchmark::kMillisecond);
+
+void BM_ServerPrintList_Bare(benchmark::State &state)
+{
+    const WorkOrderLists::Statement s = WorkOrderLists::printListStatement(printMonthFilter());
+    BareServerStatement bare(numberedParameters(s.sql).constData());
+    const QList<QByteArray> binds = bareBinds(s.binds);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare.run(binds));
+}
+BENCHMARK(BM_ServerPrintList_Bare)->Unit(benchmark::kMillisecond);
 
 // A user's stored query of many rows, as a report receives them, against the same query read
 // whole through libpq on a session of its own.

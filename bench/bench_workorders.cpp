@@ -114,8 +114,9 @@ void BM_Generate500Units(benchmark::State &state)
 BENCHMARK(BM_Generate500Units)->Unit(benchmark::kMillisecond);
 
 // The same generation through SQLite itself, in one transaction on a connection of its own: the
-// due services read as the program reads them, then each work order, line and line's part lines
-// written by a statement of its own.
+// due services of all the units read as the program reads them, in one statement, then each work
+// order, line and line's part lines written by a statement of its own (the rows the program
+// writes, numbered in the units' key order).
 const QString kBareNewWorkOrder =
     QStringLiteral("INSERT INTO tblWorkorder (EquipmentID, Printed, WoDate) VALUES (?, 0, ?)");
 const QString kBareNewLine = QStringLiteral(
@@ -132,7 +133,7 @@ const QString kBarePartLines = QStringLiteral(
 class BareGeneration
 {
 public:
-    explicit BareGeneration(const FilterExpression &filter)
+    BareGeneration(const FilterExpression &filter, qsizetype units)
         : m_filter(texts(filter.binds))
     {
         sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &m_db);
@@ -140,7 +141,7 @@ public:
         const QString attach =
             QStringLiteral("ATTACH DATABASE '%1' AS indicator").arg(DataRoot::indicatorDbPath());
         sqlite3_exec(m_db, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
-        const QStringList sql{WorkOrderGeneration::dueServicesStatement(filter, 1),
+        const QStringList sql{WorkOrderGeneration::dueServicesStatement(filter, units),
                               kBareNewWorkOrder,
                               kBareNewLine,
                               kBarePartLines};
@@ -158,44 +159,46 @@ public:
     {
         sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         const QByteArray today = kNow.date().toString(Qt::ISODate).toUtf8();
-        for (const qint64 unit : units) {
-            sqlite3_stmt *due = m_stmt[0];
-            int i = 1;
-            for (const QByteArray &t : m_filter)
-                sqlite3_bind_text(due, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(due, i, unit);
-            bool first = true;
-            bool separate = false;
-            qint64 crew = -1;
-            qint64 workOrder = 0;
-            while (sqlite3_step(due) == SQLITE_ROW) {
-                const bool sep =
-                    QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(due, 9))) == "1";
-                const qint64 c =
-                    sqlite3_column_type(due, 7) == SQLITE_NULL ? -2 : sqlite3_column_int64(due, 7);
-                if (first || sep || separate || c != crew) {
-                    sqlite3_bind_int64(m_stmt[1], 1, unit);
-                    sqlite3_bind_text(
-                        m_stmt[1], 2, today.constData(), int(today.size()), SQLITE_TRANSIENT);
-                    sqlite3_step(m_stmt[1]);
-                    sqlite3_reset(m_stmt[1]);
-                    workOrder = sqlite3_last_insert_rowid(m_db);
-                }
-                first = false;
-                separate = sep;
-                crew = c;
-                sqlite3_bind_int64(m_stmt[2], 1, workOrder);
-                for (int col = 0; col < 15; ++col)
-                    sqlite3_bind_value(m_stmt[2], col + 2, sqlite3_column_value(due, col));
-                sqlite3_step(m_stmt[2]);
-                sqlite3_reset(m_stmt[2]);
-                sqlite3_bind_int64(m_stmt[3], 1, sqlite3_last_insert_rowid(m_db));
-                sqlite3_bind_value(m_stmt[3], 2, sqlite3_column_value(due, 0));
-                sqlite3_step(m_stmt[3]);
-                sqlite3_reset(m_stmt[3]);
+        sqlite3_stmt *due = m_stmt[0];
+        int i = 1;
+        for (const QByteArray &t : m_filter)
+            sqlite3_bind_text(due, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        for (const qint64 unit : units)
+            sqlite3_bind_int64(due, i++, unit);
+        bool first = true;
+        qint64 unit = 0;
+        bool separate = false;
+        qint64 crew = -1;
+        qint64 workOrder = 0;
+        while (sqlite3_step(due) == SQLITE_ROW) {
+            const qint64 u = sqlite3_column_int64(due, 2);
+            const bool sep =
+                QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(due, 9))) == "1";
+            const qint64 c =
+                sqlite3_column_type(due, 7) == SQLITE_NULL ? -2 : sqlite3_column_int64(due, 7);
+            if (first || u != unit || sep || separate || c != crew) {
+                sqlite3_bind_int64(m_stmt[1], 1, u);
+                sqlite3_bind_text(
+                    m_stmt[1], 2, today.constData(), int(today.size()), SQLITE_TRANSIENT);
+                sqlite3_step(m_stmt[1]);
+                sqlite3_reset(m_stmt[1]);
+                workOrder = sqlite3_last_insert_rowid(m_db);
             }
-            sqlite3_reset(due);
+            first = false;
+            unit = u;
+            separate = sep;
+            crew = c;
+            sqlite3_bind_int64(m_stmt[2], 1, workOrder);
+            for (int col = 0; col < 15; ++col)
+                sqlite3_bind_value(m_stmt[2], col + 2, sqlite3_column_value(due, col));
+            sqlite3_step(m_stmt[2]);
+            sqlite3_reset(m_stmt[2]);
+            sqlite3_bind_int64(m_stmt[3], 1, sqlite3_last_insert_rowid(m_db));
+            sqlite3_bind_value(m_stmt[3], 2, sqlite3_column_value(due, 0));
+            sqlite3_step(m_stmt[3]);
+            sqlite3_reset(m_stmt[3]);
         }
+        sqlite3_reset(due);
         sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     }
 
@@ -210,7 +213,7 @@ void BM_Generate500Units_Bare(benchmark::State &state)
     openBenchConnections();
     const QList<qint64> units = dueUnits();
     const qint64 before = lastWorkOrder();
-    BareGeneration bare(monthFilter(false));
+    BareGeneration bare(monthFilter(false), units.size());
     for (auto _ : state) {
         bare.run(units);
         state.PauseTiming();

@@ -31,9 +31,15 @@ QString SystemSettingsForm::securityKey()
     return QLatin1String(OptionKey::SecurityOnOff);
 }
 
-QString SystemSettingsForm::userFieldFallback(int number)
+QString SystemSettingsForm::leaveRefusal(const QString &key) const
 {
-    return QStringLiteral("User Field%1").arg(number);
+    if (!isMarked(key) || !value(key).trimmed().isEmpty())
+        return {};
+    for (int n = 1; n <= 10; ++n) {
+        if (key == OptionKey::userDefinedField(n))
+            return QStringLiteral("Field%1 Name should not be blank.").arg(n);
+    }
+    return {};
 }
 
 bool SystemSettingsForm::maySwitchSecurity()

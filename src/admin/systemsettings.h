@@ -62,8 +62,11 @@ public:
     // Drops every change: the stored values again, nothing marked.
     void cancel() { load(); }
 
-    // A caption box left empty takes "User Field" and its number.
-    static QString userFieldFallback(int number);
+    // What leaving a setting's box with the value the user made says: a label of the equipment
+    // screen's own fields emptied (blanks only included) is refused, since that field would stand
+    // there without a name; empty when the box may be left. A label stored empty is no refusal
+    // until the user changes it.
+    QString leaveRefusal(const QString &key) const;
 
     static QString securityKey();
 

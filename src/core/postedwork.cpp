@@ -27,6 +27,12 @@ QString laborCost()
         .arg(QLatin1String(kSkipped));
 }
 
+QString laborHours()
+{
+    return QStringLiteral("CASE WHEN %1 THEN 0 ELSE tblWOServiceUsedHistory.LaborEstimate END")
+        .arg(QLatin1String(kSkipped));
+}
+
 QString skippedWord()
 {
     return QStringLiteral("CASE WHEN %1 THEN '%2' ELSE '%3' END")

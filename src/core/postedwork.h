@@ -15,6 +15,9 @@ namespace PostedWork {
 // SQL: the line's labour cost as spent: 0 for a skipped line, else its CostEstimate.
 QString laborCost();
 
+// SQL: the line's labour hours as spent: 0 for a skipped line, else its LaborEstimate.
+QString laborHours();
+
 // SQL: the line's skip in words, "Yes" for a skipped line and "No" for a completed one.
 QString skippedWord();
 

@@ -80,6 +80,10 @@ constexpr qsizetype kFirstTextBlock = qsizetype(4) << 10;
 // most this many are kept for looking up (their table then takes 1 MB).
 constexpr qsizetype kLongestInternedText = 64;
 constexpr qsizetype kMostInternedTexts = qsizetype(1) << 16;
+// A full table that found none of this many texts in a row is not asked again: a column whose
+// texts repeat meets one of its kept texts long before (a column of ten million different
+// texts spent half its reading in look-ups that all missed).
+constexpr int kMissesBeforeNoLookUp = 1 << 12;
 
 // A text's cell in a narrow block: offset in the low 24 bits, size in the high 8.
 constexpr int kNarrowTextSizeShift = 24;
@@ -191,11 +195,13 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
         return;
     }
     const QByteArrayView bytes(utf8, size);
-    const bool internable = size <= kLongestInternedText;
+    const bool internable = size <= kLongestInternedText && c.looksUpTexts;
     const quint32 hash = internable ? quint32(qHash(bytes)) : 0;
     if (internable) {
-        if (const quint64 kept = c.findInterned(bytes, hash))
+        if (const quint64 kept = c.findInterned(bytes, hash)) {
+            c.missesWhileFull = 0;
             return append(Kind::Text, kept - 1);
+        }
     }
     // A text that would cross into the next block starts there.
     qsizetype offset = c.textEnd;
@@ -224,6 +230,9 @@ void PackedRows::Column::push(Kind kind, quint64 cell)
         else
             block.wide = std::make_unique_for_overwrite<quint64[]>(size_t(1) << Cells::kShift);
         cells.blocks.push_back(std::move(block));
+        // The kinds' block begins with the cells' (they count alike).
+        heldBytes += qint64(sizeof(Kind) + (narrow ? sizeof(quint32) : sizeof(quint64)))
+                     << Cells::kShift;
     }
     kinds.push(kind);
     Cells::Block &block = cells.blocks.back();
@@ -245,6 +254,7 @@ void PackedRows::Column::widen(Cells::Block &block, qsizetype filled)
     for (qsizetype i = 0; i < filled; ++i)
         block.wide[size_t(i)] = widened(kinds[first + i] == Kind::Text, block.narrow[size_t(i)]);
     block.narrow.reset();
+    heldBytes += qint64(sizeof(quint64) - sizeof(quint32)) << Cells::kShift;
 }
 
 quint64 PackedRows::Column::cellAt(qsizetype row, Kind kind) const
@@ -280,13 +290,17 @@ quint64 PackedRows::Column::findInterned(QByteArrayView bytes, quint32 hash) con
 void PackedRows::Column::intern(quint64 slot, quint32 hash)
 {
     const std::optional<quint32> cell = narrowed(true, slot);
-    if (internedCount >= kMostInternedTexts || !cell)
+    if (internedCount >= kMostInternedTexts || !cell) {
+        if (++missesWhileFull == kMissesBeforeNoLookUp)
+            looksUpTexts = false;
         return;
+    }
     if (4 * (internedCount + 1) > 3 * qsizetype(interned.size())) {
         std::vector<KeptText> grown(qMax<size_t>(64, interned.size() * 2));
         for (const KeptText &kept : interned)
             if (kept.entry != 0)
                 place(grown, kept);
+        heldBytes += qint64((grown.size() - interned.size()) * sizeof(KeptText));
         interned = std::move(grown);
     }
     place(interned, {*cell + 1, hash});
@@ -309,6 +323,7 @@ void PackedRows::Column::reserveText(qsizetype end)
         while (grown < firstEnd)
             grown *= 2;
         auto block = std::make_unique_for_overwrite<char[]>(size_t(grown));
+        heldBytes += grown - firstTextBlockBytes();
         if (text.empty()) {
             text.push_back(std::move(block));
         } else {
@@ -317,8 +332,18 @@ void PackedRows::Column::reserveText(qsizetype end)
         }
         firstTextBlock = grown;
     }
-    while (qsizetype(text.size()) <= end >> kTextBlockShift)
+    while (qsizetype(text.size()) <= end >> kTextBlockShift) {
         text.push_back(std::make_unique_for_overwrite<char[]>(size_t(kTextBlock)));
+        heldBytes += kTextBlock;
+    }
+}
+
+qint64 PackedRows::Column::firstTextBlockBytes() const
+{
+    if (text.empty())
+        return 0;
+    // A first block made for an empty text is a whole one.
+    return firstTextBlock ? firstTextBlock : kTextBlock;
 }
 
 void PackedRows::appendValue(const QVariant &value)
@@ -348,11 +373,11 @@ void PackedRows::appendValue(const QVariant &value)
     Column &c = d.columns[d.next];
     c.others << value;
     // The list's room (up to twice what it holds) and the value's own memory.
-    c.otherBytes += 2 * qint64(sizeof(QVariant));
+    c.heldBytes += 2 * qint64(sizeof(QVariant));
     if (value.typeId() == QMetaType::QString)
-        c.otherBytes += 2 * static_cast<const QString *>(value.constData())->size();
+        c.heldBytes += 2 * static_cast<const QString *>(value.constData())->size();
     else if (value.typeId() == QMetaType::QByteArray)
-        c.otherBytes += static_cast<const QByteArray *>(value.constData())->size();
+        c.heldBytes += static_cast<const QByteArray *>(value.constData())->size();
     append(Kind::Other, quint64(c.others.size() - 1));
 }
 
@@ -495,16 +520,7 @@ qint64 PackedRows::heldBytes() const
     if (!m_data)
         return 0;
     qint64 bytes = 0;
-    for (const Column &c : m_data->columns) {
-        qint64 cellBytes = qint64(c.kinds.blocks.size() * sizeof(Kind));
-        for (const Cells::Block &block : c.cells.blocks)
-            cellBytes += block.wide ? sizeof(quint64) : sizeof(quint32);
-        bytes += cellBytes << Cells::kShift;
-        // A first block made for an empty text is a whole one.
-        if (!c.text.empty())
-            bytes += (c.firstTextBlock ? c.firstTextBlock : kTextBlock) +
-                     qint64(c.text.size() - 1) * kTextBlock;
-        bytes += c.otherBytes + qint64(c.interned.size() * sizeof(KeptText));
-    }
+    for (const Column &c : m_data->columns)
+        bytes += c.heldBytes;
     return bytes;
 }

@@ -96,6 +96,7 @@ public:
     RowSet toRowSet() const;
 
     // The memory the rows hold: their blocks, and the values kept as a QVariant of their own.
+    // Counted as the rows fill, so that a reader may ask after every row.
     qint64 heldBytes() const;
 
 private:
@@ -156,10 +157,16 @@ private:
         // service's name, a date on every posted line) takes the place of the first one instead of
         // new bytes. Open addressing, at most three entries in four taken; only texts within the
         // column's first 16 MB are kept, and the table stops growing at a bound, so a column of
-        // texts that never repeat costs little more than its bytes.
+        // texts that never repeat costs little more than its bytes. Once the table is full and
+        // a run of texts found none of them in it, the column's texts are taken not to repeat
+        // and are no longer looked up (each look-up missed the table's memory for nothing).
         std::vector<KeptText> interned;
         qsizetype internedCount = 0;
-        qint64 otherBytes = 0; // what `others` holds, roughly
+        int missesWhileFull = 0; // in a row
+        bool looksUpTexts = true;
+        // What the column holds: its blocks and table, and its values kept as a QVariant of
+        // their own (roughly), counted as they are made.
+        qint64 heldBytes = 0;
 
         void push(Kind kind, quint64 cell);
         // The cell of `row`, whose value is of `kind`.
@@ -168,9 +175,11 @@ private:
         void widen(Cells::Block &block, qsizetype filled);
         // Makes room for texts up to offset `end`.
         void reserveText(qsizetype end);
+        qint64 firstTextBlockBytes() const;
         QByteArrayView textAt(quint64 slot) const;
         // The entry (slot plus one) of a kept text with these bytes, or 0; `hash` is their hash.
         quint64 findInterned(QByteArrayView bytes, quint32 hash) const;
+        // Keeps a text that was not found among the kept ones, if the table takes it.
         void intern(quint64 slot, quint32 hash);
         static void place(std::vector<KeptText> &table, KeptText kept);
     };

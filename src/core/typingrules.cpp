@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Refusal { None, Kind, Negative, Digits, Decimals, Grouping, Length };
+enum class Refusal { None, Kind, Negative, Plus, Digits, Decimals, Grouping, Length };
 
 // How a text reads against a number form: the first rule it breaks, and whether the digits
 // after its last comma (before the point) are fewer than a group of three.
@@ -30,6 +30,9 @@ Refusal minusRefusal(const NumberForm &form)
 
 Reading read(const NumberForm &form, const QString &text)
 {
+    // No box takes a plus sign: "+5" is told so, not as something that is no number.
+    if (text.contains(QLatin1Char('+')))
+        return {Refusal::Plus};
     const qsizetype n = text.size();
     qsizetype i = 0;
     bool sign = false;
@@ -116,6 +119,8 @@ QString textOf(Refusal refusal, const NumberForm &form)
         return sentence(whole ? QStringLiteral("a whole number") : QStringLiteral("a number"));
     case Refusal::Negative:
         return sentence(QStringLiteral("no negative numbers"));
+    case Refusal::Plus:
+        return sentence(QStringLiteral("no plus sign"));
     case Refusal::Digits:
         return sentence(upTo(form.digits, "digit", "digits") +
                         (whole ? QString() : QStringLiteral(" before the point")));

@@ -9,11 +9,11 @@
 
 // The numbers a number box takes: up to `digits` digits before the point and up to `decimals`
 // after it (none: a whole number, and no point is taken), a leading minus sign only where
-// `negative`, a leading "$" only where `money`, and at most `length` characters of the plain
-// number (0: no limit besides the digits), and the numbers from `minimum` to `maximum` where
-// they are set (the range of the column the box is stored in, the least interval). Commas are
-// taken between groups of three digits before the point: "3,600" and "$1,450.00" are numbers,
-// "12,50" and "1.450,00" are none.
+// `negative` (a plus sign nowhere), a leading "$" only where `money`, and at most `length`
+// characters of the plain number (0: no limit besides the digits), and the numbers from
+// `minimum` to `maximum` where they are set (the range of the column the box is stored in, the
+// least interval). Commas are taken between groups of three digits before the point: "3,600"
+// and "$1,450.00" are numbers, "12,50" and "1.450,00" are none.
 struct NumberForm
 {
     int digits = 9;

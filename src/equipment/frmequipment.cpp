@@ -295,7 +295,7 @@ QWidget *frmEquipment::createControl(const Field &f)
         // date field asks its Validate through the kit's one leave check, which Enter and
         // Save's mnemonic pass as well.
         connect(day, &Kalendo::Validate, this, [day](bool &cancel) {
-            cancel = !acceptDateText(day->text());
+            cancel = !acceptDateField(*day);
         });
         control = day;
         break;

@@ -43,17 +43,18 @@ struct CellColors
     QColor fore;
 };
 
-struct GridRow
+// What a row carries besides the values of its fill: the values stored into it, its colours and
+// the ticks shown apart from its values. Only rows that carry any have one, so a fill of many rows
+// costs nothing per row.
+struct RowState
 {
-    QVariantList values;
+    // The row's values from the first one stored on; until then it reads its fill's.
+    std::optional<QVariantList> values;
     QColor back;
     QColor fore;
     // Ticks shown apart from the value, by column.
     QHash<int, bool> shownTicks = {};
     QHash<int, CellColors> cellColors = {};
-    // A row bound from packed rows reads its values there (its row) until a cell is stored;
-    // -1 once its values are its own.
-    int packedRow = -1;
 };
 
 bool isText(const QVariant &v)
@@ -160,9 +161,15 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     QList<GridColumn> columns;
-    QList<GridRow> rows;
-    // The rows of a fill from packed rows, which its rows read until they are changed.
+    // The rows of the fill, read where they are: a row set's values or packed rows (one of the
+    // two is empty). A row is addressed by its place in the fill, its "fill row".
+    QList<QVariantList> listed;
     PackedRows packed;
+    // The fill row shown at each position once the grid was sorted; empty while the rows are
+    // shown in the fill's order.
+    QList<int> sortedFillRows;
+    // By fill row.
+    QHash<int, RowState> states;
     DataGrid::ChangeHandler onChange;
     DataGrid::EditHandler onEdit;
     DataGrid::FormatHandler onFormat;
@@ -173,29 +180,43 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(rows.size());
+        return parent.isValid() ? 0 : int(listed.size()) + packed.count();
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(columns.size());
     }
 
-    QVariant value(int row, int column) const { return cell(rows.at(row), column); }
+    int fillRow(int row) const { return sortedFillRows.isEmpty() ? row : sortedFillRows.at(row); }
 
-    QVariant cell(const GridRow &row, int column) const
+    // The state of the row shown at `row`; null while it carries none.
+    const RowState *stateOf(int row) const
     {
-        return row.packedRow < 0 ? row.values.value(column) : packed.value(row.packedRow, column);
+        const auto state = states.constFind(fillRow(row));
+        return state == states.constEnd() ? nullptr : &*state;
+    }
+    RowState &stateAt(int row) { return states[fillRow(row)]; }
+
+    QVariant value(int row, int column) const { return cell(fillRow(row), column); }
+
+    QVariant cell(int fill, int column) const
+    {
+        const auto state = states.constFind(fill);
+        if (state != states.constEnd() && state->values)
+            return state->values->value(column);
+        return fill < listed.size() ? listed.at(fill).value(column) : packed.value(fill, column);
     }
 
-    // The row's values made its own, before one of them changes.
-    void ownValues(GridRow &row) const
+    // The values a fill row holds in its fill.
+    QVariantList fillValues(int fill) const
     {
-        if (row.packedRow < 0)
-            return;
-        row.values.reserve(columns.size());
+        if (fill < listed.size())
+            return listed.at(fill);
+        QVariantList values;
+        values.reserve(columns.size());
         for (int column = 0; column < packed.columns().size(); ++column)
-            row.values.append(packed.value(row.packedRow, column));
-        row.packedRow = -1;
+            values.append(packed.value(fill, column));
+        return values;
     }
 
     QString text(int row, int column) const
@@ -233,15 +254,22 @@ public:
 
     bool shownTick(int row, int column) const
     {
-        const auto own = rows.at(row).shownTicks.constFind(column);
-        return own != rows.at(row).shownTicks.constEnd() ? *own : isTicked(value(row, column));
+        if (const RowState *state = stateOf(row)) {
+            const auto own = state->shownTicks.constFind(column);
+            if (own != state->shownTicks.constEnd())
+                return *own;
+        }
+        return isTicked(value(row, column));
     }
 
     CellColors colors(int row, int column) const
     {
-        const GridRow &r = rows.at(row);
-        const CellColors own = r.cellColors.value(column);
-        return {own.back.isValid() ? own.back : r.back, own.fore.isValid() ? own.fore : r.fore};
+        const RowState *state = stateOf(row);
+        if (!state)
+            return {};
+        const CellColors own = state->cellColors.value(column);
+        return {own.back.isValid() ? own.back : state->back,
+                own.fore.isValid() ? own.fore : state->fore};
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -329,14 +357,16 @@ public:
         const quint64 fill = fills;
         if (onChange)
             onChange(row, column, newValue);
-        if (fill != fills || row >= rows.size())
+        if (fill != fills || row >= rowCount())
             return false;
-        ownValues(rows[row]);
-        QVariantList &values = rows[row].values;
+        RowState &state = stateAt(row);
+        if (!state.values)
+            state.values = fillValues(fillRow(row));
+        QVariantList &values = *state.values;
         while (values.size() <= column)
             values.append(QVariant());
         values[column] = newValue;
-        rows[row].shownTicks.remove(column);
+        state.shownTicks.remove(column);
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
         if (changed)
@@ -349,9 +379,9 @@ public:
         if (shownTick(row, column) == ticked)
             return;
         if (isTicked(value(row, column)) == ticked)
-            rows[row].shownTicks.remove(column);
+            stateAt(row).shownTicks.remove(column);
         else
-            rows[row].shownTicks.insert(column, ticked);
+            stateAt(row).shownTicks.insert(column, ticked);
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i, {Qt::CheckStateRole});
         if (stateChanged)
@@ -366,9 +396,9 @@ public:
         QString text;
     };
 
-    SortKey sortKey(int column, const GridRow &row) const
+    SortKey sortKey(int column, int fill) const
     {
-        const QVariant v = cell(row, column);
+        const QVariant v = cell(fill, column);
         switch (columns.at(column).sortKind) {
         case DataGrid::SortKind::Number:
             return {numberOf(v), {}, {}};
@@ -399,23 +429,24 @@ public:
         if (column < 0 || column >= columns.size())
             return;
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const int count = rowCount();
         QList<SortKey> keys;
-        keys.reserve(rows.size());
-        for (const GridRow &row : rows)
-            keys.append(sortKey(column, row));
-        QList<int> order_(rows.size());
-        std::iota(order_.begin(), order_.end(), 0);
-        std::stable_sort(order_.begin(), order_.end(), [&](int x, int y) {
+        keys.reserve(count);
+        for (int row = 0; row < count; ++row)
+            keys.append(sortKey(column, fillRow(row)));
+        QList<int> shown(count);
+        std::iota(shown.begin(), shown.end(), 0);
+        std::stable_sort(shown.begin(), shown.end(), [&](int x, int y) {
             const int c = compare(column, keys.at(x), keys.at(y));
             return order == Qt::AscendingOrder ? c < 0 : c > 0;
         });
-        QList<GridRow> sortedRows;
-        QList<int> newRowOf(rows.size());
-        for (int i = 0; i < order_.size(); ++i) {
-            sortedRows.append(rows.at(order_.at(i)));
-            newRowOf[order_.at(i)] = i;
+        QList<int> sortedOrder(count);
+        QList<int> newRowOf(count);
+        for (int i = 0; i < count; ++i) {
+            sortedOrder[i] = fillRow(shown.at(i));
+            newRowOf[shown.at(i)] = i;
         }
-        rows = sortedRows;
+        sortedFillRows = std::move(sortedOrder);
         QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         for (const QModelIndex &i : from)
@@ -428,8 +459,7 @@ public:
     {
         beginResetModel();
         clear(set.columns());
-        for (const QVariantList &values : set.rows())
-            rows.append({values, {}, {}});
+        listed = set.rows();
         endResetModel();
     }
 
@@ -438,9 +468,6 @@ public:
         beginResetModel();
         clear(set.columns());
         packed = set;
-        rows.resize(set.count());
-        for (int row = 0; row < set.count(); ++row)
-            rows[row].packedRow = row;
         endResetModel();
     }
 
@@ -448,27 +475,26 @@ public:
     {
         ++fills;
         columns.clear();
-        rows.clear();
+        listed.clear();
         packed = PackedRows();
+        sortedFillRows.clear();
+        states.clear();
         for (const QString &name : names)
             columns.append({name});
     }
 
+    // An added column's cells read empty until a value is stored.
     void appendColumn(const QString &caption)
     {
         const int at = int(columns.size());
         beginInsertColumns({}, at, at);
         columns.append({caption});
-        for (GridRow &r : rows) {
-            if (r.packedRow < 0)
-                r.values.append(QVariant());
-        }
         endInsertColumns();
     }
 
     void columnChanged(int column)
     {
-        emit dataChanged(index(0, column), index(int(rows.size()) - 1, column));
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
     }
 };
 
@@ -493,7 +519,7 @@ public:
         if (!field || takes(field))
             return true;
         if (auto *date = qobject_cast<OptionalDateEdit *>(field))
-            acceptDateText(date->text(), !date->isRequired());
+            acceptDateField(*date, !date->isRequired());
         else
             typedTextMayLeave(static_cast<QLineEdit *>(field));
         editor->setFocus();
@@ -935,8 +961,9 @@ void DataGrid::setRowColors(int row, const QColor &back, const QColor &fore)
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_model->rows[row].back = back;
-    m_model->rows[row].fore = fore;
+    RowState &state = m_model->stateAt(row);
+    state.back = back;
+    state.fore = fore;
     emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, columnCount() - 1));
 }
 
@@ -947,8 +974,9 @@ void DataGrid::setRowColors(const QList<int> &rows, const QColor &back, const QC
     for (int row : rows) {
         if (row < 0 || row >= rowCount())
             continue;
-        m_model->rows[row].back = back;
-        m_model->rows[row].fore = fore;
+        RowState &state = m_model->stateAt(row);
+        state.back = back;
+        state.fore = fore;
         first = std::min(first, row);
         last = std::max(last, row);
     }
@@ -961,7 +989,7 @@ void DataGrid::setCellColors(int row, int column, const QColor &back, const QCol
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return;
-    m_model->rows[row].cellColors.insert(column, {back, fore});
+    m_model->stateAt(row).cellColors.insert(column, {back, fore});
     const QModelIndex i = m_model->index(row, column);
     emit m_model->dataChanged(i, i);
 }

@@ -33,11 +33,13 @@ bool dateTextAccepted(const QString &text, bool emptyAllowed)
     return (emptyAllowed && text == Kalendo::mask()) || isEnterableDate(Kalendo::parseDate(text));
 }
 
-bool acceptDateText(const QString &text, bool emptyAllowed)
+bool acceptDateField(const Kalendo &field, bool emptyAllowed)
 {
-    if (dateTextAccepted(text, emptyAllowed))
+    if (dateTextAccepted(field.text(), emptyAllowed))
         return true;
-    prompter().inform(kDateRefusal, Prompter::Icon::None);
+    const QString why = field.typingRefusal();
+    prompter().inform(why.isEmpty() ? kDateRefusal : why + QLatin1Char(' ') + kDateRefusal,
+                      Prompter::Icon::None);
     return false;
 }
 

@@ -20,8 +20,12 @@ bool dateTextAccepted(const QString &text, bool emptyAllowed = true);
 // date as MM/dd/yyyy, years 1900 to 2099."
 extern const QString kDateRefusal;
 
-// Says the date refusal unless the text may be kept; answers whether it may.
-bool acceptDateText(const QString &text, bool emptyAllowed = true);
+class Kalendo;
+
+// Says the date refusal unless the field's text may be kept; answers whether it may. After digits
+// typed into a section the refusal first says what is wrong with them (no 31st in April, a year
+// of three digits), as the field itself tells it.
+bool acceptDateField(const Kalendo &field, bool emptyAllowed = true);
 
 // Lets every date field take "today" (the t key, the calendar's first page) from the program's
 // Clock.

@@ -96,7 +96,7 @@ bool OptionalDateEdit::finishTyping()
 {
     if (!isEnabled() || isLocked())
         return true;
-    if (!acceptDateText(text(), !m_required))
+    if (!acceptDateField(*this, !m_required))
         return false;
     m_typing = false;
     tell();

@@ -6,13 +6,14 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <algorithm>
 #include <limits>
@@ -47,42 +48,58 @@ SpinForm spinForm(const QAbstractSpinBox *spin)
     return {};
 }
 
-// The number typed between the spin box's prefix and suffix; none when either was typed over.
-std::optional<QString> spinNumberText(const SpinForm &form, const QString &text)
+// The number typed in a spin box: its text less the prefix and suffix where they stand.
+QString spinNumberText(const SpinForm &form, const QString &text)
 {
-    if (text.size() < form.prefix.size() + form.suffix.size() || !text.startsWith(form.prefix) ||
-        !text.endsWith(form.suffix))
-        return std::nullopt;
-    return text.mid(form.prefix.size(), text.size() - form.prefix.size() - form.suffix.size())
-        .trimmed();
+    QString number = text;
+    if (number.startsWith(form.prefix))
+        number.remove(0, form.prefix.size());
+    if (number.endsWith(form.suffix))
+        number.chop(form.suffix.size());
+    return number.trimmed();
 }
 
-// What a spin box says of its text: its range and decimals when the text is no plain number of
-// them (a comma, an exponent, a sign where nothing below 0 is taken, a decimal more than it
-// shows, a number past its largest); `leaving` asks for a whole number of the range, so that
-// neither an emptied box nor a number below the range is put back to the last value unsaid.
+// A spin box takes the numbers a number box of its range and decimals takes, so that it says
+// what is wrong with a text as every number box does: a sign, a comma out of place, a decimal
+// more than it shows, a number past its range.
+NumberForm spinNumberForm(const SpinForm &form)
+{
+    NumberForm number;
+    // Its range bounds the digits: a number of too many is told with the range.
+    number.digits = std::numeric_limits<double>::digits10;
+    number.decimals = form.decimals;
+    number.negative = form.minimum < 0;
+    number.minimum = form.minimum;
+    number.maximum = form.maximum;
+    return number;
+}
+
+// What a spin box says of its text. While it is typed, a number past the largest is told at
+// once, one below the least only when left (a "2" on its way to "24"); `leaving` also refuses an
+// emptied box, so that neither it nor a number below the range is put back to the last value
+// unsaid.
 QString spinRefusal(const QAbstractSpinBox *spin, const QString &text, bool leaving)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^(-?)\d*(?:\.(\d*))?$)"));
     const SpinForm form = spinForm(spin);
-    const std::optional<QString> number = spinNumberText(form, text);
-    const QRegularExpressionMatch match = plain.match(number.value_or(QStringLiteral("x")));
-    bool isNumber = false;
-    const double value = number ? number->toDouble(&isNumber) : 0;
-    const bool shaped = match.hasMatch() && (match.captured(1).isEmpty() || form.minimum < 0) &&
-                        (form.decimals > 0 || !number->contains(QLatin1Char('.'))) &&
-                        match.captured(2).size() <= form.decimals;
-    const bool inRange =
-        isNumber ? value <= form.maximum && (value >= form.minimum || (!leaving && value >= 0))
-                 : !leaving;
-    return shaped && inRange ? QString()
-                             : Typing::rangeRefusal(form.minimum, form.maximum, form.decimals);
+    const NumberForm number = spinNumberForm(form);
+    const QString typed = spinNumberText(form, text);
+    const QString says = Typing::numberRefusal(number, typed);
+    if (!says.isEmpty())
+        return says;
+    const QString range = Typing::rangeRefusal(form.minimum, form.maximum, form.decimals);
+    if (leaving)
+        return typed.isEmpty() ? range : Typing::leftNumberRefusal(number, typed);
+    // A text with a comma is a number only once its group of thousands is whole: "12,5" is
+    // told by its comma when left, not as the 125 its digits make.
+    if (typed.contains(QLatin1Char(',')))
+        return {};
+    return typed.toDouble() > form.maximum ? range : QString();
 }
 
 // The number a spin box's text holds once it may be left.
 void setSpinValue(QAbstractSpinBox *spin, const QString &text)
 {
-    const double value = spinNumberText(spinForm(spin), text).value_or(QString()).toDouble();
+    const double value = Typing::plainNumber(spinNumberText(spinForm(spin), text)).toDouble();
     if (auto *whole = qobject_cast<QSpinBox *>(spin))
         whole->setValue(int(value));
     else if (auto *number = qobject_cast<QDoubleSpinBox *>(spin))
@@ -197,6 +214,13 @@ protected:
             return keyPressed(static_cast<QKeyEvent *>(event));
         case QEvent::FocusOut:
             return keepsRefusedText(static_cast<QFocusEvent *>(event));
+        case QEvent::ActivationChange:
+            // A spin box whose window goes inactive reads its text with its own validator.
+            return holdsTypedNumber();
+        case QEvent::ContextMenu:
+            return showsLineMenu(static_cast<QContextMenuEvent *>(event));
+        case QEvent::Wheel:
+            return holdsTypedNumber() && !stepMayStart();
         default:
             return false;
         }
@@ -236,7 +260,36 @@ private:
             selectRefusedText(m_box);
             return true;
         }
+        const bool step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                          key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        return step && holdsTypedNumber() && !stepMayStart();
+    }
+
+    // A spin box holding a text the user typed and it has not taken: it would read the text with
+    // its own validator, which drops what it cannot take and joins the rest ("12,5" made 125) or
+    // puts its last value back ("80" in a box up to 72), whenever the focus goes to a menu or
+    // another window, its window goes inactive, or it steps.
+    bool holdsTypedNumber() const { return m_spin && m_typed && !m_line->isReadOnly(); }
+
+    // A step starts from the number typed: the box's own check first, as for leaving it.
+    bool stepMayStart()
+    {
+        if (textMayLeave())
+            return true;
+        selectRefusedText(m_box);
         return false;
+    }
+
+    // The spin box's own menu steps from its text as its validator reads it: while it holds a
+    // typed text, the menu of the line box inside it (undo, cut, copy, paste) stands in.
+    bool showsLineMenu(QContextMenuEvent *event)
+    {
+        if (!holdsTypedNumber())
+            return false;
+        QMenu *menu = m_line->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+        return true;
     }
 
     // An edit of the user: the letters made capitals where the box takes them so, the text judged
@@ -277,7 +330,7 @@ private:
     // A refused leave keeps the text as typed: the box does not take the focus going (an
     // amount box would show its money form, a spin box put its last value back); the leave
     // check brings the focus back.
-    bool keepsRefusedText(const QFocusEvent *event)
+    bool keepsRefusedText(QFocusEvent *event)
     {
         // A box being destroyed loses the focus from QWidget's destructor, when it is no line
         // or spin box any more: nothing is left to keep.
@@ -287,9 +340,20 @@ private:
         const Qt::FocusReason reason = event->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
             reason == Qt::MenuBarFocusReason)
-            return false;
+            return keepsTypedNumber(event);
         hideNotice();
         return !leaveRefusal().isEmpty();
+    }
+
+    // The focus going to a menu or another window comes back to the box: a spin box holding a
+    // typed text keeps it as typed meanwhile, to be judged when it is left; only its line box
+    // hears of the focus going (its caret stops).
+    bool keepsTypedNumber(QFocusEvent *event)
+    {
+        if (!holdsTypedNumber())
+            return false;
+        QCoreApplication::sendEvent(m_line, event);
+        return true;
     }
 
     // The whole text the user made, as one edit of the text the program wrote: a rule refuses
@@ -348,11 +412,14 @@ private:
         return upper;
     }
 
-    // A spin box left takes the number typed (it no longer takes one at each key).
+    // A spin box left takes the number typed (it no longer takes one at each key); the text it
+    // then shows is its own again.
     void takeSpinValue()
     {
-        if (m_spin && m_typed && !m_line->isReadOnly())
-            setSpinValue(m_spin, m_line->text());
+        if (!holdsTypedNumber())
+            return;
+        setSpinValue(m_spin, m_line->text());
+        m_typed = false;
     }
 
     void writePlain()

@@ -70,8 +70,10 @@ QString typedTextRefusal(const QLineEdit *box);
 // own check of leaving, told and the text selected when it refuses; true for a box without one.
 bool typedTextMayLeave(QLineEdit *box);
 // A spin box that takes what is typed as every other typed box does: every key goes in as typed
-// (its own validator would drop a key it cannot take and join the keys around it), a text that
-// is no number of its range and decimals is told beside the box, and leaving it with such a text,
-// an empty one or a number below its range is refused with them through the prompter
-// (Typing::rangeRefusal). It takes the number it is left with, none while it is typed into.
+// (its own validator would drop a key it cannot take and join the keys around it). It takes what
+// a number box of its range and decimals takes, a slip told beside the box with the number box's
+// word, and leaving it with a slip, an empty text or a number outside its range is refused
+// through the prompter with that word or its range (Typing::rangeRefusal). It takes the number
+// it is left with, none while it is typed into: a typed text stays as typed while the focus is
+// in a menu or another window, and a step by a key or the wheel makes the box's check first.
 void guardSpinBox(QAbstractSpinBox *box);

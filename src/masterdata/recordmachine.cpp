@@ -110,7 +110,7 @@ RecordOutcome RecordMachine::RefreshRecordSet(const QVariant &key)
     m_empty = true;
     ClearData();
     m_shown.clear();
-    m_dirty = false;
+    startClean();
     setMode(RecordMode::Browse);
     return {};
 }
@@ -146,7 +146,7 @@ RecordOutcome RecordMachine::DisplayData()
     for (const RecordField &f : fields())
         fill(f, shownValue(f, outcome));
     m_shown = m_values;
-    m_dirty = false;
+    startClean();
     setMode(RecordMode::Browse);
     outcome.focusField = focusFirst().focusField;
     return outcome;
@@ -179,18 +179,19 @@ RecordOutcome RecordMachine::Add()
     m_writer->setShownValues(m_shown);
     m_writer->prepareNew(m_values);
     m_shown.clear();
-    m_dirty = false;
+    startClean();
     return focusFirst();
 }
 
 bool RecordMachine::enterModify()
 {
-    if (isEditing())
-        return true;
-    if (m_mode != RecordMode::Browse || m_empty || !m_writer || !m_rights.modify || m_pending)
-        return false;
-    setMode(RecordMode::Modify);
-    m_dirty = true;
+    if (!isEditing()) {
+        if (m_mode != RecordMode::Browse || m_empty || !m_writer || !m_rights.modify || m_pending)
+            return false;
+        setMode(RecordMode::Modify);
+        m_dirty = true;
+    }
+    changedBeside();
     return true;
 }
 
@@ -201,8 +202,39 @@ void RecordMachine::FieldEdited(const QString &fieldName, const QString &value)
         return;
     fill(*f, value);
     m_dirty = true;
+    changedBeside(fieldName);
     if (m_mode == RecordMode::Browse)
         setMode(RecordMode::Modify);
+}
+
+void RecordMachine::fieldEntered(const QString &fieldName)
+{
+    m_entered.insert(fieldName, {m_values.value(fieldName), m_dirty});
+}
+
+void RecordMachine::dropSlip(const QString &fieldName)
+{
+    const auto entry = m_entered.constFind(fieldName);
+    const auto f = field(fieldName);
+    if (entry == m_entered.cend() || !f || !isEditing())
+        return;
+    fill(*f, entry->value);
+    m_dirty = entry->dirty;
+}
+
+void RecordMachine::startClean()
+{
+    m_dirty = false;
+    for (auto it = m_entered.begin(); it != m_entered.end(); ++it)
+        *it = {m_values.value(it.key()), false};
+}
+
+void RecordMachine::changedBeside(const QString &fieldName)
+{
+    for (auto it = m_entered.begin(); it != m_entered.end(); ++it) {
+        if (it.key() != fieldName)
+            it->dirty = true;
+    }
 }
 
 RecordOutcome RecordMachine::Save()
@@ -433,7 +465,7 @@ RecordOutcome RecordMachine::Revert()
         return DisplayData();
     ClearData();
     m_shown.clear();
-    m_dirty = false;
+    startClean();
     setMode(RecordMode::Browse);
     return focusFirst();
 }

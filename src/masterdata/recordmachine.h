@@ -285,6 +285,13 @@ public:
     // The user changed a field: in browse the screen turns to modify. Ignored while the fields
     // are locked.
     void FieldEdited(const QString &field, const QString &text);
+    // The focus came into a field holding a text it takes: what the field holds now is what a
+    // slip typed into it afterwards gives way to (dropSlip).
+    void fieldEntered(const QString &field);
+    // Throws away a slip (a text its own check refuses) typed into a field since the focus last
+    // came into it: the field takes back its value of then, and the edit holds changes only when
+    // it did then or something else has changed since. Nothing happens for a field never entered.
+    void dropSlip(const QString &field);
     RecordOutcome Save();
     RecordOutcome Revert();
     RecordOutcome Delete();
@@ -382,6 +389,10 @@ private:
     std::optional<RecordField> field(const QString &name) const;
     QString storedText(const QString &field) const;
     bool isEditing() const { return m_mode == RecordMode::Add || m_mode == RecordMode::Modify; }
+    // The fields were filled anew (a row shown, an add begun, no rows): no change is held.
+    void startClean();
+    // Something other than what is typed into `field` (none: into any field) changed the edit.
+    void changedBeside(const QString &field = {});
 
     std::optional<RecordOutcome> ValidateFields();
     RecordOutcome validateWithWriter(QStringList confirmed, QStringList declined = {});
@@ -435,6 +446,15 @@ private:
     QString m_deleteQuestion;
     bool m_holdsEditTransaction = false;
     FieldCheck m_fieldCheck;
+    // Each field the focus came into, by name: its value then and whether the edit held changes
+    // then or has had other changes since. The focus visits the next field for a moment before
+    // a slip's leave check brings it back, so one entry per field, not the last one only.
+    struct Entry
+    {
+        QString value;
+        bool dirty = false;
+    };
+    QMap<QString, Entry> m_entered;
     std::unique_ptr<TransactionScope> m_edit;
     int m_editsCommitted = 0;
     int m_editsRefused = 0;

@@ -139,6 +139,25 @@ RecordScreen::RecordScreen(RecordMachine::Variant variant,
     createButtons();
     m_machine.setFieldCheck(
         [this](const QString &field) { return typedFieldRefusal(m_fields.value(field)); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &RecordScreen::focusMoved);
+}
+
+// A window closed while shown hides in QDialog's destructor, after the fields are gone: the
+// focus leaving then must not reach focusMoved().
+RecordScreen::~RecordScreen()
+{
+    disconnect(m_focusWatch);
+}
+
+// The focus coming back from a message (a refusal's among them) into a field that holds a slip
+// is no entry: what the field held before the slip stays the value to go back to.
+void RecordScreen::focusMoved(QWidget *from, QWidget *to)
+{
+    const QString field = fieldHolding(to);
+    if (field.isEmpty() || field == fieldHolding(from))
+        return;
+    if (typedFieldRefusal(m_fields.value(field)).isEmpty())
+        m_machine.fieldEntered(field);
 }
 
 void RecordScreen::createButtons()
@@ -653,25 +672,41 @@ void RecordScreen::cmdQFind_Click()
         run(m_machine.RefreshRecordSet(chosen));
 }
 
-// Escape and the close box: an edit nobody typed into, or one whose focused field holds a slip
-// it refuses (told already, or to be thrown away with the edit), is reverted without a word.
+// Escape and the close box: a slip the focused field refuses (told already) is thrown away, the
+// field taking back what it held before; then an edit nobody typed into is reverted and closes
+// without a word, and an edit holding other changes stays open and says why, as it would
+// without the slip.
 void RecordScreen::reject()
 {
     const RecordMode mode = m_machine.mode();
     const bool editing = mode == RecordMode::Add || mode == RecordMode::Modify;
-    if (editing && (!m_machine.isDirty() || focusedFieldRefuses()))
-        run(m_machine.Revert());
+    if (editing) {
+        dropFocusedSlip();
+        if (!m_machine.isDirty())
+            run(m_machine.Revert());
+    }
     GuardedDialog::reject();
 }
 
-bool RecordScreen::focusedFieldRefuses() const
+void RecordScreen::dropFocusedSlip()
 {
-    const QWidget *focus = QApplication::focusWidget();
-    for (const QWidget *field : m_fields) {
-        if (field && (field == focus || field->isAncestorOf(focus)))
-            return !typedFieldRefusal(field).isEmpty();
+    const QString field = fieldHolding(QApplication::focusWidget());
+    if (field.isEmpty() || typedFieldRefusal(m_fields.value(field)).isEmpty())
+        return;
+    m_machine.dropSlip(field);
+    refresh();
+}
+
+QString RecordScreen::fieldHolding(const QWidget *widget) const
+{
+    if (!widget)
+        return {};
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        const QWidget *field = it.value();
+        if (field && (field == widget || field->isAncestorOf(widget)))
+            return it.key();
     }
-    return false;
+    return {};
 }
 
 void RecordScreen::done(int result)

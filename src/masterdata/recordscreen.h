@@ -48,11 +48,15 @@ public:
     // common buttons then come last in the tab order.
     void Load(const QString &strMode, const QVariant &key);
 
+    ~RecordScreen() override;
+
     RecordMachine &machine() { return m_machine; }
     const RecordMachine &machine() const { return m_machine; }
 
-    // Escape on an edit nobody typed into (Add, then nothing typed) leaves it as Revert would and
-    // closes the window; an edit holding typing stays open and says why.
+    // Escape (and the close box, which comes here) first throws away a slip that the focused
+    // field refuses, the field taking back its value of before; then an edit nobody typed into
+    // (Add, then nothing typed) is left as Revert would leave it and the window closes, and an
+    // edit holding typing stays open and says why.
     void reject() override;
 
 protected:
@@ -144,8 +148,11 @@ private:
     void syncGrid();
     void gridPick(int shownRow);
     int shownRowOfCurrent() const;
-    // Whether the field that has the focus holds a text its own check refuses (a slip).
-    bool focusedFieldRefuses() const;
+    // Throws away a slip (a text its own check refuses) from the field that has the focus.
+    void dropFocusedSlip();
+    void focusMoved(QWidget *from, QWidget *to);
+    // The name of the bound field that is or holds the widget; empty for none.
+    QString fieldHolding(const QWidget *widget) const;
 
     RecordMachine m_machine;
     QMap<QString, QWidget *> m_fields;
@@ -153,6 +160,7 @@ private:
     DataGrid *m_grid = nullptr;
     QStringList m_gridColumns;
     int m_boundVersion = -1;
+    QMetaObject::Connection m_focusWatch;
 
     QFrame *m_navigationPanel = nullptr;
     QPushButton *m_first = nullptr;

@@ -33,6 +33,8 @@
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -65,8 +67,11 @@ const ReportBand::Kind kPlainBands[] = {ReportBand::Kind::ReportHeader,
                                         ReportBand::Kind::ReportFooter,
                                         ReportBand::Kind::PageFooter};
 
+// The most points a box of a place or size takes.
+constexpr double kPointMaximum = 2000;
+
 // Made without a parent: the layout that takes it puts it in the Tab order where it stands.
-QDoubleSpinBox *pointBox(const char *name, double maximum = 2000)
+QDoubleSpinBox *pointBox(const char *name, double maximum = kPointMaximum)
 {
     auto *box = new QDoubleSpinBox;
     box->setObjectName(QLatin1String(name));
@@ -75,6 +80,20 @@ QDoubleSpinBox *pointBox(const char *name, double maximum = 2000)
     box->setSuffix(QStringLiteral(" pt"));
     guardSpinBox(box);
     return box;
+}
+
+// A box of an object's place or size takes what the object can be given there
+// (LayoutEditing::objectSpans, inside the decimals the box shows), so that a number beyond is
+// refused with that range instead of being moved into the page unsaid. An object that lies
+// beyond its page or band (a file, or a margin or band height changed after it was placed, left
+// it so) widens its boxes' ranges to what it holds: each box shows what the object holds.
+void showSpan(QDoubleSpinBox *box, LayoutEditing::Span span, double held)
+{
+    const double scale = std::pow(10.0, box->decimals());
+    const double least = std::ceil(span.minimum * scale) / scale;
+    const double most = std::min(std::floor(span.maximum * scale) / scale, kPointMaximum);
+    box->setRange(std::min(least, held), std::max(most, held));
+    box->setValue(held);
 }
 
 void reportError(const char *procedure, const SqlError &error)
@@ -423,16 +442,31 @@ void frmReportModify::loadProperties()
     cboFormat->setCurrentText(o.format);
     cboAlign->setCurrentIndex(
         std::max(0, cboAlign->findData(int(o.align & Qt::AlignHorizontal_Mask))));
-    spnX->setValue(o.x);
-    spnY->setValue(o.y);
-    spnWidth->setValue(o.width);
-    spnHeight->setValue(o.height);
+    loadGeometry();
     cboFont->setCurrentFont(QFont(o.font.family));
     spnFontSize->setValue(o.font.size);
     chkBold->setChecked(o.font.bold);
     chkItalic->setChecked(o.font.italic);
     chkGrow->setChecked(o.grow);
     m_loading = false;
+}
+
+// The selected object's place and size, each in its box with what the object can be given there.
+void frmReportModify::loadGeometry()
+{
+    const int band = CRDesignerCtrl1->selectedBand();
+    const int object = CRDesignerCtrl1->selectedObject();
+    if (band < 0 || object < 0)
+        return;
+    const bool loading = std::exchange(m_loading, true);
+    const ReportLayout &layout = m_design.report().layout();
+    const ReportObject &o = layout.bands[band].objects[object];
+    const LayoutEditing::ObjectSpans spans = LayoutEditing::objectSpans(layout, band, object);
+    showSpan(spnX, spans.x, o.x);
+    showSpan(spnY, spans.y, o.y);
+    showSpan(spnWidth, spans.width, o.width);
+    showSpan(spnHeight, spans.height, o.height);
+    m_loading = loading;
 }
 
 void frmReportModify::storeProperties()
@@ -461,6 +495,8 @@ void frmReportModify::storeProperties()
         o.y = spnY->value();
         LayoutEditing::resizeObject(layout, band, object, spnWidth->value(), spnHeight->value());
     }
+    // A new place, size or band height changes what the others can be given.
+    loadGeometry();
     CRDesignerCtrl1->updateGeometry();
     CRDesignerCtrl1->adjustSize();
     CRDesignerCtrl1->update();
@@ -490,6 +526,8 @@ void frmReportModify::storePageSetup()
     layout.orientation = QPageLayout::Orientation(cboOrientation->currentData().toInt());
     layout.margins = QMarginsF(
         spnMargin[0]->value(), spnMargin[1]->value(), spnMargin[2]->value(), spnMargin[3]->value());
+    // The printable width the selected object can take changes with the margins.
+    loadGeometry();
     CRDesignerCtrl1->adjustSize();
     CRDesignerCtrl1->update();
 }

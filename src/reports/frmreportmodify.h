@@ -63,6 +63,7 @@ private:
     QWidget *makeToolPanel();
     QWidget *makePropertyPanel();
     void loadProperties();
+    void loadGeometry();
     void storeProperties();
     void loadPageSetup();
     void storePageSetup();

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace LayoutEditing {
 
@@ -149,6 +150,19 @@ void resizeObject(ReportLayout &layout, int band, int object, double width, doub
     o.width = width;
     o.height = height;
     keepInside(layout, b, o);
+}
+
+ObjectSpans objectSpans(const ReportLayout &layout, int band, int object)
+{
+    const double width = printableWidth(layout);
+    const ReportBand &b = layout.bands[band];
+    const ReportObject &o = b.objects[object];
+    const double tallest =
+        o.y > 0 ? std::max(kMinimumSize, b.height - o.y) : std::numeric_limits<double>::infinity();
+    return {{0, std::max(0.0, width - o.width)},
+            {0, std::max(0.0, b.height - std::min(o.height, b.height))},
+            {kMinimumSize, std::max(kMinimumSize, width - o.x)},
+            {kMinimumSize, tallest}};
 }
 
 int addBand(ReportLayout &layout, ReportBand::Kind kind)

@@ -22,6 +22,24 @@ void moveObject(ReportLayout &layout, int band, int object, double dx, double dy
 // Sets an object's size; never below 1 point.
 void resizeObject(ReportLayout &layout, int band, int object, double width, double height);
 
+// The values from `minimum` to `maximum` one of an object's place and size can be given.
+struct Span
+{
+    double minimum = 0;
+    double maximum = 0;
+};
+// What each of an object's place and size can be given with the other three as they are, so
+// that the object stays inside the printable width and its band as it is typed: a left edge
+// up to the printable width less the width, a width up to the printable width less the left
+// edge, a top up to the band's height less the object's (0 for an object taller than its band),
+// a height up to the band's height less the top (no bound at the top of the band, where an
+// object may be taller than its band). Sizes are at least 1 point.
+struct ObjectSpans
+{
+    Span x, y, width, height;
+};
+ObjectSpans objectSpans(const ReportLayout &layout, int band, int object);
+
 // The printable width of the page in points (paper less the margins).
 double printableWidth(const ReportLayout &layout);
 

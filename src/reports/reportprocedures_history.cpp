@@ -235,7 +235,7 @@ ReportStatement workorderHistoryStatement(const ReportStatement &condition, bool
             "tblWOServiceUsedHistory.NextScheduleddate AS NextScheduledDate, "
             "tblServiceCrew.Description AS ServiceCrew, "
             "%2 AS CostEstimate, "
-            "tblWOServiceUsedHistory.LaborEstimate AS LaborEstimate, "
+            "%4 AS LaborEstimate, "
             "tblWOServiceUsedHistory.StartTime AS StartTime, tblWOServiceUsedHistory.EndTime AS "
             "EndTime, "
             "tblWOServiceUsedHistory.CountValue AS CountValue, "
@@ -265,7 +265,10 @@ ReportStatement workorderHistoryStatement(const ReportStatement &condition, bool
             "%1"
             "ORDER BY tblWOServiceUsedHistory.WorkorderNo, tblWOServiceUsedHistory.ServiceUsedID, "
             "tblWoPartHistory.PartID")
-            .arg(where, PostedWork::laborCost(), PostedWork::skippedWord());
+            .arg(where,
+                 PostedWork::laborCost(),
+                 PostedWork::skippedWord(),
+                 PostedWork::laborHours());
     return statement;
 }
 

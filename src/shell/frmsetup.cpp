@@ -207,8 +207,9 @@ QWidget *frmSetup::userFieldsTab()
                                    page),
                         n,
                         0);
-        QLineEdit *box = settingBox(OptionKey::userDefinedField(n), name.constData(), page);
-        connect(box, &QLineEdit::editingFinished, this, [this, n] { userFieldLeft(n); });
+        const QString key = OptionKey::userDefinedField(n);
+        QLineEdit *box = settingBox(key, name.constData(), page);
+        addLeaveCheck(box, [this, key] { return settingMayLeave(key); });
         grid->addWidget(box, n, 1);
     }
     grid->setRowStretch(11, 1);
@@ -304,21 +305,15 @@ void frmSetup::userEdited(const QString &key, const QString &value)
     EnableControls();
 }
 
-// A window closed while shown hides in QDialog's destructor, after this class's members are
-// gone: the box that loses the focus then must not reach userFieldLeft().
-frmSetup::~frmSetup()
+// Refused as the dialog's typed boxes refuse theirs: told, the text kept and selected for
+// correction.
+bool frmSetup::settingMayLeave(const QString &key)
 {
-    for (QLineEdit *box : std::as_const(m_boxes))
-        box->disconnect(this);
-}
-
-void frmSetup::userFieldLeft(int number)
-{
-    QLineEdit *box = m_boxes.value(OptionKey::userDefinedField(number));
-    if (m_loading || !box->text().trimmed().isEmpty())
-        return;
-    box->setText(SystemSettingsForm::userFieldFallback(number));
-    userEdited(OptionKey::userDefinedField(number), box->text());
+    const QString refusal = m_form.leaveRefusal(key);
+    if (refusal.isEmpty())
+        return true;
+    prompter().inform(refusal, Prompter::Icon::Information);
+    return false;
 }
 
 void frmSetup::EnableControls()

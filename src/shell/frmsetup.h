@@ -22,7 +22,6 @@ class frmSetup : public GuardedDialog
     Q_OBJECT
 public:
     explicit frmSetup(QWidget *parent = nullptr);
-    ~frmSetup() override;
 
     // Shows the dialog modally on tab `TabNo` (0 General, 1 User Defined Fields, 2 Maintain
     // Lookups, 3 Settings) and returns when it has closed.
@@ -67,7 +66,7 @@ private:
     QLineEdit *settingBox(const QString &key, const char *name, QWidget *parent);
     void fillControls();
     void userEdited(const QString &key, const QString &value);
-    void userFieldLeft(int number);
+    bool settingMayLeave(const QString &key);
     void EnableControls();
     void cmdApply_Click();
     void cmdCancel_Click();

@@ -46,7 +46,7 @@ void frmWOCompletedDate::prepare()
 // says it too where OK acts without the box being left.
 void frmWOCompletedDate::cmdOk_Click()
 {
-    if (!acceptDateText(m_dtpCompledDate->text(), false))
+    if (!acceptDateField(*m_dtpCompledDate, false))
         return;
     m_completedDate = m_dtpCompledDate->optionalDate();
     accept();

@@ -32,6 +32,14 @@ Result<std::optional<StoredNote>> note(const QString &sql, qint64 key)
 
 } // namespace
 
+// The units' half gathers the due services' units first and reads their rows in the order the
+// table keeps them (the IN list is sorted), not once for each due service at random: its cost
+// then grows with the rows found, not with how much of the unit table the page cache misses. The
+// services already on a line are set apart once (NOT IN), not looked up for each due service.
+// The unit's crew, which the assigned-crew part of the filter compares, is reached through a
+// subquery, so without that part the join falls away and no unit row is read there. Each half
+// lists a unit or a work order once, so UNION ALL gives the rows UNION gave; the order names the
+// keys SQLite's UNION broke ties with, so both engines list ties alike.
 Statement printListStatement(const FilterExpression &filter)
 {
     const QString sql = QStringLiteral(
@@ -40,29 +48,35 @@ Statement printListStatement(const FilterExpression &filter)
         "tblEquipment.UnitNo AS \"Unit No\", tblEquipment.EquipmentName AS \"Equipment Name\", "
         "Etype.ItemName AS \"Equipment Type\", 0 AS \"Printed\" "
         "FROM tblEquipment "
-        "JOIN tblServiceUsed ON tblServiceUsed.EquipmentID = tblEquipment.EquipmentID "
-        "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
         "LEFT JOIN tblIndicator AS Etype ON tblEquipment.EquipmentType = Etype.ItemID "
-        "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID "
-        "WHERE %1 AND %2 AND tblServiceUsed.Inactive = 0 AND tblEquipment.Inactive = '0' "
-        "UNION "
+        "WHERE tblEquipment.Inactive = '0' AND tblEquipment.EquipmentID IN "
+        "(SELECT tblServiceUsed.EquipmentID FROM tblServiceUsed "
+        "LEFT JOIN tblCrew ON tblServiceUsed.CrewID = tblCrew.CrewID "
+        "LEFT JOIN tblCrew AS ECrew ON ECrew.CrewID = (SELECT Unit.CrewID FROM tblEquipment AS "
+        "Unit WHERE Unit.EquipmentID = tblServiceUsed.EquipmentID) "
+        "WHERE %1 AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.ServiceUsedID NOT IN "
+        "(SELECT ServiceUsedID FROM tblWoServiceUsed WHERE ServiceUsedID IS NOT NULL)) "
+        "UNION ALL "
         "SELECT tblWorkorder.EquipmentID, tblWorkorder.WorkorderNo, tblEquipment.UnitNo, "
         "tblEquipment.EquipmentName, Etype.ItemName, tblWorkorder.Printed "
         "FROM tblWorkorder "
-        "LEFT JOIN tblWoServiceUsed ON tblWorkorder.WorkorderNo = tblWoServiceUsed.WorkOrderNo "
-        "LEFT JOIN tblCrew ON tblWoServiceUsed.CrewID = tblCrew.CrewID "
         "LEFT JOIN tblEquipment ON tblWorkorder.EquipmentID = tblEquipment.EquipmentID "
         "LEFT JOIN tblIndicator AS Etype ON tblEquipment.EquipmentType = Etype.ItemID "
         "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID "
-        "WHERE (%1 OR tblWoServiceUsed.NextScheduledDate IS NULL) "
-        "ORDER BY 3");
-    return {sql.arg(filter.sql, kOnNoWorkOrder), filter.binds + filter.binds};
+        "WHERE NOT EXISTS (SELECT 1 FROM tblWoServiceUsed "
+        "WHERE tblWoServiceUsed.WorkOrderNo = tblWorkorder.WorkorderNo) "
+        "OR EXISTS (SELECT 1 FROM tblWoServiceUsed "
+        "LEFT JOIN tblCrew ON tblWoServiceUsed.CrewID = tblCrew.CrewID "
+        "WHERE tblWoServiceUsed.WorkOrderNo = tblWorkorder.WorkorderNo "
+        "AND (%1 OR tblWoServiceUsed.NextScheduledDate IS NULL)) "
+        "ORDER BY 3, 1, 2 NULLS FIRST");
+    return {sql.arg(filter.sql), filter.binds + filter.binds};
 }
 
-Result<RowSet> printList(const FilterExpression &filter)
+Result<PackedRows> printList(const FilterExpression &filter)
 {
     const Statement s = printListStatement(filter);
-    return Sql::select(gcnMain.db(), s.sql, s.binds);
+    return Sql::selectPacked(gcnMain.db(), s.sql, s.binds);
 }
 
 Result<RowSet> printServiceLines(qint64 workOrderNo, const FilterExpression &filter)

@@ -21,9 +21,10 @@ struct Statement
 // The print list: units with an active due service on no work order (an empty "WorkOrderNo"),
 // then the work orders with a line in the filter, a line without a next date, or no line.
 // Columns "EquipmentId", "WorkOrderNo", "Unit No", "Equipment Name", "Equipment Type",
-// "Printed"; ordered by unit number. `filter` is built with the assigned-crew part.
+// "Printed"; ordered by unit number, then by the unit's key, a unit's own row before its work
+// orders. `filter` is built with the assigned-crew part.
 Statement printListStatement(const FilterExpression &filter);
-Result<RowSet> printList(const FilterExpression &filter);
+Result<PackedRows> printList(const FilterExpression &filter);
 
 // The lines of a work order that meet the filter (service crew and dates) or have no next date:
 // "Service No", "Service Name", "Service Crew", "Next Service Date", "Skip", "SeparateWo",

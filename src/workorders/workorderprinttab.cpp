@@ -338,7 +338,7 @@ void WorkOrderPrintTab::RefreshPrintWo()
     FilterExpression filter;
     if (!filterExpression(true, filter))
         return;
-    const Result<RowSet> rows = WorkOrderLists::printList(filter);
+    const Result<PackedRows> rows = WorkOrderLists::printList(filter);
     if (!rows) {
         HandleError(kGenrate, QStringLiteral("RefreshPrintWo"), rows.error());
         return;

@@ -114,9 +114,10 @@ qint64 focusedNumber(const DataGrid *grid, const char *column)
     return grid->cellValue(row, c).toLongLong();
 }
 
-void bindList(DataGrid *grid, const RowSet &rows)
+namespace {
+
+void sizeList(DataGrid *grid)
 {
-    grid->bind(rows);
     readOnly(grid);
     // The widths follow the captions and the first rows, not every row of a long list.
     grid->horizontalHeader()->setResizeContentsPrecision(50);
@@ -125,6 +126,20 @@ void bindList(DataGrid *grid, const RowSet &rows)
         grid->resizeColumnToContents(c);
         grid->setColumnWidth(c, qMin(grid->columnWidth(c), widest));
     }
+}
+
+} // namespace
+
+void bindList(DataGrid *grid, const RowSet &rows)
+{
+    grid->bind(rows);
+    sizeList(grid);
+}
+
+void bindList(DataGrid *grid, const PackedRows &rows)
+{
+    grid->bind(rows);
+    sizeList(grid);
 }
 
 void fillPartList(Shared &shared,

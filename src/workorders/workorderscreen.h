@@ -44,6 +44,7 @@ void countWritten(DataGrid *grid, int row, std::optional<qint64> loaded);
 qint64 focusedNumber(const DataGrid *grid, const char *column);
 // Binds a list read-only, each column as wide as its caption and contents (within reason).
 void bindList(DataGrid *grid, const RowSet &rows);
+void bindList(DataGrid *grid, const PackedRows &rows);
 // A part list filled: its numeric columns, `columns`, the stored layout, the first row focused,
 // then the buttons.
 void fillPartList(Shared &shared,

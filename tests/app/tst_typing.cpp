@@ -1906,9 +1906,9 @@ TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
 }
 
 // A refused box holds nothing back that throws the edit away: Revert (clicked or by its access
-// key) restores the row as stored, and Escape or the close box throw the edit away and close the
-// window, each without a second word for the slip; Escape on a new record nobody typed into
-// leaves it.
+// key) restores the row as stored, and Escape or the close box, on an edit that holds nothing but
+// the slip, throw it away and close the window, each without a second word for the slip; Escape
+// on a new record nobody typed into leaves it.
 TEST_F(TypingTest, ARefusedBoxLetsRevertAndEscapeThrowTheEditAway)
 {
     const struct
@@ -1975,6 +1975,146 @@ TEST_F(TypingTest, ARefusedBoxLetsRevertAndEscapeThrowTheEditAway)
         EXPECT_FALSE(window->isVisible()) << "Escape leaves the untouched new record";
         EXPECT_TRUE(prompts().texts().isEmpty()) << listed(prompts().texts()).toStdString();
         closeWindow(std::move(window));
+    }
+}
+
+// Escape or the close box after a refusal throws away at most the slip: its field takes back what
+// it held before, and the edit is then treated as it would be without the slip. A new record with
+// other fields typed stays open holding them and says why, as it does when the last field holds a
+// text it takes; nothing is stored and nothing is asked. Every record screen has a row.
+TEST_F(TypingTest, EscapeAfterARefusalKeepsTheRestOfTheEdit)
+{
+    const struct
+    {
+        const char *window;
+        Store table;
+        QList<std::pair<const char *, QString>> typed; // each field clicked into and typed
+        const char *last;                              // typed last, then left by Tab
+        QString lastTyped;
+        bool slip; // the last field refuses its text on leaving
+    } cases[] = {
+        {"frmEquipment-adding",
+         mainRow("tblEquipment", nullptr, "1 = 1"),
+         {{"txtName", "Loader 11"}, {"txtUnitNo", "T11"}, {"txtBarCode", "BC11"}},
+         "datInstalledDate",
+         "1/15/20255",
+         true},
+        {"frmEquipment-adding",
+         mainRow("tblEquipment", nullptr, "1 = 1"),
+         {{"txtName", "Loader 11"}, {"txtUnitNo", "T11"}, {"txtBarCode", "BC11"}},
+         "datInstalledDate",
+         "1/15/2025",
+         false},
+        {"frmEquipment-adding",
+         mainRow("tblEquipment", nullptr, "1 = 1"),
+         {{"txtUnitNo", "T11"}},
+         "txtName",
+         QString(51, QLatin1Char('x')),
+         true},
+        {"frmSupplier-adding",
+         mainRow("tblSupplier", nullptr, "1 = 1"),
+         {{"txtName", "Acme Haulage"}},
+         "txtTax",
+         "EIN 12",
+         true},
+        {"frmCostCenter-adding",
+         indicatorRow("tblCostCenter", nullptr, "1 = 1"),
+         {{"txtDescription", "Paint shop"}},
+         "txtBudget",
+         "12,50",
+         true},
+        {"frmCrew-adding",
+         indicatorRow("tblCrew", nullptr, "1 = 1"),
+         {{"txtDescription", "Night shift"}},
+         "txtCrewNumber",
+         "1234.5",
+         true},
+        {"frmSite-adding",
+         indicatorRow("tblSite", nullptr, "1 = 1"),
+         {{"txtSiteName", "North yard"}},
+         "txtCity",
+         QString(26, QLatin1Char('x')),
+         true},
+        {"frmLocation-adding",
+         indicatorRow("tblLocation", nullptr, "1 = 1"),
+         {{"txtLocationName", "Bay 4"}},
+         "txtDescription",
+         QString(36, QLatin1Char('x')),
+         true},
+        {"frmEmployee-adding",
+         mainRow("tblEmployee", nullptr, "1 = 1"),
+         {{"txtLastName", "Smith"}},
+         "datBirthDate",
+         "02/30/2025",
+         true},
+        {"frmPart-adding",
+         mainRow("tblPart", nullptr, "1 = 1"),
+         {{"txtPartID", "P-900"}},
+         "txtPrice",
+         "12,50",
+         true},
+        {"frmServices",
+         mainRow("tblServices", nullptr, "1 = 1"),
+         {{"txtName", "Brake check"}},
+         "txtBudgetedlabor",
+         "12,50",
+         true},
+    };
+    const auto shownText = [](QWidget *control) {
+        if (auto *box = qobject_cast<QLineEdit *>(control))
+            return box->text();
+        const Kalendo *date = dateFieldOf(control);
+        return date ? date->text() : QString();
+    };
+    for (const auto &c : cases) {
+        for (const bool closeBox : {false, true}) {
+            SCOPED_TRACE(std::string(c.window) + " " + c.last + " " + c.lastTyped.toStdString() +
+                         (closeBox ? ", the close box" : ", Escape"));
+            prompts().clear();
+            const QString stored = wholeRow(c.table);
+            std::unique_ptr<QWidget> window = openWindow(QLatin1String(c.window));
+            auto *screen = qobject_cast<RecordScreen *>(window.get());
+            ASSERT_TRUE(screen);
+            for (const auto &[field, text] : c.typed) {
+                ASSERT_TRUE(enterField(window.get(), {.window = c.window, .field = field}, text));
+                QTest::keyClicks(QApplication::focusWidget(), text);
+            }
+            const TypedField last{.window = c.window, .field = c.last};
+            QWidget *lastControl = fieldControl(window.get(), QLatin1String(c.last));
+            ASSERT_TRUE(enterField(window.get(), last, c.lastTyped));
+            const RecordValues before = screen->machine().values();
+            const QString shownBefore = shownText(lastControl);
+            QTest::keyClicks(QApplication::focusWidget(), c.lastTyped);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(prompts().messages().size(), c.slip ? 1 : 0)
+                << listed(prompts().texts()).toStdString();
+
+            if (closeBox)
+                window->windowHandle()->close();
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(prompts().texts().mid(c.slip ? 1 : 0),
+                      QStringList{QLatin1String(GuardedDialog::kStaysOpenMessage)});
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(screen->machine().mode(), RecordMode::Add);
+            for (const auto &[field, text] : c.typed) {
+                EXPECT_EQ(shownText(fieldControl(window.get(), QLatin1String(field))), text)
+                    << field;
+            }
+            if (c.slip) {
+                EXPECT_EQ(screen->machine().values(), before) << "the slip alone thrown away";
+                EXPECT_EQ(shownText(lastControl), shownBefore);
+                EXPECT_EQ(noticeBeside(lastControl), QString());
+            } else {
+                EXPECT_NE(screen->machine().value(QLatin1String(c.last)),
+                          before.value(QLatin1String(c.last)));
+                EXPECT_NE(shownText(lastControl), shownBefore);
+            }
+            EXPECT_EQ(wholeRow(c.table), stored);
+            closeWindow(std::move(window));
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -708,6 +709,144 @@ TEST_F(ConnectionTest, PackedRowsReadBackAsTheRowSetOfTheSameStatement)
         {"When", "Flag", "Text"},
         {{QDate(2026, 12, 1), true, QStringLiteral("a")}, {QVariant(), false, QString()}});
     EXPECT_TRUE(PackedRows(values).toRowSet().rows() == values.rows());
+}
+
+namespace {
+
+// What the process holds from the allocator right now (glibc, every arena).
+qint64 allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// One text a row, a null where there is none.
+PackedRows packedTexts(const QList<std::optional<QByteArray>> &texts)
+{
+    PackedRows rows;
+    rows.setColumns({QStringLiteral("Text")});
+    for (const std::optional<QByteArray> &text : texts) {
+        if (text)
+            rows.appendText(text->constData(), text->size());
+        else
+            rows.appendNull();
+    }
+    return rows;
+}
+
+QList<std::optional<QByteArray>> numbered(const char *prefix, int from, int count)
+{
+    QList<std::optional<QByteArray>> texts;
+    for (int i = from; i < from + count; ++i)
+        texts << QByteArray(prefix) + QByteArray::number(i);
+    return texts;
+}
+
+} // namespace
+
+// The memory packed rows say they hold, counted as they fill, is what they took from the
+// allocator, at any row: numbers narrow and widened, empty texts before others, short texts kept
+// and ones past the bound of kept texts, long texts. A stored query stops at its memory bound by
+// this count, asked after every row.
+TEST(PackedRowsMemory, HeldBytesAreWhatTheRowsTookFromTheAllocator)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps accounts of its own";
+#endif
+    const struct
+    {
+        const char *fill;
+        std::function<void(PackedRows &, int)> append;
+    } fills[] = {
+        {"small integers",
+         [](PackedRows &r, int i) {
+             r.appendInteger(i);
+         }},
+        {"an integer past 32 bits amid small ones",
+         [](PackedRows &r, int i) {
+             r.appendInteger(i == 12345 ? 5000000000 : i);
+         }},
+        {"reals",
+         [](PackedRows &r, int i) {
+             r.appendReal(i * 0.5);
+         }},
+        {"an empty text, then others",
+         [](PackedRows &r, int i) {
+             char text[32];
+             r.appendText(text, i == 0 ? 0 : std::snprintf(text, sizeof text, "unit %d", i));
+         }},
+        {"texts that repeat",
+         [](PackedRows &r, int i) {
+             char text[32];
+             r.appendText(text, std::snprintf(text, sizeof text, "crew %d", i % 40));
+         }},
+        {"long texts",
+         [](PackedRows &r, int i) {
+             char text[160];
+             r.appendText(text, std::snprintf(text, sizeof text, "%0150d", i));
+         }},
+    };
+    // Block lists and their ends, a few words each.
+    constexpr qint64 kSlack = 16 << 10;
+    for (const auto &fill : fills) {
+        SCOPED_TRACE(fill.fill);
+        const qint64 before = allocatedBytes();
+        PackedRows rows;
+        rows.setColumns({QStringLiteral("Value")});
+        for (int i = 0; i < 150000; ++i) {
+            fill.append(rows, i);
+            if (i % 25000 == 0 || i == 149999) {
+                ASSERT_NEAR(rows.heldBytes(), allocatedBytes() - before, kSlack) << "row " << i;
+            }
+        }
+    }
+}
+
+// A column of texts that never repeat, once its kept texts are at their bound, stops looking its
+// texts up: a text met again after that takes bytes of its own, and still reads back as the same
+// text. A column that goes on meeting its kept texts between new ones keeps looking them up.
+TEST(PackedRowsMemory, TextsThatNeverRepeatAreNoLongerLookedUpAndStillReadBackEqual)
+{
+    const QList<std::optional<QByteArray>> kept = numbered("unit ", 0, 1 << 16);
+    const QList<std::optional<QByteArray>> repeats = numbered("unit ", 0, 20000);
+    const QList<std::optional<QByteArray>> nulls(repeats.size());
+    const struct
+    {
+        const char *column;
+        QList<std::optional<QByteArray>> between; // new texts after the kept ones
+        bool repeatsTakeBytes;
+    } cases[] = {
+        {"new texts in runs between repeats", numbered("new ", 0, 100), false},
+        {"as many new texts again as are kept", numbered("new ", 0, 1 << 16), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        QList<std::optional<QByteArray>> texts = kept + c.between;
+        for (int run = 0; run < 3; ++run)
+            texts += repeats + c.between;
+        QList<std::optional<QByteArray>> withNulls = kept + c.between;
+        for (int run = 0; run < 3; ++run)
+            withNulls += nulls + c.between;
+
+        const PackedRows rows = packedTexts(texts);
+        ASSERT_EQ(rows.count(), texts.size());
+        for (int r = 0; r < rows.count(); ++r) {
+            ASSERT_EQ(rows.utf8(r, 0), *texts.at(r)) << r;
+            ASSERT_EQ(rows.value(r, 0), QString::fromUtf8(*texts.at(r))) << r;
+        }
+        const int lastRepeat = int(texts.size() - c.between.size()) - 1;
+        EXPECT_TRUE(rows.sameText(int(repeats.size()) - 1, lastRepeat, 0));
+
+        qint64 repeatedBytes = 0;
+        for (const std::optional<QByteArray> &text : repeats)
+            repeatedBytes += 3 * text->size();
+        const qint64 grown = rows.heldBytes() - packedTexts(withNulls).heldBytes();
+        if (c.repeatsTakeBytes) {
+            EXPECT_GE(grown, repeatedBytes - (64 << 10));
+        } else {
+            EXPECT_EQ(grown, 0) << "texts met again are kept once";
+        }
+    }
 }
 
 // A read that runs other reads from its rows goes on to its last row, however many statements

@@ -210,7 +210,8 @@ int handlesOn(const QString &file)
     return handles;
 }
 
-// The sessions on a server database, once those that were closing have gone.
+// The client sessions on a server database (its autovacuum workers aside), once those that were
+// closing have gone.
 int sessionsOn(const QString &database, int expected)
 {
     int sessions = -1;
@@ -219,7 +220,8 @@ int sessionsOn(const QString &database, int expected)
     do {
         sessions = Sql::selectValue(gcnMain.db(),
                                     QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                   "WHERE datname = ?"),
+                                                   "WHERE datname = ? AND backend_type = "
+                                                   "'client backend'"),
                                     {database})
                        .valueOr(-1)
                        .toInt();

@@ -123,14 +123,10 @@ TEST(DataGrid, EachFillStartsFromTheRowSetsColumns)
     }
 }
 
+// Rows bound from a row set and from packed rows (read in place, in the order shown) sort alike,
+// again and again, and keep their colours and what was stored into them.
 TEST(DataGrid, SortsEachColumnByItsKindAndRowsKeepTheirColours)
 {
-    DataGrid grid;
-    grid.bind(units());
-    grid.setColumnSortKind(grid.columnIndex("Hours"), DataGrid::SortKind::Number);
-    grid.setColumnSortKind(grid.columnIndex("Due"), DataGrid::SortKind::DateTime);
-    grid.setRowColors(2, Qt::red, Qt::white);
-
     const struct
     {
         const char *column;
@@ -143,21 +139,36 @@ TEST(DataGrid, SortsEachColumnByItsKindAndRowsKeepTheirColours)
         {"UnitNo", 1, {"A-10", "a-11", "b-20", "c-30"}},
         {"UnitNo", 2, {"c-30", "b-20", "a-11", "A-10"}},
     };
-    for (const auto &c : cases) {
-        const int col = grid.columnIndex(QLatin1String(c.column));
-        grid.setSortType(col, c.type);
-        EXPECT_EQ(column(grid, QLatin1String(c.column)), c.expected) << c.column << c.type;
-        EXPECT_EQ(grid.sortType(col), c.type);
-        for (int r = 0; r < grid.rowCount(); ++r) {
-            const bool coloured =
-                grid.cellText(r, grid.columnIndex("UnitNo")) == QLatin1String("c-30");
-            EXPECT_EQ(grid.model()->index(r, 0).data(Qt::BackgroundRole).value<QColor>() ==
-                          QColor(Qt::red),
-                      coloured);
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "packed" : "row set");
+        DataGrid grid;
+        if (packed)
+            grid.bind(PackedRows(units()));
+        else
+            grid.bind(units());
+        grid.setColumnSortKind(grid.columnIndex("Hours"), DataGrid::SortKind::Number);
+        grid.setColumnSortKind(grid.columnIndex("Due"), DataGrid::SortKind::DateTime);
+        grid.setRowColors(2, Qt::red, Qt::white);
+        grid.setCellValue(2, grid.columnIndex("Owner's Name"), QStringLiteral("Cyd"));
+        for (const auto &c : cases) {
+            const int col = grid.columnIndex(QLatin1String(c.column));
+            grid.setSortType(col, c.type);
+            EXPECT_EQ(column(grid, QLatin1String(c.column)), c.expected) << c.column << c.type;
+            EXPECT_EQ(grid.sortType(col), c.type);
+            for (int r = 0; r < grid.rowCount(); ++r) {
+                const bool coloured =
+                    grid.cellText(r, grid.columnIndex("UnitNo")) == QLatin1String("c-30");
+                EXPECT_EQ(grid.model()->index(r, 0).data(Qt::BackgroundRole).value<QColor>() ==
+                              QColor(Qt::red),
+                          coloured);
+                EXPECT_EQ(grid.cellText(r, grid.columnIndex("Owner's Name")) ==
+                              QLatin1String("Cyd"),
+                          coloured);
+            }
         }
+        grid.setSortType(grid.columnIndex("UnitNo"), 0);
+        EXPECT_EQ(grid.sortType(grid.columnIndex("UnitNo")), 0);
     }
-    grid.setSortType(grid.columnIndex("UnitNo"), 0);
-    EXPECT_EQ(grid.sortType(grid.columnIndex("UnitNo")), 0);
 }
 
 TEST(DataGrid, ClickingAHeaderSortsAndTellsTheScreen)

@@ -374,9 +374,10 @@ enum class DateLeave { Tab, Enter, ClickOnSave };
 
 struct DateTyping
 {
-    const char *start; // "" for no date
-    const char *typed; // "|" a pause longer than a digit once waited, "<Del>" Delete
-    QDate meant;       // invalid: refused
+    const char *start;    // "" for no date
+    const char *typed;    // "|" a pause longer than a digit once waited, "<Del>" Delete
+    QDate meant;          // invalid: refused
+    const char *why = ""; // what the refusal says is wrong before the date message
 };
 
 const DateTyping kDateTypings[] = {
@@ -394,6 +395,11 @@ const DateTyping kDateTypings[] = {
     {"", "3/9/26", QDate()},
     {"2012-03-05", "02100309", QDate()},
     {"2012-03-05", "<Del>", QDate()},
+    {"2012-03-05", "04312026", QDate(), "April has no 31st: this field takes a day from 1 to 30."},
+    {"2012-03-05",
+     "0415202",
+     QDate(),
+     "You typed 3 digits of the year; this field takes a year of four digits."},
 };
 
 // A dialog with one date entry and its default button Save, which stores the entry's date (a
@@ -416,7 +422,7 @@ public:
         case DateEntryKind::DateField: {
             auto *day = new Kalendo(&m_dialog);
             QObject::connect(day, &Kalendo::Validate, &m_dialog, [day](bool &cancel) {
-                cancel = !acceptDateText(day->text());
+                cancel = !acceptDateField(*day);
             });
             day->setText(Kalendo::formatDate(date));
             m_entry = day;
@@ -535,7 +541,8 @@ TEST_P(DateTypingEverywhere, SavesTheDateTypedOrRefusesIt)
 
         const bool refused = !c.meant.isValid();
         EXPECT_EQ(window.saved(), refused ? QList<QDate>{} : QList<QDate>{c.meant});
-        EXPECT_EQ(prompts().texts(), refused ? QStringList{kDateMessage} : QStringList{});
+        const QString told = *c.why ? QLatin1String(c.why) + u' ' + kDateMessage : kDateMessage;
+        EXPECT_EQ(prompts().texts(), refused ? QStringList{told} : QStringList{});
         EXPECT_TRUE(!refused || box->hasFocus()) << "the focus stays in the refused entry";
     }
 }
@@ -1147,7 +1154,7 @@ TEST_F(DateFieldLeave, ARefusedValidateSwallowsTheClick)
         RefusalWindow w([](QWidget *parent) {
             auto *day = new Kalendo(parent);
             QObject::connect(day, &Kalendo::Validate, parent, [day](bool &cancel) {
-                cancel = !acceptDateText(day->text());
+                cancel = !acceptDateField(*day);
             });
             return day;
         });

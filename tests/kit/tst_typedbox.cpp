@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -203,6 +204,7 @@ TEST_F(TypedBoxTest, WhatIsTypedIsStoredOrRefusedWithAWord)
         {Kind::Money, "12345678901", {}, "This field takes up to 10 digits before the point."},
         {Kind::Money, "12,50", {}, kPointAndThousands, true},
         {Kind::Money, "-", {}, kNumber, true},
+        {Kind::Money, "+5", {}, "This field takes no plus sign."},
         {Kind::Text, "abc", "abc"},
         {Kind::Text, "abcdef", {}, "You typed 6 characters; this field takes up to 5."},
         {Kind::Digits, "12345", "12345"},
@@ -540,9 +542,10 @@ TEST_F(TypedBoxTest, GridDateCellsAreLeftAsTheirFieldAllows)
 }
 
 // A spin box takes every key as typed (its validator would drop a key and join the rest), says a
-// text that is no number of its range and decimals beside itself, refuses it with them when left
-// (a number below the range too, which it would put back to its last value) and takes no number
-// before it is left.
+// text that is no number of its range and decimals beside itself, refuses it when left with what
+// is wrong with it (a number below the range too, which it would put back to its last value) and
+// takes no number before it is left. A step (a key, the wheel) starts from the number typed, once
+// the box's own check has taken it.
 TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
 {
     QWidget window;
@@ -560,22 +563,60 @@ TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
     QSignalSpy taken(points, &QDoubleSpinBox::valueChanged);
     const QString range = "This field takes a number from 0 to 2000 with up to 1 decimal.";
 
-    for (const QString typed : {"12.55", "-5", "3000", "1,5", "1e3"}) {
-        SCOPED_TRACE(typed.toStdString());
+    const struct
+    {
+        QString typed;
+        QString notice; // beside the box while it is typed
+        QString refusal;
+    } slips[] = {
+        {"12.55", "This field takes up to 1 decimal.", "This field takes up to 1 decimal."},
+        {"-5", kNegative, kNegative},
+        {"+5", "This field takes no plus sign.", "This field takes no plus sign."},
+        {"3000", range, range},
+        {"1,5", "", kPointAndThousands},
+        {"1e3", kNumber, kNumber},
+    };
+    for (const auto &slip : slips) {
+        SCOPED_TRACE(slip.typed.toStdString());
         prompts().clear();
         points->setFocus();
         points->selectAll();
         QTest::keyClick(points, Qt::Key_Backspace);
-        QTest::keyClicks(points, typed);
+        QTest::keyClicks(points, slip.typed);
         EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
-        EXPECT_EQ(noticeBeside(points), range);
+        EXPECT_EQ(noticeBeside(points), slip.notice);
         QTest::keyClick(points, Qt::Key_Tab);
         QCoreApplication::processEvents();
-        EXPECT_EQ(prompts().texts(), QStringList{range});
+        EXPECT_EQ(prompts().texts(), QStringList{slip.refusal});
         EXPECT_TRUE(points->hasFocus());
-        EXPECT_EQ(points->cleanText(), typed) << "kept as typed";
+        EXPECT_EQ(points->cleanText(), slip.typed) << "kept as typed";
+        // A step is refused as leaving is: it would read the text with the box's own validator.
+        prompts().clear();
+        QTest::keyClick(points, Qt::Key_Up);
+        EXPECT_EQ(prompts().texts(), QStringList{slip.refusal});
+        EXPECT_EQ(points->cleanText(), slip.typed) << "kept as typed";
     }
     EXPECT_EQ(taken.count(), 0);
+
+    // A step from a number typed starts from it: by a key, by the wheel.
+    prompts().clear();
+    points->selectAll();
+    QTest::keyClicks(points, "1,000");
+    QTest::keyClick(points, Qt::Key_Up);
+    EXPECT_EQ(points->value(), 1001);
+    points->selectAll();
+    QTest::keyClicks(points, "12.5");
+    QWheelEvent wheel(QPointF(5, 5),
+                      points->mapToGlobal(QPointF(5, 5)),
+                      {},
+                      {0, 120},
+                      Qt::NoButton,
+                      Qt::NoModifier,
+                      Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(points, &wheel);
+    EXPECT_EQ(points->value(), 13.5);
+    EXPECT_TRUE(prompts().texts().isEmpty());
 
     points->setRange(4, 72);
     points->setValue(10);

@@ -381,6 +381,75 @@ TEST(RecordMachineDates, AnOptionalDateShowsAndSavesNoDate)
     EXPECT_EQ(m.value("datBorn"), "");
 }
 
+// A slip thrown away gives the field back what it held when the focus came into it, and leaves the
+// edit holding changes only when it did then or something else changed since.
+TEST(RecordMachineSlips, ADroppedSlipUndoesOnlyItself)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(RecordMachine &)> before; // from the first row, browsed
+        std::function<void(RecordMachine &)> after;  // after the focus came into txtName
+        QString kept;                                // txtName after the drop
+        bool dirty;
+        RecordMode mode;
+    } cases[] = {
+        {"a slip on a browsed row", {}, {}, "Alpha", false, RecordMode::Modify},
+        {"a slip after another field was typed",
+         [](RecordMachine &m) { m.FieldEdited("txtAmount", "12"); },
+         {},
+         "Alpha",
+         true,
+         RecordMode::Modify},
+        {"a slip in a new record with another field typed",
+         [](RecordMachine &m) {
+             m.Add();
+             m.FieldEdited("txtAmount", "12");
+         },
+         {},
+         "",
+         true,
+         RecordMode::Add},
+        {"a field typed in, then a list changed, then the slip",
+         {},
+         [](RecordMachine &m) {
+             m.FieldEdited("txtName", "Alphabet");
+             m.enterModify();
+         },
+         "Alpha",
+         true,
+         RecordMode::Modify},
+        {"an add begun with the focus in the field",
+         {},
+         [](RecordMachine &m) { m.Add(); },
+         "",
+         false,
+         RecordMode::Add},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = std::make_shared<FakeTable>();
+        table->add("Alpha");
+        RecordMachine m(RecordMachine::Variant::Form,
+                        std::make_unique<FakeSource>(table),
+                        std::make_unique<FakeWriter>(table));
+        m.RefreshRecordSet(1);
+        if (c.before)
+            c.before(m);
+        m.fieldEntered("txtName");
+        if (c.after)
+            c.after(m);
+        m.FieldEdited("txtName", "Alpha 1/15/20255");
+        m.dropSlip("txtAmount");
+        EXPECT_EQ(m.value("txtName"), "Alpha 1/15/20255") << "a field never entered drops nothing";
+        m.dropSlip("txtName");
+        EXPECT_EQ(m.value("txtName"), c.kept);
+        EXPECT_EQ(m.isDirty(), c.dirty);
+        EXPECT_EQ(m.mode(), c.mode);
+        EXPECT_TRUE(table->saved.isEmpty());
+    }
+}
+
 // The writer's own checks: a refusal with the screen's icon (or none), or a question whose Yes
 // lets the save go on; each question is asked once per save.
 TEST(RecordMachineChecks, TheWritersCheckRefusesOrAsks)

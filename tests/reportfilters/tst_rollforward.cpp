@@ -95,14 +95,15 @@ TEST_F(RollForwardWindow, AddOneYearSaveAndTheUnitLeavesTheRange)
     EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdExit"))->isVisible());
     w.close();
     EXPECT_TRUE(w.isVisible());
-    // The other unit's new date equals its old one: refused, left empty.
+    // The other unit's new date equals its old one: refused, kept for mending; then emptied.
     const int r102 = rowOf(w, "102");
     prompts().clear();
     w.grid()->setCellValue(r102, w.newColumn(), QDate(2026, 6, 30));
     EXPECT_EQ(prompts().texts(),
               QStringList{QStringLiteral(
                   "New Inspection date should be greater than old Inspection Date(06/30/2026).")});
-    EXPECT_FALSE(w.grid()->cellValue(r102, w.newColumn()).isValid());
+    EXPECT_EQ(w.grid()->cellValue(r102, w.newColumn()).toDate(), QDate(2026, 6, 30));
+    w.grid()->setCellValue(r102, w.newColumn(), QVariant());
 
     w.save();
     EXPECT_EQ(storedDate(1), QStringLiteral("2027-01-10"));
@@ -148,6 +149,50 @@ TEST_F(RollForwardWindow, AVisitedCellStaysEmptyAndATypedDateIsSaved)
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
     EXPECT_EQ(storedDate(1), QStringLiteral("2026-01-10"));
     EXPECT_EQ(storedDate(2), QStringLiteral("2027-07-04"));
+}
+
+// A new date typed that is not later than the old one is refused and stays in its cell as typed,
+// for the clerk to mend; Save refuses it again and writes nothing until it is mended.
+TEST_F(RollForwardWindow, ARefusedNewDateStaysAsTypedUntilItIsMended)
+{
+    frmDateRollForward w(RollDate::Inspection);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const int r102 = rowOf(w, "102");
+    QTableView *grid = w.grid();
+    const QPoint cell = grid->visualRect(grid->model()->index(r102, w.newColumn())).center();
+    const auto typeNewDate = [&](const QString &date) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), date);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    auto *save = w.findChild<QPushButton *>(QStringLiteral("cmdUpdate"));
+    const QStringList refused{QStringLiteral(
+        "New Inspection date should be greater than old Inspection Date(06/30/2026).")};
+
+    prompts().clear();
+    typeNewDate(QStringLiteral("05/01/2026"));
+    EXPECT_EQ(prompts().texts(), refused);
+    EXPECT_EQ(w.grid()->cellText(r102, w.newColumn()), QStringLiteral("05/01/2026"));
+
+    prompts().clear();
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(prompts().texts(), refused);
+    EXPECT_EQ(storedDate(2), QStringLiteral("2026-06-30"));
+    EXPECT_EQ(w.state(), RollState::Changed);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(r102, w.newColumn()));
+    EXPECT_EQ(w.grid()->cellText(r102, w.newColumn()), QStringLiteral("05/01/2026"));
+
+    prompts().clear();
+    typeNewDate(QStringLiteral("07/01/2026"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(storedDate(2), QStringLiteral("2026-07-01"));
+    EXPECT_EQ(w.state(), RollState::Clean);
 }
 
 // Another workstation saved unit 101's date after the window read it: Save leaves that date as

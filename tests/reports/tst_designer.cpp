@@ -8,6 +8,8 @@
 #include "core/readonlyquery.h"
 
 #include <QDirIterator>
+#include <array>
+#include <limits>
 #include <optional>
 
 using Kind = ReportDesign::Kind;
@@ -451,6 +453,62 @@ TEST_F(DesignerTest, AnEditedLayoutComesBackAsSaved)
     LayoutEditing::removeGroup(layout, 1);
     EXPECT_TRUE(parseReportLayout(serializeReportLayout(layout)).ok());
     EXPECT_TRUE(layout.groups.isEmpty());
+}
+
+// What each of an object's place and size can be given is what the layout keeps as given: at
+// either end of its span the object holds the four numbers as the designer's boxes give them; a
+// point past its largest, the layout moves or cuts the object.
+TEST_F(DesignerTest, AnObjectsSpansAreWhatTheLayoutKeepsAsGiven)
+{
+    auto design = enter("Reports", "rptEquipmentList.rpt");
+    ReportLayout &layout = design->report().layout();
+    ASSERT_EQ(LayoutEditing::printableWidth(layout), 540);
+    layout.bands[0].height = 20;
+    constexpr double kNoBound = std::numeric_limits<double>::infinity();
+    using Place = std::array<double, 4>;
+    const char *const kNames[] = {"left", "top", "width", "height"};
+    const struct
+    {
+        Place place;
+        std::array<LayoutEditing::Span, 4> spans;
+    } cases[] = {
+        {{30, 4, 100, 10}, {{{0, 440}, {0, 10}, {1, 510}, {1, 16}}}},
+        // Taller than its band at the band's top: its height has no bound but the box's.
+        {{0, 0, 540, 40}, {{{0, 0}, {0, 0}, {1, 540}, {1, kNoBound}}}},
+        // At the page's right edge and the band's foot: no room to grow.
+        {{500, 19, 40, 1}, {{{0, 500}, {0, 19}, {1, 40}, {1, 1}}}},
+    };
+    const auto give = [&](const Place &p) {
+        ReportObject &o = layout.bands[0].objects[0];
+        o.x = p[0];
+        o.y = p[1];
+        LayoutEditing::resizeObject(layout, 0, 0, p[2], p[3]);
+        const ReportObject &held = layout.bands[0].objects[0];
+        return Place{held.x, held.y, held.width, held.height};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.place));
+        ASSERT_EQ(give(c.place), c.place);
+        const LayoutEditing::ObjectSpans spans = LayoutEditing::objectSpans(layout, 0, 0);
+        const LayoutEditing::Span got[] = {spans.x, spans.y, spans.width, spans.height};
+        for (int p = 0; p < 4; ++p) {
+            SCOPED_TRACE(kNames[p]);
+            EXPECT_EQ(got[p].minimum, c.spans[p].minimum);
+            EXPECT_EQ(got[p].maximum, c.spans[p].maximum);
+            for (const double end : {got[p].minimum, std::min(got[p].maximum, 2000.0)}) {
+                Place given = c.place;
+                given[p] = end;
+                EXPECT_EQ(give(given), given) << end;
+                give(c.place);
+            }
+            if (got[p].maximum < kNoBound) {
+                Place beyond = c.place;
+                beyond[p] = got[p].maximum + 1;
+                EXPECT_NE(give(beyond), beyond);
+                give(c.place);
+            }
+        }
+    }
 }
 
 TEST_F(DesignerTest, ANewReportsDataSourceJoinsItsTablesOnTheirKeys)

@@ -3,16 +3,20 @@
 #include "reports/bandview.h"
 #include "reports/frmreportmodify.h"
 #include "reports/frmuserdefinedreports.h"
+#include "reports/layoutediting.h"
 #include "reports/reportviewer.h"
 #include "support/typing.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolBox>
 #include <QTreeWidget>
 #include <functional>
 #include <optional>
@@ -75,102 +79,139 @@ TEST_F(ReportTest, TheDesignerAddsAndMovesAFieldThatASaveKeeps)
 
 // Every number box of the designer takes a number as typed or refuses it, with a word, when it is
 // left: no key is dropped to join the keys around it ("12,5" never becomes 125 pt), nothing is
-// stored while it is typed, and a refused text is kept for correction with the value stored
-// before it left as it was.
+// stored while it is typed, a refused text is kept for correction with the value stored before it
+// left as it was, and the refusal says what is wrong with the text. The text stays as typed while
+// the focus is in another window or in the box's menu. A place or size is refused beyond what the
+// object can be given on its page and in its band, with that range: the object holds what the box
+// shows, never a number moved into the page unsaid.
 TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
 {
     auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
                                      QStringLiteral("rptEquipmentList.rpt"));
     ASSERT_TRUE(design.ok());
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another window"));
+    other.show();
     frmReportModify window(std::move(design.value()));
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const ReportLayout &layout = window.design().report().layout();
+    ASSERT_EQ(LayoutEditing::printableWidth(layout), 540); // Letter less two margins of 36
     int detail = 0;
     while (layout.bands[detail].kind != ReportBand::Kind::Detail)
         ++detail;
     window.bandView()->select(detail, 0);
-    // A band tall enough for every position typed into it.
-    window.findChild<QDoubleSpinBox *>(QStringLiteral("spnBandHeight"))->setValue(1000);
+    const auto spin = [&](const char *name) {
+        return window.findChild<QDoubleSpinBox *>(QLatin1String(name));
+    };
     const auto object = [&] {
         return layout.bands[detail].objects[0];
     };
+    // Each box with what the object placed at 30 points, 30 points wide and high, in a band of
+    // 1000 points can be given there.
     const struct
     {
         const char *name;
-        double maximum;
+        double least, most;
         std::function<double()> stored;
     } boxes[] = {
         {"spnX",
-         2000,
+         0,
+         540 - 30,
          [&] {
              return object().x;
          }},
         {"spnY",
-         2000,
+         0,
+         1000 - 30,
          [&] {
              return object().y;
          }},
         {"spnWidth",
-         2000,
+         1,
+         540 - 30,
          [&] {
              return object().width;
          }},
         {"spnHeight",
-         2000,
+         1,
+         1000 - 30,
          [&] {
              return object().height;
          }},
         {"spnFontSize",
+         4,
          72,
          [&] {
              return object().font.size;
          }},
         {"spnBandHeight",
+         0,
          2000,
          [&] {
              return layout.bands[detail].height;
          }},
         {"spnMarginLeft",
+         0,
          200,
          [&] {
              return layout.margins.left();
          }},
         {"spnMarginTop",
+         0,
          200,
          [&] {
              return layout.margins.top();
          }},
         {"spnMarginRight",
+         0,
          200,
          [&] {
              return layout.margins.right();
          }},
         {"spnMarginBottom",
+         0,
          200,
          [&] {
              return layout.margins.bottom();
          }},
     };
-    // A typing and the number meant; none where the box must refuse it.
+    const auto placeObject = [&] {
+        spin("spnBandHeight")->setValue(1000);
+        for (const char *name : {"spnX", "spnY", "spnWidth", "spnHeight"})
+            spin(name)->setValue(30);
+    };
+    const QString number = QStringLiteral("This field takes a number.");
+    // A typing and the number meant (taken where the box's range holds it, else refused with the
+    // range), or the word that refuses it.
     const struct
     {
         QString keys;
         std::optional<double> meant;
+        QString refusal = {};
     } typings[] = {
         {"12.5", 12.5},
-        {"12,5", {}},
-        {"1e3", {}},
-        {"-1", {}},
-        {"2001", {}},
+        {"12,5",
+         {},
+         "This field takes a point before the decimals and commas only between "
+         "thousands."},
+        {"1,000", 1000},
+        {"+5", {}, "This field takes no plus sign."},
+        {"-1", {}, "This field takes no negative numbers."},
+        {"1e3", {}, number},
+        {"12.55", {}, "This field takes up to 1 decimal."},
+        {"5 pt", {}, number},
         {"80", 80},
-        {"12.55", {}},
+        {"3", 3},
+        {"500", 500},
+        {"600", 600},
+        {"0", 0},
+        {"2001", 2001},
         {"", {}},
         {"12,\b5", 125},
         {"1e\b\b8", 8},
         {"7.", 7},
-        {"5 pt", {}},
     };
     // What the keys leave in a box, '\b' taking the character before it back.
     const auto keptText = [](const QString &keys) {
@@ -183,47 +224,96 @@ TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
         }
         return text;
     };
+    // What comes between the typing and leaving the box (nothing, the focus in another window and
+    // back, the box's menu opened and closed), and how it is left.
+    enum class Between { Nothing, OtherWindow, Menu };
+    enum class Leave { Tab, Enter, Click };
+    const struct
+    {
+        Between between;
+        Leave leave;
+        const char *name;
+    } ways[] = {
+        {Between::Nothing, Leave::Tab, "Tab"},
+        {Between::Nothing, Leave::Enter, "Enter"},
+        {Between::Nothing, Leave::Click, "a click elsewhere"},
+        {Between::OtherWindow, Leave::Tab, "another window and back, then Tab"},
+        {Between::Menu, Leave::Click, "the box's menu, then a click elsewhere"},
+    };
+    QWidget *elsewhere = window.findChild<QLineEdit *>(QStringLiteral("txtName"));
+    auto *tools = window.findChild<QToolBox *>(QStringLiteral("tlbDesigner"));
     for (const auto &box : boxes) {
-        auto *spin = window.findChild<QDoubleSpinBox *>(QLatin1String(box.name));
-        ASSERT_NE(spin, nullptr) << box.name;
+        QDoubleSpinBox *typed = spin(box.name);
+        ASSERT_NE(typed, nullptr) << box.name;
+        for (int page = 0; page < tools->count(); ++page) {
+            if (tools->widget(page)->isAncestorOf(typed))
+                tools->setCurrentIndex(page);
+        }
+        QLineEdit *line = typed->findChild<QLineEdit *>();
         const QString range = QStringLiteral("This field takes a number from %1 to %2 with up to "
                                              "1 decimal.")
-                                  .arg(spin->minimum())
-                                  .arg(box.maximum);
+                                  .arg(box.least)
+                                  .arg(box.most);
         for (const auto &t : typings) {
-            SCOPED_TRACE(std::string(box.name) + " \"" + t.keys.toStdString() + '"');
-            spin->setValue(30);
-            prompts().clear();
-            spin->setFocus();
-            spin->selectAll();
-            QTest::keyClick(spin, Qt::Key_Backspace);
-            for (const QChar key : t.keys) {
-                if (key == u'\b')
-                    QTest::keyClick(spin, Qt::Key_Backspace);
+            for (const auto &[between, leave, way] : ways) {
+                SCOPED_TRACE(std::string(box.name) + " \"" + t.keys.toStdString() + "\", " + way);
+                placeObject();
+                typed->setValue(30);
+                prompts().clear();
+                typed->setFocus();
+                typed->selectAll();
+                QTest::keyClick(typed, Qt::Key_Backspace);
+                for (const QChar key : t.keys) {
+                    if (key == u'\b')
+                        QTest::keyClick(typed, Qt::Key_Backspace);
+                    else
+                        QTest::keyClick(typed, key.toLatin1());
+                }
+                const QString notice = noticeBeside(typed);
+                if (between == Between::OtherWindow) {
+                    QApplication::setActiveWindow(&other);
+                    QApplication::setActiveWindow(&window);
+                } else if (between == Between::Menu) {
+                    QTimer::singleShot(0, [] {
+                        if (QWidget *menu = QApplication::activePopupWidget())
+                            menu->close();
+                    });
+                    QTest::mouseClick(line, Qt::RightButton, {}, line->rect().center());
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                }
+                EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
+                EXPECT_EQ(box.stored(), 30) << "nothing stored while typing";
+                EXPECT_EQ(typed->cleanText(), keptText(t.keys)) << "the text as typed";
+                if (leave == Leave::Tab)
+                    QTest::keyClick(typed, Qt::Key_Tab);
+                else if (leave == Leave::Enter)
+                    QTest::keyClick(typed, Qt::Key_Return);
                 else
-                    QTest::keyClick(spin, key.toLatin1());
-            }
-            EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
-            EXPECT_EQ(box.stored(), 30) << "nothing stored while typing";
-            const bool takes = t.meant && *t.meant >= spin->minimum() && *t.meant <= box.maximum;
-            EXPECT_EQ(noticeBeside(spin).isEmpty(), takes || t.keys.isEmpty());
-            QTest::keyClick(spin, Qt::Key_Tab);
-            QCoreApplication::processEvents();
-            if (takes) {
-                EXPECT_TRUE(prompts().texts().isEmpty());
-                EXPECT_FALSE(spin->hasFocus());
-                EXPECT_EQ(box.stored(), *t.meant);
-            } else {
-                EXPECT_EQ(prompts().texts(), QStringList{range});
-                EXPECT_TRUE(spin->hasFocus());
-                EXPECT_EQ(spin->cleanText(), keptText(t.keys)) << "kept as typed";
-                EXPECT_EQ(box.stored(), 30);
+                    QTest::mouseClick(elsewhere, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                const bool takes = t.meant && *t.meant >= box.least && *t.meant <= box.most;
+                if (takes) {
+                    EXPECT_TRUE(prompts().texts().isEmpty());
+                    EXPECT_TRUE(notice.isEmpty());
+                    EXPECT_EQ(typed->hasFocus(), leave == Leave::Enter);
+                    EXPECT_EQ(box.stored(), *t.meant);
+                    EXPECT_EQ(typed->value(), *t.meant) << "the box shows what is stored";
+                } else {
+                    const QString word = t.refusal.isEmpty() ? range : t.refusal;
+                    EXPECT_EQ(prompts().texts().join(u'|').toStdString(), word.toStdString());
+                    EXPECT_TRUE(notice.isEmpty() || notice == word) << notice.toStdString();
+                    EXPECT_TRUE(typed->hasFocus());
+                    EXPECT_EQ(typed->cleanText(), keptText(t.keys)) << "kept as typed";
+                    EXPECT_EQ(box.stored(), 30);
+                }
             }
         }
         // The refused text corrected is taken.
-        spin->selectAll();
-        QTest::keyClicks(spin, "12.5");
-        QTest::keyClick(spin, Qt::Key_Tab);
+        typed->setFocus();
+        typed->selectAll();
+        QTest::keyClicks(typed, "12.5");
+        QTest::keyClick(typed, Qt::Key_Tab);
         EXPECT_EQ(box.stored(), 12.5) << box.name;
     }
 }

@@ -1045,13 +1045,15 @@ QString serverLogPath()
     return cluster.isEmpty() ? QString() : cluster + QStringLiteral("/server.log");
 }
 
-// The sessions on the test's database besides this one.
+// The clients' sessions on the test's database besides this one (an autovacuum worker of the
+// database is listed there too).
 QSet<qint64> otherSessions()
 {
     QSet<qint64> pids;
     const auto rows = Sql::select(gcnMain.db(),
                                   QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
-                                                 "current_database() AND pid <> pg_backend_pid()"));
+                                                 "current_database() AND pid <> pg_backend_pid() "
+                                                 "AND backend_type = 'client backend'"));
     for (const QVariantList &row : rows.valueOr({}).rows())
         pids << row.value(0).toLongLong();
     return pids;

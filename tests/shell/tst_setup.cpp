@@ -119,13 +119,9 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
          [](frmSetup &d) { typeInto(d, "txtCountReadingDelay", "12"); },
          {{"COUNT_READING_DELAY", "12"}},
          {}},
-        {"a caption box left empty",
-         [](frmSetup &d) {
-             typeInto(d, "txtField3", "");
-             control(d, "txtField4")->setFocus();
-             emit control(d, "txtField3")->editingFinished();
-         },
-         {{"UserDefinedField3", "User Field3"}},
+        {"a caption box",
+         [](frmSetup &d) { typeInto(d, "txtField3", "Axle count"); },
+         {{"UserDefinedField3", "Axle count"}},
          {}},
         {"security ticked and unticked",
          [=](frmSetup &d) {
@@ -170,21 +166,32 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
     }
 }
 
-// A number of days is stored as it was meant, or refused on leaving with what its box takes and
-// the text kept as typed for correction; the box is left by Tab, Enter and a click on Save.
-TEST_F(OptionsDialogTest, DayBoxesStoreWhatIsTypedOrSayWhatTheyTake)
+// A number of days, or the label of one of the equipment screen's own fields, is stored as it was
+// meant, or refused on leaving with what its box takes and the text kept as typed for correction;
+// the box is left by Tab, Enter and a click on Save. A label emptied is refused (the field would
+// stand on the unit screen without a name); one stored empty and only visited is left as it is.
+TEST_F(OptionsDialogTest, TypedBoxesStoreWhatIsTypedOrSayWhatTheyTake)
 {
+    const QString days = QLatin1String(OptionKey::CountReadingDelay);
+    const QString label = OptionKey::userDefinedField(3);
     const struct
     {
+        QString key;
+        const char *box;
+        QString start;
         QString typed;
         QString stored;
         QString says = {};
     } cases[] = {
-        {"12", "12"},
-        {"120", "30", "This field takes up to 2 digits."},
-        {"7.5", "30", "This field takes a whole number."},
-        {"-5", "30", "This field takes no negative numbers."},
-        {"1x2", "30", "This field takes a whole number."},
+        {days, "txtCountReadingDelay", "30", "12", "12"},
+        {days, "txtCountReadingDelay", "30", "120", "30", "This field takes up to 2 digits."},
+        {days, "txtCountReadingDelay", "30", "7.5", "30", "This field takes a whole number."},
+        {days, "txtCountReadingDelay", "30", "-5", "30", "This field takes no negative numbers."},
+        {days, "txtCountReadingDelay", "30", "1x2", "30", "This field takes a whole number."},
+        {label, "txtField3", "Axles", "Axle count", "Axle count"},
+        {label, "txtField3", "Axles", "", "Axles", "Field3 Name should not be blank."},
+        {label, "txtField3", "Axles", "   ", "Axles", "Field3 Name should not be blank."},
+        {label, "txtField3", "", "", ""},
     };
     const struct
     {
@@ -209,26 +216,27 @@ TEST_F(OptionsDialogTest, DayBoxesStoreWhatIsTypedOrSayWhatTheyTake)
     };
     for (const auto &c : cases) {
         for (const auto &l : leaves) {
-            SCOPED_TRACE(c.typed.toStdString() + " left by " + l.name);
-            SetOption(OptionKey::CountReadingDelay, "30", false);
+            SCOPED_TRACE(std::string(c.box) + " \"" + c.typed.toStdString() + "\" left by " +
+                         l.name);
+            SetOption(c.key, c.start, false);
             frmSetup dialog;
             dialog.show();
             QApplication::setActiveWindow(&dialog);
             ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-            QLineEdit *box = control(dialog, "txtCountReadingDelay");
+            QLineEdit *box = control(dialog, c.box);
             auto *tabs = control<QTabWidget>(dialog, "tabSystemOption");
             for (int i = 0; i < tabs->count(); ++i) {
                 if (tabs->widget(i)->isAncestorOf(box))
                     tabs->setCurrentIndex(i);
             }
             prompts().clear();
-            typeInto(dialog, "txtCountReadingDelay", "");
+            typeInto(dialog, c.box, "");
             QTest::keyClicks(box, c.typed);
             EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             l.leave(dialog, box);
             QCoreApplication::processEvents();
             EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
-            EXPECT_EQ(GetOption(OptionKey::CountReadingDelay, false), c.stored);
+            EXPECT_EQ(GetOption(c.key, false), c.stored);
             if (!c.says.isEmpty()) {
                 EXPECT_TRUE(box->hasFocus());
                 EXPECT_EQ(box->selectedText(), c.typed) << "kept as typed for correction";

@@ -1257,6 +1257,8 @@ TEST_F(PostingPrintTest, ASkippedLineCostsNothingInTheSums)
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(printedAfter(shown[0], QStringLiteral("Labor:")),
               (QStringList{QStringLiteral("$40.00"), QStringLiteral("$0.00")}));
+    EXPECT_EQ(printedAfter(shown[0], QStringLiteral("Labor hrs:")),
+              (QStringList{QStringLiteral("1.50"), QStringLiteral("0.00")}));
     EXPECT_EQ(printedAfter(shown[0], QStringLiteral("Skipped:")),
               (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
     EXPECT_DOUBLE_EQ(columnSum(shown[0], "PartCost"), 25);

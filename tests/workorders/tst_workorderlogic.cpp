@@ -242,15 +242,16 @@ TEST_F(WorkOrderLogic, PrintListMembership)
          "NULL, 11), "
          "(520, 52, 0, '2026-05-01', 11)");
     // 53 has no lines.
-    const auto rows = WorkOrderLists::printList(filter());
-    ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+    const auto read = WorkOrderLists::printList(filter());
+    ASSERT_TRUE(read.ok()) << read.error().description.toStdString();
+    const RowSet rows = read.value().toRowSet();
     QStringList listed;
-    for (const QVariantList &row : rows.value().rows())
+    for (const QVariantList &row : rows.rows())
         listed << (row.at(1).isNull() ? QStringLiteral("unit ") + row.at(2).toString()
                                       : QStringLiteral("wo %1").arg(row.at(1).toLongLong()));
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"unit A1", "wo 50", "wo 51", "wo 53"}));
-    EXPECT_EQ(rows.value().columns(),
+    EXPECT_EQ(rows.columns(),
               (QStringList{"EquipmentId",
                            "WorkOrderNo",
                            "Unit No",
@@ -264,6 +265,47 @@ TEST_F(WorkOrderLogic, PrintListMembership)
     ASSERT_EQ(lines.value().count(), 1);
     EXPECT_EQ(lines.value().valueAt(0, "NServiceUsedID").toLongLong(), 511);
     EXPECT_EQ(lines.value().valueAt(0, "Service Crew").toString(), QStringLiteral("1   Crew 1"));
+}
+
+// The list's order on both engines: by unit number without regard to case, then by the unit's
+// key, a unit's own row before its work orders; a unit with two due services and a work order
+// with two lines in the filter are listed once. Unit 1 is "b2" and unit 3 "B2".
+TEST_F(WorkOrderLogic, PrintListOrderAndTies)
+{
+    unit(3, "B2", crewKey(2));
+    service(1, 3, crewKey(1), QDate(2026, 3, 10));
+    service(2, 3, crewKey(3), QDate(2026, 3, 12));
+    unit(1, "b2", crewKey(4));
+    service(3, 1, crewKey(1), QDate(2026, 3, 11));
+    unit(2, "A9", crewKey(2));
+    service(4, 2, crewKey(2), QDate(2026, 3, 10)); // on work order 61
+    service(5, 2, crewKey(5), QDate(2026, 3, 20));
+    exec(gcnMain,
+         "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (60, 2), (61, 2), (62, 1), "
+         "(63, 3), (64, 3)");
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, "
+         "NextScheduledDate, CrewID) "
+         "VALUES (600, 60, 0, '2026-03-10', 11), (601, 60, 0, '2026-03-15', 12), "
+         "(610, 61, 4, '2026-03-10', 12), (630, 63, 0, NULL, 16), (640, 64, 0, '2026-05-01', 11)");
+    // Rows as unit key / work order ("-": the unit's own row).
+    const QList<std::tuple<const char *, const char *, const char *>> cases{
+        {"", "", "2/- 2/60 2/61 1/- 1/62 3/- 3/63"},
+        {"1", "", "2/60 1/- 1/62 3/- 3/63"},
+        {"", "2", "2/- 2/60 2/61 1/62 3/- 3/63"},
+        {"3", "2", "1/62 3/- 3/63"}};
+    for (const auto &[crews, assign, expected] : cases) {
+        SCOPED_TRACE(std::string(crews) + " | " + assign);
+        const auto read =
+            WorkOrderLists::printList(filter(QLatin1String(crews), QLatin1String(assign), true));
+        ASSERT_TRUE(read.ok()) << read.error().description.toStdString();
+        const RowSet rows = read.value().toRowSet();
+        QStringList listed;
+        for (const QVariantList &row : rows.rows())
+            listed << row.at(0).toString() + QLatin1Char('/') +
+                          (row.at(1).isNull() ? QStringLiteral("-") : row.at(1).toString());
+        EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), expected);
+    }
 }
 
 // A and B (crew 3), C (crew 5), D (separate), E (SeparateWo "2"), F (a crew that is no crew row).
@@ -501,7 +543,7 @@ TEST_F(WorkOrderLogic, DeleteRemovesTheWholeWorkOrder)
     EXPECT_EQ(count(gcnMain, "tblWorkorder"), 1);
     EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 1);
     EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 1);
-    const RowSet list = WorkOrderLists::printList(filter()).value();
+    const RowSet list = WorkOrderLists::printList(filter()).value().toRowSet();
     ASSERT_EQ(list.count(), 2);
     EXPECT_TRUE(list.rows().at(0).at(1).isNull());
     EXPECT_EQ(list.rows().at(0).at(2).toString(), QStringLiteral("A1"));
