@@ -203,6 +203,17 @@ void BM_ServiceHistory_RowSet(benchmark::State &state)
 }
 BENCHMARK(BM_ServiceHistory_RowSet)->Unit(benchmark::kMillisecond);
 
+// The lines of two units, as an office filtering the service history to a few units reads them.
+void BM_ServiceHistoryFiltered_Rows(benchmark::State &state)
+{
+    const ReportRequest request = captureReportRequest([] {
+        ShowServiceHistory(ReportFilter().in(QStringLiteral("tblEquipment.UnitNo"),
+                                             {QStringLiteral("U00001"), QStringLiteral("U00002")}));
+    });
+    runRows(state, request.statement ? request.statement.value() : ReportStatement{});
+}
+BENCHMARK(BM_ServiceHistoryFiltered_Rows)->Unit(benchmark::kMillisecond);
+
 void BM_EquipmentList_FirstPage(benchmark::State &state)
 {
     runReport(state, "rptEquipmentList.rpt", equipmentList(), Stage::FirstPage);

@@ -245,35 +245,56 @@ QString reorderLessWorkOrders()
 // their index's order. The rows come in the order of the lines' columns (the index of step 0013
 // gives it to SQLite without a sort), so lines the layouts' sort cannot tell apart print in the
 // order of their numbers on either engine.
+//
+// A filter names the unit table itself and sums only the parts of the lines it keeps: reading
+// every unit and summing every line's parts before the filter made a history of a few units four
+// times slower than the grouped statement it replaced.
 StatementParts serviceHistory(const char *extraColumns, const char *extraJoins)
 {
+    const QString select = QStringLiteral(
+        "SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkorderNo, "
+        "tblEquipment.EquipmentID AS EquipmentID, tblEquipment.UnitNo AS UnitNo, "
+        "tblEquipment.EquipmentName AS EquipmentName, "
+        "tblWOServiceUsedHistory.ServiceName AS Servicename, "
+        "tblWOServiceUsedHistory.CompleteDate AS CompleteDate, "
+        "tblWOServiceUsedHistory.CrewNumber AS CrewNumber, %1 AS CostEstimate, "
+        "tblWOServiceUsedHistory.CountValue AS CountValue, %3 AS PartCost, %2 AS Skip%4 "
+        "FROM tblWOServiceUsedHistory LEFT JOIN %5 ON "
+        "tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID%6%7");
+    const QString columns = QLatin1String(extraColumns);
+    const QString joins = QLatin1String(extraJoins);
+    const QString whole =
+        QStringLiteral("WITH Units AS MATERIALIZED (SELECT * FROM tblEquipment) ") +
+        select.arg(PostedWork::laborCost(),
+                   PostedWork::skippedWord(),
+                   QStringLiteral("PartCosts.PartCost"),
+                   columns,
+                   QStringLiteral("Units AS tblEquipment"),
+                   QStringLiteral(
+                       " LEFT JOIN (SELECT tblWoPartHistory.ServiceusedID AS ServiceusedID, "
+                       "SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) AS PartCost "
+                       "FROM tblWoPartHistory GROUP BY tblWoPartHistory.ServiceusedID) AS "
+                       "PartCosts ON tblWOServiceUsedHistory.ServiceUsedID = "
+                       "PartCosts.ServiceusedID"),
+                   joins);
+    const QString filtered = select.arg(
+        PostedWork::laborCost(),
+        PostedWork::skippedWord(),
+        QStringLiteral("(SELECT SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) "
+                       "FROM tblWoPartHistory WHERE tblWoPartHistory.ServiceusedID = "
+                       "tblWOServiceUsedHistory.ServiceUsedID)"),
+        columns,
+        QStringLiteral("tblEquipment"),
+        QString(),
+        joins);
     return {
-        QStringLiteral(
-            "WITH Units AS MATERIALIZED (SELECT * FROM tblEquipment) "
-            "SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkorderNo, "
-            "tblEquipment.EquipmentID AS EquipmentID, tblEquipment.UnitNo AS UnitNo, "
-            "tblEquipment.EquipmentName AS EquipmentName, "
-            "tblWOServiceUsedHistory.ServiceName AS Servicename, "
-            "tblWOServiceUsedHistory.CompleteDate AS CompleteDate, "
-            "tblWOServiceUsedHistory.CrewNumber AS CrewNumber, %1 AS CostEstimate, "
-            "tblWOServiceUsedHistory.CountValue AS CountValue, PartCosts.PartCost AS PartCost, "
-            "%2 AS Skip%3 "
-            "FROM tblWOServiceUsedHistory LEFT JOIN Units AS tblEquipment ON "
-            "tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID "
-            "LEFT JOIN (SELECT tblWoPartHistory.ServiceusedID AS ServiceusedID, "
-            "SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) AS PartCost "
-            "FROM tblWoPartHistory GROUP BY tblWoPartHistory.ServiceusedID) AS PartCosts "
-            "ON tblWOServiceUsedHistory.ServiceUsedID = PartCosts.ServiceusedID%4")
-            .arg(PostedWork::laborCost(),
-                 PostedWork::skippedWord(),
-                 QLatin1String(extraColumns),
-                 QLatin1String(extraJoins)),
-        QStringLiteral(
-            " ORDER BY tblWOServiceUsedHistory.ServiceUsedID, tblWOServiceUsedHistory.WorkorderNo, "
-            "tblWOServiceUsedHistory.EquipmentID, tblWOServiceUsedHistory.ServiceName, "
-            "tblWOServiceUsedHistory.CompleteDate, tblWOServiceUsedHistory.CrewNumber, "
-            "tblWOServiceUsedHistory.CostEstimate, tblWOServiceUsedHistory.Skip, "
-            "tblWOServiceUsedHistory.CountValue")};
+        whole,
+        QStringLiteral(" ORDER BY tblWOServiceUsedHistory.ServiceUsedID, "
+                       "tblWOServiceUsedHistory.WorkorderNo, tblWOServiceUsedHistory.EquipmentID, "
+                       "tblWOServiceUsedHistory.ServiceName, tblWOServiceUsedHistory.CompleteDate, "
+                       "tblWOServiceUsedHistory.CrewNumber, tblWOServiceUsedHistory.CostEstimate, "
+                       "tblWOServiceUsedHistory.Skip, tblWOServiceUsedHistory.CountValue"),
+        filtered};
 }
 
 QString serviceTimes()

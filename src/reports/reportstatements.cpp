@@ -42,7 +42,9 @@ void placeFilter(ReportRequest &request,
         request.statement = clause.error();
     else
         request.statement =
-            ReportStatement{parts.head + clause.value().sql + parts.tail, clause.value().binds};
+            ReportStatement{(parts.filteredHead.isEmpty() ? parts.head : parts.filteredHead) +
+                                clause.value().sql + parts.tail,
+                            clause.value().binds};
 }
 
 } // namespace
