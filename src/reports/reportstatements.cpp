@@ -41,10 +41,8 @@ void placeFilter(ReportRequest &request,
     if (!clause)
         request.statement = clause.error();
     else
-        request.statement =
-            ReportStatement{(parts.filteredHead.isEmpty() ? parts.head : parts.filteredHead) +
-                                clause.value().sql + parts.tail,
-                            clause.value().binds};
+        request.statement = ReportStatement{
+            parts.headBeforeFilter() + clause.value().sql + parts.tail, clause.value().binds};
 }
 
 } // namespace
