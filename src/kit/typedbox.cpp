@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSpinBox>
 #include <algorithm>
@@ -221,6 +222,10 @@ protected:
             return showsLineMenu(static_cast<QContextMenuEvent *>(event));
         case QEvent::Wheel:
             return holdsTypedNumber() && !stepMayStart();
+        case QEvent::MouseButtonPress:
+            // Outside its line box a spin box is its arrows (and their frame): a step.
+            return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+                   holdsTypedNumber() && !stepMayStart();
         default:
             return false;
         }

@@ -75,5 +75,6 @@ bool typedTextMayLeave(QLineEdit *box);
 // word, and leaving it with a slip, an empty text or a number outside its range is refused
 // through the prompter with that word or its range (Typing::rangeRefusal). It takes the number
 // it is left with, none while it is typed into: a typed text stays as typed while the focus is
-// in a menu or another window, and a step by a key or the wheel makes the box's check first.
+// in a menu or another window, and a step by a key, the wheel or its arrows makes the box's
+// check first.
 void guardSpinBox(QAbstractSpinBox *box);

@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -617,6 +619,27 @@ TEST_F(TypedBoxTest, SpinBoxesSayTheirRange)
     QApplication::sendEvent(points, &wheel);
     EXPECT_EQ(points->value(), 13.5);
     EXPECT_TRUE(prompts().texts().isEmpty());
+    // By a click on its up arrow: from the number typed, or not at all with the refusal.
+    QStyleOptionSpinBox arrows;
+    arrows.initFrom(points);
+    arrows.subControls = QStyle::SC_All;
+    arrows.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QPoint up =
+        points->style()
+            ->subControlRect(QStyle::CC_SpinBox, &arrows, QStyle::SC_SpinBoxUp, points)
+            .center();
+    points->selectAll();
+    QTest::keyClicks(points, "20.5");
+    QTest::mouseClick(points, Qt::LeftButton, {}, up);
+    EXPECT_EQ(points->value(), 21.5);
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    points->selectAll();
+    QTest::keyClicks(points, "1,5");
+    QTest::mouseClick(points, Qt::LeftButton, {}, up);
+    EXPECT_EQ(prompts().texts(), QStringList{kPointAndThousands});
+    EXPECT_EQ(points->cleanText(), "1,5") << "kept as typed";
+    EXPECT_EQ(points->value(), 21.5);
+    prompts().clear();
 
     points->setRange(4, 72);
     points->setValue(10);

@@ -198,6 +198,17 @@ protected:
         WorkOrderTest::TearDown();
     }
 
+    // No open work and no posted history: each round of a test starts from the parts alone.
+    static void clearWork()
+    {
+        for (const char *table : {"tblWorkorder",
+                                  "tblWoServiceUsed",
+                                  "tblWoPartUsed",
+                                  "tblWOServiceUsedHistory",
+                                  "tblWoPartHistory"})
+            RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
+    }
+
     // An attached service of the unit with every calendar slot allowed, last dates in February,
     // due kDue.
     void attached(qint64 id,
@@ -762,12 +773,7 @@ TEST_F(PostingTest, TwoWorkstationsPostingAtOnceNeverPostTwice)
     for (const auto &c : cases) {
         for (int round = 1; round <= 8; ++round) {
             SCOPED_TRACE(QStringLiteral("%1, round %2").arg(c.name).arg(round).toStdString());
-            for (const char *table : {"tblWorkorder",
-                                      "tblWoServiceUsed",
-                                      "tblWoPartUsed",
-                                      "tblWOServiceUsedHistory",
-                                      "tblWoPartHistory"})
-                RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
+            clearWork();
             RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = ?", {c.stock});
             QList<qint64> byWorkstation;
             for (int n = 0; n < 2; ++n) {
@@ -871,12 +877,7 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
     part("TRACK", "Filter", 10);
     for (const char *step : steps) {
         SCOPED_TRACE(step);
-        for (const char *table : {"tblWorkorder",
-                                  "tblWoServiceUsed",
-                                  "tblWoPartUsed",
-                                  "tblWOServiceUsedHistory",
-                                  "tblWoPartHistory"})
-            RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
+        clearWork();
         RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
         const qint64 wo = workOrder();
         const qint64 posted = line(wo, {});

@@ -146,6 +146,15 @@ protected:
             .center();
     }
 
+    // A click on the Complete tick of work order `wo` in the record tab's list.
+    static void clickComplete(DataGrid *orders, qint64 wo)
+    {
+        QTest::mouseClick(orders->viewport(),
+                          Qt::LeftButton,
+                          {},
+                          tickBox(orders, rowOf(orders, "WorkOrderNo", wo), "Complete"));
+    }
+
     // The screen on its record tab with work order 7 and one of its lines focused.
     std::unique_ptr<frmWorkorder> open(qint64 lineId = 71)
     {
@@ -474,10 +483,7 @@ TEST_F(RecordTab, TickingAWorkOrderPostedElsewhereTellsSoAndRefreshes)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     DataGrid *orders = grid(w.get(), "grdRecordWo");
-    QTest::mouseClick(orders->viewport(),
-                      Qt::LeftButton,
-                      {},
-                      tickBox(orders, rowOf(orders, "WorkOrderNo", 8), "Complete"));
+    clickComplete(orders, 8);
     EXPECT_EQ(value(gcnMain, "SELECT Complete FROM tblWorkorder WHERE WorkorderNo = 8").toInt(), 1);
 
     exec(gcnMain,
@@ -486,10 +492,7 @@ TEST_F(RecordTab, TickingAWorkOrderPostedElsewhereTellsSoAndRefreshes)
     exec(gcnMain, "DELETE FROM tblWoServiceUsed");
     exec(gcnMain, "DELETE FROM tblWorkorder WHERE WorkorderNo = 7");
     prompts().clear();
-    QTest::mouseClick(orders->viewport(),
-                      Qt::LeftButton,
-                      {},
-                      tickBox(orders, rowOf(orders, "WorkOrderNo", 7), "Complete"));
+    clickComplete(orders, 7);
     EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::postedOnAnotherWorkstation(7)});
     EXPECT_EQ(WorkOrderPosting::postedOnAnotherWorkstation(7),
               QStringLiteral("Work order 7 was posted on another workstation."));
@@ -521,10 +524,7 @@ TEST_F(RecordTab, PostingAWorkOrderPostedElsewhereTellsOnceAndReadsTheListAgain)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     DataGrid *orders = grid(w.get(), "grdRecordWo");
-    QTest::mouseClick(orders->viewport(),
-                      Qt::LeftButton,
-                      {},
-                      tickBox(orders, rowOf(orders, "WorkOrderNo", 8), "Complete"));
+    clickComplete(orders, 8);
     ASSERT_EQ(
         value(gcnMain, "SELECT CompletedDate FROM tblWorkorder WHERE WorkorderNo = 8").toString(),
         kToday.toString(Qt::ISODate));
