@@ -179,13 +179,16 @@ double residentMegabytes()
 }
 
 BareStatement::BareStatement(const char *sql)
+    : BareStatement(sql, DataRoot::mainDbPath(), DataRoot::indicatorDbPath())
 {
-    sqlite3_open_v2(
-        DataRoot::mainDbPath().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+}
+
+BareStatement::BareStatement(const char *sql, const QString &mainPath, const QString &indicatorPath)
+{
+    sqlite3_open_v2(mainPath.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
     // The indicator file's tables, as the program's main connection sees them.
-    const QByteArray attach = "ATTACH DATABASE '" +
-                              DataRoot::indicatorDbPath().toUtf8().replace('\'', "''") +
-                              "' AS indicator";
+    const QByteArray attach =
+        "ATTACH DATABASE '" + indicatorPath.toUtf8().replace('\'', "''") + "' AS indicator";
     sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr);
     m_stmt = barePrepare(m_db, QString::fromUtf8(sql));
 }
