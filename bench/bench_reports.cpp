@@ -28,10 +28,13 @@
 #include <QTextLayout>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -202,6 +205,86 @@ void BM_ServiceHistory_RowSet(benchmark::State &state)
     runRowSet(state, serviceHistory());
 }
 BENCHMARK(BM_ServiceHistory_RowSet)->Unit(benchmark::kMillisecond);
+
+// The service history's growth from this fleet to a larger one, measured in one loop, as a
+// shared machine's speed moves by a third from one run to the next and even between the
+// repetitions of one: each round reads both fleets' histories, packed and bare, one right after
+// the other, and keeps the round's two ratios (CPU time); the counters give their medians and
+// the median times. HARVENLODE_BENCH_LARGER_FLEET names the larger fleet's working copy (the
+// "-run" folder a run of its own scale made), whose main file is read and never written.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+template <typename Read> double timed(Read read)
+{
+    const double start = cpuMilliseconds();
+    read();
+    return cpuMilliseconds() - start;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_ServiceHistoryGrowth(benchmark::State &state)
+{
+    const QString larger = qEnvironmentVariable("HARVENLODE_BENCH_LARGER_FLEET");
+    if (larger.isEmpty()) {
+        state.SkipWithError("HARVENLODE_BENCH_LARGER_FLEET is not set");
+        return;
+    }
+    const QString largerMain = larger + QStringLiteral("/Data/Harvenlode.db");
+    const QString largerIndicator = larger + QStringLiteral("/Data/Harvenlode-indicator.db");
+    // Never destroyed, as the program's own connections (Qt's registry goes first).
+    static Connection &largerConnection =
+        *new Connection(QStringLiteral("larger fleet"), DbFile::Main);
+    if (!largerConnection.isOpen() && !largerConnection.open(largerMain, largerIndicator)) {
+        state.SkipWithError("the larger fleet could not be opened");
+        return;
+    }
+    openBenchConnections();
+    const ReportStatement statement = serviceHistory();
+    const QByteArray sql = statement.sql.toUtf8();
+    BareStatement bare(sql.constData());
+    BareStatement largerBare(sql.constData(), largerMain, largerIndicator);
+    const auto rows = [&statement](const Connection &connection) {
+        benchmark::DoNotOptimize(
+            Sql::selectPacked(connection.db(), statement.sql, statement.binds).ok());
+    };
+    std::vector<double> rowTimes, largerRowTimes, bareTimes, largerBareTimes, rowRatios, bareRatios;
+    for (auto _ : state) {
+        rowTimes.push_back(timed([&] { rows(gcnMain); }));
+        largerRowTimes.push_back(timed([&] { rows(largerConnection); }));
+        bareTimes.push_back(timed([&] { bare.run(QList<QByteArray>()); }));
+        largerBareTimes.push_back(timed([&] { largerBare.run(QList<QByteArray>()); }));
+        rowRatios.push_back(largerRowTimes.back() / rowTimes.back());
+        bareRatios.push_back(largerBareTimes.back() / bareTimes.back());
+    }
+    state.counters["rows_ms"] = median(rowTimes);
+    state.counters["larger_rows_ms"] = median(largerRowTimes);
+    state.counters["rows_growth"] = median(rowRatios);
+    state.counters["bare_ms"] = median(bareTimes);
+    state.counters["larger_bare_ms"] = median(largerBareTimes);
+    state.counters["bare_growth"] = median(bareRatios);
+}
+BENCHMARK(BM_ServiceHistoryGrowth)->Unit(benchmark::kMillisecond)->Iterations(11);
+
+// The lines of two units, as an office filtering the service history to a few units reads them.
+void BM_ServiceHistoryFiltered_Rows(benchmark::State &state)
+{
+    const ReportRequest request = captureReportRequest([] {
+        ShowServiceHistory(ReportFilter().in(QStringLiteral("tblEquipment.UnitNo"),
+                                             {QStringLiteral("U00001"), QStringLiteral("U00002")}));
+    });
+    runRows(state, request.statement ? request.statement.value() : ReportStatement{});
+}
+BENCHMARK(BM_ServiceHistoryFiltered_Rows)->Unit(benchmark::kMillisecond);
 
 void BM_EquipmentList_FirstPage(benchmark::State &state)
 {

@@ -51,7 +51,8 @@ void prepareBenchFleet(const FleetSize &size, double scale)
 {
     QString root = qEnvironmentVariable("HARVENLODE_BENCH_DIR");
     if (root.isEmpty())
-        root = QDir::tempPath() + QStringLiteral("/harvenlode-bench-fleet-%1").arg(scale);
+        root = QDir::tempPath() + QStringLiteral("/harvenlode-bench-fleet-%1").arg(scale) +
+               QLatin1String(size.shuffledHistory ? "-shuffled" : "");
     QElapsedTimer timer;
     timer.start();
     const QString error = generateFleet(root, size);
@@ -84,7 +85,7 @@ int runBenchmarks(int argc, char **argv, const std::function<void(const FleetSiz
     if (!QCoreApplication::instance())
         app = std::make_unique<QCoreApplication>(argc, argv);
     const double scale = fleetScaleFromEnvironment();
-    const FleetSize size = FleetSize().scaled(scale);
+    const FleetSize size = fleetSizeFromEnvironment();
     prepareBenchFleet(size, scale);
     setUp(size);
     benchmark::Initialize(&argc, argv);
@@ -178,13 +179,16 @@ double residentMegabytes()
 }
 
 BareStatement::BareStatement(const char *sql)
+    : BareStatement(sql, DataRoot::mainDbPath(), DataRoot::indicatorDbPath())
 {
-    sqlite3_open_v2(
-        DataRoot::mainDbPath().toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+}
+
+BareStatement::BareStatement(const char *sql, const QString &mainPath, const QString &indicatorPath)
+{
+    sqlite3_open_v2(mainPath.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
     // The indicator file's tables, as the program's main connection sees them.
-    const QByteArray attach = "ATTACH DATABASE '" +
-                              DataRoot::indicatorDbPath().toUtf8().replace('\'', "''") +
-                              "' AS indicator";
+    const QByteArray attach =
+        "ATTACH DATABASE '" + indicatorPath.toUtf8().replace('\'', "''") + "' AS indicator";
     sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr);
     m_stmt = barePrepare(m_db, QString::fromUtf8(sql));
 }

@@ -67,6 +67,8 @@ class BareStatement
 {
 public:
     explicit BareStatement(const char *sql);
+    // The same on another data root's files (a larger fleet read in the same run).
+    BareStatement(const char *sql, const QString &mainPath, const QString &indicatorPath);
     ~BareStatement();
     BareStatement(const BareStatement &) = delete;
     BareStatement &operator=(const BareStatement &) = delete;

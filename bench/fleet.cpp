@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <numeric>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
@@ -349,6 +350,18 @@ struct Generator
                         .constData());
     }
 
+    // The posted lines' numbers in the order the lines are written: one after another, or
+    // shuffled by a generator of their own, so that everything else is drawn as in the fleet whose
+    // lines are not.
+    std::vector<qint64> historyLineNumbers() const
+    {
+        std::vector<qint64> numbers(size_t(size.historyLines));
+        std::iota(numbers.begin(), numbers.end(), qint64(1));
+        if (size.shuffledHistory)
+            std::shuffle(numbers.begin(), numbers.end(), std::mt19937(20261215));
+        return numbers;
+    }
+
     bool history()
     {
         Inserter ins(
@@ -359,6 +372,7 @@ struct Generator
             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         // A work order's lines are posted together, as posting writes them: numbers one after
         // another, the work order's unit and its completion date on each.
+        const std::vector<qint64> numbers = historyLineNumbers();
         qint64 order = 0;
         qint64 unit = 0;
         QDate done;
@@ -370,7 +384,7 @@ struct Generator
             }
             const int service = uniform(1, size.libraryServices);
             ins.bind(1, order)
-                .bind(2, qint64(i))
+                .bind(2, numbers[size_t(i - 1)])
                 .bind(3, unit)
                 .bind(4, qint64(101000000 + service))
                 .bind(5, QByteArray("Service ") + QByteArray::number(service))
@@ -605,7 +619,8 @@ QString stampOf(const FleetSize &s, unsigned seed)
                .arg(seed)
                .arg(s.woPartLines)
                .arg(s.busyUnitServices)
-               .arg(s.busyUnitReadings);
+               .arg(s.busyUnitReadings) +
+           QLatin1String(s.shuffledHistory ? " history shuffled" : "");
 }
 
 } // namespace
@@ -627,7 +642,8 @@ FleetSize FleetSize::scaled(double factor) const
             scale(employees),
             scale(woPartLines),
             scale(busyUnitServices),
-            scale(busyUnitReadings)};
+            scale(busyUnitReadings),
+            shuffledHistory};
 }
 
 double fleetScaleFromEnvironment()
@@ -635,6 +651,13 @@ double fleetScaleFromEnvironment()
     bool ok = false;
     const double f = qEnvironmentVariable("HARVENLODE_FLEET_SCALE").toDouble(&ok);
     return ok && f > 0 ? f : 1.0;
+}
+
+FleetSize fleetSizeFromEnvironment()
+{
+    FleetSize size = FleetSize().scaled(fleetScaleFromEnvironment());
+    size.shuffledHistory = qEnvironmentVariable("HARVENLODE_FLEET_SHUFFLED_HISTORY") == u"1";
+    return size;
 }
 
 QString generateFleet(const QString &root, const FleetSize &size, unsigned seed)

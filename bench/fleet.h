@@ -23,6 +23,10 @@ struct FleetSize
     // on top of its share.
     int busyUnitServices = 300;
     int busyUnitReadings = 20000;
+    // The posted lines numbered in a random order instead of one work order after another, so
+    // that the lines read in their number's order come in no order of unit: the history of an
+    // office whose work orders' lines were made long before they were posted, and interleaved.
+    bool shuffledHistory = false;
 
     // The same fleet shrunk by a factor (for smoke runs); never below one of each.
     FleetSize scaled(double factor) const;
@@ -34,3 +38,7 @@ QString generateFleet(const QString &root, const FleetSize &size = {}, unsigned 
 
 // The scale factor from $HARVENLODE_FLEET_SCALE (default 1).
 double fleetScaleFromEnvironment();
+
+// The fleet the environment asks for: scaled by $HARVENLODE_FLEET_SCALE, its posted lines
+// shuffled when $HARVENLODE_FLEET_SHUFFLED_HISTORY is 1.
+FleetSize fleetSizeFromEnvironment();

@@ -1,4 +1,5 @@
-// make_fleet FOLDER: writes the benchmark fleet (HARVENLODE_FLEET_SCALE shrinks it) into FOLDER as
+// make_fleet FOLDER: writes the benchmark fleet (HARVENLODE_FLEET_SCALE shrinks it,
+// HARVENLODE_FLEET_SHUFFLED_HISTORY=1 numbers its posted lines in a random order) into FOLDER as
 // a data root of its own, for trying the program at scale; scripts/make-fleet-root.sh runs set-up
 // on it next. FOLDER must be new, empty, or a fleet this program wrote: the generator clears the
 // folder before writing a fleet of other sizes, so nothing else may be in it.
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const double scale = fleetScaleFromEnvironment();
-    const QString error = generateFleet(folder.path(), FleetSize().scaled(scale));
+    const QString error = generateFleet(folder.path(), fleetSizeFromEnvironment());
     if (!error.isEmpty()) {
         std::fprintf(stderr, "make_fleet: %s\n", qPrintable(error));
         return 1;

@@ -195,11 +195,14 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
         return;
     }
     const QByteArrayView bytes(utf8, size);
+    if (c.lastText != 0 && c.textAt(c.lastText - 1) == bytes)
+        return append(Kind::Text, c.lastText - 1);
     const bool internable = size <= kLongestInternedText && c.looksUpTexts;
     const quint32 hash = internable ? quint32(qHash(bytes)) : 0;
     if (internable) {
         if (const quint64 kept = c.findInterned(bytes, hash)) {
             c.missesWhileFull = 0;
+            c.lastText = kept;
             return append(Kind::Text, kept - 1);
         }
     }
@@ -216,6 +219,7 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
     const quint64 slot = quint64(offset) | quint64(size) << kTextSizeShift;
     if (internable)
         c.intern(slot, hash);
+    c.lastText = slot + 1;
     append(Kind::Text, slot);
 }
 

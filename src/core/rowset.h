@@ -164,6 +164,11 @@ private:
         qsizetype internedCount = 0;
         int missesWhileFull = 0; // in a row
         bool looksUpTexts = true;
+        // The cell of the text appended last, plus one (0: none yet). A text equal to the one
+        // above it (the lines of one unit, one date or one word down a column) takes its cell
+        // from bytes still in the processor's cache, where a look-up in the table above reads
+        // memory that grows with the column's different texts.
+        quint64 lastText = 0;
         // What the column holds: its blocks and table, and its values kept as a QVariant of
         // their own (roughly), counted as they are made.
         qint64 heldBytes = 0;

@@ -232,42 +232,69 @@ QString reorderLessWorkOrders()
                           "(tblPart.Quantity < tblPart.QtyMin))");
 }
 
-// The service-history statements: one row per posted line (grouped by its key, so that two lines
-// alike in every printed column stay two rows) with its labour spent, its parts' price x quantity
-// used summed and its skip in words. The site-wise and crew-wise layouts add the unit's site and
-// crew.
-StatementParts
-serviceHistory(const char *extraColumns, const char *extraJoins, const char *extraGroup)
+// The service-history statements: one row per posted line with its labour spent, its parts'
+// price x quantity used summed and its skip in words. The site-wise and crew-wise layouts add the
+// unit's site and crew.
+//
+// Each line meets its unit and its parts' sum without a grouping of the lines: grouping every
+// line by its nine columns took half the statement's time. The units are read once into a table
+// of the statement's own (every column, as a filter may name any), which SQLite looks up through
+// an index it makes of the columns read: looked up in the unit table itself, a line whose unit is
+// not its predecessor's read the unit's wide row at random, and once the unit table outgrew the
+// caches those reads grew faster than the lines. The parts are summed per line number, read in
+// their index's order. The rows come in the order of the lines' columns (the index of step 0013
+// gives it to SQLite without a sort), so lines the layouts' sort cannot tell apart print in the
+// order of their numbers on either engine.
+//
+// A filter names the unit table itself and sums only the parts of the lines it keeps: reading
+// every unit and summing every line's parts before the filter made a history of a few units four
+// times slower than the grouped statement it replaced.
+StatementParts serviceHistory(const char *extraColumns, const char *extraJoins)
 {
-    // Grouped by the line's own columns in the order of their index (step 0013), so that the
-    // lines, read through it in that order, are grouped as they come instead of sorted: the unit's
-    // columns, one unit to a line, are taken with MIN, which both engines accept.
+    const QString select = QStringLiteral(
+        "SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkorderNo, "
+        "tblEquipment.EquipmentID AS EquipmentID, tblEquipment.UnitNo AS UnitNo, "
+        "tblEquipment.EquipmentName AS EquipmentName, "
+        "tblWOServiceUsedHistory.ServiceName AS Servicename, "
+        "tblWOServiceUsedHistory.CompleteDate AS CompleteDate, "
+        "tblWOServiceUsedHistory.CrewNumber AS CrewNumber, %1 AS CostEstimate, "
+        "tblWOServiceUsedHistory.CountValue AS CountValue, %3 AS PartCost, %2 AS Skip%4 "
+        "FROM tblWOServiceUsedHistory LEFT JOIN %5 ON "
+        "tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID%6%7");
+    const QString columns = QLatin1String(extraColumns);
+    const QString joins = QLatin1String(extraJoins);
+    const QString whole =
+        QStringLiteral("WITH Units AS MATERIALIZED (SELECT * FROM tblEquipment) ") +
+        select.arg(PostedWork::laborCost(),
+                   PostedWork::skippedWord(),
+                   QStringLiteral("PartCosts.PartCost"),
+                   columns,
+                   QStringLiteral("Units AS tblEquipment"),
+                   QStringLiteral(
+                       " LEFT JOIN (SELECT tblWoPartHistory.ServiceusedID AS ServiceusedID, "
+                       "SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) AS PartCost "
+                       "FROM tblWoPartHistory GROUP BY tblWoPartHistory.ServiceusedID) AS "
+                       "PartCosts ON tblWOServiceUsedHistory.ServiceUsedID = "
+                       "PartCosts.ServiceusedID"),
+                   joins);
+    const QString filtered = select.arg(
+        PostedWork::laborCost(),
+        PostedWork::skippedWord(),
+        QStringLiteral("(SELECT SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) "
+                       "FROM tblWoPartHistory WHERE tblWoPartHistory.ServiceusedID = "
+                       "tblWOServiceUsedHistory.ServiceUsedID)"),
+        columns,
+        QStringLiteral("tblEquipment"),
+        QString(),
+        joins);
     return {
-        QStringLiteral(
-            "SELECT tblWOServiceUsedHistory.WorkorderNo AS WorkorderNo, "
-            "MIN(tblEquipment.EquipmentID) AS EquipmentID, "
-            "MIN(tblEquipment.UnitNo) AS UnitNo, MIN(tblEquipment.EquipmentName) AS EquipmentName, "
-            "tblWOServiceUsedHistory.ServiceName AS Servicename, "
-            "tblWOServiceUsedHistory.CompleteDate AS CompleteDate, "
-            "tblWOServiceUsedHistory.CrewNumber AS CrewNumber, %1 AS CostEstimate, "
-            "tblWOServiceUsedHistory.CountValue AS CountValue, "
-            "SUM(tblWoPartHistory.Price * tblWoPartHistory.QuantityUsed) AS PartCost, "
-            "%2 AS Skip%3 "
-            "FROM tblWOServiceUsedHistory LEFT JOIN tblEquipment ON "
-            "tblWOServiceUsedHistory.EquipmentID = tblEquipment.EquipmentID "
-            "LEFT JOIN tblWoPartHistory ON tblWOServiceUsedHistory.ServiceUsedID = "
-            "tblWoPartHistory.ServiceusedID%4")
-            .arg(PostedWork::laborCost(),
-                 PostedWork::skippedWord(),
-                 QLatin1String(extraColumns),
-                 QLatin1String(extraJoins)),
-        QStringLiteral(
-            " GROUP BY tblWOServiceUsedHistory.ServiceUsedID, tblWOServiceUsedHistory.WorkorderNo, "
-            "tblWOServiceUsedHistory.EquipmentID, tblWOServiceUsedHistory.ServiceName, "
-            "tblWOServiceUsedHistory.CompleteDate, tblWOServiceUsedHistory.CrewNumber, "
-            "tblWOServiceUsedHistory.CostEstimate, tblWOServiceUsedHistory.Skip, "
-            "tblWOServiceUsedHistory.CountValue%1")
-            .arg(QLatin1String(extraGroup))};
+        whole,
+        QStringLiteral(" ORDER BY tblWOServiceUsedHistory.ServiceUsedID, "
+                       "tblWOServiceUsedHistory.WorkorderNo, tblWOServiceUsedHistory.EquipmentID, "
+                       "tblWOServiceUsedHistory.ServiceName, tblWOServiceUsedHistory.CompleteDate, "
+                       "tblWOServiceUsedHistory.CrewNumber, tblWOServiceUsedHistory.CostEstimate, "
+                       "tblWOServiceUsedHistory.Skip, tblWOServiceUsedHistory.CountValue"),
+        filtered};
 }
 
 QString serviceTimes()
@@ -546,15 +573,13 @@ StatementParts serviceHistoryCrewWise()
     return serviceHistory(", tblSite.SiteName AS SiteName, tblCrew.CrewNumber AS AssignedTo, "
                           "tblCrew.Description AS Description",
                           " LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID LEFT JOIN "
-                          "tblCrew ON tblEquipment.CrewID = tblCrew.CrewID",
-                          ", tblSite.SiteName, tblCrew.CrewNumber, tblCrew.Description");
+                          "tblCrew ON tblEquipment.CrewID = tblCrew.CrewID");
 }
 
 StatementParts serviceHistorySiteWise()
 {
     return serviceHistory(", tblSite.SiteName AS SiteName",
-                          " LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID",
-                          ", tblSite.SiteName");
+                          " LEFT JOIN tblSite ON tblEquipment.SiteID = tblSite.SiteID");
 }
 
 // A library service without a crew (CrewID 0) or cost centre is listed too; its period in words.
@@ -676,7 +701,7 @@ StatementParts reorderLessWorkOrdersParts()
 
 StatementParts serviceHistoryPlain()
 {
-    return serviceHistory("", "", "");
+    return serviceHistory("", "");
 }
 
 StatementParts serviceTimesByService()
@@ -723,6 +748,8 @@ const char *const kDetailTables =
     "VChassis=tblIndicator VTrans=tblIndicator";
 // A posted line, its parts and its unit.
 const char *const kPostedTables = "tblWOServiceUsedHistory tblWoPartHistory tblEquipment";
+// A posted line and its unit: the service history sums a line's parts before its filter.
+const char *const kPostedLineTables = "tblWOServiceUsedHistory tblEquipment";
 const char *const kPartTables = "tblPart tblSupplier tblIndicator";
 const char *const kReorderQuestion = "Inventory Reorder with Posted Services";
 
@@ -775,14 +802,13 @@ const ReportDefinition kReports[] = {
     {Id::InventoryReport, "ShowInventoryReport", "rptInventoryReport.rpt", 2,
      "Inventory Details", NR::MetFalse, And, kPartTables, inventoryReport},
     {Id::ServiceHistory, "ShowServiceHistory", "rptServiceHistory.rpt", 2,
-     "Service History", NR::MetFalse, Where, kPostedTables, serviceHistoryPlain},
+     "Service History", NR::MetFalse, Where, kPostedLineTables, serviceHistoryPlain},
     {Id::ServiceHistoryCrewWise, "ShowServiceHistoryCrewWise", "rptServiceHistoryCrewWise.rpt", 2,
      "Service History", NR::MetFalse, Where,
-     "tblWOServiceUsedHistory tblWoPartHistory tblEquipment tblSite tblCrew",
-     serviceHistoryCrewWise},
+     "tblWOServiceUsedHistory tblEquipment tblSite tblCrew", serviceHistoryCrewWise},
     {Id::ServiceHistorySiteWise, "ShowServiceHistorySiteWise", "rptServiceHistorySiteWise.rpt", 2,
      "Service History", NR::MetFalse, Where,
-     "tblWOServiceUsedHistory tblWoPartHistory tblEquipment tblSite", serviceHistorySiteWise},
+     "tblWOServiceUsedHistory tblEquipment tblSite", serviceHistorySiteWise},
     {Id::ServiceHistoryTimes, "ShowServiceHistoryTimes", "rptServiceHistoryTimes.rpt", 2,
      "Service History", NR::MetFalse, Where,
      "tblWOServiceUsedHistory tblEquipment", serviceTimesByService},

@@ -41,8 +41,8 @@ void placeFilter(ReportRequest &request,
     if (!clause)
         request.statement = clause.error();
     else
-        request.statement =
-            ReportStatement{parts.head + clause.value().sql + parts.tail, clause.value().binds};
+        request.statement = ReportStatement{
+            parts.headBeforeFilter() + clause.value().sql + parts.tail, clause.value().binds};
 }
 
 } // namespace

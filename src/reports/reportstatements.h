@@ -65,6 +65,10 @@ struct StatementParts
 {
     QString head;
     QString tail;
+    // The head a filter's clause follows, where a filter reads better another way; empty: head.
+    QString filteredHead = {};
+
+    const QString &headBeforeFilter() const { return filteredHead.isEmpty() ? head : filteredHead; }
 };
 
 // One report of the catalogue: all its procedure hands to runReportRequest but the filter and the

@@ -849,6 +849,39 @@ TEST(PackedRowsMemory, TextsThatNeverRepeatAreNoLongerLookedUpAndStillReadBackEq
     }
 }
 
+// A text equal to the one above it takes that one's bytes, whatever its size and whether or not
+// its column still looks its texts up: a long note down a unit's lines is kept once, and so is a
+// text repeated down a column whose other texts never repeat.
+TEST(PackedRowsMemory, ATextEqualToTheOneAboveItTakesNoBytesOfItsOwn)
+{
+    const QByteArray note(200, 'n'); // longer than a text that is looked up
+    const struct
+    {
+        const char *column;
+        QList<std::optional<QByteArray>> before; // the texts before the run
+        QByteArray repeated;
+    } cases[] = {
+        {"a long note", {}, note},
+        {"a text after texts that never repeat", numbered("new ", 0, 1 << 17), QByteArray(64, 'w')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        QList<std::optional<QByteArray>> texts = c.before;
+        QList<std::optional<QByteArray>> once = c.before;
+        texts << c.repeated;
+        once << c.repeated;
+        for (int i = 0; i < 3000; ++i) {
+            texts << c.repeated;
+            once << std::nullopt;
+        }
+        const PackedRows rows = packedTexts(texts);
+        for (int r = int(c.before.size()); r < rows.count(); ++r) {
+            ASSERT_EQ(rows.utf8(r, 0), c.repeated) << r;
+        }
+        EXPECT_EQ(rows.heldBytes(), packedTexts(once).heldBytes());
+    }
+}
+
 // A read that runs other reads from its rows goes on to its last row, however many statements
 // those prepare meanwhile: the statement cache, when full, lets go only of statements no read
 // is stepping.

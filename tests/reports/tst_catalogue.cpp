@@ -801,6 +801,43 @@ TEST_F(CatalogueTest, SumsCountLabourOncePerLineAndEveryPartRow)
     EXPECT_DOUBLE_EQ(cell(only(), "PartID", "F-100", "Current Inventory").toDouble(), 2);
 }
 
+// Lines the layouts' sort cannot tell apart (one work order, date and service) are printed in the
+// order of their line numbers, whatever order they were written in, on either engine and in each
+// of the three service-history layouts, filtered to their unit or not; lines written without a
+// number are each a row of their own.
+TEST_F(CatalogueTest, ServiceHistoryPrintsTiedLinesInLineOrder)
+{
+    for (const qint64 key : {9013, 9011, 9012})
+        historyLine(502, key, 3, "Tie", 40, "", west);
+    exec("UPDATE tblWOServiceUsedHistory SET CountValue = ServiceUsedID - 1240 WHERE "
+         "WorkorderNo = 502",
+         {});
+    for (int copy = 0; copy < 2; ++copy)
+        exec("INSERT INTO tblWOServiceUsedHistory (WorkorderNo, EquipmentID, ServiceName, "
+             "CostEstimate, CompleteDate, Skip, CountValue) "
+             "VALUES (503, 3, 'Unnumbered', 20, '2026-11-03', 0, 7700)",
+             {});
+    const std::function<bool(const ReportFilter &)> layouts[] = {
+        [](const ReportFilter &f) { return ShowServiceHistory(f); },
+        [](const ReportFilter &f) { return ShowServiceHistoryCrewWise(f); },
+        [](const ReportFilter &f) { return ShowServiceHistorySiteWise(f); },
+    };
+    const ReportFilter filters[] = {
+        ReportFilter(),
+        ReportFilter().equals(QStringLiteral("tblEquipment.UnitNo"), QStringLiteral("103")),
+    };
+    for (const auto &show : layouts)
+        for (const ReportFilter &filter : filters) {
+            shown.clear();
+            ASSERT_TRUE(show(filter));
+            QStringList counts;
+            for (QString text : texts(only()))
+                if (text.remove(QLatin1Char(',')).startsWith(QLatin1String("77")))
+                    counts << text;
+            EXPECT_EQ(counts, QStringList({"7771", "7772", "7773", "7700", "7700"}));
+        }
+}
+
 TEST_F(CatalogueTest, UtilisationComparesReadingsOfTheSameMeterKind)
 {
     ASSERT_TRUE(ShowEquipmentUtilizationSingle(

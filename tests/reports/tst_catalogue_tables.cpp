@@ -30,7 +30,7 @@ bool isWord(const QStringList &list, qsizetype i, const char *word)
 // scope; a join the tail adds to that query is.
 Tables tablesInScope(const StatementParts &parts)
 {
-    const QStringList head = tokens(parts.head);
+    const QStringList head = tokens(parts.headBeforeFilter());
     const QStringList list = head + tokens(parts.tail);
     QList<Tables> queries{Tables()}; // one per query met, the whole statement first
     QList<qsizetype> open{0};        // per open parenthesis: the query it stands in
