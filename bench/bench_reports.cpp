@@ -30,7 +30,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -212,18 +211,12 @@ BENCHMARK(BM_ServiceHistory_RowSet)->Unit(benchmark::kMillisecond);
 // the other, and keeps the round's two ratios (CPU time); the counters give their medians and
 // the median times. HARVENLODE_BENCH_LARGER_FLEET names the larger fleet's working copy (the
 // "-run" folder a run of its own scale made), whose main file is read and never written.
-double cpuMilliseconds()
+template <typename Read> double cpuMsOf(Read read)
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-template <typename Read> double timed(Read read)
-{
-    const double start = cpuMilliseconds();
+    Stopwatch clock;
+    clock.start();
     read();
-    return cpuMilliseconds() - start;
+    return clock.cpuMs();
 }
 
 double median(std::vector<double> values)
@@ -259,10 +252,10 @@ void BM_ServiceHistoryGrowth(benchmark::State &state)
     };
     std::vector<double> rowTimes, largerRowTimes, bareTimes, largerBareTimes, rowRatios, bareRatios;
     for (auto _ : state) {
-        rowTimes.push_back(timed([&] { rows(gcnMain); }));
-        largerRowTimes.push_back(timed([&] { rows(largerConnection); }));
-        bareTimes.push_back(timed([&] { bare.run(QList<QByteArray>()); }));
-        largerBareTimes.push_back(timed([&] { largerBare.run(QList<QByteArray>()); }));
+        rowTimes.push_back(cpuMsOf([&] { rows(gcnMain); }));
+        largerRowTimes.push_back(cpuMsOf([&] { rows(largerConnection); }));
+        bareTimes.push_back(cpuMsOf([&] { bare.run(QList<QByteArray>()); }));
+        largerBareTimes.push_back(cpuMsOf([&] { largerBare.run(QList<QByteArray>()); }));
         rowRatios.push_back(largerRowTimes.back() / rowTimes.back());
         bareRatios.push_back(largerBareTimes.back() / bareTimes.back());
     }

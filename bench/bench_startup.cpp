@@ -124,29 +124,6 @@ BENCHMARK(BM_CloseWhileCopying)->Unit(benchmark::kMillisecond);
 
 // --- Reports > Service Reports > Service History $ ---------------------------------------------
 
-// Wall and CPU time (of the whole program) since start(), in ms.
-class Stopwatch
-{
-public:
-    void start()
-    {
-        m_wall.start();
-        m_cpu = cpuNs();
-    }
-    double wallMs() const { return double(m_wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return double(cpuNs() - m_cpu) / 1e6; }
-
-private:
-    static qint64 cpuNs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    }
-    QElapsedTimer m_wall;
-    qint64 m_cpu = 0;
-};
-
 // One run of the menu command, as the user meets it: the times from the command, and what the
 // dialog asked for.
 struct MenuRun

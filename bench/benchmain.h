@@ -4,9 +4,11 @@
 
 #include "core/result.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <ctime>
 #include <functional>
 
 namespace benchmark {
@@ -62,6 +64,29 @@ QList<QByteArray> bareBinds(const QVariantList &values);
 
 // What the program holds in memory now (Allocator::residentBytes), in MB.
 double residentMegabytes();
+
+// Wall and CPU time (of the whole program) since start(), in ms.
+class Stopwatch
+{
+public:
+    void start()
+    {
+        m_wall.start();
+        m_cpu = cpuNs();
+    }
+    double wallMs() const { return double(m_wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return double(cpuNs() - m_cpu) / 1e6; }
+
+private:
+    static qint64 cpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu = 0;
+};
 
 class BareStatement
 {
