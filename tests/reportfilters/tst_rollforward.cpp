@@ -62,6 +62,13 @@ protected:
         out.sort();
         return out;
     }
+    // Shows the window as the clerk meets it, active, for mouse and keys to reach its grid.
+    static void showActive(frmDateRollForward &w)
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
     static int rowOf(const frmDateRollForward &w, const char *unit)
     {
         for (int r = 0; r < w.grid()->rowCount(); ++r)
@@ -121,9 +128,7 @@ TEST_F(RollForwardWindow, AddOneYearSaveAndTheUnitLeavesTheRange)
 TEST_F(RollForwardWindow, AVisitedCellStaysEmptyAndATypedDateIsSaved)
 {
     frmDateRollForward w(RollDate::Inspection);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NO_FATAL_FAILURE(showActive(w));
     const int r101 = rowOf(w, "101");
     const int r102 = rowOf(w, "102");
     QTableView *grid = w.grid();
@@ -156,9 +161,7 @@ TEST_F(RollForwardWindow, AVisitedCellStaysEmptyAndATypedDateIsSaved)
 TEST_F(RollForwardWindow, ARefusedNewDateStaysAsTypedUntilItIsMended)
 {
     frmDateRollForward w(RollDate::Inspection);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NO_FATAL_FAILURE(showActive(w));
     const int r102 = rowOf(w, "102");
     QTableView *grid = w.grid();
     const QPoint cell = grid->visualRect(grid->model()->index(r102, w.newColumn())).center();
