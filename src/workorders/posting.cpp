@@ -785,9 +785,7 @@ Result<Listed> listed(const QList<qint64> &workOrders)
 // What was posted leaves the open work: the posted lines and their part lines, and the work
 // orders left without lines; the work orders of the list that were posted no longer count as
 // complete. Work orders the list did not hold keep Complete and their completed date: another
-// workstation may have completed one since this list was read. These writes start from no copy
-// a person saw: they go over the work orders and lines this posting claimed (locked by its first
-// read), so clearing Complete counts the row version on without testing one.
+// workstation may have completed one since this list was read.
 Status removePosted(const QList<qint64> &lines, const QList<qint64> &posted)
 {
     if (Status s = changeEach(
@@ -805,6 +803,8 @@ Status removePosted(const QList<qint64> &lines, const QList<qint64> &posted)
             posted);
         !s)
         return s;
+    // A batch write from no copy a person saw: it goes over the work orders this posting claimed
+    // (locked by its first read), so it counts the row version on without testing one.
     return changeEach(QStringLiteral("UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, "
                                      "RowVersion = RowVersion + 1 WHERE WorkorderNo IN (%1) AND "
                                      "(Complete <> 0 OR CompletedDate IS NOT NULL)"),
