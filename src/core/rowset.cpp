@@ -77,13 +77,17 @@ constexpr qsizetype kLongestPackedText = kTextBlock / 4;
 // a report of many text columns and few rows took (and faulted in) a whole block per column.
 constexpr qsizetype kFirstTextBlock = qsizetype(4) << 10;
 // Texts up to this size are looked up among the column's kept texts before they are stored; at
-// most this many are kept for looking up (their table then takes 1 MB).
+// most this many are kept for looking up, so that their table (64 KB) stays in the processor's
+// nearer caches while SQLite's pages stream past. Kept for the 20,000 units of a large fleet,
+// the table and texts of a unit's number outgrew those caches, and every line's look-up of its
+// unit's number and name waited on memory: a service history's rows grew 5x for 4x the lines.
 constexpr qsizetype kLongestInternedText = 64;
-constexpr qsizetype kMostInternedTexts = qsizetype(1) << 16;
-// A full table that found none of this many texts in a row is not asked again: a column whose
-// texts repeat meets one of its kept texts long before (a column of ten million different
-// texts spent half its reading in look-ups that all missed).
-constexpr int kMissesBeforeNoLookUp = 1 << 12;
+constexpr qsizetype kMostInternedTexts = qsizetype(1) << 12;
+// Once a column keeps no more texts, its look-ups are judged in rounds of this many: a round in
+// which fewer than half found their text ends them, as the column's texts are too many different
+// ones for the table (a column of ten million different texts spent half its reading in
+// look-ups that all missed; the units of a large fleet found a fifth of theirs).
+constexpr int kLookUpRound = 1 << 12;
 
 // A text's cell in a narrow block: offset in the low 24 bits, size in the high 8.
 constexpr int kNarrowTextSizeShift = 24;
@@ -200,8 +204,9 @@ void PackedRows::appendText(const char *utf8, qsizetype size)
     const bool internable = size <= kLongestInternedText && c.looksUpTexts;
     const quint32 hash = internable ? quint32(qHash(bytes)) : 0;
     if (internable) {
-        if (const quint64 kept = c.findInterned(bytes, hash)) {
-            c.missesWhileFull = 0;
+        const quint64 kept = c.findInterned(bytes, hash);
+        c.judgeLookUp(kept != 0);
+        if (kept != 0) {
             c.lastText = kept;
             return append(Kind::Text, kept - 1);
         }
@@ -295,8 +300,7 @@ void PackedRows::Column::intern(quint64 slot, quint32 hash)
 {
     const std::optional<quint32> cell = narrowed(true, slot);
     if (internedCount >= kMostInternedTexts || !cell) {
-        if (++missesWhileFull == kMissesBeforeNoLookUp)
-            looksUpTexts = false;
+        keepsNoMore = true;
         return;
     }
     if (4 * (internedCount + 1) > 3 * qsizetype(interned.size())) {
@@ -309,6 +313,18 @@ void PackedRows::Column::intern(quint64 slot, quint32 hash)
     }
     place(interned, {*cell + 1, hash});
     ++internedCount;
+}
+
+void PackedRows::Column::judgeLookUp(bool found)
+{
+    if (!keepsNoMore)
+        return;
+    foundInRound += found ? 1 : 0;
+    if (++lookUpsInRound < kLookUpRound)
+        return;
+    looksUpTexts = 2 * foundInRound >= lookUpsInRound;
+    lookUpsInRound = 0;
+    foundInRound = 0;
 }
 
 void PackedRows::Column::place(std::vector<KeptText> &table, KeptText kept)

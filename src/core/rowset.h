@@ -153,16 +153,19 @@ private:
         qsizetype textEnd = 0;
         qsizetype firstTextBlock = 0; // what the first block holds
         QVariantList others;
-        // The short texts kept so far, by their bytes: a text met again (a unit's number, a
-        // service's name, a date on every posted line) takes the place of the first one instead of
-        // new bytes. Open addressing, at most three entries in four taken; only texts within the
-        // column's first 16 MB are kept, and the table stops growing at a bound, so a column of
-        // texts that never repeat costs little more than its bytes. Once the table is full and
-        // a run of texts found none of them in it, the column's texts are taken not to repeat
-        // and are no longer looked up (each look-up missed the table's memory for nothing).
+        // The short texts kept so far, by their bytes: a text met again (a service's name, a
+        // date on every posted line) takes the place of the first one instead of new bytes. Open
+        // addressing, at most three entries in four taken; only texts within the column's first
+        // 16 MB are kept, and the table stops growing at a small bound, so that a look-up finds
+        // it in the processor's nearer caches and a column of texts that never repeat costs
+        // little more than its bytes. Once no more texts are kept and most look-ups of a round
+        // miss, the column's texts are taken to be too varied and are no longer looked up: each
+        // look-up then cost more than the bytes it might have saved.
         std::vector<KeptText> interned;
         qsizetype internedCount = 0;
-        int missesWhileFull = 0; // in a row
+        bool keepsNoMore = false;
+        int lookUpsInRound = 0;
+        int foundInRound = 0;
         bool looksUpTexts = true;
         // The cell of the text appended last, plus one (0: none yet). A text equal to the one
         // above it (the lines of one unit, one date or one word down a column) takes its cell
@@ -186,6 +189,9 @@ private:
         quint64 findInterned(QByteArrayView bytes, quint32 hash) const;
         // Keeps a text that was not found among the kept ones, if the table takes it.
         void intern(quint64 slot, quint32 hash);
+        // Counts a look-up made after the table stopped taking texts, and whether it found its
+        // text; ends the column's look-ups after a round in which most found none.
+        void judgeLookUp(bool found);
         static void place(std::vector<KeptText> &table, KeptText kept);
     };
     struct Data

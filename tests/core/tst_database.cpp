@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <libpq-fe.h>
 #include <malloc.h>
 #include <optional>
+#include <random>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -734,6 +736,9 @@ PackedRows packedTexts(const QList<std::optional<QByteArray>> &texts)
     return rows;
 }
 
+// The texts a column of packed rows keeps for looking up.
+constexpr int kKeptTexts = 1 << 12;
+
 QList<std::optional<QByteArray>> numbered(const char *prefix, int from, int count)
 {
     QList<std::optional<QByteArray>> texts;
@@ -807,8 +812,8 @@ TEST(PackedRowsMemory, HeldBytesAreWhatTheRowsTookFromTheAllocator)
 // text. A column that goes on meeting its kept texts between new ones keeps looking them up.
 TEST(PackedRowsMemory, TextsThatNeverRepeatAreNoLongerLookedUpAndStillReadBackEqual)
 {
-    const QList<std::optional<QByteArray>> kept = numbered("unit ", 0, 1 << 16);
-    const QList<std::optional<QByteArray>> repeats = numbered("unit ", 0, 20000);
+    const QList<std::optional<QByteArray>> kept = numbered("unit ", 0, kKeptTexts);
+    const QList<std::optional<QByteArray>> repeats = numbered("unit ", 0, 3000);
     const QList<std::optional<QByteArray>> nulls(repeats.size());
     const struct
     {
@@ -817,7 +822,7 @@ TEST(PackedRowsMemory, TextsThatNeverRepeatAreNoLongerLookedUpAndStillReadBackEq
         bool repeatsTakeBytes;
     } cases[] = {
         {"new texts in runs between repeats", numbered("new ", 0, 100), false},
-        {"as many new texts again as are kept", numbered("new ", 0, 1 << 16), true},
+        {"twice as many new texts as are kept", numbered("new ", 0, 2 * kKeptTexts), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column);
@@ -845,6 +850,41 @@ TEST(PackedRowsMemory, TextsThatNeverRepeatAreNoLongerLookedUpAndStillReadBackEq
             EXPECT_GE(grown, repeatedBytes - (64 << 10));
         } else {
             EXPECT_EQ(grown, 0) << "texts met again are kept once";
+        }
+    }
+}
+
+// The units of a fleet down a service history's lines in no order: while the column keeps every
+// unit, each is kept once; where it can keep only a fraction of them (a large fleet), most
+// look-ups miss, and the column stops looking them up (each look-up of a table that held them
+// all waited on memory), its lines reading back the same.
+TEST(PackedRowsMemory, UnitsMetAtRandomAreKeptOnceOnlyWhileMostAreFound)
+{
+    for (const int units : {kKeptTexts / 2, 5 * kKeptTexts}) {
+        SCOPED_TRACE(units);
+        std::minstd_rand draw(7);
+        QList<std::optional<QByteArray>> texts;
+        QList<std::optional<QByteArray>> firstMet; // a unit's text on its first line only
+        QSet<int> met;
+        qint64 repeatedBytes = 0;
+        for (int line = 0; line < 20 * units; ++line) {
+            const int unit = int(draw() % quint32(units));
+            const QByteArray text = "U" + QByteArray::number(unit).rightJustified(5, '0');
+            texts << text;
+            const bool first = !met.contains(unit);
+            met.insert(unit);
+            firstMet << (first ? std::optional<QByteArray>(text) : std::nullopt);
+            repeatedBytes += first ? 0 : text.size();
+        }
+        const PackedRows rows = packedTexts(texts);
+        for (int r = 0; r < rows.count(); ++r) {
+            ASSERT_EQ(rows.utf8(r, 0), *texts.at(r)) << r;
+        }
+        const qint64 grown = rows.heldBytes() - packedTexts(firstMet).heldBytes();
+        if (units <= kKeptTexts) {
+            EXPECT_EQ(grown, 0) << "units met again are kept once";
+        } else {
+            EXPECT_GE(grown, repeatedBytes * 9 / 10) << "units met again take bytes of their own";
         }
     }
 }
