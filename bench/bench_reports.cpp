@@ -205,12 +205,7 @@ void BM_ServiceHistory_RowSet(benchmark::State &state)
 }
 BENCHMARK(BM_ServiceHistory_RowSet)->Unit(benchmark::kMillisecond);
 
-// The service history's growth from this fleet to a larger one, measured in one loop, as a
-// shared machine's speed moves by a third from one run to the next and even between the
-// repetitions of one: each round reads both fleets' histories, packed and bare, one right after
-// the other, and keeps the round's two ratios (CPU time); the counters give their medians and
-// the median times. HARVENLODE_BENCH_LARGER_FLEET names the larger fleet's working copy (the
-// "-run" folder a run of its own scale made), whose main file is read and never written.
+// The CPU time one read takes, in ms.
 template <typename Read> double cpuMsOf(Read read)
 {
     Stopwatch clock;
@@ -225,6 +220,12 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The service history's growth from this fleet to a larger one, measured in one loop, as a
+// shared machine's speed moves by a third from one run to the next and even between the
+// repetitions of one: each round reads both fleets' histories, packed and bare, one right after
+// the other, and keeps the round's two ratios (CPU time); the counters give their medians and
+// the median times. HARVENLODE_BENCH_LARGER_FLEET names the larger fleet's working copy (the
+// "-run" folder a run of its own scale made), whose main file is read and never written.
 void BM_ServiceHistoryGrowth(benchmark::State &state)
 {
     const QString larger = qEnvironmentVariable("HARVENLODE_BENCH_LARGER_FLEET");
