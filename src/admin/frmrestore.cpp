@@ -105,11 +105,7 @@ void frmRestore::cmdRestore_Click()
     }
     switch (r.outcome) {
     case Maintenance::Outcome::Done:
-        prompter().inform(
-            QStringLiteral("Database restored successfully.\n\nThe database as it was before "
-                           "the restore is kept in \"%1\".")
-                .arg(QDir::toNativeSeparators(r.keptCopy)),
-            Prompter::Icon::None);
+        prompter().inform(Maintenance::restoredMessage(r), Prompter::Icon::None);
         m_txtFolderPath->clear();
         // The restored data is brought up to this release as a start does, and told the same way.
         (void)UpdateDatabase(true);

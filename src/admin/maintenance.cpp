@@ -7,6 +7,7 @@
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/registry.h"
 #include "core/worktick.h"
 
 #include <QDir>
@@ -51,14 +52,23 @@ void closeConnections()
     gcnIndicator.close();
 }
 
+// Whether the connection was ever opened in this process: harvenlode-setup restores without
+// opening it.
+bool everOpened(const Connection &c)
+{
+    return !c.path().isEmpty() || c.server().isServer();
+}
+
 // Opens both connections again (after success and failure alike); a failure to reopen is the
 // result when the work itself went well. The files are opened as they are: a schema update
 // pending (one that fails, say) is the update's to run and to tell, never the backup's.
 Report reopenConnections(Report result)
 {
-    Status s = gcnMain.reopen();
-    if (s.ok())
-        s = gcnIndicator.reopen();
+    Status s = success();
+    for (Connection *c : {&gcnMain, &gcnIndicator}) {
+        if (s.ok() && everOpened(*c))
+            s = c->reopen();
+    }
     if (!s.ok() && result.outcome == Outcome::Done)
         return failed(s.error().number, s.error().description);
     return result;
@@ -325,13 +335,59 @@ Report refusal(BackupImport::Verdict verdict)
             {0, {}}};
 }
 
-// With the connections closed and the data root held alone: keeps the database as it is in a
-// dated backup file, then puts the new files in its place as one change.
+// Byte copies of the live files and their journals, as they are, into `folder`: no check reads
+// them, so damage and all is kept for whoever looks into it later.
+std::optional<DbFiles::Failure> keepAsTheyAre(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return DbFiles::Failure{75, QStringLiteral("Path/File access error: \"%1\"").arg(folder)};
+    for (const QString &live : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        for (const char *companion : {"", "-wal", "-journal"}) {
+            const QString file = live + QLatin1String(companion);
+            if (!QFileInfo(file).isFile())
+                continue;
+            const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+            if (auto failure = copyFile(file, copy))
+                return failure;
+            DbFiles::syncFile(copy);
+        }
+    }
+    DbFiles::syncFolder(folder);
+    return std::nullopt;
+}
+
+// The database as it is before a restore replaces it: a backup file; or, where no backup can be
+// made of it (a check found or finds a live file damaged, or one of the two is missing), its
+// files kept aside as they are.
+std::optional<DbFiles::Failure> keepReplacedDatabase(Report &done)
+{
+    const QDateTime now = Clock::now();
+    const bool mainThere = QFileInfo::exists(DataRoot::mainDbPath());
+    const bool indicatorThere = QFileInfo::exists(DataRoot::indicatorDbPath());
+    if (!mainThere && !indicatorThere)
+        return std::nullopt; // nothing to keep
+    if (mainThere && indicatorThere && !DbFiles::liveFileFoundDamaged()) {
+        const QString kept =
+            DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(now);
+        const auto failure = writeBackup(kept);
+        if (!failure) {
+            done.keptCopy = kept;
+            return std::nullopt;
+        }
+        // The backup's check found a live file damaged: it is kept aside below.
+        if (!DbFiles::liveFileFoundDamaged())
+            return failure;
+    }
+    done.damagedFilesKept = DbFiles::damagedFilesFolder(now);
+    return keepAsTheyAre(done.damagedFilesKept);
+}
+
+// With the connections closed and the data root held alone: keeps the database as it is
+// (keepReplacedDatabase), then puts the new files in its place as one change.
 Report replaceLiveFiles(const QString &newMain, const QString &newIndicator)
 {
-    const QString kept =
-        DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(Clock::now());
-    auto failure = writeBackup(kept);
+    Report done;
+    auto failure = keepReplacedDatabase(done);
     WorkTick::tick();
     if (!failure)
         failure = DbFiles::prepareForUse(newIndicator);
@@ -342,8 +398,6 @@ Report replaceLiveFiles(const QString &newMain, const QString &newIndicator)
             {{newMain, DataRoot::mainDbPath()}, {newIndicator, DataRoot::indicatorDbPath()}});
     if (failure)
         return failed(*failure);
-    Report done;
-    done.keptCopy = kept;
     return done;
 }
 
@@ -472,17 +526,37 @@ Report backupDatabase(const QString &targetPath)
         return {Outcome::InvalidPath, {76, QStringLiteral("Path not found")}};
     if (isLiveDatabaseFile(targetPath))
         return {Outcome::LiveTarget, {75, QStringLiteral("Path/File access error")}};
-    if (ServerBackup::onServer()) {
-        const auto failure = writeBackup(targetPath);
-        return failure ? failed(*failure) : Report{};
-    }
-    closeConnections();
     Report result;
-    if (const auto bad = DbFiles::damagedLiveFile())
-        result = damaged(*bad);
-    else if (auto failure = writeBackup(targetPath))
-        result = failed(*failure);
-    return reopenConnections(result);
+    if (ServerBackup::onServer()) {
+        if (const auto failure = writeBackup(targetPath))
+            result = failed(*failure);
+    } else {
+        closeConnections();
+        if (const auto bad = DbFiles::damagedLiveFile())
+            result = damaged(*bad);
+        else if (auto failure = writeBackup(targetPath))
+            result = failed(*failure);
+        result = reopenConnections(result);
+    }
+    // The backup a damaged database's message names as the way back (DbFiles::newestKnownBackup).
+    if (result.outcome == Outcome::Done)
+        SetRegistryValue(QLatin1String(DbFiles::kLastBackupValue),
+                         QFileInfo(targetPath).absoluteFilePath());
+    return result;
+}
+
+QString restoredMessage(const Report &done)
+{
+    if (done.keptCopy.isEmpty() && done.damagedFilesKept.isEmpty())
+        return QStringLiteral("Database restored successfully.");
+    if (!done.damagedFilesKept.isEmpty())
+        return QStringLiteral("Database restored successfully.\n\nThe damaged database files are "
+                              "kept as they were in \"%1\". They are no backup: Restore a BackUp "
+                              "refuses them.")
+            .arg(QDir::toNativeSeparators(done.damagedFilesKept));
+    return QStringLiteral("Database restored successfully.\n\nThe database as it was before the "
+                          "restore is kept in \"%1\".")
+        .arg(QDir::toNativeSeparators(done.keptCopy));
 }
 
 bool IsValidFile(const QString &path)

@@ -32,6 +32,8 @@ struct Report
     DbFiles::Failure failure{0, {}};
     QString damagedFile;
     QString keptCopy; // restore: the backup of the database as it was before
+    // restore over a damaged database: the folder that keeps its files as they were (no backup)
+    QString damagedFilesKept;
 };
 
 // "Backup_3_7_2012.db": the copy made before the compaction of 7 March 2012.
@@ -56,6 +58,8 @@ QString missingFolderMessage(const QString &folder);
 // (UpdateDatabase), which brings them up to date and tells what it found. On a server they are
 // brought to the server database's version before its rows are replaced.
 Report restoreDatabase(const QString &backupPath);
+// What a restore that is done says: where the database it replaced is kept.
+QString restoredMessage(const Report &done);
 // Whether the file is a backup that restoreDatabase would accept.
 bool IsValidFile(const QString &path);
 

@@ -52,9 +52,11 @@ QString createDatabases()
         return {};
     if (mainExists != indicatorExists)
         return QStringLiteral(
-                   "Only one of the database files \"%1\" and \"%2\" exists; restore the "
-                   "missing one from a backup. Nothing was changed.")
-            .arg(DataRoot::mainDbPath(), DataRoot::indicatorDbPath());
+                   "Only one of the database files \"%1\" and \"%2\" exists; restore a backup "
+                   "with %3. Nothing was changed.")
+            .arg(DataRoot::mainDbPath(),
+                 DataRoot::indicatorDbPath(),
+                 DbFiles::restoreCommand(QStringLiteral("<backup file>")));
     // Both files are made in a folder of their own and moved in together, so that a set-up
     // stopped at any point leaves both of them or neither.
     const QString folder = DataRoot::path(DataRoot::kDataFolder) + QStringLiteral("/setup.tmp");
@@ -221,5 +223,40 @@ QString moveSqliteInstallation(QString *kept)
     default:
         return QStringLiteral("The SQLite database could not be moved: %1")
             .arg(r.failure.description);
+    }
+}
+
+QString restoreBackupInstallation(const QString &backup, QString *told)
+{
+    if (currentEngine() != Engine::SQLite)
+        return QStringLiteral("%1 restores the database files of a SQLite installation; on a "
+                              "server installation restore with File > Restore a BackUp.")
+            .arg(QLatin1String(DbFiles::kRestoreBackupOption));
+    DataRootLock::ExclusiveUse lock;
+    if (!lock.acquired())
+        return QLatin1String(kDataRootInUseMessage);
+    if (auto failure = DbFiles::finishInterruptedReplace())
+        return failure->description;
+    DbFiles::removeLeftovers();
+    const Maintenance::Report r = Maintenance::restoreDatabase(backup);
+    switch (r.outcome) {
+    case Maintenance::Outcome::Done:
+        if (told)
+            *told = Maintenance::restoredMessage(r) +
+                    QStringLiteral("\n\nStart Harvenlode: it brings the restored database up to "
+                                   "this release.");
+        return {};
+    case Maintenance::Outcome::InvalidPath:
+        return QStringLiteral("Invalid Path Selected: \"%1\"").arg(backup);
+    case Maintenance::Outcome::NotABackup:
+        return QStringLiteral("Backup file is corrupt or not valid: \"%1\". Nothing was changed.")
+            .arg(backup);
+    case Maintenance::Outcome::NewerBackup:
+        return QStringLiteral("This backup was made by a newer release of Harvenlode; this "
+                              "release cannot restore it. Nothing was changed.");
+    case Maintenance::Outcome::InUse:
+        return QLatin1String(kDataRootInUseMessage);
+    default:
+        return QStringLiteral("The backup could not be restored: %1").arg(r.failure.description);
     }
 }

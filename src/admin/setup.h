@@ -52,3 +52,11 @@ setUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
 // success (`kept` names the backup file), else what went wrong (nothing changed then).
 inline constexpr const char *kMoveSqliteDataOption = "--move-sqlite-data";
 QString moveSqliteInstallation(QString *kept);
+
+// harvenlode-setup --restore-backup FILE: restores a backup file into a SQLite installation
+// without the program's main window, as Restore a BackUp does (the file checked first, nothing
+// changed by a refusal); the database it replaces is kept as a backup file, or, damaged or
+// incomplete, as its files were (Maintenance::Report::damagedFilesKept). The next start brings
+// the restored database up to this release. Returns an empty text on success (`told` says what
+// was done and where the replaced database is kept), else what went wrong.
+QString restoreBackupInstallation(const QString &backup, QString *told);

@@ -1,6 +1,7 @@
 #include "admin/setup.h"
 #include "core/database.h"
 #include "core/datarootlock.h"
+#include "core/dbfiles.h"
 #include "core/paths.h"
 #include "reports/reportprocedure.h"
 
@@ -77,6 +78,23 @@ QString setUpAdministrator(AdminPasswordMode mode)
     return {};
 }
 
+// harvenlode-setup --restore-backup FILE: only the restore, on the data root held alone.
+int restoreBackup(const QString &backup)
+{
+    QString error = DataRoot::layOut();
+    if (error.isEmpty() && !DataRootLock::tryExclusive())
+        error = QLatin1String(kDataRootInUseMessage);
+    QString told;
+    if (error.isEmpty())
+        error = restoreBackupInstallation(backup, &told);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "harvenlode-setup: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(told));
+    return 0;
+}
+
 } // namespace
 
 // harvenlode-setup [--reset-admin-password] [--move-sqlite-data]: prepares the data root
@@ -86,18 +104,29 @@ QString setUpAdministrator(AdminPasswordMode mode)
 // nothing but the recorded version, the change script, the shipped layouts and documents; the
 // administrator's password is replaced only with --reset-admin-password. With
 // --move-sqlite-data (engine PostgreSQL) the data root's SQLite database is moved into the
-// server database (moveSqliteInstallation).
+// server database (moveSqliteInstallation). harvenlode-setup --restore-backup FILE restores a
+// backup file into the SQLite database and does nothing else (restoreBackupInstallation): the way
+// back from a damaged database that the program refuses to open.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String(DbFiles::kRestoreBackupOption)) {
+        if (arguments.size() != 2) {
+            std::fprintf(
+                stderr, "usage: harvenlode-setup %s FILE\n", DbFiles::kRestoreBackupOption);
+            return 2;
+        }
+        return restoreBackup(arguments.at(1));
+    }
     const bool reset = arguments.contains(QLatin1String(kResetAdminPasswordOption));
     const bool move = arguments.contains(QLatin1String(kMoveSqliteDataOption));
     if (arguments.size() > (reset ? 1 : 0) + (move ? 1 : 0)) {
         std::fprintf(stderr,
-                     "usage: harvenlode-setup [%s] [%s]\n",
+                     "usage: harvenlode-setup [%s] [%s]\n       harvenlode-setup %s FILE\n",
                      kResetAdminPasswordOption,
-                     kMoveSqliteDataOption);
+                     kMoveSqliteDataOption,
+                     DbFiles::kRestoreBackupOption);
         return 2;
     }
     // Held for the whole run: no program starts on the data root while set-up works on it.

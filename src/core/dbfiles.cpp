@@ -616,24 +616,6 @@ QString startupCopyPath(DbFile kind)
            version + QLatin1String(DataRoot::kDbSuffix);
 }
 
-QString damagedMessage(const QString &path)
-{
-    const auto native = [](const QString &p) {
-        return QDir::toNativeSeparators(p);
-    };
-    return QStringLiteral("The database file \"%1\" is damaged. Harvenlode does not open it, so "
-                          "that nothing more is written into it.\n\nThe way out is to restore a "
-                          "backup. The copies made at the last start that found the database sound "
-                          "are \"%2\" and \"%3\": close Harvenlode and copy them over \"%4\" and "
-                          "\"%5\". A backup of your own is restored with Restore a BackUp once the "
-                          "program starts again.")
-        .arg(native(path),
-             native(startupCopyPath(DbFile::Main)),
-             native(startupCopyPath(DbFile::Indicator)),
-             native(DataRoot::mainDbPath()),
-             native(DataRoot::indicatorDbPath()));
-}
-
 std::optional<Failure>
 copyDatabase(const QString &source, const QString &target, std::optional<DbFile> checkAs)
 {
@@ -922,11 +904,13 @@ bool isFree(const QString &path)
     sqlite3_busy_timeout(file.handle(), 0);
     // In WAL mode every connection that has read the file keeps a shared lock on it while it is
     // open, idle or not; a connection in exclusive locking mode needs the exclusive lock to
-    // read at all, so it gets one only when nobody else has the file open.
-    return Sql::runScript(file.handle(),
-                          QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                         "SELECT count(*) FROM sqlite_master; COMMIT;"))
-        .ok();
+    // read at all, so it gets one only when nobody else has the file open. A file whose contents
+    // SQLite refuses (a damaged one, which a restore replaces) is free unless that is a lock.
+    const Status read =
+        Sql::runScript(file.handle(),
+                       QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                      "SELECT count(*) FROM sqlite_master; COMMIT;"));
+    return read.ok() || !isBusy(read.error());
 }
 
 } // namespace DbFiles

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -57,9 +58,42 @@ std::optional<Failure> unsound(const QString &path, DbFile kind);
 // ("Harvenlode1609.db" for 1.6.0.9).
 QString startupCopyPath(DbFile kind);
 
-// What the user is told about a damaged database file: which one, and that restoring a backup
-// is the way out.
-QString damagedMessage(const QString &path);
+// The newest pair of start-up copies in Data/Backup, of whichever release made them
+// ("Harvenlode1000.db" beside "Harvenlode-indicator1000.db"), and when the main copy was made.
+struct StartupCopies
+{
+    QString main;
+    QString indicator;
+    QDateTime made;
+};
+std::optional<StartupCopies> newestStartupCopies();
+
+// The newest backup file the program knows of that still exists: the last one Make a BackUp
+// wrote (its path kept in the settings file under kLastBackupValue) or a copy a compaction kept.
+struct KnownBackup
+{
+    QString path;
+    QDateTime made;
+};
+std::optional<KnownBackup> newestKnownBackup();
+inline constexpr const char *kLastBackupValue = "LASTBACKUP";
+
+// Where a damaged live file is told: at the start that refuses it (the program ends there), or
+// while the program is open (it stays open and saves nothing more).
+enum class DamageTold { AtStart, WhileOpen };
+// What the user is told about a damaged database file: which one, what the program does now and
+// the way back: the newest start-up copies and the newest known backup, each with when it was
+// made and how it is put back, the newer first; without a known backup, how a backup of the
+// office's own is restored. Names only files that exist.
+QString damagedMessage(const QString &path, DamageTold when = DamageTold::WhileOpen);
+// The command that restores a backup without the program's main window: harvenlode-setup with
+// kRestoreBackupOption and the backup file.
+inline constexpr const char *kRestoreBackupOption = "--restore-backup";
+QString restoreCommand(const QString &backup);
+
+// Where a restore keeps the damaged live files it replaces, as they were, byte for byte:
+// "Data/Damaged_2012-03-07_10-00-00". They are no backup (Restore a BackUp refuses them).
+QString damagedFilesFolder(const QDateTime &when);
 
 // A consistent copy of a database file (its WAL included), written beside the target and put
 // in place only once complete. With `checkAs`, the source must be a sound database of that kind

@@ -183,9 +183,12 @@ QString missingDatabaseMessage(const QString &path)
                                      "copies of the database files (Harvenlode keeps them from "
                                      "each start in \"%1\").")
                           .arg(copies);
+    // A backup is one file: it is not put back by hand.
+    const QString orRestore = QStringLiteral(" Or restore a backup of your own by running %1.")
+                                  .arg(DbFiles::restoreCommand(QStringLiteral("<backup file>")));
     return QStringLiteral("The database file \"%1\" is missing, so Harvenlode cannot start.\n\n")
                .arg(QDir::toNativeSeparators(path)) +
-           whatToDo;
+           whatToDo + orRestore;
 }
 
 bool BackupDB()
@@ -239,7 +242,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
             return StartupOutcome::Ended;
         }
         if (const auto damaged = DbFiles::damagedLiveFile(depthOfCheck())) {
-            prompter().inform(DbFiles::damagedMessage(*damaged), Prompter::Icon::Critical);
+            prompter().inform(DbFiles::damagedMessage(*damaged, DbFiles::DamageTold::AtStart),
+                              Prompter::Icon::Critical);
             return StartupOutcome::Ended;
         }
         // The files' mark, before the connections open them.

@@ -94,7 +94,7 @@ enum class Outcome { Made, Busy, Failed, Damaged, Stopped };
 struct Result
 {
     Outcome outcome = Outcome::Made;
-    QString told; // a failure: what the user is told
+    QString told; // a failure: what the user is told; damaged: the live file
 };
 
 // A failure of a copy that was asked to stop is the stop.
@@ -142,7 +142,7 @@ Result copyDatabaseFiles(const Plan &plan)
         if (auto failure = DbFiles::copyDatabase(f.source, f.copy, f.kind)) {
             // Its check found the live file damaged: the office is told that, and the way out.
             if (DbFiles::foundDamaged(f.source))
-                return {Outcome::Damaged, DbFiles::damagedMessage(f.source)};
+                return {Outcome::Damaged, f.source};
             const Result r = failed(
                 *failure,
                 QStringLiteral("Copying \"%1\" to \"%2\"")
@@ -167,12 +167,12 @@ Result copy(const Plan &plan)
     return result;
 }
 
-// Tells a failure as a start always told it, a damaged live file as every check tells it;
-// false for either.
-bool tell(const Result &result)
+// Tells a failure as a start always told it, a damaged live file as every check tells it (by
+// the start that ends on it, or while the program stays open); false for either.
+bool tell(const Result &result, DbFiles::DamageTold when)
 {
     if (result.outcome == Outcome::Damaged) {
-        prompter().inform(result.told, Prompter::Icon::Critical);
+        prompter().inform(DbFiles::damagedMessage(result.told, when), Prompter::Icon::Critical);
         return false;
     }
     if (result.outcome != Outcome::Failed)
@@ -233,7 +233,7 @@ public:
         // window's ticks and a write's wait for the user let this through in their midst.
         WorkTick::afterWork([result = m_result] {
             showAfterWrite([result] {
-                tell(result);
+                tell(result, DbFiles::DamageTold::WhileOpen);
                 if (result.outcome == Outcome::Failed)
                     prompter().inform(failedMessage());
             });
@@ -281,7 +281,8 @@ Plan plan(Engine engine)
 bool makeNow(const Plan &plan)
 {
     finish();
-    return !plan.needed || tell(copy(plan));
+    // The start ends on a damaged file this copy finds.
+    return !plan.needed || tell(copy(plan), DbFiles::DamageTold::AtStart);
 }
 
 void startInBackground(const Plan &plan, std::function<void(const QString &)> showStatus)

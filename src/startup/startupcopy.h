@@ -31,8 +31,8 @@ struct Plan
 Plan plan(Engine engine);
 
 // Makes the copy the plan needs, at once: a failure is told (busy on another workstation is
-// none), a live file that the copy's check found damaged as DbFiles::damagedMessage. False when
-// it failed.
+// none), a live file that the copy's check found damaged as DbFiles::damagedMessage at a start
+// (which then ends). False when it failed.
 bool makeNow(const Plan &plan);
 
 // Makes the copy the plan needs on a thread of its own, with connections of its own, while the

@@ -5,6 +5,7 @@
 #include "admin/userrights.h"
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/schema.h"
 #include "core/schemaupdate.h"
@@ -547,4 +548,63 @@ TEST_F(MaintenanceScreenTest, ABackupOfThePreviousReleaseRestoresAndItsCopiesAre
                   .value()
                   .toInt(),
               3);
+}
+
+// A live file damaged while the program holds it: Make a BackUp finds it and says the program
+// stays open and saves nothing, naming the backup it made before; Restore a BackUp then brings
+// that backup back with every row of it and keeps the damaged files aside, byte for byte.
+TEST_F(MaintenanceScreenTest, RestoreABackupOverADamagedDatabaseKeepsTheDamagedFilesAside)
+{
+    SKIP_ON_SERVER("damages a SQLite file");
+    int id = 0;
+    for (const QString &damagedFile : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        SCOPED_TRACE(damagedFile.toStdString());
+        addSupplier(++id);
+        const int rows = suppliers();
+        frmbackup backup;
+        backup.show();
+        setText(backup, "txtFolderPath", folder);
+        setText(backup, "txtFileName", "office");
+        prompts().clear();
+        click(backup, "cmdBackup");
+        ASSERT_EQ(prompts().texts(), QStringList{"Backup taken successfully."});
+        addSupplier(++id); // lost with the damage
+
+        ASSERT_FALSE(DbFiles::checkpoint(damagedFile));
+        damageDatabaseFile(damagedFile);
+        QFile file(damagedFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = file.readAll();
+        file.close();
+        setText(backup, "txtFolderPath", folder);
+        setText(backup, "txtFileName", "evening");
+        prompts().clear();
+        click(backup, "cmdBackup");
+        ASSERT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(damagedFile)});
+        const QString told = prompts().texts()[0];
+        EXPECT_TRUE(told.contains("Harvenlode stays open, but it saves nothing more"));
+        EXPECT_TRUE(told.contains('"' + folder + "/office\", made on")) << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + "/evening"));
+
+        prompts().clear();
+        frmRestore restore;
+        restore.show();
+        setText(restore, "txtFolderPath", folder + "/office");
+        prompts().queueAnswer(Prompter::Answer::Yes);
+        click(restore, "cmdRestore");
+        const QString kept = DataRoot::path(DataRoot::kDataFolder) + "/Damaged_2012-03-07_09-00-00";
+        ASSERT_EQ(prompts().texts().size(), 2) << prompts().texts().join("|").toStdString();
+        EXPECT_EQ(prompts().texts()[1],
+                  "Database restored successfully.\n\nThe damaged database files are kept as they "
+                  "were in \"" +
+                      kept + "\". They are no backup: Restore a BackUp refuses them.");
+        QFile keptFile(kept + '/' + QFileInfo(damagedFile).fileName());
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(keptFile.readAll(), damaged);
+        EXPECT_FALSE(Maintenance::IsValidFile(keptFile.fileName()));
+        EXPECT_EQ(suppliers(), rows) << "every row of the backup, none after it";
+        addSupplier(++id);
+        EXPECT_EQ(suppliers(), rows + 1) << "the restored database saves";
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
+    }
 }

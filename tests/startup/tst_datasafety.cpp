@@ -648,7 +648,8 @@ TEST_F(DamagedFileTest, ADamagedFreeListIsRefusedAtAStartAfterACleanClose)
 
         EXPECT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Ended);
         EXPECT_EQ(DbFiles::wholeChecksRun(), wholeChecks) << "refused by the bounded check";
-        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(main)})
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{DbFiles::damagedMessage(main, DbFiles::DamageTold::AtStart)})
             << prompts().texts().join("|").toStdString();
         EXPECT_FALSE(gcnMain.isOpen());
         EXPECT_EQ(bytesOf(main), damaged) << "nothing is written into the damaged file";

@@ -1,6 +1,7 @@
 #include "admin/maintenance.h"
 #include "admin/setup.h"
 #include "admin/userrights.h"
+#include "core/clock.h"
 #include "core/database.h"
 #include "core/datarootlock.h"
 #include "core/dbfiles.h"
@@ -11,6 +12,7 @@
 #include "core/privateconnection.h"
 #include "core/registry.h"
 #include "core/schema.h"
+#include "core/shownformats.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
 #include "errorreport/systemversion.h"
@@ -509,7 +511,9 @@ TEST_F(StartupTest, ABadFileNeverReplacesTheStartupCopyAndADamagedOneIsNotOpened
         EXPECT_FALSE(log.calls.contains("main")) << c.what;
         const QStringList texts = prompts().texts();
         if (c.told == Told::Damaged) {
-            EXPECT_EQ(texts, QStringList{DbFiles::damagedMessage(c.path)}) << c.what;
+            EXPECT_EQ(texts,
+                      QStringList{DbFiles::damagedMessage(c.path, DbFiles::DamageTold::AtStart)})
+                << c.what;
             EXPECT_TRUE(texts.value(0).contains(c.path)) << c.what;
             EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen()) << c.what;
         } else {
@@ -646,7 +650,8 @@ TEST_F(StartupTest, ADamagedFileIsRefusedAfterACrash)
         const QByteArray damaged = bytesOf(path);
 
         EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
-        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(path)});
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{DbFiles::damagedMessage(path, DbFiles::DamageTold::AtStart)});
         EXPECT_FALSE(log.calls.contains("main"));
         EXPECT_EQ(bytesOf(path), damaged) << "nothing is written into the damaged file";
         DataRootLock::release();
@@ -728,7 +733,9 @@ TEST_F(StartupTest, AFileTheStartupCopyFoundDamagedIsRefusedAtTheNextStart)
     prompts().clear();
 
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
-    EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(DataRoot::mainDbPath())});
+    EXPECT_EQ(
+        prompts().texts(),
+        QStringList{DbFiles::damagedMessage(DataRoot::mainDbPath(), DbFiles::DamageTold::AtStart)});
     EXPECT_FALSE(log.calls.contains("main"));
 }
 
@@ -1122,7 +1129,8 @@ TEST_F(StartupTest, AFileTheCopyBeforeAnUpdateFindsDamagedEndsTheStart)
     prompts().clear();
 
     EXPECT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
-    EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(main)})
+    EXPECT_EQ(prompts().texts(),
+              QStringList{DbFiles::damagedMessage(main, DbFiles::DamageTold::AtStart)})
         << prompts().texts().join("|").toStdString();
     EXPECT_FALSE(log.calls.contains("main"));
     EXPECT_FALSE(gcnMain.isOpen() || gcnIndicator.isOpen());
@@ -1399,4 +1407,150 @@ TEST(StartupFacts, WindowsNamesFromPlatformAndVersion)
     untouched.WindowVersion = "kept";
     GetWindowsVersion(untouched, SystemVersionFacts{});
     EXPECT_EQ(untouched.WindowVersion, "kept");
+}
+
+namespace {
+
+int suppliers()
+{
+    return Sql::selectValue(gcnMain.db(), "SELECT count(*) FROM tblSupplier").valueOr(-1).toInt();
+}
+
+bool addSupplier(int id)
+{
+    return Sql::execute(
+               gcnMain.db(), "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, 'S')", {id})
+        .ok();
+}
+
+// Dates a file's last write at `when`.
+void madeAt(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// Every file a message names in quotes.
+QStringList quotedPaths(const QString &text)
+{
+    QStringList paths;
+    const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    for (auto it = quoted.globalMatch(text); it.hasNext();)
+        paths << it.next().captured(1);
+    return paths;
+}
+
+} // namespace
+
+// A main file damaged while the program holds it (found by a check of Make a BackUp) or found
+// so by a start that refuses it, with and without start-up copies, and at the first start of a
+// new release: the message names only files that exist, each with when it was made, the newer
+// first (here the office's own backup); the office's backup comes back with every row of it
+// through Restore a BackUp (while open) or harvenlode-setup (after the refused start), and the
+// damaged files are kept aside as they were.
+TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
+{
+    SKIP_ON_SERVER("damages the database files of SQLite");
+    enum class Found { WhileOpen, AtAStart };
+    const struct
+    {
+        const char *what;
+        Found found;
+        bool startupCopies;
+        const char *release; // installed at the start that finds the damage
+    } cases[] = {
+        {"found while open, with start-up copies", Found::WhileOpen, true, "1.6.0.9"},
+        {"found while open, the copies' folder empty", Found::WhileOpen, false, "1.6.0.9"},
+        {"found at a start, with start-up copies", Found::AtAStart, true, "1.6.0.9"},
+        {"found at a start, the copies' folder empty", Found::AtAStart, false, "1.6.0.9"},
+        {"found at the first start of a new release", Found::AtAStart, true, "1.7.0.0"},
+    };
+    const QString folder = root() + "/office-backups";
+    QDir().mkpath(folder);
+    const QString main = DataRoot::mainDbPath();
+    int day = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDateTime now(QDate(2026, 3, 2 + day++), QTime(17, 0));
+        Clock::set([now] { return now; });
+        prompts().clear();
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+        StartupCopy::finish();
+        const QString copies[] = {backupPath("Harvenlode1609.db"),
+                                  backupPath("Harvenlode-indicator1609.db")};
+        for (const QString &copy : copies) {
+            if (c.startupCopies)
+                madeAt(copy, now.addSecs(-8 * 3600));
+            else
+                ASSERT_TRUE(QFile::remove(copy));
+        }
+        // The office's day: rows, its own backup, then a row the damage will cost.
+        const int rows = suppliers() + 3;
+        for (int id = rows - 2; id <= rows; ++id)
+            ASSERT_TRUE(addSupplier(id + 1000 * day));
+        const QString backup = folder + QString("/office-%1").arg(day);
+        ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+        madeAt(backup, now.addSecs(-3600));
+        ASSERT_TRUE(addSupplier(999 + 1000 * day));
+
+        Maintenance::Report restored;
+        if (c.found == Found::WhileOpen) {
+            ASSERT_FALSE(DbFiles::checkpoint(main));
+            damageDatabaseFile(main);
+            const QByteArray damaged = bytesOf(main);
+            const Maintenance::Report refused = Maintenance::backupDatabase(folder + "/later");
+            ASSERT_EQ(refused.outcome, Maintenance::Outcome::Damaged);
+            const QString told = refused.failure.description;
+            EXPECT_EQ(told, DbFiles::damagedMessage(main));
+            EXPECT_TRUE(told.contains("Harvenlode stays open, but it saves nothing more"));
+            EXPECT_TRUE(told.contains("File > Restore a BackUp")) << told.toStdString();
+            for (const QString &named : quotedPaths(told))
+                EXPECT_TRUE(QFileInfo::exists(named)) << named.toStdString();
+            EXPECT_TRUE(
+                told.contains('"' + backup + "\", made on " + dateTimeText(now.addSecs(-3600))))
+                << told.toStdString();
+            EXPECT_EQ(told.contains(copies[0]), c.startupCopies) << told.toStdString();
+            if (c.startupCopies) {
+                EXPECT_TRUE(told.contains(dateTimeText(now.addSecs(-8 * 3600))));
+                EXPECT_LT(told.indexOf(backup), told.indexOf(copies[0])) << "the newer first";
+            }
+            restored = Maintenance::restoreDatabase(backup);
+            ASSERT_EQ(restored.outcome, Maintenance::Outcome::Done)
+                << restored.failure.description.toStdString();
+            (void)UpdateDatabase(true);
+            EXPECT_EQ(bytesOf(restored.damagedFilesKept + "/Harvenlode.db"), damaged);
+        } else {
+            closeDatabase();
+            damageDatabaseFile(main);
+            const QByteArray damaged = bytesOf(main);
+            SetRegistryValue("VERSION", c.release);
+            prompts().clear();
+            ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+            const QString told = prompts().texts().value(0);
+            EXPECT_EQ(prompts().texts(),
+                      QStringList{DbFiles::damagedMessage(main, DbFiles::DamageTold::AtStart)});
+            for (const QString &named : quotedPaths(told))
+                EXPECT_TRUE(QFileInfo::exists(named)) << named.toStdString();
+            EXPECT_TRUE(told.contains(DbFiles::restoreCommand(backup))) << told.toStdString();
+            EXPECT_EQ(told.contains(copies[0]), c.startupCopies) << told.toStdString();
+            QString done;
+            ASSERT_EQ(restoreBackupInstallation(backup, &done), "");
+            const QString kept = DbFiles::damagedFilesFolder(now);
+            EXPECT_TRUE(done.contains(kept)) << done.toStdString();
+            EXPECT_EQ(bytesOf(kept + "/Harvenlode.db"), damaged);
+            prompts().clear();
+            ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running)
+                << prompts().texts().join("|").toStdString();
+            StartupCopy::finish();
+            EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+        }
+        EXPECT_EQ(suppliers(), rows) << "every row of the backup, none after it";
+        EXPECT_TRUE(addSupplier(5000 + day)) << "the restored database saves";
+        ASSERT_TRUE(
+            Sql::execute(gcnMain.db(), "DELETE FROM tblSupplier WHERE SupplierID = ?", {5000 + day})
+                .ok());
+        closeDatabase();
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
+    }
 }
