@@ -1431,6 +1431,14 @@ void madeAt(const QString &path, const QDateTime &when)
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
+// Overwrites the first bytes of the file's header: SQLite no longer takes it for a database.
+void damageHeader(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
+}
+
 // Every file a message names in quotes.
 QStringList quotedPaths(const QString &text)
 {
@@ -1443,12 +1451,12 @@ QStringList quotedPaths(const QString &text)
 
 } // namespace
 
-// A main file damaged while the program holds it (found by a check of Make a BackUp) or found
-// so by a start that refuses it, with and without start-up copies, and at the first start of a
-// new release: the message names only files that exist, each with when it was made, the newer
-// first (here the office's own backup); the office's backup comes back with every row of it
-// through Restore a BackUp (while open) or harvenlode-setup (after the refused start), and the
-// damaged files are kept aside as they were.
+// A main file damaged (a page, or its header) while the program holds it (found by a check of
+// Make a BackUp) or found so by a start that refuses it, with and without start-up copies, and at
+// the first start of a new release: the message names only files that exist, each with when it was
+// made, the newer first (here the office's own backup); the office's backup comes back with every
+// row of it through Restore a BackUp (while open) or harvenlode-setup (after the refused start),
+// and the damaged files are kept aside as they were.
 TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
 {
     SKIP_ON_SERVER("damages the database files of SQLite");
@@ -1459,12 +1467,14 @@ TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
         Found found;
         bool startupCopies;
         const char *release; // installed at the start that finds the damage
+        void (*damage)(const QString &) = damageDatabaseFile;
     } cases[] = {
         {"found while open, with start-up copies", Found::WhileOpen, true, "1.6.0.9"},
         {"found while open, the copies' folder empty", Found::WhileOpen, false, "1.6.0.9"},
         {"found at a start, with start-up copies", Found::AtAStart, true, "1.6.0.9"},
         {"found at a start, the copies' folder empty", Found::AtAStart, false, "1.6.0.9"},
         {"found at the first start of a new release", Found::AtAStart, true, "1.7.0.0"},
+        {"its header damaged, found at a start", Found::AtAStart, true, "1.7.0.0", damageHeader},
     };
     const QString folder = root() + "/office-backups";
     QDir().mkpath(folder);
@@ -1477,8 +1487,9 @@ TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
         prompts().clear();
         ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
         StartupCopy::finish();
-        const QString copies[] = {backupPath("Harvenlode1609.db"),
-                                  backupPath("Harvenlode-indicator1609.db")};
+        // Named by the release installed at this start.
+        const QString copies[] = {DbFiles::startupCopyPath(DbFile::Main),
+                                  DbFiles::startupCopyPath(DbFile::Indicator)};
         for (const QString &copy : copies) {
             if (c.startupCopies)
                 madeAt(copy, now.addSecs(-8 * 3600));
@@ -1497,7 +1508,7 @@ TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
         Maintenance::Report restored;
         if (c.found == Found::WhileOpen) {
             ASSERT_FALSE(DbFiles::checkpoint(main));
-            damageDatabaseFile(main);
+            c.damage(main);
             const QByteArray damaged = bytesOf(main);
             const Maintenance::Report refused = Maintenance::backupDatabase(folder + "/later");
             ASSERT_EQ(refused.outcome, Maintenance::Outcome::Damaged);
@@ -1522,7 +1533,7 @@ TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
             EXPECT_EQ(bytesOf(restored.damagedFilesKept + "/Harvenlode.db"), damaged);
         } else {
             closeDatabase();
-            damageDatabaseFile(main);
+            c.damage(main);
             const QByteArray damaged = bytesOf(main);
             SetRegistryValue("VERSION", c.release);
             prompts().clear();
