@@ -1565,3 +1565,32 @@ TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
         EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
     }
 }
+
+// A database file taken away (moved aside by hand, say): the start names the restore that works
+// without the program, which puts the backup in place of both files and keeps the one left aside.
+TEST_F(StartupTest, AMissingDatabaseFileIsToldWithTheRestoreThatBringsTheBackupBack)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    Clock::set([] { return QDateTime(QDate(2026, 3, 9), QTime(8, 0)); });
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    ASSERT_TRUE(addSupplier(1));
+    const QString backup = root() + "/office";
+    ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+    closeDatabase();
+    ASSERT_TRUE(QFile::rename(DataRoot::mainDbPath(), root() + "/moved-aside.db"));
+    prompts().clear();
+
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+    EXPECT_EQ(prompts().texts(), QStringList{missingDatabaseMessage(DataRoot::mainDbPath())});
+    EXPECT_TRUE(prompts().texts().value(0).contains("harvenlode-setup --restore-backup"));
+    QString told;
+    ASSERT_EQ(restoreBackupInstallation(backup, &told), "");
+    const QString kept = DbFiles::damagedFilesFolder(Clock::now());
+    EXPECT_TRUE(told.contains(kept)) << told.toStdString();
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files), QStringList{"Harvenlode-indicator.db"});
+    prompts().clear();
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running)
+        << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(suppliers(), 1);
+    closeDatabase();
+}
