@@ -43,7 +43,8 @@ struct CrewItem
 // A crew list is bound number by number while it holds at most this many numbers, as any list
 // typed by hand does; a longer one (pasted) is bound as one value. A statement may bind the filter
 // more than once (the print list does, twice) beside lists of its own, and a filter's list must
-// never pass what a statement binds.
+// never pass what a statement binds, nor make a condition deeper than SQLite parses (1,000
+// terms).
 constexpr qsizetype kMostCrewNumbersBoundOneByOne = 100;
 
 // The items of one crew list; false (with `refusal`) for an item that is no number.

@@ -120,6 +120,21 @@ void holdBefore(const QString &step,
         });
 }
 
+// Waits, in a workstation's process on the server, until another session's statement sleeps in
+// the server (pg_sleep), at most 5 seconds; it asks on the workstation's second connection.
+void waitForSlowedDelivery()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (Sql::selectValue(gcnIndicator.db(),
+                            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                           "wait_event = 'PgSleep'"))
+                   .valueOr(0)
+                   .toInt() == 0 &&
+           waited.elapsed() < 5000)
+        QThread::msleep(5);
+}
+
 QString postedOrNot(QList<qint64> list)
 {
     return PostWorkOrder(list) && !list.isEmpty() ? QStringLiteral("posted")
@@ -1045,15 +1060,16 @@ TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
 // A long delivery booked and a posting of two of its parts at one moment, round after round, on
 // two workstations: both take the parts' rows in one order (ascending part number) before either
 // changes a stock, so neither waits for a part the other holds while holding one the other wants,
-// and both are saved. The parts stand in the table in descending order and, on the server, the
-// delivery's update is slowed in the middle and the posting changes its stocks meanwhile: an
-// update that locked rows in the order its plan meets them would take them in the opposite order
-// to the posting's, and the server would break the deadlock.
+// and both are saved. The 20,000 parts stand in the table in descending order and, on the server,
+// the delivery's update of 3,000 is slowed in the middle and the posting changes its stocks
+// while it sleeps: an update that locked rows in the order its plan meets them would take the
+// delivery's (over the table's heap) in the opposite order to the posting's (over its list), and
+// the server would break the deadlock.
 TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
 {
     RecordTest::exec(gcnMain,
                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                     "6000) INSERT INTO tblPart (PartID, Description, PartCategoryID, Quantity, "
+                     "20000) INSERT INTO tblPart (PartID, Description, PartCategoryID, Quantity, "
                      "TrackInventory) SELECT 'P' || (10000 + i), 'Part', 0, 0, 0 FROM n ORDER BY "
                      "i DESC");
     QList<Receipt> delivery;
@@ -1095,7 +1111,7 @@ TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
                         if (!*held && sql.contains(QLatin1String("INSERT INTO tblWoPartHistory"))) {
                             *held = true;
                             waitFor(booking);
-                            QThread::msleep(100);
+                            waitForSlowedDelivery();
                         }
                         return std::nullopt;
                     });
