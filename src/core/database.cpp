@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -292,6 +293,31 @@ QString parameter(const QSqlDatabase &db, int n)
     return isServer(db) ? QStringLiteral("$%1").arg(n) : QStringLiteral("?");
 }
 
+QString jsonTexts(const QSqlDatabase &db, const QString &alias)
+{
+    if (isServer(db))
+        return QStringLiteral("jsonb_array_elements_text(CAST(? AS JSONB)) AS %1(value)")
+            .arg(alias);
+    return QStringLiteral("(SELECT value FROM json_each(?)) AS %1").arg(alias);
+}
+
+QString jsonNumberRows(const QSqlDatabase &db, int columns, const QString &alias)
+{
+    QStringList elements;
+    for (int n = 0; n < columns; ++n) {
+        elements << (isServer(db) ? QStringLiteral("CAST(e.item ->> %1 AS BIGINT) AS column%2")
+                                  : QStringLiteral("CAST(json_extract(e.value, '$[%1]') AS "
+                                                   "INTEGER) AS column%2"))
+                        .arg(n)
+                        .arg(n + 1);
+    }
+    const QString items = isServer(db)
+                              ? QStringLiteral("jsonb_array_elements(CAST(? AS JSONB)) AS e(item)")
+                              : QStringLiteral("json_each(?) AS e");
+    return QStringLiteral("(SELECT %1 FROM %2) AS %3")
+        .arg(elements.join(QStringLiteral(", ")), items, alias);
+}
+
 } // namespace Dialect
 
 QString quotedIdentifier(const QString &name)
@@ -305,6 +331,11 @@ QString placeholders(qsizetype count, const QString &one)
     return QStringList(count, one).join(QStringLiteral(", "));
 }
 
+namespace {
+
+// Calls run(first, count) over `rows` rows of `perRow` bound values each, in order, in runs of
+// rows that one statement can bind beside the `fixed` values each statement binds as well; the
+// first failure ends it.
 Status forEachRun(qsizetype rows,
                   qsizetype perRow,
                   const std::function<Status(qsizetype first, qsizetype count)> &run,
@@ -316,6 +347,99 @@ Status forEachRun(qsizetype rows,
             return s;
     }
     return success();
+}
+
+// Runs `statement` over `rows` run by run: `runOne(sql, binds)` runs the statement of one run.
+Status overList(const ListStatement &statement,
+                const QVariantList &rows,
+                const std::function<Status(const QString &sql, const QVariantList &binds)> &runOne)
+{
+    const qsizetype perRow = std::max<qsizetype>(1, statement.row.count(QLatin1Char('?')));
+    Q_ASSERT(rows.size() % perRow == 0);
+    return forEachRun(
+        rows.size() / perRow,
+        perRow,
+        [&](qsizetype first, qsizetype count) {
+            return runOne(statement.sql.arg(placeholders(count, statement.row)),
+                          statement.before + rows.mid(first * perRow, count * perRow) +
+                              statement.after);
+        },
+        statement.before.size() + statement.after.size());
+}
+
+// The rows that `read` gives for each run, in one row set.
+Result<RowSet>
+rowsOverList(const ListStatement &statement,
+             const QVariantList &rows,
+             const std::function<Result<RowSet>(const QString &, const QVariantList &)> &read)
+{
+    QStringList columns;
+    QList<QVariantList> found;
+    const Status s = overList(statement, rows, [&](const QString &sql, const QVariantList &binds) {
+        Result<RowSet> run = read(sql, binds);
+        if (!run)
+            return Status(run.error());
+        columns = run.value().columns();
+        found += std::move(run).value().rows();
+        return success();
+    });
+    if (!s)
+        return s.error();
+    return RowSet(columns, found);
+}
+
+} // namespace
+
+Result<qsizetype>
+executeOverList(const QSqlDatabase &db, const ListStatement &statement, const QVariantList &rows)
+{
+    qsizetype changed = 0;
+    const Status s = overList(statement, rows, [&](const QString &sql, const QVariantList &binds) {
+        const Result<int> run = execute(db, sql, binds);
+        if (!run)
+            return Status(run.error());
+        changed += run.value();
+        return success();
+    });
+    if (!s)
+        return s.error();
+    return changed;
+}
+
+Result<RowSet>
+selectOverList(const QSqlDatabase &db, const ListStatement &statement, const QVariantList &rows)
+{
+    return rowsOverList(statement, rows, [&](const QString &sql, const QVariantList &binds) {
+        return select(db, sql, binds);
+    });
+}
+
+Result<RowSet> changeReturningOverList(const QSqlDatabase &db,
+                                       const ListStatement &statement,
+                                       const QVariantList &rows)
+{
+    return rowsOverList(statement, rows, [&](const QString &sql, const QVariantList &binds) {
+        return changeReturning(db, sql, binds);
+    });
+}
+
+QVariantList listValues(const QList<qint64> &numbers)
+{
+    QVariantList values;
+    values.reserve(numbers.size());
+    for (const qint64 n : numbers)
+        values << n;
+    return values;
+}
+
+QVariantList listValues(const QStringList &texts)
+{
+    return QVariantList(texts.cbegin(), texts.cend());
+}
+
+QString jsonValue(const QJsonArray &items)
+{
+    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
 }
 
 QString fileUri(const QString &path, const char *mode)

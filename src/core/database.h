@@ -6,6 +6,7 @@
 #include "core/result.h"
 #include "core/rowset.h"
 
+#include <QJsonArray>
 #include <QSqlDatabase>
 #include <QVariant>
 #include <functional>
@@ -169,14 +170,40 @@ QString placeholders(qsizetype count, const QString &one = QStringLiteral("?"));
 // The most values one statement binds: SQLite's own default (a library may be built with another
 // limit) and well within the 65,535 of PostgreSQL's protocol.
 inline constexpr qsizetype kMaxBoundValues = 32766;
-// Calls run(first, count) over `rows` rows of `perRow` bound values each, in order, in runs of
-// rows that one statement can bind beside the `fixed` values each statement binds as well; the
-// first failure ends it. A list of any length is written or read this way, all of it inside the
-// caller's transaction.
-Status forEachRun(qsizetype rows,
-                  qsizetype perRow,
-                  const std::function<Status(qsizetype first, qsizetype count)> &run,
-                  qsizetype fixed = 0);
+
+// A statement over a list of rows that may hold more values than one statement binds: `sql`
+// holds `%1` where the marks of a run of rows stand, `row` the marks of one row ("?" for a list of
+// single values, "(?, ?)" for a VALUES list of pairs), and each statement binds `before` ahead of
+// its run's values and `after` behind them. It runs as one statement for a list that fits, else
+// one statement a run of rows in list order (each run as long as the bound allows), all inside the
+// caller's transaction; the first failure ends it. Every statement over a list goes this way, so
+// no list is longer than a statement can take.
+struct ListStatement
+{
+    QString sql;
+    QString row = QStringLiteral("?");
+    QVariantList before = {};
+    QVariantList after = {};
+};
+// A change over the rows (their values in order, as many a row as `row` has marks); the number of
+// rows it changed in all.
+Result<qsizetype>
+executeOverList(const QSqlDatabase &db, const ListStatement &statement, const QVariantList &rows);
+// A read over the rows: the rows every run gives, run after run.
+Result<RowSet>
+selectOverList(const QSqlDatabase &db, const ListStatement &statement, const QVariantList &rows);
+// A change that returns rows (`RETURNING`) over the rows: what every run returns, run after run.
+Result<RowSet> changeReturningOverList(const QSqlDatabase &db,
+                                       const ListStatement &statement,
+                                       const QVariantList &rows);
+// The values of a list, to bind as rows of one value each.
+QVariantList listValues(const QList<qint64> &numbers);
+QVariantList listValues(const QStringList &texts);
+
+// A list bound as one value, whatever its length: a JSON array of its items (numbers, texts or
+// arrays of them), the same value on both engines, read in a statement as a table by
+// Dialect::jsonTexts() or Dialect::jsonNumberRows().
+QString jsonValue(const QJsonArray &items);
 
 // Finalizes the reads prepared on a connection; required before a connection other than the
 // two global ones is closed.
@@ -290,6 +317,11 @@ namespace Dialect {
 QString beginTransaction(const QSqlDatabase &db);
 // Begins a read scope's transaction: on PostgreSQL one the server keeps from writing.
 QString beginReadTransaction(const QSqlDatabase &db);
+// A list bound as one value (Sql::jsonValue) as a table `alias`, one row an item, in a FROM
+// clause; the "?" of the value stands in the text. Items that are texts give the column `value`
+// (TEXT); items that are arrays of `columns` whole numbers give `column1`, `column2`, ... (BIGINT).
+QString jsonTexts(const QSqlDatabase &db, const QString &alias);
+QString jsonNumberRows(const QSqlDatabase &db, int columns, const QString &alias);
 // The user tables of the database (lower case on PostgreSQL).
 QString tablesQuery(const QSqlDatabase &db);
 // The whole days from one ISO date (or date-time) expression to another, as an integer

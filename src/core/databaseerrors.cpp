@@ -28,8 +28,10 @@ int numberForState(const QString &state, const QString &text)
 {
     if (state == QLatin1String("23505"))
         return text.contains(QLatin1String("_pkey\"")) ? 1555 : 2067;
-    if (state == QLatin1String("55P03") || state == QLatin1String("40P01"))
+    if (state == QLatin1String("55P03"))
         return 5;
+    if (state == QLatin1String("40P01"))
+        return SqlError::kDeadlock;
     return -1;
 }
 
@@ -96,7 +98,7 @@ SqlError reported(const QSqlDatabase &db, QString text, const QString &code, con
     if (!ok || code.size() == 5) {
         // A SQLSTATE (five characters) from PostgreSQL.
         number = numberForState(code, text);
-        if (number == 5)
+        if (number == 5 || number == SqlError::kDeadlock)
             text =
                 QStringLiteral("Database is in use. System cannot perform this task now.\n") + text;
         // The checks of the callers read SQLite's wording for unknown names.

@@ -16,12 +16,16 @@ struct SqlError
     // PostgreSQL layer reports its conflicts with the same numbers).
     bool isPrimaryKeyConflict() const { return number == 1555; }
     bool isUniqueConflict() const { return number == 2067; }
+    // A deadlock the server broke by undoing this statement's transaction (PostgreSQL's 40P01):
+    // two workstations each waited for a row the other held.
+    static constexpr int kDeadlock = 3218;
+    bool isDeadlock() const { return number == kDeadlock; }
     // The database (or a row of it) is held by another connection or workstation: SQLite's
-    // SQLITE_BUSY and SQLITE_LOCKED, PostgreSQL's lock time-out.
+    // SQLITE_BUSY and SQLITE_LOCKED, PostgreSQL's lock time-out and a deadlock it broke.
     bool isBusy() const
     {
         return number == 5 || number == 261 || number == 517 || number == 773 || number == 6 ||
-               number == 262 || number == 518;
+               number == 262 || number == 518 || isDeadlock();
     }
 };
 

@@ -118,6 +118,10 @@ void frmInventryCheckIn::save()
         // Nothing was written: the typed quantities stay for another try.
         if (saved.error().number == kPastStockBound)
             prompter().inform(saved.error().description, Prompter::Icon::Warning);
+        else if (saved.error().isBusy())
+            prompter().inform(heldElsewhereMessage(
+                                  QStringLiteral("Nothing was saved; please choose Save again.")),
+                              Prompter::Icon::Information);
         else
             HandleError(kModule, QStringLiteral("cmdUpdate_Click"), saved.error());
         return;

@@ -5,6 +5,7 @@
 #include "records/clspart.h"
 #include "records/managersupport.h"
 
+#include <QJsonArray>
 #include <QMap>
 #include <QSet>
 
@@ -42,6 +43,19 @@ namespace {
 QString number(double value)
 {
     return QString::number(value, 'g', 12);
+}
+
+// The parts named by a list bound as one value, joined as the database compares part numbers: the
+// number given and the part's own. Ordered by part number; on the server this order is the order
+// the rows are locked in.
+QString claimStatement(const QSqlDatabase &db)
+{
+    QString sql = QStringLiteral("SELECT r.value, p.PartID FROM tblPart AS p JOIN %1 ON p.PartID = "
+                                 "CAST(r.value AS CITEXT) ORDER BY p.PartID")
+                      .arg(Sql::Dialect::jsonTexts(db, QStringLiteral("r")));
+    if (Sql::isServer(db))
+        sql += QStringLiteral(" FOR NO KEY UPDATE OF p");
+    return sql;
 }
 
 // Adds the received quantities to their parts' stocks in one relative update, one row of values
@@ -82,49 +96,93 @@ SqlError refusal(const QString &partId, double received, const QString &sql)
                     sql};
 }
 
-// Books the quantities of the parts from `first` on, `count` of them; the first part of the run
-// (in part order) whose receipt was refused is told.
-Status receive(const QList<std::pair<QString, double>> &byPart, qsizetype first, qsizetype count)
+// The receipts added up by the part each names (its own number, from the claim), in part order;
+// parts whose receipts add up to nothing are left out. A part no longer there fails the booking
+// (the first such, in part order).
+Result<QMap<QString, double>> receivedByPart(const QList<Receipt> &receipts,
+                                             const QHash<QString, QString> &claimed)
 {
-    QVariantList binds;
-    for (qsizetype i = first; i < first + count; ++i)
-        binds << byPart.at(i).first << byPart.at(i).second;
-    binds << clsPart::kMaxStock << -clsPart::kMaxStock;
-    const QString sql = kReceive.arg(Sql::placeholders(count, kReceiptRow));
-    const Result<RowSet> booked = Sql::changeReturning(gcnMain.db(), sql, binds);
+    QMap<QString, double> byPart;
+    QMap<QString, double> gone;
+    for (const Receipt &r : receipts) {
+        if (r.received == 0)
+            continue;
+        const auto part = claimed.constFind(r.partId);
+        if (part == claimed.cend())
+            gone[r.partId] += r.received;
+        else
+            byPart[*part] += r.received;
+    }
+    if (!gone.isEmpty())
+        return refusal(gone.firstKey(), gone.first(), kReceive);
+    byPart.removeIf([](QMap<QString, double>::iterator it) { return it.value() == 0; });
+    return byPart;
+}
+
+// Books the parts' quantities; the first part (in part order) whose receipt was refused is told.
+Status book(const QMap<QString, double> &byPart)
+{
+    QVariantList rows;
+    for (auto it = byPart.cbegin(); it != byPart.cend(); ++it)
+        rows << it.key() << it.value();
+    const Result<RowSet> booked = Sql::changeReturningOverList(
+        gcnMain.db(),
+        {.sql = kReceive, .row = kReceiptRow, .after = {clsPart::kMaxStock, -clsPart::kMaxStock}},
+        rows);
     if (!booked)
         return booked.error();
-    if (booked.value().count() == count)
+    if (booked.value().count() == byPart.size())
         return success();
     QSet<QString> changed;
     for (const QVariantList &row : booked.value().rows())
-        changed.insert(row.at(0).toString().toLower());
-    for (qsizetype i = first; i < first + count; ++i) {
-        if (!changed.contains(byPart.at(i).first.toLower()))
-            return refusal(byPart.at(i).first, byPart.at(i).second, sql);
+        changed.insert(row.at(0).toString());
+    for (auto it = byPart.cbegin(); it != byPart.cend(); ++it) {
+        if (!changed.contains(it.key()))
+            return refusal(it.key(), it.value(), kReceive);
     }
     return success();
 }
 
 } // namespace
 
+Result<QHash<QString, QString>> claimStocks(const QStringList &partIds)
+{
+    QHash<QString, QString> parts;
+    if (partIds.isEmpty())
+        return parts;
+    const QSqlDatabase db = gcnMain.db();
+    const Result<RowSet> found =
+        Sql::select(db, claimStatement(db), {Sql::jsonValue(QJsonArray::fromStringList(partIds))});
+    if (!found)
+        return found.error();
+    for (const QVariantList &row : found.value().rows())
+        parts.insert(row.at(0).toString(), row.at(1).toString());
+    return parts;
+}
+
+QString heldElsewhereMessage(const QString &nothingDone)
+{
+    return QStringLiteral("Another workstation was changing some of the same records at the same "
+                          "moment. ") +
+           nothingDone;
+}
+
 Status saveReceipts(const QList<Receipt> &receipts)
 {
-    QMap<QString, double> received;
+    QSet<QString> named;
     for (const Receipt &r : receipts) {
         if (r.received != 0)
-            received[r.partId] += r.received;
+            named.insert(r.partId);
     }
-    QList<std::pair<QString, double>> byPart;
-    for (auto it = received.cbegin(); it != received.cend(); ++it) {
-        if (it.value() != 0)
-            byPart.append({it.key(), it.value()});
-    }
+    if (named.isEmpty())
+        return success();
     return ManagerSupport::inTransaction([&]() -> Status {
-        return Sql::forEachRun(
-            byPart.size(),
-            2,
-            [&](qsizetype first, qsizetype count) { return receive(byPart, first, count); },
-            2);
+        const Result<QHash<QString, QString>> claimed = claimStocks(named.values());
+        if (!claimed)
+            return claimed.error();
+        const Result<QMap<QString, double>> byPart = receivedByPart(receipts, claimed.value());
+        if (!byPart)
+            return byPart.error();
+        return book(byPart.value());
     });
 }

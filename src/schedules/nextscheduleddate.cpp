@@ -415,33 +415,26 @@ Result<QDate> GetNextScheduledDate(qint32 serviceUsedId, bool useGivenDate, cons
 
 Result<std::map<qint32, Result<QDate>>> nextDatesAfter(const QList<LastDates> &services)
 {
+    QVariantList ids;
+    QHash<qint32, GivenDates> given;
+    for (const LastDates &s : services) {
+        ids << s.serviceUsedId;
+        given.insert(s.serviceUsedId, {s.performed, s.scheduled});
+    }
+    auto rows =
+        Sql::selectOverList(gcnMain.db(),
+                            {serviceRowsSql(Sql::isServer(gcnMain.db()),
+                                            QStringLiteral(" WHERE ServiceUsedID IN (%1)"))},
+                            ids);
+    if (!rows)
+        return report(kGeneralFunction, kProcedure, rows.error());
     std::map<qint32, Result<QDate>> dates;
-    const bool server = Sql::isServer(gcnMain.db());
-    const Status read = Sql::forEachRun(services.size(), 1, [&](qsizetype first, qsizetype count) {
-        QVariantList binds;
-        QHash<qint32, GivenDates> given;
-        for (const LastDates &s : services.mid(first, count)) {
-            binds << s.serviceUsedId;
-            given.insert(s.serviceUsedId, {s.performed, s.scheduled});
-        }
-        auto rows = Sql::select(
-            gcnMain.db(),
-            serviceRowsSql(
-                server,
-                QStringLiteral(" WHERE ServiceUsedID IN (%1)").arg(Sql::placeholders(count))),
-            binds);
-        if (!rows)
-            return Status(report(kGeneralFunction, kProcedure, rows.error()));
-        RowSet &found = rows.value();
-        for (int i = 0; i < found.count(); ++i) {
-            found.moveTo(i);
-            const auto id = qint32(found.value(kServiceUsedID).toLongLong());
-            dates.emplace(id, nextDateOfRow(found, id, given.value(id)));
-        }
-        return success();
-    });
-    if (!read)
-        return read.error();
+    RowSet &found = rows.value();
+    for (int i = 0; i < found.count(); ++i) {
+        found.moveTo(i);
+        const auto id = qint32(found.value(kServiceUsedID).toLongLong());
+        dates.emplace(id, nextDateOfRow(found, id, given.value(id)));
+    }
     return dates;
 }
 

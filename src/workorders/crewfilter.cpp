@@ -1,8 +1,11 @@
 #include "workorders/crewfilter.h"
 
+#include "core/database.h"
 #include "core/keyfilter.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 
@@ -30,41 +33,41 @@ QString refusalFor(const QString &item)
         .arg(item.trimmed());
 }
 
-// One crew list into "(F = ?) Or (F >= ? And F <= ?) ..."; false (with `refusal`) for an item
-// that is no number.
-bool parseCrewList(const QString &text,
-                   const QString &field,
-                   QString &condition,
-                   QVariantList &binds,
-                   QString &refusal)
+// An item of a crew list: a crew number, or a range of them (`to` set).
+struct CrewItem
 {
-    const QStringList items = text.split(QLatin1Char(','));
-    for (const QString &item : items) {
+    qlonglong from;
+    std::optional<qlonglong> to;
+};
+
+// A crew list is bound number by number while it holds at most this many numbers, as any list
+// typed by hand does; a longer one (pasted) is bound as one value. A statement may bind the filter
+// more than once (the print list does, twice) beside lists of its own, and a filter's list must
+// never pass what a statement binds, nor make a condition deeper than SQLite parses (1,000
+// terms).
+constexpr qsizetype kMostCrewNumbersBoundOneByOne = 100;
+
+// The items of one crew list; false (with `refusal`) for an item that is no number.
+bool parseCrewList(const QString &text, QList<CrewItem> &items, QString &refusal)
+{
+    for (const QString &item : text.split(QLatin1Char(','))) {
         if (isBlank(item))
             break;
         const QStringList parts = item.split(QLatin1Char('-'));
-        QString term;
-        QVariantList values;
         qlonglong a = 0;
         if (!crewNumber(parts.at(0), a)) {
             refusal = refusalFor(item);
             return false;
         }
         if (parts.size() == 1) {
-            term = QStringLiteral("(%1 = ?)").arg(field);
-            values << a;
+            items.append({a, std::nullopt});
         } else if (!isBlank(parts.at(1))) {
             qlonglong b = 0;
             if (!crewNumber(parts.at(1), b)) {
                 refusal = refusalFor(item);
                 return false;
             }
-            term = QStringLiteral("(%1 >= ? And %1 <= ?)").arg(field);
-            values << a << b;
-        }
-        if (!term.isEmpty()) {
-            condition += condition.isEmpty() ? term : QStringLiteral(" Or ") + term;
-            binds += values;
+            items.append({a, b});
         }
         if (parts.size() > 2)
             break;
@@ -72,19 +75,60 @@ bool parseCrewList(const QString &text,
     return true;
 }
 
+qsizetype numbersOf(const QList<CrewItem> &items)
+{
+    qsizetype numbers = 0;
+    for (const CrewItem &item : items)
+        numbers += item.to ? 2 : 1;
+    return numbers;
+}
+
+// The items as "(F = ?) Or (F >= ? And F <= ?) ...", a value each number.
+FilterExpression eachNumberBound(const QList<CrewItem> &items, const QString &field)
+{
+    FilterExpression e;
+    for (const CrewItem &item : items) {
+        if (!e.sql.isEmpty())
+            e.sql += QStringLiteral(" Or ");
+        if (item.to) {
+            e.sql += QStringLiteral("(%1 >= ? And %1 <= ?)").arg(field);
+            e.binds << item.from << *item.to;
+        } else {
+            e.sql += QStringLiteral("(%1 = ?)").arg(field);
+            e.binds << item.from;
+        }
+    }
+    return e;
+}
+
+// The items as one value: the ranges ([n, n] for a crew number) of a JSON array.
+FilterExpression oneValueBound(const QList<CrewItem> &items, const QString &field)
+{
+    QJsonArray ranges;
+    for (const CrewItem &item : items)
+        ranges.append(QJsonArray{item.from, item.to.value_or(item.from)});
+    return {QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 >= crews.column1 And %2 <= "
+                           "crews.column2)")
+                .arg(Sql::Dialect::jsonNumberRows(gcnMain.db(), 2, QStringLiteral("crews")), field),
+            {Sql::jsonValue(ranges)},
+            {}};
+}
+
 // Puts "(crews) And " in front of the expression when the crew box yields a condition.
 bool prependCrews(const QString &text, const QString &field, FilterExpression &e)
 {
     if (isBlank(text))
         return true;
-    QString condition;
-    QVariantList binds;
-    if (!parseCrewList(text, field, condition, binds, e.refusal))
+    QList<CrewItem> items;
+    if (!parseCrewList(text, items, e.refusal))
         return false;
-    if (!condition.isEmpty()) {
-        e.sql = QStringLiteral("(%1) And %2").arg(condition, e.sql);
-        e.binds = binds + e.binds;
-    }
+    if (items.isEmpty())
+        return true;
+    const FilterExpression crews = numbersOf(items) > kMostCrewNumbersBoundOneByOne
+                                       ? oneValueBound(items, field)
+                                       : eachNumberBound(items, field);
+    e.sql = QStringLiteral("(%1) And %2").arg(crews.sql, e.sql);
+    e.binds = crews.binds + e.binds;
     return true;
 }
 

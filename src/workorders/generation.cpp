@@ -3,15 +3,12 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/transaction.h"
-#include "workorders/valuelists.h"
 
 #include <QSet>
 #include <algorithm>
 #include <optional>
 
 namespace WorkOrderGeneration {
-
-using WorkOrderWrites::values;
 
 namespace {
 
@@ -44,9 +41,11 @@ const QString kDueServices = QStringLiteral(
     "CASE WHEN tblCrew.CrewID IS NULL THEN 1 ELSE 0 END, tblCrew.CrewID, "
     "tblServiceUsed.ServiceUsedID");
 
-// Which of the units have services that the filter makes due standing on work-order lines.
+// Which of the units have services that the filter makes due standing on work-order lines (the
+// service's crew joined as the due services join it, for the filter's crews).
 const QString kOnWorkOrders = QStringLiteral(
-    "SELECT DISTINCT tblServiceUsed.EquipmentID FROM tblServiceUsed WHERE %1 AND EXISTS "
+    "SELECT DISTINCT tblServiceUsed.EquipmentID FROM tblServiceUsed LEFT JOIN tblCrew ON "
+    "tblServiceUsed.CrewID = tblCrew.CrewID WHERE %1 AND EXISTS "
     "(SELECT 1 FROM tblWoServiceUsed "
     "WHERE tblWoServiceUsed.ServiceUsedID = tblServiceUsed.ServiceUsedID) "
     "AND tblServiceUsed.Inactive = 0 AND tblServiceUsed.EquipmentID IN (%2) "
@@ -86,12 +85,6 @@ constexpr int kEquipmentId = 2;
 constexpr int kCrewId = 7;
 constexpr int kSeparateWo = 9;
 
-// The numbers from `first` on, `count` of them, as values to bind.
-QVariantList slice(const QList<qint64> &numbers, qsizetype first, qsizetype count)
-{
-    return values(numbers.mid(first, count));
-}
-
 // Each unit once, in the order first given.
 QList<qint64> distinct(const QList<qint64> &units)
 {
@@ -106,36 +99,26 @@ QList<qint64> distinct(const QList<qint64> &units)
 Status claim(QList<qint64> units)
 {
     std::sort(units.begin(), units.end());
-    return Sql::forEachRun(units.size(), 1, [&](qsizetype first, qsizetype count) -> Status {
-        const Result<RowSet> claimed = Sql::select(
-            gcnMain.db(), kClaimUnits.arg(Sql::placeholders(count)), slice(units, first, count));
-        if (!claimed)
-            return claimed.error();
-        return success();
-    });
+    const Result<RowSet> claimed =
+        Sql::selectOverList(gcnMain.db(), {kClaimUnits}, Sql::listValues(units));
+    if (!claimed)
+        return claimed.error();
+    return success();
 }
 
 // The due services of each unit, in the order above.
 Result<QHash<qint64, QList<QVariantList>>> dueServices(const QList<qint64> &units,
                                                        const FilterExpression &filter)
 {
+    const Result<RowSet> services = Sql::selectOverList(
+        gcnMain.db(),
+        {.sql = kDueServices.arg(filter.sql, QStringLiteral("%1")), .before = filter.binds},
+        Sql::listValues(units));
+    if (!services)
+        return services.error();
     QHash<qint64, QList<QVariantList>> due;
-    const Status read = Sql::forEachRun(
-        units.size(),
-        1,
-        [&](qsizetype first, qsizetype count) -> Status {
-            const Result<RowSet> services = Sql::select(gcnMain.db(),
-                                                        dueServicesStatement(filter, count),
-                                                        filter.binds + slice(units, first, count));
-            if (!services)
-                return services.error();
-            for (const QVariantList &service : services.value().rows())
-                due[service.at(kEquipmentId).toLongLong()] << service;
-            return success();
-        },
-        filter.binds.size());
-    if (!read)
-        return read.error();
+    for (const QVariantList &service : services.value().rows())
+        due[service.at(kEquipmentId).toLongLong()] << service;
     return due;
 }
 
@@ -143,24 +126,15 @@ Result<QHash<qint64, QList<QVariantList>>> dueServices(const QList<qint64> &unit
 // there since the list was read, on another workstation.
 Status noteNothingDue(const QList<qint64> &units, const FilterExpression &filter, Generated &made)
 {
+    const Result<RowSet> rows = Sql::selectOverList(
+        gcnMain.db(),
+        {.sql = kOnWorkOrders.arg(filter.sql, QStringLiteral("%1")), .before = filter.binds},
+        Sql::listValues(units));
+    if (!rows)
+        return rows.error();
     QSet<qint64> on;
-    const Status read = Sql::forEachRun(
-        units.size(),
-        1,
-        [&](qsizetype first, qsizetype count) -> Status {
-            const Result<RowSet> rows =
-                Sql::select(gcnMain.db(),
-                            kOnWorkOrders.arg(filter.sql, Sql::placeholders(count)),
-                            filter.binds + slice(units, first, count));
-            if (!rows)
-                return rows.error();
-            for (const QVariantList &row : rows.value().rows())
-                on.insert(row.at(0).toLongLong());
-            return success();
-        },
-        filter.binds.size());
-    if (!read)
-        return read;
+    for (const QVariantList &row : rows.value().rows())
+        on.insert(row.at(0).toLongLong());
     for (const qint64 unit : units) {
         if (on.contains(unit))
             made.alreadyOnWorkOrders << unit;
@@ -212,45 +186,36 @@ struct Planned
 // The new work orders of the units, their keys in creation order (the order they were given).
 Result<QList<qint64>> newWorkOrders(const QList<qint64> &units)
 {
-    QList<qint64> numbers;
     const QDate today = Clock::today();
-    const Status made = Sql::forEachRun(units.size(), 2, [&](qsizetype first, qsizetype count) {
-        QVariantList binds;
-        for (qsizetype i = first; i < first + count; ++i)
-            binds << units.at(i) << today;
-        const Result<RowSet> keys = Sql::changeReturning(
-            gcnMain.db(), kNewWorkOrders.arg(Sql::placeholders(count, kNewWorkOrderRow)), binds);
-        if (!keys)
-            return Status(keys.error());
-        QList<qint64> run;
-        for (const QVariantList &row : keys.value().rows())
-            run << row.at(0).toLongLong();
-        std::sort(run.begin(), run.end());
-        numbers += run;
-        return success();
-    });
-    if (!made)
-        return made.error();
+    QVariantList rows;
+    for (const qint64 unit : units)
+        rows << unit << today;
+    const Result<RowSet> keys =
+        Sql::changeReturningOverList(gcnMain.db(), {kNewWorkOrders, kNewWorkOrderRow}, rows);
+    if (!keys)
+        return keys.error();
+    QList<qint64> numbers;
+    for (const QVariantList &row : keys.value().rows())
+        numbers << row.at(0).toLongLong();
+    // Keys grow from run to run: sorted, they are in the order the rows were given.
+    std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 
 Status addLines(const QList<Planned::Line> &lines, const QList<qint64> &keys)
 {
-    const Status added = Sql::forEachRun(lines.size(), 3, [&](qsizetype first, qsizetype count) {
-        QVariantList binds;
-        for (qsizetype i = first; i < first + count; ++i)
-            binds << keys.at(lines.at(i).workOrder) << lines.at(i).service << i;
-        const Result<int> r =
-            Sql::execute(gcnMain.db(), kNewLines.arg(Sql::placeholders(count, kNewLineRow)), binds);
-        return r ? success() : Status(r.error());
-    });
-    if (!added)
-        return added;
-    return Sql::forEachRun(keys.size(), 1, [&](qsizetype first, qsizetype count) {
-        const Result<int> r = Sql::execute(
-            gcnMain.db(), kPartLines.arg(Sql::placeholders(count)), slice(keys, first, count));
-        return r ? success() : Status(r.error());
-    });
+    QVariantList rows;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        rows << keys.at(lines.at(i).workOrder) << lines.at(i).service << i;
+    if (const Result<qsizetype> added =
+            Sql::executeOverList(gcnMain.db(), {kNewLines, kNewLineRow}, rows);
+        !added)
+        return added.error();
+    const Result<qsizetype> parts =
+        Sql::executeOverList(gcnMain.db(), {kPartLines}, Sql::listValues(keys));
+    if (!parts)
+        return parts.error();
+    return success();
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 #include "core/errorhandler.h"
 #include "core/prompter.h"
 #include "core/transaction.h"
+#include "parts/receiving.h"
 #include "records/clspart.h"
 #include "reports/reportprocedures.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
-#include "workorders/valuelists.h"
 
 #include <QHash>
 #include <QMap>
@@ -19,8 +19,6 @@
 #include <utility>
 
 namespace WorkOrderPosting {
-
-using WorkOrderWrites::values;
 
 namespace {
 
@@ -188,13 +186,14 @@ const QString kPartHistoryRows = QStringLiteral(
     "SupplierID, QuantityRequired, QuantityUsed) VALUES %1");
 const QString kPartHistoryRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
 // Lowers the stocks by what the lines used, one row of values (part, quantity) each, in part
-// order, in one relative update (no stock counts as 0). The statement holds the stock's bound
-// itself, on the stock as it is when it runs: what a posting on another workstation took
-// meanwhile counts.
+// order, in one relative update (no stock counts as 0), once the parts are claimed (claimStocks:
+// on the server locked in part order, as a booking of receipts locks them). The statement holds
+// the stock's bound itself, on the stock as it is when it runs: what a posting on another
+// workstation took meanwhile counts. The parts it lowered come back.
 const QString kLowerStocks = QStringLiteral(
     "UPDATE tblPart SET Quantity = COALESCE(tblPart.Quantity, 0) - v.column2, RowVersion = "
     "tblPart.RowVersion + 1 FROM (VALUES %1) AS v WHERE tblPart.PartID = v.column1 AND "
-    "COALESCE(tblPart.Quantity, 0) - v.column2 >= ?");
+    "COALESCE(tblPart.Quantity, 0) - v.column2 >= ? RETURNING PartID");
 const QString kLowerStockRow = QStringLiteral("(CAST(? AS CITEXT), CAST(? AS DOUBLE PRECISION))");
 const QString kStocks =
     QStringLiteral("SELECT PartID, COALESCE(Quantity, 0) FROM tblPart WHERE PartID IN (%1)");
@@ -205,75 +204,32 @@ NextDateConfirmation &nextDateConfirmation()
     return confirm;
 }
 
-// Runs a change; its error as a Status.
-Status change(const QString &sql, const QVariantList &binds)
+// Every list of a posting may be longer than one statement binds: a statement over a list
+// (`%1` of its text stands for the marks of the list's values) runs as Sql::executeOverList runs
+// it, all inside the posting's transaction.
+
+// A change over the numbers.
+Status changeEach(const QString &sql, const QList<qint64> &numbers)
 {
-    const Result<int> r = Sql::execute(gcnMain.db(), sql, binds);
+    const Result<qsizetype> r = Sql::executeOverList(gcnMain.db(), {sql}, Sql::listValues(numbers));
     if (!r)
         return r.error();
     return success();
 }
 
-// Every list of a posting may be longer than one statement binds: a statement over a list runs
-// over it run by run (Sql::forEachRun), all inside the posting's transaction. `%1` of the
-// statement stands for the marks of a run.
-
-// A change over the numbers.
-Status changeEach(const QString &sql, const QList<qint64> &numbers)
-{
-    return Sql::forEachRun(numbers.size(), 1, [&](qsizetype first, qsizetype count) {
-        return change(sql.arg(Sql::placeholders(count)), values(numbers.mid(first, count)));
-    });
-}
-
 // The rows a read gives over the numbers, in the order of the runs.
 Result<QList<QVariantList>> selectEach(const QString &sql, const QList<qint64> &numbers)
 {
-    QList<QVariantList> rows;
-    const Status read =
-        Sql::forEachRun(numbers.size(), 1, [&](qsizetype first, qsizetype count) -> Status {
-            const Result<RowSet> run = Sql::select(
-                gcnMain.db(), sql.arg(Sql::placeholders(count)), values(numbers.mid(first, count)));
-            if (!run)
-                return run.error();
-            rows += run.value().rows();
-            return success();
-        });
-    if (!read)
-        return read.error();
-    return rows;
+    Result<RowSet> rows = Sql::selectOverList(gcnMain.db(), {sql}, Sql::listValues(numbers));
+    if (!rows)
+        return rows.error();
+    return std::move(rows).value().rows();
 }
 
-// A change of a VALUES list over rows of `row` (its marks) taken from `binds`, each statement
-// binding `fixed` after them; the rows it changed in all.
-Result<qsizetype> changeRows(const QString &sql,
-                             const QString &row,
-                             const QVariantList &binds,
-                             const QVariantList &fixed = {})
-{
-    const qsizetype perRow = row.count(QLatin1Char('?'));
-    qsizetype changed = 0;
-    const Status s = Sql::forEachRun(
-        binds.size() / perRow,
-        perRow,
-        [&](qsizetype first, qsizetype count) -> Status {
-            const Result<int> r = Sql::execute(gcnMain.db(),
-                                               sql.arg(Sql::placeholders(count, row)),
-                                               binds.mid(first * perRow, count * perRow) + fixed);
-            if (!r)
-                return r.error();
-            changed += r.value();
-            return success();
-        },
-        fixed.size());
-    if (!s)
-        return s.error();
-    return changed;
-}
-
+// A change of a VALUES list over rows of `row` (its marks) taken from `binds`.
 Status changeAllRows(const QString &sql, const QString &row, const QVariantList &binds)
 {
-    const Result<qsizetype> r = changeRows(sql, row, binds);
+    const Result<qsizetype> r = Sql::executeOverList(gcnMain.db(), {sql, row}, binds);
     if (!r)
         return r.error();
     return success();
@@ -500,32 +456,35 @@ enum PartColumn { kPartLine, kPartAsTyped, kQuantityUsed = 7, kTrackedPart };
 constexpr qsizetype kPartHistoryColumns = 8;
 
 // The posting is refused when a quantity used would take a stock past what a part may hold: such
-// an amount is a typing or transfer fault. Names the first line that would, with the stock as
-// the lines before it left it.
-Status refusedStock(const QList<QVariantList> &parts, const QStringList &tracked)
+// an amount is a typing or transfer fault. `refused` are the parts whose stock the posting's
+// update left as it was: their stocks, read now, are as they stood before the posting (on the
+// server locked since the claim; SQLite's write transaction holds the file). Names the first line
+// of such a part that passes the bound, with the stock as the lines before it left it (the part's
+// last line when only their sum does). A part gone since the lines were claimed is written to
+// history and takes no stock.
+Status refusedStock(const QList<QVariantList> &parts, const QStringList &refused)
 {
+    const Result<RowSet> stocks =
+        Sql::selectOverList(gcnMain.db(), {kStocks}, Sql::listValues(refused));
+    if (!stocks)
+        return stocks.error();
     QHash<QString, double> stock;
-    const Status read =
-        Sql::forEachRun(tracked.size(), 1, [&](qsizetype first, qsizetype count) -> Status {
-            const QStringList run = tracked.mid(first, count);
-            const Result<RowSet> stocks = Sql::select(gcnMain.db(),
-                                                      kStocks.arg(Sql::placeholders(count)),
-                                                      QVariantList(run.cbegin(), run.cend()));
-            if (!stocks)
-                return stocks.error();
-            for (const QVariantList &row : stocks.value().rows())
-                stock.insert(row.at(0).toString(), row.at(1).toDouble());
-            return success();
-        });
-    if (!read)
-        return read;
-    for (const QVariantList &p : parts) {
+    for (const QVariantList &row : stocks.value().rows())
+        stock.insert(row.at(0).toString(), row.at(1).toDouble());
+    QHash<QString, qsizetype> lastLine;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (stock.contains(parts.at(i).at(kTrackedPart).toString()) &&
+            parts.at(i).at(kQuantityUsed).toDouble() > 0)
+            lastLine.insert(parts.at(i).at(kTrackedPart).toString(), i);
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QVariantList &p = parts.at(i);
         const QString part = p.at(kTrackedPart).toString();
         const double quantity = p.at(kQuantityUsed).toDouble();
-        if (p.at(kTrackedPart).isNull() || quantity <= 0)
+        if (!lastLine.contains(part) || quantity <= 0)
             continue;
         const double before = stock.value(part);
-        if (before - quantity >= -clsPart::kMaxStock) {
+        if (before - quantity >= -clsPart::kMaxStock && lastLine.value(part) != i) {
             stock[part] = before - quantity;
             continue;
         }
@@ -554,15 +513,23 @@ Status postParts(const QList<QVariantList> &parts)
     }
     if (Status s = changeAllRows(kPartHistoryRows, kPartHistoryRow, history); !s)
         return s;
+    if (byPart.isEmpty())
+        return success();
+    if (const Result<QHash<QString, QString>> claimed = claimStocks(byPart.keys()); !claimed)
+        return claimed.error();
     QVariantList binds;
     for (auto it = byPart.cbegin(); it != byPart.cend(); ++it)
         binds << it.key() << it.value();
-    const Result<qsizetype> lowered =
-        changeRows(kLowerStocks, kLowerStockRow, binds, {-clsPart::kMaxStock});
+    const Result<RowSet> lowered = Sql::changeReturningOverList(
+        gcnMain.db(),
+        {.sql = kLowerStocks, .row = kLowerStockRow, .after = {-clsPart::kMaxStock}},
+        binds);
     if (!lowered)
         return lowered.error();
-    if (lowered.value() == byPart.size())
+    if (lowered.value().count() == byPart.size())
         return success();
+    for (const QVariantList &row : lowered.value().rows())
+        byPart.remove(row.at(0).toString());
     return refusedStock(parts, byPart.keys());
 }
 
@@ -811,8 +778,9 @@ Status removePosted(const QList<qint64> &lines, const QList<qint64> &posted)
                       posted);
 }
 
-// A posting that met another workstation's work on the same work orders (a lock it waited for
-// too long, or a deadlock the server broke): nothing was posted.
+// A posting that waited too long for a lock another workstation held on the same work orders:
+// nothing was posted. (A deadlock the server broke, which may be over parts' stocks that a
+// booking of receipts holds, is told in words that fit either: heldElsewhereMessage.)
 QString postedMeanwhileMessage()
 {
     return QStringLiteral("Another workstation is posting or changing these work orders at this "
@@ -857,6 +825,10 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
         if (error.number == kRefused)
             prompter().inform(error.description + QStringLiteral(" Nothing was posted."),
                               Prompter::Icon::Warning);
+        else if (error.isDeadlock())
+            prompter().inform(heldElsewhereMessage(
+                                  QStringLiteral("Nothing was posted; please choose Post again.")),
+                              Prompter::Icon::Information);
         else if (error.isBusy())
             prompter().inform(postedMeanwhileMessage(), Prompter::Icon::Information);
         else

@@ -258,6 +258,38 @@ TEST_F(ReceivingScreen, AReceiptPastTheStockBoundIsToldAndNothingIsBooked)
     EXPECT_TRUE(enabled(&window, "cmdUpdate"));
 }
 
+// A booking that another workstation's change of the same parts broke off (a deadlock the server
+// broke, or a lock held too long) is undone and told in words that fit it, not reported; the typed
+// quantities stay for Save again.
+TEST_F(ReceivingScreen, ABookingBrokenOffByAnotherWorkstationIsToldAndKept)
+{
+    frmInventryCheckIn window;
+    window.show();
+    auto *grid = child<DataGrid>(&window, "grdPart");
+    const int received = col(grid, "Qty Received");
+    for (const int number : {SqlError::kDeadlock, 5}) {
+        SCOPED_TRACE(number);
+        prompts().clear();
+        grid->setCellValue(0, received, 2.0);
+        Sql::setStatementFault(
+            [number](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+                if (sql.startsWith(QLatin1String("UPDATE tblPart")))
+                    return SqlError{number, QStringLiteral("held by another workstation"), sql};
+                return std::nullopt;
+            });
+        press(&window, "cmdUpdate");
+        Sql::setStatementFault({});
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{"Another workstation was changing some of the same records at the "
+                              "same moment. Nothing was saved; please choose Save again."});
+        EXPECT_TRUE(errors().isEmpty());
+        EXPECT_EQ(rows(gcnMain, "SELECT Quantity FROM tblPart WHERE PartID = 'P1'"),
+                  QStringList({"3"}));
+        EXPECT_EQ(grid->cellValue(0, received).toDouble(), 2.0);
+        EXPECT_TRUE(enabled(&window, "cmdUpdate"));
+    }
+}
+
 // Saving a list of 50 receipts sends as many statements as saving 2 (one update books every
 // part, holding each stock's bound), not a statement per row: each one is a round trip to a
 // server.

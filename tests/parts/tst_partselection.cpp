@@ -198,6 +198,23 @@ TEST_F(ReceivingLogic, TwoReceiptsAtOnceNeverTakeTheStockPastItsBound)
     }
 }
 
+// Part numbers compare without regard to case: receipts given as "abc" and "ABC" are the one
+// part's and add up, each booked and the sum held to the stock's bound.
+TEST_F(ReceivingLogic, ReceiptsAddUpByThePartTheirNumberNames)
+{
+    part("abc", "Lower", 1);
+    part("Q", "Other", 5);
+    ASSERT_TRUE(saveReceipts({{"abc", 2}, {"ABC", 3}, {"q", -1}}).ok());
+    EXPECT_EQ(onHand("abc"), 6);
+    EXPECT_EQ(onHand("Q"), 4);
+    const Status refused = saveReceipts({{"ABC", 6e8}, {"abc", 6e8}});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().description.toStdString(),
+              "Receiving 1200000000 of the part abc would take its stock from 6 to 1200000006, "
+              "beyond 999999999.");
+    EXPECT_EQ(onHand("abc"), 6);
+}
+
 TEST_F(ReceivingLogic, TheReorderListHoldsPartsAtOrBelowTheirMinimum)
 {
     part("AT", "At minimum", 3);

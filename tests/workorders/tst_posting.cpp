@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
+#include "parts/receiving.h"
 #include "reports/pagemodel.h"
 #include "reports/reportengine.h"
 #include "reports/reportpainter.h"
@@ -117,6 +118,21 @@ void holdBefore(const QString &step,
             }
             return std::nullopt;
         });
+}
+
+// Waits, in a workstation's process on the server, until another session's statement sleeps in
+// the server (pg_sleep), at most 5 seconds; it asks on the workstation's second connection.
+void waitForSlowedDelivery()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (Sql::selectValue(gcnIndicator.db(),
+                            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                           "wait_event = 'PgSleep'"))
+                   .valueOr(0)
+                   .toInt() == 0 &&
+           waited.elapsed() < 5000)
+        QThread::msleep(5);
 }
 
 QString postedOrNot(QList<qint64> list)
@@ -671,6 +687,51 @@ TEST_F(PostingTest, RefusedPostingsChangeNothing)
     }
 }
 
+// A posting refused at a stock's bound names the line and the part that pass it, with the stock as
+// it stood before the posting (less what the part's earlier lines used): never a line within the
+// bound, nor a stock the posting's own update made.
+TEST_F(PostingTest, ARefusalAtAStocksBoundNamesTheLineAndPartThatPassIt)
+{
+    const struct
+    {
+        const char *name;
+        QList<std::pair<const char *, double>> uses; // a line each
+        int named;
+        const char *told;
+    } cases[] = {
+        {"two parts",
+         {{"AAA", 6e8}, {"BBB", 2e9}},
+         1,
+         "uses 2000000000 of the part BBB: its stock of 0 would fall below -999999999. Nothing "
+         "was posted."},
+        {"one part on two lines",
+         {{"AAA", 6e8}, {"AAA", 6e8}},
+         1,
+         "uses 600000000 of the part AAA: its stock of -600000000 would fall below -999999999. "
+         "Nothing was posted."},
+    };
+    part("AAA", "First", 0);
+    part("BBB", "Second", 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearWork();
+        const qint64 wo = workOrder();
+        QList<qint64> lines;
+        for (const auto &[id, used] : c.uses) {
+            lines << line(wo, {});
+            partLine(lines.last(), {id, used});
+        }
+        const QStringList before = dump();
+        prompts().clear();
+        QList<qint64> list{wo};
+        EXPECT_FALSE(post(list));
+        EXPECT_EQ(dump(), before);
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{QStringLiteral("Line %1 ").arg(lines.at(c.named)) + c.told});
+    }
+}
+
 // Whichever statement of a posting fails, every table is as it was before Post.
 TEST_F(PostingTest, FailureAtEveryStatementUndoesThePosting)
 {
@@ -994,6 +1055,123 @@ TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
     });
     expectOnePostedOtherTold(outcomes, postedElsewhereMessage({wo}));
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
+}
+
+// A long delivery booked and a posting of two of its parts at one moment, round after round, on
+// two workstations: both take the parts' rows in one order (ascending part number) before either
+// changes a stock, so neither waits for a part the other holds while holding one the other wants,
+// and both are saved. The 20,000 parts stand in the table in descending order and, on the server,
+// the delivery's update of 3,000 is slowed in the middle and the posting changes its stocks
+// while it sleeps: an update that locked rows in the order its plan meets them would take the
+// delivery's (over the table's heap) in the opposite order to the posting's (over its list), and
+// the server would break the deadlock.
+TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
+{
+    RecordTest::exec(gcnMain,
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     "20000) INSERT INTO tblPart (PartID, Description, PartCategoryID, Quantity, "
+                     "TrackInventory) SELECT 'P' || (10000 + i), 'Part', 0, 0, 0 FROM n ORDER BY "
+                     "i DESC");
+    QList<Receipt> delivery;
+    for (int i = 1; i <= 3000; ++i)
+        delivery.append({QStringLiteral("P%1").arg(10000 + i), 1});
+    if (testsOnServer()) {
+        RecordTest::exec(gcnMain,
+                         "CREATE FUNCTION slow_part_fn() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$BEGIN IF NEW.PartID = 'P11500' THEN PERFORM pg_sleep(0.3); END IF; "
+                         "RETURN NEW; END$$");
+        RecordTest::exec(gcnMain,
+                         "CREATE TRIGGER slow_part BEFORE UPDATE ON tblPart FOR EACH ROW "
+                         "EXECUTE FUNCTION slow_part_fn()");
+        RecordTest::exec(gcnMain, "ANALYZE tblPart");
+    }
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        clearWork();
+        const qint64 wo = workOrder();
+        const qint64 l = line(wo, {});
+        partLine(l, {"P10001", 1});
+        partLine(l, {"P13000", 1});
+        QTemporaryDir marks;
+        const QString booking = marks.filePath("booking");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+                    if (sql.startsWith(QLatin1String("UPDATE tblPart")))
+                        touch(booking);
+                    return std::optional<SqlError>();
+                });
+                const Status saved = saveReceipts(delivery);
+                return saved ? QStringLiteral("saved") : saved.error().description;
+            }
+            if (testsOnServer()) {
+                auto held = std::make_shared<bool>(false);
+                Sql::setStatementFault(
+                    [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+                        if (!*held && sql.contains(QLatin1String("INSERT INTO tblWoPartHistory"))) {
+                            *held = true;
+                            waitFor(booking);
+                            waitForSlowedDelivery();
+                        }
+                        return std::nullopt;
+                    });
+            }
+            return postedOrNot({wo});
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("saved"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+        }
+        EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('P10001', 'P11500', "
+                          "'P13000', 'P13001') ORDER BY PartID"),
+                  QList<qint64>({0, round, 0, 0}));
+    }
+}
+
+// A deadlock the server still breaks (another workstation holds a part whose stock the posting
+// lowers and then waits for a work order the posting holds) undoes the posting, which is told in
+// words that fit it: not as another workstation posting these work orders, nor as an error report.
+TEST_F(PostingTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite's write transaction holds the whole file: nothing waits in turn";
+    part("TRACK", "Filter", 10);
+    const qint64 wo = workOrder();
+    partLine(line(wo, {}), {"TRACK", 1});
+    QTemporaryDir marks;
+    const QString partHeld = marks.filePath("part");
+    const QString postingWaits = marks.filePath("posting");
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 0) {
+            holdBefore(
+                QStringLiteral("INSERT INTO tblWoPartHistory"), postingWaits, partHeld, 5000);
+            return postedOrNot({wo});
+        }
+        TransactionScope scope;
+        (void)Sql::select(gcnMain.db(),
+                          "SELECT PartID FROM tblPart WHERE PartID = 'TRACK' FOR UPDATE");
+        touch(partHeld);
+        waitFor(postingWaits);
+        QThread::msleep(300);
+        const Result<int> printed = Sql::execute(
+            gcnMain.db(), "UPDATE tblWorkorder SET Printed = 1 WHERE WorkorderNo = ?", {wo});
+        if (!printed)
+            return printed.error().description;
+        const Status committed = scope.commit();
+        return committed ? QStringLiteral("stored") : committed.error().description;
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("not posted"));
+    EXPECT_EQ(outcomes[0].told,
+              QStringList{"Another workstation was changing some of the same records at the same "
+                          "moment. Nothing was posted; please choose Post again."});
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
+    EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10});
 }
 
 // A posting larger than one statement binds (11,250 lines of as many services, each moving on

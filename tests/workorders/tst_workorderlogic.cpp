@@ -308,6 +308,61 @@ TEST_F(WorkOrderLogic, PrintListOrderAndTies)
     }
 }
 
+// A crew list of any length filters as its crews do: with 40,000 crews more in each box (none a
+// crew of the fleet), more than a statement binds, the print list (which binds the filter twice),
+// a work order's lines and generation give what the short list gives. A unit whose due services
+// of the crews all stand on work orders is told, whatever the list.
+TEST_F(WorkOrderLogic, ACrewListOfAnyLengthFiltersAsItsCrewsDo)
+{
+    unit(3, "B2", crewKey(2));
+    service(1, 3, crewKey(1), QDate(2026, 3, 10));
+    service(2, 3, crewKey(3), QDate(2026, 3, 12));
+    unit(1, "b2", crewKey(4));
+    service(3, 1, crewKey(1), QDate(2026, 3, 11));
+    unit(2, "A9", crewKey(2));
+    service(4, 2, crewKey(2), QDate(2026, 3, 10)); // on work order 61
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (60, 2), (61, 2)");
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, "
+         "NextScheduledDate, CrewID) VALUES (600, 60, 0, '2026-03-10', 11), (601, 60, 0, "
+         "'2026-03-15', 12), (610, 61, 4, '2026-03-10', 12)");
+    QStringList others;
+    for (int n = 0; n < 40000; ++n)
+        others << QString::number(1000001 + 2 * n);
+    const QString longer = QLatin1Char(',') + others.join(QLatin1Char(','));
+    const auto listed = [](const QString &crews, const QString &assign) {
+        const auto read = WorkOrderLists::printList(filter(crews, assign, true));
+        EXPECT_TRUE(read.ok()) << read.error().description.toStdString();
+        QStringList rows;
+        for (const QVariantList &row : read.valueOr({}).toRowSet().rows())
+            rows << row.at(0).toString() + QLatin1Char('/') + row.at(1).toString();
+        return rows.join(QLatin1Char(' ')).toStdString();
+    };
+    const QList<std::pair<QString, QString>> cases{{"1", ""}, {"3", "2"}, {"1-2,5", "2,4"}};
+    for (const auto &[crews, assign] : cases) {
+        SCOPED_TRACE((crews + " | " + assign).toStdString());
+        EXPECT_EQ(listed(crews + longer, assign.isEmpty() ? assign : assign + longer),
+                  listed(crews, assign));
+    }
+    const auto lines = WorkOrderLists::printServiceLines(60, filter(QStringLiteral("2") + longer));
+    ASSERT_TRUE(lines.ok()) << lines.error().description.toStdString();
+    ASSERT_EQ(lines.value().count(), 1);
+    EXPECT_EQ(lines.value().valueAt(0, "NServiceUsedID").toLongLong(), 601);
+    // Unit 2 has nothing due: its service of crew 2 stands on work order 61.
+    for (const QString &crews : {QStringLiteral("2"), QStringLiteral("2") + longer}) {
+        const auto none = WorkOrderGeneration::generateWorkorders({2}, filter(crews));
+        ASSERT_TRUE(none.ok()) << none.error().description.toStdString();
+        EXPECT_EQ(none.value().alreadyOnWorkOrders, QList<qint64>{2});
+    }
+    const auto made =
+        WorkOrderGeneration::generateWorkorders({1, 2, 3}, filter(QStringLiteral("1") + longer));
+    ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
+    EXPECT_EQ(
+        numbers("SELECT ServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo NOT IN (60, 61) "
+                "ORDER BY ServiceUsedID"),
+        QList<qint64>({1, 3}));
+}
+
 // A and B (crew 3), C (crew 5), D (separate), E (SeparateWo "2"), F (a crew that is no crew row).
 TEST_F(WorkOrderLogic, GroupingByCrewAndSeparateServices)
 {
