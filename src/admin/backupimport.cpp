@@ -365,6 +365,21 @@ Status copyCounters(sqlite3 *h, const QStringList &tables)
     }
 }
 
+// The program's tables whose rows the backup gives: not one that a later step makes where it is
+// missing when the backup holds it in another shape (the step sets that one aside); it stays
+// empty, as the update would have made it.
+QStringList tablesToCopy(sqlite3 *h, DbFile kind, int version, const QStringList &tables)
+{
+    const QStringList mayLack = Schema::tablesMadeWhereMissing(kind, version);
+    QStringList copied;
+    for (const QString &table : tables) {
+        if (!mayLack.contains(table, Qt::CaseInsensitive) ||
+            !Schema::inAnotherShape(h, table, QStringLiteral("src")))
+            copied << table;
+    }
+    return copied;
+}
+
 Status copyAll(sqlite3 *h, const QStringList &tables)
 {
     Status s = exec(h, QStringLiteral("BEGIN"));
@@ -397,7 +412,9 @@ buildFile(const QString &source, DbFile kind, int version, int upTo, const QStri
     const auto tables = ownTables(h.handle());
     if (!tables)
         return failureOf(tables.error());
-    if (const Status s = copyAll(h.handle(), tables.value()); !s) {
+    if (const Status s =
+            copyAll(h.handle(), tablesToCopy(h.handle(), kind, version, tables.value()));
+        !s) {
         (void)exec(h.handle(), QStringLiteral("ROLLBACK"));
         return failureOf(s.error());
     }
