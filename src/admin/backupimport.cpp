@@ -4,6 +4,7 @@
 #include "core/schema.h"
 #include "core/worktick.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
@@ -146,7 +147,9 @@ Result<QStringList> ownTables(sqlite3 *h)
 Result<bool> hasEveryTable(sqlite3 *file, DbFile kind, int version)
 {
     Sql::File schema;
-    if (!createInMemory(schema) || !buildSchema(schema.handle(), kind, version))
+    if (const Status made = createInMemory(schema); !made)
+        return made.error();
+    if (!buildSchema(schema.handle(), kind, version))
         return false;
     const auto tables = ownTables(schema.handle());
     if (!tables)
@@ -228,8 +231,9 @@ Result<Verdict>
 checkFile(const QString &path, DbFile kind, Pages pages, int &version, QByteArray *image = nullptr)
 {
     Sql::File h;
-    if (!openReadOnly(h, path))
-        return Verdict::NotABackup;
+    if (const Status opened = openReadOnly(h, path); !opened)
+        return isMachineFailure(opened.error()) ? Result<Verdict>(opened.error())
+                                                : Verdict::NotABackup;
     const auto verdict = readFile(h.handle(), kind, pages, version, image);
     if (!verdict && !isMachineFailure(verdict.error()))
         return Verdict::NotABackup;
@@ -274,7 +278,9 @@ Result<Verdict> checkBackup(const QString &backup,
     if (!v || v.value() != Verdict::Imported)
         return v;
     if (!writeFile(scratchIndicator, image))
-        return Verdict::NotABackup;
+        return SqlError{SQLITE_CANTOPEN,
+                        QStringLiteral("the file \"%1\" could not be written")
+                            .arg(QDir::toNativeSeparators(scratchIndicator))};
     return checkFile(scratchIndicator, DbFile::Indicator, pages, versions.indicator);
 }
 
@@ -359,6 +365,21 @@ Status copyCounters(sqlite3 *h, const QStringList &tables)
     }
 }
 
+// The program's tables whose rows the backup gives: not one that a later step makes where it is
+// missing when the backup holds it in another shape (the step sets that one aside); it stays
+// empty, as the update would have made it.
+QStringList tablesToCopy(sqlite3 *h, DbFile kind, int version, const QStringList &tables)
+{
+    const QStringList mayLack = Schema::tablesMadeWhereMissing(kind, version);
+    QStringList copied;
+    for (const QString &table : tables) {
+        if (!mayLack.contains(table, Qt::CaseInsensitive) ||
+            !Schema::inAnotherShape(h, table, QStringLiteral("src")))
+            copied << table;
+    }
+    return copied;
+}
+
 Status copyAll(sqlite3 *h, const QStringList &tables)
 {
     Status s = exec(h, QStringLiteral("BEGIN"));
@@ -391,7 +412,9 @@ buildFile(const QString &source, DbFile kind, int version, int upTo, const QStri
     const auto tables = ownTables(h.handle());
     if (!tables)
         return failureOf(tables.error());
-    if (const Status s = copyAll(h.handle(), tables.value()); !s) {
+    if (const Status s =
+            copyAll(h.handle(), tablesToCopy(h.handle(), kind, version, tables.value()));
+        !s) {
         (void)exec(h.handle(), QStringLiteral("ROLLBACK"));
         return failureOf(s.error());
     }
@@ -413,10 +436,13 @@ bool fitsItsHeader(const QString &path)
     return length && *length == file.size();
 }
 
-Verdict check(const QString &backup, const QString &scratchIndicator, Pages pages)
+Outcome check(const QString &backup, const QString &scratchIndicator, Pages pages)
 {
     Versions versions;
-    return checkBackup(backup, scratchIndicator, versions, pages).valueOr(Verdict::Failed);
+    const auto v = checkBackup(backup, scratchIndicator, versions, pages);
+    if (!v)
+        return {Verdict::Failed, failureOf(v.error())};
+    return {v.value(), {0, {}}};
 }
 
 Outcome import(const QString &backup,

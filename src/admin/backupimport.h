@@ -51,8 +51,9 @@ Outcome import(const QString &backup,
 // trusted, for a backup the program has just written from files it checked page by page.
 enum class Pages { Checked, Trusted };
 
-// The checks of import alone (nothing but `scratchIndicator` is written).
-Verdict check(const QString &backup, const QString &scratchIndicator, Pages pages = Pages::Checked);
+// The checks of import alone (nothing but `scratchIndicator` is written). Failed when they could
+// not run (the file could not be read, the scratch file not written), with why in `failure`.
+Outcome check(const QString &backup, const QString &scratchIndicator, Pages pages = Pages::Checked);
 
 // Whether the file is a database file exactly as long as its header says: the page size times
 // the page count that SQLite keeps in the file's first hundred bytes, where SQLite itself takes

@@ -243,15 +243,23 @@ private:
 };
 
 // A backup is done only once Restore a BackUp takes it: read back as the restore reads it, but
-// its pages, which were checked as they were copied. One it would refuse is removed.
+// its pages, which were checked as they were copied. One it would refuse is removed; one whose
+// reading back could not run at all is kept, and the office is told that it was not read back.
 std::optional<DbFiles::Failure> readBack(const QString &backup)
 {
     QDir().mkpath(DataRoot::perUserFolder());
     const QString indicator = scratchPath("backup.indicator-check");
     const TemporaryFiles scratch({indicator});
-    const auto verdict = BackupImport::check(backup, indicator, BackupImport::Pages::Trusted);
-    if (verdict == BackupImport::Verdict::Imported)
+    const auto checked = BackupImport::check(backup, indicator, BackupImport::Pages::Trusted);
+    if (checked.verdict == BackupImport::Verdict::Imported)
         return std::nullopt;
+    if (checked.verdict == BackupImport::Verdict::Failed)
+        return DbFiles::Failure{
+            75,
+            QStringLiteral("The backup \"%1\" was written and kept, but reading it back as "
+                           "Restore a BackUp does could not run (%2), so it is not known whether "
+                           "Restore a BackUp takes it.")
+                .arg(QDir::toNativeSeparators(backup), checked.failure.description)};
     QFile::remove(backup);
     return DbFiles::Failure{75,
                             QStringLiteral("The backup \"%1\" was written, but reading it back "
@@ -564,7 +572,7 @@ bool IsValidFile(const QString &path)
     QDir().mkpath(DataRoot::perUserFolder());
     const QString indicator = scratchPath("check.indicator-check");
     const TemporaryFiles scratch({indicator});
-    return BackupImport::check(path, indicator) == BackupImport::Verdict::Imported;
+    return BackupImport::check(path, indicator).verdict == BackupImport::Verdict::Imported;
 }
 
 std::optional<DbFiles::Failure> writeServerStartupCopy(const DatabaseSettings &server,

@@ -276,12 +276,14 @@ std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
     if (!tables)
         return fileFailure(tables.error());
     // A table a later step makes where it is missing may not be on the server yet (the copy
-    // before that update); the file keeps it empty, as the update would have made it.
+    // before that update), or stand there in another shape that the step sets aside; the file
+    // keeps it empty, as the update would have made it.
     const QStringList mayLack = Schema::tablesMadeWhereMissing(kind, version);
     for (const QString &table : tables.value()) {
         if (WorkTick::stopRequested())
             return stopped(db);
-        if (mayLack.contains(table, Qt::CaseInsensitive) && !Sql::isTable(db, table))
+        if (mayLack.contains(table, Qt::CaseInsensitive) &&
+            (!Sql::isTable(db, table) || Schema::inAnotherShape(db, table)))
             continue;
         if (auto failure = copyTableOut(db, file, table))
             return failure;

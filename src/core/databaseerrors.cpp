@@ -6,9 +6,12 @@
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
+#include "core/paths.h"
+#include "core/tableschanged.h"
 #include "core/typingrules.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <cmath>
@@ -74,9 +77,14 @@ QHash<QString, SqlError> &serverFailures()
     return failures;
 }
 
-SqlError told(const QSqlDatabase &db, SqlError error)
+// Keeps the failure of a server connection for Sql::spoiled(): the one that spoiled its
+// transaction, which the server's refusals of the statements after it ("current transaction is
+// aborted", SQLSTATE 25P02) never replace.
+SqlError told(const QSqlDatabase &db, SqlError error, const QString &code = {})
 {
-    if (Sql::isServer(db))
+    const bool afterTheSpoilingOne =
+        code == QLatin1String("25P02") && serverFailures().contains(db.connectionName());
+    if (Sql::isServer(db) && !afterTheSpoilingOne)
         serverFailures().insert(db.connectionName(), error);
     return error;
 }
@@ -122,6 +130,27 @@ std::optional<SqlError> refusedAsDamaged(sqlite3 *handle, const QString &sql)
     return SqlError{SQLITE_CORRUPT, DbFiles::damagedMessage(path), sql};
 }
 
+// Whether the handle's file is one of the two live database files.
+bool onLiveFile(sqlite3 *handle)
+{
+    const QString file =
+        QFileInfo(QString::fromUtf8(sqlite3_db_filename(handle, "main"))).canonicalFilePath();
+    return !file.isEmpty() && (file == QFileInfo(DataRoot::mainDbPath()).canonicalFilePath() ||
+                               file == QFileInfo(DataRoot::indicatorDbPath()).canonicalFilePath());
+}
+
+// A statement on a live file that met the damage a check has already found there: told as that
+// damage and the way out, as a refused commit is, never in SQLite's bare words.
+std::optional<SqlError> metKnownDamage(sqlite3 *handle, const QString &sql)
+{
+    if (!handle || (sqlite3_extended_errcode(handle) & 0xFF) != SQLITE_CORRUPT)
+        return std::nullopt;
+    const auto damaged = DbFiles::liveFileFoundDamaged();
+    if (!damaged || !onLiveFile(handle))
+        return std::nullopt;
+    return SqlError{SQLITE_CORRUPT, DbFiles::damagedMessage(*damaged), sql};
+}
+
 } // namespace
 
 SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
@@ -131,21 +160,37 @@ SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
         if (auto refused = refusedAsDamaged(Sql::nativeHandle(db), sql))
             return *refused;
     }
-    return told(db,
-                reported(db,
-                         e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                         e.nativeErrorCode(),
-                         sql));
+    if (!Sql::isServer(db) && (e.nativeErrorCode().toInt() & 0xFF) == SQLITE_CORRUPT) {
+        if (auto damaged = metKnownDamage(Sql::nativeHandle(db), sql))
+            return *damaged;
+    }
+    return told(
+        db,
+        reported(
+            db, e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode(), sql),
+        e.nativeErrorCode());
 }
 
 SqlError errorOf(const QSqlDatabase &db, const PGresult *result, const QString &sql)
 {
+    const QString code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
     return told(db,
                 reported(db,
                          QString::fromUtf8(result ? PQresultErrorMessage(result)
                                                   : PQerrorMessage(Sql::serverHandle(db))),
-                         QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)),
-                         sql));
+                         code,
+                         sql),
+                code);
+}
+
+SqlError tablesChangedElsewhere(const QSqlDatabase &db, const QString &sql)
+{
+    return told(db, SqlError{TablesChanged::kNumber, TablesChanged::text(), sql});
+}
+
+void forgetServerFailure(const QSqlDatabase &db)
+{
+    serverFailures().remove(db.connectionName());
 }
 
 std::optional<SqlError> lastServerFailure(const QSqlDatabase &db)
@@ -210,6 +255,8 @@ SqlError nativeError(sqlite3 *handle, const QString &sql)
 {
     if (auto refused = refusedAsDamaged(handle, sql))
         return *refused;
+    if (auto damaged = metKnownDamage(handle, sql))
+        return *damaged;
     return SqlError{
         sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};
 }

@@ -25,9 +25,15 @@ extern const QString kClosedText;
 SqlError closed(const QSqlDatabase &db, const QString &sql);
 SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql);
 SqlError errorOf(const QSqlDatabase &db, const PGresult *result, const QString &sql);
+// A kept server statement that met another session's change of its table inside a caller's
+// transaction, which that failure spoiled: told in the office's words, and kept as the failure
+// that refuses the commit.
+SqlError tablesChangedElsewhere(const QSqlDatabase &db, const QString &sql);
 SqlError nativeError(sqlite3 *handle, const QString &sql);
-// The last failure a server connection reported (kept by errorOf), for Sql::spoiled().
+// The last failure a server connection reported (kept by errorOf), for Sql::spoiled(): in a
+// spoiled transaction the one that spoiled it. A transaction begun forgets it.
 std::optional<SqlError> lastServerFailure(const QSqlDatabase &db);
+void forgetServerFailure(const QSqlDatabase &db);
 std::optional<SqlError> unstorable(const QVariant &value, const QString &sql);
 
 // ---- running statements (databasestatements.cpp) ------------------------------------------------

@@ -373,8 +373,11 @@ Status readServer(const QSqlDatabase &db,
     std::optional<StatementSavepoint> savepoint(std::in_place, db, sql);
     bool outdated = false;
     auto run = executedRead(db, sql, binds, outdated);
-    if (!run && outdated && ranAgainAfterTheSchemaChanged(db, sql, savepoint))
+    if (!run && outdated) {
+        if (!ranAgainAfterTheSchemaChanged(db, sql, savepoint))
+            return tablesChangedElsewhere(db, sql);
         run = executedRead(db, sql, binds, outdated);
+    }
     if (!run)
         return run.error();
     const std::shared_ptr<ServerStatement> held = run.value();

@@ -2,15 +2,22 @@
 
 #include "core/afterwrite.h"
 #include "core/clock.h"
+#include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/result.h"
+#include "core/tableschanged.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QTextStream>
+#include <sqlite3.h>
 
 namespace {
 ErrorReportWindow &window()
@@ -42,8 +49,79 @@ QString oneLine(QString text)
         .replace(QLatin1Char('\n'), QLatin1String(" | "))
         .replace(QLatin1Char('\r'), QLatin1String(" | "));
 }
+// A failure that comes from the office's circumstances, not from a fault of the program: a live
+// file a check found damaged, or another workstation's change of the tables under a save. Its
+// text says what to do, so it is told in a plain message, never as an error report.
+std::optional<QString> plainMessageFor(const ErrorReport &report)
+{
+    if (report.number == TablesChanged::kNumber && report.description == TablesChanged::text())
+        return report.description;
+    if (report.number != SQLITE_CORRUPT)
+        return std::nullopt;
+    const auto damaged = DbFiles::liveFileFoundDamaged();
+    if (!damaged || !report.description.contains(DbFiles::damagedMessage(*damaged)))
+        return std::nullopt;
+    return DbFiles::damagedMessage(*damaged);
+}
+
+// One action of the user's (a command, a click, a key) meets a damaged file at every read and
+// write it makes: its plain message is told once in it. The action ends with the user's next
+// key or click anywhere but in the message itself.
+class UserActions : public QObject
+{
+public:
+    static UserActions &watch()
+    {
+        static QPointer<UserActions> actions;
+        if (!actions)
+            actions = new UserActions(QCoreApplication::instance());
+        return *actions;
+    }
+    // Tells `text` unless it was told in this action.
+    void tell(const QString &text)
+    {
+        if (m_told.contains(text))
+            return;
+        m_told.insert(text);
+        const QScopedValueRollback telling(m_telling, true);
+        prompter().inform(text, Prompter::Icon::Critical);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            if (!m_telling)
+                m_told.clear();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit UserActions(QObject *application)
+        : QObject(application)
+    {
+        if (application)
+            application->installEventFilter(this);
+    }
+
+    QSet<QString> m_told;
+    bool m_telling = false;
+};
+
 void showReport(const ErrorReport &report)
 {
+    if (const auto plain = plainMessageFor(report)) {
+        UserActions::watch().tell(*plain);
+        return;
+    }
     if (reporting()) {
         writeErrorLog(report);
         return;

@@ -57,14 +57,14 @@ QString optionText(const QVariant &value)
 
 const QString kGeneralFunction = QStringLiteral("General Function");
 
-} // namespace
-
-void SetOption(const QString &key, const QVariant &value, bool perMachine)
+// Writes one option; its failure. A per-machine one is not written without the installation
+// id, which is told once.
+Status writeOption(const QString &key, const QVariant &value, bool perMachine)
 {
     const QString guid = installationGuidForWrite();
     if (perMachine && guid.isEmpty()) {
         tellMachineOptionsNotSaved();
-        return;
+        return success();
     }
     const QString stored = storedKey(guid, key, perMachine);
     // One row per stored key; keys match without regard to case (the column's collation).
@@ -79,7 +79,21 @@ void SetOption(const QString &key, const QVariant &value, bool perMachine)
             QStringLiteral("INSERT INTO tblSysOption (itemValue, SysOption) VALUES (?, ?)"),
             {optionText(value), stored});
     if (!updated)
-        HandleError(kGeneralFunction, QStringLiteral("SetOption - ") + key, updated.error());
+        return updated.error();
+    return success();
+}
+
+} // namespace
+
+void SetOption(const QString &key, const QVariant &value, bool perMachine)
+{
+    if (const Status written = writeOption(key, value, perMachine); !written)
+        HandleError(kGeneralFunction, QStringLiteral("SetOption - ") + key, written.error());
+}
+
+void keepOwnSetting(const QString &key, const QVariant &value, bool perMachine)
+{
+    (void)writeOption(key, value, perMachine);
 }
 
 Result<QString> readOption(const QString &key, bool perMachine)

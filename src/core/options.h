@@ -10,6 +10,10 @@
 // committed at once and survives a rollback of the data transaction. A per-machine key is
 // stored as the installation GUID followed by the key.
 void SetOption(const QString &key, const QVariant &value, bool perMachine);
+// Stores a setting the program keeps for itself, not one the office chose (a window's place and
+// size): one that cannot be stored is not reported, and the window then opens where it would
+// without it.
+void keepOwnSetting(const QString &key, const QVariant &value, bool perMachine);
 QString GetOption(const QString &key, bool perMachine);
 // The option's stored text, a null text when it has no row or no value; fails (without a report)
 // when the store cannot be read. GetOption reports the failure and reads it as an empty text.

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 #include <sqlite3.h>
 
 namespace Schema {
@@ -81,24 +82,181 @@ std::optional<std::pair<qint64, int>> serverMarks(const QSqlDatabase &db)
     return std::make_pair(rows.value().value(0).toLongLong(), rows.value().value(1).toInt());
 }
 
-Status migrateServer(const QSqlDatabase &db, int current)
+// A table a step makes where it is missing, with the columns the step gives it.
+struct MadeWhereMissing
 {
+    QString table;
+    QStringList columns;
+};
+
+QList<MadeWhereMissing> madeWhereMissing(const QString &stepSql)
+{
+    static const QRegularExpression made(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS (\\w+) \\((.*?)\\n\\);"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral("^\\s*(\\w+)\\s"),
+                                           QRegularExpression::MultilineOption);
+    QList<MadeWhereMissing> tables;
+    for (auto it = made.globalMatch(stepSql); it.hasNext();) {
+        const auto m = it.next();
+        MadeWhereMissing table{m.captured(1), {}};
+        for (auto c = column.globalMatch(m.captured(2)); c.hasNext();)
+            table.columns << c.next().captured(1).toLower();
+        tables << table;
+    }
+    return tables;
+}
+
+// The columns the step that makes `table` where it is missing gives it; empty when none does.
+QStringList declaredColumns(const QString &table)
+{
+    for (DbFile file : {DbFile::Main, DbFile::Indicator}) {
+        for (const Step &step : steps(file)) {
+            for (const MadeWhereMissing &made : madeWhereMissing(step.sql)) {
+                if (made.table.compare(table, Qt::CaseInsensitive) == 0)
+                    return made.columns;
+            }
+        }
+    }
+    return {};
+}
+
+// Whether a table that stands with `found` columns (none: it is missing) is of another shape than
+// `declared`; the names compare in any case and order.
+bool otherShape(QStringList found, QStringList declared)
+{
+    if (found.isEmpty())
+        return false;
+    for (QString &name : found)
+        name = name.toLower();
+    found.sort();
+    declared.sort();
+    return found != declared;
+}
+
+// How a database answers what setting aside asks: the columns of a table (none when it is
+// missing) and whether a name is taken.
+struct Catalogue
+{
+    std::function<Result<QStringList>(const QString &table)> columns;
+    std::function<Result<bool>(const QString &name)> taken;
+};
+
+Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral("main"))
+{
+    return {[handle, schema](const QString &table) {
+                return Sql::firstColumn(
+                    handle,
+                    QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0"),
+                    {table, schema});
+            },
+            [handle, schema](const QString &name) -> Result<bool> {
+                const auto found = Sql::firstColumn(
+                    handle,
+                    QStringLiteral("SELECT name FROM %1.sqlite_master WHERE name = ? COLLATE "
+                                   "NOCASE")
+                        .arg(Sql::quotedIdentifier(schema)),
+                    {name});
+                if (!found)
+                    return found.error();
+                return !found.value().isEmpty();
+            }};
+}
+
+Result<QStringList> firstColumnOf(const QSqlDatabase &db, const QString &sql, const QString &bind)
+{
+    const auto rows = Sql::select(db, sql, {bind});
+    if (!rows)
+        return rows.error();
+    QStringList values;
+    for (const QVariantList &row : rows.value().rows())
+        values << row.value(0).toString();
+    return values;
+}
+
+Catalogue serverCatalogue(const QSqlDatabase &db)
+{
+    return {[db](const QString &table) {
+                return firstColumnOf(db,
+                                     QStringLiteral("SELECT attname FROM pg_attribute WHERE "
+                                                    "attrelid = to_regclass(?) AND attnum > 0 "
+                                                    "AND NOT attisdropped ORDER BY attnum"),
+                                     table);
+            },
+            [db](const QString &name) -> Result<bool> {
+                const auto found = firstColumnOf(
+                    db, QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), name);
+                if (!found)
+                    return found.error();
+                return !found.value().isEmpty();
+            }};
+}
+
+// The first free name of "<table>_SetAside", "<table>_SetAside2", ...
+Result<QString> asideName(const Catalogue &catalogue, const QString &table)
+{
+    for (int n = 1;; ++n) {
+        const QString name =
+            table + QStringLiteral("_SetAside") + (n == 1 ? QString() : QString::number(n));
+        const auto taken = catalogue.taken(name);
+        if (!taken)
+            return taken.error();
+        if (!taken.value())
+            return name;
+    }
+}
+
+// The statements that set aside, before the step runs in the same transaction, each table the
+// step makes where it is missing that the database holds in another shape; those are added to
+// `setAside`.
+Result<QString>
+settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setAside)
+{
+    QString statements;
+    for (const MadeWhereMissing &made : madeWhereMissing(step.sql)) {
+        const auto found = catalogue.columns(made.table);
+        if (!found)
+            return found.error();
+        if (!otherShape(found.value(), made.columns))
+            continue;
+        const auto name = asideName(catalogue, made.table);
+        if (!name)
+            return name.error();
+        statements +=
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2;\n").arg(made.table, name.value());
+        setAside << SetAside{made.table, name.value()};
+    }
+    return statements;
+}
+
+// The failure of a step as it is reported.
+SqlError stepFailed(const Step &step, SqlError e)
+{
+    e.description = QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
+    return e;
+}
+
+Status migrateServer(const QSqlDatabase &db, int current, QList<SetAside> *setAside = nullptr)
+{
+    QList<SetAside> aside;
     for (const Step &step : serverSteps()) {
         if (step.version <= current)
             continue;
+        const auto first = settingAside(serverCatalogue(db), step, aside);
+        if (!first)
+            return stepFailed(step, first.error());
         const QString script =
-            QStringLiteral("BEGIN;\n%1\nUPDATE tblSchemaInfo SET SchemaVersion = %2;\nCOMMIT;")
-                .arg(step.sql)
+            QStringLiteral("BEGIN;\n%1%2\nUPDATE tblSchemaInfo SET SchemaVersion = %3;\nCOMMIT;")
+                .arg(first.value(), step.sql)
                 .arg(step.version);
         Status s = execServerScript(db, script);
         if (!s.ok()) {
             // The step's own failure is what is reported; an undo that fails too adds nothing.
             (void)execServerScript(db, QStringLiteral("ROLLBACK"));
-            SqlError e = s.error();
-            e.description =
-                QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
-            return e;
+            return stepFailed(step, s.error());
         }
+        if (setAside)
+            *setAside << std::exchange(aside, {});
     }
     Sql::release(db);
     return success();
@@ -239,31 +397,34 @@ int latestVersion(DbFile file)
     return all.isEmpty() ? 0 : all.last().version;
 }
 
-Status migrate(sqlite3 *handle, DbFile file, int upToVersion)
+Status migrate(sqlite3 *handle, DbFile file, int upToVersion, QList<SetAside> *setAside)
 {
     const auto version = userVersion(handle);
     if (!version)
         return version.error();
     const int current = version.value();
+    QList<SetAside> aside;
     for (const Step &step : steps(file)) {
         if (step.version <= current)
             continue;
         if (step.version > upToVersion)
             break;
+        const auto first = settingAside(fileCatalogue(handle), step, aside);
+        if (!first)
+            return stepFailed(step, first.error());
         const QString script =
-            QStringLiteral("BEGIN IMMEDIATE;\n%1\nPRAGMA user_version = %2;\nCOMMIT;")
-                .arg(step.sql)
+            QStringLiteral("BEGIN IMMEDIATE;\n%1%2\nPRAGMA user_version = %3;\nCOMMIT;")
+                .arg(first.value(), step.sql)
                 .arg(step.version);
         Status s = Sql::runScript(handle, script);
         Sql::schemaChanged();
         if (!s.ok()) {
             // The step's own failure is what is reported; an undo that fails too adds nothing.
             (void)Sql::runScript(handle, QStringLiteral("ROLLBACK"));
-            SqlError e = s.error();
-            e.description =
-                QStringLiteral("Schema step %1 failed: %2").arg(step.name, e.description);
-            return e;
+            return stepFailed(step, s.error());
         }
+        if (setAside)
+            *setAside << std::exchange(aside, {});
     }
     return success();
 }
@@ -283,7 +444,7 @@ bool serverStepsPending(const QSqlDatabase &db)
     return !marks || marks->second < latestServerVersion();
 }
 
-Status migrate(const Connection &connection)
+Status migrate(const Connection &connection, QList<SetAside> *setAside)
 {
     if (connection.engine() == Engine::PostgreSQL) {
         // One database: the main connection carries its steps.
@@ -292,12 +453,38 @@ Status migrate(const Connection &connection)
         const auto marks = serverMarks(connection.db());
         if (!marks)
             return checkServerDatabase(connection.db(), connection.server());
-        return migrateServer(connection.db(), marks->second);
+        return migrateServer(connection.db(), marks->second, setAside);
     }
     sqlite3 *handle = Sql::nativeHandle(connection.db());
     if (!handle)
         return SqlError{3704, QStringLiteral("The database connection is closed.")};
-    return migrate(handle, connection.file());
+    return migrate(handle, connection.file(), std::numeric_limits<int>::max(), setAside);
+}
+
+QString setAsideMessage(const QList<SetAside> &setAside)
+{
+    QStringList tables;
+    for (const SetAside &aside : setAside)
+        tables << QStringLiteral("%1, kept as %2").arg(aside.table, aside.keptAs);
+    return QStringLiteral("Updating the database found tables that Harvenlode needs in another "
+                          "form than Harvenlode makes them (made by hand, or by another build of "
+                          "the program):\n%1\n\nEach was kept under the name given, with its "
+                          "rows, and Harvenlode made the table it needs. A report of your own (a "
+                          "stored query) can still read the kept table; Harvenlode does not use "
+                          "it, and backups do not carry it on a server.")
+        .arg(tables.join(QLatin1Char('\n')));
+}
+
+bool inAnotherShape(sqlite3 *handle, const QString &table, const QString &schema)
+{
+    const auto found = fileCatalogue(handle, schema).columns(table);
+    return found && otherShape(found.value(), declaredColumns(table));
+}
+
+bool inAnotherShape(const QSqlDatabase &db, const QString &table)
+{
+    const auto found = serverCatalogue(db).columns(table);
+    return found && otherShape(found.value(), declaredColumns(table));
 }
 
 Status createDatabase(const QString &path, DbFile file, int upToVersion)

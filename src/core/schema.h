@@ -31,6 +31,25 @@ int latestServerVersion();
 // them without lacking anything else, and the update makes them.
 QStringList tablesMadeWhereMissing(DbFile file, int version);
 
+// A table that a step makes where it is missing, found in another shape (other columns: made by
+// hand, or by a build between releases): the step keeps it under another name, `keptAs`, with
+// its rows, and makes the table the program needs.
+struct SetAside
+{
+    QString table;
+    QString keptAs;
+};
+// What the office is told of the tables set aside.
+QString setAsideMessage(const QList<SetAside> &setAside);
+// Whether `table`, one that a step makes where it is missing, stands in the database in another
+// shape than the step makes it (the SQLite file of `handle`, or the server database of `db`):
+// that step sets it aside, and until then a copy of the database leaves it out. On SQLite
+// `schema` names the attached file asked.
+bool inAnotherShape(sqlite3 *handle,
+                    const QString &table,
+                    const QString &schema = QStringLiteral("main"));
+bool inAnotherShape(const QSqlDatabase &db, const QString &table);
+
 // The spelling the SQLite steps give a table or column name (PostgreSQL reports names in lower
 // case); the name itself when the steps do not know it.
 QString spelling(const QString &name);
@@ -49,9 +68,12 @@ Status
 createDatabase(const QString &path, DbFile file, int upToVersion = std::numeric_limits<int>::max());
 
 // Applies the steps newer than the file's version (and not above `upToVersion`), each in its
-// own transaction.
-Status migrate(sqlite3 *handle, DbFile file, int upToVersion = std::numeric_limits<int>::max());
-Status migrate(const Connection &connection);
+// own transaction; a table in the way of a step is set aside in it, and listed in `setAside`.
+Status migrate(sqlite3 *handle,
+               DbFile file,
+               int upToVersion = std::numeric_limits<int>::max(),
+               QList<SetAside> *setAside = nullptr);
+Status migrate(const Connection &connection, QList<SetAside> *setAside = nullptr);
 // Whether migrate() has a step to apply: to the file at `path`, read through a read-only
 // connection of its own (so before the connections open), or to the server database of `db`. A
 // version that cannot be read counts as a step to apply.

@@ -397,19 +397,31 @@ QString schemaName(const Connection &c)
     return QStringLiteral("schema of %1").arg(c.path());
 }
 
+// Tables a step found in its way and set aside, told once: the step that set them aside has run.
+void tellSetAside(const QList<Schema::SetAside> &setAside)
+{
+    if (!setAside.isEmpty())
+        showAfterWrite([text = Schema::setAsideMessage(setAside)] {
+            prompter().inform(text, Prompter::Icon::Warning);
+        });
+}
+
 } // namespace
 
 bool gblnDBUpdateFailed = false;
 
 bool UpdateDatabase(bool showMessages)
 {
+    QList<Schema::SetAside> setAside;
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
-        const Status s = Schema::migrate(*c);
+        const Status s = Schema::migrate(*c, &setAside);
         if (!s.ok()) {
+            tellSetAside(setAside);
             reportFailedStep(schemaName(*c), s.error(), showMessages);
             return gblnDBUpdateFailed = true;
         }
     }
+    tellSetAside(setAside);
     tellMovedHistoryCopies();
     return gblnDBUpdateFailed = applyChangeScript(showMessages);
 }

@@ -318,8 +318,11 @@ changeOnServer(const QSqlDatabase &db, const QString &sql, const QVariantList &b
     std::optional<StatementSavepoint> savepoint(std::in_place, db, sql);
     bool outdated = false;
     auto done = executedChange(db, conn, text, values, givesKey, outdated);
-    if (!done && outdated && ranAgainAfterTheSchemaChanged(db, sql, savepoint))
+    if (!done && outdated) {
+        if (!ranAgainAfterTheSchemaChanged(db, sql, savepoint))
+            return tablesChangedElsewhere(db, sql);
         done = executedChange(db, conn, text, values, givesKey, outdated);
+    }
     savepoint->done(done.ok());
     return done;
 }

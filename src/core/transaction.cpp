@@ -2,6 +2,7 @@
 
 #include "core/afterwrite.h"
 #include "core/database.h"
+#include "core/tableschanged.h"
 
 #include <QList>
 #include <QScopedValueRollback>
@@ -51,9 +52,11 @@ void showAfterWrite(std::function<void()> show)
 namespace {
 
 // What a commit refused after a statement of its transaction failed reports: that failure, with
-// what it did to the work.
+// what it did to the work (a change of the tables by another workstation says so itself).
 Status notCommitted(SqlError failure)
 {
+    if (failure.number == TablesChanged::kNumber)
+        return failure;
     failure.description =
         QStringLiteral("Nothing was saved: a statement failed, which undid the whole work.\n") +
         failure.description;

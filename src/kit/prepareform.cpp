@@ -151,9 +151,9 @@ void storeFormGeometry(QWidget *window, bool withPosition)
     const int dpiX = window->logicalDpiX();
     const int dpiY = window->logicalDpiY();
     if (withPosition) {
-        SetOption(WindowGeometryKey::left(name), clamp16(toTwips(window->x(), dpiX)), true);
-        SetOption(WindowGeometryKey::top(name), clamp16(toTwips(window->y(), dpiY)), true);
+        keepOwnSetting(WindowGeometryKey::left(name), clamp16(toTwips(window->x(), dpiX)), true);
+        keepOwnSetting(WindowGeometryKey::top(name), clamp16(toTwips(window->y(), dpiY)), true);
     }
-    SetOption(WindowGeometryKey::height(name), clamp16(toTwips(window->height(), dpiY)), true);
-    SetOption(WindowGeometryKey::width(name), clamp16(toTwips(window->width(), dpiX)), true);
+    keepOwnSetting(WindowGeometryKey::height(name), clamp16(toTwips(window->height(), dpiY)), true);
+    keepOwnSetting(WindowGeometryKey::width(name), clamp16(toTwips(window->width(), dpiX)), true);
 }

@@ -17,7 +17,8 @@ class QWidget;
 void PrepareForm(QWidget *window);
 
 // Stores the window's position (when withPosition) and size for this machine, for PrepareForm
-// to restore; called when the window closes.
+// to restore; called when the window closes. A place that cannot be stored is not reported
+// (keepOwnSetting).
 void storeFormGeometry(QWidget *window, bool withPosition = true);
 
 // A record screen without a stored size takes the dashboard's width and its height less the

@@ -328,8 +328,9 @@ void frmMainScreen::restoreSize()
 
 void frmMainScreen::storeSize()
 {
-    SetOption(WindowGeometryKey::height(kWindowName), Twips::fromPixelsY(height(), this), true);
-    SetOption(WindowGeometryKey::width(kWindowName), Twips::fromPixelsX(width(), this), true);
+    keepOwnSetting(
+        WindowGeometryKey::height(kWindowName), Twips::fromPixelsY(height(), this), true);
+    keepOwnSetting(WindowGeometryKey::width(kWindowName), Twips::fromPixelsX(width(), this), true);
 }
 
 void frmMainScreen::closeEvent(QCloseEvent *event)

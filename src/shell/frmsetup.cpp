@@ -350,7 +350,9 @@ void frmSetup::done(int result)
 {
     // The dialog keeps its own size under global keys; PrepareForm opens it at the per-machine
     // size that "Set to default" writes.
-    SetOption(WindowGeometryKey::height(objectName()), Twips::fromPixelsY(height(), this), false);
-    SetOption(WindowGeometryKey::width(objectName()), Twips::fromPixelsX(width(), this), false);
+    keepOwnSetting(
+        WindowGeometryKey::height(objectName()), Twips::fromPixelsY(height(), this), false);
+    keepOwnSetting(
+        WindowGeometryKey::width(objectName()), Twips::fromPixelsX(width(), this), false);
     GuardedDialog::done(result);
 }

@@ -156,7 +156,7 @@ const Case kCases[] = {
      Engines::Both,
      backupFile,
      [](const QString &held) {
-         return BackupImport::check(held, scratch("check.indicator")) ==
+         return BackupImport::check(held, scratch("check.indicator")).verdict ==
                 BackupImport::Verdict::Failed;
      }},
     {"backup import of a file in use",

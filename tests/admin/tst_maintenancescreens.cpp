@@ -221,6 +221,32 @@ TEST_F(MaintenanceScreenTest, ABackupThatCannotBeWrittenIsReportedAndChangesNoth
     EXPECT_EQ(suppliers(), 1);
 }
 
+// A backup written whole whose reading back cannot run (its scratch file in the per-user folder
+// cannot be made) is kept, and the office is told that it was not read back, not that Restore a
+// BackUp would refuse it.
+TEST_F(MaintenanceScreenTest, ABackupWhoseReadingBackCannotRunIsKeptAndSaysSo)
+{
+    addSupplier(1);
+    const QString scratch = DataRoot::perUserFolder() + "/backup.indicator-check";
+    ASSERT_TRUE(QDir().mkpath(scratch)) << "a folder where the scratch file would go";
+    frmbackup w;
+    w.show();
+    setText(w, "txtFolderPath", folder);
+    click(w, "cmdBackup");
+    const QString file = folder + "/Harvenlode3-7-2012";
+    ASSERT_EQ(errors().size(), 1);
+    const QString told = errors()[0].description;
+    EXPECT_TRUE(told.startsWith("The backup \"" + QDir::toNativeSeparators(file) +
+                                "\" was written and kept, but reading it back as Restore a "
+                                "BackUp does could not run ("))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(scratch))) << told.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file)) << "the backup is kept";
+
+    QDir(scratch).removeRecursively();
+    EXPECT_TRUE(Maintenance::IsValidFile(file)) << "and Restore a BackUp takes it";
+}
+
 TEST_F(MaintenanceScreenTest, RestoreTakesOnlyACompleteBackup)
 {
     addSupplier(1);

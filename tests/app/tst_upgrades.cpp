@@ -198,3 +198,58 @@ TEST_F(UpgradeTest, EveryEarlierInstallationStartsPostsAndRestoresItsBackups)
         QDir().mkpath(folder);
     }
 }
+
+// A database that took the first form of step 0014 and holds a tblServiceHistoryDuplicate of
+// other columns (made by hand, or by a build between releases) in the way of the step that makes
+// the table where it is missing: its backup does not depend on that table, the start sets it
+// aside under another name with its rows, makes the table the program needs and tells the
+// office once; the backups made before and after restore.
+TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
+{
+    const int beforeStep16 = testsOnServer() ? 15 : 14;
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(beforeStep16, firstFormOfStep14()));
+    exec(QStringLiteral("CREATE TABLE tblServiceHistoryDuplicate (Note TEXT, Amount INTEGER)"));
+    exec(
+        QStringLiteral("INSERT INTO tblServiceHistoryDuplicate (Note, Amount) VALUES ('mine', 3)"));
+    const QString earlier = folder + QStringLiteral("/earlier.db");
+    const Maintenance::Report earlierBackup = Maintenance::backupDatabase(earlier);
+    ASSERT_EQ(earlierBackup.outcome, Maintenance::Outcome::Done)
+        << earlierBackup.failure.description.toStdString();
+    gcnMain.close();
+    gcnIndicator.close();
+
+    ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
+        << prompts().texts().join('|').toStdString();
+    StartupCopy::finish();
+    EXPECT_FALSE(gblnDBUpdateFailed);
+    EXPECT_EQ(schemaVersion(), latestVersion());
+    ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join('|').toStdString();
+    EXPECT_TRUE(prompts().texts().first().contains(
+        "tblServiceHistoryDuplicate, kept as tblServiceHistoryDuplicate_SetAside"))
+        << prompts().texts().first().toStdString();
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Note || Amount FROM tblServiceHistoryDuplicate_SetAside"))
+            .toString(),
+        "mine3")
+        << "kept with its rows";
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM tblServiceHistoryDuplicate WHERE Told = 0"))
+            .toInt(),
+        0)
+        << "the table the program needs";
+
+    QList<qint64> posted{workOrderReadyToPost()};
+    ASSERT_TRUE(WorkOrderPosting::PostWorkOrder(posted));
+    const QString now = folder + QStringLiteral("/now.db");
+    const Maintenance::Report nowBackup = Maintenance::backupDatabase(now);
+    ASSERT_EQ(nowBackup.outcome, Maintenance::Outcome::Done)
+        << nowBackup.failure.description.toStdString();
+    EXPECT_FALSE(restoreAndUpdate(earlier));
+    EXPECT_EQ(schemaVersion(), latestVersion()) << "the backup made before the start restores";
+    EXPECT_FALSE(restoreAndUpdate(now));
+    EXPECT_EQ(postedLines(), 1) << "the backup made after it restores";
+    EXPECT_EQ(prompts().texts().size(), 1)
+        << "told once: " << prompts().texts().join('|').toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
+    closeDatabase();
+}

@@ -1686,8 +1686,11 @@ TEST_F(SchemaElsewhereTest, AKeptStatementRunsAgainWhereTheConnectionCanGoOn)
         survives.reset();
         const Status committed = write ? write->commit() : success();
         if (c.around == Around::Write && testsOnServer()) {
-            EXPECT_FALSE(first.ok());
-            EXPECT_FALSE(committed.ok());
+            // Told in the office's words, the failure and the refused commit alike.
+            const QString told = "Another workstation changed the database's tables; nothing "
+                                 "was saved. Please save again.";
+            EXPECT_EQ(first ? QString() : first.error().description, told);
+            EXPECT_EQ(committed ? QString() : committed.error().description, told);
             TransactionScope again;
             EXPECT_TRUE(run().ok()) << "the next try";
             EXPECT_TRUE(again.commit().ok());
@@ -1696,6 +1699,39 @@ TEST_F(SchemaElsewhereTest, AKeptStatementRunsAgainWhereTheConnectionCanGoOn)
         EXPECT_TRUE(first.ok()) << (first ? "" : first.error().description.toStdString());
         EXPECT_TRUE(committed.ok());
     }
+}
+
+// On the server a save whose transaction is the first to meet another workstation's change of
+// its table is refused, told in the office's words in a plain message, and the next try saves.
+TEST_F(SchemaElsewhereTest, ASaveThatMeetsAnotherWorkstationsChangeSaysSoAndTheNextSaves)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: SQLite prepares anew inside a transaction too";
+    clsPartManager parts;
+    saveBelt(parts);
+    const auto read = [] {
+        return partOf(GetTableInfo("tblPart", {}, "PartID = ?", {"BELT-1"}));
+    };
+    const auto saveQuantity = [&](clsPart part, double quantity) {
+        part.setQuantity(quantity);
+        return parts.SaveRecord(part, "M");
+    };
+    ASSERT_TRUE(saveQuantity(read(), 1)) << "the save's statements kept on the server";
+
+    // The part was read before the other workstation changed its table.
+    const clsPart shown = read();
+    changeSchemaElsewhere("ALTER TABLE tblPart ALTER COLUMN Bin TYPE integer USING Bin::integer");
+    EXPECT_FALSE(saveQuantity(shown, 2));
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"Another workstation changed the database's tables; nothing was saved. "
+                          "Please save again."});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(scalar(gcnMain, "SELECT Quantity FROM tblPart WHERE PartID = 'BELT-1'").toDouble(),
+              1);
+
+    EXPECT_TRUE(saveQuantity(shown, 2)) << "the next try";
+    EXPECT_EQ(scalar(gcnMain, "SELECT Quantity FROM tblPart WHERE PartID = 'BELT-1'").toDouble(),
+              2);
 }
 
 // --- Values no database stores -----------------------------------------------------------

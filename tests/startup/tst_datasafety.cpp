@@ -14,7 +14,9 @@
 #include "support/filereads.h"
 #include "support/testdataroot.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -573,13 +575,20 @@ TEST_F(DamagedFileTest, DamageFoundBehindTheMainWindowIsToldAndNothingMoreIsWrit
         EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(main)})
             << prompts().texts().join("|").toStdString();
 
+        // The office's next action, begun with a key: its refused saves are told in one plain
+        // message, never as error reports.
+        prompts().clear();
         const qsizetype reported = errors().size();
+        QObject focus;
+        QEvent press(QEvent::KeyPress);
+        QCoreApplication::sendEvent(&focus, &press);
         clsEquipment unit;
         unit.setEquipmentID(20000000);
         unit.setUnitNo("SAVED AFTER");
         EXPECT_FALSE(clsEquipment_Manager().SaveRecord(unit, "A"));
         SetOption(OptionKey::CompanyName, "saved after", false);
-        EXPECT_EQ(errorDescriptions().mid(reported), QStringList(2, DbFiles::damagedMessage(main)));
+        EXPECT_EQ(prompts().texts(), QStringList{DbFiles::damagedMessage(main)});
+        EXPECT_EQ(errorDescriptions().mid(reported), QStringList());
         closeDatabase();
         EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipment WHERE EquipmentID = 20000000")
                       .toInt(),
