@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "core/transaction.h"
 #include "records/clspart.h"
+#include "records/openwork.h"
 #include "reports/reportprocedures.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
@@ -728,7 +729,7 @@ QString postedElsewhereMessage(const QList<qint64> &workOrders)
 
 QString postedOnAnotherWorkstation(qint64 workOrder)
 {
-    return QStringLiteral("Work order %1 was posted on another workstation.").arg(workOrder);
+    return OpenWork::postedOnAnotherWorkstation(workOrder);
 }
 
 Result<bool> wasPosted(qint64 workOrder)

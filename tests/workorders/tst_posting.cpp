@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
+#include "handheld/handheldimport.h"
 #include "reports/pagemodel.h"
 #include "reports/reportengine.h"
 #include "reports/reportpainter.h"
@@ -8,17 +9,20 @@
 #include "support/reportcolumns.h"
 #include "support/workstations.h"
 #include "workorderfixture.h"
+#include "workorders/generation.h"
 #include "workorders/postbutton.h"
 #include "workorders/posting.h"
 #include "workorders/recording.h"
 #include "workorders/worklines.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QXmlStreamWriter>
 #include <memory>
 #include <sqlite3.h>
 
@@ -907,6 +911,149 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
         EXPECT_EQ(screenRows(gcnMain, "SELECT QuantityUsed FROM tblWoPartHistory"),
                   QStringList{used});
         EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10 - used.toInt()});
+    }
+}
+
+// A return file of one part line for the line `line`, put where the handheld import reads it.
+void putPartLineReturnFile(qint64 line, const char *part, double quantity)
+{
+    QDir().mkpath(HandheldImport::importFolder());
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Data"));
+    xml.writeStartElement(QStringLiteral("NewServicePart"));
+    const QStringList fields{QString::number(line),
+                             QLatin1String(part),
+                             QString::number(quantity),
+                             QStringLiteral("10"),
+                             QStringLiteral("True"),
+                             QString::number(quantity)};
+    for (int i = 0; i < fields.size(); ++i)
+        xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    const QDir folder(HandheldImport::importFolder());
+    QFile file(folder.filePath(QStringLiteral("Sy1.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    touch(folder.filePath(QLatin1String(HandheldImport::kReadyMarker)));
+}
+
+// A part or a service added on another workstation while a posting is at any of its statements
+// (Add Part and Add Service of the record tab, the part line of a handheld's return file): the
+// addition either comes first and is posted with its work order, in the part history and off the
+// stock, or waits for the posting and is told the work order was posted there. Never is an
+// addition told saved and then lost: no part line is left under a line that is gone, no line
+// under a work order that is gone, and a service that was not posted is generated again.
+TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
+{
+    const char *steps[] = {"FROM tblWorkorder WHERE WorkorderNo IN",
+                           "(l.Skip <> 0 OR l.Completed <> 0)",
+                           "FROM (((tblWoPartUsed AS p",
+                           "INSERT INTO tblWOServiceUsedHistory",
+                           "INSERT INTO tblWoPartHistory",
+                           "UPDATE tblPart",
+                           "DELETE FROM tblWoPartUsed",
+                           "DELETE FROM tblWoServiceUsed",
+                           "DELETE FROM tblWorkorder",
+                           "COMMIT"};
+    enum class Adds { Part, Service, ReturnFilePart };
+    const struct
+    {
+        const char *name;
+        Adds adds;
+        bool openLineKept; // the work order keeps an open line, so only its posted line goes
+    } cases[] = {
+        {"Add Part, the work order posted whole", Adds::Part, false},
+        {"Add Part, the work order keeps an open line", Adds::Part, true},
+        {"Add Service", Adds::Service, false},
+        {"a return file's part line", Adds::ReturnFilePart, true},
+    };
+    part("TRACK", "Filter", 10);
+    part("OTHER", "Seal", 10);
+    attached(5, "D", "W", 10);
+    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET SeparateWo = '0', Inactive = 0");
+    for (const auto &c : cases) {
+        for (const char *step : steps) {
+            SCOPED_TRACE(QStringLiteral("%1, held before %2").arg(c.name, step).toStdString());
+            clearWork();
+            RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
+            const qint64 wo = workOrder();
+            const qint64 posted = line(wo, {});
+            partLine(posted, {"TRACK", 1});
+            if (c.openLineKept)
+                line(wo, {.completed = 0});
+            const QList<Workstation> outcomes = postWhileAnotherWrites(
+                wo,
+                [&](const QString &held, const QString &until) {
+                    holdBefore(QLatin1String(step), held, until, 500);
+                },
+                [&]() -> QString {
+                    const auto storedOrTold = [](const Status &added) {
+                        return added ? QStringLiteral("stored") : added.error().description;
+                    };
+                    switch (c.adds) {
+                    case Adds::Part:
+                        return storedOrTold(
+                            WorkOrderLines::AddPartRecord({{"OTHER", 2, 10, 0}}, posted, 1));
+                    case Adds::Service:
+                        return storedOrTold(WorkOrderLines::AddServiceRecord(
+                            {5}, wo, kUnit, WorkOrderLines::ServiceOrigin::Unit, 1));
+                    case Adds::ReturnFilePart:
+                        putPartLineReturnFile(posted, "OTHER", 2);
+                        return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
+                    }
+                    return QString();
+                });
+            ASSERT_EQ(outcomes.size(), 2);
+            EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+            EXPECT_TRUE(outcomes[0].reported.isEmpty())
+                << outcomes[0].reported.join('\n').toStdString();
+            EXPECT_TRUE(outcomes[1].reported.isEmpty())
+                << outcomes[1].reported.join('\n').toStdString();
+            const bool stored = outcomes[1].outcome == QLatin1String("stored");
+            if (!stored) {
+                const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
+                EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo))) << told.toStdString();
+            }
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed AS p WHERE NOT EXISTS (SELECT 1 "
+                              "FROM tblWoServiceUsed AS l WHERE l.NServiceUsedID = "
+                              "p.ServiceUsedID)"),
+                      QList<qint64>{0})
+                << "no part line is left under a line that is gone";
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed AS l WHERE NOT EXISTS (SELECT "
+                              "1 FROM tblWorkorder AS w WHERE w.WorkorderNo = l.WorkOrderNo)"),
+                      QList<qint64>{0})
+                << "no line is left under a work order that is gone";
+            if (c.adds == Adds::Service) {
+                const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                              "ServiceUsedID = 5")
+                                          .value(0);
+                const qint64 inHistory = numbers("SELECT count(*) FROM tblWOServiceUsedHistory "
+                                                 "WHERE ServiceID = 105")
+                                             .value(0);
+                EXPECT_EQ(onWork + inHistory, stored ? 1 : 0);
+                if (!stored) {
+                    const auto made = WorkOrderGeneration::generateWorkorders({kUnit}, filter());
+                    ASSERT_TRUE(made.ok());
+                    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                      "ServiceUsedID = 5"),
+                              QList<qint64>{1})
+                        << "the service not posted is generated again";
+                }
+                continue;
+            }
+            const QString used = stored ? QStringLiteral("2") : QString();
+            EXPECT_EQ(screenRows(gcnMain,
+                                 "SELECT QuantityUsed FROM tblWoPartHistory WHERE PartID = 'OTHER'")
+                          .join(','),
+                      used);
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
+                      QList<qint64>{stored ? 8 : 10});
+        }
     }
 }
 
