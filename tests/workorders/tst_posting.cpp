@@ -1080,6 +1080,49 @@ TEST_F(PostingTest, ACompletedDateSetDuringAPostingWaitsAndIsTold)
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
 }
 
+// A listed work order whose Complete another workstation clears while the posting asks about a
+// next date (no transaction held then) is not posted, not even its skipped line: the posting takes
+// only the work orders still complete when it claims them, posts the others and tells which it
+// left out.
+TEST_F(PostingTest, AWorkOrderUntickedDuringThePostingsQuestionIsLeftOutAndTold)
+{
+    attached(1, "D", "S", 10);
+    const qint64 unticked = workOrder();
+    line(unticked, {.service = 1, .period = "D", .due = QDate(2026, 1, 1)});
+    const qint64 skipped = line(unticked, {.completed = 0, .skip = 1, .note = "no time"});
+    const qint64 kept = workOrder();
+    const qint64 keptLine = line(kept, {});
+    QTemporaryDir marks;
+    const QString asked = marks.filePath("asked");
+    const QString cleared = marks.filePath("cleared");
+    setNextDateConfirmation([&](const QDate &, qint32) -> Result<QDate> {
+        touch(asked);
+        waitFor(cleared);
+        return QDate(2026, 4, 1);
+    });
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 0)
+            return postedOrNot({unticked, kept});
+        waitFor(asked);
+        const Status s = WorkOrderRecording::UpdateWorkorder(unticked, QDate(), false);
+        touch(cleared);
+        return s ? QStringLiteral("cleared") : s.error().description;
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
+    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("cleared"));
+    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[0].told.filter(noLongerCompleteMessage({unticked})).size(), 1)
+        << outcomes[0].told.join('\n').toStdString();
+    EXPECT_EQ(numbers("SELECT ServiceUsedID FROM tblWOServiceUsedHistory"),
+              QList<qint64>{keptLine});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE WorkOrderNo = ?", {unticked}),
+              QList<qint64>{2});
+    EXPECT_EQ(numbers("SELECT Skip FROM tblWoServiceUsed WHERE NServiceUsedID = ?", {skipped}),
+              QList<qint64>{1});
+}
+
 // A posting clears Complete and the completed date of the work orders it was given, never of one
 // it was not: another workstation may have completed that one since this list was read.
 TEST_F(PostingTest, APostingLeavesWorkOrdersItWasNotGivenComplete)
