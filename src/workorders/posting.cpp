@@ -786,18 +786,25 @@ Result<Listed> listed(const QList<qint64> &workOrders)
     QHash<qint64, bool> complete;
     for (const QVariantList &row : rows.value())
         complete.insert(row.at(0).toLongLong(), row.at(1).toLongLong() != 0);
+    // A work order gone, or no longer complete, whose lines history holds was posted on another
+    // workstation since the list was read (a posting clears Complete of a work order it leaves
+    // open lines in); one gone otherwise was deleted.
     Listed found;
-    QList<qint64> gone;
+    QList<qint64> notComplete;
     for (const qint64 n : unique) {
-        if (!complete.contains(n))
-            gone << n;
+        if (complete.value(n))
+            found.existing << n;
         else
-            (complete.value(n) ? found.existing : found.noLongerComplete) << n;
+            notComplete << n;
     }
-    const Result<QList<qint64>> posted = postedBefore(gone);
+    const Result<QList<qint64>> posted = postedBefore(notComplete);
     if (!posted)
         return posted.error();
     found.postedElsewhere = posted.value();
+    for (const qint64 n : notComplete) {
+        if (complete.contains(n) && !found.postedElsewhere.contains(n))
+            found.noLongerComplete << n;
+    }
     return found;
 }
 
