@@ -389,6 +389,114 @@ void tellMovedHistoryCopies()
         });
 }
 
+const QString kLinesAside = QStringLiteral("tblWoServiceUsedAside");
+const QString kPartLinesAside = QStringLiteral("tblWoPartUsedAside");
+
+// `one` for a single row, else `many` with the number.
+QString counted(qint64 n, const QString &one, const QString &many)
+{
+    return n == 1 ? one : many.arg(n);
+}
+
+// What the office is told of the open work the schema update set aside (step 0017): the work
+// orders its lines named, where the rows are, and that their services are due again.
+QString openWorkAsideMessage(const QStringList &workOrders, qint64 lines, qint64 partLines)
+{
+    constexpr int kListed = 20;
+    QString named = workOrders.mid(0, kListed).join(QStringLiteral(", "));
+    if (workOrders.size() > kListed)
+        named += QStringLiteral(" and %1 more").arg(workOrders.size() - kListed);
+    QStringList found;
+    if (lines > 0)
+        found << counted(lines,
+                         QStringLiteral("1 line of a work order that no longer exists"),
+                         QStringLiteral("%1 lines of work orders that no longer exist")) +
+                     (workOrders.isEmpty()
+                          ? QString()
+                          : (workOrders.size() == 1 ? QStringLiteral(" (work order %1)")
+                                                    : QStringLiteral(" (work orders %1)"))
+                                .arg(named));
+    if (partLines > 0)
+        found << counted(partLines,
+                         QStringLiteral("1 part line of a line that no longer exists"),
+                         QStringLiteral("%1 part lines of lines that no longer exist"));
+    return QStringLiteral(
+               "Updating the database found work that no screen showed: %1. A service or a part "
+               "added on one workstation while another posted its work order was left there and "
+               "never posted.\n\nThese rows were moved to the tables %2 and %3 of the database, "
+               "where a report of your own (a stored query) can list them. The services of those "
+               "lines are due again, and the next generation of work orders takes them; please "
+               "check whether the work and the parts these rows record were done.")
+        .arg(found.join(QStringLiteral(" and ")), kLinesAside, kPartLinesAside);
+}
+
+// The work orders and counts of the rows set aside not yet told, read and marked told in one
+// transaction; another workstation's update that marked them first leaves none to this one.
+struct OpenWorkAside
+{
+    QStringList workOrders;
+    qint64 lines = 0;
+    qint64 partLines = 0;
+};
+
+Result<OpenWorkAside> markOpenWorkAsideTold()
+{
+    TransactionScope scope(gcnMain);
+    if (!scope.started())
+        return scope.started().error();
+    OpenWorkAside aside;
+    const auto workOrders = Sql::select(
+        gcnMain.db(),
+        QStringLiteral("SELECT WorkOrderNo, count(*) FROM %1 WHERE Told = 0 GROUP BY WorkOrderNo "
+                       "ORDER BY WorkOrderNo")
+            .arg(kLinesAside));
+    if (!workOrders)
+        return workOrders.error();
+    for (const QVariantList &row : workOrders.value().rows()) {
+        if (!row.at(0).isNull())
+            aside.workOrders << row.at(0).toString();
+        aside.lines += row.at(1).toLongLong();
+    }
+    const auto partLines = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT count(*) FROM %1 WHERE Told = 0").arg(kPartLinesAside));
+    if (!partLines)
+        return partLines.error();
+    aside.partLines = partLines.value().toLongLong();
+    for (const QString &table : {kLinesAside, kPartLinesAside}) {
+        const auto marked = Sql::execute(
+            gcnMain.db(), QStringLiteral("UPDATE %1 SET Told = 1 WHERE Told = 0").arg(table));
+        if (!marked)
+            return marked.error();
+    }
+    if (const Status committed = scope.commit(); !committed)
+        return committed.error();
+    return aside;
+}
+
+// The open work that the schema update set aside (step 0017), told once after the write has
+// ended. A failure is logged; the next update tells it.
+void tellOpenWorkAside()
+{
+    if (!Sql::isTable(gcnMain.db(), kLinesAside))
+        return;
+    const auto aside = markOpenWorkAsideTold();
+    if (!aside) {
+        writeErrorLog({QStringLiteral("Update Database"),
+                       QStringLiteral("tellOpenWorkAside"),
+                       aside.error().number,
+                       aside.error().description,
+                       0});
+        return;
+    }
+    if (aside.value().lines + aside.value().partLines > 0)
+        showAfterWrite([text = openWorkAsideMessage(aside.value().workOrders,
+                                                    aside.value().lines,
+                                                    aside.value().partLines)] {
+            prompter().inform(text, Prompter::Icon::Warning);
+        });
+}
+
 // How the failure message names the schema a step failed on: a file, or the server database.
 QString schemaName(const Connection &c)
 {
@@ -423,6 +531,7 @@ bool UpdateDatabase(bool showMessages)
     }
     tellSetAside(setAside);
     tellMovedHistoryCopies();
+    tellOpenWorkAside();
     return gblnDBUpdateFailed = applyChangeScript(showMessages);
 }
 

@@ -10,7 +10,9 @@
 // the update failed (the main window then offers File > Update Database); with showMessages the
 // failure is told. Copies of posted lines that a schema step moved out of the service history
 // (step 0014: tblServiceHistoryDuplicate) are told once, whatever showMessages, by the update
-// that marks them told: one at a start, after a restore or after set-up laid the step.
+// that marks them told: one at a start, after a restore or after set-up laid the step. So are
+// the lines and part lines of open work without their work order or line that step 0017 moved
+// aside (tblWoServiceUsedAside, tblWoPartUsedAside).
 //
 // A row runs once per database: rows already recorded in tblAppliedChange are skipped, whatever
 // the script file says. A row runs under ChangeGuard, and a row whose DBversion is not a finite

@@ -6,6 +6,8 @@
 
 #include "core/datevalue.h"
 #include "parts/receiving.h"
+#include "records/managersupport.h"
+#include "records/openwork.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
@@ -128,6 +130,18 @@ QString unitNumberOf(qint32 equipmentId)
     return QString::number(equipmentId);
 }
 
+// A line or part line goes under a work order or line that is still there (OpenWork): one that
+// another workstation posted or deleted meanwhile is no office's meaning, and the run is undone
+// with its words.
+Step heldUnder(const RecordContext &r, int position, const Status &held)
+{
+    if (held)
+        return std::nullopt;
+    if (held.error().number == ManagerSupport::kRecordNotFound)
+        return r.notMeant(position, held.error().description);
+    return r.failed(held.error());
+}
+
 // ---- the record kinds ------------------------------------------------------------------------
 
 Step newWorkOrder(const RecordContext &r)
@@ -222,6 +236,8 @@ Step newService(const RecordContext &r)
             return problem(kWorkOrderNotFoundProblem);
         workOrder = qint64(mapped);
     }
+    if (auto s = heldUnder(r, 3, OpenWork::holdWorkOrder(workOrder.toLongLong())))
+        return s;
     binds.insert(2, workOrder);
     auto line = Sql::insert(
         gcnMain.db(),
@@ -264,6 +280,8 @@ Step newServicePart(const RecordContext &r)
     auto line = lineOf(r, 0);
     if (!line)
         return error(line.error());
+    if (auto s = heldUnder(r, 0, OpenWork::holdLine(line.value().toLongLong())))
+        return s;
     binds.prepend(line.value());
     return run(r,
                QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, "

@@ -6,6 +6,7 @@
 #include "core/transaction.h"
 #include "parts/receiving.h"
 #include "records/clspart.h"
+#include "records/openwork.h"
 #include "reports/reportprocedures.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
@@ -693,9 +694,19 @@ QString postedElsewhereMessage(const QList<qint64> &workOrders)
         .arg(numberList(workOrders));
 }
 
+QString noLongerCompleteMessage(const QList<qint64> &workOrders)
+{
+    return (workOrders.size() == 1
+                ? QStringLiteral("Work order %1 was not posted: it is no longer complete (it was "
+                                 "changed on another workstation).")
+                : QStringLiteral("Work orders %1 were not posted: they are no longer complete "
+                                 "(they were changed on another workstation)."))
+        .arg(numberList(workOrders));
+}
+
 QString postedOnAnotherWorkstation(qint64 workOrder)
 {
-    return QStringLiteral("Work order %1 was posted on another workstation.").arg(workOrder);
+    return OpenWork::postedOnAnotherWorkstation(workOrder);
 }
 
 Result<bool> wasPosted(qint64 workOrder)
@@ -708,14 +719,18 @@ Result<bool> wasPosted(qint64 workOrder)
 
 namespace {
 
-// The work orders of the list, in list order: those that exist, and those gone since the list was
-// read whose lines history holds, which another workstation posted (one deleted is left out).
-// On the server the work orders that exist are locked, in their order, before any of their lines:
-// Record Work and the completed date lock a work order before its lines too, so neither waits for
-// what the other holds.
+// The work orders of the list, in list order: those that exist and are still complete, those
+// that exist but are no longer complete (another workstation cleared Complete since the list was
+// read, or while the posting asked about next dates; they are left out and told), and those gone
+// since the list was read whose lines history holds, which another workstation posted (one
+// deleted is left out). On the server the work orders that exist are locked, in their order,
+// before any of their lines: Record Work and the completed date lock a work order before its
+// lines too, so neither waits for what the other holds, and Complete cannot be cleared until the
+// posting has ended.
 struct Listed
 {
     QList<qint64> existing;
+    QList<qint64> noLongerComplete;
     QList<qint64> postedElsewhere;
 };
 
@@ -729,23 +744,34 @@ Result<Listed> listed(const QList<qint64> &workOrders)
     QList<qint64> sorted = unique;
     std::sort(sorted.begin(), sorted.end());
     const Result<QList<QVariantList>> rows = selectEach(
-        QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo IN (%1) ORDER BY "
-                       "WorkorderNo") +
+        QStringLiteral("SELECT WorkorderNo, Complete FROM tblWorkorder WHERE WorkorderNo IN (%1) "
+                       "ORDER BY WorkorderNo") +
             (Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE") : QString()),
         sorted);
     if (!rows)
         return rows.error();
-    QSet<qint64> existing;
+    QHash<qint64, bool> complete;
     for (const QVariantList &row : rows.value())
-        existing.insert(row.at(0).toLongLong());
+        complete.insert(row.at(0).toLongLong(), row.at(1).toLongLong() != 0);
+    // A work order gone, or no longer complete, whose lines history holds was posted on another
+    // workstation since the list was read (a posting clears Complete of a work order it leaves
+    // open lines in); one gone otherwise was deleted.
     Listed found;
-    QList<qint64> gone;
-    for (const qint64 n : unique)
-        (existing.contains(n) ? found.existing : gone) << n;
-    const Result<QList<qint64>> posted = postedBefore(gone);
+    QList<qint64> notComplete;
+    for (const qint64 n : unique) {
+        if (complete.value(n))
+            found.existing << n;
+        else
+            notComplete << n;
+    }
+    const Result<QList<qint64>> posted = postedBefore(notComplete);
     if (!posted)
         return posted.error();
     found.postedElsewhere = posted.value();
+    for (const qint64 n : notComplete) {
+        if (complete.contains(n) && !found.postedElsewhere.contains(n))
+            found.noLongerComplete << n;
+    }
     return found;
 }
 
@@ -787,11 +813,15 @@ QString postedMeanwhileMessage()
                           "moment. Nothing was posted; please choose Post again.");
 }
 
-// Tells which listed work orders another workstation posted; after the posting's scope ended.
-void tellPostedElsewhere(const QList<qint64> &workOrders)
+// Tells which listed work orders another workstation posted, and which it un-ticked (they were
+// not posted); after the posting's scope ended.
+void tellChangedElsewhere(const QList<qint64> &noLongerComplete,
+                          const QList<qint64> &postedElsewhere)
 {
-    if (!workOrders.isEmpty())
-        prompter().inform(postedElsewhereMessage(workOrders), Prompter::Icon::Information);
+    if (!noLongerComplete.isEmpty())
+        prompter().inform(noLongerCompleteMessage(noLongerComplete), Prompter::Icon::Information);
+    if (!postedElsewhere.isEmpty())
+        prompter().inform(postedElsewhereMessage(postedElsewhere), Prompter::Icon::Information);
 }
 
 // The lines claimed, and the work orders of `posted` of which nothing was claimed because another
@@ -836,10 +866,10 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
         return false;
     };
     // Nothing of the list is left to post here.
-    auto none = [&](const QList<qint64> &postedElsewhere) {
+    auto none = [&](const QList<qint64> &noLongerComplete, const QList<qint64> &postedElsewhere) {
         scope.rollback();
         workOrders.clear();
-        tellPostedElsewhere(postedElsewhere);
+        tellChangedElsewhere(noLongerComplete, postedElsewhere);
         return false;
     };
     const QString self = QStringLiteral("PostWorkOrder");
@@ -849,8 +879,9 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
     if (!found)
         return fail(self, found.error());
     QList<qint64> postedElsewhere = found.value().postedElsewhere;
+    const QList<qint64> &noLongerComplete = found.value().noLongerComplete;
     if (found.value().existing.isEmpty())
-        return none(postedElsewhere);
+        return none(noLongerComplete, postedElsewhere);
     const Result<HoldBack> held = splitHeldBack(found.value().existing);
     if (!held)
         return fail(self, held.error());
@@ -861,7 +892,7 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
         if (!claimed)
             return fail(procedure, claimed.error());
         if (split.posted.isEmpty() && split.held.isEmpty())
-            return none(postedElsewhere);
+            return none(noLongerComplete, postedElsewhere);
         const Result<QList<qint64>> lines = postLines(claimed.value(), answers);
         if (!lines)
             return fail(procedure, lines.error());
@@ -874,7 +905,7 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
         return fail(self, s.error());
     if (!split.held.isEmpty())
         prompter().inform(heldBackMessage(split.held), Prompter::Icon::None);
-    tellPostedElsewhere(postedElsewhere);
+    tellChangedElsewhere(noLongerComplete, postedElsewhere);
     workOrders = split.posted;
     return true;
 }

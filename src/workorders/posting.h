@@ -33,13 +33,20 @@ QString heldBackMessage(const QList<qint64> &held);
 // "Work order 17 was already posted on another workstation." (or "Work orders 17, 18 were ...")
 QString postedElsewhereMessage(const QList<qint64> &workOrders);
 
+// A listed work order whose Complete another workstation cleared before the posting claimed it:
+// "Work order 17 was not posted: it is no longer complete (it was changed on another
+// workstation)." (or "Work orders 17, 18 were not posted: they are ...")
+QString noLongerCompleteMessage(const QList<qint64> &workOrders);
+
 // What a screen tells of a work order it still lists that another workstation posted since:
 // "Work order 17 was posted on another workstation."
 QString postedOnAnotherWorkstation(qint64 workOrder);
 // Whether the service history holds lines of the work order (it was posted).
 Result<bool> wasPosted(qint64 workOrder);
 
-// Posts the listed work orders in one TransactionScope: the hold-back test; the completed and
+// Posts the listed work orders in one TransactionScope: only those still ticked Complete (one
+// another workstation un-ticked since the list was read is left out and told,
+// noLongerCompleteMessage); the hold-back test; the completed and
 // skipped lines of the others claimed (in work-order order; a work order of which nothing is left
 // to claim because another workstation posted it is left to that one); one history row per
 // claimed line (a line of the work order that history already holds fails), the attached

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "records/managersupport.h"
+#include "records/openwork.h"
 #include "workorders/inscope.h"
 
 #include <QRegularExpression>
@@ -119,6 +120,8 @@ Status AddServiceRecord(const QList<qint64> &ids,
     if (ids.isEmpty())
         return success();
     return inScope([&]() -> Status {
+        if (Status s = OpenWork::holdWorkOrder(workOrderNo); !s)
+            return s;
         for (const qint64 id : ids) {
             if (Status s = addLine(id, workOrderNo, equipmentId, origin, complete); !s)
                 return s;
@@ -132,6 +135,8 @@ Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete)
     if (picks.isEmpty())
         return success();
     return inScope([&]() -> Status {
+        if (Status s = OpenWork::holdLine(lineId); !s)
+            return s;
         for (const PartPick &p : picks) {
             const Result<int> r = Sql::execute(
                 gcnMain.db(),

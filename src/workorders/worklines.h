@@ -23,14 +23,19 @@ std::optional<QList<qint64>> parseIds(const QString &text);
 
 // Adds a line (with the service's parts) for every id whose library service is not on the work
 // order yet: no last dates, today (Clock) as its next date, `complete` as Completed; a library
-// line ties up no attached service (ServiceUsedID 0). One TransactionScope: joined as a
-// savepoint inside a caller's transaction, whose end stays the caller's.
+// line ties up no attached service (ServiceUsedID 0). The work order is held first
+// (OpenWork::holdWorkOrder): one posted or deleted on another workstation meanwhile refuses the
+// addition (ManagerSupport::kRecordNotFound, in words to tell) and nothing is written. One
+// TransactionScope: joined as a savepoint inside a caller's transaction, whose end stays the
+// caller's.
 Status AddServiceRecord(const QList<qint64> &ids,
                         qint64 workOrderNo,
                         qint64 equipmentId,
                         ServiceOrigin origin,
                         int complete = 0);
-// One part line per pick: the quantity picked required and used, `complete` as Used.
+// One part line per pick: the quantity picked required and used, `complete` as Used. The line
+// and its work order are held first (OpenWork::holdLine): a line posted or removed on another
+// workstation meanwhile refuses the addition as AddServiceRecord does.
 Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete = 0);
 // A new empty work order of the unit, not printed, dated today by the database.
 Status AddWorkorderRecord(qint64 equipmentId);

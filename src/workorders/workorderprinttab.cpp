@@ -221,10 +221,18 @@ void WorkOrderPrintTab::setFiltersShown(bool shown)
 // Parts picked (those listed left out) as part lines of the focused line.
 void WorkOrderPrintTab::addPartClicked()
 {
-    const qint64 line =
-        addPickedParts(m_grdPrintService, m_grdPrintPart, false, QStringLiteral("AddPartRecord"));
-    if (line != 0)
+    const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
+    switch (
+        addPickedParts(m_grdPrintService, m_grdPrintPart, false, QStringLiteral("AddPartRecord"))) {
+    case Addition::Added:
         RefreshPrintPartGrid(line);
+        return;
+    case Addition::Gone:
+        RefreshPrintWo();
+        return;
+    case Addition::Nothing:
+        return;
+    }
 }
 
 QFrame *WorkOrderPrintTab::buildGenerationFrame()
@@ -730,8 +738,15 @@ void WorkOrderPrintTab::addServiceClicked()
     const qint64 workOrder = focusedNumber(m_grdPrintWO, "WorkOrderNo");
     if (!servicePicker()(ids, unit, origin) || ids.trimmed().isEmpty())
         return;
-    if (!addServices(ids, origin, workOrder, unit, 0, "cmdPrintAddService_Click"))
+    switch (addServices(ids, origin, workOrder, unit, 0, "cmdPrintAddService_Click")) {
+    case Addition::Added:
+        break;
+    case Addition::Gone:
+        RefreshPrintWo();
         return;
+    case Addition::Nothing:
+        return;
+    }
     if (m_datDateTo->optionalDate() < Clock::today()) {
         m_datDateTo->setOptionalDate(Clock::today());
         RefreshPrintWo();

@@ -238,12 +238,19 @@ bool WorkOrderRecordTab::eventFilter(QObject *watched, QEvent *event)
 // completed.
 void WorkOrderRecordTab::addPartClicked()
 {
-    const qint64 line = addPickedParts(
-        m_grdRecordService, m_grdRecordPart, true, QStringLiteral("cmdRecordAddPart_Click"));
-    if (line == 0)
+    const qint64 line = focusedNumber(m_grdRecordService, "NServiceUsedID");
+    switch (addPickedParts(
+        m_grdRecordService, m_grdRecordPart, true, QStringLiteral("cmdRecordAddPart_Click"))) {
+    case Addition::Added:
+        RefreshRecordPartGrid(line);
+        RefreshRecordServiceNoteGrid(line);
         return;
-    RefreshRecordPartGrid(line);
-    RefreshRecordServiceNoteGrid(line);
+    case Addition::Gone:
+        RefreshRecordWorkorder();
+        return;
+    case Addition::Nothing:
+        return;
+    }
 }
 
 // Post: the ticked work orders go into history; the lists are read again after a posting.
@@ -880,6 +887,14 @@ void WorkOrderRecordTab::recordAddServiceClicked()
     const int row = m_grdRecordWo->focusedRow();
     const int complete =
         row >= 0 && m_grdRecordWo->isChecked(row, column(m_grdRecordWo, "Complete")) ? 1 : 0;
-    if (addServices(ids, origin, workOrder, unit, complete, "cmdAddNewService_Click"))
+    switch (addServices(ids, origin, workOrder, unit, complete, "cmdAddNewService_Click")) {
+    case Addition::Added:
         RefreshRecordServiceGrid(workOrder);
+        return;
+    case Addition::Gone:
+        RefreshRecordWorkorder();
+        return;
+    case Addition::Nothing:
+        return;
+    }
 }

@@ -6,6 +6,7 @@
 #include "kit/gridsetting.h"
 #include "parts/frmpartmanager.h"
 #include "parts/partselection.h"
+#include "records/managersupport.h"
 #include "workorders/worklines.h"
 
 #include <QHeaderView>
@@ -211,12 +212,28 @@ QString serviceExclusions(const DataGrid *lines)
     return onWorkOrder.join(QLatin1Char(','));
 }
 
-bool addServices(const QString &ids,
-                 const QString &origin,
-                 qint64 workOrder,
-                 qint64 unit,
-                 int complete,
-                 const char *procedure)
+namespace {
+
+// A failed addition: refused because what it goes under is gone, told in the refusal's words;
+// any other failure reported.
+Addition failedAddition(const QString &procedure, const SqlError &error)
+{
+    if (error.number == ManagerSupport::kRecordNotFound) {
+        prompter().inform(error.description, Prompter::Icon::Information);
+        return Addition::Gone;
+    }
+    HandleError(kWorkorder, procedure, error);
+    return Addition::Nothing;
+}
+
+} // namespace
+
+Addition addServices(const QString &ids,
+                     const QString &origin,
+                     qint64 workOrder,
+                     qint64 unit,
+                     int complete,
+                     const char *procedure)
 {
     const auto picked = WorkOrderLines::parseIds(ids);
     const auto from = WorkOrderLines::serviceOrigin(origin);
@@ -229,20 +246,17 @@ bool addServices(const QString &ids,
                 QStringLiteral("The services list handed back \"%1\" (%2), which are no services.")
                     .arg(ids, origin),
                 {}});
-        return false;
+        return Addition::Nothing;
     }
-    if (Status s = WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from, complete);
-        !s) {
-        HandleError(kWorkorder, QStringLiteral("AddServiceRecord"), s.error());
-        return false;
-    }
-    return true;
+    if (Status s = WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from, complete); !s)
+        return failedAddition(QStringLiteral("AddServiceRecord"), s.error());
+    return Addition::Added;
 }
 
-qint64 addPickedParts(DataGrid *lines,
-                      const DataGrid *parts,
-                      bool usedWhenCompleted,
-                      const QString &procedure)
+Addition addPickedParts(DataGrid *lines,
+                        const DataGrid *parts,
+                        bool usedWhenCompleted,
+                        const QString &procedure)
 {
     const int part = parts->columnIndex(QStringLiteral("Part Number"));
     QStringList listed;
@@ -253,7 +267,7 @@ qint64 addPickedParts(DataGrid *lines,
     }
     QString picked = listed.join(QLatin1Char(','));
     if (!partPicker()(picked))
-        return 0;
+        return Addition::Nothing;
     const qint64 line = focusedNumber(lines, "NServiceUsedID");
     const int lineRow = lines->focusedRow();
     const int completed = lines->columnIndex(QStringLiteral("Completed"));
@@ -262,15 +276,13 @@ qint64 addPickedParts(DataGrid *lines,
             ? 1
             : 0;
     if (picked.trimmed().isEmpty() || line == 0)
-        return 0;
+        return Addition::Nothing;
     const Result<QList<PartPick>> picks = PartSelection::decode(picked);
     Status s =
         picks ? WorkOrderLines::AddPartRecord(picks.value(), line, used) : Status(picks.error());
-    if (!s) {
-        HandleError(kWorkorder, procedure, s.error());
-        return 0;
-    }
-    return line;
+    if (!s)
+        return failedAddition(procedure, s.error());
+    return Addition::Added;
 }
 
 } // namespace WorkOrderScreen

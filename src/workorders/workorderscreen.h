@@ -58,20 +58,23 @@ void colourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, con
 
 // The library services of a list's lines, which the services list leaves out.
 QString serviceExclusions(const DataGrid *lines);
-// The services the list handed back as lines of the work order; false after a failure
-// (reported).
-bool addServices(const QString &ids,
-                 const QString &origin,
-                 qint64 workOrder,
-                 qint64 unit,
-                 int complete,
-                 const char *procedure);
+// What came of adding picked services or parts: added, nothing (nothing picked, or a failure
+// reported), or refused because another workstation posted or deleted what they would go under
+// meanwhile (told; the screen reads its lists again).
+enum class Addition { Added, Nothing, Gone };
+// The services the list handed back as lines of the work order.
+Addition addServices(const QString &ids,
+                     const QString &origin,
+                     qint64 workOrder,
+                     qint64 unit,
+                     int complete,
+                     const char *procedure);
 // Parts picked (those listed left out) as part lines of the focused line of `lines`; with
-// `usedWhenCompleted` used when that line is ticked Completed. The line, or 0 when nothing was
-// added (a failure is reported as `procedure`).
-qint64 addPickedParts(DataGrid *lines,
-                      const DataGrid *parts,
-                      bool usedWhenCompleted,
-                      const QString &procedure);
+// `usedWhenCompleted` used when that line is ticked Completed (a failure is reported as
+// `procedure`).
+Addition addPickedParts(DataGrid *lines,
+                        const DataGrid *parts,
+                        bool usedWhenCompleted,
+                        const QString &procedure);
 
 } // namespace WorkOrderScreen

@@ -113,7 +113,7 @@ TEST_F(SchemaTest, NewInstallationHoldsEveryTableInItsFile)
     const QStringList indicator = tablesOf(DataRoot::indicatorDbPath());
     const QStringList main = tablesOf(DataRoot::mainDbPath());
     EXPECT_EQ(indicator.size(), 8);
-    EXPECT_EQ(main.size(), 29);
+    EXPECT_EQ(main.size(), 31);
     for (const char *t : {"tblIndicator",
                           "tblSite",
                           "tblLocation",
@@ -125,8 +125,13 @@ TEST_F(SchemaTest, NewInstallationHoldsEveryTableInItsFile)
         EXPECT_TRUE(indicator.contains(QLatin1String(t))) << t;
         EXPECT_FALSE(main.contains(QLatin1String(t))) << t;
     }
-    for (const char *t :
-         {"tblEquipment", "tblServiceUsed", "tblWOServiceUsedHistory", "tblUser", "tblTableFields"})
+    for (const char *t : {"tblEquipment",
+                          "tblServiceUsed",
+                          "tblWOServiceUsedHistory",
+                          "tblUser",
+                          "tblTableFields",
+                          "tblWoServiceUsedAside",
+                          "tblWoPartUsedAside"})
         EXPECT_TRUE(main.contains(QLatin1String(t))) << t;
     EXPECT_FALSE(main.contains(QStringLiteral("tblWotemp")));
     EXPECT_EQ(scalar(gcnMain, "PRAGMA user_version").toInt(), Schema::latestVersion(DbFile::Main));
@@ -286,6 +291,10 @@ TEST_F(SchemaTest, AfterTheUpdateTheServerCarriesTheHistoryLinesAsIncludedColumn
     const QString index = "idx_tblWOServiceUsedHistory_ServiceUsedID_Lines";
     if (testsOnServer()) {
         ASSERT_TRUE(Sql::execute(gcnMain.db(), "DROP INDEX " + index).ok());
+        // A database at step 14 holds none of the tables later steps make.
+        ASSERT_TRUE(
+            Sql::execute(gcnMain.db(), "DROP TABLE tblWoServiceUsedAside, tblWoPartUsedAside")
+                .ok());
         ASSERT_NO_FATAL_FAILURE(runStepScript(stepOfTheTests(13).sql));
         ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSchemaInfo SET SchemaVersion = 14").ok());
     }

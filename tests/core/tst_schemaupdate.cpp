@@ -987,3 +987,75 @@ TEST_F(SchemaUpdateTest, AnUpgradeMovesLinesPostedTwiceAsideAndTellsThemOnce)
         << "told once: " << prompts().texts().join("|").toStdString();
     EXPECT_EQ(scalar("SELECT count(*) FROM tblServiceHistoryDuplicate WHERE Told = 0").toInt(), 0);
 }
+
+namespace {
+
+void runOnMain(const QString &sql, const QVariantList &binds = {})
+{
+    const auto r = Sql::execute(gcnMain.db(), sql, binds);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
+}
+
+QStringList texts(const QString &sql)
+{
+    QStringList out;
+    const auto rows = Sql::select(gcnMain.db(), sql);
+    EXPECT_TRUE(rows.ok());
+    for (const QVariantList &row : rows.valueOr({}).rows()) {
+        QStringList values;
+        for (const QVariant &v : row)
+            values << v.toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+// A database as the previous release leaves it (schema step 0016) may hold lines of work orders
+// that no longer exist and part lines of lines that no longer exist: a service or a part added
+// while another workstation posted its work order. The update finishes on it: they move to
+// tables of their own, the open work keeps everything else, and the office is told once which
+// work orders they named, where they are, and that their services are due again.
+TEST_F(SchemaUpdateTest, AnUpgradeMovesOpenWorkWithoutItsWorkOrderAsideAndTellsItOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(16));
+    runOnMain("INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (5, 1)");
+    const QString line =
+        QStringLiteral("INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, "
+                       "ServiceUsedID, Name) VALUES (?, ?, ?, ?)");
+    runOnMain(line, {50, 5, 7, QStringLiteral("Kept")});
+    runOnMain(line, {60, 6, 8, QStringLiteral("Oil change")}); // work order 6 was posted
+    runOnMain(line, {90, 9, 0, QStringLiteral("Wash")});       // so was work order 9
+    const QString part = QStringLiteral(
+        "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) VALUES (?, ?, 1)");
+    runOnMain(part, {50, QStringLiteral("KEPT")});
+    runOnMain(part, {60, QStringLiteral("UNDER-60")});
+    runOnMain(part, {51, QStringLiteral("UNDER-51")}); // line 51 was posted
+
+    EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(schemaVersion(),
+              testsOnServer() ? Schema::latestServerVersion()
+                              : Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(texts("SELECT NServiceUsedID FROM tblWoServiceUsed"), QStringList{"50"});
+    EXPECT_EQ(texts("SELECT PartID FROM tblWoPartUsed"), QStringList{"KEPT"});
+    EXPECT_EQ(texts("SELECT NServiceUsedID, WorkOrderNo, ServiceUsedID, Name FROM "
+                    "tblWoServiceUsedAside ORDER BY NServiceUsedID"),
+              QStringList({"60|6|8|Oil change", "90|9|0|Wash"}));
+    EXPECT_EQ(texts("SELECT ServiceUsedID, PartID FROM tblWoPartUsedAside ORDER BY PartID"),
+              QStringList({"51|UNDER-51", "60|UNDER-60"}));
+    const QStringList told = prompts().texts();
+    ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
+    for (const char *said : {"2 lines of work orders that no longer exist (work orders 6, 9)",
+                             "2 part lines",
+                             "tblWoServiceUsedAside",
+                             "tblWoPartUsedAside",
+                             "due again"})
+        EXPECT_TRUE(told[0].contains(QLatin1String(said), Qt::CaseInsensitive))
+            << said << " in " << told[0].toStdString();
+
+    prompts().clear();
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_TRUE(prompts().texts().isEmpty())
+        << "told once: " << prompts().texts().join("|").toStdString();
+}

@@ -134,6 +134,7 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
         const char *what;
         QList<std::pair<QString, QString>> files;
         QList<std::pair<QString, QString>> expected; // statement, value
+        std::function<void()> arrange = {};          // the database's rows the files name
     };
     const QString wo = "(SELECT max(WorkorderNo) FROM tblWorkorder)";
     const QString newLine = "(SELECT max(NServiceUsedID) FROM tblWoServiceUsed)";
@@ -158,7 +159,10 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
          {{"SELECT count(*) FROM tblWoServiceUsed WHERE WorkOrderNo = " + wo, "1"}}},
         {"a numeric work order is taken as it is",
          {{"Sy1.xml", doc({rec("NewService", service("L1", "12"))})}},
-         {{"SELECT WorkOrderNo FROM tblWoServiceUsed", "12"}}},
+         {{"SELECT WorkOrderNo FROM tblWoServiceUsed", "12"}},
+         [] {
+             exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (12, 1001)");
+         }},
         {"the same work-order id twice updates the first",
          {{"Sy1.xml",
            doc({rec("NewWorkOrder", {"A1", "", "06/14/2024", "1001", "06/01/2024"}),
@@ -249,6 +253,8 @@ TEST_F(HandheldImportTest, RecordsOfEveryKindAreApplied)
     };
     for (const Case &c : cases) {
         const qsizetype before = reset();
+        if (c.arrange)
+            c.arrange();
         for (const auto &[name, content] : c.files)
             put(name, content);
         ready();
@@ -313,6 +319,8 @@ TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheF
     };
     for (const Case &c : cases) {
         const qsizetype before = reset();
+        // The open work order the lines name by its number.
+        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (12, 1001)");
         put("Sy0.xml",
             doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"})}));
         put("Sy1.xml", doc({c.record}));
@@ -334,7 +342,8 @@ TEST_F(HandheldImportTest, AProblemOrARefusedRecordUndoesTheWholeRunAndKeepsTheF
         }
         EXPECT_EQ(newErrors(before), "") << c.problem.toStdString();
         EXPECT_EQ(quantity(), "10") << c.problem.toStdString();
-        EXPECT_EQ(rows("tblWorkorder") + rows("tblWoServiceUsed") + rows("tblHandheldImport") +
+        EXPECT_EQ(rows("tblWorkorder"), 1) << "work order 12 alone";
+        EXPECT_EQ(rows("tblWoServiceUsed") + rows("tblHandheldImport") +
                       rows("tblEquipmentCrewHistory") + rows("tblEquipmentScan"),
                   0);
         EXPECT_EQ(files(), (QStringList{"Sy0.xml", "Sy1.xml", "done.txt"}))
@@ -764,6 +773,47 @@ TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)
     EXPECT_EQ(text("SELECT count(*) FROM tblWoPartUsed WHERE ServiceUsedID = ?", {existing}), "2");
     EXPECT_EQ(text("SELECT QuantityUsed FROM tblWoPartUsed WHERE PartID = 'P1'"), "3");
     EXPECT_EQ(text("SELECT Completed FROM tblWoServiceUsed"), "1");
+}
+
+// A return file's line or part line names a work order or a line of the database that another
+// workstation has posted since the handheld took it: the run stops with those words and imports
+// nothing, instead of leaving the record under a work order or line that no longer exists.
+TEST_F(HandheldImportTest, WorkUnderAWorkOrderPostedElsewhereStopsTheRunWithItsWords)
+{
+    const struct
+    {
+        const char *what;
+        std::function<QString(const QString &workOrder, const QString &line)> record;
+    } cases[] = {
+        {"a line of the posted work order",
+         [](const QString &workOrder, const QString &) {
+             return rec("NewService", service("L1", workOrder));
+         }},
+        {"a part line of its posted line",
+         [](const QString &, const QString &line) {
+             return rec("NewServicePart", {line, "P1", "1", "0", "True", "1"});
+         }},
+    };
+    for (const auto &c : cases) {
+        reset();
+        const qint64 posted = workOrder(1001, true);
+        const qint64 postedLine = line(posted, 1001, "D", 0, true);
+        exec(gcnMain,
+             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (?, ?)",
+             {posted, postedLine});
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWorkorder");
+        put("Sy1.xml", doc({c.record(QString::number(posted), QString::number(postedLine))}));
+        ready();
+        EXPECT_FALSE(Importdata()) << c.what;
+        const QString told = prompts().texts().join('\n');
+        EXPECT_TRUE(told.contains(
+            QStringLiteral("Work order %1 was posted on another workstation.").arg(posted)))
+            << c.what << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains("Nothing was imported")) << c.what;
+        EXPECT_EQ(rows("tblWoServiceUsed") + rows("tblWoPartUsed"), 0) << c.what;
+        EXPECT_EQ(files(), (QStringList{"Sy1.xml", kReadyMarker})) << c.what;
+    }
 }
 
 TEST_F(HandheldImportTest, FilesOfNoKindAreLeftAndNamed)

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
+#include "handheld/handheldimport.h"
 #include "parts/receiving.h"
 #include "reports/pagemodel.h"
 #include "reports/reportengine.h"
@@ -9,17 +10,20 @@
 #include "support/reportcolumns.h"
 #include "support/workstations.h"
 #include "workorderfixture.h"
+#include "workorders/generation.h"
 #include "workorders/postbutton.h"
 #include "workorders/posting.h"
 #include "workorders/recording.h"
 #include "workorders/worklines.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QXmlStreamWriter>
 #include <memory>
 #include <sqlite3.h>
 
@@ -971,6 +975,149 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
     }
 }
 
+// A return file of one part line for the line `line`, put where the handheld import reads it.
+void putPartLineReturnFile(qint64 line, const char *part, double quantity)
+{
+    QDir().mkpath(HandheldImport::importFolder());
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Data"));
+    xml.writeStartElement(QStringLiteral("NewServicePart"));
+    const QStringList fields{QString::number(line),
+                             QLatin1String(part),
+                             QString::number(quantity),
+                             QStringLiteral("10"),
+                             QStringLiteral("True"),
+                             QString::number(quantity)};
+    for (int i = 0; i < fields.size(); ++i)
+        xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    const QDir folder(HandheldImport::importFolder());
+    QFile file(folder.filePath(QStringLiteral("Sy1.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    touch(folder.filePath(QLatin1String(HandheldImport::kReadyMarker)));
+}
+
+// A part or a service added on another workstation while a posting is at any of its statements
+// (Add Part and Add Service of the record tab, the part line of a handheld's return file): the
+// addition either comes first and is posted with its work order, in the part history and off the
+// stock, or waits for the posting and is told the work order was posted there. Never is an
+// addition told saved and then lost: no part line is left under a line that is gone, no line
+// under a work order that is gone, and a service that was not posted is generated again.
+TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
+{
+    const char *steps[] = {"FROM tblWorkorder WHERE WorkorderNo IN",
+                           "(l.Skip <> 0 OR l.Completed <> 0)",
+                           "FROM (((tblWoPartUsed AS p",
+                           "INSERT INTO tblWOServiceUsedHistory",
+                           "INSERT INTO tblWoPartHistory",
+                           "UPDATE tblPart",
+                           "DELETE FROM tblWoPartUsed",
+                           "DELETE FROM tblWoServiceUsed",
+                           "DELETE FROM tblWorkorder",
+                           "COMMIT"};
+    enum class Adds { Part, Service, ReturnFilePart };
+    const struct
+    {
+        const char *name;
+        Adds adds;
+        bool openLineKept; // the work order keeps an open line, so only its posted line goes
+    } cases[] = {
+        {"Add Part, the work order posted whole", Adds::Part, false},
+        {"Add Part, the work order keeps an open line", Adds::Part, true},
+        {"Add Service", Adds::Service, false},
+        {"a return file's part line", Adds::ReturnFilePart, true},
+    };
+    part("TRACK", "Filter", 10);
+    part("OTHER", "Seal", 10);
+    attached(5, "D", "W", 10);
+    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET SeparateWo = '0', Inactive = 0");
+    for (const auto &c : cases) {
+        for (const char *step : steps) {
+            SCOPED_TRACE(QStringLiteral("%1, held before %2").arg(c.name, step).toStdString());
+            clearWork();
+            RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
+            const qint64 wo = workOrder();
+            const qint64 posted = line(wo, {});
+            partLine(posted, {"TRACK", 1});
+            if (c.openLineKept)
+                line(wo, {.completed = 0});
+            const QList<Workstation> outcomes = postWhileAnotherWrites(
+                wo,
+                [&](const QString &held, const QString &until) {
+                    holdBefore(QLatin1String(step), held, until, 500);
+                },
+                [&]() -> QString {
+                    const auto storedOrTold = [](const Status &added) {
+                        return added ? QStringLiteral("stored") : added.error().description;
+                    };
+                    switch (c.adds) {
+                    case Adds::Part:
+                        return storedOrTold(
+                            WorkOrderLines::AddPartRecord({{"OTHER", 2, 10, 0}}, posted, 1));
+                    case Adds::Service:
+                        return storedOrTold(WorkOrderLines::AddServiceRecord(
+                            {5}, wo, kUnit, WorkOrderLines::ServiceOrigin::Unit, 1));
+                    case Adds::ReturnFilePart:
+                        putPartLineReturnFile(posted, "OTHER", 2);
+                        return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
+                    }
+                    return QString();
+                });
+            ASSERT_EQ(outcomes.size(), 2);
+            EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+            EXPECT_TRUE(outcomes[0].reported.isEmpty())
+                << outcomes[0].reported.join('\n').toStdString();
+            EXPECT_TRUE(outcomes[1].reported.isEmpty())
+                << outcomes[1].reported.join('\n').toStdString();
+            const bool stored = outcomes[1].outcome == QLatin1String("stored");
+            if (!stored) {
+                const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
+                EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo))) << told.toStdString();
+            }
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed AS p WHERE NOT EXISTS (SELECT 1 "
+                              "FROM tblWoServiceUsed AS l WHERE l.NServiceUsedID = "
+                              "p.ServiceUsedID)"),
+                      QList<qint64>{0})
+                << "no part line is left under a line that is gone";
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed AS l WHERE NOT EXISTS (SELECT "
+                              "1 FROM tblWorkorder AS w WHERE w.WorkorderNo = l.WorkOrderNo)"),
+                      QList<qint64>{0})
+                << "no line is left under a work order that is gone";
+            if (c.adds == Adds::Service) {
+                const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                              "ServiceUsedID = 5")
+                                          .value(0);
+                const qint64 inHistory = numbers("SELECT count(*) FROM tblWOServiceUsedHistory "
+                                                 "WHERE ServiceID = 105")
+                                             .value(0);
+                EXPECT_EQ(onWork + inHistory, stored ? 1 : 0);
+                if (!stored) {
+                    const auto made = WorkOrderGeneration::generateWorkorders({kUnit}, filter());
+                    ASSERT_TRUE(made.ok());
+                    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                      "ServiceUsedID = 5"),
+                              QList<qint64>{1})
+                        << "the service not posted is generated again";
+                }
+                continue;
+            }
+            const QString used = stored ? QStringLiteral("2") : QString();
+            EXPECT_EQ(screenRows(gcnMain,
+                                 "SELECT QuantityUsed FROM tblWoPartHistory WHERE PartID = 'OTHER'")
+                          .join(','),
+                      used);
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
+                      QList<qint64>{stored ? 8 : 10});
+        }
+    }
+}
+
 // A completed date set on a work order while another workstation posts it: the posting holds the
 // work order before its lines, as the date's change does, so the two never wait for each other.
 // The date waits for the posting and is told the work order was posted there; the posting tells
@@ -992,6 +1139,49 @@ TEST_F(PostingTest, ACompletedDateSetDuringAPostingWaitsAndIsTold)
     EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
     EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted there"));
     EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
+}
+
+// A listed work order whose Complete another workstation clears while the posting asks about a
+// next date (no transaction held then) is not posted, not even its skipped line: the posting takes
+// only the work orders still complete when it claims them, posts the others and tells which it
+// left out.
+TEST_F(PostingTest, AWorkOrderUntickedDuringThePostingsQuestionIsLeftOutAndTold)
+{
+    attached(1, "D", "S", 10);
+    const qint64 unticked = workOrder();
+    line(unticked, {.service = 1, .period = "D", .due = QDate(2026, 1, 1)});
+    const qint64 skipped = line(unticked, {.completed = 0, .skip = 1, .note = "no time"});
+    const qint64 kept = workOrder();
+    const qint64 keptLine = line(kept, {});
+    QTemporaryDir marks;
+    const QString asked = marks.filePath("asked");
+    const QString cleared = marks.filePath("cleared");
+    setNextDateConfirmation([&](const QDate &, qint32) -> Result<QDate> {
+        touch(asked);
+        waitFor(cleared);
+        return QDate(2026, 4, 1);
+    });
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 0)
+            return postedOrNot({unticked, kept});
+        waitFor(asked);
+        const Status s = WorkOrderRecording::UpdateWorkorder(unticked, QDate(), false);
+        touch(cleared);
+        return s ? QStringLiteral("cleared") : s.error().description;
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
+    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("cleared"));
+    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[0].told.filter(noLongerCompleteMessage({unticked})).size(), 1)
+        << outcomes[0].told.join('\n').toStdString();
+    EXPECT_EQ(numbers("SELECT ServiceUsedID FROM tblWOServiceUsedHistory"),
+              QList<qint64>{keptLine});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE WorkOrderNo = ?", {unticked}),
+              QList<qint64>{2});
+    EXPECT_EQ(numbers("SELECT Skip FROM tblWoServiceUsed WHERE NServiceUsedID = ?", {skipped}),
+              QList<qint64>{1});
 }
 
 // A posting clears Complete and the completed date of the work orders it was given, never of one

@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "core/transaction.h"
 #include "kit/datagrid.h"
+#include "parts/partselection.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/postbutton.h"
 #include "workorders/posting.h"
@@ -472,6 +473,42 @@ TEST_F(RecordTab, RecordingOnAWorkOrderPostedElsewhereTellsSo)
         exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
         workOrders();
     }
+}
+
+// A part or a service added on the record tab to a work order that another workstation has
+// posted since the list was read is told as posted there, never reported and never stored under
+// a line or a work order that is gone; the list is read again without it.
+TEST_F(RecordTab, AddingToAWorkOrderPostedElsewhereTellsSo)
+{
+    frmWorkorder::setPartPicker([](QString &p) {
+        p = PartSelection::encode({{QStringLiteral("P1"), 1, 7, 0}});
+        return true;
+    });
+    frmWorkorder::setServicePicker([](QString &ids, qint64, QString &origin) {
+        ids = QStringLiteral("12");
+        origin = QStringLiteral("SL");
+        return true;
+    });
+    exec(gcnMain, "INSERT INTO tblServices (ServiceID, Name, Period) VALUES (12, 'Wash', 'M')");
+    for (const char *button : {"cmdRecordAddPart", "cmdRecordAddService"}) {
+        SCOPED_TRACE(button);
+        auto w = open(72);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        postedElsewhere();
+        prompts().clear();
+        QTest::mouseClick(w->findChild<QPushButton *>(button), Qt::LeftButton);
+        EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::postedOnAnotherWorkstation(7)});
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+        EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 0);
+        EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 0);
+        EXPECT_EQ(rowOf(grid(w.get(), "grdRecordWo"), "WorkOrderNo", 7), -1);
+        w.reset();
+        exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
+        workOrders();
+    }
+    frmWorkorder::setPartPicker({});
+    frmWorkorder::setServicePicker({});
 }
 
 // Another workstation posts work order 7 while this one lists it: ticking it Complete tells so

@@ -1,0 +1,107 @@
+#include "records/openwork.h"
+
+#include "core/database.h"
+#include "records/managersupport.h"
+
+namespace OpenWork {
+
+namespace {
+
+// On the server the hold is a share lock on the key: it waits for a posting (which holds its
+// work orders and lines for update) and for a deletion, but not for Record Work's changes of
+// the row's other columns.
+QString keyShare()
+{
+    return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR KEY SHARE") : QString();
+}
+
+// Whether a read found a row; its failure as it is.
+Result<bool> found(const QString &sql, const QVariantList &binds)
+{
+    const Result<RowSet> rows = Sql::select(gcnMain.db(), sql, binds);
+    if (!rows)
+        return rows.error();
+    return !rows.value().isEmpty();
+}
+
+SqlError gone(const QString &description)
+{
+    return SqlError{ManagerSupport::kRecordNotFound, description, {}};
+}
+
+// A work order that is gone: posted on another workstation when history holds its lines.
+Status refuseGoneWorkOrder(qint64 workOrder)
+{
+    const Result<bool> posted =
+        found(QStringLiteral("SELECT 1 FROM tblWOServiceUsedHistory WHERE WorkorderNo = ? LIMIT 1"),
+              {workOrder});
+    if (!posted)
+        return posted.error();
+    if (posted.value())
+        return gone(postedOnAnotherWorkstation(workOrder));
+    return gone(QStringLiteral("Work order %1 no longer exists; it may have been deleted on "
+                               "another workstation.")
+                    .arg(workOrder));
+}
+
+// A line that is gone: posted on another workstation when history holds it (a line's number is
+// never given again, so it names one work order there).
+Status refuseGoneLine(qint64 line)
+{
+    const Result<QVariant> posted = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT WorkorderNo FROM tblWOServiceUsedHistory WHERE ServiceUsedID = ?"),
+        {line});
+    if (!posted)
+        return posted.error();
+    if (!posted.value().isNull())
+        return gone(postedOnAnotherWorkstation(posted.value().toLongLong()));
+    return gone(QStringLiteral("The line no longer exists; it may have been removed on another "
+                               "workstation."));
+}
+
+} // namespace
+
+QString postedOnAnotherWorkstation(qint64 workOrder)
+{
+    return QStringLiteral("Work order %1 was posted on another workstation.").arg(workOrder);
+}
+
+Status holdWorkOrder(qint64 workOrder)
+{
+    const Result<bool> held = found(
+        QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?") + keyShare(),
+        {workOrder});
+    if (!held)
+        return held.error();
+    if (held.value())
+        return success();
+    return refuseGoneWorkOrder(workOrder);
+}
+
+Status holdLine(qint64 line)
+{
+    // The line's work order is held before the line, as a posting locks them.
+    const Result<QVariant> workOrder = Sql::selectValue(
+        gcnMain.db(),
+        QStringLiteral("SELECT WorkOrderNo FROM tblWoServiceUsed WHERE NServiceUsedID = ?"),
+        {line});
+    if (!workOrder)
+        return workOrder.error();
+    if (workOrder.value().isNull())
+        return refuseGoneLine(line);
+    const qint64 number = workOrder.value().toLongLong();
+    if (Status s = holdWorkOrder(number); !s)
+        return s;
+    const Result<bool> held = found(QStringLiteral("SELECT NServiceUsedID FROM tblWoServiceUsed "
+                                                   "WHERE NServiceUsedID = ? AND WorkOrderNo = ?") +
+                                        keyShare(),
+                                    {line, number});
+    if (!held)
+        return held.error();
+    if (held.value())
+        return success();
+    return refuseGoneLine(line);
+}
+
+} // namespace OpenWork

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QString>
+
+// What a new line or part line of an open work order goes under. A posting on another
+// workstation deletes the lines it posts and a work order left without lines, and no key of the
+// schema ties a line to its work order or a part line to its line: a row added under one that a
+// posting took away would be shown nowhere and posted never. So an addition first holds what it
+// goes under until its transaction ends, in the order a posting locks them (the work order, then
+// the line), and finds it still there: on the server the hold waits for a posting that holds the
+// work order and keeps a posting from starting on it until the addition has ended, so the
+// addition either comes first and is posted or comes after and is refused; on SQLite the write
+// transaction holds the whole file already.
+namespace OpenWork {
+
+// "Work order 17 was posted on another workstation."
+QString postedOnAnotherWorkstation(qint64 workOrder);
+
+// Holds the work order for an addition under it. A work order that is gone is refused
+// (ManagerSupport::kRecordNotFound): with postedOnAnotherWorkstation's words when the service
+// history holds its lines, else as deleted.
+Status holdWorkOrder(qint64 workOrder);
+
+// Holds the line and its work order for an addition under the line; a line that is gone is
+// refused as holdWorkOrder refuses a work order (posted when the service history holds it).
+Status holdLine(qint64 line);
+
+} // namespace OpenWork
