@@ -343,8 +343,8 @@ TEST_F(ReportTest, AChangeThatLeavesAnElementOutsideItsPageSaysSoAndItsBoxesTake
         return window.findChild<QDoubleSpinBox *>(QLatin1String(name));
     };
     auto *tools = window.findChild<QToolBox *>(QStringLiteral("tlbDesigner"));
-    // Typed as a person types into a box and leaves it by Tab.
-    const auto type = [&](QWidget *box, const char *keys) {
+    // Typed as a person types into a box and leaves it (by Tab unless told).
+    const auto type = [&](QWidget *box, const char *keys, Qt::Key leave = Qt::Key_Tab) {
         for (int page = 0; page < tools->count(); ++page) {
             if (tools->widget(page)->isAncestorOf(box))
                 tools->setCurrentIndex(page);
@@ -353,7 +353,7 @@ TEST_F(ReportTest, AChangeThatLeavesAnElementOutsideItsPageSaysSoAndItsBoxesTake
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QLatin1String(keys));
-        QTest::keyClick(box, Qt::Key_Tab);
+        QTest::keyClick(box, leave);
         QCoreApplication::processEvents();
     };
     type(spin("spnWidth"), "108");
@@ -387,22 +387,25 @@ TEST_F(ReportTest, AChangeThatLeavesAnElementOutsideItsPageSaysSoAndItsBoxesTake
     const struct
     {
         const char *typed;
+        Qt::Key leave;
         double stored;
         QString says = {};
     } lefts[] = {
         {"350",
+         Qt::Key_Tab,
          400,
          QStringLiteral("This field takes a number from 0 to 332 with up to 1 decimal.")},
-        {"332", 332},
-        {"300", 300},
+        {"332", Qt::Key_Tab, 332},
+        {"332", Qt::Key_Return, 332},
+        {"300", Qt::Key_Tab, 300},
     };
     for (const auto &l : lefts) {
-        SCOPED_TRACE(l.typed);
+        SCOPED_TRACE(std::string(l.typed) + (l.leave == Qt::Key_Tab ? ", Tab" : ", Enter"));
         window.design().report().layout().bands[0].objects[0].x = 400;
         window.bandView()->select(0, -1);
         window.bandView()->select(0, 0);
         prompts().clear();
-        type(left, l.typed);
+        type(left, l.typed, l.leave);
         EXPECT_EQ(prompts().texts(), l.says.isEmpty() ? QStringList() : QStringList{l.says});
         EXPECT_EQ(element().x, l.stored);
         if (l.says.isEmpty()) {
